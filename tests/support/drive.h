@@ -1,0 +1,55 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include "base/async/manual_scheduler.h"
+#include "base/async/task.h"
+
+namespace tevra::test {
+
+using base::async::Millis;
+
+// Runs the manual scheduler (advancing virtual time, and waiting for background
+// workers when nothing else is pending) until `done` or until `bound` of virtual time.
+bool pumpManual(base::async::ManualScheduler& s, const std::function<bool()>& done,
+                Millis bound = Millis(24L * 3600 * 1000));
+// Iterates the default GLib main context until `done` or until `bound` of real time.
+bool pumpGlib(const std::function<bool()>& done, Millis bound = Millis(10000));
+
+// Drives a task to completion and gives its result (rethrows its error).
+// Throws std::runtime_error when the bound passes first.
+template <class T>
+decltype(auto) drive(base::async::ManualScheduler& s, base::async::Task<T>& task,
+                     Millis bound = Millis(24L * 3600 * 1000)) {
+  if (!pumpManual(s, [&] { return task.isReady(); }, bound)) throw std::runtime_error("task did not finish in time");
+  return task.get();
+}
+template <class T>
+decltype(auto) drive(base::async::ManualScheduler& s, base::async::Task<T>&& task,
+                     Millis bound = Millis(24L * 3600 * 1000)) {
+  auto t = std::move(task);
+  if (!pumpManual(s, [&] { return t.isReady(); }, bound)) throw std::runtime_error("task did not finish in time");
+  if constexpr (std::is_void_v<T>) {
+    t.get();
+  } else {
+    return T(t.get());
+  }
+}
+template <class T>
+decltype(auto) driveGlib(base::async::Task<T>& task, Millis bound = Millis(10000)) {
+  if (!pumpGlib([&] { return task.isReady(); }, bound)) throw std::runtime_error("task did not finish in time");
+  return task.get();
+}
+template <class T>
+decltype(auto) driveGlib(base::async::Task<T>&& task, Millis bound = Millis(10000)) {
+  auto t = std::move(task);
+  if (!pumpGlib([&] { return t.isReady(); }, bound)) throw std::runtime_error("task did not finish in time");
+  if constexpr (std::is_void_v<T>) {
+    t.get();
+  } else {
+    return T(t.get());
+  }
+}
+
+}  // namespace tevra::test

@@ -7,9 +7,14 @@ endfunction()
 
 # One static library from every .cpp of a folder, e.g. tevra_module(tevra_base_async base/async LIBS ...).
 # Each folder is its own library so that a half-finished neighbour never breaks a build of this one.
+# RECURSE takes the .cpp files of subfolders too (the application packages nest deeply).
 function(tevra_module target dir)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+  endif()
   list(FILTER _sources EXCLUDE REGEX ".*_main\\.cpp$")
   if(_sources)
     add_library(${target} STATIC ${_sources})
@@ -25,8 +30,12 @@ endfunction()
 
 # One GoogleTest executable from every *_test.cpp of a folder, registered with CTest.
 function(tevra_test_suite target dir)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp")
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS;LABELS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp")
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp")
+  endif()
   if(NOT _sources)
     return()
   endif()

@@ -45,7 +45,12 @@ Task<R> runInBackground(Fn fn, Scheduler& s = Scheduler::current()) {
       }
     });
   });
-  co_return co_await c.future();
+  if constexpr (std::is_void_v<R>) {
+    co_await c.future();
+  } else {
+    R result = co_await c.future();
+    co_return result;
+  }
 }
 
 }  // namespace base::async

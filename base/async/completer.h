@@ -25,8 +25,10 @@ class Completer {
     bool done() const { return value.has_value() || error != nullptr; }
   };
 
+  // Holds a plain pointer: the waiting frame owns the state (owning temporaries inside
+  // co_await expressions are fragile with g++ 12).
   struct Awaiter {
-    std::shared_ptr<State> s;
+    State* s;
     bool await_ready() const noexcept { return s->done(); }
     void await_suspend(std::coroutine_handle<> h) { s->waiters.push_back(h); }
     void await_resume() const noexcept {}
@@ -64,7 +66,7 @@ class Completer {
 
  private:
   static Task<T> waitOn(std::shared_ptr<State> s) {
-    co_await Awaiter{s};
+    co_await Awaiter{s.get()};
     if (s->error) std::rethrow_exception(s->error);
     if constexpr (!std::is_void_v<T>) {
       if constexpr (std::is_copy_constructible_v<T>) {

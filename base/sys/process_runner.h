@@ -1,0 +1,102 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/cancellation.h"
+#include "base/async/task.h"
+
+namespace base::sys {
+
+struct ProcessOptions {
+  std::optional<std::string> stdinText;               // written to the child's stdin, then closed (else /dev/null)
+  std::map<std::string, std::string> extraEnv;        // added to (or overriding) the inherited environment
+  std::optional<std::filesystem::path> workingDirectory;
+  std::optional<std::chrono::milliseconds> timeout;   // then SIGTERM, SIGKILL after a grace; timedOut is set
+  std::size_t maxCapture = 1 << 20;                   // bytes kept per stream; the rest is drained and dropped
+  base::async::CancellationToken cancel;              // kills the process; the task ends with CancelledError
+};
+
+struct ProcessResult {
+  int exitCode = -1;         // -1 unless the process exited normally
+  bool timedOut = false;
+  bool startFailed = false;  // the program could not be started (not found, bad working directory, ...)
+  std::string startError;
+  std::string out;
+  std::string err;
+  bool outTruncated = false;
+  bool errTruncated = false;
+  int termSignal = 0;        // the signal that ended the process, 0 when it exited
+};
+
+// Runs a program from an argv: never through a shell, unless the caller explicitly runs
+// {"bash", "-c", script} because running a script is the job.
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // Never throws for a failure of the process itself (see ProcessResult); ends with
+  // base::async::CancelledError when options.cancel is cancelled (the process is killed first).
+  virtual base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) = 0;
+};
+
+// GSubprocess on the default GLib main context: pipes are read asynchronously (both at once) and the loop
+// never blocks. The child gets its own process group, so a time-out or a cancel signals the whole group
+// (a shell's children included). When the child has exited but something it left behind still holds its
+// output pipes, reading stops after `drainGrace`.
+// Note: the first run ignores SIGPIPE in this process (as GIO's sockets do), so that a child closing its
+// stdin early gives a write error instead of killing us; children get the default SIGPIPE back.
+class GioProcessRunner final : public ProcessRunner {
+ public:
+  explicit GioProcessRunner(std::chrono::milliseconds killGrace = std::chrono::milliseconds(1000),
+                            std::chrono::milliseconds drainGrace = std::chrono::milliseconds(1000));
+  base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) override;
+
+ private:
+  std::chrono::milliseconds killGrace_;
+  std::chrono::milliseconds drainGrace_;
+};
+
+// Test double: records every call and answers from a script.
+// Lookup order: exact argv, then program (argv[0], or its file name), then the respondWith function;
+// an unscripted call gives a startFailed result naming the argv. Later scripts replace earlier ones.
+class FakeProcessRunner final : public ProcessRunner {
+ public:
+  struct Call {
+    std::vector<std::string> argv;
+    ProcessOptions options;
+  };
+
+  void respond(std::vector<std::string> argv, ProcessResult result);
+  void respondToProgram(std::string program, ProcessResult result);
+  void respondWith(std::function<ProcessResult(const std::vector<std::string>&, const ProcessOptions&)> fn);
+  // Answers only after `d` on base::async::Scheduler::current() (0, the default: at once). A cancel during
+  // the wait ends the call with CancelledError.
+  void setDelay(std::chrono::milliseconds d) { delay_ = d; }
+
+  const std::vector<Call>& calls() const { return calls_; }
+  void clearCalls() { calls_.clear(); }
+
+  base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) override;
+
+  // A result with exit code 0 and `out` on stdout (scripting shorthand).
+  static ProcessResult ok(std::string out = {});
+  // A result with `exitCode` and `err` on stderr.
+  static ProcessResult failed(int exitCode, std::string err = {});
+
+ private:
+  ProcessResult answer(const std::vector<std::string>& argv, const ProcessOptions& options) const;
+
+  std::map<std::vector<std::string>, ProcessResult> byArgv_;
+  std::map<std::string, ProcessResult> byProgram_;
+  std::function<ProcessResult(const std::vector<std::string>&, const ProcessOptions&)> fn_;
+  std::chrono::milliseconds delay_{0};
+  std::vector<Call> calls_;
+};
+
+}  // namespace base::sys

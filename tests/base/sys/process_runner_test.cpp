@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "base/async/errors.h"
+#include "base/async/glib_scheduler.h"
+#include "base/sys/process_runner.h"
+#include "base/sys/random.h"
+#include "tests/support/drive.h"
+
+using namespace base::sys;
+using namespace base::async;
+using tevra::test::driveGlib;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+struct TempDir {
+  fs::path path = fs::temp_directory_path() / ("tevra-proc-" + randomHex(6));
+  TempDir() { fs::create_directories(path); }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+ProcessResult runIt(std::vector<std::string> argv, ProcessOptions o = {}, ProcessRunner&& runner = GioProcessRunner()) {
+  return driveGlib(runner.run(std::move(argv), std::move(o)));
+}
+}  // namespace
+
+TEST(GioProcessRunner, ExitCodeAndBothStreams) {
+  const auto r = runIt({"sh", "-c", "echo out; echo err >&2; exit 3"});
+  EXPECT_FALSE(r.startFailed);
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.termSignal, 0);
+  EXPECT_EQ(r.out, "out\n");
+  EXPECT_EQ(r.err, "err\n");
+  EXPECT_EQ(runIt({"false"}).exitCode, 1);
+  EXPECT_EQ(runIt({"true"}).exitCode, 0);
+}
+
+TEST(GioProcessRunner, StdinEnvAndWorkingDirectory) {
+  ProcessOptions in;
+  in.stdinText = "hello\nworld";
+  EXPECT_EQ(runIt({"cat"}, in).out, "hello\nworld");
+  ProcessOptions unread;  // the child exits without reading: a broken pipe, not a dead test
+  unread.stdinText = std::string(1 << 20, 'x');
+  EXPECT_EQ(runIt({"true"}, unread).exitCode, 0);
+
+  ProcessOptions env;
+  env.extraEnv["TEVRA_PROC_TEST"] = "value with spaces";
+  const auto e = runIt({"printenv", "TEVRA_PROC_TEST"}, env);
+  EXPECT_EQ(e.out, "value with spaces\n");
+  EXPECT_FALSE(runIt({"printenv", "PATH"}, env).out.empty());  // inherited too
+
+  TempDir tmp;
+  ProcessOptions cwd;
+  cwd.workingDirectory = tmp.path;
+  EXPECT_EQ(runIt({"pwd"}, cwd).out, fs::canonical(tmp.path).string() + "\n");
+}
+
+TEST(GioProcessRunner, HostileArgumentsStayOneArgvElement) {
+  TempDir tmp;
+  const std::string pwned = (tmp.path / "pwned").string();
+  const std::vector<std::string> hostile = {
+      "; rm -rf /tmp/x", "$(touch " + pwned + ")", "`touch " + pwned + "`", "it's \"quoted\" $HOME * ~",
+      "a b\tc\nd", "-n"};
+  for (const auto& arg : hostile) {
+    const auto r = runIt({"printf", "%s", arg});
+    EXPECT_EQ(r.exitCode, 0) << arg;
+    EXPECT_EQ(r.out, arg);
+  }
+  EXPECT_FALSE(fs::exists(pwned));
+}
+
+TEST(GioProcessRunner, StartFailureIsAResult) {
+  const auto r = runIt({"tevra-no-such-program-42"});
+  EXPECT_TRUE(r.startFailed);
+  EXPECT_NE(r.startError.find("tevra-no-such-program-42"), std::string::npos) << r.startError;
+  EXPECT_EQ(r.exitCode, -1);
+
+  ProcessOptions o;
+  o.workingDirectory = "/nonexistent/tevra/dir";
+  EXPECT_TRUE(runIt({"true"}, o).startFailed);
+  EXPECT_TRUE(runIt({}).startFailed);
+}
+
+TEST(GioProcessRunner, LargeOutputOnBothStreamsDoesNotDeadlock) {
+  // stderr first: a runner reading only stdout until its end would hang here.
+  const auto r = runIt({"sh", "-c", "head -c 300000 /dev/zero >&2; head -c 300000 /dev/zero"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err.size(), 300000u);
+  EXPECT_EQ(r.out.size(), 300000u);
+  EXPECT_FALSE(r.outTruncated);
+}
+
+TEST(GioProcessRunner, BoundedCaptureTruncates) {
+  const auto r = runIt({"head", "-c", "3000000", "/dev/zero"});
+  EXPECT_EQ(r.exitCode, 0);  // drained, so head never saw a broken pipe
+  EXPECT_EQ(r.out.size(), std::size_t(1) << 20);
+  EXPECT_TRUE(r.outTruncated);
+  EXPECT_FALSE(r.errTruncated);
+
+  ProcessOptions small;
+  small.maxCapture = 5;
+  const auto s = runIt({"printf", "0123456789"}, small);
+  EXPECT_EQ(s.out, "01234");
+  EXPECT_TRUE(s.outTruncated);
+}
+
+TEST(GioProcessRunner, TimeoutKills) {
+  ProcessOptions o;
+  o.timeout = std::chrono::milliseconds(200);
+  const auto start = Clock::now();
+  const auto r = runIt({"sleep", "30"}, o);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.termSignal, SIGTERM);
+  EXPECT_EQ(r.exitCode, -1);
+}
+
+TEST(GioProcessRunner, TimeoutKillsAProgramIgnoringSigterm) {
+  ProcessOptions o;
+  o.timeout = std::chrono::milliseconds(200);
+  const auto start = Clock::now();
+  const auto r = runIt({"sh", "-c", "trap '' TERM; sleep 30; echo survived"}, o,
+                       GioProcessRunner(std::chrono::milliseconds(300)));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.termSignal, SIGKILL);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(GioProcessRunner, CancellationKills) {
+  CancellationSource src;
+  ProcessOptions o;
+  o.cancel = src.token();
+  GioProcessRunner runner;
+  GlibScheduler loop;
+  auto timer = loop.after(Millis(100), [&] { src.cancel(); });
+  const auto start = Clock::now();
+  EXPECT_THROW(driveGlib(runner.run({"sleep", "30"}, o)), CancelledError);
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
+
+  // Already cancelled: nothing starts.
+  EXPECT_THROW(driveGlib(runner.run({"sleep", "30"}, o)), CancelledError);
+}
+
+TEST(GioProcessRunner, OutputPipesHeldByAGrandchildDoNotHangTheRun) {
+  const auto start = Clock::now();
+  const auto r = runIt({"sh", "-c", "sleep 3 & echo hi"}, {},
+                       GioProcessRunner(std::chrono::milliseconds(1000), std::chrono::milliseconds(200)));
+  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "hi\n");
+}

@@ -14,17 +14,16 @@ TimerHandle ManualScheduler::add(Millis delay, bool repeat, Callback fn) {
   auto state = std::make_shared<TimerHandle::State>();
   const Key key{now_ + delay, seq_++};
   entries_.emplace(key, Entry{std::move(fn), delay, repeat, state});
+  deadlines_.emplace(key.second, key.first);
   std::weak_ptr<bool> alive = alive_;
-  // The key of a repeating entry changes each time it re-arms; look it up by sequence.
+  // The key of a repeating entry changes each time it re-arms; find it by sequence.
   const std::uint64_t id = key.second;
   state->cancel = [this, alive, id] {
     if (alive.expired()) return;
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->first.second == id) {
-        entries_.erase(it);
-        return;
-      }
-    }
+    auto d = deadlines_.find(id);
+    if (d == deadlines_.end()) return;
+    entries_.erase(Key{d->second, id});
+    deadlines_.erase(d);
   };
   return TimerHandle(std::move(state));
 }
@@ -76,7 +75,9 @@ bool ManualScheduler::runOneDue() {
     // Re-arm before running, under the same sequence number, so cancel() inside the callback works.
     Entry next{entry.fn, entry.period, true, entry.state};
     entries_.emplace(Key{key.first + entry.period, key.second}, std::move(next));
+    deadlines_[key.second] = key.first + entry.period;
   } else {
+    deadlines_.erase(key.second);
     markFired(entry.state);
   }
   try {

@@ -54,6 +54,7 @@ class ManualScheduler final : public Scheduler {
   TimePoint now_;
   std::uint64_t seq_ = 0;
   std::map<Key, Entry> entries_;
+  std::map<std::uint64_t, TimePoint> deadlines_;  // sequence -> current deadline, for cancel
   std::shared_ptr<bool> alive_;
 
   std::mutex mutex_;

@@ -1,0 +1,52 @@
+#pragma once
+
+// JSON values (nlohmann, order-preserving), deep equality and hashing of free JSON values,
+// and parse/dump that survive invalid UTF-8.
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "base/json/json_fwd.h"
+
+namespace base::json {
+
+// Raised by parseJsonLenient on text that is not JSON.
+class JsonError : public std::runtime_error {
+ public:
+  explicit JsonError(const std::string& what) : std::runtime_error(what) {}
+};
+
+// Deep equality of free JSON values:
+// - objects compare order-insensitively (same key set, equal values), arrays element-wise in order;
+// - numbers compare numerically across integer, unsigned and floating kinds (1 == 1u == 1.0, -0.0 == 0),
+//   and a number never equals a string, a bool or null; NaN equals NaN so that this stays an equivalence;
+// - binary values compare bytes and subtype.
+bool jsonEquals(const Json& a, const Json& b);
+
+// A hash consistent with jsonEquals: equal values hash equal (object members are combined
+// order-insensitively, integral-valued doubles hash as the integer they equal).
+std::size_t jsonHash(const Json& value);
+
+// Functors for unordered containers keyed by Json.
+struct JsonHasher {
+  std::size_t operator()(const Json& value) const { return jsonHash(value); }
+};
+struct JsonEqualTo {
+  bool operator()(const Json& a, const Json& b) const { return jsonEquals(a, b); }
+};
+
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD (one per maximal ill-formed
+// subpart, as Unicode recommends); overlong forms, surrogates and code points above U+10FFFF are ill-formed.
+std::string toValidUtf8(std::string_view text);
+
+// Parses JSON text; invalid UTF-8 (in strings or anywhere) is replaced by U+FFFD first instead of failing.
+// Text that is not JSON still raises JsonError.
+Json parseJsonLenient(std::string_view text);
+
+// Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws
+// for encoding reasons.
+std::string dumpJson(const Json& value, int indent = -1);
+
+}  // namespace base::json

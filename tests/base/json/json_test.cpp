@@ -1,0 +1,85 @@
+#include "base/json/json.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_set>
+
+using base::json::Json;
+using namespace base::json;
+
+TEST(Json, OrderedWriterKeepsKeyOrder) {
+  Json j;
+  j["z"] = 1;
+  j["a"] = 2;
+  EXPECT_EQ(dumpJson(j), R"({"z":1,"a":2})");
+}
+
+TEST(Json, EqualityAndHashTable) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  };
+  const Case cases[] = {
+      {R"({"a":1,"b":2})", R"({"b":2,"a":1})", true},             // key order
+      {"1", "1.0", true},                                         // integer vs floating
+      {"18446744073709551615", "18446744073709551615.0", false},  // 2^64-1 is not exactly a double
+      {"9007199254740992", "9007199254740992.0", true},           // 2^53
+      {"-0.0", "0", true},
+      {"1", "1.5", false},
+      {"1", R"("1")", false},  // number vs string
+      {"1", "true", false},    // number vs bool
+      {"0", "false", false},
+      {"0", "null", false},
+      {R"({"a":[1,{"x":2.0,"y":null}]})", R"({"a":[1.0,{"y":null,"x":2}]})", true},  // nested
+      {"[1,2]", "[2,1]", false},                                                     // arrays keep order
+      {R"({"a":1})", R"({"a":1,"b":1})", false},
+      {R"({"a":1})", R"({"b":1})", false},
+      {"[]", "{}", false},
+      {R"("")", "null", false},
+  };
+  for (const auto& c : cases) {
+    const Json a = Json::parse(c.a), b = Json::parse(c.b);
+    EXPECT_EQ(jsonEquals(a, b), c.equal) << c.a << " vs " << c.b;
+    EXPECT_EQ(jsonEquals(b, a), c.equal) << c.b << " vs " << c.a;
+    EXPECT_TRUE(jsonEquals(a, a)) << c.a;
+    if (c.equal) {
+      EXPECT_EQ(jsonHash(a), jsonHash(b)) << c.a << " vs " << c.b;
+    }
+  }
+  // Unsigned, signed and floating kinds of the same number.
+  EXPECT_TRUE(jsonEquals(Json(1u), Json(1)));
+  EXPECT_TRUE(jsonEquals(Json(1u), Json(1.0)));
+  EXPECT_EQ(jsonHash(Json(1u)), jsonHash(Json(1.0)));
+  EXPECT_FALSE(jsonEquals(Json(-1), Json(static_cast<std::uint64_t>(-1))));
+  // Distinct values mostly hash apart (a sanity check of the mixing, not a guarantee).
+  EXPECT_NE(jsonHash(Json::parse(R"({"a":1,"b":2})")), jsonHash(Json::parse(R"({"a":2,"b":1})")));
+  EXPECT_NE(jsonHash(Json::parse("[1,2]")), jsonHash(Json::parse("[2,1]")));
+
+  std::unordered_set<Json, JsonHasher, JsonEqualTo> set;
+  set.insert(Json::parse(R"({"k":1,"v":[true]})"));
+  EXPECT_TRUE(set.contains(Json::parse(R"({"v":[true],"k":1.0})")));
+}
+
+TEST(Json, InvalidUtf8IsReplaced) {
+  EXPECT_EQ(toValidUtf8("ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"), "ok \xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80");
+  EXPECT_EQ(toValidUtf8("a\xFF"
+                        "b"),
+            "a\xEF\xBF\xBD"
+            "b");
+  EXPECT_EQ(toValidUtf8("\xC0\xAF"), "\xEF\xBF\xBD\xEF\xBF\xBD");                  // overlong: two bad bytes
+  EXPECT_EQ(toValidUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  EXPECT_EQ(toValidUtf8("\xE2\x82"
+                        "x"),
+            "\xEF\xBF\xBD"
+            "x");  // truncated: one U+FFFD
+  EXPECT_EQ(toValidUtf8("\xF0\x9F\x98"), "\xEF\xBF\xBD");
+
+  const Json j = parseJsonLenient("{\"name\":\"caf\xE9\"}");  // Latin-1 é
+  EXPECT_EQ(j["name"], "caf\xEF\xBF\xBD");
+  EXPECT_THROW(parseJsonLenient("{\"a\":"), JsonError);
+
+  Json bad;
+  bad["s"] = std::string("x\xFFy");
+  EXPECT_EQ(dumpJson(bad), "{\"s\":\"x\xEF\xBF\xBDy\"}");
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/async/cancellation.h"
+#include "base/async/task.h"
+#include "base/net/errors.h"
+#include "base/net/headers.h"
+
+namespace base::net {
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  // Until status and headers are in (each redirect hop has its own); nullopt: the client's default.
+  std::optional<std::chrono::milliseconds> headTimeout;
+  // send(): the whole body; openStream(): the longest silence between two chunks.
+  // nullopt: the client's default.
+  std::optional<std::chrono::milliseconds> bodyTimeout;
+  base::async::CancellationToken cancel;
+  // Header names (any case) dropped on a redirect to another origin, like Authorization and Cookie.
+  std::set<std::string> sensitiveHeaders;
+};
+
+struct HttpResponse {
+  int status = 0;
+  std::string reason;
+  Headers headers;
+  std::string body;
+  // The URL that answered, after redirects.
+  std::string finalUrl;
+};
+
+// A response whose body is read as it arrives (event streams, large downloads).
+class HttpStream {
+ public:
+  virtual ~HttpStream() = default;
+  virtual int status() const = 0;
+  virtual const std::string& reason() const = 0;
+  virtual const Headers& headers() const = 0;
+  virtual const std::string& finalUrl() const = 0;
+  // The next piece of the body as it came off the wire; nullopt at the end, or once closed.
+  // Throws HttpTimeoutError after the body time-out of silence, HttpCancelledError on cancel.
+  virtual base::async::Task<std::optional<std::string>> nextChunk() = 0;
+  // Drops the connection; idempotent. A pending nextChunk() ends with nullopt.
+  virtual void close() = 0;
+};
+
+// Sends requests and follows redirects (301/302/303/307/308, up to a limit). A redirect to
+// another origin (scheme, host or port) drops Authorization, Cookie and the request's sensitive
+// headers. 303, and 301/302 after POST, go on as GET without a body; 307/308 keep method and body.
+// Results arrive on the loop thread.
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // The whole response; any status is a response. Errors: the HttpError family, HttpCancelledError.
+  virtual base::async::Task<HttpResponse> send(HttpRequest request) = 0;
+  // Resumes once status and headers are in; the body is read with nextChunk().
+  virtual base::async::Task<std::unique_ptr<HttpStream>> openStream(HttpRequest request) = 0;
+};
+
+}  // namespace base::net

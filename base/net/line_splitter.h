@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base::net {
+
+// Cuts a byte stream that arrives in arbitrary chunks into lines (terminators removed).
+// "\n", "\r\n" and a lone "\r" each end a line; a "\r" that ends one chunk and the "\n" that
+// starts the next are one line break. A line ending in "\r" is given at once, not held back
+// to see what follows. Pure: no I/O, no loop.
+class LineSplitter {
+ public:
+  // The lines `chunk` completed, in order (empty lines included).
+  std::vector<std::string> push(std::string_view chunk);
+  // The last line when the stream ended without a terminator; the splitter starts afresh.
+  std::optional<std::string> finish();
+
+ private:
+  std::string partial_;
+  bool afterCR_ = false;  // the last byte seen was '\r': a following '\n' belongs to it
+};
+
+}  // namespace base::net

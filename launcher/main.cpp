@@ -1,0 +1,3 @@
+#include "launcher/run_main.h"
+
+int main(int argc, char** argv) { return launcher::runMain(argc, argv); }

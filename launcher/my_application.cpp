@@ -1,0 +1,203 @@
+#include "launcher/my_application.h"
+
+#include <glib/gstdio.h>
+
+#include <string>
+
+#include "base/sys/machine_paths.h"
+#include "engine/project.h"
+#include "engine/view.h"
+#include "launcher/generated_plugin_registrant.h"
+#include "launcher/startup_log.h"
+#include "launcher/window_style.h"
+
+namespace {
+
+constexpr const char* kApplicationId = "com.karvo.tevra";
+constexpr const char* kTitle = "tevra";
+constexpr guint kDelayedFullscreenMs = 1000;
+
+double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+
+bool fileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+// Prints to standard output and writes the same line to the log.
+void report(launcher::StartupLog& log, const std::string& text) {
+  g_print("%s\n", text.c_str());
+  log.line(text);
+}
+
+// The kiosk marker in /root decides first; the home directory is looked at only without it.
+bool detectKioskMode(const base::sys::MachinePaths& paths, launcher::StartupLog& log) {
+  if (fileExists(paths.resolve("/root/.karvo_serial").string())) {
+    report(log, "Kiosk mode detected: /root/.karvo_serial exists");
+    return true;
+  }
+  const std::string home = paths.home().string();
+  if (home.empty()) {
+    report(log, "Warning: Could not determine home directory");
+    return false;
+  }
+  const std::string serial = paths.inHome(".karvo_serial").string();
+  log.line("Checking user home: " + home);
+  log.line("Serial file path: " + serial);
+  if (fileExists(serial)) {
+    report(log, "Kiosk mode detected: " + serial + " exists");
+    return true;
+  }
+  report(log, "Kiosk mode not detected: " + serial + " does not exist");
+  return false;
+}
+
+struct DelayedFullscreen {
+  GtkWindow* window;  // a reference of its own
+  std::string logPath;
+};
+
+gboolean runDelayedFullscreen(gpointer data) {
+  auto* step = static_cast<DelayedFullscreen*>(data);
+  launcher::StartupLog log(step->logPath, launcher::StartupLog::Mode::kAppend);
+  log.stamped("Executing delayed fullscreen...");
+  gtk_window_fullscreen(step->window);
+  log.stamped("Delayed fullscreen completed");
+  return G_SOURCE_REMOVE;
+}
+
+void freeDelayedFullscreen(gpointer data) {
+  auto* step = static_cast<DelayedFullscreen*>(data);
+  g_object_unref(step->window);
+  delete step;
+}
+
+}  // namespace
+
+struct _MyApplication {
+  GtkApplication parent_instance;
+  char** entrypoint_arguments;
+};
+
+G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
+
+static void my_application_activate(GApplication* application) {
+  MyApplication* self = MY_APPLICATION(application);
+  const double ta = nowSeconds();
+  g_print("[ACTIVATE %.3f] my_application_activate() started\n", 0.0);
+
+  double t = nowSeconds();
+  GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
+  g_print("[ACTIVATE %.3f] gtk_application_window_new() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
+
+  const auto& paths = base::sys::MachinePaths::current();
+  const std::string logPath = paths.resolve("/tmp/tevra_debug.log").string();
+  launcher::StartupLog log(logPath, launcher::StartupLog::Mode::kTruncate);
+  log.line("=== Tevra Debug Log ===");
+  log.stamped("Application started");
+  log.line("Checking for kiosk mode...");
+
+  const bool kiosk = detectKioskMode(paths, log);
+
+  if (kiosk) {
+    // A kiosk never gets a header bar, whatever the window manager.
+    gtk_window_set_title(window, kTitle);
+    log.line("Setting fullscreen mode...");
+    gtk_window_fullscreen(window);
+    log.line("Fullscreen call completed");
+    gtk_widget_show(GTK_WIDGET(window));
+    log.line("Window shown");
+  } else {
+    if (launcher::useHeaderBar(window)) {
+      GtkHeaderBar* header = GTK_HEADER_BAR(gtk_header_bar_new());
+      gtk_widget_show(GTK_WIDGET(header));
+      gtk_header_bar_set_title(header, kTitle);
+      gtk_header_bar_set_show_close_button(header, TRUE);
+      gtk_window_set_titlebar(window, GTK_WIDGET(header));
+    } else {
+      gtk_window_set_title(window, kTitle);
+    }
+    log.line("Setting windowed mode (1280x720)");
+    gtk_window_set_default_size(window, 1280, 720);
+    gtk_widget_show(GTK_WIDGET(window));
+    log.line("Window shown");
+  }
+
+  engine::Project project;
+  project.setEntrypointArguments(self->entrypoint_arguments);
+
+  t = nowSeconds();
+  engine::View* view = engine::View::create(project);
+  g_print("[ACTIVATE %.3f] engine::View::create() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
+  gtk_widget_show(view->widget());
+  gtk_container_add(GTK_CONTAINER(window), view->widget());
+  log.line("Engine view added to window");
+  if (view->loadError()) log.line("Error: " + *view->loadError());
+
+  t = nowSeconds();
+  register_plugins(view);
+  g_print("[ACTIVATE %.3f] register_plugins() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
+  log.line("Plugins registered");
+
+  gtk_widget_grab_focus(view->widget());
+
+  if (kiosk) {
+    log.line("Scheduling delayed fullscreen...");
+    auto* step = new DelayedFullscreen{GTK_WINDOW(g_object_ref(window)), logPath};
+    g_timeout_add_full(G_PRIORITY_DEFAULT, kDelayedFullscreenMs, runDelayedFullscreen, step, freeDelayedFullscreen);
+  }
+
+  if (log.isOpen()) {
+    log.stamped("Focus grabbed, debug log complete");
+    log.close();
+  }
+}
+
+static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments, int* exit_status) {
+  MyApplication* self = MY_APPLICATION(application);
+  g_strfreev(self->entrypoint_arguments);
+  // The program name stays behind; an empty vector has none to skip.
+  self->entrypoint_arguments = g_strdupv((*arguments)[0] ? *arguments + 1 : *arguments);
+
+  g_autoptr(GError) error = nullptr;
+  if (!g_application_register(application, nullptr, &error)) {
+    g_warning("Failed to register: %s", error->message);
+    *exit_status = 1;
+    return TRUE;
+  }
+  g_application_activate(application);
+  *exit_status = 0;
+  return TRUE;
+}
+
+static void my_application_startup(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+}
+
+static void my_application_shutdown(GApplication* application) {
+  G_APPLICATION_CLASS(my_application_parent_class)->shutdown(application);
+}
+
+static void my_application_dispose(GObject* object) {
+  MyApplication* self = MY_APPLICATION(object);
+  g_clear_pointer(&self->entrypoint_arguments, g_strfreev);
+  G_OBJECT_CLASS(my_application_parent_class)->dispose(object);
+}
+
+static void my_application_class_init(MyApplicationClass* klass) {
+  G_APPLICATION_CLASS(klass)->startup = my_application_startup;
+  G_APPLICATION_CLASS(klass)->activate = my_application_activate;
+  G_APPLICATION_CLASS(klass)->local_command_line = my_application_local_command_line;
+  G_APPLICATION_CLASS(klass)->shutdown = my_application_shutdown;
+  G_OBJECT_CLASS(klass)->dispose = my_application_dispose;
+}
+
+static void my_application_init(MyApplication*) {}
+
+MyApplication* my_application_new() {
+  g_set_prgname(kApplicationId);
+  return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kApplicationId, "flags",
+                                     G_APPLICATION_NON_UNIQUE, nullptr));
+}
+
+const char* const* my_application_get_entrypoint_arguments(MyApplication* self) {
+  static const char* const none[] = {nullptr};
+  return self->entrypoint_arguments ? self->entrypoint_arguments : none;
+}

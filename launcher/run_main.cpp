@@ -1,0 +1,32 @@
+#include "launcher/run_main.h"
+
+#include <glib.h>
+
+#include "launcher/my_application.h"
+
+namespace launcher {
+namespace {
+double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  const double t0 = nowSeconds();
+  g_print("[STARTUP %.3f] main() started\n", 0.0);
+  g_print("[STARTUP %.3f] Disabling D-Bus session bus for kiosk...\n", nowSeconds() - t0);
+  // On every machine, before GTK or the engine start.
+  g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  g_print("[STARTUP %.3f] D-Bus session bus disabled\n", nowSeconds() - t0);
+
+  double t = nowSeconds();
+  MyApplication* app = my_application_new();
+  g_print("[STARTUP %.3f] my_application_new() completed (+%.3fs)\n", nowSeconds() - t0, nowSeconds() - t);
+
+  t = nowSeconds();
+  const int status = g_application_run(G_APPLICATION(app), argc, argv);
+  g_print("[STARTUP %.3f] g_application_run() completed (+%.3fs)\n", nowSeconds() - t0, nowSeconds() - t);
+
+  g_object_unref(app);
+  return status;
+}
+
+}  // namespace launcher

@@ -1,0 +1,8 @@
+#include "plugins/gtk_integration_plugin.h"
+
+#include "plugins/plugin_channels.h"
+
+extern "C" void gtk_integration_plugin_register_with_registrar(engine::PluginRegistrar* registrar) {
+  // Its calls answer "unimplemented" until the features that use it are built.
+  plugins::registerUnimplementedChannels(*registrar, {plugins::kGtkIntegrationPluginMethodChannel});
+}

@@ -1,0 +1,10 @@
+#include "plugins/karvo_bluetooth_plugin.h"
+
+#include "plugins/plugin_channels.h"
+
+extern "C" void karvo_bluetooth_plugin_register_with_registrar(engine::PluginRegistrar* registrar) {
+  // Its calls answer "unimplemented" until the features that use it are built.
+  plugins::registerUnimplementedChannels(
+      *registrar, {plugins::kKarvoBluetoothPluginMethodChannel},
+      {plugins::kKarvoBluetoothPluginDiscoveryChannel, plugins::kKarvoBluetoothPluginDebugChannel});
+}

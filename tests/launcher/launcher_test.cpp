@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "base/sys/machine_paths.h"
+#include "engine/project.h"
+#include "launcher/run_main.h"
+#include "tests/tevra/support/ui_test.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+// A machine of its own: root/ with root/root, root/tmp, root/home/test, and a bundle folder.
+class Sandbox {
+ public:
+  explicit Sandbox(bool writableTmp = true) {
+    char tmpl[] = "/tmp/tevra-launcher-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    fs::create_directories(root() / "root");
+    fs::create_directories(home());
+    if (writableTmp) fs::create_directories(root() / "tmp");
+    fs::create_directories(bundle() / "lib");
+    fs::create_directories(bundle() / "assets");
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path root() const { return dir_ / "machine"; }
+  fs::path home() const { return root() / "home/test"; }
+  fs::path bundle() const { return dir_ / "bundle"; }
+  fs::path log() const { return root() / "tmp/tevra_debug.log"; }
+
+  void touch(const fs::path& p) const { std::ofstream(p) << "SN-0001\n"; }
+  void useProbeApp() const { fs::create_symlink(TEVRA_PROBE_APP, bundle() / "lib/libtevra_app.so"); }
+
+ private:
+  fs::path dir_;
+};
+
+struct Observed {
+  int status = -1;
+  bool sawWindow = false;
+  std::string title;
+  bool hasTitlebar = false;
+  int defaultWidth = 0, defaultHeight = 0;
+  bool fullscreen = false;
+  std::vector<std::string> printed;
+  std::function<void(GtkWindow*)> inspect;  // extra checks while the window is up
+};
+
+std::vector<std::string>* printedLines = nullptr;
+void capturePrint(const gchar* text) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) printedLines->push_back(line);
+}
+
+GtkWindow* applicationWindow() {
+  GtkWindow* found = nullptr;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* l = all; l; l = l->next) {
+    if (GTK_IS_APPLICATION_WINDOW(l->data)) found = GTK_WINDOW(l->data);
+  }
+  g_list_free(all);
+  return found;
+}
+
+// Runs the program in this process on the sandbox's machine; looks at the window after `afterMs`,
+// then closes it, which ends the run.
+Observed runLauncher(const Sandbox& box, std::vector<std::string> args, guint afterMs = 300,
+                     std::function<void(GtkWindow*)> inspect = {}) {
+  base::sys::MachinePaths paths(box.root(), box.home());
+  base::sys::ScopedMachinePaths scopedPaths(paths);
+  engine::Project::setBundleDir(box.bundle());
+  Observed seen;
+  seen.inspect = std::move(inspect);
+  printedLines = &seen.printed;
+  GPrintFunc previous = g_set_print_handler(capturePrint);
+
+  g_timeout_add(
+      afterMs,
+      [](gpointer data) -> gboolean {
+        auto* seen = static_cast<Observed*>(data);
+        GtkWindow* window = applicationWindow();
+        if (!window) {
+          g_application_quit(g_application_get_default());
+          return G_SOURCE_REMOVE;
+        }
+        seen->sawWindow = true;
+        seen->title = gtk_window_get_title(window) ? gtk_window_get_title(window) : "";
+        seen->hasTitlebar = gtk_window_get_titlebar(window) != nullptr;
+        gtk_window_get_default_size(window, &seen->defaultWidth, &seen->defaultHeight);
+        GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
+        seen->fullscreen = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);
+        if (seen->inspect) seen->inspect(window);
+        gtk_widget_destroy(GTK_WIDGET(window));
+        return G_SOURCE_REMOVE;
+      },
+      &seen);
+
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  seen.status = launcher::runMain(static_cast<int>(args.size()), argv.data());
+
+  g_set_print_handler(previous);
+  printedLines = nullptr;
+  engine::Project::setBundleDir(std::nullopt);
+  return seen;
+}
+
+// The log's lines with the ctime stamps replaced by "T".
+std::vector<std::string> logLines(const fs::path& log) {
+  static const std::regex stamp(R"(^\[[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] \d\d:\d\d:\d\d \d{4}\])");
+  std::vector<std::string> out;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) out.push_back(std::regex_replace(line, stamp, "[T]"));
+  return out;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+TEST(LauncherTest, DesktopWithoutMarkerOpens1280x720WithThePlainTitle) {
+  Sandbox box;
+  box.useProbeApp();
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  auto seen = runLauncher(box, {"tevra"});
+
+  EXPECT_EQ(seen.status, 0);
+  EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "removed on a desktop too";
+  ASSERT_TRUE(seen.sawWindow);
+  EXPECT_EQ(seen.title, "tevra");
+  EXPECT_FALSE(seen.hasTitlebar) << "Xvfb has no GNOME Shell";
+  EXPECT_EQ(seen.defaultWidth, 1280);
+  EXPECT_EQ(seen.defaultHeight, 720);
+  EXPECT_FALSE(seen.fullscreen);
+
+  const std::string serial = (box.home() / ".karvo_serial").string();
+  EXPECT_EQ(logLines(box.log()), (std::vector<std::string>{
+                                     "=== Tevra Debug Log ===",
+                                     "[T] Application started",
+                                     "Checking for kiosk mode...",
+                                     "Checking user home: " + box.home().string(),
+                                     "Serial file path: " + serial,
+                                     "Kiosk mode not detected: " + serial + " does not exist",
+                                     "Setting windowed mode (1280x720)",
+                                     "Window shown",
+                                     "Engine view added to window",
+                                     "Plugins registered",
+                                     "[T] Focus grabbed, debug log complete",
+                                 }));
+  EXPECT_TRUE(contains(seen.printed, "Kiosk mode not detected: " + serial + " does not exist"));
+  EXPECT_TRUE(contains(seen.printed, "[STARTUP 0.000] main() started"));
+  EXPECT_TRUE(contains(seen.printed, "[ACTIVATE 0.000] my_application_activate() started"));
+}
+
+TEST(LauncherTest, KioskFromTheHomeMarkerGoesFullScreenWithThePlainTitleAndAgainOneSecondLater) {
+  Sandbox box;
+  box.useProbeApp();
+  box.touch(box.home() / ".karvo_serial");
+  auto seen = runLauncher(box, {"tevra"}, 1400);
+
+  ASSERT_TRUE(seen.sawWindow);
+  EXPECT_TRUE(seen.fullscreen);
+  EXPECT_EQ(seen.title, "tevra");
+  EXPECT_FALSE(seen.hasTitlebar);
+
+  const std::string serial = (box.home() / ".karvo_serial").string();
+  EXPECT_EQ(logLines(box.log()), (std::vector<std::string>{
+                                     "=== Tevra Debug Log ===",
+                                     "[T] Application started",
+                                     "Checking for kiosk mode...",
+                                     "Checking user home: " + box.home().string(),
+                                     "Serial file path: " + serial,
+                                     "Kiosk mode detected: " + serial + " exists",
+                                     "Setting fullscreen mode...",
+                                     "Fullscreen call completed",
+                                     "Window shown",
+                                     "Engine view added to window",
+                                     "Plugins registered",
+                                     "Scheduling delayed fullscreen...",
+                                     "[T] Focus grabbed, debug log complete",
+                                     "[T] Executing delayed fullscreen...",
+                                     "[T] Delayed fullscreen completed",
+                                 }));
+}
+
+TEST(LauncherTest, TheRootMarkerDecidesWithoutLookingAtTheHome) {
+  Sandbox box;
+  box.useProbeApp();
+  box.touch(box.root() / "root/.karvo_serial");
+  box.touch(box.home() / ".karvo_serial");
+  auto seen = runLauncher(box, {"tevra"});
+
+  EXPECT_TRUE(seen.fullscreen);
+  const auto lines = logLines(box.log());
+  EXPECT_TRUE(contains(lines, "Kiosk mode detected: /root/.karvo_serial exists"));
+  for (const auto& line : lines) EXPECT_EQ(line.find("home"), std::string::npos) << line;
+  EXPECT_TRUE(contains(seen.printed, "Kiosk mode detected: /root/.karvo_serial exists"));
+}
+
+TEST(LauncherTest, TheApplicationGetsTheArgumentsWithoutTheProgramName) {
+  Sandbox box;
+  box.useProbeApp();
+  auto seen = runLauncher(box, {"/opt/tevra/tevra", "--verbose", "tevra://room/7"});
+  ASSERT_TRUE(seen.sawWindow);
+
+  std::ifstream in(box.bundle() / "probe_arguments.txt");
+  std::vector<std::string> received;
+  for (std::string line; std::getline(in, line);) received.push_back(line);
+  EXPECT_EQ(received, (std::vector<std::string>{"--verbose", "tevra://room/7"}));
+}
+
+TEST(LauncherTest, AnUnwritableTmpLeavesNoLogAndChangesNothingElse) {
+  Sandbox box(/*writableTmp=*/false);
+  box.useProbeApp();
+  box.touch(box.home() / ".karvo_serial");
+  auto seen = runLauncher(box, {"tevra"}, 1400);
+  ASSERT_TRUE(seen.sawWindow);
+  EXPECT_TRUE(seen.fullscreen);
+  EXPECT_FALSE(fs::exists(box.log()));
+}
+
+TEST(LauncherTest, AMissingApplicationLibraryIsReportedInTheWindowAndTheLog) {
+  Sandbox box;  // no lib/libtevra_app.so
+  std::string shown;
+  auto seen = runLauncher(box, {"tevra"}, 300, [&](GtkWindow* window) {
+    auto& label = ui::test::find<Gtk::Label>(*Glib::wrap(GTK_WIDGET(window)), "engineLoadError");
+    shown = label.get_text();
+  });
+  ASSERT_TRUE(seen.sawWindow);
+  const std::string library = (box.bundle() / "lib/libtevra_app.so").string();
+  EXPECT_EQ(shown.rfind("Cannot load the application library " + library, 0), 0u) << shown;
+  const auto lines = logLines(box.log());
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+    return l.rfind("Error: Cannot load the application library " + library, 0) == 0;
+  }));
+}
+
+// The real application library in the real bundle; the screenshot is kept for CI.
+TEST(LauncherTest, TheApplicationShowsItsNameAndVersion) {
+  Sandbox box;
+  fs::remove_all(box.bundle());
+  fs::create_directory_symlink(TEVRA_BUNDLE_DIR, box.bundle());
+  std::string name, version;
+  bool saved = false;
+  auto seen = runLauncher(box, {"tevra"}, 800, [&](GtkWindow* window) {
+    auto& w = *Glib::wrap(GTK_WIDGET(window));
+    name = ui::test::find<Gtk::Label>(w, "appName").get_text();
+    version = ui::test::find<Gtk::Label>(w, "appVersion").get_text();
+    saved = ui::test::saveScreenshot(w, fs::path(TEVRA_SCREENSHOT_DIR) / "launcher_desktop.png");
+  });
+  ASSERT_TRUE(seen.sawWindow);
+  EXPECT_EQ(name, "Tevra");
+  EXPECT_EQ(version, TEVRA_APP_VERSION);
+  EXPECT_TRUE(saved);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtkmm/widget.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Helpers of the view tests: a display, finding widgets by key, letting GTK finish its idle work.
+namespace ui::test {
+
+// Without $DISPLAY, runs this program again under xvfb-run (1280x800x24) and never returns.
+void ensureDisplay(int argc, char** argv);
+
+// Iterates the default main context until nothing is pending.
+void flush();
+
+// Every widget under `root` (itself included, internal children too) whose name is `key`.
+std::vector<Gtk::Widget*> findAll(Gtk::Widget& root, std::string_view key);
+// The names of all named widgets under `root`, for failure messages.
+std::vector<std::string> keys(Gtk::Widget& root);
+
+// The one widget named `key`, of type T; throws, listing the keys seen, on none, several or another type.
+template <class T>
+T& find(Gtk::Widget& root, std::string_view key) {
+  auto all = findAll(root, key);
+  std::string seen;
+  if (all.size() == 1) {
+    if (auto* t = dynamic_cast<T*>(all.front())) return *t;
+    throw std::runtime_error("widget " + std::string(key) + " has another type");
+  }
+  for (const auto& k : keys(root)) seen += " " + k;
+  throw std::runtime_error(std::to_string(all.size()) + " widgets named " + std::string(key) + "; keys:" + seen);
+}
+
+// Writes what `window` (a realized GdkWindow of a toplevel) shows to a PNG; false when it cannot.
+bool saveScreenshot(Gtk::Widget& window, const std::filesystem::path& png);
+
+}  // namespace ui::test

@@ -1,0 +1,24 @@
+#pragma once
+
+namespace Gtk {
+class Widget;
+}
+
+namespace ui {
+
+// Installs the program's stylesheets (tevra.css, kiosk.css, compiled into the library) on the default
+// screen at application priority. Once per process; later calls do nothing. Needs a display.
+void loadStyles();
+
+// The window of `widget` shows the kiosk presentation (class "kiosk") or not.
+void setKioskPresentation(Gtk::Widget& window, bool kiosk);
+
+// Puts exactly one width class ("size-m" ... "size-xxl") on `widget` for `width`.
+void applyWidthClass(Gtk::Widget& widget, double width);
+// Keeps the width class of `window` up to date with its allocated width, for the window's life.
+void trackWidthClass(Gtk::Widget& window);
+
+// The width of the area `context` lives in: its window's width, else the default screen's.
+double contextWidth(const Gtk::Widget& context);
+
+}  // namespace ui

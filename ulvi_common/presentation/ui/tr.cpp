@@ -1,0 +1,7 @@
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace ui {
+
+std::string tr(std::string_view key) { return std::string(key); }
+
+}  // namespace ui

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "base/async/task.h"
+
+namespace ulvi::di {
+
+// The last two steps of start-up registration: building the API clients, then the lazy services that
+// start-up needs.
+class StartupServicesInjection {
+ public:
+  // Looks up the API service and builds one client per enabled server base URL.
+  static base::async::Task<void> initializeApiClients();
+  // Registers, each only when its type is not registered yet and in this order, the version check,
+  // kiosk roomset configuration, smart-card, badge login, relay-session bus and onboarding-project bus
+  // services as lazy singletons.
+  static void registerStartupServices();
+};
+
+}  // namespace ulvi::di

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+namespace ulvi {
+
+// The platform's diagnostic log: GLib structured logging with the record's name as its domain
+// (GLIB_DOMAIN) and the numeric level in the field TEVRA_LEVEL. Records go out at debug priority, so
+// they stay out of standard output and error unless asked for (G_MESSAGES_DEBUG=ApiTracer).
+void diagnosticLog(std::string_view name, int level, std::string_view message);
+
+using DiagnosticLogSink = std::function<void(std::string_view name, int level, std::string_view message)>;
+// Installs `sink` in place of GLib (an empty one restores GLib) and returns the previous one.
+DiagnosticLogSink setDiagnosticLogSink(DiagnosticLogSink sink);
+
+}  // namespace ulvi

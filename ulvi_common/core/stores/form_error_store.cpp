@@ -1,0 +1,34 @@
+#include "ulvi_common/core/stores/form_error_store.h"
+
+#include "base/rx/batch.h"
+
+namespace ulvi {
+namespace {
+std::string show(const FormErrorStore::Error& e) { return e ? *e : "none"; }
+}  // namespace
+
+FormErrorStore::FormErrorStore()
+    : userEmail_(std::nullopt, "FormErrorStore.userEmail"),
+      password_(std::nullopt, "FormErrorStore.password"),
+      confirmPassword_(std::nullopt, "FormErrorStore.confirmPassword"),
+      hasErrorsInLogin_([this] { return userEmail_.get().has_value() || password_.get().has_value(); },
+                        "FormErrorStore.hasErrorsInLogin"),
+      hasErrorsInRegister_(
+          [this] {
+            return userEmail_.get().has_value() || password_.get().has_value() || confirmPassword_.get().has_value();
+          },
+          "FormErrorStore.hasErrorsInRegister"),
+      hasErrorInForgotPassword_([this] { return userEmail_.get().has_value(); },
+                                "FormErrorStore.hasErrorInForgotPassword") {}
+
+std::string FormErrorStore::toString() const {
+  return base::rx::untracked([&] {
+    return "userEmail: " + show(userEmail_.peek()) + "\npassword: " + show(password_.peek()) +
+           "\nconfirmPassword: " + show(confirmPassword_.peek()) +
+           "\nhasErrorsInLogin: " + (hasErrorsInLogin_.get() ? "true" : "false") +
+           "\nhasErrorsInRegister: " + (hasErrorsInRegister_.get() ? "true" : "false") +
+           "\nhasErrorInForgotPassword: " + (hasErrorInForgotPassword_.get() ? "true" : "false");
+  });
+}
+
+}  // namespace ulvi

@@ -1,0 +1,34 @@
+#include "ulvi_common/core/stores/popup_store.h"
+
+#include "base/rx/batch.h"
+
+namespace ulvi {
+
+PopupStore::PopupStore(base::async::Scheduler& scheduler)
+    : scheduler_(&scheduler),
+      message_(std::string(), "PopupStore.message"),
+      type_(TevraPopupType::info, "PopupStore.type") {}
+
+void PopupStore::showPopup(std::string message, TevraPopupType type) {
+  base::rx::action("PopupStore.showPopup", [&] {
+    reset();
+    message_.set(std::move(message));
+    type_.set(type);
+    // The handle cancels on destruction: a destroyed store is never reset by a late timer.
+    timer_ = scheduler_->after(dismissalDelay(type), [this] { reset(); });
+  });
+}
+
+void PopupStore::reset() {
+  base::rx::action("PopupStore.reset", [&] {
+    timer_.cancel();
+    message_.set(std::string());
+    type_.set(TevraPopupType::info);
+  });
+}
+
+std::string PopupStore::toString() const {
+  return "message: " + message_.peek() + "\ntype: " + ulvi::toString(type_.peek());
+}
+
+}  // namespace ulvi

@@ -1,0 +1,294 @@
+#include "ulvi_common/security/karvo_secure_storage.h"
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "base/crypto/encoding.h"
+#include "base/crypto/random.h"
+#include "base/storage/errors.h"
+#include "base/storage/preferences_file.h"
+#include "tests/ulvi_common/security/secure_storage_fixture.h"
+#include "ulvi_common/security/encrypted_preferences_store.h"
+#include "ulvi_common/security/machine_based_key.h"
+#include "ulvi_common/security/plain_preferences_store.h"
+
+namespace {
+
+using base::sys::FakeProcessRunner;
+using base::sys::ProcessResult;
+using ulvi::EncryptedPreferencesStore;
+using ulvi::KarvoSecureStorage;
+using ulvi::SecureStorageBackend;
+using SecureStorage = tevra::test::SecureStorageTest;
+using Map = std::map<std::string, std::string>;
+
+std::string allFileBytes(const std::filesystem::path& dir) {
+  std::string all;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return all;
+}
+
+// Accepts every write and keeps nothing: the self-test must notice.
+class ForgetfulStore final : public SecureStorageBackend {
+ public:
+  std::string_view name() const override { return "ForgetfulStore"; }
+  bool isEncrypted() const override { return true; }
+  std::optional<std::string> get(std::string_view) override { return std::nullopt; }
+  void set(std::string_view, std::string_view) override {}
+  void remove(std::string_view) override {}
+  void clear() override {}
+  Listing list() override { return {}; }
+};
+
+TEST_F(SecureStorage, ValuesSurviveARestartAndDeletesStick) {
+  {
+    auto storage = makeStorage();
+    run(storage->write("user_token", "tok-123"));
+    run(storage->write("empty", ""));
+    run(storage->write("user_token", "tok-456"));  // replaces
+    run(storage->write("gone", "x"));
+    run(storage->deleteKey("gone"));
+    run(storage->deleteKey("never_written"));
+    EXPECT_EQ(storage->backendName(), EncryptedPreferencesStore::kName);
+    EXPECT_FALSE(storage->isUsingPlainFallback());
+  }
+  auto storage = makeStorage();
+  EXPECT_EQ(run(storage->read("user_token")), "tok-456");
+  EXPECT_EQ(run(storage->read("empty")), "");
+  EXPECT_EQ(run(storage->read("gone")), std::nullopt);
+  EXPECT_EQ(run(storage->read("never_written")), std::nullopt);
+  EXPECT_TRUE(printed(R"(Read key="never_written" from EncryptedPreferencesStore: not found)"));
+  // The self-test leaves nothing behind.
+  EXPECT_EQ(run(storage->getAllKeysAndValues()), (Map{{"empty", ""}, {"user_token", "tok-456"}}));
+
+  run(storage->deleteAll());
+  EXPECT_TRUE(run(storage->getAllKeysAndValues()).empty());
+  EXPECT_TRUE(run(makeStorage()->getAllKeysAndValues()).empty());
+}
+
+TEST_F(SecureStorage, DiskHoldsNeitherKeysNorValuesInClearAndFilesArePrivate) {
+  std::filesystem::create_directories(folder());
+  ::chmod(folder().c_str(), 0755);  // a folder left too open is narrowed
+  auto storage = makeStorage();
+  run(storage->write("kiosk_password_marker", "hunter2-value-marker"));
+
+  const std::string disk = allFileBytes(dir() / "data");
+  EXPECT_EQ(disk.find("kiosk_password_marker"), std::string::npos);
+  EXPECT_EQ(disk.find("hunter2-value-marker"), std::string::npos);
+  EXPECT_EQ(disk.find(ulvi::machineKeyFromSource(tevra::test::kTestMachineId)), std::string::npos);
+  EXPECT_EQ(disk.find(base::crypto::base64Encode(std::string_view("hunter2-value-marker"))), std::string::npos);
+
+  EXPECT_EQ(modeOf(folder()), 0700u);
+  EXPECT_EQ(modeOf(folder() / EncryptedPreferencesStore::kStoreFileName), 0600u);
+  const auto secret = folder() / EncryptedPreferencesStore::kSecretFileName;
+  EXPECT_EQ(modeOf(secret), 0600u);
+  EXPECT_EQ(std::filesystem::file_size(secret), EncryptedPreferencesStore::kSecretSize);
+}
+
+// Knowing /etc/machine-id is not enough, and a value moves with neither the machine nor the secret.
+TEST_F(SecureStorage, StoreOpensOnlyWithTheSameMachineAndInstallationSecret) {
+  const auto secret = folder() / EncryptedPreferencesStore::kSecretFileName;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases{
+      {"other machine-id", [&] { writeRaw(root() / "etc" / "machine-id", "0123456789abcdef0123456789abcdef\n"); }},
+      {"other secret",
+       [&] {
+         const auto bytes = base::crypto::randomBytes(EncryptedPreferencesStore::kSecretSize);
+         writeRaw(secret, std::string(bytes.begin(), bytes.end()));
+       }},
+      {"secret lost", [&] { std::filesystem::remove(secret); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir() / "data");
+    writeRaw(root() / "etc" / "machine-id", tevra::test::kTestMachineId);
+    run(makeStorage()->write("user_token", "tok-123"));
+    c.change();
+    lines_.clear();
+    auto storage = makeStorage();
+    EXPECT_EQ(run(storage->read("user_token")), std::nullopt);
+    EXPECT_TRUE(run(storage->getAllKeysAndValues()).empty());
+    EXPECT_TRUE(printed("Failed to decrypt key \"")) << "the old entry is reported and skipped";
+    EXPECT_FALSE(storage->isUsingPlainFallback());
+  }
+}
+
+TEST_F(SecureStorage, DamagedEntryFailsItsReadAndIsSkippedInTheListing) {
+  auto storage = makeStorage();
+  run(storage->write("a", "1"));
+  run(storage->write("b", "2"));
+  // Swap the two sealed entries: each is bound to its own slot.
+  base::storage::PreferencesFile file(folder() / EncryptedPreferencesStore::kStoreFileName);
+  const auto ids = file.keys();
+  ASSERT_EQ(ids.size(), 2u);
+  const auto first = *file.getString(ids[0]);
+  file.set(ids[0], *file.getString(ids[1]));
+  file.set(ids[1], first);
+
+  auto reopened = makeStorage();
+  EXPECT_THROW(run(reopened->read("a")), base::storage::StorageError);
+  EXPECT_TRUE(run(reopened->getAllKeysAndValues()).empty());
+  EXPECT_TRUE(printed("(skipping)"));
+}
+
+TEST_F(SecureStorage, LogLinesShowKeysAndLengthsButNoSecret) {
+  const std::string value = "S3cr3t-Ünïcode";  // 14 characters, 16 bytes
+  auto storage = makeStorage();
+  run(storage->write("user_password", value));
+  run(storage->write("blank", ""));
+  EXPECT_EQ(run(storage->read("user_password")), value);
+  EXPECT_EQ(run(storage->getAllKeysAndValues()).at("user_password"), value);
+  run(storage->deleteKey("user_password"));
+  run(storage->deleteAll());
+
+  EXPECT_TRUE(printed(R"(KarvoSecureStorage: Writing key="user_password" (14 chars))"));
+  EXPECT_TRUE(printed(R"(KarvoSecureStorage: Writing key="blank" (0 chars))"));
+  EXPECT_TRUE(printed(R"(KarvoSecureStorage: Reading key="user_password")"));
+  EXPECT_TRUE(printed(R"(KarvoSecureStorage: Deleting key="user_password")"));
+  EXPECT_TRUE(printed("KarvoSecureStorage: Deleting all data"));
+  EXPECT_TRUE(printed("KarvoSecureStorage: Found 2 entries in EncryptedPreferencesStore"));
+
+  const auto secret = readRaw(folder() / EncryptedPreferencesStore::kSecretFileName);
+  const std::vector<std::string> secrets{value, ulvi::machineKeyFromSource(tevra::test::kTestMachineId),
+                                         tevra::test::kTestMachineId, base::crypto::hexEncode(secret),
+                                         base::crypto::base64Encode(secret)};
+  std::vector<std::string> everything = lines_;
+  for (const auto& e : logger_.logHistory()) everything.push_back(e.fullMessage + " " + e.error.value_or(""));
+  ASSERT_GT(everything.size(), 10u);
+  for (const auto& line : everything)
+    for (const auto& s : secrets) EXPECT_EQ(line.find(s), std::string::npos) << line;
+}
+
+TEST_F(SecureStorage, SyncRunsOncePerEncryptedWriteAndItsFailureDoesNotFailTheWrite) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeProcessRunner&)> script;
+    const char* logged;
+  };
+  ProcessResult notStarted;
+  notStarted.startFailed = true;
+  notStarted.startError = "sync: not found";
+  const std::vector<Case> cases{
+      {"ok", [](FakeProcessRunner&) {}, "KarvoSecureStorage: Filesystem sync completed"},
+      {"exit code", [](FakeProcessRunner& r) { r.respondToProgram("sync", FakeProcessRunner::failed(1)); },
+       "KarvoSecureStorage: Filesystem sync failed (non-critical): sync exited with code 1"},
+      {"not started", [&](FakeProcessRunner& r) { r.respondToProgram("sync", notStarted); },
+       "KarvoSecureStorage: Filesystem sync failed (non-critical): sync: not found"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder());
+    runner_ = std::make_shared<FakeProcessRunner>();
+    runner_->respondToProgram("sync", FakeProcessRunner::ok());
+    c.script(*runner_);
+    lines_.clear();
+    auto storage = makeStorage();
+    run(storage->write("a", "1"));
+    run(storage->write("b", "2"));
+    EXPECT_EQ(run(storage->read("b")), "2");
+    run(storage->deleteKey("a"));
+    ASSERT_EQ(runner_->calls().size(), 2u);
+    for (const auto& call : runner_->calls()) EXPECT_EQ(call.argv, std::vector<std::string>{"sync"});
+    EXPECT_TRUE(printed(c.logged));
+  }
+}
+
+TEST_F(SecureStorage, UnusableEncryptedStoreFallsBackToAPrivatePlainStoreAndSaysSo) {
+  env_.unset("ENABLE_SMART_PRINT");  // the fallback is reported all the same
+  struct Case {
+    const char* name;
+    std::function<void(KarvoSecureStorage::Options&)> setUp;
+    const char* reason;
+  };
+  const std::vector<Case> cases{
+      {"self-test fails",
+       [](KarvoSecureStorage::Options& o) {
+         o.openEncrypted = [](const auto&, const auto&) { return std::make_unique<ForgetfulStore>(); };
+       },
+       "self-test of ForgetfulStore failed"},
+      {"damaged installation secret",
+       [this](KarvoSecureStorage::Options&) {
+         std::filesystem::create_directories(folder());
+         writeRaw(folder() / EncryptedPreferencesStore::kSecretFileName, "short");
+       },
+       "is damaged"},
+      {"store cannot open",
+       [](KarvoSecureStorage::Options& o) {
+         o.openEncrypted = [](const auto&, const auto&) -> std::unique_ptr<SecureStorageBackend> {
+           throw std::runtime_error("keyring unavailable");
+         };
+       },
+       "keyring unavailable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder());
+    runner_->clearCalls();
+    lines_.clear();
+    auto o = options();
+    c.setUp(o);
+    auto storage = makeStorage(o);
+    run(storage->write("user_token", "tok-123"));
+    EXPECT_EQ(run(storage->read("user_token")), "tok-123");
+
+    EXPECT_TRUE(storage->isUsingPlainFallback());
+    EXPECT_EQ(storage->backendName(), ulvi::PlainPreferencesStore::kName);
+    ASSERT_TRUE(storage->fallbackReason());
+    EXPECT_NE(storage->fallbackReason()->find(c.reason), std::string::npos) << *storage->fallbackReason();
+    ASSERT_EQ(lines_.size(), 1u) << "only the fallback is printed with smart printing off";
+    EXPECT_NE(lines_[0].find("[ERROR]"), std::string::npos) << lines_[0];
+    EXPECT_NE(lines_[0].find("KarvoSecureStorage: Secure storage failed, falling back to PlainPreferencesStore: "),
+              std::string::npos);
+    EXPECT_EQ(modeOf(folder() / KarvoSecureStorage::kPlainFileName), 0600u);
+    EXPECT_TRUE(runner_->calls().empty()) << "no sync on the plain store";
+  }
+}
+
+TEST_F(SecureStorage, CallsBeforeTheStoreIsOpenShareOneOpening) {
+  std::atomic<int> opened = 0;
+  auto o = options();
+  o.openEncrypted = [&opened](const std::filesystem::path& folder, const std::string& key) {
+    ++opened;
+    return std::make_unique<EncryptedPreferencesStore>(folder, key);
+  };
+  auto storage = makeStorage(o);
+  auto w = storage->write("a", "1");
+  auto r = storage->read("a");
+  auto i = storage->init();
+  EXPECT_FALSE(storage->isInitialized()) << "the opening runs off the loop";
+  run(std::move(w));
+  EXPECT_EQ(run(std::move(r)), "1");
+  run(std::move(i));
+  EXPECT_EQ(opened.load(), 1);
+  EXPECT_EQ(run(storage->getAllKeysAndValues()), (Map{{"a", "1"}}));
+}
+
+TEST_F(SecureStorage, LoggerSwitchesPersistThroughIt) {
+  env_.set("ENABLE_LOG_USER", "true");
+  {
+    ulvi::Logger first(scheduler_);
+    first.setStorage(makeStorage());
+    first.setCategoryStatus("USER", false);  // saves without waiting
+    ASSERT_TRUE(tevra::test::pumpManual(scheduler_, [&] { return runner_->calls().size() >= 2; }));
+  }
+  ulvi::Logger second(scheduler_);
+  second.setStorage(makeStorage());
+  run(second.loadConfiguration());
+  const auto status = second.getLogStatus();
+  const auto user = std::find_if(status.begin(), status.end(), [](const auto& s) { return s.first == "USER"; });
+  ASSERT_NE(user, status.end());
+  EXPECT_FALSE(user->second);
+}
+
+}  // namespace

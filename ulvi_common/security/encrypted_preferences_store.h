@@ -1,0 +1,62 @@
+#pragma once
+
+// The secure storage's encrypted store: every entry sealed with AES-256-GCM under a key derived from the
+// machine-based key and a random installation secret.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "base/crypto/secure_bytes.h"
+#include "ulvi_common/security/secure_storage_backend.h"
+
+namespace base::storage {
+class PreferencesFile;
+}
+
+namespace ulvi {
+
+// Layout in its folder (0700):
+// - "installation_secret": 32 random bytes, mode 0600, created on first use. Without it the machine identity
+//   alone opens nothing.
+// - "secure_storage.json": a JSON object, rewritten atomically (mode 0600), that maps an entry id to a sealed
+//   entry. The id is HMAC-SHA256 of the key (hex) under a derived name key, so keys are not in clear either;
+//   the entry is Base64 of version(1) || nonce(12) || ciphertext || tag(16), where the ciphertext holds
+//   keyLength(4, big-endian) || key || value and the version byte and id are authenticated with it (an entry
+//   moved under another id fails to open). Keys: HKDF-SHA256 over secret || machine key, one info per use.
+class EncryptedPreferencesStore final : public SecureStorageBackend {
+ public:
+  static constexpr std::string_view kName = "EncryptedPreferencesStore";
+  static constexpr std::string_view kStoreFileName = "secure_storage.json";
+  static constexpr std::string_view kSecretFileName = "installation_secret";
+  static constexpr std::size_t kSecretSize = 32;
+  static constexpr std::uint8_t kFormatVersion = 1;
+
+  // Opens (or creates) the store in `folder` under the 16-character machine-based key. Throws StorageError when
+  // the folder or the secret cannot be had, a damaged secret included (it is never replaced silently).
+  EncryptedPreferencesStore(const std::filesystem::path& folder, std::string_view machineKey);
+  ~EncryptedPreferencesStore() override;
+
+  std::string_view name() const override { return kName; }
+  bool isEncrypted() const override { return true; }
+  // Throws StorageError (kind Corrupt) when the entry of `key` does not open.
+  std::optional<std::string> get(std::string_view key) override;
+  void set(std::string_view key, std::string_view value) override;
+  void remove(std::string_view key) override;
+  void clear() override;
+  // Entries that do not open (written under another machine key or secret, or damaged) are listed by id.
+  Listing list() override;
+
+ private:
+  std::string entryId(std::string_view key) const;
+  std::string sealEntry(const std::string& id, std::string_view key, std::string_view value) const;
+  std::pair<std::string, std::string> openEntry(const std::string& id, std::string_view text) const;
+
+  base::crypto::SecureBytes valueKey_;
+  base::crypto::SecureBytes nameKey_;
+  std::unique_ptr<base::storage::PreferencesFile> file_;
+};
+
+}  // namespace ulvi

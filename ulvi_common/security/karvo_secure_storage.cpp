@@ -1,0 +1,228 @@
+#include "ulvi_common/security/karvo_secure_storage.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "base/async/background.h"
+#include "base/async/errors.h"
+#include "base/sys/clock.h"
+#include "base/sys/machine_paths.h"
+#include "base/sys/process_runner.h"
+#include "ulvi_common/security/encrypted_preferences_store.h"
+#include "ulvi_common/security/machine_based_key.h"
+#include "ulvi_common/security/plain_preferences_store.h"
+#include "ulvi_common/utils/console.h"
+#include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
+
+namespace ulvi {
+namespace {
+
+constexpr std::string_view kPrefix = "KarvoSecureStorage: ";
+
+std::string quotedKey(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// Characters, not bytes: UTF-8 continuation bytes do not count.
+std::size_t characterCount(std::string_view text) {
+  std::size_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// What the worker hands back: the backend and the lines to log once on the loop (the logger is not for workers).
+struct Opened {
+  std::unique_ptr<SecureStorageBackend> backend;
+  std::vector<std::string> progress;
+  std::optional<std::string> failure;
+};
+
+Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::path& machineIdFile,
+                    const std::string& hostName, const KarvoSecureStorage::EncryptedOpener& openEncrypted) {
+  Opened out;
+  try {
+    const std::string key = machineBasedKey(machineIdFile, hostName);
+    out.progress.push_back(std::string(kPrefix) + "Machine-based key generated (" + std::to_string(key.size()) +
+                           " characters, not shown)");
+    auto encrypted = openEncrypted(folder, key);
+    out.progress.push_back(std::string(kPrefix) + "Using " + std::string(encrypted->name()) +
+                           " with the machine-based key");
+    const std::string testKey(KarvoSecureStorage::kTestKey);
+    encrypted->set(testKey, KarvoSecureStorage::kTestValue);
+    const auto readBack = encrypted->get(testKey);
+    encrypted->remove(testKey);
+    if (readBack != KarvoSecureStorage::kTestValue) {
+      throw std::runtime_error("the self-test of " + std::string(encrypted->name()) + " failed");
+    }
+    out.progress.push_back(std::string(kPrefix) + std::string(encrypted->name()) + " self-test passed");
+    out.backend = std::move(encrypted);
+  } catch (...) {
+    out.failure = base::async::describeError(std::current_exception());
+    out.backend = std::make_unique<PlainPreferencesStore>(folder / KarvoSecureStorage::kPlainFileName);
+  }
+  return out;
+}
+
+// Running on the plain store is a fault someone must see, so this line is printed even with smart printing off.
+void logFallback(const std::string& message, const std::string& error,
+                 std::source_location loc = std::source_location::current()) {
+  if (Logger::isDebugPrintingEnabled()) {
+    smartLogError(message, LogError(error), std::nullopt, loc);
+    return;
+  }
+  const auto caller = Logger::analyzeCallerContext(loc);
+  const auto time = base::sys::formatLocalTimeOfDayMillis(base::sys::Clock::current().now());
+  printLine("[" + time + "] [" + std::string(Logger::categoryFor(caller.sourcePath, caller.fileName)) +
+            "]\x1b[31m[ERROR]\x1b[0m " + message);
+}
+
+}  // namespace
+
+KarvoSecureStorage::KarvoSecureStorage(Options options) : options_(std::move(options)) {
+  folder_ = options_.folder ? *options_.folder
+                            : base::sys::MachinePaths::current().xdgDataHome() / "tevra" / "secure_storage";
+  if (!options_.processRunner) options_.processRunner = std::make_shared<base::sys::GioProcessRunner>();
+  if (!options_.hostName) options_.hostName = systemHostName;
+  if (!options_.openEncrypted) {
+    options_.openEncrypted = [](const std::filesystem::path& folder, const std::string& key) {
+      return std::make_unique<EncryptedPreferencesStore>(folder, key);
+    };
+  }
+}
+
+KarvoSecureStorage::~KarvoSecureStorage() = default;
+
+std::shared_ptr<KarvoSecureStorage> KarvoSecureStorage::shared() {
+  // Never destroyed: the logger may save through it while other statics are torn down.
+  static auto* storage = new std::shared_ptr<KarvoSecureStorage>(std::make_shared<KarvoSecureStorage>());
+  return *storage;
+}
+
+KarvoSecureStorage& KarvoSecureStorage::instance() { return *shared(); }
+
+base::async::Task<void> KarvoSecureStorage::init() {
+  if (backend_) co_return;
+  base::async::Completer<void> pending;
+  if (opening_) {
+    pending = *opening_;
+  } else {
+    opening_ = pending;
+    openAndSignal(pending).detach();
+  }
+  // Every caller waits here, the first one included, so they resume in the order they called.
+  co_await pending.future();
+}
+
+base::async::Task<void> KarvoSecureStorage::openAndSignal(base::async::Completer<void> done) {
+  std::exception_ptr error;
+  try {
+    co_await open();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  opening_.reset();
+  if (error) {
+    done.completeError(error);
+  } else {
+    done.complete();
+  }
+}
+
+base::async::Task<void> KarvoSecureStorage::open() {
+  smartPrint(std::string(kPrefix) + "Initializing secure storage for Linux");
+  // Seams are read here, on the loop; the worker only gets plain values.
+  const auto machineIdFile = base::sys::MachinePaths::current().resolve("/etc/machine-id");
+  const std::string hostName = options_.hostName();
+  auto job = [folder = folder_, machineIdFile, hostName, opener = options_.openEncrypted] {
+    return openOnWorker(folder, machineIdFile, hostName, opener);
+  };
+  Opened opened = co_await base::async::runInBackground(std::move(job));
+  for (const auto& line : opened.progress) smartPrint(line);
+  if (opened.failure) {
+    logFallback(std::string(kPrefix) + "Secure storage failed, falling back to " + std::string(opened.backend->name()) +
+                    ": " + *opened.failure,
+                *opened.failure);
+    fallbackReason_ = opened.failure;
+  }
+  backend_ = std::move(opened.backend);
+}
+
+base::async::Task<std::optional<std::string>> KarvoSecureStorage::read(std::string key) {
+  co_await init();
+  smartPrint(std::string(kPrefix) + "Reading key=" + quotedKey(key));
+  auto value = backend_->get(key);
+  smartPrint(std::string(kPrefix) + "Read key=" + quotedKey(key) + " from " + std::string(backend_->name()) + ": " +
+             (value ? "found" : "not found"));
+  co_return value;
+}
+
+base::async::Task<void> KarvoSecureStorage::write(std::string key, std::string value) {
+  co_await init();
+  smartPrint(std::string(kPrefix) + "Writing key=" + quotedKey(key) + " (" + std::to_string(characterCount(value)) +
+             " chars)");
+  backend_->set(key, value);
+  smartPrint(std::string(kPrefix) + "Stored key=" + quotedKey(key) + " in " + std::string(backend_->name()));
+  if (backend_->isEncrypted()) co_await flushFileSystem();
+}
+
+base::async::Task<void> KarvoSecureStorage::flushFileSystem() {
+  std::string failure;
+  try {
+    std::vector<std::string> argv{std::string("sync")};
+    const auto result = co_await options_.processRunner->run(std::move(argv));
+    if (result.startFailed) {
+      failure = result.startError.empty() ? "sync could not be started" : result.startError;
+    } else if (result.termSignal != 0) {
+      failure = "sync ended by signal " + std::to_string(result.termSignal);
+    } else if (result.exitCode != 0) {
+      failure = "sync exited with code " + std::to_string(result.exitCode);
+    }
+  } catch (...) {
+    failure = base::async::describeError(std::current_exception());
+  }
+  if (failure.empty()) {
+    smartPrint(std::string(kPrefix) + "Filesystem sync completed");
+  } else {
+    smartPrint(std::string(kPrefix) + "Filesystem sync failed (non-critical): " + failure);
+  }
+}
+
+base::async::Task<void> KarvoSecureStorage::deleteKey(std::string key) {
+  co_await init();
+  smartPrint(std::string(kPrefix) + "Deleting key=" + quotedKey(key));
+  backend_->remove(key);
+  smartPrint(std::string(kPrefix) + "Deleted key=" + quotedKey(key) + " from " + std::string(backend_->name()));
+}
+
+base::async::Task<void> KarvoSecureStorage::deleteAll() {
+  co_await init();
+  smartPrint(std::string(kPrefix) + "Deleting all data");
+  backend_->clear();
+  smartPrint(std::string(kPrefix) + "Cleared " + std::string(backend_->name()));
+}
+
+base::async::Task<std::map<std::string, std::string>> KarvoSecureStorage::getAllKeysAndValues() {
+  co_await init();
+  smartPrint(std::string(kPrefix) + "Listing all keys and values");
+  const std::string name(backend_->name());
+  std::map<std::string, std::string> all;
+  SecureStorageBackend::Listing listing;
+  if (backend_->isEncrypted()) {
+    try {
+      listing = backend_->list();
+    } catch (const std::exception& e) {
+      smartPrint(std::string(kPrefix) + "Failed to list the keys of " + name + ": " + e.what());
+    }
+  } else {
+    listing = backend_->list();
+  }
+  const char* failed = backend_->isEncrypted() ? "Failed to decrypt key " : "Failed to read key ";
+  for (const auto& entry : listing.unreadable) {
+    smartPrint(std::string(kPrefix) + failed + quotedKey(entry.id) + ": " + entry.error + " (skipping)");
+  }
+  for (auto& [key, value] : listing.pairs) all.insert_or_assign(std::move(key), std::move(value));
+  smartPrint(std::string(kPrefix) + "Found " + std::to_string(all.size()) + " entries in " + name);
+  co_return all;
+}
+
+}  // namespace ulvi

@@ -1,0 +1,90 @@
+#pragma once
+
+// The application's store of small secrets and settings that survive a restart: tokens, credentials, the
+// login history, the credential key, selections and the logger's switches.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/async/completer.h"
+#include "base/async/task.h"
+#include "ulvi_common/security/secure_storage_backend.h"
+#include "ulvi_common/utils/key_value_secret_store.h"
+
+namespace base::sys {
+class ProcessRunner;
+}
+
+namespace ulvi {
+
+// Text values under text keys, kept in the encrypted store (keyed by this machine and an installation
+// secret), or, when that cannot be opened or fails its self-test, in the plain store for the whole process.
+// Every operation first opens the store (once, however many callers wait). On the encrypted store every write
+// is followed by `sync`, whose failure is logged and does not fail the write. Log lines show keys and value
+// lengths, never values. An object must outlive the operations started on it (the process one is never destroyed).
+class KarvoSecureStorage final : public KeyValueSecretStore {
+ public:
+  // Opens the encrypted store in `folder` under the 16-character machine-based key.
+  using EncryptedOpener =
+      std::function<std::unique_ptr<SecureStorageBackend>(const std::filesystem::path& folder, const std::string& key)>;
+
+  struct Options {
+    // Where both stores live; default <XDG data home>/tevra/secure_storage (MachinePaths).
+    std::optional<std::filesystem::path> folder;
+    // Runs `sync`; default a GioProcessRunner.
+    std::shared_ptr<base::sys::ProcessRunner> processRunner;
+    // The fallback source of the machine key; default the system's host name.
+    std::function<std::string()> hostName;
+    // Default: EncryptedPreferencesStore. Called on a worker thread.
+    EncryptedOpener openEncrypted;
+  };
+
+  static constexpr std::string_view kPlainFileName = "plain_storage.json";
+  static constexpr std::string_view kTestKey = "_test_key";
+  static constexpr std::string_view kTestValue = "_test_value";
+
+  explicit KarvoSecureStorage(Options options = {});
+  ~KarvoSecureStorage() override;
+  KarvoSecureStorage(const KarvoSecureStorage&) = delete;
+  KarvoSecureStorage& operator=(const KarvoSecureStorage&) = delete;
+
+  // The process-wide storage, created on first use with the default options and never destroyed.
+  static KarvoSecureStorage& instance();
+  // The same, for holders such as the logger.
+  static std::shared_ptr<KarvoSecureStorage> shared();
+
+  // Opens the backend; does nothing once opened. Concurrent callers share one opening. Throws only when not even
+  // the plain store can be read; a later call then tries again.
+  base::async::Task<void> init();
+  // The value under `key`, or none. Throws when the stored entry cannot be read.
+  base::async::Task<std::optional<std::string>> read(std::string key) override;
+  base::async::Task<void> write(std::string key, std::string value) override;
+  base::async::Task<void> deleteKey(std::string key);
+  base::async::Task<void> deleteAll();
+  // Every key with a text value, for diagnostics; entries that cannot be read are logged and skipped.
+  base::async::Task<std::map<std::string, std::string>> getAllKeysAndValues();
+
+  bool isInitialized() const { return backend_ != nullptr; }
+  // For the debug overlay: the store in use ("" before init), and why the plain fallback is used.
+  std::string_view backendName() const { return backend_ ? backend_->name() : std::string_view(); }
+  bool isUsingPlainFallback() const { return fallbackReason_.has_value(); }
+  const std::optional<std::string>& fallbackReason() const { return fallbackReason_; }
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  base::async::Task<void> openAndSignal(base::async::Completer<void> done);
+  base::async::Task<void> open();
+  base::async::Task<void> flushFileSystem();
+
+  Options options_;
+  std::filesystem::path folder_;
+  std::unique_ptr<SecureStorageBackend> backend_;
+  std::optional<std::string> fallbackReason_;
+  std::optional<base::async::Completer<void>> opening_;
+};
+
+}  // namespace ulvi

@@ -1,0 +1,33 @@
+#include "ulvi_common/security/plain_preferences_store.h"
+
+#include <sys/stat.h>
+
+#include "base/storage/preferences_file.h"
+
+namespace ulvi {
+
+PlainPreferencesStore::PlainPreferencesStore(std::filesystem::path file)
+    : file_(std::make_unique<base::storage::PreferencesFile>(std::move(file))) {
+  // Every rewrite is 0600 already; this covers a file left by an older build or another tool.
+  (void)::chmod(file_->path().c_str(), 0600);
+}
+
+PlainPreferencesStore::~PlainPreferencesStore() = default;
+
+std::optional<std::string> PlainPreferencesStore::get(std::string_view key) { return file_->getString(key); }
+
+void PlainPreferencesStore::set(std::string_view key, std::string_view value) { file_->set(key, std::string(value)); }
+
+void PlainPreferencesStore::remove(std::string_view key) { file_->remove(key); }
+
+void PlainPreferencesStore::clear() { file_->clear(); }
+
+SecureStorageBackend::Listing PlainPreferencesStore::list() {
+  Listing out;
+  for (auto& key : file_->keys()) {
+    if (auto value = file_->getString(key)) out.pairs.emplace_back(std::move(key), std::move(*value));
+  }
+  return out;
+}
+
+}  // namespace ulvi

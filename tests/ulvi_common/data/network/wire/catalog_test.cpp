@@ -1,0 +1,81 @@
+// Every record type linked into this program reads a sample with every member set and writes it back key
+// for key; the converter's factory map.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "base/json/json.h"
+#include "tests/ulvi_common/data/support/wire_checks.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "ulvi_common/data/network/wire/factory_map.h"
+#include "ulvi_common/data/network/wire/record_catalog.h"
+#include "ulvi_common/data/network/wire/sample_json.h"
+
+namespace ulvi::wire {
+namespace {
+
+using base::json::Json;
+using tevra::test::json;
+
+struct Instance {
+  explicit Instance(const CatalogEntry& e) : entry(e), record(e.create()) {}
+  ~Instance() { entry.destroy(record); }
+  const CatalogEntry& entry;
+  void* record;
+};
+
+TEST(RecordCatalogTest, EveryRecordRoundTripsAFullSample) {
+  const auto entries = RecordCatalog::all();
+  std::vector<std::string> names;
+  for (const CatalogEntry* entry : entries) {
+    const Schema& schema = entry->schema();
+    names.push_back(schema.name());
+    SCOPED_TRACE(schema.name());
+    for (std::uint64_t variant : {0, 1}) {
+      const Json sample = sampleJson(schema, variant);
+      Instance first(*entry), second(*entry);
+      readRecord(schema, sample, first.record);
+      Json written;
+      writeRecord(schema, first.record, written);
+      EXPECT_EQ(written.dump(), sample.dump());
+      readRecord(schema, written, second.record);
+      EXPECT_TRUE(recordEquals(schema, first.record, second.record));
+      EXPECT_EQ(recordHash(schema, first.record), recordHash(schema, second.record));
+    }
+  }
+  // Registration reaches records and envelopes alike (of the object files this program links).
+  for (const char* name : {"ulvicore::Sensor", "ulvicore::MessageDto", "ulvicore::IImageReponse",
+                           "ULVIResponse<ulvicore::GetMessagesResponse>", "wiretest::Kinds"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+}
+
+TEST(FactoryMapTest, FirstRegistrationWinsAndMissingTypesAreNamed) {
+  FactoryMap map;
+  EXPECT_FALSE(map.contains<ulvicore::ULVIResponseVersionInfo>());
+  map.add<ulvicore::ULVIResponseVersionInfo>();
+  map.add(typeid(ulvicore::ULVIResponseVersionInfo), [](const Json&) -> std::any { return 0; });
+  const auto answer = map.decode<ulvicore::ULVIResponseVersionInfo>(json(R"({"data":{"Tag":"t"}})"));
+  EXPECT_EQ(answer.data->tag, "t");
+  EXPECT_THROW((void)map.decode<ulvicore::ULVIResponseVersionInfo>(json(R"({"status":"x"})")), ReadError);
+
+  map.add<ulvicore::Sensor>();
+  const auto sensors = map.decodeList<ulvicore::Sensor>(json(R"([{"duid":"a"},null,{"duid":"b"}])"));
+  ASSERT_EQ(sensors.size(), 2u);
+  EXPECT_EQ(sensors[1].duid, "b");
+
+  try {
+    (void)map.decode<ulvicore::ULVIResponseBoolean>(json("{}"));
+    FAIL() << "no factory, no error";
+  } catch (const MissingFactoryError& e) {
+    EXPECT_NE(std::string(e.what()).find("Envelope<std::optional<bool> >"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace ulvi::wire

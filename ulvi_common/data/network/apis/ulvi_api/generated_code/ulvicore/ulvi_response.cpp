@@ -1,0 +1,8 @@
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+
+namespace ulvicore {
+
+ULVI_WIRE_REGISTER(ULVIResponseBoolean)
+ULVI_WIRE_REGISTER(ULVIResponseString)
+
+}  // namespace ulvicore

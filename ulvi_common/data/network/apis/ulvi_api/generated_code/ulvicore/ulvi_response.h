@@ -1,0 +1,11 @@
+#pragma once
+
+// The core server's envelopes whose payload is a plain boolean or text.
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h"
+
+namespace ulvicore {
+
+using ULVIResponseBoolean = Envelope<std::optional<bool>>;
+using ULVIResponseString = Envelope<std::optional<std::string>>;
+
+}  // namespace ulvicore

@@ -1,0 +1,253 @@
+#include "ulvi_common/data/network/wire/schema.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "base/json/json.h"
+#include "ulvi_common/data/network/wire/read_error.h"
+
+namespace ulvi::wire {
+
+namespace {
+
+std::size_t alignUp(std::size_t n, std::size_t a) { return a == 0 ? n : (n + a - 1) / a * a; }
+
+// Reading with a required member needs to know which members were seen; up to 64 fields fit in one word.
+class SeenSet {
+ public:
+  explicit SeenSet(std::size_t n) {
+    if (n > 64) large_.assign(n, false);
+  }
+  void mark(std::size_t i) {
+    if (large_.empty()) {
+      small_ |= std::uint64_t{1} << i;
+    } else {
+      large_[i] = true;
+    }
+  }
+  bool has(std::size_t i) const { return large_.empty() ? (small_ >> i) & 1 : large_[i]; }
+
+ private:
+  std::uint64_t small_ = 0;
+  std::vector<bool> large_;
+};
+
+}  // namespace
+
+Schema::Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fields, Layout layout)
+    : name_(std::move(name)), typeHash_(typeHash), fields_(std::move(fields)) {
+  auto fail = [this](const std::string& what) { throw std::logic_error("field table of " + name_ + ": " + what); };
+  if (fields_.size() > 0xffff) fail("too many fields");
+  byKey_.resize(fields_.size());
+  for (std::size_t i = 0; i < fields_.size(); ++i) byKey_[i] = static_cast<std::uint16_t>(i);
+  std::sort(byKey_.begin(), byKey_.end(),
+            [this](std::uint16_t a, std::uint16_t b) { return fields_[a].key < fields_[b].key; });
+  for (std::size_t i = 1; i < byKey_.size(); ++i) {
+    if (fields_[byKey_[i - 1]].key == fields_[byKey_[i]].key) fail("key \"" + std::string(fields_[byKey_[i]].key) + "\" twice");
+  }
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    const Field& f = fields_[i];
+    const bool keepsAbsent = hasFlag(f.flags, FieldFlags::keepAbsent);
+    if (keepsAbsent && f.ops->shape != Shape::optionalList) {
+      fail("keepAbsent on \"" + std::string(f.key) + "\", which is not a std::optional<std::vector<...>>");
+    }
+    if (f.ops->shape == Shape::required) required_.push_back(static_cast<std::uint16_t>(i));
+    if (f.ops->shape == Shape::optionalList && !keepsAbsent) filledLists_.push_back(static_cast<std::uint16_t>(i));
+  }
+  // The members must tile the record: a gap means a member that the table forgot, an overlap a member
+  // listed twice. (A forgotten one-byte member can still hide in padding.)
+  std::vector<const Field*> byOffset;
+  for (const Field& f : fields_) byOffset.push_back(&f);
+  std::sort(byOffset.begin(), byOffset.end(), [](const Field* a, const Field* b) { return a->offset < b->offset; });
+  std::size_t end = 0;
+  for (const Field* f : byOffset) {
+    if (f->offset < end) fail("\"" + std::string(f->key) + "\" overlaps another member");
+    if (f->offset != alignUp(end, f->ops->align)) {
+      fail("a member before \"" + std::string(f->key) + "\" is missing from the table");
+    }
+    end = f->offset + f->ops->size;
+  }
+  const std::size_t expected = byOffset.empty() && layout.empty ? layout.size : alignUp(end, layout.align);
+  if (expected != layout.size) fail("a member at the end of the record is missing from the table");
+}
+
+int Schema::find(std::string_view key, std::size_t hint) const {
+  if (hint < fields_.size() && fields_[hint].key == key) return static_cast<int>(hint);
+  auto it = std::lower_bound(byKey_.begin(), byKey_.end(), key,
+                             [this](std::uint16_t i, std::string_view k) { return fields_[i].key < k; });
+  if (it == byKey_.end() || fields_[*it].key != key) return -1;
+  return *it;
+}
+
+namespace detail {
+
+std::uint64_t mix(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ULL;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t combineOrdered(std::uint64_t seed, std::uint64_t value) { return mix(seed * 31 + value); }
+
+void readFields(const Schema& schema, const Json& json, void* record) {
+  if (!json.is_object()) throw ReadError(std::string("expected an object, got ") + json.type_name());
+  char* base = static_cast<char*>(record);
+  const auto& fields = schema.fields();
+  const bool track = !schema.requiredFields().empty();
+  SeenSet seen(track ? fields.size() : 0);
+  std::size_t hint = 0;
+  for (const auto& [key, value] : json.get_ref<const Json::object_t&>()) {
+    const int i = schema.find(key, hint);
+    if (i < 0) continue;  // unknown keys are dropped
+    hint = static_cast<std::size_t>(i) + 1;
+    if (value.is_null()) continue;  // null is absent
+    const Field& f = fields[static_cast<std::size_t>(i)];
+    try {
+      f.ops->read(value, base + f.offset);
+    } catch (const ReadError& e) {
+      throw e.within(f.key);
+    }
+    if (track) seen.mark(static_cast<std::size_t>(i));
+  }
+  for (std::uint16_t i : schema.requiredFields()) {
+    if (!seen.has(i)) throw ReadError({}, std::string(fields[i].key), "required member is missing");
+  }
+  for (std::uint16_t i : schema.listsFilledWhenAbsent()) {
+    const Field& f = fields[i];
+    if (!f.ops->present(base + f.offset)) f.ops->setEmpty(base + f.offset);
+  }
+}
+
+std::size_t expectArray(const Json& value) {
+  if (!value.is_array()) throw ReadError(std::string("expected an array, got ") + value.type_name());
+  return value.size();
+}
+
+const Json& elementAt(const Json& array, std::size_t index) { return array.get_ref<const Json::array_t&>()[index]; }
+
+void readRecordElement(const Schema& schema, const Json& element, void* record, std::size_t index) {
+  try {
+    if (element.is_null()) throw ReadError("null element");
+    readFields(schema, element, record);
+  } catch (const ReadError& e) {
+    throw e.within("[" + std::to_string(index) + "]");
+  }
+}
+
+void makeEmptyArray(Json& out) { out = Json::array(); }
+
+Json& appendElement(Json& array) {
+  auto& elements = array.get_ref<Json::array_t&>();
+  elements.emplace_back();
+  return elements.back();
+}
+
+std::string typeName(const char* mangled) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+  return status == 0 && demangled ? std::string(demangled.get()) : std::string(mangled);
+}
+
+std::string envelopeName(const FieldOps& data) {
+  std::string payload;
+  switch (data.kind) {
+    case Kind::record:
+      payload = data.schema().name();
+      break;
+    case Kind::boolean:
+      payload = "boolean";
+      break;
+    case Kind::text:
+      payload = "text";
+      break;
+    default:
+      payload = "value";
+      break;
+  }
+  const bool list = data.shape == Shape::list || data.shape == Shape::optionalList;
+  return "ULVIResponse<" + std::string(list ? "list of " : "") + payload + ">";
+}
+
+}  // namespace detail
+
+void readRecord(const Schema& schema, const Json& json, void* record) {
+  try {
+    detail::readFields(schema, json, record);
+  } catch (const ReadError& e) {
+    throw e.inRecord(schema.name());
+  }
+}
+
+void writeRecord(const Schema& schema, const void* record, Json& out) {
+  out = Json::object();
+  // The keys of a table are distinct, so members go straight to the end of the ordered object, skipping
+  // ordered_map's linear search for an existing key.
+  auto& members = static_cast<Json::object_t::Container&>(out.get_ref<Json::object_t&>());
+  members.reserve(schema.fields().size());
+  const char* base = static_cast<const char*>(record);
+  for (const Field& f : schema.fields()) {
+    const void* member = base + f.offset;
+    if (!f.ops->present(member)) continue;
+    members.emplace_back(std::piecewise_construct, std::forward_as_tuple(f.key), std::forward_as_tuple());
+    f.ops->write(member, members.back().second);
+  }
+}
+
+bool recordEquals(const Schema& schema, const void* a, const void* b) {
+  if (a == b) return true;
+  const char* pa = static_cast<const char*>(a);
+  const char* pb = static_cast<const char*>(b);
+  for (const Field& f : schema.fields()) {
+    if (!f.ops->equals(pa + f.offset, pb + f.offset)) return false;
+  }
+  return true;
+}
+
+std::size_t recordHash(const Schema& schema, const void* record) {
+  // Exclusive-or of the members' hashes, each mixed with its position so that equal members in two
+  // places (two absent ones, say) do not cancel out.
+  std::uint64_t h = detail::mix(schema.typeHash());
+  const char* base = static_cast<const char*>(record);
+  std::uint64_t position = 0;
+  for (const Field& f : schema.fields()) {
+    h ^= detail::mix(f.ops->hash(base + f.offset) + 0x632be59bd9b4e019ULL * ++position);
+  }
+  return static_cast<std::size_t>(h);
+}
+
+namespace {
+
+// Masks, in what writeRecord wrote, the values of secret members of this record and of its nested records.
+void maskSecrets(const Schema& schema, Json& object) {
+  if (!object.is_object()) return;
+  for (const Field& f : schema.fields()) {
+    const bool secret = hasFlag(f.flags, FieldFlags::secret);
+    if (!secret && f.ops->kind != Kind::record) continue;
+    const auto it = object.find(std::string(f.key));
+    if (it == object.end()) continue;
+    if (secret) {
+      *it = "***";
+    } else if (it->is_array()) {
+      for (Json& element : *it) maskSecrets(f.ops->schema(), element);
+    } else {
+      maskSecrets(f.ops->schema(), *it);
+    }
+  }
+}
+
+}  // namespace
+
+std::string recordToString(const Schema& schema, const void* record) {
+  Json json;
+  writeRecord(schema, record, json);
+  maskSecrets(schema, json);
+  return base::json::dumpJson(json);
+}
+
+}  // namespace ulvi::wire

@@ -1,0 +1,140 @@
+#pragma once
+
+// The type-erased description of a wire record (its field table) and the one generic engine that reads,
+// writes, compares, hashes and prints every record through it. Light: no nlohmann header.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/json/json_fwd.h"
+
+namespace ulvi::wire {
+
+using base::json::Json;
+
+class Schema;
+class EnumInfo;
+struct DateTime;
+class JsonValue;
+class JsonObject;
+
+// The JSON kind of a member; follows from its C++ type.
+enum class Kind : std::uint8_t { text, integer, real, boolean, dateTime, record, enumeration, object, value };
+
+// How a member holds its kind; follows from its C++ type.
+enum class Shape : std::uint8_t {
+  optional,      // std::optional<X>: absent or null reads as absent; absent is left out when written
+  required,      // X: absent or null fails the read; always written
+  list,          // std::vector<X>: absent or null reads as empty; always written
+  optionalList,  // std::optional<std::vector<X>>: absent or null reads as empty (or, with keepAbsent,
+                 // stays absent); an unset list is left out when written
+};
+
+enum class FieldFlags : std::uint8_t {
+  none = 0,
+  // Only for std::optional<std::vector<X>>: an absent list stays absent when read.
+  keepAbsent = 1,
+  // The member holds a secret (password, token, key): the text form shows "***" in place of a present
+  // value, at any depth, so logs of a record never carry it. Reader, writer, equality and hash unchanged.
+  secret = 2,
+};
+inline constexpr FieldFlags keepAbsent = FieldFlags::keepAbsent;
+inline constexpr FieldFlags secret = FieldFlags::secret;
+inline constexpr bool hasFlag(FieldFlags flags, FieldFlags flag) {
+  return (static_cast<unsigned>(flags) & static_cast<unsigned>(flag)) != 0;
+}
+
+// What the engine needs to know of one member type. One constant table per member type, not per field.
+struct FieldOps {
+  Kind kind;
+  Shape shape;
+  std::uint32_t size;
+  std::uint32_t align;
+  const Schema& (*schema)();      // record kind: the nested record's schema
+  const EnumInfo& (*enumInfo)();  // enumeration kind
+  // `value` is never JSON null. Throws ReadError.
+  void (*read)(const Json& value, void* member);
+  bool (*present)(const void* member);
+  // Only called when present; `out` is null on entry.
+  void (*write)(const void* member, Json& out);
+  bool (*equals)(const void* a, const void* b);
+  std::uint64_t (*hash)(const void* member);
+  // optionalList only: makes the member an empty list.
+  void (*setEmpty)(void* member);
+};
+
+struct Field {
+  std::string_view key;
+  std::uint32_t offset;
+  FieldFlags flags;
+  const FieldOps* ops;
+};
+
+// The field table of one record type, in writer order, with a key index for the reader.
+class Schema {
+ public:
+  struct Layout {
+    std::size_t size;
+    std::size_t align;
+    bool empty;
+  };
+  // Checks the table: distinct keys, flags that fit their members, and members that tile the record (a
+  // member missing from the table is a programming error). Throws std::logic_error.
+  Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fields, Layout layout);
+
+  const std::string& name() const { return name_; }
+  std::uint64_t typeHash() const { return typeHash_; }
+  const std::vector<Field>& fields() const { return fields_; }
+  // Index of the field with `key`, or -1; `hint` is tried first (servers tend to send our order).
+  int find(std::string_view key, std::size_t hint) const;
+  const std::vector<std::uint16_t>& requiredFields() const { return required_; }
+  const std::vector<std::uint16_t>& listsFilledWhenAbsent() const { return filledLists_; }
+
+ private:
+  std::string name_;
+  std::uint64_t typeHash_;
+  std::vector<Field> fields_;
+  std::vector<std::uint16_t> byKey_;
+  std::vector<std::uint16_t> required_;
+  std::vector<std::uint16_t> filledLists_;
+};
+
+// The generic record operations. `record` points to the record the schema describes.
+// readRecord starts from a default-constructed record; a ReadError names the record and the path.
+void readRecord(const Schema& schema, const Json& json, void* record);
+void writeRecord(const Schema& schema, const void* record, Json& out);
+bool recordEquals(const Schema& schema, const void* a, const void* b);
+std::size_t recordHash(const Schema& schema, const void* record);
+// The compact JSON text of writeRecord, with the values of secret members (FieldFlags::secret) masked.
+std::string recordToString(const Schema& schema, const void* record);
+
+// Ops of the built-in member types, chosen by overload on the tag; a member of any other type that is not
+// a record or an enum does not compile.
+template <class S>
+struct ScalarTag {};
+const FieldOps& scalarOps(ScalarTag<std::string>, Shape shape);   // text
+const FieldOps& scalarOps(ScalarTag<std::int64_t>, Shape shape);  // integer
+const FieldOps& scalarOps(ScalarTag<double>, Shape shape);        // real
+const FieldOps& scalarOps(ScalarTag<bool>, Shape shape);          // boolean
+const FieldOps& scalarOps(ScalarTag<DateTime>, Shape shape);      // date-time
+const FieldOps& scalarOps(ScalarTag<JsonObject>, Shape shape);    // map (free JSON object)
+const FieldOps& scalarOps(ScalarTag<JsonValue>, Shape shape);     // free value
+
+// Building blocks of the record and enum ops templates (record_definition.h, wire_enum.h).
+namespace detail {
+void readFields(const Schema& schema, const Json& json, void* record);  // errors carry a relative path
+std::size_t expectArray(const Json& value);                             // its size; throws ReadError
+const Json& elementAt(const Json& array, std::size_t index);
+void readRecordElement(const Schema& schema, const Json& element, void* record, std::size_t index);
+void makeEmptyArray(Json& out);
+Json& appendElement(Json& array);
+std::uint64_t mix(std::uint64_t x);
+std::uint64_t combineOrdered(std::uint64_t seed, std::uint64_t value);
+inline constexpr std::uint64_t kAbsentHash = 0x5be0cd19137e2179ULL;
+std::string typeName(const char* mangled);
+std::string envelopeName(const FieldOps& data);
+}  // namespace detail
+
+}  // namespace ulvi::wire

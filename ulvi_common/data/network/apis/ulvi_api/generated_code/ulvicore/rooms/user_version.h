@@ -1,6 +1,6 @@
 #pragma once
 
-// The user part of the short-poll request; the program always sends {"version":0}. Sent only.
+// The user entry of the short-poll request; the program always sends {"version":0}. Sent only.
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h"
 
 namespace ulvicore {

@@ -8,6 +8,8 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
 #include "ulvi_common/data/network/wire/sample_json.h"
+#include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 
 namespace {
 
@@ -42,6 +44,27 @@ const std::string& sensorsAnswer() {
   });
   return text;
 }
+
+// A realistic fleet short-poll answer: about 2,000 rooms with settings, schedules, stays and alerts.
+const std::string& shortPollAnswer() {
+  static const std::string text = tevra::test::largeShortPollAnswer(2000).dump();
+  return text;
+}
+
+// The short-poll answer has no envelope record: the fleet syncer reads data.roomsetList roomset by roomset.
+struct ShortPollRoomsets {
+  std::vector<ulvicore::Roomset> roomsets;
+  static ShortPollRoomsets fromJson(const Json& answer) {
+    ShortPollRoomsets out;
+    for (const Json& roomset : answer.at("data").at("roomsetList")) out.roomsets.push_back(ulvicore::Roomset::fromJson(roomset));
+    return out;
+  }
+  std::string toString() const {
+    std::string text;
+    for (const auto& roomset : roomsets) text += roomset.toString();
+    return text;
+  }
+};
 
 template <const std::string& (*Text)()>
 void parse(benchmark::State& state) {
@@ -82,6 +105,10 @@ BENCHMARK(write<Messages, messagesAnswer>)->Name("messages/write")->Unit(benchma
 BENCHMARK(parse<sensorsAnswer>)->Name("sensors/parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(build<SensorList, sensorsAnswer>)->Name("sensors/build")->Unit(benchmark::kMillisecond);
 BENCHMARK(parseAndBuild<SensorList, sensorsAnswer>)->Name("sensors/parse+build")->Unit(benchmark::kMillisecond);
+BENCHMARK(parse<shortPollAnswer>)->Name("shortpoll/parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(build<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/build")->Unit(benchmark::kMillisecond);
+BENCHMARK(parseAndBuild<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/parse+build")->Unit(benchmark::kMillisecond);
+BENCHMARK(write<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/write")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,10 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "ulvi_common/di/data_layer_injection.h"
-#include "ulvi_common/di/domain_layer_injection.h"
-#include "ulvi_common/di/global_presentation_layer_injection.h"
-#include "ulvi_common/di/startup_services_injection.h"
 
 namespace ulvi::di {
 namespace {
@@ -122,12 +118,5 @@ base::async::Task<void> ServiceLocator::allReady() {
   }
 }
 
-base::async::Task<void> ServiceLocator::configureDependencies() {
-  co_await DataLayerInjection::configureDataLayerInjection();
-  co_await DomainLayerInjection::configureDomainLayerInjection();
-  co_await GlobalPresentationLayerInjection::configurePresentationLayerInjection();
-  co_await StartupServicesInjection::initializeApiClients();
-  StartupServicesInjection::registerStartupServices();
-}
 
 }  // namespace ulvi::di

@@ -91,8 +91,6 @@ ULVI_WIRE_FIELDS(UpdatePasswordRequest,
                  {"oldPassword", &UpdatePasswordRequest::oldPassword, secret},
                  {"password", &UpdatePasswordRequest::password, secret})
 
-ULVI_WIRE_FIELDS(UserVersion, {"version", &UserVersion::version})
-
 ULVI_WIRE_REGISTER(ULVIResponseUser)
 ULVI_WIRE_REGISTER(ULVIResponseIEnumerableUser)
 ULVI_WIRE_REGISTER(ULVIResponseUserAuthenticateAnswer)

@@ -5,6 +5,7 @@
 // short polls. Passwords, the JWT and the two-factor values are masked in the text form (and so in logs).
 // The written UserAuthenticateAnswer is the input of the logged-in user entity: its keys are a contract.
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/user_version.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h"
 
@@ -128,12 +129,6 @@ struct UpdatePasswordRequest {
   std::string oldPassword{};  // secret
   std::string password{};     // secret
   ULVI_WIRE_RECORD(UpdatePasswordRequest)
-};
-
-// The user part of a short-polling request; always {"version":0} as the program builds it.
-struct UserVersion {
-  std::int64_t version = 0;
-  ULVI_WIRE_RECORD(UserVersion)
 };
 
 using ULVIResponseUser = Envelope<std::optional<User>>;

@@ -10,6 +10,8 @@
 #include "ulvi_common/data/network/wire/sample_json.h"
 #include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "tests/ulvi_common/data/openapi_rooms/short_poll_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 
 namespace {
 
@@ -66,6 +68,35 @@ struct ShortPollRoomsets {
   }
 };
 
+// The open API's fleet short-poll answer, also about 2,000 rooms. Its syncer repairs each roomset's time
+// ranges before reading it; the repair works on its own copy of a roomset, so reading from a held answer
+// pays for a copy that reading from a freshly parsed one (moved in, roomset by roomset) does not.
+const std::string& openApiShortPollAnswer() {
+  static const std::string text = tevra::test::openapi_rooms::largeShortPollAnswer(2000).dump();
+  return text;
+}
+
+struct OpenApiShortPollRoomsets {
+  std::vector<openapi::PutRoomsetCreateRequest> roomsets;
+  static OpenApiShortPollRoomsets fromJson(const Json& answer) {
+    OpenApiShortPollRoomsets out;
+    for (const Json& roomset : answer.at("data").at("roomsetList"))
+      out.roomsets.push_back(openapi::PutRoomsetCreateRequest::fromJsonWithTimeRangeRepair(roomset));
+    return out;
+  }
+  static OpenApiShortPollRoomsets fromJson(Json&& answer) {
+    OpenApiShortPollRoomsets out;
+    for (Json& roomset : answer.at("data").at("roomsetList"))
+      out.roomsets.push_back(openapi::PutRoomsetCreateRequest::fromJsonWithTimeRangeRepair(std::move(roomset)));
+    return out;
+  }
+  std::string toString() const {
+    std::string text;
+    for (const auto& roomset : roomsets) text += roomset.toString();
+    return text;
+  }
+};
+
 template <const std::string& (*Text)()>
 void parse(benchmark::State& state) {
   const std::string& text = Text();
@@ -109,6 +140,16 @@ BENCHMARK(parse<shortPollAnswer>)->Name("shortpoll/parse")->Unit(benchmark::kMil
 BENCHMARK(build<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/build")->Unit(benchmark::kMillisecond);
 BENCHMARK(parseAndBuild<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/parse+build")->Unit(benchmark::kMillisecond);
 BENCHMARK(write<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/write")->Unit(benchmark::kMillisecond);
+BENCHMARK(parse<openApiShortPollAnswer>)->Name("openapi-shortpoll/parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(build<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
+    ->Name("openapi-shortpoll/repair+build")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(parseAndBuild<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
+    ->Name("openapi-shortpoll/parse+repair+build")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(write<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
+    ->Name("openapi-shortpoll/write")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

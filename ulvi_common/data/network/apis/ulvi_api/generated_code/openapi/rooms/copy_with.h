@@ -1,0 +1,15 @@
+#pragma once
+
+// The rule shared by the records' copyWith: a given value replaces the member, an absent one keeps it, so a
+// copy never clears a member. Only for the records' .cpp files.
+#include <optional>
+#include <utility>
+
+namespace openapi::detail {
+
+template <class T>
+void replaceIfGiven(std::optional<T>& member, std::optional<T>& given) {
+  if (given) member = std::move(given);
+}
+
+}  // namespace openapi::detail

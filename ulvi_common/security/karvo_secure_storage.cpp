@@ -66,14 +66,7 @@ Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::
 // Running on the plain store is a fault someone must see, so this line is printed even with smart printing off.
 void logFallback(const std::string& message, const std::string& error,
                  std::source_location loc = std::source_location::current()) {
-  if (Logger::isDebugPrintingEnabled()) {
-    smartLogError(message, LogError(error), std::nullopt, loc);
-    return;
-  }
-  const auto caller = Logger::analyzeCallerContext(loc);
-  const auto time = base::sys::formatLocalTimeOfDayMillis(base::sys::Clock::current().now());
-  printLine("[" + time + "] [" + std::string(Logger::categoryFor(caller.sourcePath, caller.fileName)) +
-            "]\x1b[31m[ERROR]\x1b[0m " + message);
+  logger().alwaysError(message, LogError(error), loc);
 }
 
 }  // namespace

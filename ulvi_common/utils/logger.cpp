@@ -407,6 +407,13 @@ void Logger::smartLog(std::string_view message, LogError error, std::optional<st
   writeSmart(message, error, stackTrace, caller);
 }
 
+void Logger::alwaysError(std::string_view message, LogError error, Loc loc) {
+  const auto caller = analyzeCallerContext(loc);
+  const auto category = categoryFor(caller.sourcePath, caller.fileName);
+  discover(category);
+  logError(category, message, error.text, std::nullopt, callerInfoOf(caller));
+}
+
 void Logger::writeSmart(std::string_view message, const LogError& error, const std::optional<std::string>& stackTrace,
                         const CallerContext& caller) {
   const auto category = categoryFor(caller.sourcePath, caller.fileName);

@@ -104,6 +104,9 @@ class Logger {
                 Loc loc = Loc::current());
   void smartLog(std::string_view message, LogError error, std::optional<std::string> stackTrace,
                 const CallerContext& caller);
+  // Like smartLog with an error, but written whatever the switches say: for faults someone must see
+  // (a secret store running unencrypted, say), in the console, the history and the stream.
+  void alwaysError(std::string_view message, LogError error = {}, Loc loc = Loc::current());
   // ENABLE_SMART_PRINT is "true" (any case), or else /root/.karvo_debug exists. Tested on every call.
   static bool isDebugPrintingEnabled();
   static CallerContext analyzeCallerContext(const std::source_location& loc);

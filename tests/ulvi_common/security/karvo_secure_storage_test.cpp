@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "ulvi_common/security/karvo_secure_storage.h"
 
 #include <sys/stat.h>
@@ -246,10 +247,17 @@ TEST_F(SecureStorage, UnusableEncryptedStoreFallsBackToAPrivatePlainStoreAndSays
     EXPECT_EQ(storage->backendName(), ulvi::PlainPreferencesStore::kName);
     ASSERT_TRUE(storage->fallbackReason());
     EXPECT_NE(storage->fallbackReason()->find(c.reason), std::string::npos) << *storage->fallbackReason();
-    ASSERT_EQ(lines_.size(), 1u) << "only the fallback is printed with smart printing off";
-    EXPECT_NE(lines_[0].find("[ERROR]"), std::string::npos) << lines_[0];
-    EXPECT_NE(lines_[0].find("KarvoSecureStorage: Secure storage failed, falling back to PlainPreferencesStore: "),
-              std::string::npos);
+    // Smart printing is off: the fallback is the one report, an error line with its location and details.
+    const auto errorLine = std::find_if(lines_.begin(), lines_.end(), [](const std::string& l) {
+      return l.find("[ERROR]") != std::string::npos &&
+             l.find("KarvoSecureStorage: Secure storage failed, falling back to PlainPreferencesStore: ") !=
+                 std::string::npos;
+    });
+    EXPECT_NE(errorLine, lines_.end());
+    EXPECT_LE(lines_.size(), 3u) << "nothing but the fallback report is printed";
+    const auto history = ulvi::logger().logHistory();
+    EXPECT_TRUE(std::any_of(history.begin(), history.end(), [](const auto& e) { return e.isError; }))
+        << "the report reaches the log history too";
     EXPECT_EQ(modeOf(folder() / KarvoSecureStorage::kPlainFileName), 0600u);
     EXPECT_TRUE(runner_->calls().empty()) << "no sync on the plain store";
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/async/scheduler.h"
+#include "base/rx/reaction.h"
 
 namespace ui {
 
@@ -37,6 +38,13 @@ class Scope {
   }
   void keep(sigc::connection c) { connections_.push_back(std::move(c)); }
   void keep(base::async::TimerHandle h) { timers_.push_back(std::move(h)); }
+  void keep(base::rx::Disposer d) { disposers_.push_back(std::move(d)); }
+
+  // Runs `effect` with the value of `expr` now and whenever it changes, for the life of the scope.
+  template <class Expr, class Effect>
+  void react(Expr expr, Effect effect) {
+    disposers_.push_back(base::rx::reaction(std::move(expr), std::move(effect), {.fireImmediately = true}));
+  }
 
   AliveToken token() const { return AliveToken(alive_); }
   bool mounted() const { return alive_ != nullptr; }
@@ -48,6 +56,7 @@ class Scope {
   std::shared_ptr<const int> alive_ = std::make_shared<const int>(0);
   std::vector<sigc::connection> connections_;
   std::vector<base::async::TimerHandle> timers_;
+  std::vector<base::rx::Disposer> disposers_;
 };
 
 }  // namespace ui

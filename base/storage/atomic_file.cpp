@@ -64,7 +64,11 @@ void atomicWrite(const std::filesystem::path& path, std::string_view contents, u
   ensureDirectory(dir);
   if (dir.empty()) dir = ".";
 
-  std::string name = (dir / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  // Built by appending: g++ 12 at -O3 reports a false -Wrestrict overlap for "." + name + suffix.
+  std::string tempName = ".";
+  tempName += path.filename().string();
+  tempName += ".tmp-XXXXXX";
+  std::string name = (dir / tempName).string();
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) fail("cannot write", path, errno);
   TempFile temp(fd, name);

@@ -12,6 +12,8 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "tests/ulvi_common/data/openapi_rooms/short_poll_fixture.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "tests/ulvi_common/data/reports/ng_alerts_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 
 namespace {
 
@@ -97,6 +99,17 @@ struct OpenApiShortPollRoomsets {
   }
 };
 
+// The core alert report answer (decoded on a worker by the alert syncer): the 200-row page grown to 5 MB.
+const std::string& ngAlertsAnswer() {
+  static const std::string text = [] {
+    std::size_t rows = 200;
+    std::string dumped = tevra::test::ngAlertsAnswer(rows).dump();
+    while (dumped.size() < kMinSize) dumped = tevra::test::ngAlertsAnswer(rows *= 2).dump();
+    return dumped;
+  }();
+  return text;
+}
+
 template <const std::string& (*Text)()>
 void parse(benchmark::State& state) {
   const std::string& text = Text();
@@ -128,6 +141,7 @@ void write(benchmark::State& state) {
 }
 
 using Messages = ulvicore::ULVIResponseGetMessagesResponse;
+using NgAlerts = ulvicore::ULVIResponseNgAlertsResponse;
 
 BENCHMARK(parse<messagesAnswer>)->Name("messages/parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(build<Messages, messagesAnswer>)->Name("messages/build")->Unit(benchmark::kMillisecond);
@@ -150,6 +164,10 @@ BENCHMARK(parseAndBuild<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
 BENCHMARK(write<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
     ->Name("openapi-shortpoll/write")
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(parse<ngAlertsAnswer>)->Name("ngalerts/parse")->Unit(benchmark::kMillisecond);
+BENCHMARK(build<NgAlerts, ngAlertsAnswer>)->Name("ngalerts/build")->Unit(benchmark::kMillisecond);
+BENCHMARK(parseAndBuild<NgAlerts, ngAlertsAnswer>)->Name("ngalerts/parse+build")->Unit(benchmark::kMillisecond);
+BENCHMARK(write<NgAlerts, ngAlertsAnswer>)->Name("ngalerts/write")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

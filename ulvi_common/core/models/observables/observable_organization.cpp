@@ -1,0 +1,236 @@
+#include "ulvi_common/core/models/observables/observable_organization.h"
+
+#include <exception>
+
+#include "base/rx/batch.h"
+#include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
+#include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
+#include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/source_keys.h"
+#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+
+namespace {
+
+std::string nameOf(const char* member) { return std::string("_ObservableOrganization.") + member; }
+
+bool sameRoomsets(const RoomsetListPtr& a, const RoomsetListPtr& b) { return a->peek() == b->peek(); }
+
+template <class T>
+std::shared_ptr<T> fromLocator() {
+  return di::ServiceLocator::current().get<T>();
+}
+
+}  // namespace
+
+ObservableOrganization::ObservableOrganization()
+    : orgIsMigrated_([this] { return computeOrgIsMigrated(); }, nameOf("orgIsMigrated")),
+      api_([this]() -> std::optional<ApiType> { return orgIsMigrated() ? ApiType::ulvicore : ApiType::openAPI; },
+           nameOf("api")),
+      apiInstanceType_([this] { return api().value_or(ApiType::openAPI); }, nameOf("apiInstanceType")),
+      apiInstanceUrl_(
+          [this]() -> std::optional<std::string> {
+            if (orgIsMigrated()) {
+              if (auto url = _getBestUlviCoreUrl()) return url;
+              return _lazyUlviCoreUrl();
+            }
+            if (auto url = _getBestOpenApiUrl()) return url;
+            if (auto url = _lazyOpenApiUrl()) return url;
+            return SourceKeys::current().openapi;
+          },
+          nameOf("apiInstanceUrl")),
+      erpData_(
+          [this]() -> std::optional<ulvicore::Organization> {
+            const auto keys = SourceKeys::current();
+            for (const auto& key : {keys.broker, keys.logistic}) {
+              if (!key) continue;
+              if (const auto* erp = sourceErpData_.get(*key)) return *erp;
+            }
+            if (auto first = firstEntry(sourceErpData_)) return first->second;
+            return std::nullopt;
+          },
+          nameOf("erpData")),
+      roomSets_([this] { return computeRoomSets(); }, nameOf("roomSets"), sameRoomsets),
+      rooms_([this] { return computeRooms(); }, nameOf("rooms")),
+      adminRoomsets_(
+          [this] {
+            auto url = apiInstanceUrl();
+            return url ? _getRoomsets(*url) : std::make_shared<RoomsetList>();
+          },
+          nameOf("adminRoomsets"), sameRoomsets),
+      isUlviCore_(
+          [this] {
+            for (const auto& [key, erp] : sourceErpData_)
+              if (erp.readyToMigrate.value_or(false)) return true;
+            return false;
+          },
+          nameOf("isUlviCore")),
+      erpCustomerName_([this] { return erpWalk(&ulvicore::Organization::erpPartnerName); }, nameOf("erpCustomerName")),
+      erpCustomerGroup_([this] { return erpWalk(&ulvicore::Organization::erpPartnerGroup); },
+                        nameOf("erpCustomerGroup")),
+      organizationData_(
+          [this]() -> std::optional<ulvicore::Organization> {
+            if (auto first = firstEntry(sourceErpData_)) return first->second;
+            return std::nullopt;
+          },
+          nameOf("OrganizationData")),
+      bestSourceDTO_(
+          [this]() -> std::optional<OrganizationSource> {
+            if (auto first = firstEntry(sourceOrganization_)) return first->second;
+            return std::nullopt;
+          },
+          nameOf("bestSourceDTO")) {}
+
+std::optional<std::string> ObservableOrganization::erpWalk(
+    std::optional<std::string> ulvicore::Organization::*field) const {
+  std::optional<std::string> remembered;
+  for (const auto& [key, erp] : sourceErpData_) {
+    if (erp.readyToMigrate.value_or(false)) return erp.*field;
+    if (erp.*field) remembered = erp.*field;
+  }
+  return remembered;
+}
+
+std::optional<std::string> ObservableOrganization::_getBestOpenApiUrl() const {
+  const auto keys = SourceKeys::current();
+  if (keys.openapi && sourceOrganization_.contains(*keys.openapi)) return keys.openapi;
+  return std::nullopt;
+}
+
+std::optional<std::string> ObservableOrganization::_getBestUlviCoreUrl() const {
+  const auto keys = SourceKeys::current();
+  for (const auto& key : {keys.broker, keys.logistic}) {
+    if (key && sourceErpData_.contains(*key)) return key;
+  }
+  if (auto first = firstEntry(sourceErpData_)) return first->first;
+  return std::nullopt;
+}
+
+std::optional<std::string> ObservableOrganization::_lazySource() const {
+  if (!sourceErpData_.empty()) return std::nullopt;
+  try {
+    auto fleet = fromLocator<FleetStoreInterface>();
+    if (!fleet) return std::nullopt;
+    const std::string label = organizationLabel_.get();
+    return base::rx::untracked([&] { return fleet->getOrganizationSource(label); });
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ObservableOrganization::_lazyOpenApiUrl() const {
+  if (_lazySource() != "openapi") return std::nullopt;
+  return SourceKeys::current().openapi;
+}
+
+std::optional<std::string> ObservableOrganization::_lazyUlviCoreUrl() const {
+  const auto source = _lazySource();
+  if (source != "ulvicore" && source != "ulvicore-pending") return std::nullopt;
+  const auto keys = SourceKeys::current();
+  return keys.usesBroker ? keys.broker : keys.logistic;
+}
+
+RoomsetListPtr ObservableOrganization::_getRoomsets(const std::string& sourceKey) const {
+  auto out = std::make_shared<RoomsetList>();
+  const auto keys = SourceKeys::current();
+  const bool core = keys.isCore(sourceKey);
+  const bool open = !core && keys.isOpenapi(sourceKey);
+  if (!core && !open) return out;
+  const auto refs = refsOf(roomsetRefs_, sourceKey);
+  for (const auto& roomset : dtoRoomsets_) {
+    if (!listed(refs, roomset->oid())) continue;
+    const auto* record = roomset->SourceDTO_Roomset().get(sourceKey);
+    if (!record) continue;
+    if (core ? isCoreRoomset(*record) : isOpenapiRoomset(*record)) out->push_back(roomset);
+  }
+  return out;
+}
+
+bool ObservableOrganization::computeOrgIsMigrated() const {
+  // 1. Preview mode forces the core server once any ERP record is known.
+  try {
+    auto fleet = fromLocator<FleetStoreInterface>();
+    const bool preview = fleet && base::rx::untracked([&] { return fleet->ulvicorePreviewModeEnabled(); });
+    if (preview) {
+      auto url = _getBestUlviCoreUrl();
+      if (url && sourceErpData_.contains(*url)) {
+        Logger::instance().user("🔍 ULVICore Preview Mode: Forcing orgIsMigrated=true for " + organizationLabel());
+        return true;
+      }
+    }
+  } catch (...) {
+    // Counts as preview mode off.
+  }
+  // 2. The fleet store's hint, while no ERP record is known.
+  if (auto source = _lazySource()) return *source == "ulvicore" || *source == "ulvicore-pending";
+  // 3. The ERP record's mark.
+  if (auto erp = erpData()) return erp->readyToMigrate.value_or(false);
+  // 4. Every open API roomset record marked ready.
+  auto url = _getBestOpenApiUrl();
+  if (!url) url = SourceKeys::current().openapi;
+  if (!url) return false;
+  int total = 0;
+  int ready = 0;
+  const auto roomsets = _getRoomsets(*url);
+  for (const auto& roomset : roomsets->peek()) {
+    for (const auto& [key, record] : roomset->SourceDTO_Roomset()) {
+      if (const auto* open = std::get_if<openapi::PutRoomsetCreateRequest>(&record)) {
+        ++total;
+        if (open->isReadyForMigration.value_or(false)) ++ready;
+      }
+    }
+  }
+  return total >= 1 && ready == total;
+}
+
+RoomsetListPtr ObservableOrganization::computeRoomSets() const {
+  auto out = std::make_shared<RoomsetList>();
+  auto url = apiInstanceUrl();
+  if (!url) return out;
+  std::vector<std::shared_ptr<ObservableRoomset>> visible;
+  const auto served = _getRoomsets(*url);
+  for (const auto& roomset : served->peek()) {
+    auto label = roomset->label();
+    if (label && !label->starts_with('_')) visible.push_back(roomset);
+  }
+  try {
+    auto users = fromLocator<UserStoreInterface>();
+    std::shared_ptr<User> user;
+    auto firstLoggedIn = [&]() -> std::shared_ptr<User> {
+      auto first = users->loggedInUsers().begin();
+      return first == users->loggedInUsers().end() ? nullptr : first->second;
+    };
+    if (users->isKioskLoggedIn()) {
+      std::shared_ptr<User> first = users->isLoggedIn() ? firstLoggedIn() : nullptr;
+      user = first && first->role().value_or(0) != 0 ? first : users->kioskUser();
+    } else {
+      user = firstLoggedIn();
+    }
+    if (!user) return out;
+    auto rights = fromLocator<UserAccessRightsServiceInterface>();
+    for (const auto& roomset : visible) {
+      if (rights->userCanAccessRoomset(*roomset, user->oid(), user->organizationLabel(), user->rights(), user->role()))
+        out->push_back(roomset);
+    }
+    return out;
+  } catch (const std::exception& e) {
+    Logger::instance().user(std::string("❌ Error filtering roomsets by permissions: ") + e.what());
+    return std::make_shared<RoomsetList>();
+  }
+}
+
+std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::computeRooms() const {
+  std::vector<std::shared_ptr<ObservableRoom>> out;
+  auto url = apiInstanceUrl();
+  if (!url) return out;
+  const auto refs = refsOf(roomRefs_, *url);
+  for (const auto& room : allRooms_) {
+    if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(refs)) out.push_back(room);
+  }
+  return out;
+}
+
+}  // namespace ulvi

@@ -1,0 +1,291 @@
+#include "ulvi_common/core/models/observables/observable_roomset.h"
+
+#include "base/json/json.h"
+#include "base/rx/batch.h"
+#include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/source_keys.h"
+#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+
+bool isCoreRoomset(const RoomsetSource& r) {
+  return std::holds_alternative<ulvicore::Roomset>(r) || std::holds_alternative<ulvicore::PutRoomsetCreateRequest>(r);
+}
+bool isOpenapiRoomset(const RoomsetSource& r) { return std::holds_alternative<openapi::PutRoomsetCreateRequest>(r); }
+
+namespace {
+
+std::optional<std::vector<std::string>> authorizedList(const RoomsetSource& r) {
+  return std::visit(
+      [](const auto& rec) -> std::optional<std::vector<std::string>> { return rec.authorizedUserOIDList; }, r);
+}
+
+std::optional<std::string> oidOf(const RoomsetSource& r) {
+  return std::visit([](const auto& rec) { return rec.oid; }, r);
+}
+
+std::optional<std::string> coreMigrationId(const RoomsetSource* r) {
+  if (!r) return std::nullopt;
+  if (const auto* a = std::get_if<ulvicore::Roomset>(r)) return a->migrationId;
+  if (const auto* b = std::get_if<ulvicore::PutRoomsetCreateRequest>(r)) return b->migrationId;
+  return std::nullopt;
+}
+
+std::shared_ptr<FleetStoreInterface> locatorFleetStore() {
+  auto& locator = di::ServiceLocator::current();
+  if (!locator.isRegistered<FleetStoreInterface>()) return nullptr;
+  return locator.get<FleetStoreInterface>();
+}
+
+constexpr const char* kName = "_ObservableRoomset";
+
+std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+
+}  // namespace
+
+ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetStore)
+    : fleetStore_(fleetStore ? std::move(fleetStore) : locatorFleetStore()),
+      rooms_([this] {
+        auto parent = parentOrg();
+        if (!parent) return std::make_shared<RoomList>();
+        auto url = parent->apiInstanceUrl();
+        if (!url) return std::make_shared<RoomList>();
+        return getRooms(*url);
+      },
+             nameOf("rooms"),
+             [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
+      label_(
+          [this]() -> std::optional<std::string> {
+            auto best = getBest();
+            if (!best) return std::string("wtf");
+            return std::visit([](const auto& rec) { return rec.label; }, *best);
+          },
+          nameOf("label")),
+      roomsetOid_(
+          [this]() -> std::optional<std::string> {
+            auto best = getBest();
+            if (!best) return std::string("wtf");
+            return oidOf(*best);
+          },
+          nameOf("roomsetOid")),
+      createdAt_(
+          [this]() -> std::optional<ulvi::wire::DateTime> {
+            auto best = getBest();
+            if (!best) return std::nullopt;
+            return std::visit([](const auto& rec) { return rec.createdAt; }, *best);
+          },
+          nameOf("createdAt")),
+      authorizedUsers_(
+          [this] {
+            auto best = getBest();
+            if (!best) return std::vector<std::string>{};
+            return authorizedList(*best).value_or(std::vector<std::string>{});
+          },
+          nameOf("authorized_users")),
+      apiType_(
+          [this]() -> std::optional<ApiType> {
+            auto parent = parentOrg();
+            if (!parent) return std::nullopt;
+            return parent->api();
+          },
+          nameOf("apiType")),
+      oldOid_(
+          [this] {
+            for (const auto& [key, record] : sourceRoomset_) {
+              if (isOpenapiRoomset(record)) return oidOf(record).value_or(std::string());
+            }
+            return std::string();
+          },
+          nameOf("oldOid")),
+      timezone_(
+          [this] {
+            auto best = getBest();
+            if (!best) return std::string();
+            // A record without a time zone is not expected; it reads as empty text like any other gap.
+            return std::visit([](const auto& rec) { return rec.timezone.value_or(std::string()); }, *best);
+          },
+          nameOf("timezone")),
+      featFollowUpEnabled_(
+          [this] {
+            auto best = getBest();
+            if (!best) return false;
+            return std::visit([](const auto& rec) { return rec.featureCloseFollowUpEnabled.value_or(false); }, *best);
+          },
+          nameOf("featFollowUpEnabled")),
+      featFollowUpAlways_(
+          [this] {
+            auto best = getBest();
+            if (!best) return true;
+            if (const auto* a = std::get_if<ulvicore::Roomset>(&*best)) return a->featureCloseFollowUpAlways.value_or(true);
+            if (const auto* b = std::get_if<ulvicore::PutRoomsetCreateRequest>(&*best))
+              return b->featureCloseFollowUpAlways.value_or(true);
+            return true;
+          },
+          nameOf("featFollowUpAlways")),
+      featFollowUpWindowMinutes_(
+          [this]() -> std::int64_t {
+            auto best = getBest();
+            std::optional<std::int64_t> minutes;
+            if (best) {
+              if (const auto* a = std::get_if<ulvicore::Roomset>(&*best)) minutes = a->featureCloseFollowUpWindowMinutes;
+              if (const auto* b = std::get_if<ulvicore::PutRoomsetCreateRequest>(&*best))
+                minutes = b->featureCloseFollowUpWindowMinutes;
+            }
+            return minutes && *minutes > 0 ? *minutes : 10;
+          },
+          nameOf("featFollowUpWindowMinutes")),
+      featBedExitEnabled_(
+          [this] {
+            auto best = getBest();
+            if (!best) return false;
+            if (isCoreRoomset(*best)) return true;  // the core server always offers bed exit
+            return std::get<openapi::PutRoomsetCreateRequest>(*best).featureBedexitEnabled.value_or(false);
+          },
+          nameOf("featBedExitEnabled")),
+      featLtmEnabled_(
+          [this] {
+            auto best = getBest();
+            if (!best) return false;
+            return std::visit([](const auto& rec) { return rec.featureLongTermMissingEnabled.value_or(false); }, *best);
+          },
+          nameOf("featLtmEnabled")),
+      featReportWeeklyEnabled_(
+          [this] {
+            auto best = getBest();
+            if (!best) return false;
+            return std::visit([](const auto& rec) { return rec.featureWeeklyReportEnabled.value_or(false); }, *best);
+          },
+          nameOf("featReportWeeklyEnabled")),
+      featReportMonthlyEnabled_(
+          [this] {
+            auto best = getBest();
+            if (!best) return false;
+            return std::visit([](const auto& rec) { return rec.featureMonthlyReportEnabled.value_or(false); }, *best);
+          },
+          nameOf("featReportMonthlyEnabled")),
+      getAuthorizedUserId_(
+          [this] {
+            auto best = getBest();
+            if (!best) return std::vector<std::string>{};
+            return authorizedList(*best).value_or(std::vector<std::string>{});
+          },
+          nameOf("getAuthorizedUserId")) {}
+
+ObservableRoomset::~ObservableRoomset() = default;
+
+std::shared_ptr<ObservableOrganization> ObservableRoomset::parentOrg() const {
+  if (!fleetStore_) return nullptr;
+  return base::rx::untracked([&]() -> std::shared_ptr<ObservableOrganization> {
+    const auto& label = organizationLabel_.get();
+    for (const auto& org : fleetStore_->organizationList()) {
+      if (label && org->organizationLabel() == *label) return org;
+    }
+    return nullptr;
+  });
+}
+
+std::optional<std::pair<std::string, RoomsetSource>> ObservableRoomset::getBestEntry() const {
+  std::string key;
+  if (auto parent = parentOrg()) key = parent->apiInstanceUrl().value_or(std::string());
+  return entryOrFirst(sourceRoomset_, key);
+}
+
+std::optional<RoomsetSource> ObservableRoomset::getBest() const {
+  auto entry = getBestEntry();
+  if (!entry) return std::nullopt;
+  return std::move(entry->second);
+}
+
+std::string ObservableRoomset::getBestKey() const {
+  auto parent = parentOrg();
+  if (!parent) return {};
+  return parent->apiInstanceUrl().value_or(std::string());
+}
+
+RoomListPtr ObservableRoomset::getRooms(const std::string& sourceKey) const {
+  auto out = std::make_shared<RoomList>();
+  auto parent = parentOrg();
+  if (!parent) return out;
+  const auto refs = refsOf(roomRefs_, sourceKey);
+  for (const auto& room : parent->allRooms()) {
+    if (room->SourceDTO_Rooms().contains(sourceKey) && room->matchesRefs(refs)) out->push_back(room);
+  }
+  return out;
+}
+
+std::optional<std::vector<std::string>> ObservableRoomset::getAuthorizedUserIdList() const {
+  auto best = getBest();
+  if (best) return authorizedList(*best);
+  Logger::instance().userError("Error in getAuthorizedUserIdList", std::string("no roomset record"));
+  return std::vector<std::string>{};
+}
+
+std::optional<std::string> ObservableRoomset::getOpenAPIOid() const {
+  const auto keys = SourceKeys::current();
+  if (!keys.openapi) return std::nullopt;
+  const auto* record = sourceRoomset_.get(*keys.openapi);
+  if (const auto* open = holding<openapi::PutRoomsetCreateRequest>(record)) return open->oid;
+  return std::nullopt;
+}
+
+std::optional<std::string> ObservableRoomset::getUlvicoreOid() const {
+  const auto keys = SourceKeys::current();
+  for (const auto& key : {keys.broker, keys.logistic}) {
+    if (!key) continue;
+    const auto* record = sourceRoomset_.get(*key);
+    if (record && isCoreRoomset(*record)) return oidOf(*record);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ObservableRoomset::getMigrationId() const {
+  const auto keys = SourceKeys::current();
+  for (const auto& key : {keys.broker, keys.logistic}) {
+    if (!key) continue;
+    if (auto id = coreMigrationId(sourceRoomset_.get(*key))) return id;
+  }
+  return std::nullopt;
+}
+
+void ObservableRoomset::updateSourceDTORoomset(RoomsetSource record) {
+  base::rx::action(nameOf("updateSourceDTORoomset"), [&] { sourceRoomset_.set(getBestKey(), std::move(record)); });
+}
+
+void ObservableRoomset::updateSourceDTORoomset(const base::json::Json& object) {
+  base::rx::action(nameOf("updateSourceDTORoomset"), [&] {
+    ulvicore::Roomset decoded;
+    try {
+      decoded = ulvicore::Roomset::fromJson(object);
+    } catch (const std::exception& e) {
+      Logger::instance().userError("Error converting Map to Roomset", e);
+      return;
+    }
+    sourceRoomset_.set(getBestKey(), std::move(decoded));
+  });
+}
+
+void ObservableRoomset::updateAuthorizedUsers(std::vector<std::string> userOids) {
+  base::rx::action(nameOf("updateAuthorizedUsers"), [&] {
+    auto entry = base::rx::untracked([&] { return getBestEntry(); });
+    if (!entry) return;
+    auto& [key, record] = *entry;
+    bool carries = std::visit(
+        [&](auto& rec) {
+          using L = std::decay_t<decltype(rec.authorizedUserOIDList)>;
+          if constexpr (std::is_same_v<L, std::vector<std::string>>) {
+            rec.authorizedUserOIDList = userOids;
+            return true;
+          } else {
+            if (!rec.authorizedUserOIDList) return false;
+            rec.authorizedUserOIDList = userOids;
+            return true;
+          }
+        },
+        record);
+    if (carries) sourceRoomset_.set(key, std::move(record));
+  });
+}
+
+}  // namespace ulvi

@@ -1,0 +1,137 @@
+#pragma once
+
+// The in-memory form of one care unit (roomset), whichever server instances report it. Every value is read
+// from the best record: the one under the parent organization's serving URL, else the first one. The parent
+// is found by label in the fleet store's organization list, untracked, so adding an organization to the list
+// does not by itself recompute anything here.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/json/json_fwd.h"
+#include "base/rx/computed.h"
+#include "base/rx/observable.h"
+#include "base/rx/observable_list.h"
+#include "ulvi_common/constants/api_type.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/source_map.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+
+namespace ulvi {
+
+class FleetStoreInterface;
+class ObservableOrganization;
+
+// A roomset record of either generation. A core PutRoomsetCreateRequest (kept from live updates) counts as
+// a core roomset everywhere.
+using RoomsetSource = std::variant<ulvicore::Roomset, ulvicore::PutRoomsetCreateRequest, openapi::PutRoomsetCreateRequest>;
+
+bool isCoreRoomset(const RoomsetSource& r);
+bool isOpenapiRoomset(const RoomsetSource& r);
+
+using RoomList = base::rx::ObservableList<std::shared_ptr<ObservableRoom>>;
+using RoomListPtr = std::shared_ptr<RoomList>;
+
+class ObservableRoomset {
+ public:
+  // Without a fleet store, the one registered in the service locator (none: no parent is ever found).
+  explicit ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetStore = {});
+  ObservableRoomset(const ObservableRoomset&) = delete;
+  ObservableRoomset& operator=(const ObservableRoomset&) = delete;
+  ~ObservableRoomset();
+
+  // ---- fields ----
+  const std::shared_ptr<FleetStoreInterface>& fleetStore() const { return fleetStore_; }
+  const std::string& oid() const { return oid_.get(); }
+  void setOid(std::string v) { oid_.set(std::move(v)); }
+  const std::optional<std::string>& organizationLabel() const { return organizationLabel_.get(); }
+  void setOrganizationLabel(std::optional<std::string> v) { organizationLabel_.set(std::move(v)); }
+  RoomList& dtoRooms() { return dtoRooms_; }
+  RefMap& SourceDTO_RoomRefs() { return roomRefs_; }
+  const RefMap& SourceDTO_RoomRefs() const { return roomRefs_; }
+  UcodeMap& ucode() { return ucode_; }
+  SourceMap<RoomsetSource>& SourceDTO_Roomset() { return sourceRoomset_; }
+  const SourceMap<RoomsetSource>& SourceDTO_Roomset() const { return sourceRoomset_; }
+  std::int64_t version() const { return version_; }
+  void setVersion(std::int64_t v) { version_ = v; }
+
+  // ---- derived values ----
+  RoomListPtr rooms() const { return rooms_.get(); }
+  std::optional<std::string> label() const { return label_.get(); }
+  std::optional<std::string> roomsetOid() const { return roomsetOid_.get(); }
+  std::optional<ulvi::wire::DateTime> createdAt() const { return createdAt_.get(); }
+  std::vector<std::string> authorized_users() const { return authorizedUsers_.get(); }
+  std::optional<ApiType> apiType() const { return apiType_.get(); }
+  std::string oldOid() const { return oldOid_.get(); }
+  std::string timezone() const { return timezone_.get(); }
+  bool featFollowUpEnabled() const { return featFollowUpEnabled_.get(); }
+  bool featFollowUpAlways() const { return featFollowUpAlways_.get(); }
+  std::int64_t featFollowUpWindowMinutes() const { return featFollowUpWindowMinutes_.get(); }
+  bool featBedExitEnabled() const { return featBedExitEnabled_.get(); }
+  bool featLtmEnabled() const { return featLtmEnabled_.get(); }
+  bool featReportWeeklyEnabled() const { return featReportWeeklyEnabled_.get(); }
+  bool featReportMonthlyEnabled() const { return featReportMonthlyEnabled_.get(); }
+  std::vector<std::string> getAuthorizedUserId() const { return getAuthorizedUserId_.get(); }
+
+  // ---- plain functions ----
+  // The best record and its key: under the parent's serving URL, else the first one.
+  std::optional<std::pair<std::string, RoomsetSource>> getBestEntry() const;
+  std::optional<RoomsetSource> getBest() const;
+  // The parent organization, found untracked by label.
+  std::shared_ptr<ObservableOrganization> parentOrg() const;
+  // The parent's serving URL, or empty text.
+  std::string getBestKey() const;
+  RoomListPtr getRooms(const std::string& sourceKey) const;
+  std::optional<std::vector<std::string>> getAuthorizedUserIdList() const;
+  std::optional<std::string> getOpenAPIOid() const;
+  std::optional<std::string> getUlvicoreOid() const;
+  std::optional<std::string> getMigrationId() const;
+
+  // ---- changes ----
+  // Stores `record` under getBestKey() (action "_ObservableRoomset.updateSourceDTORoomset").
+  void updateSourceDTORoomset(RoomsetSource record);
+  // A JSON object is decoded as a core Roomset first; when that fails it is logged and nothing is stored.
+  void updateSourceDTORoomset(const base::json::Json& object);
+  // Replaces the best record's authorised users by storing a changed copy under its key, so readers follow.
+  // Nothing happens without a best record or when it carries no such list.
+  void updateAuthorizedUsers(std::vector<std::string> userOids);
+
+ private:
+  template <class T>
+  using C = base::rx::Computed<T>;
+
+  std::shared_ptr<FleetStoreInterface> fleetStore_;
+  base::rx::Observable<std::string> oid_{std::string(), "_ObservableRoomset.oid"};
+  base::rx::Observable<std::optional<std::string>> organizationLabel_{std::nullopt,
+                                                                      "_ObservableRoomset.organizationLabel"};
+  RoomList dtoRooms_{"_ObservableRoomset.dtoRooms"};
+  RefMap roomRefs_{"_ObservableRoomset.SourceDTO_RoomRefs"};
+  UcodeMap ucode_{"_ObservableRoomset.ucode"};
+  SourceMap<RoomsetSource> sourceRoomset_{"_ObservableRoomset.SourceDTO_Roomset"};
+  std::int64_t version_ = 0;
+
+  C<RoomListPtr> rooms_;
+  C<std::optional<std::string>> label_;
+  C<std::optional<std::string>> roomsetOid_;
+  C<std::optional<ulvi::wire::DateTime>> createdAt_;
+  C<std::vector<std::string>> authorizedUsers_;
+  C<std::optional<ApiType>> apiType_;
+  C<std::string> oldOid_;
+  C<std::string> timezone_;
+  C<bool> featFollowUpEnabled_;
+  C<bool> featFollowUpAlways_;
+  C<std::int64_t> featFollowUpWindowMinutes_;
+  C<bool> featBedExitEnabled_;
+  C<bool> featLtmEnabled_;
+  C<bool> featReportWeeklyEnabled_;
+  C<bool> featReportMonthlyEnabled_;
+  C<std::vector<std::string>> getAuthorizedUserId_;
+};
+
+}  // namespace ulvi

@@ -1,0 +1,24 @@
+#include "ulvi_common/domain/entity/chat/send_message_response.h"
+
+#include "ulvi_common/domain/entity/json_table.h"
+
+namespace ulvi {
+
+namespace {
+
+using S = SendMessageResponse;
+
+const JsonTable<S>& table() {
+  static const JsonTable<S> t("SendMessageResponse", JsonAbsent::omit,
+                              {{{"customerMessage"}, &S::customerMessage, codec::entityIfObject<ChatMessage>()},
+                               {{"botMessage"}, &S::botMessage, codec::entityIfObject<ChatMessage>()}});
+  return t;
+}
+
+}  // namespace
+
+S S::fromJson(const Json& json) { return table().read(json); }
+
+Json S::toJson() const { return table().write(*this); }
+
+}  // namespace ulvi

@@ -37,6 +37,10 @@ class SeenSet {
   std::vector<bool> large_;
 };
 
+// Set for the length of one readRecordKeepingAbsentLists, so that nested records read the same way
+// without a read mode in every member reader's signature. Per thread: readers run on workers too.
+thread_local bool tKeepAbsentLists = false;
+
 }  // namespace
 
 Schema::Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fields, Layout layout)
@@ -118,6 +122,7 @@ void readFields(const Schema& schema, const Json& json, void* record) {
   for (std::uint16_t i : schema.requiredFields()) {
     if (!seen.has(i)) throw ReadError({}, std::string(fields[i].key), "required member is missing");
   }
+  if (schema.listsFilledWhenAbsent().empty() || tKeepAbsentLists) return;
   for (std::uint16_t i : schema.listsFilledWhenAbsent()) {
     const Field& f = fields[i];
     if (!f.ops->present(base + f.offset)) f.ops->setEmpty(base + f.offset);
@@ -182,6 +187,15 @@ void readRecord(const Schema& schema, const Json& json, void* record) {
   } catch (const ReadError& e) {
     throw e.inRecord(schema.name());
   }
+}
+
+void readRecordKeepingAbsentLists(const Schema& schema, const Json& json, void* record) {
+  struct Mode {
+    bool previous = tKeepAbsentLists;
+    Mode() { tKeepAbsentLists = true; }
+    ~Mode() { tKeepAbsentLists = previous; }
+  } mode;
+  readRecord(schema, json, record);
 }
 
 void writeRecord(const Schema& schema, const void* record, Json& out) {

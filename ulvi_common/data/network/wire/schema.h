@@ -104,6 +104,10 @@ class Schema {
 // The generic record operations. `record` points to the record the schema describes.
 // readRecord starts from a default-constructed record; a ReadError names the record and the path.
 void readRecord(const Schema& schema, const Json& json, void* record);
+// readRecord, except that a std::optional<std::vector<...>> member whose key is absent or null stays unset
+// instead of reading as [], at every depth (std::vector members still read as []). For a request read from
+// a map of edited values, so that a list the map never gave can be told from one given empty.
+void readRecordKeepingAbsentLists(const Schema& schema, const Json& json, void* record);
 void writeRecord(const Schema& schema, const void* record, Json& out);
 bool recordEquals(const Schema& schema, const void* a, const void* b);
 std::size_t recordHash(const Schema& schema, const void* record);

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/copy_with.h"
+#include "ulvi_common/data/network/wire/copy_with.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
 
 namespace openapi {
@@ -76,7 +76,7 @@ Json roomsetVersion(const Json& roomset) {
 
 ShortPollRequest ShortPollRequest::copyWith(Changes changes) const {
   ShortPollRequest out = *this;
-  detail::replaceIfGiven(out.organizationLabel, changes.organizationLabel);
+  ulvi::wire::replaceIfGiven(out.organizationLabel, changes.organizationLabel);
   return out;
 }
 

@@ -1,11 +1,11 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_sensor.h"
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/copy_with.h"
+#include "ulvi_common/data/network/wire/copy_with.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
 
 namespace openapi {
 
-using detail::replaceIfGiven;
+using ulvi::wire::replaceIfGiven;
 using Item = RoomSensorSettings$BedExitTimeRanges$Item;
 
 ULVI_WIRE_FIELDS(RoomContinuousRecording,

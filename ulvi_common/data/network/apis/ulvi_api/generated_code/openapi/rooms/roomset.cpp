@@ -3,13 +3,13 @@
 #include <stdexcept>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/copy_with.h"
+#include "ulvi_common/data/network/wire/copy_with.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
 #include "ulvi_common/utils/response_helpers.h"
 
 namespace openapi {
 
-using detail::replaceIfGiven;
+using ulvi::wire::replaceIfGiven;
 using Put = PutRoomsetCreateRequest;
 
 ULVI_WIRE_FIELDS(PutRoomsetCreateRequest,

@@ -1,11 +1,11 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/copy_with.h"
+#include "ulvi_common/data/network/wire/copy_with.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
 
 namespace ulvicore {
 
-using detail::replaceIfGiven;
+using ulvi::wire::replaceIfGiven;
 
 ULVI_WIRE_ENUM_MEMBERS(FrontState, frontState,
                        {"value_0", 0}, {"value_1", 1}, {"value_2", 2}, {"value_3", 3}, {"value_4", 4},

@@ -1,11 +1,11 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/copy_with.h"
+#include "ulvi_common/data/network/wire/copy_with.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
 
 namespace ulvicore {
 
-using detail::replaceIfGiven;
+using ulvi::wire::replaceIfGiven;
 
 ULVI_WIRE_FIELDS(Location, {"building", &Location::building}, {"level", &Location::level})
 

@@ -5,11 +5,11 @@
 #include <optional>
 #include <utility>
 
-namespace ulvicore::detail {
+namespace ulvi::wire {
 
 template <class T>
 void replaceIfGiven(std::optional<T>& member, std::optional<T>& given) {
   if (given) member = std::move(given);
 }
 
-}  // namespace ulvicore::detail
+}  // namespace ulvi::wire

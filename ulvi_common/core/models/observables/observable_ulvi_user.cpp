@@ -1,0 +1,355 @@
+#include "ulvi_common/core/models/observables/observable_ulvi_user.h"
+
+#include "base/rx/batch.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/observables/json_fields.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/di/service_locator.h"
+
+namespace ulvi {
+
+namespace {
+
+using base::json::Json;
+
+constexpr const char* kName = "_ObservableUlviUser";
+std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+
+bool currentOrgIsMigrated() {
+  try {
+    auto& locator = di::ServiceLocator::current();
+    if (!locator.isRegistered<CurrentOrganizationInterface>()) return false;
+    auto org = locator.get<CurrentOrganizationInterface>()->currentOrganization();
+    return org && org->orgIsMigrated();
+  } catch (...) {
+    return false;  // whatever fails on the way counts as not migrated
+  }
+}
+
+const Json* jsonObject(const std::optional<UserSource>& u) {
+  if (!u) return nullptr;
+  const auto* j = std::get_if<Json>(&*u);
+  return j && j->is_object() ? j : nullptr;
+}
+
+template <class Role>
+std::optional<std::int64_t> roleNumber(const std::optional<Role>& code) {
+  if (!code || *code == Role::swaggerGeneratedUnknown) return std::nullopt;
+  return static_cast<std::int64_t>(*code) - static_cast<std::int64_t>(Role::value_0);
+}
+
+template <class Config>
+std::optional<bool> configFlag(const std::optional<Config>& config, std::optional<bool> Config::*flag) {
+  if (!config) return std::nullopt;
+  return (*config).*flag;
+}
+
+template <class Entries>
+std::vector<std::string> labelsOf(const Entries& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries)
+    if (e.organizationLabel) out.push_back(*e.organizationLabel);
+  return out;
+}
+
+const Json* jsonConfig(const Json& object) {
+  const auto* c = presentValue(object, "config");
+  return c && c->is_object() ? c : nullptr;
+}
+
+}  // namespace
+
+ObservableUlviUser::ObservableUlviUser()
+    : apiInstance_(
+          [this]() -> std::string {
+            auto best = getBest().user;
+            if (!best) return "unknown";
+            if (std::holds_alternative<ulvicore::User>(*best)) return "ulvicore";
+            if (std::holds_alternative<openapi::User>(*best)) return "openapi";
+            if (const auto* j = jsonObject(best)) return jsonText(*j, "apiSource").value_or("unknown");
+            return "unknown";
+          },
+          nameOf("apiInstance")),
+      apiInstanceType_(
+          [this] {
+            auto best = getBest().user;
+            if (!best) return ApiType::unknown;
+            if (std::holds_alternative<ulvicore::User>(*best)) return ApiType::ulvicore;
+            if (std::holds_alternative<openapi::User>(*best)) return ApiType::openAPI;
+            if (const auto* j = jsonObject(best)) {
+              auto source = jsonText(*j, "apiSource");
+              if (source == "ulvicore") return ApiType::ulvicore;
+              if (source == "openapi") return ApiType::openAPI;
+            }
+            return ApiType::unknown;
+          },
+          nameOf("apiInstanceType")),
+      apiInstanceUrl_([this] { return getBest().key; }, nameOf("apiInstanceUrl")),
+      computedOid_(
+          [this]() -> Text {
+            auto best = getBest().user;
+            if (best) {
+              if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->oid;
+              if (const auto* o = std::get_if<openapi::User>(&*best)) return o->oid;
+              if (const auto* j = jsonObject(best)) {
+                auto v = jsonText(*j, "oid");
+                return v ? v : jsonText(*j, "id");
+              }
+            }
+            return oid_.get();
+          },
+          nameOf("computedOid")),
+      computedId_(
+          [this]() -> Text {
+            auto best = getBest().user;
+            if (best) {
+              if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->oid;
+              if (const auto* o = std::get_if<openapi::User>(&*best)) return o->oid;
+              if (const auto* j = jsonObject(best)) {
+                auto v = jsonText(*j, "id");
+                return v ? v : jsonText(*j, "oid");
+              }
+            }
+            return id_.get();
+          },
+          nameOf("computedId")),
+      username_([this] { return textField(&ulvicore::User::username, &openapi::User::username, "username"); },
+                nameOf("username")),
+      email_([this] { return textField(&ulvicore::User::email, &openapi::User::email, "email"); }, nameOf("email")),
+      phone_([this] { return textField(&ulvicore::User::phone, &openapi::User::phone, "phone"); }, nameOf("phone")),
+      firstName_([this] { return textField(&ulvicore::User::firstName, &openapi::User::firstName, "firstName"); },
+                 nameOf("firstName")),
+      lastName_([this] { return textField(&ulvicore::User::lastName, &openapi::User::lastName, "lastName"); },
+                nameOf("lastName")),
+      rights_(
+          [this] {
+            std::vector<std::string> out;
+            auto best = getBest().user;
+            if (!best) return out;
+            // The open API record's own rights are not read.
+            if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->rights;
+            if (const auto* j = jsonObject(best)) {
+              const auto* list = presentValue(*j, "rights");
+              if (list && list->is_array())
+                for (const auto& e : *list) out.push_back(asText(e));
+            }
+            return out;
+          },
+          nameOf("rights")),
+      organizationLabel_(
+          [this] {
+            return textField(&ulvicore::User::organizationLabel, &openapi::User::organizationLabel,
+                             "organizationLabel");
+          },
+          nameOf("organizationLabel")),
+      createdAt_([this] { return dateField(&ulvicore::User::createdAt, &openapi::User::createdAt, "createdAt"); },
+                 nameOf("createdAt")),
+      lastActionAt_(
+          [this] { return dateField(&ulvicore::User::lastActionAt, &openapi::User::lastActionAt, "lastActionAt"); },
+          nameOf("lastActionAt")),
+      needNewPassword_(
+          [this]() -> std::optional<bool> {
+            auto best = getBest().user;
+            if (!best) return std::nullopt;
+            if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->needNewPassword;
+            if (const auto* o = std::get_if<openapi::User>(&*best)) return o->needNewPassword;
+            if (const auto* j = jsonObject(best)) return jsonBool(*j, "needNewPassword");
+            return std::nullopt;
+          },
+          nameOf("needNewPassword")),
+      extraOrganizations_(
+          [this] {
+            std::vector<std::string> out;
+            auto best = getBest().user;
+            if (!best) return out;
+            if (const auto* c = std::get_if<ulvicore::User>(&*best)) return labelsOf(c->extraOrganization);
+            if (const auto* o = std::get_if<openapi::User>(&*best)) return labelsOf(o->extraOrganization);
+            if (const auto* j = jsonObject(best)) {
+              const auto* list = presentValue(*j, "extraOrganizations");
+              if (!list) list = presentValue(*j, "extraOrganization");
+              if (!list || !list->is_array()) return out;
+              for (const auto& e : *list) {
+                if (e.is_string()) {
+                  out.push_back(e.get<std::string>());
+                } else if (e.is_object()) {
+                  auto it = e.find("organizationLabel");
+                  if (it != e.end() && it->is_string()) out.push_back(it->get<std::string>());
+                }
+              }
+            }
+            return out;
+          },
+          nameOf("extraOrganizations")),
+      preferredLanguage_(
+          [this]() -> Text {
+            auto best = getBest().user;
+            if (!best) return std::nullopt;
+            if (const auto* c = std::get_if<ulvicore::User>(&*best))
+              return c->config ? c->config->preferredLanguage : std::nullopt;
+            if (const auto* o = std::get_if<openapi::User>(&*best))
+              return o->config ? o->config->preferredLanguage : std::nullopt;
+            if (const auto* j = jsonObject(best)) {
+              if (const auto* config = jsonConfig(*j)) return jsonText(*config, "preferredLanguage");
+            }
+            return std::nullopt;
+          },
+          nameOf("preferredLanguage")),
+      receiveWeeklyReport_(
+          [this] {
+            auto best = getBest().user;
+            if (!best) return false;
+            if (const auto* c = std::get_if<ulvicore::User>(&*best))
+              return configFlag(c->config, &ulvicore::UserConfig::receiveWeeklyReport).value_or(false);
+            if (const auto* o = std::get_if<openapi::User>(&*best))
+              return configFlag(o->config, &openapi::UserConfig::receiveWeeklyReport).value_or(false);
+            if (const auto* j = jsonObject(best)) {
+              if (const auto* config = jsonConfig(*j)) return jsonBool(*config, "receiveWeeklyReport").value_or(false);
+            }
+            return false;
+          },
+          nameOf("receiveWeeklyReport")),
+      receiveMonthlyReport_(
+          [this] {
+            auto best = getBest().user;
+            if (!best) return false;
+            if (const auto* c = std::get_if<ulvicore::User>(&*best))
+              return configFlag(c->config, &ulvicore::UserConfig::receiveMonthlyReport).value_or(false);
+            if (const auto* o = std::get_if<openapi::User>(&*best))
+              return configFlag(o->config, &openapi::UserConfig::receiveMonthlyReport).value_or(false);
+            if (const auto* j = jsonObject(best)) {
+              if (const auto* config = jsonConfig(*j))
+                return jsonBool(*config, "receiveMonthlyReport").value_or(false);
+            }
+            return false;
+          },
+          nameOf("receiveMonthlyReport")),
+      currentVersion_(
+          [this]() -> std::int64_t {
+            auto best = getBest().user;
+            if (best) {
+              if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->version.value_or(0);
+              if (const auto* o = std::get_if<openapi::User>(&*best)) return o->version.value_or(0);
+              if (const auto* j = jsonObject(best)) {
+                auto v = jsonInt(*j, "version");
+                return v ? *v : jsonInt(*j, "optLock").value_or(0);
+              }
+            }
+            return version_.get().value_or(0);
+          },
+          nameOf("currentVersion")) {}
+
+void ObservableUlviUser::updateSourceDTOUser(const std::string& sourceKey, UserSource value) {
+  base::rx::action(nameOf("updateSourceDTOUser"), [&] { sourceUsers_.set(sourceKey, std::move(value)); });
+}
+
+BestUser ObservableUlviUser::getBest() const {
+  const bool migrated = currentOrgIsMigrated();
+  const char* wantedSource = migrated ? "ulvicore" : "openapi";
+  std::optional<std::pair<std::string, UserSource>> fallback;
+  for (const auto& [key, value] : sourceUsers_) {
+    if (migrated ? std::holds_alternative<ulvicore::User>(value) : std::holds_alternative<openapi::User>(value))
+      return {value, key};
+    if (fallback) continue;
+    if (const auto* j = std::get_if<Json>(&value); j && j->is_object()) {
+      auto it = j->find("apiSource");
+      if (it != j->end() && it->is_string() && it->get<std::string>() == wantedSource) fallback.emplace(key, value);
+    }
+  }
+  if (!fallback) fallback = firstEntry(sourceUsers_);
+  if (!fallback) return {};
+  return {std::move(fallback->second), std::move(fallback->first)};
+}
+
+std::optional<std::int64_t> ObservableUlviUser::reportedRole() const {
+  auto best = getBest().user;
+  if (!best) return std::nullopt;
+  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return roleNumber(c->role);
+  if (const auto* o = std::get_if<openapi::User>(&*best)) return roleNumber(o->role);
+  if (const auto* j = jsonObject(best)) return jsonInt(*j, "role");
+  return std::nullopt;
+}
+
+std::int64_t ObservableUlviUser::role() const { return reportedRole().value_or(kFallbackRole); }
+
+std::string ObservableUlviUser::getRoleStr() const {
+  switch (role()) {
+    case 0: return "common.user.role.kiosk";
+    case 2: return "common.user.role.nurse";
+    case 3: return "common.user.role.medical";
+    case 4: return "common.user.role.admin";
+    case 5: return "common.user.role.ulvi_admin";
+    case 7: return "common.user.role.sensor";
+    case 10: return "common.user.role.moderator";
+    case 11: return "common.user.role.medical_admin";
+    default: return "common.user.role.unknown";
+  }
+}
+
+ObservableUlviUser::Text ObservableUlviUser::textField(std::optional<std::string> ulvicore::User::*core,
+                                                       std::optional<std::string> openapi::User::*open,
+                                                       const char* key) const {
+  auto best = getBest().user;
+  if (!best) return std::nullopt;
+  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->*core;
+  if (const auto* o = std::get_if<openapi::User>(&*best)) return o->*open;
+  if (const auto* j = jsonObject(best)) return jsonText(*j, key);
+  return std::nullopt;
+}
+
+std::optional<wire::DateTime> ObservableUlviUser::dateField(std::optional<wire::DateTime> ulvicore::User::*core,
+                                                            std::optional<wire::DateTime> openapi::User::*open,
+                                                            const char* key) const {
+  auto best = getBest().user;
+  if (!best) return std::nullopt;
+  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->*core;
+  if (const auto* o = std::get_if<openapi::User>(&*best)) return o->*open;
+  if (const auto* j = jsonObject(best)) return jsonDate(*j, key);
+  return std::nullopt;
+}
+
+std::string ObservableUlviUser::toString() const {
+  auto text = [](const Text& t) { return t ? *t : std::string("null"); };
+  auto list = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& e : v) s += (s.empty() ? "" : ", ") + e;
+    return "[" + s + "]";
+  };
+  auto date = [](const std::optional<wire::DateTime>& d) { return d ? wire::formatDateTime(*d) : "null"; };
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  std::vector<std::string> keys, codes;
+  for (const auto& [k, v] : sourceUsers_.peek()) keys.push_back(k);
+  for (const auto& [k, v] : ucode_.peek()) codes.push_back(k + ": " + std::to_string(v));
+  auto npw = needNewPassword();
+  const std::string lines[] = {
+      "oid: " + text(oid_.peek()),
+      "id: " + text(id_.peek()),
+      "version: " + (version_.peek() ? std::to_string(*version_.peek()) : std::string("null")),
+      "SourceDTO_Users: " + list(keys),
+      "ucode: " + list(codes),
+      "apiInstance: " + apiInstance(),
+      "apiInstanceType: " + std::string(ulvi::toString(apiInstanceType())),
+      "apiInstanceUrl: " + text(apiInstanceUrl()),
+      "computedOid: " + text(computedOid()),
+      "computedId: " + text(computedId()),
+      "username: " + text(username()),
+      "email: " + text(email()),
+      "phone: " + text(phone()),
+      "firstName: " + text(firstName()),
+      "lastName: " + text(lastName()),
+      "rights: " + list(rights()),
+      "organizationLabel: " + text(organizationLabel()),
+      "createdAt: " + date(createdAt()),
+      "lastActionAt: " + date(lastActionAt()),
+      "needNewPassword: " + (npw ? flag(*npw) : std::string("null")),
+      "extraOrganizations: " + list(extraOrganizations()),
+      "preferredLanguage: " + text(preferredLanguage()),
+      "receiveWeeklyReport: " + flag(receiveWeeklyReport()),
+      "receiveMonthlyReport: " + flag(receiveMonthlyReport()),
+      "currentVersion: " + std::to_string(currentVersion()),
+  };
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
+  return out;
+}
+
+}  // namespace ulvi

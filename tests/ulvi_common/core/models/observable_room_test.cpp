@@ -1,0 +1,299 @@
+#include "ulvi_common/core/models/observables/observable_room.h"
+
+#include <gtest/gtest.h>
+
+#include "base/async/manual_scheduler.h"
+#include "base/json/json.h"
+#include "ulvi_common/core/models/interfaces/room_context_interface.h"
+
+namespace ulvi {
+namespace {
+
+using wire::DateTime;
+
+DateTime at(int hour, int minute, int day = 1) {  // 2024-01-01 is a Monday
+  return wire::dateTimeOf(wire::CivilTime{.year = 2024, .month = 1, .day = day, .hour = hour, .minute = minute}, false);
+}
+
+struct FakeRoomContext : RoomContextInterface {
+  base::rx::Observable<DateTime> minute{at(12, 0)};
+  std::shared_ptr<ObservableOrganization> currentOrganization() const override { return nullptr; }
+  DateTime currentMinute() const override { return minute.get(); }
+};
+
+ulvicore::Room coreRoom(std::string label, std::optional<std::int64_t> online,
+                        std::optional<std::int64_t> changedMicros = {}) {
+  ulvicore::Room r;
+  r.label = std::move(label);
+  r.sensor = ulvicore::RoomSensor{};
+  r.sensor->isOnline = online;
+  if (changedMicros) r.sensor->isOnlineLastChangeAt = DateTime{*changedMicros};
+  return r;
+}
+openapi::Room openRoom(std::string label, std::optional<std::int64_t> online,
+                       std::optional<std::int64_t> changedMicros = {}) {
+  openapi::Room r;
+  r.label = std::move(label);
+  r.sensor = openapi::RoomSensor{};
+  r.sensor->isOnline = online;
+  if (changedMicros) r.sensor->isOnlineLastChangeAt = DateTime{*changedMicros};
+  return r;
+}
+
+TEST(ObservableRoomBest, ChoosesByOnlineCodeThenChangeTimeThenFirst) {
+  openapi::Room noSensor;
+  noSensor.label = "bare";
+  struct Case {
+    const char* name;
+    std::vector<RoomSource> records;
+    std::optional<std::string> label;
+  };
+  const std::vector<Case> cases = {
+      {"higher code wins whatever the order", {openRoom("a", 0), coreRoom("b", 1)}, "b"},
+      {"equal codes keep the first", {openRoom("a", 1), coreRoom("b", 1)}, "a"},
+      {"code 0 beats an unknown state with a time", {openRoom("a", -1, 100), coreRoom("b", 0)}, "b"},
+      {"later change time wins", {openRoom("a", -1, 100), coreRoom("b", std::nullopt, 200)}, "b"},
+      {"equal change times keep the first", {openRoom("a", -1, 100), coreRoom("b", -1, 100)}, "a"},
+      {"a change time beats an earlier bare record", {noSensor, coreRoom("b", -1, 100)}, "b"},
+      {"a bare record never beats a change time", {coreRoom("b", -1, 100), noSensor}, "b"},
+      {"a code below -1 is never chosen", {coreRoom("a", -2)}, "wtf"},
+      {"a code below -1 leaves the rest", {coreRoom("a", -2), openRoom("b", -1)}, "b"},
+  };
+  for (const auto& c : cases) {
+    ObservableRoom room;
+    int i = 0;
+    for (const auto& r : c.records) room.SourceDTO_Rooms().set("k" + std::to_string(i++), r);
+    EXPECT_EQ(room.label(), c.label) << c.name;
+  }
+}
+
+TEST(ObservableRoomBest, EmptyRecordGivesFallbacksAndOwnFieldsStayAbsent) {
+  ObservableRoom room;
+  EXPECT_EQ(room.label(), "wtf");
+  EXPECT_EQ(room.serial(), "wtf");
+  EXPECT_EQ(room.apiInstance(), "wtf");
+  EXPECT_EQ(room.apiInstanceType(), ApiType::unknown);
+  EXPECT_EQ(room.apiInstanceUrl(), std::nullopt);
+  EXPECT_EQ(room.currentVersion(), 0);
+  EXPECT_EQ(room.algoVersion(), "???");
+  EXPECT_EQ(room.hardware(), "unkown");
+  EXPECT_EQ(room.spokenTextOverrides(), SpokenTextOver{});
+
+  auto core = coreRoom("x", 1);
+  core.label.reset();
+  room.SourceDTO_Rooms().set("core", core);
+  EXPECT_EQ(room.label(), std::nullopt);
+  EXPECT_EQ(room.serial(), std::nullopt);
+  EXPECT_EQ(room.algoVersion(), std::nullopt);
+  EXPECT_EQ(room.apiInstanceUrl(), "core");
+  EXPECT_EQ(room.apiInstanceType(), ApiType::ulvicore);
+  EXPECT_EQ(room.lan_responseTime(), -1);
+}
+
+TEST(ObservableRoomState, FrontStateAndAlertStatus) {
+  auto coreWith = [](std::string label, ulvicore::FrontState code, bool fallOn = true) {
+    auto r = coreRoom(std::move(label), 1);
+    r.frontstate = code;
+    r.sensor->settings = ulvicore::RoomSensorSettings{.enableFallDetection = fallOn};
+    return r;
+  };
+  using FS = ulvicore::FrontState;
+  struct Case {
+    const char* name;
+    RoomSource record;
+    FrontRoomState front;
+    AlertStatus status;
+  };
+  openapi::Admission liveFall;
+  liveFall.alert = openapi::Alert{};
+  liveFall.alert->alertType = 5;
+  liveFall.alert->createdAt = DateTime{1};
+  liveFall.alert->moderation = openapi::Moderation{};
+  liveFall.alert->moderation->trueAlert = true;
+  auto openFall = openRoom("o", 1);
+  openFall.sensor->settings = openapi::RoomSensorSettings{.enabled = true};
+  openFall.admissionList = std::vector<openapi::Admission>{liveFall};
+  auto openOff = openFall;
+  openOff.sensor->settings->enabled = false;
+  auto absentCode = coreWith("c", FS::value_6);
+  absentCode.sensor->isOnline.reset();
+  auto zeroCode = coreWith("c", FS::value_13);
+  zeroCode.sensor->isOnline = 0;
+
+  const std::vector<Case> cases = {
+      {"setup label, ready", coreWith("_c", FS::value_11), {std::nullopt, FrontIcon::ready}, AlertStatus::sensorOnline},
+      {"setup label keeps icon on fall", coreWith("_c", FS::value_2), {FrontAlertType::fall, FrontIcon::setup},
+       AlertStatus::fallAlert},
+      {"online replaces setup", coreWith("_c", FS::value_1), {std::nullopt, FrontIcon::nothing},
+       AlertStatus::sensorOnline},
+      {"no admission keeps nothing", coreWith("c", FS::value_minus_1), {}, AlertStatus::sensorOnline},
+      {"bed exit", coreWith("c", FS::value_9), {FrontAlertType::bedexit, FrontIcon::nothing}, AlertStatus::bedExit},
+      {"no bed return", coreWith("c", FS::value_14), {FrontAlertType::nbr, FrontIcon::nbr}, AlertStatus::noBedReturn},
+      {"online code 0 is not offline", zeroCode, {FrontAlertType::ltm, FrontIcon::ltm}, AlertStatus::longTermMissing},
+      {"absent online code is offline", absentCode, {std::nullopt, FrontIcon::sleeping}, AlertStatus::sensorOffline},
+      {"fall detection off", coreWith("c", FS::value_2, false), {FrontAlertType::fall, FrontIcon::nothing},
+       AlertStatus::sensorDisabled},
+      {"open live fall", openFall, {FrontAlertType::fall, FrontIcon::fall}, AlertStatus::fallAlert},
+      {"open disabled", openOff, {std::nullopt, FrontIcon::disabled}, AlertStatus::sensorDisabled},
+      {"open offline", openRoom("o", -1), {std::nullopt, FrontIcon::offline}, AlertStatus::sensorOffline},
+  };
+  for (const auto& c : cases) {
+    ObservableRoom room;
+    room.SourceDTO_Rooms().set("k", c.record);
+    EXPECT_EQ(room.frontState(), c.front) << c.name;
+    EXPECT_EQ(room.getAlertStatus(), c.status) << c.name;
+  }
+}
+
+struct MarkFixture : ::testing::Test {
+  base::async::ManualScheduler scheduler;
+  base::async::ScopedScheduler scoped{scheduler};
+};
+
+TEST_F(MarkFixture, HandledMarkMasksAlertsOnlyAndLapsesAfter25Seconds) {
+  ObservableRoom room;
+  auto r = coreRoom("c", 1);
+  r.frontstate = ulvicore::FrontState::value_2;
+  r.sensor->settings = ulvicore::RoomSensorSettings{.enableFallDetection = true};
+  room.SourceDTO_Rooms().set("k", r);
+  room.markAlertHandledOptimistically();
+  EXPECT_EQ(room.getAlertStatus(), AlertStatus::sensorOnline);
+  EXPECT_EQ(room.computeAlertStatus(), AlertStatus::fallAlert);
+  scheduler.advance(std::chrono::milliseconds(24'999));
+  EXPECT_EQ(room.getAlertStatus(), AlertStatus::sensorOnline);
+  scheduler.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(room.getAlertStatus(), AlertStatus::fallAlert);
+
+  r.sensor->settings->enableFallDetection = false;
+  room.SourceDTO_Rooms().set("k", r);
+  room.markAlertHandledOptimistically();
+  EXPECT_EQ(room.getAlertStatus(), AlertStatus::sensorDisabled);
+}
+
+TEST_F(MarkFixture, NewMarkReplacesTheOldTimer) {
+  ObservableRoom room;
+  auto r = coreRoom("c", 1);
+  r.sensor->settings = ulvicore::RoomSensorSettings{.enableBedExitDetection = true};
+  room.SourceDTO_Rooms().set("k", r);
+  room.markDetectionEnabledOptimistically(AlertType::bedExit, false);
+  EXPECT_FALSE(room.bedexit_enabled());
+  scheduler.advance(std::chrono::seconds(10));
+  room.markDetectionEnabledOptimistically(AlertType::bedExit, true);
+  room.markDetectionEnabledOptimistically(AlertType::bedExit, false);
+  scheduler.advance(std::chrono::seconds(20));  // 30 s: the first timer would have fired
+  EXPECT_FALSE(room.bedexit_enabled());
+  scheduler.advance(std::chrono::seconds(5));
+  EXPECT_TRUE(room.bedexit_enabled());
+
+  room.markDetectionEnabledOptimistically(AlertType::fall, false);
+  EXPECT_EQ(scheduler.pendingCount(), 0u);
+  room.markSnoozedOptimistically(true);
+  EXPECT_TRUE(room.burstSnoozed());
+  scheduler.advance(std::chrono::seconds(25));
+  EXPECT_FALSE(room.burstSnoozed());
+}
+
+ulvicore::Room scheduledRoom(const std::string& content, bool nbrOn = true) {
+  auto r = coreRoom("c", 1);
+  r.sensor->settings = ulvicore::RoomSensorSettings{};
+  r.sensor->settings->enableNoBedReturnDetection = nbrOn;
+  r.sensor->settings->enableBedExitDetection = true;
+  r.sensor->settings->noBedReturnScheduleDefinition = ulvicore::ScheduleDefinition::ofContent(content);
+  r.sensor->settings->bedExitScheduleDefinition = ulvicore::ScheduleDefinition::ofContent(content);
+  return r;
+}
+
+TEST(ObservableRoomSchedule, DefaultItemIsActiveFromSevenPmAcrossMidnight) {
+  auto context = std::make_shared<FakeRoomContext>();
+  ObservableRoom room(context);
+  room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[]})"));
+  ASSERT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
+  const std::vector<std::pair<DateTime, bool>> minutes = {
+      {at(8, 0), false}, {at(18, 59), false}, {at(19, 0), true}, {at(23, 59), true}, {at(0, 0, 2), true},
+      {at(7, 59, 2), true}, {at(8, 0, 2), false}};
+  for (const auto& [minute, active] : minutes) {
+    context->minute.set(minute);
+    EXPECT_EQ(room.noBedReturn_currentlyActive(), active) << wire::formatDateTime(minute);
+  }
+  room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[]})", false));
+  EXPECT_FALSE(room.noBedReturn_currentlyActive());
+}
+
+TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
+  ObservableRoom room;
+  TimescheduleItem a(true, {}, 9, 0, 10, 0), b(true, {}, 13, 0, 14, 30);
+  std::string two = base::json::Json{{"alwaysEnabled", false}, {"items", {a.toJson(), b.toJson()}}}.dump();
+  room.SourceDTO_Rooms().set("k", scheduledRoom(two));
+  EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
+  // Empty content from the server shows the last parsed list.
+  room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[]})"));
+  EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
+
+  room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":true,"items":null})"));
+  EXPECT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem::alwaysOn()});
+  EXPECT_TRUE(room.noBedReturnAlwaysEnabled());
+
+  ObservableRoom fresh;
+  auto other = scheduledRoom(R"({"alwaysEnabled":true,"items":null})");
+  other.sensor->settings->noBedReturnScheduleDefinition->scheduleBuilderType = "other";
+  fresh.SourceDTO_Rooms().set("k", other);
+  EXPECT_EQ(fresh.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
+  EXPECT_FALSE(fresh.noBedReturnAlwaysEnabled());
+  fresh.SourceDTO_Rooms().set("k", scheduledRoom("not json"));
+  EXPECT_EQ(fresh.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
+}
+
+TEST(ObservableRoomSchedule, RemovingTheLastItemShowsTheDefaultNotTheRemovedList) {
+  ObservableRoom room;
+  TimescheduleItem a(true, {}, 9, 0, 10, 0);
+  room.SourceDTO_Rooms().set("k", scheduledRoom(base::json::Json{{"alwaysEnabled", false}, {"items", {a.toJson()}}}.dump()));
+  ASSERT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{a});
+  room.noBedReturnRemoveTimeSchedule(0);
+  const auto& stored = std::get<ulvicore::Room>(*room.SourceDTO_Rooms().get("k"));
+  EXPECT_EQ(stored.sensor->settings->noBedReturnScheduleDefinition->scheduleBuilderContent,
+            R"({"alwaysEnabled":false,"items":[]})");
+  EXPECT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
+  EXPECT_THROW(room.bedExitRemoveTimeSchedule(5), std::out_of_range);
+
+  room.noBedReturnAddTimeSchedule();
+  EXPECT_EQ(room.noBedReturnScheduleList().size(), 2u);
+  EXPECT_EQ(room.noBedReturnDurationThresholdValue(), 20);
+}
+
+TEST(ObservableRoomSchedule, LongTermMissingRewriteOnOpenApiOnlyLogs) {
+  ObservableRoom room;
+  auto open = openRoom("o", 1);
+  open.sensor->settings = openapi::RoomSensorSettings{.enableBedExitDetection = false};
+  room.SourceDTO_Rooms().set("k", open);
+  room.updateLongTermMissingSettings({TimescheduleItem()}, 30);
+  EXPECT_EQ(std::get<openapi::Room>(*room.SourceDTO_Rooms().get("k")), open);
+  EXPECT_FALSE(room.longtermmissing_enabled());
+
+  room.updateBedExitSettings({TimescheduleItem(true, {}, 22, 0, 6, 30)});
+  const auto& stored = std::get<openapi::Room>(*room.SourceDTO_Rooms().get("k"));
+  EXPECT_TRUE(stored.sensor->settings->enableBedExitDetection);
+  EXPECT_EQ(room.bedExitScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem(true, {}, 22, 0, 6, 30)});
+}
+
+TEST(ObservableRoomSensor, NetworkTextsAndThresholds) {
+  ObservableRoom room;
+  auto r = coreRoom("c", 1);
+  r.userSensor = ulvicore::Sensor{};
+  r.userSensor->ipWan = "";
+  r.userSensor->wanSecurity = "unkown";
+  r.userSensor->wanSignal = -60;
+  r.sensor->settings = ulvicore::RoomSensorSettings{};
+  r.sensor->settings->noBedReturnDurationThreshold = 0;
+  r.sensor->settings->longTermMissingDurationThreshold = 0;
+  room.SourceDTO_Rooms().set("k", r);
+  EXPECT_EQ(room.wlan_ip(), "");
+  EXPECT_EQ(room.lan_ip(), "unkown");
+  EXPECT_EQ(room.wlan_security(), std::nullopt);
+  EXPECT_EQ(room.wlan_signal(), -60);
+  EXPECT_EQ(room.noBedReturnDurationThresholdValue(), 20);
+  EXPECT_EQ(room.longTermMissingDurationThresholdValue(), 0);
+  EXPECT_FALSE(room.getAlertEnabled(AlertType::fall));
+}
+
+}  // namespace
+}  // namespace ulvi

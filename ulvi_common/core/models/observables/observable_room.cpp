@@ -1,0 +1,756 @@
+#include "ulvi_common/core/models/observables/observable_room.h"
+
+#include <stdexcept>
+
+#include "base/json/json.h"
+#include "base/rx/batch.h"
+#include "ulvi_common/core/models/interfaces/room_context_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/core/models/schedules/safe_room_sensor_settings.h"
+#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+
+using CoreSettings = ulvicore::RoomSensorSettings;
+using Definition = std::optional<ulvicore::ScheduleDefinition>;
+
+struct ObservableRoom::Detection {
+  Definition CoreSettings::*definition;
+  std::optional<bool> CoreSettings::*enable;
+  std::optional<std::int64_t> CoreSettings::*threshold;  // null for bed exit
+  bool bedExit;
+  const char* openapiMessage;
+  const char* failMessage;
+};
+
+namespace {
+
+using Items = std::vector<TimescheduleItem>;
+
+const ObservableRoom::Detection kBedExit{&CoreSettings::bedExitScheduleDefinition, &CoreSettings::enableBedExitDetection,
+                                         nullptr, true, nullptr, "Error updating bedexit enabled"};
+const ObservableRoom::Detection kLtm{&CoreSettings::longTermMissingScheduleDefinition,
+                                     &CoreSettings::enableLongTermMissingDetection,
+                                     &CoreSettings::longTermMissingDurationThreshold, false,
+                                     "Long Term Missing not supported for OpenAPI yet", "Error updating ltm enabled"};
+const ObservableRoom::Detection kNbr{&CoreSettings::noBedReturnScheduleDefinition,
+                                     &CoreSettings::enableNoBedReturnDetection,
+                                     &CoreSettings::noBedReturnDurationThreshold, false,
+                                     "No Bed Return not supported for OpenAPI yet", "Error updating nobedreturn enabled"};
+const ObservableRoom::Detection kWandering{&CoreSettings::wanderingScheduleDefinition,
+                                           &CoreSettings::enableWanderingDetection, nullptr, false, nullptr, ""};
+
+std::shared_ptr<RoomContextInterface> locatorContext() {
+  auto& locator = di::ServiceLocator::current();
+  if (!locator.isRegistered<RoomContextInterface>()) return nullptr;
+  return locator.get<RoomContextInterface>();
+}
+
+std::string nameOf(const char* member) { return std::string("_ObservableRoom.") + member; }
+
+const ulvicore::Room* core(const BestRoom& b) { return b.room ? std::get_if<ulvicore::Room>(&*b.room) : nullptr; }
+const openapi::Room* open(const BestRoom& b) { return b.room ? std::get_if<openapi::Room>(&*b.room) : nullptr; }
+
+const CoreSettings* coreSettings(const BestRoom& b) {
+  const auto* r = core(b);
+  return r && r->sensor && r->sensor->settings ? &*r->sensor->settings : nullptr;
+}
+const openapi::RoomSensorSettings* openSettings(const BestRoom& b) {
+  const auto* r = open(b);
+  return r && r->sensor && r->sensor->settings ? &*r->sensor->settings : nullptr;
+}
+
+bool tagged(const Definition& def) {
+  return def && def->scheduleBuilderType == ulvicore::kScheduleBuilderType && def->scheduleBuilderContent;
+}
+
+// A core definition's items: always-on, the stored items, the cache, else the fallback.
+Items parseDefinition(const Definition& def, const Items& fallback, const std::optional<Items>* cache) {
+  if (!tagged(def)) return fallback;
+  try {
+    auto j = base::json::Json::parse(*def->scheduleBuilderContent);
+    if (!j.is_object()) return fallback;
+    bool always = false;
+    if (j.contains("alwaysEnabled") && !j["alwaysEnabled"].is_null()) always = j["alwaysEnabled"].get<bool>();
+    if (always) return {TimescheduleItem::alwaysOn()};
+    if (j.contains("items") && !j["items"].is_null()) {
+      const auto& items = j["items"];
+      if (!items.is_array()) return fallback;
+      if (!items.empty()) {
+        Items out;
+        for (const auto& e : items) out.push_back(TimescheduleItem::fromJson(e));
+        return out;
+      }
+    }
+  } catch (const std::exception&) {
+    return fallback;
+  }
+  if (cache && *cache && !(*cache)->empty()) return **cache;
+  return fallback;
+}
+
+bool anyAlwaysOn(const Items& items) {
+  for (const auto& i : items)
+    if (i.checkIfAlwaysOn()) return true;
+  return false;
+}
+
+std::string scheduleContent(bool flag, const Items& items) {
+  base::json::Json j = base::json::Json::object();
+  j["alwaysEnabled"] = flag;
+  if (flag) {
+    j["items"] = nullptr;
+  } else {
+    j["items"] = base::json::Json::array();
+    for (const auto& i : items) j["items"].push_back(i.toJson());
+  }
+  return j.dump();
+}
+
+std::optional<std::string> nonEmpty(const std::optional<std::string>& s) {
+  if (!s || s->empty()) return std::nullopt;
+  return s;
+}
+std::optional<std::string> known(const std::optional<std::string>& s) {
+  if (!s || s->empty() || *s == "unkown") return std::nullopt;
+  return s;
+}
+
+template <class F>
+auto withRoom(const BestRoom& b, F f) {
+  return std::visit([&](const auto& room) { return f(room); }, *b.room);
+}
+
+// The last stay's alert, when there is one.
+template <class Room>
+auto lastAlert(const Room& r) -> decltype(r.admissionList.back().alert) {
+  if (r.admissionList.empty()) return std::nullopt;
+  return r.admissionList.back().alert;
+}
+
+int frontCode(ulvicore::FrontState s) {
+  if (s == ulvicore::FrontState::value_minus_1) return -1;
+  if (s == ulvicore::FrontState::swaggerGeneratedUnknown) return -1000;
+  return static_cast<int>(s) - static_cast<int>(ulvicore::FrontState::value_0);
+}
+
+FrontRoomState coreFront(const ulvicore::Room& r) {
+  FrontRoomState st;
+  if (r.label && !r.label->empty() && (*r.label)[0] == '_') st.icon = FrontIcon::setup;
+  if (!r.frontstate) return st;
+  switch (frontCode(*r.frontstate)) {
+    case 2: st.alertType = FrontAlertType::fall; break;
+    case 9: st.alertType = FrontAlertType::bedexit; break;
+    case 13: st.alertType = FrontAlertType::ltm; st.icon = FrontIcon::ltm; break;
+    case 14: st.alertType = FrontAlertType::nbr; st.icon = FrontIcon::nbr; break;
+    case 15: st.icon = FrontIcon::multiplePeople; break;
+    case 10: st.icon = FrontIcon::locked; break;
+    case 11: st.icon = FrontIcon::ready; break;
+    case 12: st.icon = FrontIcon::setup; break;
+    case 0: st.icon = FrontIcon::offline; break;
+    case 1: case 3: case 7: case 8: st.icon = FrontIcon::nothing; break;
+    case 4: st.icon = FrontIcon::walking; break;
+    case 5: st.icon = FrontIcon::agitateInBed; break;
+    case 6: st.icon = FrontIcon::sleeping; break;
+    default: break;
+  }
+  return st;
+}
+
+FrontRoomState openFront(const openapi::Room& r) {
+  FrontRoomState st;
+  if (r.label && !r.label->empty() && (*r.label)[0] == '_') return {std::nullopt, FrontIcon::setup};
+  const auto online = r.sensor ? r.sensor->isOnline : std::nullopt;
+  if (!online || *online == -1) return {std::nullopt, FrontIcon::offline};
+  if (r.sensor->settings && r.sensor->settings->enabled == false) return {std::nullopt, FrontIcon::disabled};
+  if (r.admissionList.empty()) return {std::nullopt, FrontIcon::no_admission};
+  const auto& last = r.admissionList.back();
+  const auto stable = last.stableState ? last.stableState->code : std::nullopt;
+  if (stable == 0) return {std::nullopt, FrontIcon::offline};
+  if (last.alert && last.alert->isActive()) {
+    if (last.alert->alertType == 5) return {FrontAlertType::fall, FrontIcon::fall};
+    if (last.alert->alertType == 4) return {FrontAlertType::bedexit, FrontIcon::bed_exit};
+  }
+  switch (stable.value_or(-1)) {
+    case 10: st.icon = FrontIcon::walking; break;
+    case 30: st.icon = FrontIcon::sleeping; break;
+    case 31: st.icon = FrontIcon::agitateInBed; break;
+    case 21: st.icon = FrontIcon::bedEdge; break;
+    default: break;
+  }
+  return st;
+}
+
+}  // namespace
+
+ObservableRoom::~ObservableRoom() = default;
+
+ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
+    : context_(context ? std::move(context) : locatorContext()),
+      apiInstanceUrl_([this] { return getBest().key; }, nameOf("apiInstanceUrl")),
+      apiInstanceType_(
+          [this] {
+            auto b = getBest();
+            return core(b) ? ApiType::ulvicore : open(b) ? ApiType::openAPI : ApiType::unknown;
+          },
+          nameOf("apiInstanceType")),
+      apiInstance_(
+          [this] {
+            auto b = getBest();
+            return std::string(core(b) ? "ulvicore" : open(b) ? "openapi" : "wtf");
+          },
+          nameOf("apiInstance")),
+      label_(
+          [this]() -> std::optional<std::string> {
+            auto b = getBest();
+            if (!b.room) return "wtf";
+            return withRoom(b, [](const auto& r) { return r.label; });
+          },
+          nameOf("label")),
+      roomOid_(
+          [this]() -> std::optional<std::string> {
+            auto b = getBest();
+            if (!b.room) return "wtf";
+            return withRoom(b, [](const auto& r) { return r.oid; });
+          },
+          nameOf("roomOid")),
+      hostname_(
+          [this]() -> std::optional<std::string> {
+            auto b = getBest();
+            if (!b.room) return "wtf";
+            return withRoom(b, [](const auto& r) { return r.externalID; });
+          },
+          nameOf("hostname")),
+      serial_(
+          [this]() -> std::optional<std::string> {
+            auto b = getBest();
+            if (!b.room) return "wtf";
+            return withRoom(b, [](const auto& r) {
+              return r.userSensor ? r.userSensor->serialNumber : std::optional<std::string>();
+            });
+          },
+          nameOf("serial")),
+      dashboardPosition_(
+          [this]() -> std::optional<std::int64_t> {
+            auto b = getBest();
+            if (!b.room) return std::nullopt;
+            return withRoom(b, [](const auto& r) { return r.dashboardPosition; });
+          },
+          nameOf("currentDashboardPosition")),
+      currentVersion_(
+          [this]() -> std::int64_t {
+            auto b = getBest();
+            if (!b.room) return 0;
+            return withRoom(b, [](const auto& r) { return r.version.value_or(0); });
+          },
+          nameOf("currentVersion")),
+      createdAt_(
+          [this]() -> std::optional<wire::DateTime> {
+            auto b = getBest();
+            const auto* r = core(b);
+            return r ? r->createdAt : std::nullopt;
+          },
+          nameOf("createdAt")),
+      spokenTextOverrides_(
+          [this] {
+            auto b = getBest();
+            if (!b.room) return SpokenTextOver{};
+            return withRoom(b, [](const auto& r) {
+              SpokenTextOver s;
+              if (r.spokenTextOverride) {
+                s.spokenTextEn = r.spokenTextOverride->en.value_or("");
+                s.spokenTextFr = r.spokenTextOverride->fr.value_or("");
+                s.spokenTextNl = r.spokenTextOverride->nl.value_or("");
+              }
+              return s;
+            });
+          },
+          nameOf("spokenTextOverrides")),
+      roomset_(
+          [this]() -> std::shared_ptr<ObservableRoomset> {
+            if (!context_) return nullptr;
+            auto org = context_->currentOrganization();
+            if (!org) return nullptr;
+            auto url = org->apiInstanceUrl();
+            if (!url) return nullptr;
+            auto sets = org->roomSets();
+            if (!sets) return nullptr;
+            for (const auto& rs : *sets) {
+              if (rs && matchesRefs(refsOf(rs->SourceDTO_RoomRefs(), *url))) return rs;
+            }
+            return nullptr;
+          },
+          nameOf("roomset")),
+      isOnline_(
+          [this]() -> std::optional<std::int64_t> {
+            auto b = getBest();
+            if (!b.room) return -1;
+            return withRoom(b, [](const auto& r) { return r.sensor ? r.sensor->isOnline : std::nullopt; });
+          },
+          nameOf("isOnline")),
+      frontState_(
+          [this] {
+            auto b = getBest();
+            if (const auto* c = core(b)) return coreFront(*c);
+            if (const auto* o = open(b)) return openFront(*o);
+            return FrontRoomState{};
+          },
+          nameOf("frontState")),
+      enabled_(
+          [this] {
+            auto b = getBest();
+            if (const auto* s = coreSettings(b)) return s->enableFallDetection.value_or(false);
+            if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
+            return false;
+          },
+          nameOf("enabled")),
+      bedexitEnabled_(
+          [this] {
+            if (auto m = bedExitMark_.get()) return *m;
+            auto b = getBest();
+            if (const auto* s = coreSettings(b)) return s->enableBedExitDetection.value_or(false);
+            if (const auto* s = openSettings(b)) return s->enableBedExitDetection.value_or(false);
+            return false;
+          },
+          nameOf("bedexit_enabled")),
+      followupEnabled_(
+          [this] {
+            auto b = getBest();
+            if (const auto* s = coreSettings(b)) return s->enableFollowUp.value_or(false);
+            if (const auto* s = openSettings(b)) return s->enableFollowUp.value_or(false);
+            return false;
+          },
+          nameOf("followup_enabled")),
+      nobedreturnEnabled_(
+          [this] {
+            if (auto m = nbrMark_.get()) return *m;
+            auto best = getBest(); const auto* s = coreSettings(best);
+            return s && s->enableNoBedReturnDetection.value_or(false);
+          },
+          nameOf("nobedreturn_enabled")),
+      longtermmissingEnabled_(
+          [this] {
+            if (auto m = ltmMark_.get()) return *m;
+            auto best = getBest(); const auto* s = coreSettings(best);
+            return s && s->enableLongTermMissingDetection.value_or(false);
+          },
+          nameOf("longtermmissing_enabled")),
+      wanderingEnabled_(
+          [this] {
+            auto best = getBest(); const auto* s = coreSettings(best);
+            return s && s->enableWanderingDetection.value_or(false);
+          },
+          nameOf("wandering_enabled")),
+      ltmThreshold_(
+          [this]() -> std::int64_t {
+            auto best = getBest(); const auto* s = coreSettings(best);
+            return s && s->longTermMissingDurationThreshold ? *s->longTermMissingDurationThreshold : 20;
+          },
+          nameOf("longTermMissingDurationThresholdValue")),
+      nbrThreshold_(
+          [this]() -> std::int64_t {
+            auto best = getBest(); const auto* s = coreSettings(best);
+            auto v = s ? s->noBedReturnDurationThreshold : std::nullopt;
+            return v && *v > 0 ? *v : 20;
+          },
+          nameOf("noBedReturnDurationThresholdValue")),
+      bedExitList_([this] { return scheduleList(kBedExit, bedExitCache_); }, nameOf("bedExitScheduleList")),
+      ltmList_([this] { return scheduleList(kLtm, ltmCache_); }, nameOf("longTermMissingScheduleList")),
+      nbrList_([this] { return scheduleList(kNbr, nbrCache_); }, nameOf("noBedReturnScheduleList")),
+      wanderingList_(
+          [this] {
+            std::optional<Items> none;
+            return scheduleList(kWandering, none);
+          },
+          nameOf("wanderingScheduleList")),
+      bedExitAlways_(
+          [this] { return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(bedExitScheduleList()) : alwaysFlag(kBedExit); },
+          nameOf("bedExitAlwaysEnabled")),
+      ltmAlways_(
+          [this] { return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(longTermMissingScheduleList()) : alwaysFlag(kLtm); },
+          nameOf("longTermMissingAlwaysEnabled")),
+      nbrAlways_(
+          [this] { return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(noBedReturnScheduleList()) : alwaysFlag(kNbr); },
+          nameOf("noBedReturnAlwaysEnabled")),
+      bedExitActive_(
+          [this] {
+            if (!bedexit_enabled() || !context_) return false;
+            auto now = context_->currentMinute();
+            for (const auto& i : bedExitScheduleList())
+              if (i.isActiveAt(now)) return true;
+            return false;
+          },
+          nameOf("bedExit_currentlyActive")),
+      ltmActive_(
+          [this] {
+            if (!longtermmissing_enabled() || !context_) return false;
+            auto now = context_->currentMinute();
+            for (const auto& i : longTermMissingScheduleList())
+              if (i.isActiveAt(now)) return true;
+            return false;
+          },
+          nameOf("longTermMissing_currentlyActive")),
+      nbrActive_(
+          [this] {
+            if (!nobedreturn_enabled() || !context_) return false;
+            auto now = context_->currentMinute();
+            for (const auto& i : noBedReturnScheduleList())
+              if (i.isActiveAt(now)) return true;
+            return false;
+          },
+          nameOf("noBedReturn_currentlyActive")),
+#define ULVI_SENSOR_TEXT(member, field, fallback)                                                       \
+  member([this]() -> std::string {                                                                     \
+    auto b = getBest();                                                                                \
+    if (!b.room) return fallback;                                                                      \
+    return withRoom(b, [](const auto& r) -> std::string {                                              \
+      return r.userSensor && r.userSensor->field ? *r.userSensor->field : std::string(fallback);       \
+    });                                                                                                \
+  })
+      ULVI_SENSOR_TEXT(hardware_, hardware, "unkown"),
+      algoVersion_(
+          [this]() -> std::optional<std::string> {
+            auto b = getBest();
+            if (!b.room) return "???";
+            return withRoom(b, [](const auto& r) {
+              return r.userSensor ? r.userSensor->algoVersion : std::optional<std::string>();
+            });
+          },
+          nameOf("algoVersion")),
+      ULVI_SENSOR_TEXT(lanIp_, ip, "unkown"),
+      ULVI_SENSOR_TEXT(wlanIp_, ipWan, "unkown"),
+      ULVI_SENSOR_TEXT(lteIp_, mobile4GIp, "unkown"),
+      ULVI_SENSOR_TEXT(lanMac_, macAddress, "unkown"),
+      ULVI_SENSOR_TEXT(wlanMac_, macAddressWan, "unkown"),
+      ULVI_SENSOR_TEXT(wlanSsid_, wanSsid, "unkown"),
+      ULVI_SENSOR_TEXT(defaultRoutingDevice_, defaultRoutingDevice, "unkown"),
+      ULVI_SENSOR_TEXT(lteStatus_, mobile4GStatus, "unkown"),
+#undef ULVI_SENSOR_TEXT
+      wlanSignal_([this] {
+        auto best = getBest(); const auto* r = core(best);
+        return r && r->userSensor ? r->userSensor->wanSignal : std::nullopt;
+      }),
+      wlanChannel_([this] {
+        auto best = getBest(); const auto* r = core(best);
+        return r && r->userSensor ? r->userSensor->wanChannel : std::nullopt;
+      }),
+      wlanSecurity_([this] {
+        auto best = getBest(); const auto* r = core(best);
+        return r && r->userSensor ? known(r->userSensor->wanSecurity) : std::nullopt;
+      }),
+      wlanFreq_([this] {
+        auto best = getBest(); const auto* r = core(best);
+        return r && r->userSensor ? known(r->userSensor->wanFreq) : std::nullopt;
+      }),
+      wlanRate_([this] {
+        auto best = getBest(); const auto* r = core(best);
+        return r && r->userSensor ? known(r->userSensor->wanRate) : std::nullopt;
+      }),
+#define ULVI_RESPONSE(member, field)                                                                  \
+  member([this]() -> double {                                                                        \
+    auto b = getBest();                                                                              \
+    if (!b.room) return -1;                                                                          \
+    return withRoom(b, [](const auto& r) -> double {                                                 \
+      return r.userSensor && r.userSensor->field ? *r.userSensor->field : -1.0;                      \
+    });                                                                                              \
+  })
+      ULVI_RESPONSE(lanResponse_, responseTimeLan),
+      ULVI_RESPONSE(wlanResponse_, responseTimeWlan),
+      ULVI_RESPONSE(lteResponse_, responseTime4g),
+#undef ULVI_RESPONSE
+#define ULVI_CORE_ROOM(member, expr)        \
+  member([this] {                           \
+    auto best = getBest(); const auto* r = core(best);        \
+    return r ? expr : decltype(expr)();     \
+  })
+      ULVI_CORE_ROOM(lastInstalledDate_, r->lastInstalledDate),
+      ULVI_CORE_ROOM(lastOrientedDate_, r->lastOrientedDate),
+      ULVI_CORE_ROOM(lastCalibratedDate_, r->lastCalibratedDate),
+      ULVI_CORE_ROOM(lastInstalledByName_, nonEmpty(r->lastInstalledByName)),
+      ULVI_CORE_ROOM(lastInstalledByUserId_, nonEmpty(r->lastInstalledByUserId)),
+      ULVI_CORE_ROOM(lastOrientedByName_, nonEmpty(r->lastOrientedByName)),
+      ULVI_CORE_ROOM(lastOrientedByUserId_, nonEmpty(r->lastOrientedByUserId)),
+      ULVI_CORE_ROOM(lastCalibratedByName_, nonEmpty(r->lastCalibratedByName)),
+      ULVI_CORE_ROOM(lastCalibratedByUserId_, nonEmpty(r->lastCalibratedByUserId))
+#undef ULVI_CORE_ROOM
+{
+}
+
+BestRoom ObservableRoom::getBest() const {
+  BestRoom best;
+  std::int64_t bestCode = -1;
+  std::optional<std::int64_t> latest;  // micros of the latest online-state change seen
+  for (const auto& [key, record] : sourceRooms_) {
+    const auto [hasSensor, online, changed] = std::visit(
+        [](const auto& r) {
+          return std::tuple(r.sensor.has_value(), r.sensor ? r.sensor->isOnline : std::nullopt,
+                            r.sensor ? r.sensor->isOnlineLastChangeAt : std::nullopt);
+        },
+        record);
+    auto take = [&] {
+      best.room = record;
+      best.key = key;
+    };
+    if (hasSensor && online && *online >= 0) {
+      if (!best.room || *online > bestCode) {
+        take();
+        bestCode = *online;
+      }
+      continue;
+    }
+    if (hasSensor && online && *online < -1) continue;
+    if (hasSensor && changed) {
+      if (latest && changed->micros <= *latest) continue;
+      if (!best.room || bestCode < 0) {
+        take();
+        latest = changed->micros;
+      }
+      continue;
+    }
+    if (!best.room) take();
+  }
+  return best;
+}
+
+AlertStatus ObservableRoom::computeAlertStatus() const {
+  auto online = isOnline();
+  if (!online || *online == -1) return AlertStatus::sensorOffline;
+  if (!enabled()) return AlertStatus::sensorDisabled;
+  auto type = frontState().alertType;
+  if (!type) return AlertStatus::sensorOnline;
+  switch (*type) {
+    case FrontAlertType::bedexit: return AlertStatus::bedExit;
+    case FrontAlertType::fall: return AlertStatus::fallAlert;
+    case FrontAlertType::ltm: return AlertStatus::longTermMissing;
+    case FrontAlertType::nbr: return AlertStatus::noBedReturn;
+  }
+  return AlertStatus::sensorOnline;
+}
+
+AlertStatus ObservableRoom::getAlertStatus() const {
+  auto status = computeAlertStatus();
+  const bool alert = status == AlertStatus::fallAlert || status == AlertStatus::bedExit ||
+                     status == AlertStatus::longTermMissing || status == AlertStatus::noBedReturn;
+  return alert && alertHandledMark_.get() ? AlertStatus::sensorOnline : status;
+}
+
+bool ObservableRoom::burstSnoozed() const {
+  if (auto m = snoozedMark_.get()) return *m;
+  auto best = getBest(); const auto* r = core(best);
+  if (!r) return false;
+  auto alert = lastAlert(*r);
+  return alert && alert->snoozed == true;
+}
+
+std::optional<wire::DateTime> ObservableRoom::burstLastCallAt() const {
+  auto best = getBest(); const auto* r = core(best);
+  if (!r) return std::nullopt;
+  auto alert = lastAlert(*r);
+  return alert ? alert->lastCallAt : std::nullopt;
+}
+
+std::optional<wire::DateTime> ObservableRoom::burstNextCallAt() const {
+  auto best = getBest(); const auto* r = core(best);
+  if (!r) return std::nullopt;
+  auto alert = lastAlert(*r);
+  return alert ? alert->nextCallAt : std::nullopt;
+}
+
+std::optional<std::int64_t> ObservableRoom::burstAlertType() const {
+  auto b = getBest();
+  if (!b.room) return std::nullopt;
+  return withRoom(b, [](const auto& r) -> std::optional<std::int64_t> {
+    auto alert = lastAlert(r);
+    if (!alert) return std::nullopt;
+    return alert->alertType ? alert->alertType : alert->code;
+  });
+}
+
+bool ObservableRoom::burstOngoing() const {
+  auto b = getBest();
+  if (!b.room) return false;
+  return withRoom(b, [](const auto& r) {
+    auto alert = lastAlert(r);
+    if (!alert || !alert->handling || !alert->handling->createdAt) return false;
+    return !alert->handled || !alert->handled->createdAt;
+  });
+}
+
+bool ObservableRoom::getAlertEnabled(AlertType type) const {
+  switch (type) {
+    case AlertType::bedExit: return bedexit_enabled();
+    case AlertType::longTermMissing: return longtermmissing_enabled();
+    case AlertType::noBedReturn: return nobedreturn_enabled();
+    default: return false;
+  }
+}
+
+ObservableRoom::Items ObservableRoom::scheduleList(const Detection& d, std::optional<Items>& cache) const {
+  auto b = getBest();
+  if (core(b)) {
+    const auto* s = coreSettings(b);
+    if (!s) return {};
+    auto ranges = d.bedExit ? SafeRoomSensorSettings(*s).bedExitTimeRanges() : std::vector<SafeTimeRange>{};
+    const bool cached = d.definition != kWandering.definition;
+    auto items = parseDefinition(s->*d.definition, TimescheduleItem::fromSafeTimeRanges(ranges),
+                                 cached ? &cache : nullptr);
+    if (cached && !items.empty()) cache = items;
+    return items;
+  }
+  if (!d.bedExit) return {};
+  const auto* s = openSettings(b);
+  if (!s) return {};
+  return TimescheduleItem::fromSafeTimeRanges(SafeRoomSensorSettings(*s).bedExitTimeRanges());
+}
+
+bool ObservableRoom::alwaysFlag(const Detection& d) const {
+  auto best = getBest(); const auto* s = coreSettings(best);
+  if (!s || !tagged(s->*d.definition)) return false;
+  try {
+    auto j = base::json::Json::parse(*(s->*d.definition)->scheduleBuilderContent);
+    if (!j.is_object() || !j.contains("alwaysEnabled")) return false;
+    const auto& v = j["alwaysEnabled"];
+    return v.is_boolean() && v.get<bool>();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::optional<std::int64_t> threshold,
+                                         std::optional<bool> alwaysEnabled) {
+  auto b = getBest();
+  if (!b.key) return;
+  const RoomSource* stored = sourceRooms_.get(*b.key);
+  if (!stored) return;
+  if (const auto* o = std::get_if<openapi::Room>(stored)) {
+    if (!d.bedExit) {
+      Logger::instance().debugError(d.openapiMessage);
+      return;
+    }
+    try {
+      std::vector<openapi::RoomSensorSettings::TimeRangeItem> ranges;
+      for (const auto& i : items) ranges.push_back({i.start_hour, i.start_minute, i.end_hour, i.end_minute});
+      auto room = o->copyWithSensorSettings({.bedExitTimeRanges = std::move(ranges), .enableBedExitDetection = true});
+      sourceRooms_.set(*b.key, std::move(room));
+    } catch (const std::exception& e) {
+      Logger::instance().debugError("Error updating bedexit enabled for OpenAPI", e);
+    }
+    return;
+  }
+  const auto* c = std::get_if<ulvicore::Room>(stored);
+  if (!c) return;
+  try {
+    const bool flag = alwaysEnabled.value_or(anyAlwaysOn(items));
+    auto room = *c;
+    if (room.sensor && room.sensor->settings) {
+      auto& s = *room.sensor->settings;
+      s.*d.definition = ulvicore::ScheduleDefinition::ofContent(scheduleContent(flag, items));
+      s.*d.enable = true;
+      if (d.threshold && threshold) s.*d.threshold = *threshold;
+      // An emptied list must show the default, not the list it replaced (which a later save would resend).
+      if (!flag && items.empty()) {
+        auto& cache = &d == &kBedExit ? bedExitCache_ : &d == &kLtm ? ltmCache_ : nbrCache_;
+        cache.reset();
+      }
+    }
+    sourceRooms_.set(*b.key, std::move(room));
+  } catch (const std::exception& e) {
+    Logger::instance().debugError(d.failMessage, e);
+  }
+}
+
+void ObservableRoom::updateBedExitSettings(std::vector<TimescheduleItem> items, std::optional<bool> alwaysEnabled) {
+  base::rx::action(nameOf("updateBedExitSettings"),
+                   [&] { rewriteCoreSettings(kBedExit, std::move(items), std::nullopt, alwaysEnabled); });
+}
+
+void ObservableRoom::updateLongTermMissingSettings(std::vector<TimescheduleItem> items, std::int64_t threshold,
+                                                   std::optional<bool> alwaysEnabled) {
+  base::rx::action(nameOf("updateLongTermMissingSettings"),
+                   [&] { rewriteCoreSettings(kLtm, std::move(items), threshold, alwaysEnabled); });
+}
+
+void ObservableRoom::updateNoBedReturnSettings(std::vector<TimescheduleItem> items, std::int64_t threshold,
+                                               std::optional<bool> alwaysEnabled) {
+  base::rx::action(nameOf("updateNoBedReturnSettings"),
+                   [&] { rewriteCoreSettings(kNbr, std::move(items), threshold, alwaysEnabled); });
+}
+
+namespace {
+Items withAdded(Items list) {
+  list.emplace_back();
+  return list;
+}
+Items withoutAt(Items list, std::size_t position) {
+  if (position >= list.size()) throw std::out_of_range("no schedule item at this position");
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(position));
+  return list;
+}
+}  // namespace
+
+void ObservableRoom::bedExitAddTimeSchedule() {
+  base::rx::action(nameOf("bedExitAddTimeSchedule"), [&] { updateBedExitSettings(withAdded(bedExitScheduleList())); });
+}
+void ObservableRoom::longTermMissingAddTimeSchedule() {
+  base::rx::action(nameOf("longTermMissingAddTimeSchedule"), [&] {
+    updateLongTermMissingSettings(withAdded(longTermMissingScheduleList()), longTermMissingDurationThresholdValue());
+  });
+}
+void ObservableRoom::noBedReturnAddTimeSchedule() {
+  base::rx::action(nameOf("noBedReturnAddTimeSchedule"), [&] {
+    updateNoBedReturnSettings(withAdded(noBedReturnScheduleList()), noBedReturnDurationThresholdValue());
+  });
+}
+void ObservableRoom::bedExitRemoveTimeSchedule(std::size_t position) {
+  base::rx::action(nameOf("bedExitRemoveTimeSchedule"),
+                   [&] { updateBedExitSettings(withoutAt(bedExitScheduleList(), position)); });
+}
+void ObservableRoom::longTermMissingRemoveTimeSchedule(std::size_t position) {
+  base::rx::action(nameOf("longTermMissingRemoveTimeSchedule"), [&] {
+    updateLongTermMissingSettings(withoutAt(longTermMissingScheduleList(), position),
+                                  longTermMissingDurationThresholdValue());
+  });
+}
+void ObservableRoom::noBedReturnRemoveTimeSchedule(std::size_t position) {
+  base::rx::action(nameOf("noBedReturnRemoveTimeSchedule"), [&] {
+    updateNoBedReturnSettings(withoutAt(noBedReturnScheduleList(), position), noBedReturnDurationThresholdValue());
+  });
+}
+
+void ObservableRoom::markAlertHandledOptimistically() {
+  base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { alertHandledMark_.set(true); });
+  alertHandledTimer_ = base::async::Scheduler::current().after(kMarkLifetime, [this] {
+    base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { alertHandledMark_.set(false); });
+  });
+}
+
+void ObservableRoom::clearAlertHandledOptimistically() {
+  alertHandledTimer_.cancel();
+  base::rx::action(nameOf("clearAlertHandledOptimistically"), [&] { alertHandledMark_.set(false); });
+}
+
+void ObservableRoom::setMark(base::rx::Observable<std::optional<bool>>& mark, base::async::TimerHandle& timer,
+                             bool value, const char* action) {
+  base::rx::action(nameOf(action), [&] { mark.set(value); });
+  // Replacing the handle cancels the previous mark's timer: each mark lives its own full lifetime.
+  timer = base::async::Scheduler::current().after(kMarkLifetime, [&mark, action] {
+    base::rx::action(nameOf(action), [&] { mark.set(std::nullopt); });
+  });
+}
+
+void ObservableRoom::markSnoozedOptimistically(bool snoozed) {
+  setMark(snoozedMark_, snoozedTimer_, snoozed, "markSnoozedOptimistically");
+}
+
+void ObservableRoom::markDetectionEnabledOptimistically(AlertType type, bool enabled) {
+  switch (type) {
+    case AlertType::bedExit: return setMark(bedExitMark_, bedExitTimer_, enabled, "markDetectionEnabledOptimistically");
+    case AlertType::longTermMissing: return setMark(ltmMark_, ltmTimer_, enabled, "markDetectionEnabledOptimistically");
+    case AlertType::noBedReturn: return setMark(nbrMark_, nbrTimer_, enabled, "markDetectionEnabledOptimistically");
+    default: return;
+  }
+}
+
+}  // namespace ulvi

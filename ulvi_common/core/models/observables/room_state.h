@@ -1,0 +1,61 @@
+#pragma once
+
+// The values a room's sensor card is drawn from: the front state (alert kind and icon) and the card status.
+
+#include <optional>
+#include <string>
+
+namespace ulvi {
+
+enum class FrontAlertType { fall, bedexit, ltm, nbr };
+
+// Positions 1 to 6 are tested by the kiosk screens.
+enum class FrontIcon {
+  nothing,
+  walking,
+  sitting,
+  agitateInBed,
+  multiplePeople,
+  sleeping,
+  bedEdge,
+  setup,
+  ready,
+  locked,
+  handling,
+  offline,
+  no_admission,
+  disabled,
+  fall,
+  bed_exit,
+  ltm,
+  nbr,
+};
+
+struct FrontRoomState {
+  std::optional<FrontAlertType> alertType;
+  FrontIcon icon = FrontIcon::nothing;
+  friend bool operator==(const FrontRoomState&, const FrontRoomState&) = default;
+};
+
+enum class AlertStatus {
+  sensorOnline,
+  sensorDisabled,
+  sensorOffline,
+  sensorSetup,
+  fallAlert,
+  bedExit,
+  longTermMissing,
+  noBedReturn,
+};
+
+// The detections a room's switches and schedules are asked about.
+enum class AlertType { fall, bedExit, longTermMissing, noBedReturn, wandering };
+
+struct SpokenTextOver {
+  std::string spokenTextEn;
+  std::string spokenTextFr;
+  std::string spokenTextNl;
+  friend bool operator==(const SpokenTextOver&, const SpokenTextOver&) = default;
+};
+
+}  // namespace ulvi

@@ -1,0 +1,148 @@
+#include "ulvi_common/core/models/observables/observable_alert.h"
+
+#include <array>
+
+namespace ulvi {
+
+namespace {
+
+constexpr const char* kName = "_ObservableAlert";
+std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+
+std::string text(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
+std::string text(bool v) { return v ? "true" : "false"; }
+std::string text(const std::optional<bool>& v) { return v ? text(*v) : std::string("null"); }
+std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
+std::string text(const std::optional<wire::DateTime>& v) { return v ? text(*v) : std::string("null"); }
+std::string text(const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("null"); }
+std::string text(const std::optional<TwilioList>& v) { return v ? base::json::dumpJson(base::json::Json(*v)) : "null"; }
+std::string text(const std::optional<AlertList>& v) {
+  if (!v) return "null";
+  std::string ids;
+  for (const auto& a : *v) ids += (ids.empty() ? "" : ", ") + (a ? a->id() : std::string("null"));
+  return "[" + ids + "]";
+}
+
+}  // namespace
+
+std::string toString(AlertStatus s) {
+  static constexpr std::array<const char*, 8> names = {"sensorOnline", "sensorDisabled", "sensorOffline",
+                                                       "sensorSetup",  "fallAlert",      "bedExit",
+                                                       "longTermMissing", "noBedReturn"};
+  return std::string("AlertStatus.") + names[static_cast<std::size_t>(s)];
+}
+
+ObservableAlert::ObservableAlert(AlertInit init)
+    : id_(std::move(init.id), nameOf("id")),
+      type_(std::move(init.type), nameOf("type")),
+      roomset_(std::move(init.roomset), nameOf("roomset")),
+      roomsetOid_(std::move(init.roomsetOid), nameOf("roomsetOid")),
+      room_(std::move(init.room), nameOf("room")),
+      organizationLabel_(std::move(init.organizationLabel), nameOf("organizationLabel")),
+      status_(std::move(init.status), nameOf("status")),
+      isTest_(std::move(init.isTest), nameOf("isTest")),
+      children_(std::move(init.children), nameOf("children")),
+      apiType_(std::move(init.apiType), nameOf("apiType")),
+      instanceUrl_(std::move(init.instanceUrl), nameOf("instanceUrl")),
+      fallId_(std::move(init.fallId), nameOf("fallId")),
+      groupKey_(std::nullopt, nameOf("groupKey")),
+      clientHiddenAt_(std::nullopt, nameOf("clientHiddenAt")),
+      clientHiddenBy_(std::nullopt, nameOf("clientHiddenBy")),
+      alertHandlingCreatedAt_(std::move(init.alertHandlingCreatedAt), nameOf("alertHandlingCreatedAt")),
+      takenInChargeAt_(std::move(init.takenInChargeAt), nameOf("takenInChargeAt")),
+      handledBy_(std::move(init.handledBy), nameOf("handledBy")),
+      handledCode_(std::move(init.handledCode), nameOf("handledCode")),
+      endedAt_(std::move(init.endedAt), nameOf("endedAt")),
+      endedBy_(std::move(init.endedBy), nameOf("endedBy")),
+      snoozedAt_(std::move(init.snoozedAt), nameOf("snoozedAt")),
+      snoozedBy_(std::move(init.snoozedBy), nameOf("snoozedBy")),
+      moderationResult_(std::move(init.moderationResult), nameOf("moderationResult")),
+      ulvicoreAlertId_(std::nullopt, nameOf("ulvicoreAlertId")),
+      ulvicoreCaptureId_(std::nullopt, nameOf("ulvicoreCaptureId")),
+      hasVideo_(false, nameOf("hasVideo")),
+      videoAvailable_(false, nameOf("videoAvailable")),
+      date_(std::move(init.date), nameOf("date")),
+      twilioList_(std::move(init.twilioList), nameOf("twilioList")),
+      captureId_([this] { return ulvicoreCaptureId_.get().value_or(id_.get()); }, nameOf("captureId")),
+      video_([this] { return captureId(); }, nameOf("video")),
+      isReviewing_(
+          [this] {
+            const auto& s = status_.get();
+            return (s == "Unconfirmed" || s == "UN") && moderationResult_.get().value_or(false);
+          },
+          nameOf("isReviewing")),
+      isListableType_(
+          [this] {
+            const auto t = type_.get();
+            return t == AlertType::bedExit || t == AlertType::fall || t == AlertType::longTermMissing ||
+                   t == AlertType::noBedReturn;
+          },
+          nameOf("isListableType")),
+      isVisibleInEventList_(
+          [this] {
+            const auto& s = status_.get();
+            if (!s) return true;
+            if (*s == "FA" || *s == "False Alert" || *s == "HIDDEN" || *s == "PREC" || *s == "RISK") return false;
+            if (*s == "UN" || *s == "Unknown") return moderationResult_.get().value_or(false);
+            return true;
+          },
+          nameOf("isVisibleInEventList")) {}
+
+ObservableAlert::~ObservableAlert() = default;
+
+std::string ObservableAlert::getTypeString() const {
+  switch (type().value()) {
+    case AlertType::Value::noBedReturn: return "No Bed Return";
+    case AlertType::Value::longTermMissing: return "Long Term Missing";
+    case AlertType::Value::fall: return "Fall";
+    case AlertType::Value::bedExit: return "Bed Exit";
+    case AlertType::Value::orientationChange: return "Orientation Change";
+    case AlertType::Value::unknown: break;
+  }
+  return "Unknown";
+}
+
+std::string ObservableAlert::toString() const {
+  const std::string lines[] = {
+      "id: " + id(),
+      "hasVideo: " + text(hasVideo()),
+      "videoAvailable: " + text(videoAvailable()),
+      "type: " + type().toString(),
+      "date: " + text(date()),
+      "twilioList: " + text(twilioList()),
+      "roomset: " + roomset(),
+      "roomsetOid: " + roomsetOid(),
+      "room: " + text(room()),
+      "organizationLabel: " + organizationLabel(),
+      "status: " + text(status()),
+      "isTest: " + text(isTest()),
+      "children: " + text(children()),
+      "apiType: " + std::string(ulvi::toString(apiType())),
+      "instanceUrl: " + instanceUrl(),
+      "fallId: " + text(fallId()),
+      "groupKey: " + text(groupKey()),
+      "clientHiddenAt: " + text(clientHiddenAt()),
+      "clientHiddenBy: " + text(clientHiddenBy()),
+      "alertHandlingCreatedAt: " + text(alertHandlingCreatedAt()),
+      "takenInChargeAt: " + text(takenInChargeAt()),
+      "handledBy: " + text(handledBy()),
+      "handledCode: " + text(handledCode()),
+      "endedAt: " + text(endedAt()),
+      "endedBy: " + text(endedBy()),
+      "snoozedAt: " + text(snoozedAt()),
+      "snoozedBy: " + text(snoozedBy()),
+      "moderationResult: " + text(moderationResult()),
+      "ulvicoreAlertId: " + text(ulvicoreAlertId()),
+      "ulvicoreCaptureId: " + text(ulvicoreCaptureId()),
+      "captureId: " + captureId(),
+      "video: " + video(),
+      "isReviewing: " + text(isReviewing()),
+      "isListableType: " + text(isListableType()),
+      "isVisibleInEventList: " + text(isVisibleInEventList()),
+  };
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
+  return out + "\n    ";
+}
+
+}  // namespace ulvi

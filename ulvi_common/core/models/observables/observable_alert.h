@@ -1,0 +1,157 @@
+#pragma once
+
+// One alert as one server instance reported it (no per-server map: the record remembers its generation and
+// instance). hasVideo, videoAvailable, date, twilioList and video are virtual so that the core server's
+// alert kinds can give their own; every reader goes through these accessors.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/json.h"
+#include "base/rx/computed.h"
+#include "base/rx/observable.h"
+#include "ulvi_common/constants/alert_type.h"
+#include "ulvi_common/constants/api_type.h"
+#include "ulvi_common/data/network/wire/date_time.h"
+
+namespace ulvi {
+
+class ObservableAlert;
+using AlertList = std::vector<std::shared_ptr<ObservableAlert>>;
+using TwilioList = std::vector<base::json::Json>;
+
+// The constructor's values; the optional ones default to absent.
+struct AlertInit {
+  ApiType apiType = ApiType::unknown;
+  std::optional<AlertList> children{};
+  wire::DateTime date{};
+  std::string id{};
+  std::string instanceUrl{};
+  bool isTest = false;
+  std::string organizationLabel{};
+  std::optional<std::string> room{};
+  std::string roomset{};
+  std::string roomsetOid{};
+  std::optional<std::string> status{};
+  std::optional<TwilioList> twilioList{};
+  AlertType type{};
+  std::optional<wire::DateTime> alertHandlingCreatedAt{};
+  std::optional<wire::DateTime> endedAt{};
+  std::optional<std::string> endedBy{};
+  std::optional<std::string> fallId{};
+  std::optional<std::string> handledBy{};
+  std::optional<std::int64_t> handledCode{};
+  std::optional<bool> moderationResult{};
+  std::optional<wire::DateTime> snoozedAt{};
+  std::optional<std::string> snoozedBy{};
+  std::optional<wire::DateTime> takenInChargeAt{};
+};
+
+// The status of a room as its sensor card shows it; the last four are alert states.
+enum class AlertStatus {
+  sensorOnline,
+  sensorDisabled,
+  sensorOffline,
+  sensorSetup,
+  fallAlert,
+  bedExit,
+  longTermMissing,
+  noBedReturn
+};
+std::string toString(AlertStatus s);
+
+#define TEVRA_ALERT_CELL(Type, name, Setter)                 \
+ public:                                                     \
+  const Type& name() const { return name##_.get(); }         \
+  void Setter(Type v) { name##_.set(std::move(v)); }         \
+                                                             \
+ private:                                                    \
+  base::rx::Observable<Type> name##_;
+
+class ObservableAlert {
+ public:
+  explicit ObservableAlert(AlertInit init);
+  ObservableAlert(const ObservableAlert&) = delete;
+  ObservableAlert& operator=(const ObservableAlert&) = delete;
+  virtual ~ObservableAlert();
+
+  // ---- overridable fields ----
+  virtual bool hasVideo() const { return hasVideo_.get(); }
+  void setHasVideo(bool v) { hasVideo_.set(v); }
+  virtual bool videoAvailable() const { return videoAvailable_.get(); }
+  void setVideoAvailable(bool v) { videoAvailable_.set(v); }
+  virtual wire::DateTime date() const { return date_.get(); }
+  void setDate(wire::DateTime v) { date_.set(v); }
+  virtual std::optional<TwilioList> twilioList() const { return twilioList_.get(); }
+  void setTwilioList(std::optional<TwilioList> v) { twilioList_.set(std::move(v)); }
+  // The key the alert's video is looked up by.
+  virtual std::string video() const { return video_.get(); }
+
+  // ---- plain fields (written by the core server's alert reader only) ----
+  const std::optional<std::string>& roomOid() const { return roomOid_; }
+  void setRoomOid(std::optional<std::string> v) { roomOid_ = std::move(v); }
+  const std::optional<std::string>& coveringAlertId() const { return coveringAlertId_; }
+  void setCoveringAlertId(std::optional<std::string> v) { coveringAlertId_ = std::move(v); }
+  bool isValidated() const { return isValidated_; }
+  void setIsValidated(bool v) { isValidated_ = v; }
+
+  // ---- derived values ----
+  std::string captureId() const { return captureId_.get(); }
+  bool isReviewing() const { return isReviewing_.get(); }
+  bool isListableType() const { return isListableType_.get(); }
+  bool isVisibleInEventList() const { return isVisibleInEventList_.get(); }
+  bool isClientHidden() const { return clientHiddenAt_.get().has_value(); }
+  // English name of the type, for exports.
+  std::string getTypeString() const;
+  // One "name: value" line per value, joined by a comma and a line break.
+  std::string toString() const;
+
+  TEVRA_ALERT_CELL(std::string, id, setId)
+  TEVRA_ALERT_CELL(AlertType, type, setType)
+  TEVRA_ALERT_CELL(std::string, roomset, setRoomset)
+  TEVRA_ALERT_CELL(std::string, roomsetOid, setRoomsetOid)
+  TEVRA_ALERT_CELL(std::optional<std::string>, room, setRoom)
+  TEVRA_ALERT_CELL(std::string, organizationLabel, setOrganizationLabel)
+  TEVRA_ALERT_CELL(std::optional<std::string>, status, setStatus)
+  TEVRA_ALERT_CELL(bool, isTest, setIsTest)
+  TEVRA_ALERT_CELL(std::optional<AlertList>, children, setChildren)
+  TEVRA_ALERT_CELL(ApiType, apiType, setApiType)
+  TEVRA_ALERT_CELL(std::string, instanceUrl, setInstanceUrl)
+  TEVRA_ALERT_CELL(std::optional<std::string>, fallId, setFallId)
+  TEVRA_ALERT_CELL(std::optional<std::string>, groupKey, setGroupKey)
+  TEVRA_ALERT_CELL(std::optional<wire::DateTime>, clientHiddenAt, setClientHiddenAt)
+  TEVRA_ALERT_CELL(std::optional<std::string>, clientHiddenBy, setClientHiddenBy)
+  TEVRA_ALERT_CELL(std::optional<wire::DateTime>, alertHandlingCreatedAt, setAlertHandlingCreatedAt)
+  TEVRA_ALERT_CELL(std::optional<wire::DateTime>, takenInChargeAt, setTakenInChargeAt)
+  TEVRA_ALERT_CELL(std::optional<std::string>, handledBy, setHandledBy)
+  TEVRA_ALERT_CELL(std::optional<std::int64_t>, handledCode, setHandledCode)
+  TEVRA_ALERT_CELL(std::optional<wire::DateTime>, endedAt, setEndedAt)
+  TEVRA_ALERT_CELL(std::optional<std::string>, endedBy, setEndedBy)
+  TEVRA_ALERT_CELL(std::optional<wire::DateTime>, snoozedAt, setSnoozedAt)
+  TEVRA_ALERT_CELL(std::optional<std::string>, snoozedBy, setSnoozedBy)
+  TEVRA_ALERT_CELL(std::optional<bool>, moderationResult, setModerationResult)
+  TEVRA_ALERT_CELL(std::optional<std::string>, ulvicoreAlertId, setUlvicoreAlertId)
+  TEVRA_ALERT_CELL(std::optional<std::string>, ulvicoreCaptureId, setUlvicoreCaptureId)
+
+ private:
+  base::rx::Observable<bool> hasVideo_;
+  base::rx::Observable<bool> videoAvailable_;
+  base::rx::Observable<wire::DateTime> date_;
+  base::rx::Observable<std::optional<TwilioList>> twilioList_;
+  std::optional<std::string> roomOid_;
+  std::optional<std::string> coveringAlertId_;
+  bool isValidated_ = false;
+
+  base::rx::Computed<std::string> captureId_;
+  base::rx::Computed<std::string> video_;
+  base::rx::Computed<bool> isReviewing_;
+  base::rx::Computed<bool> isListableType_;
+  base::rx::Computed<bool> isVisibleInEventList_;
+};
+
+#undef TEVRA_ALERT_CELL
+
+}  // namespace ulvi

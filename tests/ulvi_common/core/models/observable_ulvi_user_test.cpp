@@ -11,8 +11,8 @@ namespace {
 
 using base::json::Json;
 
-struct UserFixture : ::testing::Test, ModelWorld {
-  UserFixture() {
+struct ObservableUserTest : ::testing::Test, ModelWorld {
+  ObservableUserTest() {
     locator.registerSingleton<CurrentOrganizationInterface>(current);
     org->setOrganizationLabel("org");
     fleet->orgs.push_back(org);
@@ -25,7 +25,7 @@ struct UserFixture : ::testing::Test, ModelWorld {
   ObservableUlviUser user;
 };
 
-TEST_F(UserFixture, BestRecordFollowsTheCurrentOrganizationsMigration) {
+TEST_F(ObservableUserTest, BestRecordFollowsTheCurrentOrganizationsMigration) {
   user.updateSourceDTOUser(kOpen, openapi::User{.oid = "open-1", .email = "open@x", .role = openapi::UserRoleCode::value_2,
                                                 .rights = {"r-open"}});
   user.updateSourceDTOUser(kLogistic, ulvicore::User{.email = "core@x", .role = ulvicore::UserRoleCode::value_4,
@@ -49,7 +49,7 @@ TEST_F(UserFixture, BestRecordFollowsTheCurrentOrganizationsMigration) {
   EXPECT_EQ(seen, (std::vector<std::string>{"open@x", "core@x", "open@x"}));
 }
 
-TEST_F(UserFixture, TaggedJsonIsTheFallbackThenTheFirstEntry) {
+TEST_F(ObservableUserTest, TaggedJsonIsTheFallbackThenTheFirstEntry) {
   migrate(true);
   user.updateSourceDTOUser("a", Json::parse(R"({"apiSource": "openapi", "email": "first"})"));
   user.updateSourceDTOUser("b", Json::parse(R"({"apiSource": "ulvicore", "email": "tagged"})"));
@@ -60,7 +60,7 @@ TEST_F(UserFixture, TaggedJsonIsTheFallbackThenTheFirstEntry) {
   EXPECT_EQ(user.apiInstanceUrl(), "a");
 }
 
-TEST_F(UserFixture, EmptyUserFallsBack) {
+TEST_F(ObservableUserTest, EmptyUserFallsBack) {
   user.setOid("own-oid");
   user.setId("own-id");
   user.setVersion(5);
@@ -75,7 +75,7 @@ TEST_F(UserFixture, EmptyUserFallsBack) {
   EXPECT_FALSE(user.receiveWeeklyReport());
 }
 
-TEST_F(UserFixture, RoleWithoutNumberShowsDoctorButIsNotReported) {
+TEST_F(ObservableUserTest, RoleWithoutNumberShowsDoctorButIsNotReported) {
   user.updateSourceDTOUser(kOpen, openapi::User{.role = openapi::UserRoleCode::swaggerGeneratedUnknown});
   EXPECT_EQ(user.role(), 3);
   EXPECT_EQ(user.reportedRole(), std::nullopt);
@@ -93,7 +93,7 @@ TEST_F(UserFixture, RoleWithoutNumberShowsDoctorButIsNotReported) {
   }
 }
 
-TEST_F(UserFixture, JsonRecordFields) {
+TEST_F(ObservableUserTest, JsonRecordFields) {
   user.updateSourceDTOUser(kOpen, Json::parse(R"({"apiSource": "ulvicore", "oid": "o", "id": "i", "optLock": 7,
       "createdAt": "yesterday", "lastActionAt": "2026-01-02T03:04:05Z", "rights": ["a", 2],
       "extraOrganization": ["North", {"organizationLabel": "South"}, 3],
@@ -115,7 +115,7 @@ TEST_F(UserFixture, JsonRecordFields) {
   EXPECT_THROW(user.email(), JsonFieldTypeError);
 }
 
-TEST_F(UserFixture, CoreRecordWithoutConfig) {
+TEST_F(ObservableUserTest, CoreRecordWithoutConfig) {
   migrate(true);
   user.updateSourceDTOUser(kLogistic, ulvicore::User{
       .extraOrganization = {{.organizationLabel = "East"}, {}, {.organizationLabel = "West"}}, .version = 9});

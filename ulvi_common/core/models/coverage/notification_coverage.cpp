@@ -129,9 +129,10 @@ CoverageChannelFacts CoverageChannelFacts::of(const ObservableNotificationChanne
 }
 
 bool CoverageChannelFacts::covers(const CoverageRoomFacts& room) const {
-  if (!room.roomOid) return false;
+  // A room outside every roomset is in no channel's scope, even one that names an empty roomset.
+  if (!room.roomOid || !room.roomsetOid || room.roomsetOid->empty()) return false;
   const std::string& r = *room.roomOid;
-  const std::string s = room.roomsetOid.value_or("");
+  const std::string& s = *room.roomsetOid;
   if (roomsetScopes.empty()) {
     if (std::find(roomsetIdList.begin(), roomsetIdList.end(), s) == roomsetIdList.end()) return false;
     if (rooms && !rooms->empty()) return std::find(rooms->begin(), rooms->end(), r) != rooms->end();

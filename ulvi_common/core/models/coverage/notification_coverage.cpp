@@ -4,6 +4,8 @@
 #include <cctype>
 #include <map>
 
+#include "base/rx/batch.h"
+
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -116,7 +118,16 @@ CoverageChannelFacts CoverageChannelFacts::of(const ObservableNotificationChanne
   f.enabled = c.enabled();
   f.notifies = {c.enableFallNotification(), c.enableBedExitNotification(), c.enableLongTermExitNotification(),
                 c.enableNoBedReturnNotification()};
-  f.roomsetScopes = c.roomsetScopes();
+  const auto scopes = c.roomsetScopes();
+  f.hasScopes = !scopes.empty();
+  for (const auto& scope : scopes) {
+    const Json* set = scopeValue(scope, "roomsetId", "RoomsetId");
+    if (!set) continue;
+    Scope s{asText(*set), isSpecificRooms(scopeValue(scope, "mode", "Mode")), {}};
+    if (const Json* ids = scopeValue(scope, "roomIds", "RoomIds"); ids && ids->is_array())
+      for (const auto& id : *ids) s.roomIds.push_back(asText(id));
+    f.scopes.push_back(std::move(s));
+  }
   f.roomsetIdList = c.roomsetIdList();
   f.rooms = c.rooms();
   const auto items = c.notifScheduleList();
@@ -133,19 +144,15 @@ bool CoverageChannelFacts::covers(const CoverageRoomFacts& room) const {
   if (!room.roomOid || !room.roomsetOid || room.roomsetOid->empty()) return false;
   const std::string& r = *room.roomOid;
   const std::string& s = *room.roomsetOid;
-  if (roomsetScopes.empty()) {
+  if (!hasScopes) {
     if (std::find(roomsetIdList.begin(), roomsetIdList.end(), s) == roomsetIdList.end()) return false;
     if (rooms && !rooms->empty()) return std::find(rooms->begin(), rooms->end(), r) != rooms->end();
     return true;
   }
-  for (const auto& scope : roomsetScopes) {
-    const Json* set = scopeValue(scope, "roomsetId", "RoomsetId");
-    if (!set || asText(*set) != s) continue;
-    if (!isSpecificRooms(scopeValue(scope, "mode", "Mode"))) return true;
-    const Json* ids = scopeValue(scope, "roomIds", "RoomIds");
-    if (ids && ids->is_array())
-      for (const auto& id : *ids)
-        if (asText(id) == r) return true;
+  for (const auto& scope : scopes) {
+    if (scope.roomsetId != s) continue;
+    if (!scope.specificRooms) return true;
+    if (std::find(scope.roomIds.begin(), scope.roomIds.end(), r) != scope.roomIds.end()) return true;
   }
   return false;
 }
@@ -185,6 +192,8 @@ std::vector<CoverageGapIndexed> computeCoverageGaps(const std::vector<CoverageCh
 std::vector<CoverageGap> computeCoverageGaps(
     const std::vector<std::shared_ptr<ObservableNotificationChannel>>& channels,
     const std::vector<std::shared_ptr<ObservableRoom>>& rooms) {
+  // One batch: each record's values are derived once while the facts are read.
+  base::rx::Batch batch;
   std::vector<CoverageChannelFacts> channelFacts;
   for (const auto& c : channels)
     if (c && c->enabled()) channelFacts.push_back(CoverageChannelFacts::of(*c));

@@ -65,7 +65,14 @@ struct CoverageRoomFacts {
 struct CoverageChannelFacts {
   bool enabled = false;
   std::array<bool, 4> notifies{};
-  std::vector<base::json::Json> roomsetScopes;
+  // A roomset scope read once: all rooms, or only `roomIds`.
+  struct Scope {
+    std::string roomsetId;
+    bool specificRooms = false;
+    std::vector<std::string> roomIds;
+  };
+  std::vector<Scope> scopes;  // those with a roomset, in order
+  bool hasScopes = false;     // any scope at all, with or without a roomset
   std::vector<std::string> roomsetIdList;
   std::optional<std::vector<std::string>> rooms;
   WeekMask active;  // all set when the channel is always active

@@ -103,7 +103,11 @@ bool ObservableNotificationChannel::_isUlviCoreId(const std::optional<std::strin
   return id && std::regex_match(*id, kUuid);
 }
 
-BestChannel ObservableNotificationChannel::getBest() const {
+BestChannel ObservableNotificationChannel::getBest() const { return best_.get(); }
+
+namespace {
+
+BestChannel chooseBest(const SourceMap<Json>& sources_) {
   const std::string wanted = currentOrgIsMigrated() ? "ulvicore" : "openapi";
   for (const auto& [key, map] : sources_) {
     if (!map.is_object()) continue;
@@ -115,8 +119,11 @@ BestChannel ObservableNotificationChannel::getBest() const {
   return {first->second, first->first};
 }
 
+}  // namespace
+
 ObservableNotificationChannel::ObservableNotificationChannel()
-    : apiInstance_(
+    : best_([this] { return chooseBest(sources_); }, nameOf("getBest")),
+      apiInstance_(
           [this] {
             auto b = getBest();
             if (!b.notificationChannel || !b.notificationChannel->is_object()) return std::string("unknown");

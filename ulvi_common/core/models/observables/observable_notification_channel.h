@@ -23,6 +23,7 @@ namespace ulvi {
 struct BestChannel {
   std::optional<base::json::Json> notificationChannel;
   std::optional<std::string> key;
+  friend bool operator==(const BestChannel&, const BestChannel&) = default;
 };
 
 class ObservableNotificationChannel {
@@ -127,6 +128,8 @@ class ObservableNotificationChannel {
 
   SourceMap<Json> sources_{"_ObservableNotificationChannel.SourceDTO_NotificationChannels"};
   UcodeMap ucode_{"_ObservableNotificationChannel.ucode"};
+  // One choice shared by every value, so a batch or reaction picks the best map once.
+  C<BestChannel> best_;
 
   C<std::string> apiInstance_;
   C<ApiType> apiInstanceType_;

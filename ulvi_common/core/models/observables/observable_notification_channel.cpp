@@ -1,7 +1,7 @@
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 
 #include <array>
-#include <regex>
+#include <cctype>
 
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
@@ -97,10 +97,19 @@ std::optional<S> typedSettings(const std::optional<T>& type, T own, const std::o
 
 }  // namespace
 
+// The 8-4-4-4-12 hexadecimal form, either letter case, nothing around it; checked by hand because every
+// value asks it and a regular expression costs far more.
 bool ObservableNotificationChannel::_isUlviCoreId(const std::optional<std::string>& id) {
-  static const std::regex kUuid("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$",
-                                std::regex::icase | std::regex::optimize);
-  return id && std::regex_match(*id, kUuid);
+  if (!id || id->size() != 36) return false;
+  for (std::size_t i = 0; i < id->size(); ++i) {
+    const char c = (*id)[i];
+    if (i == 8 || i == 13 || i == 18 || i == 23) {
+      if (c != '-') return false;
+    } else if (!std::isxdigit(static_cast<unsigned char>(c))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 BestChannel ObservableNotificationChannel::getBest() const { return best_.get(); }
@@ -473,7 +482,8 @@ void ObservableNotificationChannel::updateSourceDTONotificationChannel(const std
       else Logger::instance().userError("Failed to convert value to Map: " + maskChannelSecretsInText(value.dump()),
                                         "not a JSON object");
     } else {
-      Logger::instance().userError("Failed to convert value to Map: " + value.dump(), "not a JSON object");
+      Logger::instance().userError("Failed to convert value to Map: " + maskChannelSecrets(value).dump(),
+                                   "not a JSON object");
     }
     const Json* tag = presentValue(map, "apiSource");
     if (!tag || !tag->is_string() || tag->get<std::string>().empty())

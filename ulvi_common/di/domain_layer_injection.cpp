@@ -1,8 +1,18 @@
 #include "ulvi_common/di/domain_layer_injection.h"
 
+#include <memory>
+
+#include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
+#include "ulvi_common/core/session/user_access_rights_service.h"
+#include "ulvi_common/di/service_locator.h"
+
 namespace ulvi::di {
 
 base::async::Task<void> DomainLayerInjection::configureDomainLayerInjection() {
+  auto& locator = ServiceLocator::current();
+  // The organization records filter their roomsets through this rule.
+  locator.registerLazySingletonIfAbsent<UserAccessRightsServiceInterface>(
+      [] { return std::make_shared<UserAccessRightsServiceImpl>(); });
   // The use-case module registers here once the use cases exist.
   co_return;
 }

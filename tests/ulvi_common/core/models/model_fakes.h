@@ -65,11 +65,15 @@ struct FakeRights : UserAccessRightsServiceInterface {
 
 // The test edition's keys and the fakes, installed for the fixture's life.
 struct ModelWorld {
-  explicit ModelWorld(bool usesBroker = false) {
+  // `rightsService` replaces the simplified rule (FakeRights) when given.
+  explicit ModelWorld(bool usesBroker = false, std::shared_ptr<UserAccessRightsServiceInterface> rightsService = {}) {
     SourceKeys::setOverride(SourceKeys{.openapi = kOpen, .broker = kBroker, .logistic = kLogistic, .usesBroker = usesBroker});
     locator.registerSingleton<FleetStoreInterface>(fleet);
     locator.registerSingleton<UserStoreInterface>(userStore);
-    locator.registerSingleton<UserAccessRightsServiceInterface>(rights);
+    if (rightsService)
+      locator.registerSingleton<UserAccessRightsServiceInterface>(std::move(rightsService));
+    else
+      locator.registerSingleton<UserAccessRightsServiceInterface>(rights);
   }
   ~ModelWorld() { SourceKeys::setOverride(std::nullopt); }
 

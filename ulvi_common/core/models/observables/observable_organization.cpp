@@ -1,5 +1,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 
 #include "base/rx/batch.h"
@@ -22,6 +24,63 @@ bool sameRoomsets(const RoomsetListPtr& a, const RoomsetListPtr& b) { return a->
 template <class T>
 std::shared_ptr<T> fromLocator() {
   return di::ServiceLocator::current().get<T>();
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// The ERP record's organization settings carry the inactivity logout time once the core record has them
+// (member `licencing`); without that member there is nothing to read.
+template <class Erp>
+std::optional<std::int64_t> inactivityLogoutSeconds(const Erp& erp) {
+  if constexpr (requires { erp.licencing; }) {
+    if (!erp.licencing) return std::nullopt;
+    return erp.licencing->inactivityLogoutSeconds;
+  } else {
+    return std::nullopt;
+  }
+}
+
+std::string text(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
+
+std::string joined(const std::vector<std::string>& items) {
+  std::string s;
+  for (const auto& e : items) s += (s.empty() ? "" : ", ") + e;
+  return "[" + s + "]";
+}
+
+template <class V>
+std::string keysOf(const SourceMap<V>& map) {
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : map.peek()) keys.push_back(k);
+  return joined(keys);
+}
+
+std::string refsText(const RefMap& refs) {
+  std::vector<std::string> items;
+  for (const auto& [k, v] : refs.peek()) items.push_back(k + ": " + joined(v));
+  return joined(items);
+}
+
+template <class List>
+std::string roomsetOids(const List& list) {
+  std::vector<std::string> oids;
+  for (const auto& rs : list) oids.push_back(rs->oid());
+  return joined(oids);
+}
+
+template <class List>
+std::string roomOids(const List& list) {
+  std::vector<std::string> oids;
+  for (const auto& r : list) oids.push_back(text(r->oid()));
+  return joined(oids);
+}
+
+template <class Record>
+std::string recordText(const std::optional<Record>& r) {
+  return r ? r->toString() : std::string("null");
 }
 
 }  // namespace
@@ -82,7 +141,91 @@ ObservableOrganization::ObservableOrganization()
             if (auto first = firstEntry(sourceOrganization_)) return first->second;
             return std::nullopt;
           },
-          nameOf("bestSourceDTO")) {}
+          nameOf("bestSourceDTO")),
+      roomSetsSorted_(
+          [this] {
+            auto sorted = roomSets()->peek();
+            std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+              return lower(a->label().value_or(std::string())) < lower(b->label().value_or(std::string()));
+            });
+            return sorted;
+          },
+          nameOf("roomSetsSorted")),
+      unfilteredRooms_(
+          [this] {
+            std::vector<std::shared_ptr<ObservableRoom>> out;
+            auto url = apiInstanceUrl();
+            if (!url) return out;
+            const auto visible = roomSets();
+            for (const auto& roomset : visible->peek()) {
+              const auto refs = refsOf(roomset->SourceDTO_RoomRefs(), *url);
+              for (const auto& room : allRooms_) {
+                if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(refs)) out.push_back(room);
+              }
+            }
+            return out;
+          },
+          nameOf("unfilteredRooms")),
+      onboardingProject_(
+          [this]() -> std::optional<ulvicore::OnboardingProjectDto> {
+            if (const auto& local = onboardingProjectOverride_.get()) return local;
+            if (auto erp = erpData()) return erp->onboardingProject;
+            return std::nullopt;
+          },
+          nameOf("onboardingProject")),
+      inactivityLogoutOverride_(
+          [this]() -> std::optional<std::chrono::seconds> {
+            if (apiInstanceType() != ApiType::ulvicore) return std::nullopt;
+            auto erp = erpData();
+            if (!erp) return std::nullopt;
+            return inactivityLogoutFor(inactivityLogoutSeconds(*erp));
+          },
+          nameOf("inactivityLogoutOverride")) {}
+
+std::optional<std::chrono::seconds> ObservableOrganization::inactivityLogoutFor(std::optional<std::int64_t> seconds) {
+  if (!seconds || *seconds <= 0) return std::nullopt;
+  return std::chrono::seconds(std::max<std::int64_t>(*seconds, 60));
+}
+
+std::string ObservableOrganization::toString() const {
+  std::vector<std::string> codes;
+  for (const auto& [k, v] : ucode_.peek()) codes.push_back(k + ": " + std::to_string(v));
+  auto best = bestSourceDTO();
+  auto inactivity = inactivityLogoutOverride();
+  auto url = apiInstanceUrl();
+  const std::string lines[] = {
+      "organizationLabel: " + organizationLabel_.peek(),
+      "oid: " + oid_.peek(),
+      "SourceDTO_Organization: " + keysOf(sourceOrganization_),
+      "SourceDTO_ErpData: " + keysOf(sourceErpData_),
+      "onboardingProjectOverride: " + recordText(onboardingProjectOverride_.peek()),
+      "ucode: " + joined(codes),
+      "dtoRoomsets: " + roomsetOids(dtoRoomsets_.peek()),
+      "SourceDTO_RoomsetRefs: " + refsText(roomsetRefs_),
+      "allRooms: " + roomOids(allRooms_.peek()),
+      "SourceDTO_RoomRefs: " + refsText(roomRefs_),
+      "bestSourceDTO: " + (best ? std::visit([](const auto& r) { return r.toString(); }, *best) : std::string("null")),
+      "erpData: " + recordText(erpData()),
+      "erpCustomerName: " + text(erpCustomerName()),
+      "erpCustomerGroup: " + text(erpCustomerGroup()),
+      "isUlviCore: " + std::string(isUlviCore() ? "true" : "false"),
+      "OrganizationData: " + recordText(OrganizationData()),
+      "roomSets: " + roomsetOids(roomSets()->peek()),
+      "adminRoomsets: " + roomsetOids(adminRoomsets()->peek()),
+      "roomSetsSorted: " + roomsetOids(roomSetsSorted()),
+      "rooms: " + roomOids(rooms()),
+      "unfilteredRooms: " + roomOids(unfilteredRooms()),
+      "orgIsMigrated: " + std::string(orgIsMigrated() ? "true" : "false"),
+      "api: " + std::string(ulvi::toString(api().value_or(ApiType::unknown))),
+      "apiInstanceUrl: " + text(url),
+      "apiInstanceType: " + std::string(ulvi::toString(apiInstanceType())),
+      "onboardingProject: " + recordText(onboardingProject()),
+      "inactivityLogoutOverride: " + (inactivity ? std::to_string(inactivity->count()) + "s" : std::string("null")),
+  };
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
+  return out;
+}
 
 std::optional<std::string> ObservableOrganization::erpWalk(
     std::optional<std::string> ulvicore::Organization::*field) const {

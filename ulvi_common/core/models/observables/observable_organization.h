@@ -5,6 +5,7 @@
 // from the per-source records; the fleet store's preview flag and source hints are read untracked, so they
 // take effect at the next change of a tracked input.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -45,7 +46,15 @@ class ObservableOrganization {
   const SourceMap<OrganizationSource>& SourceDTO_Organization() const { return sourceOrganization_; }
   SourceMap<ulvicore::Organization>& SourceDTO_ErpData() { return sourceErpData_; }
   const SourceMap<ulvicore::Organization>& SourceDTO_ErpData() const { return sourceErpData_; }
+  // A project set locally (fleet store, onboarding store); wins over the ERP record's.
+  const std::optional<ulvicore::OnboardingProjectDto>& onboardingProjectOverride() const {
+    return onboardingProjectOverride_.get();
+  }
+  void setOnboardingProjectOverride(std::optional<ulvicore::OnboardingProjectDto> v) {
+    onboardingProjectOverride_.set(std::move(v));
+  }
   UcodeMap& ucode() { return ucode_; }
+  const UcodeMap& ucode() const { return ucode_; }
   RoomsetList& dtoRoomsets() { return dtoRoomsets_; }
   const RoomsetList& dtoRoomsets() const { return dtoRoomsets_; }
   RefMap& SourceDTO_RoomsetRefs() { return roomsetRefs_; }
@@ -72,6 +81,21 @@ class ObservableOrganization {
   std::optional<std::string> erpCustomerGroup() const { return erpCustomerGroup_.get(); }
   std::optional<ulvicore::Organization> OrganizationData() const { return organizationData_.get(); }
   std::optional<OrganizationSource> bestSourceDTO() const { return bestSourceDTO_.get(); }
+  // roomSets by label, ignoring case.
+  std::vector<std::shared_ptr<ObservableRoomset>> roomSetsSorted() const { return roomSetsSorted_.get(); }
+  // The rooms of every roomset of roomSets on the serving instance, roomset after roomset (a room listed by
+  // two roomsets comes twice).
+  std::vector<std::shared_ptr<ObservableRoom>> unfilteredRooms() const { return unfilteredRooms_.get(); }
+  std::optional<ulvicore::OnboardingProjectDto> onboardingProject() const { return onboardingProject_.get(); }
+  // The organization's own inactivity logout time on the core server (at least 60 s), else none.
+  std::optional<std::chrono::seconds> inactivityLogoutOverride() const { return inactivityLogoutOverride_.get(); }
+
+  // The override rule on a configured number of seconds: none for an absent, zero or negative value,
+  // else at least 60 s.
+  static std::optional<std::chrono::seconds> inactivityLogoutFor(std::optional<std::int64_t> seconds);
+
+  // Debug text: one "name: value" line per field and derived value.
+  std::string toString() const;
 
   // ---- plain functions ----
   std::optional<std::string> _getBestOpenApiUrl() const;
@@ -95,6 +119,8 @@ class ObservableOrganization {
   base::rx::Observable<std::string> oid_{std::string(), "_ObservableOrganization.oid"};
   SourceMap<OrganizationSource> sourceOrganization_{"_ObservableOrganization.SourceDTO_Organization"};
   SourceMap<ulvicore::Organization> sourceErpData_{"_ObservableOrganization.SourceDTO_ErpData"};
+  base::rx::Observable<std::optional<ulvicore::OnboardingProjectDto>> onboardingProjectOverride_{
+      std::nullopt, "_ObservableOrganization.onboardingProjectOverride"};
   UcodeMap ucode_{"_ObservableOrganization.ucode"};
   RoomsetList dtoRoomsets_{"_ObservableOrganization.dtoRoomsets"};
   RefMap roomsetRefs_{"_ObservableOrganization.SourceDTO_RoomsetRefs"};
@@ -114,6 +140,10 @@ class ObservableOrganization {
   C<std::optional<std::string>> erpCustomerGroup_;
   C<std::optional<ulvicore::Organization>> organizationData_;
   C<std::optional<OrganizationSource>> bestSourceDTO_;
+  C<std::vector<std::shared_ptr<ObservableRoomset>>> roomSetsSorted_;
+  C<std::vector<std::shared_ptr<ObservableRoom>>> unfilteredRooms_;
+  C<std::optional<ulvicore::OnboardingProjectDto>> onboardingProject_;
+  C<std::optional<std::chrono::seconds>> inactivityLogoutOverride_;
 };
 
 }  // namespace ulvi

@@ -288,4 +288,50 @@ void ObservableRoomset::updateAuthorizedUsers(std::vector<std::string> userOids)
   });
 }
 
+std::string ObservableRoomset::toString() const {
+  auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("null"); };
+  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
+  auto joined = [](const std::vector<std::string>& items) {
+    std::string s;
+    for (const auto& e : items) s += (s.empty() ? "" : ", ") + e;
+    return "[" + s + "]";
+  };
+  auto roomOids = [&](const std::vector<std::shared_ptr<ObservableRoom>>& list) {
+    std::vector<std::string> oids;
+    for (const auto& r : list) oids.push_back(text(r->oid()));
+    return joined(oids);
+  };
+  std::vector<std::string> refs, codes;
+  for (const auto& [k, v] : roomRefs_.peek()) refs.push_back(k + ": " + joined(v));
+  for (const auto& [k, v] : ucode_.peek()) codes.push_back(k + ": " + std::to_string(v));
+  auto created = createdAt();
+  auto type = apiType();
+  const std::string lines[] = {
+      "oid: " + oid_.peek(),
+      "organizationLabel: " + text(organizationLabel_.peek()),
+      "dtoRooms: " + roomOids(dtoRooms_.peek()),
+      "SourceDTO_RoomRefs: " + joined(refs),
+      "ucode: " + joined(codes),
+      "rooms: " + roomOids(rooms()->peek()),
+      "label: " + text(label()),
+      "roomsetOid: " + text(roomsetOid()),
+      "createdAt: " + (created ? wire::formatDateTime(*created) : std::string("null")),
+      "authorized_users: " + joined(authorized_users()),
+      "apiType: " + (type ? std::string(ulvi::toString(*type)) : std::string("null")),
+      "oldOid: " + oldOid(),
+      "timezone: " + timezone(),
+      "featFollowUpEnabled: " + flag(featFollowUpEnabled()),
+      "featFollowUpAlways: " + flag(featFollowUpAlways()),
+      "featFollowUpWindowMinutes: " + std::to_string(featFollowUpWindowMinutes()),
+      "featBedExitEnabled: " + flag(featBedExitEnabled()),
+      "featLtmEnabled: " + flag(featLtmEnabled()),
+      "featReportWeeklyEnabled: " + flag(featReportWeeklyEnabled()),
+      "featReportMonthlyEnabled: " + flag(featReportMonthlyEnabled()),
+      "getAuthorizedUserId: " + joined(getAuthorizedUserId()),
+  };
+  std::string out;
+  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
+  return out;
+}
+
 }  // namespace ulvi

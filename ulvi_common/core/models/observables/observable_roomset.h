@@ -53,9 +53,11 @@ class ObservableRoomset {
   const std::optional<std::string>& organizationLabel() const { return organizationLabel_.get(); }
   void setOrganizationLabel(std::optional<std::string> v) { organizationLabel_.set(std::move(v)); }
   RoomList& dtoRooms() { return dtoRooms_; }
+  const RoomList& dtoRooms() const { return dtoRooms_; }
   RefMap& SourceDTO_RoomRefs() { return roomRefs_; }
   const RefMap& SourceDTO_RoomRefs() const { return roomRefs_; }
   UcodeMap& ucode() { return ucode_; }
+  const UcodeMap& ucode() const { return ucode_; }
   SourceMap<RoomsetSource>& SourceDTO_Roomset() { return sourceRoomset_; }
   const SourceMap<RoomsetSource>& SourceDTO_Roomset() const { return sourceRoomset_; }
   std::int64_t version() const { return version_; }
@@ -101,6 +103,9 @@ class ObservableRoomset {
   // Replaces the best record's authorised users by storing a changed copy under its key, so readers follow.
   // Nothing happens without a best record or when it carries no such list.
   void updateAuthorizedUsers(std::vector<std::string> userOids);
+
+  // Debug text: one "name: value" line per field and derived value.
+  std::string toString() const;
 
  private:
   template <class T>

@@ -1,14 +1,22 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 
+#include <chrono>
+#include <sstream>
 #include <stdexcept>
 
 #include "base/json/json.h"
 #include "base/rx/batch.h"
+#include "base/sys/clock.h"
+#include "ulvi_common/core/models/interfaces/get_preview_use_case_interface.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
+#include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
+#include "ulvi_common/core/models/interfaces/update_follow_up_enabled_use_case_interface.h"
+#include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/models/schedules/safe_room_sensor_settings.h"
 #include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -68,26 +76,45 @@ bool tagged(const Definition& def) {
 
 // A core definition's items: always-on, the stored items, the cache, else the fallback.
 Items parseDefinition(const Definition& def, const Items& fallback, const std::optional<Items>* cache) {
-  if (!tagged(def)) return fallback;
-  try {
-    auto j = base::json::Json::parse(*def->scheduleBuilderContent);
-    if (!j.is_object()) return fallback;
-    bool always = false;
-    if (j.contains("alwaysEnabled") && !j["alwaysEnabled"].is_null()) always = j["alwaysEnabled"].get<bool>();
-    if (always) return {TimescheduleItem::alwaysOn()};
-    if (j.contains("items") && !j["items"].is_null()) {
-      const auto& items = j["items"];
-      if (!items.is_array()) return fallback;
-      if (!items.empty()) {
-        Items out;
-        for (const auto& e : items) out.push_back(TimescheduleItem::fromJson(e));
-        return out;
-      }
-    }
-  } catch (const std::exception&) {
+  auto debug = [](const std::string& line) { printLine("[SCHED_DEBUG] " + line); };
+  if (!tagged(def)) {
+    if (def && def->scheduleBuilderType != ulvicore::kScheduleBuilderType)
+      debug("builder type is not " + std::string(ulvicore::kScheduleBuilderType) + ": " + def->scheduleBuilderType.value_or("null") +
+            " -> fallback (" + std::to_string(fallback.size()) + ")");
+    else
+      debug("no definition or content -> fallback (" + std::to_string(fallback.size()) + ")");
     return fallback;
   }
-  if (cache && *cache && !(*cache)->empty()) return **cache;
+  const bool hasCache = cache && *cache && !(*cache)->empty();
+  try {
+    auto j = base::json::Json::parse(*def->scheduleBuilderContent);
+    if (!j.is_object()) throw std::runtime_error("content is not an object");
+    bool always = false;
+    if (j.contains("alwaysEnabled") && !j["alwaysEnabled"].is_null()) always = j["alwaysEnabled"].get<bool>();
+    const auto* items = j.contains("items") && !j["items"].is_null() ? &j["items"] : nullptr;
+    if (items && !items->is_array()) throw std::runtime_error("items is not a list");
+    debug(std::string("alwaysEnabled=") + (always ? "true" : "false") +
+          " items=" + std::to_string(items ? items->size() : 0) + " cache=" + (hasCache ? "yes" : "no") +
+          " content=" + *def->scheduleBuilderContent);
+    if (always) {
+      debug("always enabled -> one whole-day item");
+      return {TimescheduleItem::alwaysOn()};
+    }
+    if (items && !items->empty()) {
+      Items out;
+      for (const auto& e : *items) out.push_back(TimescheduleItem::fromJson(e));
+      debug("parsed items (" + std::to_string(out.size()) + ")");
+      return out;
+    }
+  } catch (const std::exception& e) {
+    debug(std::string("parse error: ") + e.what() + " -> fallback (" + std::to_string(fallback.size()) + ")");
+    return fallback;
+  }
+  if (hasCache) {
+    debug("cache (" + std::to_string((*cache)->size()) + ")");
+    return **cache;
+  }
+  debug("fallback (" + std::to_string(fallback.size()) + ")");
   return fallback;
 }
 
@@ -130,6 +157,38 @@ auto lastAlert(const Room& r) -> decltype(r.admissionList.back().alert) {
   return r.admissionList.back().alert;
 }
 
+// A confirmed alert nobody (carer or automation) has handled yet.
+template <class Alert>
+bool isLive(const Alert& a) {
+  return a.moderation && a.moderation->trueAlert == true && a.createdAt &&
+         !(a.handling && a.handling->createdAt) && !(a.autoHandling && a.autoHandling->createdAt);
+}
+
+std::string stateImage(FrontIcon icon) {
+  const char* file = "sensor-on.png";
+  switch (icon) {
+    case FrontIcon::walking:
+    case FrontIcon::sleeping: file = "sleep.svg"; break;
+    case FrontIcon::sitting:
+    case FrontIcon::multiplePeople: file = "sleep.png"; break;
+    case FrontIcon::agitateInBed: file = "agitated.png"; break;
+    case FrontIcon::bedEdge: file = "bed-edge.svg"; break;
+    case FrontIcon::setup: file = "setup.png"; break;
+    case FrontIcon::locked: file = "locked.png"; break;
+    case FrontIcon::offline: file = "sensor-off.png"; break;
+    case FrontIcon::fall: file = "alert_fall.png"; break;
+    case FrontIcon::bed_exit: file = "move.png"; break;
+    case FrontIcon::ltm:
+    case FrontIcon::nbr: file = "timeout.png"; break;
+    case FrontIcon::nothing:
+    case FrontIcon::ready:
+    case FrontIcon::handling:
+    case FrontIcon::no_admission:
+    case FrontIcon::disabled: break;
+  }
+  return std::string("assets/images/states/") + file;
+}
+
 int frontCode(ulvicore::FrontState s) {
   if (s == ulvicore::FrontState::value_minus_1) return -1;
   if (s == ulvicore::FrontState::swaggerGeneratedUnknown) return -1000;
@@ -169,7 +228,7 @@ FrontRoomState openFront(const openapi::Room& r) {
   const auto& last = r.admissionList.back();
   const auto stable = last.stableState ? last.stableState->code : std::nullopt;
   if (stable == 0) return {std::nullopt, FrontIcon::offline};
-  if (last.alert && last.alert->isActive()) {
+  if (last.alert && isLive(*last.alert)) {
     if (last.alert->alertType == 5) return {FrontAlertType::fall, FrontIcon::fall};
     if (last.alert->alertType == 4) return {FrontAlertType::bedexit, FrontIcon::bed_exit};
   }
@@ -253,6 +312,16 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             return r ? r->createdAt : std::nullopt;
           },
           nameOf("createdAt")),
+      spokenTextOverride_(
+          [this]() -> std::optional<SpokenTextSource> {
+            auto b = getBest();
+            if (!b.room) return std::nullopt;
+            return withRoom(b, [](const auto& r) -> std::optional<SpokenTextSource> {
+              if (!r.spokenTextOverride) return std::nullopt;
+              return SpokenTextSource(*r.spokenTextOverride);
+            });
+          },
+          nameOf("spokenTextOverride")),
       spokenTextOverrides_(
           [this] {
             auto b = getBest();
@@ -298,6 +367,24 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             return FrontRoomState{};
           },
           nameOf("frontState")),
+      currentStateMinutesAgo_(
+          [this]() -> std::optional<std::int64_t> {
+            if (context_) (void)context_->currentMinute();  // recompute once a minute while observed
+            auto b = getBest();
+            if (!b.room) return std::nullopt;
+            auto start = withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
+              if (r.admissionList.empty()) return std::nullopt;
+              const auto& last = r.admissionList.back();
+              if (last.alert && isLive(*last.alert)) return last.alert->createdAt;
+              return last.stableState ? last.stableState->createdAt : std::nullopt;
+            });
+            if (!start) return std::nullopt;
+            const auto elapsed = base::sys::Clock::current().now() - instantOf(*start);
+            return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
+          },
+          nameOf("currentStateMinutesAgo")),
+      stateIcon_([this] { return stateImage(frontState().icon); }, nameOf("state_icon")),
+      stateDetection_([] { return StateDetections::normal; }, nameOf("state_detection")),
       enabled_(
           [this] {
             auto b = getBest();
@@ -401,15 +488,17 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             return false;
           },
           nameOf("noBedReturn_currentlyActive")),
-#define ULVI_SENSOR_TEXT(member, field, fallback)                                                       \
-  member([this]() -> std::string {                                                                     \
-    auto b = getBest();                                                                                \
-    if (!b.room) return fallback;                                                                      \
-    return withRoom(b, [](const auto& r) -> std::string {                                              \
-      return r.userSensor && r.userSensor->field ? *r.userSensor->field : std::string(fallback);       \
-    });                                                                                                \
-  })
-      ULVI_SENSOR_TEXT(hardware_, hardware, "unkown"),
+#define ULVI_SENSOR_TEXT(member, field, fallback, name)                                                 \
+  member(                                                                                              \
+      [this]() -> std::string {                                                                        \
+        auto b = getBest();                                                                            \
+        if (!b.room) return fallback;                                                                  \
+        return withRoom(b, [](const auto& r) -> std::string {                                          \
+          return r.userSensor && r.userSensor->field ? *r.userSensor->field : std::string(fallback);   \
+        });                                                                                            \
+      },                                                                                               \
+      nameOf(name))
+      ULVI_SENSOR_TEXT(hardware_, hardware, "unkown", "hardware"),
       algoVersion_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
@@ -419,61 +508,89 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             });
           },
           nameOf("algoVersion")),
-      ULVI_SENSOR_TEXT(lanIp_, ip, "unkown"),
-      ULVI_SENSOR_TEXT(wlanIp_, ipWan, "unkown"),
-      ULVI_SENSOR_TEXT(lteIp_, mobile4GIp, "unkown"),
-      ULVI_SENSOR_TEXT(lanMac_, macAddress, "unkown"),
-      ULVI_SENSOR_TEXT(wlanMac_, macAddressWan, "unkown"),
-      ULVI_SENSOR_TEXT(wlanSsid_, wanSsid, "unkown"),
-      ULVI_SENSOR_TEXT(defaultRoutingDevice_, defaultRoutingDevice, "unkown"),
-      ULVI_SENSOR_TEXT(lteStatus_, mobile4GStatus, "unkown"),
+      ULVI_SENSOR_TEXT(lanIp_, ip, "unkown", "lan_ip"),
+      ULVI_SENSOR_TEXT(wlanIp_, ipWan, "unkown", "wlan_ip"),
+      ULVI_SENSOR_TEXT(lteIp_, mobile4GIp, "unkown", "lte_ip"),
+      ULVI_SENSOR_TEXT(lanMac_, macAddress, "unkown", "lan_mac"),
+      ULVI_SENSOR_TEXT(wlanMac_, macAddressWan, "unkown", "wlan_mac"),
+      ULVI_SENSOR_TEXT(wlanSsid_, wanSsid, "unkown", "wlan_ssid"),
+      ULVI_SENSOR_TEXT(defaultRoutingDevice_, defaultRoutingDevice, "unkown", "defaultRoutingDevice"),
+      ULVI_SENSOR_TEXT(lteStatus_, mobile4GStatus, "unkown", "lte_Status"),
 #undef ULVI_SENSOR_TEXT
-      wlanSignal_([this] {
-        auto best = getBest(); const auto* r = core(best);
-        return r && r->userSensor ? r->userSensor->wanSignal : std::nullopt;
-      }),
-      wlanChannel_([this] {
-        auto best = getBest(); const auto* r = core(best);
-        return r && r->userSensor ? r->userSensor->wanChannel : std::nullopt;
-      }),
-      wlanSecurity_([this] {
-        auto best = getBest(); const auto* r = core(best);
-        return r && r->userSensor ? known(r->userSensor->wanSecurity) : std::nullopt;
-      }),
-      wlanFreq_([this] {
-        auto best = getBest(); const auto* r = core(best);
-        return r && r->userSensor ? known(r->userSensor->wanFreq) : std::nullopt;
-      }),
-      wlanRate_([this] {
-        auto best = getBest(); const auto* r = core(best);
-        return r && r->userSensor ? known(r->userSensor->wanRate) : std::nullopt;
-      }),
-#define ULVI_RESPONSE(member, field)                                                                  \
-  member([this]() -> double {                                                                        \
-    auto b = getBest();                                                                              \
-    if (!b.room) return -1;                                                                          \
-    return withRoom(b, [](const auto& r) -> double {                                                 \
-      return r.userSensor && r.userSensor->field ? *r.userSensor->field : -1.0;                      \
-    });                                                                                              \
-  })
-      ULVI_RESPONSE(lanResponse_, responseTimeLan),
-      ULVI_RESPONSE(wlanResponse_, responseTimeWlan),
-      ULVI_RESPONSE(lteResponse_, responseTime4g),
+      wlanSignal_(
+          [this] {
+            auto best = getBest(); const auto* r = core(best);
+            return r && r->userSensor ? r->userSensor->wanSignal : std::nullopt;
+          },
+          nameOf("wlan_signal")),
+      wlanChannel_(
+          [this] {
+            auto best = getBest(); const auto* r = core(best);
+            return r && r->userSensor ? r->userSensor->wanChannel : std::nullopt;
+          },
+          nameOf("wlan_channel")),
+      wlanSecurity_(
+          [this] {
+            auto best = getBest(); const auto* r = core(best);
+            return r && r->userSensor ? known(r->userSensor->wanSecurity) : std::nullopt;
+          },
+          nameOf("wlan_security")),
+      wlanFreq_(
+          [this] {
+            auto best = getBest(); const auto* r = core(best);
+            return r && r->userSensor ? known(r->userSensor->wanFreq) : std::nullopt;
+          },
+          nameOf("wlan_freq")),
+      wlanRate_(
+          [this] {
+            auto best = getBest(); const auto* r = core(best);
+            return r && r->userSensor ? known(r->userSensor->wanRate) : std::nullopt;
+          },
+          nameOf("wlan_rate")),
+      // The core sensor record has no such member; a record that carries it in its JSON form shows it.
+      wlanBssid_(
+          [this]() -> std::optional<std::string> {
+            auto best = getBest(); const auto* r = core(best);
+            if (!r || !r->userSensor) return std::nullopt;
+            try {
+              auto j = r->userSensor->toJson();
+              if (!j.is_object() || !j.contains("wanBssid") || !j["wanBssid"].is_string()) return std::nullopt;
+              return known(j["wanBssid"].get<std::string>());
+            } catch (const std::exception&) {
+              return std::nullopt;
+            }
+          },
+          nameOf("wlan_bssid")),
+#define ULVI_RESPONSE(member, field, name)                                                            \
+  member(                                                                                            \
+      [this]() -> double {                                                                           \
+        auto b = getBest();                                                                          \
+        if (!b.room) return -1;                                                                      \
+        return withRoom(b, [](const auto& r) -> double {                                             \
+          return r.userSensor && r.userSensor->field ? *r.userSensor->field : -1.0;                  \
+        });                                                                                          \
+      },                                                                                             \
+      nameOf(name))
+      ULVI_RESPONSE(lanResponse_, responseTimeLan, "lan_responseTime"),
+      ULVI_RESPONSE(wlanResponse_, responseTimeWlan, "wlan_responseTime"),
+      ULVI_RESPONSE(lteResponse_, responseTime4g, "lte_responseTime"),
 #undef ULVI_RESPONSE
-#define ULVI_CORE_ROOM(member, expr)        \
-  member([this] {                           \
-    auto best = getBest(); const auto* r = core(best);        \
-    return r ? expr : decltype(expr)();     \
-  })
-      ULVI_CORE_ROOM(lastInstalledDate_, r->lastInstalledDate),
-      ULVI_CORE_ROOM(lastOrientedDate_, r->lastOrientedDate),
-      ULVI_CORE_ROOM(lastCalibratedDate_, r->lastCalibratedDate),
-      ULVI_CORE_ROOM(lastInstalledByName_, nonEmpty(r->lastInstalledByName)),
-      ULVI_CORE_ROOM(lastInstalledByUserId_, nonEmpty(r->lastInstalledByUserId)),
-      ULVI_CORE_ROOM(lastOrientedByName_, nonEmpty(r->lastOrientedByName)),
-      ULVI_CORE_ROOM(lastOrientedByUserId_, nonEmpty(r->lastOrientedByUserId)),
-      ULVI_CORE_ROOM(lastCalibratedByName_, nonEmpty(r->lastCalibratedByName)),
-      ULVI_CORE_ROOM(lastCalibratedByUserId_, nonEmpty(r->lastCalibratedByUserId))
+#define ULVI_CORE_ROOM(member, expr, name)                   \
+  member(                                                    \
+      [this] {                                               \
+        auto best = getBest(); const auto* r = core(best);   \
+        return r ? expr : decltype(expr)();                  \
+      },                                                     \
+      nameOf(name))
+      ULVI_CORE_ROOM(lastInstalledDate_, r->lastInstalledDate, "lastInstalledDate"),
+      ULVI_CORE_ROOM(lastOrientedDate_, r->lastOrientedDate, "lastOrientedDate"),
+      ULVI_CORE_ROOM(lastCalibratedDate_, r->lastCalibratedDate, "lastCalibratedDate"),
+      ULVI_CORE_ROOM(lastInstalledByName_, nonEmpty(r->lastInstalledByName), "lastInstalledByName"),
+      ULVI_CORE_ROOM(lastInstalledByUserId_, nonEmpty(r->lastInstalledByUserId), "lastInstalledByUserId"),
+      ULVI_CORE_ROOM(lastOrientedByName_, nonEmpty(r->lastOrientedByName), "lastOrientedByName"),
+      ULVI_CORE_ROOM(lastOrientedByUserId_, nonEmpty(r->lastOrientedByUserId), "lastOrientedByUserId"),
+      ULVI_CORE_ROOM(lastCalibratedByName_, nonEmpty(r->lastCalibratedByName), "lastCalibratedByName"),
+      ULVI_CORE_ROOM(lastCalibratedByUserId_, nonEmpty(r->lastCalibratedByUserId), "lastCalibratedByUserId")
 #undef ULVI_CORE_ROOM
 {
 }
@@ -579,12 +696,10 @@ bool ObservableRoom::burstOngoing() const {
 }
 
 bool ObservableRoom::getAlertEnabled(AlertType type) const {
-  switch (type) {
-    case AlertType::bedExit: return bedexit_enabled();
-    case AlertType::longTermMissing: return longtermmissing_enabled();
-    case AlertType::noBedReturn: return nobedreturn_enabled();
-    default: return false;
-  }
+  if (type == AlertType::bedExit) return bedexit_enabled();
+  if (type == AlertType::longTermMissing) return longtermmissing_enabled();
+  if (type == AlertType::noBedReturn) return nobedreturn_enabled();
+  return false;
 }
 
 ObservableRoom::Items ObservableRoom::scheduleList(const Detection& d, std::optional<Items>& cache) const {
@@ -643,6 +758,20 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
   if (!c) return;
   try {
     const bool flag = alwaysEnabled.value_or(anyAlwaysOn(items));
+    if (d.bedExit) {
+      auto b = [](bool v) { return std::string(v ? "true" : "false"); };
+      auto hm = [](int h, int m) {
+        auto two = [](int v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v); };
+        return two(h) + ":" + two(m);
+      };
+      std::string line = "[SCHED_DEBUG] updateBedExitSettings flag=" + b(flag) +
+                         " alwaysEnabled=" + (alwaysEnabled ? b(*alwaysEnabled) : "null") +
+                         " items=" + std::to_string(items.size());
+      for (const auto& i : items)
+        line += " [everyday=" + b(i.everyday) + " 24h=" + b(i.enabled_24hours) + " " +
+                hm(i.start_hour, i.start_minute) + "-" + hm(i.end_hour, i.end_minute) + "]";
+      printLine(line);
+    }
     auto room = *c;
     if (room.sensor && room.sensor->settings) {
       auto& s = *room.sensor->settings;
@@ -745,12 +874,251 @@ void ObservableRoom::markSnoozedOptimistically(bool snoozed) {
 }
 
 void ObservableRoom::markDetectionEnabledOptimistically(AlertType type, bool enabled) {
-  switch (type) {
-    case AlertType::bedExit: return setMark(bedExitMark_, bedExitTimer_, enabled, "markDetectionEnabledOptimistically");
-    case AlertType::longTermMissing: return setMark(ltmMark_, ltmTimer_, enabled, "markDetectionEnabledOptimistically");
-    case AlertType::noBedReturn: return setMark(nbrMark_, nbrTimer_, enabled, "markDetectionEnabledOptimistically");
-    default: return;
+  constexpr const char* name = "markDetectionEnabledOptimistically";
+  if (type == AlertType::bedExit) return setMark(bedExitMark_, bedExitTimer_, enabled, name);
+  if (type == AlertType::longTermMissing) return setMark(ltmMark_, ltmTimer_, enabled, name);
+  if (type == AlertType::noBedReturn) return setMark(nbrMark_, nbrTimer_, enabled, name);
+}
+
+// ---- actions through the use cases ----
+
+namespace {
+template <class T>
+std::shared_ptr<T> useCase() {
+  return di::ServiceLocator::current().get<T>();
+}
+}  // namespace
+
+base::async::Task<base::json::Json> ObservableRoom::updateEnabled(bool enable) {
+  // The type is never absent here; a room without records still asks (its type reads unknown).
+  if (!roomOid()) {
+    co_return base::json::Json{{"success", false}, {"error", "Room OID or API instance type is null"}};
   }
+  // Named locals: g++ 12 mishandles owning temporaries inside a co_await expression.
+  auto uc = useCase<UpdateDetectionSettingsUseCaseInterface>();
+  UpdateDetectionSettingsParams params{.room = this, .alertType = AlertType::fall, .enable = enable};
+  auto result = co_await uc->execute(std::move(params));
+  base::json::Json out = base::json::Json::object();
+  out["success"] = result.success;
+  out["error"] = result.error ? base::json::Json(*result.error) : base::json::Json(nullptr);
+  out["isEnabled"] = result.isEnabled;
+  co_return out;
+}
+
+base::async::Task<bool> ObservableRoom::updateDetection(AlertType type, bool enable) {
+  if (!roomOid() || !apiInstanceUrl()) co_return false;
+  auto uc = useCase<UpdateDetectionSettingsUseCaseInterface>();
+  UpdateDetectionSettingsParams params{.room = this, .alertType = type, .enable = enable};
+  auto result = co_await uc->execute(std::move(params));
+  co_return result.success;
+}
+
+base::async::Task<bool> ObservableRoom::updateBedExitEnabled(bool enable) {
+  const bool done = co_await updateDetection(AlertType::bedExit, enable);
+  co_return done;
+}
+base::async::Task<bool> ObservableRoom::updateLTMEnabled(bool enable) {
+  const bool done = co_await updateDetection(AlertType::longTermMissing, enable);
+  co_return done;
+}
+base::async::Task<bool> ObservableRoom::updateNoBedReturnEnabled(bool enable) {
+  const bool done = co_await updateDetection(AlertType::noBedReturn, enable);
+  co_return done;
+}
+
+base::async::Task<bool> ObservableRoom::updateFollowupEnabled(bool enabled) {
+  auto oid = roomOid();
+  auto url = apiInstanceUrl();
+  if (!oid || !url) co_return false;
+  UpdateFollowUpEnabledParams params{.roomOid = *oid,
+                                     .apiType = apiInstanceType(),
+                                     .cache = &sourceRooms_,
+                                     .cacheKey = getBest().key.value_or(""),
+                                     .apiInstanceUrl = *url,
+                                     .enabled = enabled};
+  auto uc = useCase<UpdateFollowUpEnabledUseCaseInterface>();
+  const bool done = co_await uc->execute(std::move(params));
+  co_return done;
+}
+
+base::async::Task<bool> ObservableRoom::enableFollowUp() {
+  const bool done = co_await updateFollowupEnabled(true);
+  co_return done;
+}
+base::async::Task<bool> ObservableRoom::disableFollowUp() {
+  const bool done = co_await updateFollowupEnabled(false);
+  co_return done;
+}
+base::async::Task<bool> ObservableRoom::toggleFollowUp() {
+  bool done = false;
+  if (followup_enabled()) {
+    done = co_await disableFollowUp();
+  } else {
+    done = co_await enableFollowUp();
+  }
+  co_return done;
+}
+
+base::async::Task<std::optional<std::string>> ObservableRoom::getPreview() {
+  auto oid = roomOid();
+  auto url = apiInstanceUrl();
+  if (!oid || !url) co_return std::nullopt;
+  auto uc = useCase<GetPreviewUseCaseInterface>();
+  GetPreviewParams params{.roomOid = *oid, .apiType = apiInstanceType(), .sourceDTO = &sourceRooms_,
+                          .apiInstanceUrl = *url};
+  auto preview = co_await uc->execute(std::move(params));
+  co_return preview;
+}
+
+// ---- follow-up window ----
+
+bool ObservableRoom::followUpWindowOpen() const {
+  auto set = roomset();
+  if (!set) return true;
+  if (set->featFollowUpAlways()) return true;
+  auto b = getBest();
+  if (!b.room) return false;
+  auto created = withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
+    auto alert = lastAlert(r);
+    return alert ? alert->createdAt : std::nullopt;
+  });
+  if (!created) return false;
+  const auto elapsed = base::sys::Clock::current().now() - instantOf(*created);
+  return elapsed < std::chrono::minutes(set->featFollowUpWindowMinutes());
+}
+
+// ---- text form ----
+
+namespace {
+
+std::string text(const std::string& v) { return v; }
+std::string text(bool v) { return v ? "true" : "false"; }
+std::string text(std::int64_t v) { return std::to_string(v); }
+std::string text(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+std::string text(ApiType v) { return std::string(toString(v)); }
+std::string text(StateDetections v) { return std::string(toString(v)); }
+std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
+std::string text(const SpokenTextSource& v) {
+  return std::visit([](const auto& t) { return t.toString(); }, v);
+}
+std::string text(const RoomSource& v) {
+  return std::visit([](const auto& t) { return t.toString(); }, v);
+}
+std::string text(const SpokenTextOver& v) {
+  return "{spokenTextEn: " + v.spokenTextEn + ", spokenTextFr: " + v.spokenTextFr + ", spokenTextNl: " +
+         v.spokenTextNl + "}";
+}
+std::string text(const FrontRoomState& v) {
+  static constexpr const char* kTypes[] = {"fall", "bedexit", "ltm", "nbr"};
+  return std::string("FrontRoomState(alertType: ") +
+         (v.alertType ? std::string("FrontAlertType.") + kTypes[static_cast<int>(*v.alertType)] : "null") +
+         ", icon: FrontIcon." + std::to_string(static_cast<int>(v.icon)) + ")";
+}
+std::string text(const std::shared_ptr<ObservableRoomset>& v) {
+  if (!v) return "null";
+  return "ObservableRoomset(" + v->roomsetOid().value_or("null") + ")";
+}
+std::string text(const std::vector<TimescheduleItem>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + std::string("{") + items[i].toString() + "}";
+  return out + "]";
+}
+template <class T>
+std::string text(const std::optional<T>& v) {
+  return v ? text(*v) : std::string("null");
+}
+template <class V>
+std::string text(const base::rx::ObservableMap<std::string, V>& map) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& [key, value] : map) {
+    out += (first ? "" : ", ") + key + ": " + text(value);
+    first = false;
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+std::string ObservableRoom::toString() const {
+  std::vector<std::pair<const char*, std::string>> lines = {
+      {"oid", text(oid())},
+      {"BTDevice", text(BTDevice())},
+      {"BTDeviceLastSeen", text(BTDeviceLastSeen())},
+      {"SourceDTO_Rooms", text(sourceRooms_)},
+      {"ucode", text(ucode_)},
+      {"apiInstance", text(apiInstance())},
+      {"apiInstanceType", text(apiInstanceType())},
+      {"apiInstanceUrl", text(apiInstanceUrl())},
+      {"currentDashboardPosition", text(currentDashboardPosition())},
+      {"label", text(label())},
+      {"roomOid", text(roomOid())},
+      {"serial", text(serial())},
+      {"hostname", text(hostname())},
+      {"isOnline", text(isOnline())},
+      {"algoVersion", text(algoVersion())},
+      {"frontState", text(frontState())},
+      {"currentStateMinutesAgo", text(currentStateMinutesAgo())},
+      {"currentVersion", text(currentVersion())},
+      {"roomset", text(roomset())},
+      {"spokenTextOverride", text(spokenTextOverride())},
+      {"state_icon", text(state_icon())},
+      {"state_detection", text(state_detection())},
+      {"enabled", text(enabled())},
+      {"bedexit_enabled", text(bedexit_enabled())},
+      {"followup_enabled", text(followup_enabled())},
+      {"nobedreturn_enabled", text(nobedreturn_enabled())},
+      {"longtermmissing_enabled", text(longtermmissing_enabled())},
+      {"wandering_enabled", text(wandering_enabled())},
+      {"bedExit_currentlyActive", text(bedExit_currentlyActive())},
+      {"noBedReturn_currentlyActive", text(noBedReturn_currentlyActive())},
+      {"longTermMissing_currentlyActive", text(longTermMissing_currentlyActive())},
+      {"hardware", text(hardware())},
+      {"lan_ip", text(lan_ip())},
+      {"wlan_ip", text(wlan_ip())},
+      {"lte_ip", text(lte_ip())},
+      {"lan_mac", text(lan_mac())},
+      {"wlan_mac", text(wlan_mac())},
+      {"wlan_signal", text(wlan_signal())},
+      {"wlan_bssid", text(wlan_bssid())},
+      {"wlan_security", text(wlan_security())},
+      {"wlan_channel", text(wlan_channel())},
+      {"wlan_freq", text(wlan_freq())},
+      {"wlan_rate", text(wlan_rate())},
+      {"lte_Status", text(lte_Status())},
+      {"wlan_ssid", text(wlan_ssid())},
+      {"lan_responseTime", text(lan_responseTime())},
+      {"wlan_responseTime", text(wlan_responseTime())},
+      {"lte_responseTime", text(lte_responseTime())},
+      {"createdAt", text(createdAt())},
+      {"lastOrientedDate", text(lastOrientedDate())},
+      {"lastCalibratedDate", text(lastCalibratedDate())},
+      {"lastInstalledDate", text(lastInstalledDate())},
+      {"lastInstalledByUserId", text(lastInstalledByUserId())},
+      {"lastInstalledByName", text(lastInstalledByName())},
+      {"lastOrientedByUserId", text(lastOrientedByUserId())},
+      {"lastOrientedByName", text(lastOrientedByName())},
+      {"lastCalibratedByUserId", text(lastCalibratedByUserId())},
+      {"lastCalibratedByName", text(lastCalibratedByName())},
+      {"defaultRoutingDevice", text(defaultRoutingDevice())},
+      {"spokenTextOverrides", text(spokenTextOverrides())},
+      {"bedExitScheduleList", text(bedExitScheduleList())},
+      {"bedExitAlwaysEnabled", text(bedExitAlwaysEnabled())},
+      {"longTermMissingAlwaysEnabled", text(longTermMissingAlwaysEnabled())},
+      {"noBedReturnAlwaysEnabled", text(noBedReturnAlwaysEnabled())},
+      {"noBedReturnDurationThresholdValue", text(noBedReturnDurationThresholdValue())},
+      {"noBedReturnScheduleList", text(noBedReturnScheduleList())},
+      {"longTermMissingDurationThresholdValue", text(longTermMissingDurationThresholdValue())},
+      {"longTermMissingScheduleList", text(longTermMissingScheduleList())},
+      {"wanderingScheduleList", text(wanderingScheduleList())},
+  };
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ",\n" : "") + std::string(lines[i].first) + ": " + lines[i].second;
+  return out + "\n    ";
 }
 
 }  // namespace ulvi

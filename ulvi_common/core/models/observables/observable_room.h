@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "base/async/scheduler.h"
+#include "base/async/task.h"
+#include "base/json/json_fwd.h"
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
+#include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/room_state.h"
 #include "ulvi_common/core/models/schedules/timeschedule_item.h"
@@ -24,6 +27,8 @@
 namespace ulvi {
 
 using RoomSource = std::variant<ulvicore::Room, openapi::Room>;
+// The spoken name as the best record holds it (the twins are distinct types).
+using SpokenTextSource = std::variant<ulvicore::MultilingualText, openapi::MultilingualText>;
 
 class ObservableRoomset;
 class RoomContextInterface;
@@ -49,6 +54,9 @@ class ObservableRoom {
   UcodeMap& ucode() { return ucode_; }
   std::int64_t version() const { return version_; }
   void setVersion(std::int64_t v) { version_ = v; }
+  // Nothing sets these yet; they read absent.
+  std::optional<std::string> BTDevice() const { return btDevice_.get(); }
+  std::optional<wire::DateTime> BTDeviceLastSeen() const { return btDeviceLastSeen_.get(); }
 
   // Whether this room is named in `refs`: by its oid, or by the migration id of any of its core-server
   // records (the oid it had on the open API).
@@ -73,6 +81,7 @@ class ObservableRoom {
   std::optional<std::int64_t> currentDashboardPosition() const { return dashboardPosition_.get(); }
   std::int64_t currentVersion() const { return currentVersion_.get(); }
   std::optional<wire::DateTime> createdAt() const { return createdAt_.get(); }
+  std::optional<SpokenTextSource> spokenTextOverride() const { return spokenTextOverride_.get(); }
   SpokenTextOver spokenTextOverrides() const { return spokenTextOverrides_.get(); }
   // The care unit among the current organization's accessible roomsets that lists this room.
   std::shared_ptr<ObservableRoomset> roomset() const { return roomset_.get(); }
@@ -80,6 +89,12 @@ class ObservableRoom {
   // ---- sensor state ----
   std::optional<std::int64_t> isOnline() const { return isOnline_.get(); }
   FrontRoomState frontState() const { return frontState_.get(); }
+  // Whole minutes since the current state began (the live alert, else the last stable state); absent
+  // without a start. Refreshed with the context's minute.
+  std::optional<std::int64_t> currentStateMinutesAgo() const { return currentStateMinutesAgo_.get(); }
+  // The state image of the front state's icon (debug text form only).
+  std::string state_icon() const { return stateIcon_.get(); }
+  StateDetections state_detection() const { return stateDetection_.get(); }
   AlertStatus getAlertStatus() const;
   AlertStatus computeAlertStatus() const;
   bool burstSnoozed() const;
@@ -87,6 +102,9 @@ class ObservableRoom {
   std::optional<wire::DateTime> burstNextCallAt() const;
   std::optional<std::int64_t> burstAlertType() const;
   bool burstOngoing() const;
+  // Whether the care unit's follow-up window after the last alert is open (always without a care unit).
+  // Not cached: it reads the current time.
+  bool followUpWindowOpen() const;
 
   // ---- detection switches, thresholds and schedules ----
   bool enabled() const { return enabled_.get(); }
@@ -131,6 +149,19 @@ class ObservableRoom {
   // Only bed exit, long-term missing and no bed return have a mark; other types do nothing.
   void markDetectionEnabledOptimistically(AlertType type, bool enabled);
 
+  // ---- actions through the use cases (taken from the service locator at each call; failures pass on) ----
+  // {"success", "error", "isEnabled"} of the fall-detection switch, or {"success": false, "error": ...}
+  // without a room identifier.
+  base::async::Task<base::json::Json> updateEnabled(bool enable);
+  base::async::Task<bool> updateBedExitEnabled(bool enable);
+  base::async::Task<bool> updateLTMEnabled(bool enable);
+  base::async::Task<bool> updateNoBedReturnEnabled(bool enable);
+  base::async::Task<bool> updateFollowupEnabled(bool enabled);
+  base::async::Task<bool> enableFollowUp();
+  base::async::Task<bool> disableFollowUp();
+  base::async::Task<bool> toggleFollowUp();
+  base::async::Task<std::optional<std::string>> getPreview();
+
   // ---- sensor hardware, network and installation ----
   std::string hardware() const { return hardware_.get(); }
   std::optional<std::string> algoVersion() const { return algoVersion_.get(); }
@@ -147,6 +178,7 @@ class ObservableRoom {
   std::optional<std::string> wlan_security() const { return wlanSecurity_.get(); }
   std::optional<std::string> wlan_freq() const { return wlanFreq_.get(); }
   std::optional<std::string> wlan_rate() const { return wlanRate_.get(); }
+  std::optional<std::string> wlan_bssid() const { return wlanBssid_.get(); }
   double lan_responseTime() const { return lanResponse_.get(); }
   double wlan_responseTime() const { return wlanResponse_.get(); }
   double lte_responseTime() const { return lteResponse_.get(); }
@@ -160,6 +192,9 @@ class ObservableRoom {
   std::optional<std::string> lastCalibratedByName() const { return lastCalibratedByName_.get(); }
   std::optional<std::string> lastCalibratedByUserId() const { return lastCalibratedByUserId_.get(); }
 
+  // One "name: value" line per member and computed value, joined by ",\n", ending in "\n    ".
+  std::string toString() const;
+
   struct Detection;  // which settings members one schedulable detection uses
 
  private:
@@ -168,6 +203,7 @@ class ObservableRoom {
   using Items = std::vector<TimescheduleItem>;
 
   Items scheduleList(const Detection& d, std::optional<Items>& cache) const;
+  base::async::Task<bool> updateDetection(AlertType type, bool enable);
   bool alwaysFlag(const Detection& d) const;
   void rewriteCoreSettings(const Detection& d, Items items, std::optional<std::int64_t> threshold,
                            std::optional<bool> alwaysEnabled);
@@ -179,6 +215,9 @@ class ObservableRoom {
   SourceMap<RoomSource> sourceRooms_{"_ObservableRoom.SourceDTO_Rooms"};
   UcodeMap ucode_{"_ObservableRoom.ucode"};
   std::int64_t version_ = 0;
+  base::rx::Observable<std::optional<std::string>> btDevice_{std::nullopt, "_ObservableRoom.BTDevice"};
+  base::rx::Observable<std::optional<wire::DateTime>> btDeviceLastSeen_{std::nullopt,
+                                                                        "_ObservableRoom.BTDeviceLastSeen"};
 
   base::rx::Observable<bool> alertHandledMark_{false, "_ObservableRoom._alertHandledMark"};
   base::rx::Observable<std::optional<bool>> snoozedMark_{std::nullopt, "_ObservableRoom._snoozedMark"};
@@ -197,10 +236,14 @@ class ObservableRoom {
   C<std::optional<std::int64_t>> dashboardPosition_;
   C<std::int64_t> currentVersion_;
   C<std::optional<wire::DateTime>> createdAt_;
+  C<std::optional<SpokenTextSource>> spokenTextOverride_;
   C<SpokenTextOver> spokenTextOverrides_;
   C<std::shared_ptr<ObservableRoomset>> roomset_;
   C<std::optional<std::int64_t>> isOnline_;
   C<FrontRoomState> frontState_;
+  C<std::optional<std::int64_t>> currentStateMinutesAgo_;
+  C<std::string> stateIcon_;
+  C<StateDetections> stateDetection_;
   C<bool> enabled_, bedexitEnabled_, followupEnabled_, nobedreturnEnabled_, longtermmissingEnabled_,
       wanderingEnabled_;
   C<std::int64_t> ltmThreshold_, nbrThreshold_;
@@ -211,7 +254,7 @@ class ObservableRoom {
   C<std::optional<std::string>> algoVersion_;
   C<std::string> lanIp_, wlanIp_, lteIp_, lanMac_, wlanMac_, wlanSsid_, defaultRoutingDevice_, lteStatus_;
   C<std::optional<std::int64_t>> wlanSignal_, wlanChannel_;
-  C<std::optional<std::string>> wlanSecurity_, wlanFreq_, wlanRate_;
+  C<std::optional<std::string>> wlanSecurity_, wlanFreq_, wlanRate_, wlanBssid_;
   C<double> lanResponse_, wlanResponse_, lteResponse_;
   C<std::optional<wire::DateTime>> lastInstalledDate_, lastOrientedDate_, lastCalibratedDate_;
   C<std::optional<std::string>> lastInstalledByName_, lastInstalledByUserId_, lastOrientedByName_,

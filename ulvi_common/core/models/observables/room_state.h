@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ulvi {
 
@@ -48,8 +49,22 @@ enum class AlertStatus {
   noBedReturn,
 };
 
-// The detections a room's switches and schedules are asked about.
-enum class AlertType { fall, bedExit, longTermMissing, noBedReturn, wandering };
+// The detection mode of a room; the record only ever reports `normal`.
+enum class StateDetections { normal };
+
+constexpr std::string_view toString(StateDetections) { return "StateDetections.normal"; }
+
+// The schedulable detections a kiosk sensor card shows, in card order.
+enum class SensorType { bedExit, longTermMissing, noBedReturn };
+
+constexpr std::string_view toString(SensorType t) {
+  switch (t) {
+    case SensorType::bedExit: return "SensorType.bedExit";
+    case SensorType::longTermMissing: return "SensorType.longTermMissing";
+    case SensorType::noBedReturn: break;
+  }
+  return "SensorType.noBedReturn";
+}
 
 struct SpokenTextOver {
   std::string spokenTextEn;

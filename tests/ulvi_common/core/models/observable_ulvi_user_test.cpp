@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/rx/reaction.h"
+#include "tests/support/drive.h"
+#include "tests/ulvi_common/core/core_test_support.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "user_model_fakes.h"
 
@@ -91,6 +95,21 @@ TEST_F(ObservableUserTest, RoleWithoutNumberShowsDoctorButIsNotReported) {
     EXPECT_EQ(user.reportedRole(), c.role);
     EXPECT_EQ(user.getRoleStr(), c.key) << c.role;
   }
+}
+
+TEST_F(ObservableUserTest, RoleNameIsShownInTheInterfaceLanguage) {
+  KarvoLocalizationService svc(
+      {{"packages/ulvi_common/assets/lang", tevra::test::sourceRoot() / "ulvi_common" / "assets" / "lang"}});
+  ScopedLocalizationService scoped(svc);
+  tevra::test::driveGlib(svc.loadTranslations("fr"));
+  auto language = std::make_shared<LanguageStore>();
+  locator.registerSingleton(language);
+  language->setLocale("fr");
+
+  user.updateSourceDTOUser(kOpen, Json{{"role", 2}});
+  EXPECT_EQ(user.getRoleDisplayStr(), "Soignant");
+  user.updateSourceDTOUser(kOpen, Json{{"role", 1}});
+  EXPECT_EQ(user.getRoleDisplayStr(), "Rôle inconnu");
 }
 
 TEST_F(ObservableUserTest, JsonRecordFields) {

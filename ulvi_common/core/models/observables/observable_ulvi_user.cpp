@@ -1,5 +1,7 @@
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
 
+#include "ulvi_common/core/localization/localization_extension.h"
+
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
@@ -273,17 +275,19 @@ std::int64_t ObservableUlviUser::role() const { return reportedRole().value_or(k
 
 std::string ObservableUlviUser::getRoleStr() const {
   switch (role()) {
-    case 0: return "common.user.role.kiosk";
-    case 2: return "common.user.role.nurse";
-    case 3: return "common.user.role.medical";
-    case 4: return "common.user.role.admin";
-    case 5: return "common.user.role.ulvi_admin";
-    case 7: return "common.user.role.sensor";
-    case 10: return "common.user.role.moderator";
-    case 11: return "common.user.role.medical_admin";
-    default: return "common.user.role.unknown";
+    case 0: return std::string(trKey("common.user.role.kiosk"));
+    case 2: return std::string(trKey("common.user.role.nurse"));
+    case 3: return std::string(trKey("common.user.role.medical"));
+    case 4: return std::string(trKey("common.user.role.admin"));
+    case 5: return std::string(trKey("common.user.role.ulvi_admin"));
+    case 7: return std::string(trKey("common.user.role.sensor"));
+    case 10: return std::string(trKey("common.user.role.moderator"));
+    case 11: return std::string(trKey("common.user.role.medical_admin"));
+    default: return std::string(trKey("common.user.role.unknown"));
   }
 }
+
+std::string ObservableUlviUser::getRoleDisplayStr() const { return tr(getRoleStr()); }
 
 ObservableUlviUser::Text ObservableUlviUser::textField(std::optional<std::string> ulvicore::User::*core,
                                                        std::optional<std::string> openapi::User::*open,

@@ -63,6 +63,8 @@ class ObservableUlviUser {
   std::optional<std::int64_t> reportedRole() const;
   // Translation key of the role's name ("common.user.role.medical", ...).
   std::string getRoleStr() const;
+  // The role name in the current interface language.
+  std::string getRoleDisplayStr() const;
   std::string toString() const;
 
   // ---- derived values ----

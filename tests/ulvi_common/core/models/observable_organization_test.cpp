@@ -244,5 +244,97 @@ TEST(ObservableOrganizationErp, CustomerNameWalkStopsAtTheReadyRecord) {
   EXPECT_EQ(org.erpData()->erpPartnerName, std::nullopt);  // the broker's record is preferred
 }
 
+TEST(ObservableOrganizationRoomsets, SortedByLabelIgnoringCaseAndRoomsOfTheVisibleRoomsets) {
+  RoomsetWorld w;
+  auto b = w.coreRoomset("b", "b");
+  auto a = w.coreRoomset("a", "A");
+  auto c = w.coreRoomset("c", "c");
+  auto hidden = w.coreRoomset("h", "_h");
+  w.userStore->users.set(kLogistic, w.user(5, {}));
+  std::vector<std::string> sorted;
+  for (const auto& rs : w.org->roomSetsSorted()) sorted.push_back(*rs->label());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"A", "b", "c"}));
+
+  auto room = [&](const std::string& oid, std::optional<std::string> migrationId) {
+    auto r = std::make_shared<ObservableRoom>();
+    r->setOid(oid);
+    r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.migrationId = migrationId, .oid = oid});
+    w.org->allRooms().push_back(r);
+  };
+  room("r1", std::nullopt);
+  room("r2", "open-r2");
+  room("r3", std::nullopt);
+  b->SourceDTO_RoomRefs().set(kLogistic, {"r1", "open-r2"});
+  a->SourceDTO_RoomRefs().set(kLogistic, {"r1"});
+  a->SourceDTO_RoomRefs().set(kOpen, {"r3"});  // another instance's list does not count
+  hidden->SourceDTO_RoomRefs().set(kLogistic, {"r3"});
+  auto oids = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : w.org->unfilteredRooms()) out.push_back(*r->oid());
+    return out;
+  };
+  // Roomset after roomset in the order of roomSets; a room of two roomsets comes twice.
+  EXPECT_EQ(oids(), (std::vector<std::string>{"r1", "r2", "r1"}));
+  w.userStore->users.set(kLogistic, w.user(2, {"a"}));
+  EXPECT_EQ(oids(), (std::vector<std::string>{"r1"}));
+
+  // Without a serving URL nothing is listed.
+  w.org->SourceDTO_ErpData().clear();
+  openRoomset(*w.org, "o1", true);
+  EXPECT_EQ(w.org->apiInstanceUrl(), std::nullopt);
+  EXPECT_TRUE(w.org->unfilteredRooms().empty());
+  EXPECT_TRUE(w.org->roomSetsSorted().empty());
+}
+
+TEST(ObservableOrganizationErp, OnboardingProjectOverrideWinsUntilCleared) {
+  ModelWorld world;
+  ObservableOrganization org;
+  EXPECT_EQ(org.onboardingProject(), std::nullopt);
+  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{
+                                             .onboardingProject = ulvicore::OnboardingProjectDto{.organizationLabel = "erp"}});
+  std::vector<std::optional<std::string>> seen;
+  auto watch = base::rx::autorun([&] {
+    auto p = org.onboardingProject();
+    seen.push_back(p ? p->organizationLabel : std::nullopt);
+  });
+  org.setOnboardingProjectOverride(ulvicore::OnboardingProjectDto{.organizationLabel = "local"});
+  org.setOnboardingProjectOverride(std::nullopt);
+  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"erp", "local", "erp"}));
+}
+
+TEST(ObservableOrganizationErp, InactivityLogoutIsAtLeastAMinute) {
+  using std::chrono::seconds;
+  const std::vector<std::pair<std::optional<std::int64_t>, std::optional<seconds>>> cases = {
+      {std::nullopt, std::nullopt}, {0, std::nullopt}, {-5, std::nullopt}, {1, seconds(60)},
+      {30, seconds(60)},            {60, seconds(60)}, {900, seconds(900)},
+  };
+  for (const auto& [in, out] : cases) {
+    SCOPED_TRACE(in.value_or(-999));
+    EXPECT_EQ(ObservableOrganization::inactivityLogoutFor(in), out);
+  }
+  ModelWorld world;
+  ObservableOrganization org;
+  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = false});
+  EXPECT_EQ(org.inactivityLogoutOverride(), std::nullopt);  // served by the open API
+}
+
+TEST(ObservableOrganizationText, OneLinePerFieldAndValue) {
+  ModelWorld world;
+  ObservableOrganization org;
+  org.setOrganizationLabel("Home");
+  const std::string text = org.toString();
+  EXPECT_TRUE(text.starts_with("organizationLabel: Home,\noid: ,\nSourceDTO_Organization: [],\n")) << text;
+  EXPECT_NE(text.find(",\napiInstanceUrl: https://open.test,\napiInstanceType: ApiType.openAPI,\n"), std::string::npos)
+      << text;
+  EXPECT_TRUE(text.ends_with(",\ninactivityLogoutOverride: null")) << text;
+
+  ObservableRoomset rs;
+  rs.setOid("r");
+  const std::string rsText = rs.toString();
+  EXPECT_TRUE(rsText.starts_with("oid: r,\norganizationLabel: null,\ndtoRooms: [],\n")) << rsText;
+  EXPECT_NE(rsText.find(",\nlabel: wtf,\nroomsetOid: wtf,\n"), std::string::npos) << rsText;
+  EXPECT_TRUE(rsText.ends_with(",\ngetAuthorizedUserId: []")) << rsText;
+}
+
 }  // namespace
 }  // namespace ulvi::test

@@ -75,5 +75,24 @@ TEST_F(UserFixture, PasswordIsKeptEncryptedAndRecoveredFromStorage) {
   EXPECT_EQ(tevra::test::drive(scheduler, broken.getPassword()), std::nullopt);
 }
 
+TEST_F(UserFixture, CredentialCheckKeepsOnlyTheSessionFields) {
+  User u = User::createUserFromData(Json::parse(
+      R"({"jwt": "t", "oid": "u1", "username": "n", "organizationLabel": "home", "firstName": "Ann",
+          "lastName": "Lee", "role": 4, "needNewPassword": true, "email": "a@b.c", "rights": ["rs"]})"));
+  EXPECT_EQ(u.jwt(), "t");
+  EXPECT_EQ(u.oid(), "u1");
+  EXPECT_EQ(u.username(), "n");
+  EXPECT_EQ(u.organizationLabel(), "home");
+  EXPECT_EQ(u.firstName(), "Ann");
+  EXPECT_EQ(u.lastName(), "Lee");
+  EXPECT_EQ(u.role(), 4);
+  EXPECT_EQ(u.email(), std::nullopt);
+  EXPECT_EQ(u.rights(), std::nullopt);
+  for (const char* text : {R"({"role": "admin"})", R"({"needNewPassword": "no"})", R"({"oid": 7})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(User::createUserFromData(Json::parse(text)), ulvi::wire::ReadError);
+  }
+}
+
 }  // namespace
 }  // namespace ulvi

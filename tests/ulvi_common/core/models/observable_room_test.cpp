@@ -4,7 +4,11 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
+#include "base/sys/clock.h"
+#include "tests/ulvi_common/core/models/model_fakes.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
+#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/utils/console.h"
 
 namespace ulvi {
 namespace {
@@ -17,7 +21,8 @@ DateTime at(int hour, int minute, int day = 1) {  // 2024-01-01 is a Monday
 
 struct FakeRoomContext : RoomContextInterface {
   base::rx::Observable<DateTime> minute{at(12, 0)};
-  std::shared_ptr<ObservableOrganization> currentOrganization() const override { return nullptr; }
+  std::shared_ptr<ObservableOrganization> org;
+  std::shared_ptr<ObservableOrganization> currentOrganization() const override { return org; }
   DateTime currentMinute() const override { return minute.get(); }
 };
 
@@ -220,14 +225,19 @@ TEST(ObservableRoomSchedule, DefaultItemIsActiveFromSevenPmAcrossMidnight) {
 }
 
 TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
+  std::vector<std::string> printed;
+  ScopedConsoleSink sink([&](std::string_view line) { printed.emplace_back(line); });
   ObservableRoom room;
   TimescheduleItem a(true, {}, 9, 0, 10, 0), b(true, {}, 13, 0, 14, 30);
   std::string two = base::json::Json{{"alwaysEnabled", false}, {"items", {a.toJson(), b.toJson()}}}.dump();
   room.SourceDTO_Rooms().set("k", scheduledRoom(two));
   EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
   // Empty content from the server shows the last parsed list.
+  printed.clear();
   room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[]})"));
   EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
+  ASSERT_FALSE(printed.empty());
+  EXPECT_EQ(printed.back(), "[SCHED_DEBUG] cache (2)");
 
   room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":true,"items":null})"));
   EXPECT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem::alwaysOn()});
@@ -293,6 +303,112 @@ TEST(ObservableRoomSensor, NetworkTextsAndThresholds) {
   EXPECT_EQ(room.noBedReturnDurationThresholdValue(), 20);
   EXPECT_EQ(room.longTermMissingDurationThresholdValue(), 0);
   EXPECT_FALSE(room.getAlertEnabled(AlertType::fall));
+}
+
+DateTime utcMinutesBeforeClockStart(int minutes) {
+  using namespace std::chrono;
+  const auto start = duration_cast<microseconds>(base::sys::FakeClock::defaultStart().time_since_epoch()).count();
+  return DateTime{start - minutes * 60'000'000LL, true};
+}
+
+TEST(ObservableRoomState, MinutesInCurrentStateCountFromLiveAlertElseStableState) {
+  base::sys::FakeClock clock;
+  base::sys::ScopedClock scopedClock(clock);
+  openapi::Admission stay;
+  stay.stableState = openapi::StableState{};
+  stay.stableState->code = 10;
+  stay.stableState->createdAt = utcMinutesBeforeClockStart(42);
+  stay.alert = openapi::Alert{};
+  stay.alert->alertType = 5;
+  stay.alert->createdAt = utcMinutesBeforeClockStart(7);
+  stay.alert->moderation = openapi::Moderation{};
+  stay.alert->moderation->trueAlert = true;
+  auto r = openRoom("o", 1);
+  r.admissionList = std::vector<openapi::Admission>{stay};
+
+  ObservableRoom room;
+  room.SourceDTO_Rooms().set("k", r);
+  EXPECT_EQ(room.currentStateMinutesAgo(), 7);
+  EXPECT_EQ(room.state_icon(), "assets/images/states/alert_fall.png");
+
+  stay.alert->handling = openapi::Handling{};
+  stay.alert->handling->createdAt = utcMinutesBeforeClockStart(1);
+  r.admissionList = std::vector<openapi::Admission>{stay};
+  room.SourceDTO_Rooms().set("k", r);
+  EXPECT_EQ(room.currentStateMinutesAgo(), 42);
+  EXPECT_EQ(room.frontState().icon, FrontIcon::walking);
+  EXPECT_EQ(room.state_icon(), "assets/images/states/sleep.svg");
+
+  r.admissionList = std::vector<openapi::Admission>{};
+  room.SourceDTO_Rooms().set("k", r);
+  EXPECT_EQ(room.currentStateMinutesAgo(), std::nullopt);
+}
+
+TEST(ObservableRoomState, FollowUpWindowFollowsTheCareUnitAndTheLastAlert) {
+  test::ModelWorld world;
+  base::sys::FakeClock clock;
+  base::sys::ScopedClock scopedClock(clock);
+  auto org = std::make_shared<ObservableOrganization>();
+  org->setOrganizationLabel("org");
+  org->SourceDTO_ErpData().set(test::kLogistic, ulvicore::Organization{.readyToMigrate = true});
+  world.fleet->orgs.push_back(org);
+  world.userStore->users.set(test::kLogistic, world.user(5, {}));
+  auto unit = std::make_shared<ObservableRoomset>();
+  unit->setOid("rs");
+  unit->setOrganizationLabel("org");
+  ulvicore::Roomset record{.label = "Unit", .oid = "rs"};
+  record.featureCloseFollowUpAlways = false;
+  record.featureCloseFollowUpWindowMinutes = 10;
+  unit->SourceDTO_Roomset().set(test::kLogistic, record);
+  org->dtoRoomsets().push_back(unit);
+  org->SourceDTO_RoomsetRefs().set(test::kLogistic, {"rs"});
+  unit->SourceDTO_RoomRefs().set(test::kLogistic, {"open-r1"});  // listed by the open API id only
+
+  auto context = std::make_shared<FakeRoomContext>();
+  ObservableRoom room(context);
+  room.setOid("r1");
+  auto r = coreRoom("c", 1);
+  r.migrationId = "open-r1";
+  ulvicore::Admission stay;
+  stay.alert = ulvicore::Alert{};
+  stay.alert->createdAt = utcMinutesBeforeClockStart(10);
+  r.admissionList = std::vector<ulvicore::Admission>{stay};
+  room.SourceDTO_Rooms().set(test::kLogistic, r);
+
+  EXPECT_TRUE(room.followUpWindowOpen());  // no current organization: no care unit
+  context->org = org;
+  ASSERT_EQ(room.roomset(), unit);
+  EXPECT_FALSE(room.followUpWindowOpen());  // exactly the window's length
+  clock.set(clock.now() - std::chrono::minutes(1));
+  EXPECT_TRUE(room.followUpWindowOpen());
+
+  stay.alert->createdAt.reset();
+  r.admissionList = std::vector<ulvicore::Admission>{stay};
+  room.SourceDTO_Rooms().set(test::kLogistic, r);
+  EXPECT_FALSE(room.followUpWindowOpen());
+}
+
+TEST(ObservableRoomText, OneLinePerMemberInOrder) {
+  ObservableRoom room;
+  const std::string text = room.toString();
+  ASSERT_TRUE(text.ends_with("\n    "));
+  std::vector<std::string> names;
+  std::size_t from = 0;
+  const std::string body = text.substr(0, text.size() - 5);
+  while (from <= body.size()) {
+    auto to = body.find(",\n", from);
+    if (to == std::string::npos) to = body.size();
+    const auto line = body.substr(from, to - from);
+    names.push_back(line.substr(0, line.find(": ")));
+    from = to + 2;
+  }
+  ASSERT_EQ(names.size(), 69u);  // five members and the 64 computed values
+  EXPECT_EQ(names[0], "oid");
+  EXPECT_EQ(names[3], "SourceDTO_Rooms");
+  EXPECT_EQ(names[5], "apiInstance");
+  EXPECT_EQ(names[68], "wanderingScheduleList");
+  EXPECT_TRUE(text.starts_with("oid: null,\nBTDevice: null,\n")) << text;
+  EXPECT_NE(text.find("label: wtf,\n"), std::string::npos);
 }
 
 }  // namespace

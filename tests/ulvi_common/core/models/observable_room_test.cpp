@@ -251,6 +251,10 @@ TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
   EXPECT_FALSE(fresh.noBedReturnAlwaysEnabled());
   fresh.SourceDTO_Rooms().set("k", scheduledRoom("not json"));
   EXPECT_EQ(fresh.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
+  // Items that are not schedule items: bed exit falls back to their hours as every-day ranges.
+  fresh.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[{"start_hour":21,"end_hour":7}]})"));
+  EXPECT_EQ(fresh.bedExitScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem(true, {}, 21, 0, 7, 0)});
+  EXPECT_EQ(fresh.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
 }
 
 TEST(ObservableRoomSchedule, RemovingTheLastItemShowsTheDefaultNotTheRemovedList) {

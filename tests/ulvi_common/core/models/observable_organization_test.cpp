@@ -314,8 +314,14 @@ TEST(ObservableOrganizationErp, InactivityLogoutIsAtLeastAMinute) {
   }
   ModelWorld world;
   ObservableOrganization org;
-  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = false});
+  const ulvicore::OrganizationSettings settings{.inactivityLogoutSeconds = 30};
+  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = false, .licencing = settings});
   EXPECT_EQ(org.inactivityLogoutOverride(), std::nullopt);  // served by the open API
+  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = true, .licencing = settings});
+  EXPECT_EQ(org.apiInstanceType(), ApiType::ulvicore);
+  EXPECT_EQ(org.inactivityLogoutOverride(), seconds(60));
+  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = true});
+  EXPECT_EQ(org.inactivityLogoutOverride(), std::nullopt);
 }
 
 TEST(ObservableOrganizationText, OneLinePerFieldAndValue) {

@@ -28,7 +28,7 @@ TEST(OrganizationRecordTest, ReceivedRecordsAreWrittenBackKeyForKey) {
       "erpPartnerGroup":"Group 1","erpPartnerGroupId":7,"csmMail":"csm@maker.test","__mongoMigrationId":"m-1",
       "readyToMigrate":true,"hasOdooTicketing":true,"odooTicketingPartnerIds":[11,12],
       "onboardingProject":)") + kProject +
-                                   R"(,"oid":"o-1","version":5})";
+                                   R"(,"licencing":{"inactivityLogoutSeconds":900},"oid":"o-1","version":5})";
   expectWrittenBack<ULVIResponseIEnumerableOrganization>(
       json(R"({"data":[)" + organization + R"(,{"odooTicketingPartnerIds":[]}],"status":200})"));
   expectWrittenBack<ULVIResponseIEnumerableOrganizationName>(

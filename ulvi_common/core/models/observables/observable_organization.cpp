@@ -31,18 +31,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-// The ERP record's organization settings carry the inactivity logout time once the core record has them
-// (member `licencing`); without that member there is nothing to read.
-template <class Erp>
-std::optional<std::int64_t> inactivityLogoutSeconds(const Erp& erp) {
-  if constexpr (requires { erp.licencing; }) {
-    if (!erp.licencing) return std::nullopt;
-    return erp.licencing->inactivityLogoutSeconds;
-  } else {
-    return std::nullopt;
-  }
-}
-
 std::string text(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
 
 std::string joined(const std::vector<std::string>& items) {
@@ -178,7 +166,7 @@ ObservableOrganization::ObservableOrganization()
             if (apiInstanceType() != ApiType::ulvicore) return std::nullopt;
             auto erp = erpData();
             if (!erp) return std::nullopt;
-            return inactivityLogoutFor(inactivityLogoutSeconds(*erp));
+            return inactivityLogoutFor(erp->licencing ? erp->licencing->inactivityLogoutSeconds : std::nullopt);
           },
           nameOf("inactivityLogoutOverride")) {}
 

@@ -4,6 +4,8 @@
 
 namespace ulvicore {
 
+ULVI_WIRE_FIELDS(OrganizationSettings, {"inactivityLogoutSeconds", &OrganizationSettings::inactivityLogoutSeconds})
+
 ULVI_WIRE_FIELDS(Organization,
                  {"organizationLabel", &Organization::organizationLabel},
                  {"CreatedAt", &Organization::createdAt},
@@ -21,6 +23,7 @@ ULVI_WIRE_FIELDS(Organization,
                  {"hasOdooTicketing", &Organization::hasOdooTicketing},
                  {"odooTicketingPartnerIds", &Organization::odooTicketingPartnerIds},
                  {"onboardingProject", &Organization::onboardingProject},
+                 {"licencing", &Organization::licencing},
                  {"oid", &Organization::oid},
                  {"version", &Organization::version})
 

@@ -8,6 +8,12 @@
 
 namespace ulvicore {
 
+// The organization's settings as the core server nests them under "licencing".
+struct OrganizationSettings {
+  std::optional<std::int64_t> inactivityLogoutSeconds{};
+  ULVI_WIRE_RECORD(OrganizationSettings)
+};
+
 struct Organization {
   std::optional<std::string> organizationLabel{};
   std::optional<DateTime> createdAt{};
@@ -25,6 +31,7 @@ struct Organization {
   std::optional<bool> hasOdooTicketing{};
   std::vector<std::int64_t> odooTicketingPartnerIds{};
   std::optional<OnboardingProjectDto> onboardingProject{};
+  std::optional<OrganizationSettings> licencing{};
   std::optional<std::string> oid{};
   std::optional<std::int64_t> version{};
   ULVI_WIRE_RECORD(Organization)

@@ -69,9 +69,8 @@ std::vector<std::shared_ptr<ObservableRoomset>> UserAccessRightsService::filterA
   if (!userOid) return roomsets;
   for (const auto& roomset : roomsets)
     if (userCanAccessRoomset(*roomset, userOid, organizationLabel, rights, role)) kept.push_back(roomset);
-  Logger::instance().user("UserAccessRightsService: filtered roomsets from " + std::to_string(roomsets.size()) +
-                          " to " + std::to_string(kept.size()) + " for user " +
-                          username.value_or(std::string("null")));
+  Logger::instance().user("🔒 UserAccessRights: Filtered " + std::to_string(roomsets.size()) + " → " +
+                          std::to_string(kept.size()) + " roomsets for " + username.value_or(std::string("null")));
   return kept;
 }
 

@@ -109,7 +109,7 @@ TEST(UserAccessRightsService, FilterKeepsOrderAndSkipsTheRuleWhereNothingIsCheck
   EXPECT_EQ(S::filterAccessibleRoomsets(all, "u1", "home", Rights{{"c"}}, 2, "nurse"), (List{c}));
   ASSERT_EQ(logger.logHistory().size(), 1u);
   EXPECT_EQ(logger.logHistory().back().category, "USER");
-  EXPECT_EQ(logger.logHistory().back().message, "UserAccessRightsService: filtered roomsets from 3 to 1 for user nurse");
+  EXPECT_EQ(logger.logHistory().back().message, "🔒 UserAccessRights: Filtered 3 → 1 roomsets for nurse");
   Logger::setInstance(previous);
 }
 

@@ -2,10 +2,11 @@
 
 # Warnings as errors on our own code only.
 # g++ 12's optimiser reports out-of-bounds and overlapping copies inside libstdc++'s own string and
-# vector code (false positives fixed in g++ 13); optimised builds keep them as warnings, not errors.
+# vector code, and unset reads inside std::optional (false positives); optimised builds keep them as
+# warnings, not errors.
 function(tevra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds;-Wno-error=restrict;-Wno-error=stringop-overflow>")
+    "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds;-Wno-error=restrict;-Wno-error=stringop-overflow;-Wno-error=maybe-uninitialized>")
 endfunction()
 
 # One static library from every .cpp of a folder, e.g. tevra_module(tevra_base_async base/async LIBS ...).

@@ -1,10 +1,12 @@
 #include "ulvi_common/di/data_layer_injection.h"
 
+#include "ulvi_common/di/network_module.h"
+
 namespace ulvi::di {
 
 base::async::Task<void> DataLayerInjection::configureDataLayerInjection() {
-  // No data-layer service exists yet; each registers itself here when it lands.
-  co_return;
+  base::async::Task<void> network = NetworkModule::configureNetworkModuleInjection();
+  co_await network;
 }
 
 }  // namespace ulvi::di

@@ -1,0 +1,26 @@
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
+
+#include "ulvi_common/data/network/rest/generated_mapping.h"
+#include "ulvi_common/data/network/rest/json_serializable_converter.h"
+#include "ulvi_common/data/network/rest/rest_client.h"
+
+namespace ulvi::services {
+
+std::shared_ptr<Swagger> Swagger::create(std::string baseUrl, std::shared_ptr<base::net::HttpClient> httpClient,
+                                         std::vector<std::shared_ptr<rest::Interceptor>> interceptors) {
+  auto client = rest::RestClient::create(std::move(baseUrl), std::move(httpClient),
+                                         std::make_unique<rest::JsonSerializableConverter>(jsonDecoder()),
+                                         std::move(interceptors));
+  std::shared_ptr<Swagger> service(new Swagger(client));
+  client->bindService(service);
+  return service;
+}
+
+const rest::CustomJsonDecoder& Swagger::jsonDecoder() {
+  static const rest::CustomJsonDecoder* const decoder = new rest::CustomJsonDecoder(rest::generatedMapping());
+  return *decoder;
+}
+
+rest::RestClient& Swagger::restClient() const { return *client_; }
+
+}  // namespace ulvi::services

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "base/async/task.h"
+
+namespace ulvi::di {
+
+// The data layer's network registrations in the current service locator. The service clients are not
+// registered here: KarvoApiService registers each under its base URL.
+class NetworkModule {
+ public:
+  static base::async::Task<void> configureNetworkModuleInjection();
+};
+
+}  // namespace ulvi::di

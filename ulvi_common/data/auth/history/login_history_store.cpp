@@ -250,11 +250,13 @@ Task<void> LoginHistoryStore::recordLogin(User user, LoginFlags flags) {
   }
 }
 
-Task<void> LoginHistoryStore::updateStatus(std::string identifier, std::string organizationLabel,
-                                           StatusChange change) {
+Task<void> LoginHistoryStore::updateStatus(std::string_view operation, std::string identifier,
+                                           std::string organizationLabel, StatusChange change) {
+  // Only static names are passed, so the view outlives the suspensions.
+  const std::string actionName = "_LoginHistoryStore." + std::string(operation);
   // A change made before the stored list is loaded would overwrite it with this one record.
   if (!initialized_) co_await initialize();
-  base::rx::action("_LoginHistoryStore.updateStatus", [&] {
+  base::rx::action(actionName, [&] {
     const auto index = indexOf(identifier);
     if (index < 0) {
       smartPrint("LoginHistoryStore: Creating new record for " + identifier + " with pattern/pin/badge status");
@@ -316,7 +318,7 @@ Task<void> LoginHistoryStore::saveCredentials(std::string username, std::string 
     smartPrint("Desktop: Credentials not stored in plain text");
     StatusChange change;
     change.hasPassword = true;
-    co_await updateStatus(username, organizationLabel, change);
+    co_await updateStatus("saveCredentials", username, organizationLabel, change);
   } catch (...) {
     error = std::current_exception();
   }
@@ -336,7 +338,7 @@ Task<void> LoginHistoryStore::saveEncryptedPassword(std::string username, std::s
     StatusChange change;
     change.hasPassword = true;
     change.hasPin = true;
-    co_await updateStatus(username, organizationLabel, change);
+    co_await updateStatus("saveEncryptedPassword", username, organizationLabel, change);
   } catch (...) {
     error = std::current_exception();
   }
@@ -356,7 +358,7 @@ Task<void> LoginHistoryStore::saveEncryptedPasswordWithPattern(std::string usern
     StatusChange change;
     change.hasPassword = true;
     change.hasPattern = true;
-    co_await updateStatus(username, organizationLabel, change);
+    co_await updateStatus("saveEncryptedPasswordWithPattern", username, organizationLabel, change);
   } catch (...) {
     error = std::current_exception();
   }
@@ -369,7 +371,7 @@ Task<void> LoginHistoryStore::savePatternData(std::string username, std::string 
     smartPrint("Desktop: Pattern not stored, will be used for password encryption");
     StatusChange change;
     change.hasPattern = true;
-    co_await updateStatus(username, organizationLabel, change);
+    co_await updateStatus("savePatternData", username, organizationLabel, change);
   } catch (...) {
     error = std::current_exception();
   }
@@ -389,7 +391,7 @@ Task<void> LoginHistoryStore::saveBadgeForUser(std::string username, std::string
     StatusChange change;
     change.hasPassword = true;
     change.hasBadge = true;
-    co_await updateStatus(username, organizationLabel, change);
+    co_await updateStatus("saveBadgeForUser", username, organizationLabel, change);
   } catch (...) {
     error = std::current_exception();
   }

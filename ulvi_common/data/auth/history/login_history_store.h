@@ -135,7 +135,9 @@ class LoginHistoryStore {
   };
 
   base::async::Task<void> load();
-  base::async::Task<void> updateStatus(std::string identifier, std::string organizationLabel, StatusChange change);
+  // `operation` names the action in the reactive state's debug output.
+  base::async::Task<void> updateStatus(std::string_view operation, std::string identifier,
+                                       std::string organizationLabel, StatusChange change);
   base::async::Task<void> saveLoginHistory();
   base::async::Task<void> waitForPendingSaves();
   base::async::Task<void> writeCredentialRecord(std::string key, std::string username, std::string encrypted,

@@ -29,16 +29,16 @@
 
 namespace tevra::test {
 
-struct MemoryStorageState {
+struct HistoryStorageState {
   std::map<std::string, std::string> values;
   std::set<std::string> failingReads;
   std::set<std::string> failingWrites;
 };
 
-class MemoryBackend final : public ulvi::SecureStorageBackend {
+class HistoryMemoryBackend final : public ulvi::SecureStorageBackend {
  public:
-  explicit MemoryBackend(std::shared_ptr<MemoryStorageState> state) : state_(std::move(state)) {}
-  std::string_view name() const override { return "MemoryBackend"; }
+  explicit HistoryMemoryBackend(std::shared_ptr<HistoryStorageState> state) : state_(std::move(state)) {}
+  std::string_view name() const override { return "HistoryMemoryBackend"; }
   // Unencrypted, so writes run no `sync`.
   bool isEncrypted() const override { return false; }
   std::optional<std::string> get(std::string_view key) override {
@@ -60,7 +60,7 @@ class MemoryBackend final : public ulvi::SecureStorageBackend {
   }
 
  private:
-  std::shared_ptr<MemoryStorageState> state_;
+  std::shared_ptr<HistoryStorageState> state_;
 };
 
 class LoginHistoryTest : public ::testing::Test {
@@ -76,7 +76,7 @@ class LoginHistoryTest : public ::testing::Test {
     o.processRunner = std::make_shared<base::sys::FakeProcessRunner>();
     o.hostName = [] { return std::string("test-host"); };
     o.openEncrypted = [state = state_](const std::filesystem::path&, const std::string&) {
-      return std::make_unique<MemoryBackend>(state);
+      return std::make_unique<HistoryMemoryBackend>(state);
     };
     storage_ = std::make_unique<ulvi::KarvoSecureStorage>(std::move(o));
     store_ = makeStore();
@@ -141,7 +141,7 @@ class LoginHistoryTest : public ::testing::Test {
   ulvi::ScopedLogger scopedLogger_{logger_};
   std::vector<std::string> lines_;
   ulvi::ScopedConsoleSink sink_{[this](std::string_view line) { lines_.emplace_back(line); }};
-  std::shared_ptr<MemoryStorageState> state_ = std::make_shared<MemoryStorageState>();
+  std::shared_ptr<HistoryStorageState> state_ = std::make_shared<HistoryStorageState>();
   std::unique_ptr<ulvi::KarvoSecureStorage> storage_;
   std::unique_ptr<Store> store_;
 };

@@ -195,7 +195,9 @@ base::async::Task<void> TokenStore::loadStoredJWT() {
   logger().user(line("Loading stored JWT..."));
   try {
     const SourceKeys keys = options_.serverKeys();
-    for (const auto& url : {keys.openapi, keys.broker, keys.logistic}) {
+    // A named list: the loop suspends, and g++ 12 keeps braced temporaries badly across suspensions.
+    const std::vector<std::optional<std::string>> urls{keys.openapi, keys.broker, keys.logistic};
+    for (const auto& url : urls) {
       if (!url) continue;
       const auto userJwt = co_await storage_->read(userJwtKey(*url));
       if (userJwt && !userJwt->empty()) {

@@ -74,6 +74,7 @@ class LoginHistoryStore {
   bool isInitialized() const { return initialized_; }
 
   // Files the login under the user's e-mail address (else user name) with the user's organization label.
+  // Inside a coroutine, build the flags in a named local before the co_await (g++ 12 and braced temporaries).
   base::async::Task<void> recordLogin(User user, LoginFlags flags = {});
   // Stores no password; marks the user as having one.
   base::async::Task<void> saveCredentials(std::string username, std::string password, std::string organizationLabel);

@@ -194,6 +194,12 @@ Box& BoxStore::openBox(std::string_view name) {
   return *boxes_.emplace(normalized, std::move(box)).first->second;
 }
 
+bool BoxStore::isBoxOpen(std::string_view name) const {
+  std::string normalized(name);
+  for (char& c : normalized) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return boxes_.find(normalized) != boxes_.end();
+}
+
 std::string BoxStore::journalMode() const {
   Statement s(db_, path_, "PRAGMA journal_mode", "cannot read box store");
   return s.step() ? std::string(s.text(0)) : std::string();

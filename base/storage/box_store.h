@@ -69,6 +69,8 @@ class BoxStore {
   // The box of that name, created when missing. Names are 1 to 64 characters of [A-Za-z0-9_] and are
   // case-insensitive ("Users" and "users" are the same box); any other name throws std::invalid_argument.
   Box& openBox(std::string_view name);
+  // Whether openBox has opened that box in this store (names compared without regard to case).
+  bool isBoxOpen(std::string_view name) const;
 
   static bool isValidBoxName(std::string_view name) noexcept;
 

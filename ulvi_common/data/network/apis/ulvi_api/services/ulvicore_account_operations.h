@@ -35,6 +35,18 @@
 
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user_update_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
 #include "ulvi_common/data/network/rest/response.h"
 
 namespace ulvi::rest {
@@ -46,6 +58,62 @@ namespace ulvi::services {
 class UlvicoreAccountOperations {
  public:
   virtual ~UlvicoreAccountOperations() = default;
+
+  template <class T>
+  using Call = base::async::Task<rest::Response<T>>;
+
+  // Users, authentication, passwords and preferences.
+  virtual Call<ulvicore::ULVIResponseWhoAmIResponse> userWhoamiGet();
+  virtual Call<ulvicore::ULVIResponseIEnumerableUser> userGet();
+  virtual Call<ulvicore::ULVIResponseUser> userPost(ulvicore::UserUpdateRequest body);
+  virtual Call<ulvicore::ULVIResponseBoolean> userUserOidDelete(std::string userOid);
+  virtual Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userAuthenticatePost(
+      ulvicore::UserAuthenticateRequest body);
+  virtual Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userImpersonatePost(
+      ulvicore::UserImpersonateRequest body);
+  virtual Call<ulvicore::ULVIResponseBoolean> userPasswordPost(ulvicore::UpdatePasswordRequest body);
+  virtual Call<ulvicore::ULVIResponseBoolean> userRsetPost(ulvicore::CreateResetPasswordRequest body);
+  virtual Call<ulvicore::ULVIResponseBoolean> userPrTokenGet(std::string token);
+  virtual Call<ulvicore::ULVIResponseBoolean> userPrTokenPost(std::string token,
+                                                              ulvicore::ProcessResetPasswordRequestRequest body);
+  virtual Call<ulvicore::ULVIResponseUserNotificationPreference> userNotificationPreferencesOrganizationLabelGet(
+      std::string organizationLabel);
+  virtual Call<ulvicore::ULVIResponseUserNotificationPreference> userNotificationPreferencesOrganizationLabelPut(
+      std::string organizationLabel, ulvicore::UpdateNotificationPreferencesRequest body);
+
+  // Invitations.
+  virtual Call<ulvicore::ULVIResponseGetInvitationsAnwser> userInvitationGet(
+      std::optional<std::string> organizationLabel);
+  virtual Call<ulvicore::ULVIResponseCreateInvitationAnswer> userInvitationPut(ulvicore::CreateInvitationRequest body);
+  virtual Call<ulvicore::ULVIResponseInvitationInfo> userInvitationTokenGet(std::string token);
+  virtual Call<ulvicore::ULVIResponseBoolean> userInvitationTokenPost(std::string token,
+                                                                      ulvicore::ProcessInvitationRequest body);
+
+  // Kiosk, event-stream URLs and version.
+  virtual Call<ulvicore::ULVIResponseString> kioskDiscoverPut(ulvicore::KioskDiscoverRequest body);
+  virtual Call<ulvicore::GetSSEUrlAnswer> kioskSseurlGet();
+  virtual Call<ulvicore::ULVIResponseBoolean> kioskEvPost(ulvicore::PostKioskEventRequest body);
+  virtual Call<ulvicore::GetSSEUrlAnswer> shortPollingSpsseurlPost(ulvicore::GetSSEUrlRequest body);
+  // Always asks for the staging environment, whatever the edition.
+  virtual Call<ulvicore::ULVIResponseVersionInfo> versionGet(std::optional<std::string> platform);
+
+  // Organizations and the maker's administration.
+  virtual Call<ulvicore::ULVIResponseIEnumerableOrganization> organizationGet();
+  virtual Call<ulvicore::ULVIResponseIEnumerableOrganizationName> organizationListGet();
+  // The parsed JSON, undecoded.
+  virtual Call<base::json::Json> adminReportOrganizationsGet();
+  // Sorted by user name, the first 200 only (no paging is sent).
+  virtual Call<ulvicore::ULVIResponseEntityListResponseAdminUserDto> adminEntitiesUsersGet(
+      std::optional<std::string> organizationLabel);
+  virtual Call<ulvicore::ULVIResponseAdminOrganizationDto> adminEntitiesEnrichedOrganizationsOrganizationIdGet(
+      std::string organizationId);
+  virtual Call<ulvicore::ULVIResponseAdminOrganizationDto> adminEntitiesEnrichedOrganizationsOrganizationIdPut(
+      std::string organizationId, ulvicore::AdminOrganizationUpdateDto body);
+  // `ids`: the partner identifiers joined with ",".
+  virtual Call<std::vector<ulvicore::OdooPartnerSummary>> adminOdooPartnersGet(std::optional<std::string> ids);
+  // At most 20 partners.
+  virtual Call<std::vector<ulvicore::OdooPartnerSummary>> adminOdooPartnersSearchGet(
+      std::optional<std::string> query);
 
  protected:
   // The client of the service this group is part of.

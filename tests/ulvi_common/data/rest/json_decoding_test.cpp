@@ -10,6 +10,8 @@
 #include "ulvi_common/data/network/rest/answer.h"
 #include "ulvi_common/data/network/rest/custom_json_decoder.h"
 #include "ulvi_common/data/network/rest/json_serializable_converter.h"
+#include "ulvi_common/utils/console.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace ulvi::rest {
 namespace {
@@ -77,6 +79,21 @@ TEST_F(JsonDecodingTest, RawJsonDropsNullsOfArraysOnly) {
     EXPECT_EQ(base::json::dumpJson(std::any_cast<Json>(*r.body)), c.expected) << c.text;
     EXPECT_FALSE(r.error);
   }
+}
+
+TEST_F(JsonDecodingTest, UnparsableAnswerIsLoggedWithoutItsContent) {
+  ulvi::Logger logger;
+  ulvi::Logger* previous = ulvi::Logger::setInstance(&logger);
+  logger.enableAll();
+  std::string printed;
+  {
+    ulvi::ScopedConsoleSink sink([&](std::string_view line) { printed += std::string(line) + "\n"; });
+    (void)converter.convertResponse(answer("eyJhbGciOi.secret-token"), AnswerType::rawJson());
+  }
+  ulvi::Logger::setInstance(previous);
+  EXPECT_NE(printed.find("does not parse"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("eyJ"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("secret"), std::string::npos) << printed;
 }
 
 TEST_F(JsonDecodingTest, WrongKindForTheAnswerTypeIsATypeError) {

@@ -55,9 +55,10 @@ struct SampleOperations {
   Task<Response<base::json::Json>> adminReportOrganizationsGet() {
     return client->call<answer::RawJson>("GET", "/admin/report/organizations", {}, {{"includeOpenapi", false}});
   }
-  Task<Response<openapi::VersionInfo>> versionGet(std::optional<std::string> platform) {
-    return client->call<answer::Record<openapi::VersionInfo>>("GET", "/version", {},
-                                                              {{"environment", "staging"}, {"platform", platform}});
+  Task<Response<openapi::VersionInfo>> versionGet(std::optional<openapi::VersionGetEnvironment> environment,
+                                                  std::optional<std::string> platform) {
+    return client->call<answer::Record<openapi::VersionInfo>>(
+        "GET", "/version", {}, {{"environment", enumQueryValue(environment)}, {"platform", platform}});
   }
   Task<Response<std::vector<openapi::GetSSEUrlAnswer>>> partners(std::optional<std::string> query) {
     return client->call<answer::ListOf<openapi::GetSSEUrlAnswer>>("GET", "/admin/odoo/partners/search", {},
@@ -204,10 +205,10 @@ TEST_F(RestClientTest, VersionGetsAFreshCacheBusterLast) {
     return std::to_string(
         std::chrono::duration_cast<std::chrono::milliseconds>(clock.now().time_since_epoch()).count());
   };
-  (void)driveGlib(ops.versionGet("linux"));
+  (void)driveGlib(ops.versionGet(openapi::VersionGetEnvironment::staging, "linux"));
   EXPECT_EQ(server.requests().back().query, "environment=staging&platform=linux&_t=" + epochMillis());
   clock.advance(std::chrono::milliseconds(1500));
-  (void)driveGlib(ops.versionGet(std::nullopt));
+  (void)driveGlib(ops.versionGet(openapi::VersionGetEnvironment::staging, std::nullopt));
   EXPECT_EQ(server.requests().back().query, "environment=staging&_t=" + epochMillis());
 }
 
@@ -238,6 +239,24 @@ TEST(CacheBusterTest, OnlyGetRequestsOfVersionAndConfigPaths) {
     r.query = c.query;
     EXPECT_EQ(buildQueryString(CacheBusterInterceptor::bust(r).query), c.expected) << c.method << " " << c.path;
   }
+}
+
+TEST(CacheBusterTest, InterceptPassesTheBustedRequestOnAndTheAnswerBack) {
+  base::sys::FakeClock clock;
+  base::sys::ScopedClock scoped(clock);
+  static std::string seenQuery;
+  Request version;
+  version.path = "/version";
+  Chain chain(version, AnswerType::rawJson(), [](Request r) -> Task<DynamicResponse> {
+    seenQuery = buildQueryString(r.query);
+    DynamicResponse answer;
+    answer.http.status = 204;
+    co_return answer;
+  });
+  CacheBusterInterceptor buster;
+  DynamicResponse r = driveGlib(buster.intercept(chain));
+  EXPECT_EQ(r.statusCode(), 204);
+  EXPECT_EQ(seenQuery, "_t=1767225600000");  // 2026-01-01T00:00:00Z
 }
 
 TEST_F(RestClientTest, TransportFailuresAndClosedClientsReachTheCaller) {

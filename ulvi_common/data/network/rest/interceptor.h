@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "base/async/task.h"
@@ -15,6 +16,13 @@ class RestClient;
 // decoder and the HTTP call. Cheap to copy; keeps the client alive while the request runs.
 class Chain {
  public:
+  using Next = std::function<base::async::Task<DynamicResponse>(Request)>;
+
+  // A chain whose rest is `next`, for tests of an interceptor on its own. A capturing `next` should not be
+  // a coroutine itself: let it call one that takes its arguments by value.
+  Chain(Request request, AnswerType answer, Next next)
+      : next_(0), request_(std::move(request)), answer_(std::move(answer)), nextFunction_(std::move(next)) {}
+
   const Request& request() const { return request_; }
   const AnswerType& answerType() const { return answer_; }
   // Sends `request` (the one given or a changed copy) on down the chain. The answer coming back is already
@@ -30,6 +38,7 @@ class Chain {
   std::size_t next_;
   Request request_;
   AnswerType answer_;
+  Next nextFunction_;
 };
 
 // A step of every request of a client, in the order given at creation. It may change the request before

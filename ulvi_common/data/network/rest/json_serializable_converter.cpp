@@ -136,7 +136,11 @@ DynamicResponse JsonSerializableConverter::convertResponse(DynamicResponse respo
   try {
     value = base::json::parseJsonLenient(text);
   } catch (const std::exception& e) {
-    ulvi::Logger::instance().apiError("JSON answer does not parse; decoding its text", ulvi::LogError(e));
+    // The parser's "last read" excerpt is answer content (possibly a token): it stays out of the log.
+    std::string reason = e.what();
+    if (const std::size_t cut = reason.find("; last read"); cut != std::string::npos) reason.resize(cut);
+    ulvi::Logger::instance().apiError(
+        "JSON answer of " + std::to_string(text.size()) + " bytes does not parse; decoding its text", reason);
     value = base::json::Json(text);
   }
   std::any decoded = decoder_->decode(value, answer);

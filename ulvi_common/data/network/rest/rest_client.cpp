@@ -51,6 +51,7 @@ base::async::Task<DynamicResponse> RestClient::send(Request request, AnswerType 
 }
 
 base::async::Task<DynamicResponse> Chain::proceed(Request request) const {
+  if (nextFunction_) return nextFunction_(std::move(request));
   return RestClient::runFrom(client_, next_, std::move(request), answer_);
 }
 

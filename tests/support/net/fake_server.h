@@ -17,7 +17,7 @@ namespace tevra::test {
 // One request as the server saw it.
 struct RecordedRequest {
   std::string method;
-  std::string path;   // as sent, percent-encoding kept
+  std::string path;   // percent-escapes decoded by the server ("%2F" reads "/"): check encoding on the client URL
   std::string query;  // raw, without '?', in the order sent; empty when there was none
   base::net::Headers headers;
   std::string body;

@@ -75,8 +75,8 @@ UlvicoreAccountOperations::userNotificationPreferencesOrganizationLabelPut(
 
 UlvicoreAccountOperations::Call<uc::ULVIResponseGetInvitationsAnwser> UlvicoreAccountOperations::userInvitationGet(
     std::optional<std::string> organizationLabel) {
-  return restClient().call<Record<uc::ULVIResponseGetInvitationsAnwser>>(
-      "GET", "/user/invitation", {}, {{"organizationLabel", organizationLabel}});
+  return restClient().call<Record<uc::ULVIResponseGetInvitationsAnwser>>("GET", "/user/invitation", {},
+                                                                         {{"organizationLabel", organizationLabel}});
 }
 
 UlvicoreAccountOperations::Call<uc::ULVIResponseCreateInvitationAnswer> UlvicoreAccountOperations::userInvitationPut(
@@ -87,7 +87,7 @@ UlvicoreAccountOperations::Call<uc::ULVIResponseCreateInvitationAnswer> Ulvicore
 UlvicoreAccountOperations::Call<uc::ULVIResponseInvitationInfo> UlvicoreAccountOperations::userInvitationTokenGet(
     std::string token) {
   return restClient().call<Record<uc::ULVIResponseInvitationInfo>>("GET", "/user/invitation/{token}",
-                                                                    {{"token", token}});
+                                                                   {{"token", token}});
 }
 
 UlvicoreAccountOperations::Call<uc::ULVIResponseBoolean> UlvicoreAccountOperations::userInvitationTokenPost(
@@ -120,8 +120,8 @@ UlvicoreAccountOperations::Call<uc::GetSSEUrlAnswer> UlvicoreAccountOperations::
 UlvicoreAccountOperations::Call<uc::ULVIResponseVersionInfo> UlvicoreAccountOperations::versionGet(
     std::optional<std::string> platform) {
   // "_t" is added after these by the CacheBusterInterceptor.
-  return restClient().call<Record<uc::ULVIResponseVersionInfo>>(
-      "GET", "/version", {}, {{"environment", "staging"}, {"platform", platform}});
+  return restClient().call<Record<uc::ULVIResponseVersionInfo>>("GET", "/version", {},
+                                                                {{"environment", "staging"}, {"platform", platform}});
 }
 
 // Organizations and the maker's administration.
@@ -158,8 +158,7 @@ UlvicoreAccountOperations::Call<uc::ULVIResponseAdminOrganizationDto>
 UlvicoreAccountOperations::adminEntitiesEnrichedOrganizationsOrganizationIdPut(std::string organizationId,
                                                                                uc::AdminOrganizationUpdateDto body) {
   return restClient().call<Record<uc::ULVIResponseAdminOrganizationDto>>(
-      "PUT", "/admin/entities/enriched/organizations/{organizationId}", {{"organizationId", organizationId}}, {},
-      body);
+      "PUT", "/admin/entities/enriched/organizations/{organizationId}", {{"organizationId", organizationId}}, {}, body);
 }
 
 UlvicoreAccountOperations::Call<std::vector<uc::OdooPartnerSummary>> UlvicoreAccountOperations::adminOdooPartnersGet(

@@ -69,8 +69,7 @@ class UlvicoreAccountOperations {
   virtual Call<ulvicore::ULVIResponseBoolean> userUserOidDelete(std::string userOid);
   virtual Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userAuthenticatePost(
       ulvicore::UserAuthenticateRequest body);
-  virtual Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userImpersonatePost(
-      ulvicore::UserImpersonateRequest body);
+  virtual Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userImpersonatePost(ulvicore::UserImpersonateRequest body);
   virtual Call<ulvicore::ULVIResponseBoolean> userPasswordPost(ulvicore::UpdatePasswordRequest body);
   virtual Call<ulvicore::ULVIResponseBoolean> userRsetPost(ulvicore::CreateResetPasswordRequest body);
   virtual Call<ulvicore::ULVIResponseBoolean> userPrTokenGet(std::string token);
@@ -112,8 +111,7 @@ class UlvicoreAccountOperations {
   // `ids`: the partner identifiers joined with ",".
   virtual Call<std::vector<ulvicore::OdooPartnerSummary>> adminOdooPartnersGet(std::optional<std::string> ids);
   // At most 20 partners.
-  virtual Call<std::vector<ulvicore::OdooPartnerSummary>> adminOdooPartnersSearchGet(
-      std::optional<std::string> query);
+  virtual Call<std::vector<ulvicore::OdooPartnerSummary>> adminOdooPartnersSearchGet(std::optional<std::string> query);
 
  protected:
   // The client of the service this group is part of.

@@ -28,12 +28,24 @@
 // Do not make an operation a coroutine of its own (no co_await inside it): return the call's task, so
 // that no argument lives in a braced temporary across a suspension. The CacheBusterInterceptor adds "_t"
 // to GET requests of "/version" and "/config.json" paths; operations never add it.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/notification_event.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/video_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
 #include "ulvi_common/data/network/rest/response.h"
 
 namespace ulvi::rest {
@@ -45,6 +57,65 @@ namespace ulvi::services {
 class UlvicoreReportOperations {
  public:
   virtual ~UlvicoreReportOperations() = default;
+
+  // Reports.
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseNgAlertsResponse>> reportNgAlertsPost(
+      ulvicore::NgAlertsRequest body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseStatisticsResponse>> reportStatisticsPost(
+      ulvicore::AlertFilter body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseNotificationEventsResponse>>
+  reportNotificationEventsPost(ulvicore::NotificationEventsRequest body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseVideoUrlNGResponse>> reportVideourlCaptureOIDGet(
+      std::string captureOID);
+
+  // Notification channels: PUT creates, POST updates.
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseIEnumerableNotificationChannelDto>>
+  orgNotificationsOrgIdGet(std::string orgId);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseNotificationChannelDto>> notificationchannelPut(
+      ulvicore::NotificationChannelCreateRequest body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseNotificationChannelDto>> notificationchannelPost(
+      ulvicore::NotificationChannelModel body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseBoolean>>
+  notificationchannelNotificationChannelIdDelete(std::string notificationChannelId);
+
+  // Organization messages. messageGet sends organizationLabel, then lang; the server's scope and
+  // includeResolved filters are never sent. The three tracking posts have no body.
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseGetMessagesResponse>> messageGet(
+      std::optional<std::string> organizationLabel, std::optional<std::string> lang);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseMessageDismissResponse>> messageMessageIdDismissPost(
+      std::string messageId);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseMessageClickResponse>> messageMessageIdClickPost(
+      std::string messageId);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseMessageImpressionResponse>>
+  messageMessageIdTrackImpressionPost(std::string messageId);
+
+  // Sensor customizations: PUT creates, POST updates; PUT /customization/request installs on sensors.
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseListCustomizationStatus>>
+  customizationOrganizationLabelGet(std::string organizationLabel);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseBoolean>> customizationPut(
+      ulvicore::Customization body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseBoolean>> customizationPost(
+      ulvicore::Customization body);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseBoolean>> customizationOidDelete(std::string oid);
+  virtual base::async::Task<rest::Response<ulvicore::ULVIResponseBoolean>> customizationRequestPut(
+      ulvicore::CustomizationRequest body);
+
+  // Tickets. The list always asks for the first 200 (limit=200, offset=0) and never filters by serial;
+  // the answers other than the two lists are raw JSON. `id` is the ticket number.
+  virtual base::async::Task<rest::Response<std::vector<ulvicore::TicketListItemDto>>> ticketingGet(
+      std::optional<std::string> scope, std::optional<std::string> status);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingPost(ulvicore::CreateTicketRequest body);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingTicketsFromBluetoothLogsPost(
+      ulvicore::CreateTicketFromBluetoothLogsRequest body);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingIdGet(std::int64_t id);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingIdMessagePost(
+      std::int64_t id, ulvicore::PostTicketMessageRequest body);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingIdReopenPost(std::int64_t id);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingIdClosePost(std::int64_t id);
+  virtual base::async::Task<rest::Response<std::vector<ulvicore::TicketFollowerDto>>> ticketingIdFollowersGet(
+      std::int64_t id);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingIdFollowPost(std::int64_t id);
+  virtual base::async::Task<rest::Response<base::json::Json>> ticketingIdUnfollowPost(std::int64_t id);
 
  protected:
   // The client of the service this group is part of.

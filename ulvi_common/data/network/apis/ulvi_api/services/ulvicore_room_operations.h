@@ -34,6 +34,16 @@
 
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
 #include "ulvi_common/data/network/rest/response.h"
 
 namespace ulvi::rest {
@@ -45,6 +55,73 @@ namespace ulvi::services {
 class UlvicoreRoomOperations {
  public:
   virtual ~UlvicoreRoomOperations() = default;
+
+  // What every operation of this group completes with (a name of its own: the service has other groups).
+  template <class T>
+  using RoomCall = base::async::Task<rest::Response<T>>;
+
+  // Roomsets and rooms. A PUT on /roomset creates, a POST on it updates.
+  virtual RoomCall<ulvicore::ULVIResponseRoomset> roomsetPut(ulvicore::PutRoomsetCreateRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseRoomset> roomsetPost(ulvicore::PutRoomsetCreateRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomsetRoomsetOIDDelete(std::string roomsetOID);
+  virtual RoomCall<ulvicore::ULVIResponseRoom> roomPost(ulvicore::PostRoomUpdateRequest body);
+
+  // Detection switches of a room's sensor: POSTs without body (and so without content type).
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnabledOnPost(std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnabledOffPost(std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableBedExitDetectionOnPost(
+      std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableBedExitDetectionOffPost(
+      std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableLongTermMissingDetectionOnPost(
+      std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableLongTermMissingDetectionOffPost(
+      std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableNoBedReturnDetectionOnPost(
+      std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableNoBedReturnDetectionOffPost(
+      std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableFollowUpOnPost(std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsEnableFollowUpOffPost(std::string roomOid);
+
+  // Detection schedules: bed exit has its own body; long-term missing and no bed return share one.
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsBedExitTimeRangesPost(
+      std::string roomOid, ulvicore::PostScheduleRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsLongTermMissingTimeRangesPost(
+      std::string roomOid, ulvicore::PostTimeRangesAndThresholdRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSensorSettingsNoBedReturnTimeRangesPost(
+      std::string roomOid, ulvicore::PostTimeRangesAndThresholdRequest body);
+
+  // Alerts of a room.
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidSnoozeAlertPost(std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidUnsnoozeAlertPost(std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseTakeChargeResponse> roomRoomOidTakeInChargePost(
+      std::string roomOid, ulvicore::PostTakeChargeRequest body);
+
+  // Actions on a room's sensor.
+  virtual RoomCall<ulvicore::ULVIResponseIImageReponse> roomRoomOidSyncPreviewPost(
+      std::string roomOid, ulvicore::AskPreviewEvaluationData body);
+  virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidCalibratePost(std::string roomOid,
+                                                                           ulvicore::PostCalibrationRequest body);
+  virtual RoomCall<ulvicore::ULVIResponsePostKioskBashResultRequest> roomRoomOidBcmdPost(
+      std::string roomOid, ulvicore::BashCommandArguments body);
+  virtual RoomCall<ulvicore::ULVIResponseWifiScanResult> roomRoomOidWifiScanPost(std::string roomOid);
+  virtual RoomCall<ulvicore::ULVIResponseWifiConnectionActionResult> roomRoomOidWifiUpPost(
+      std::string roomOid, ulvicore::WifiConnectionActionRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseWifiConnectionActionResult> roomRoomOidWifiDeletePost(
+      std::string roomOid, ulvicore::WifiConnectionActionRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseWifiHistoryResult> roomRoomOidWifiHistoryPost(
+      std::string roomOid, ulvicore::WifiHistoryRequest body);
+  virtual RoomCall<ulvicore::ULVIResponseHealthHistoryResult> roomRoomOidHealthHistoryPost(
+      std::string roomOid, ulvicore::HealthHistoryRequest body);
+
+  // The maker's enriched rooms. The list sends organizationLabel (left out when absent) and take=500, never
+  // skip: at most 500 rooms of an organization. The server's other keys of this endpoint (filters, sorting,
+  // paging) are given by no caller, so they are not parameters.
+  virtual RoomCall<ulvicore::ULVIResponseEntityListResponseAdminRoomDto> adminEntitiesEnrichedRoomsGet(
+      std::optional<std::string> organizationLabel);
+  virtual RoomCall<ulvicore::ULVIResponseAdminRoomDto> adminEntitiesEnrichedRoomsRoomIdPut(
+      std::string roomId, ulvicore::AdminRoomUpdateDto body);
 
  protected:
   // The client of the service this group is part of.

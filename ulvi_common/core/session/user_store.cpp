@@ -160,13 +160,16 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
   syncApiStatuses_.setName("_UserStore.syncApiStatuses");
   syncApiStatuses_.set(std::make_shared<const std::vector<base::json::Json>>());
 
-  // A successful login shows in `success` for one pulse; changes within the pulse fold into one reset.
+  // A successful login shows in `success` for one pulse; changes within the pulse fold into one reset. Every
+  // change counts (neverEqual): comparing with the value of the previous run would miss a success set again
+  // right after the previous pulse ended, which then stayed true.
   base::rx::ReactionOptions<bool> pulse;
   pulse.delay = kSuccessPulse;
+  pulse.equals = base::rx::neverEqual;
   pulse.scheduler = scheduler_;
   pulse.name = "_UserStore.successPulse";
   successReaction_ = base::rx::reaction([this] { return success_.get(); },
-                                        [this] { base::rx::action("_UserStore.success", [&] { success_.set(false); }); },
+                                        [this] { success_.set(false); },
                                         std::move(pulse));
 
   initializeFromStorage().detach();

@@ -21,8 +21,8 @@ BiometricService::BiometricService(std::shared_ptr<LocalAuthentication> localAut
 base::async::Task<bool> BiometricService::isBiometricsAvailable() {
   try {
     if (!localAuthentication_) co_return false;
-    const bool canCheck = co_await localAuthentication_->canCheckBiometrics();
-    const bool supported = canCheck || co_await localAuthentication_->isDeviceSupported();
+    bool supported = co_await localAuthentication_->canCheckBiometrics();
+    if (!supported) supported = co_await localAuthentication_->isDeviceSupported();
     if (!supported) co_return false;
     const auto enrolled = co_await localAuthentication_->getAvailableBiometrics();
     co_return !enrolled.empty();
@@ -33,12 +33,14 @@ base::async::Task<bool> BiometricService::isBiometricsAvailable() {
 }
 
 base::async::Task<bool> BiometricService::isBiometricsEnabled() {
-  auto value = co_await storage_->read(std::string(kBiometricEnabledKey));
+  std::string key(kBiometricEnabledKey);
+  auto value = co_await storage_->read(key);
   co_return value && *value == "true";
 }
 
 base::async::Task<std::optional<BiometricService::Credentials>> BiometricService::getStoredCredentials() {
-  auto stored = co_await storage_->read(std::string(kBiometricCredentialsKey));
+  std::string key(kBiometricCredentialsKey);
+  auto stored = co_await storage_->read(key);
   if (!stored) co_return std::nullopt;
   try {
     const auto json = base::json::Json::parse(*stored);
@@ -54,8 +56,9 @@ base::async::Task<std::optional<BiometricService::Credentials>> BiometricService
 base::async::Task<bool> BiometricService::authenticateWithBiometrics(std::optional<std::string> username) {
   if (!localAuthentication_) co_return false;
   try {
-    const bool canCheck = co_await localAuthentication_->canCheckBiometrics();
-    if (!canCheck && !co_await localAuthentication_->isDeviceSupported()) co_return false;
+    bool supported = co_await localAuthentication_->canCheckBiometrics();
+    if (!supported) supported = co_await localAuthentication_->isDeviceSupported();
+    if (!supported) co_return false;
     const auto enrolled = co_await localAuthentication_->getAvailableBiometrics();
     if (enrolled.empty()) co_return false;
     std::string reason;

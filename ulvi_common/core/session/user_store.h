@@ -427,6 +427,10 @@ class UserStore : public UserStoreInterface {
       std::nullopt, "_UserStore.jwtOpenAPISecondsUntilExpiration"};
   base::rx::Observable<bool> suppressAutomaticBiometrics_{false, "_UserStore.suppressAutomaticBiometrics"};
 
+  // ---- user_store_who_am_i.cpp ----
+  // The logout that scheduleLogout posted; cancelled when the store goes first.
+  base::async::TimerHandle scheduledLogout_;
+
  private:
   // ---- start-up (user_store_biometrics.cpp) ----
   base::async::Task<void> initializeFromStorage();

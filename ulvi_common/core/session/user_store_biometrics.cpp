@@ -30,7 +30,8 @@ base::async::Task<void> ignoringFailure(base::async::Task<void> task) {
 
 base::async::Task<void> UserStore::initializeFromStorage() {
   try {
-    auto accepted = co_await secureStorage_->read(std::string(kDisclaimerAcceptedKey));
+    std::string key(kDisclaimerAcceptedKey);
+    auto accepted = co_await secureStorage_->read(key);
     base::rx::action("_UserStore.initializeFromStorage",
                      [&] { ulvi_disclaimer_accepted_.set(accepted && *accepted == "true"); });
     co_await checkPermissionsStatus();
@@ -104,14 +105,17 @@ base::async::Task<void> UserStore::attemptBiometricLogin() {
   if (!authenticated) co_return;
   auto credentials = co_await biometricService_->getStoredCredentials();
   if (!credentials) co_return;
-  co_await login((*credentials)["username"], (*credentials)["password"], (*credentials)["organizationLabel"]);
+  std::string username = (*credentials)["username"];
+  std::string password = (*credentials)["password"];
+  std::string organizationLabel = (*credentials)["organizationLabel"];
+  co_await login(std::move(username), std::move(password), std::move(organizationLabel));
 }
 
 base::async::Task<std::shared_ptr<User>> UserStore::checkCredentials(std::string username, std::string password) {
   try {
     if (!checkCredentialsUseCase_) co_return nullptr;
-    co_return co_await checkCredentialsUseCase_->execute(
-        CheckCredentialsParams{std::move(username), std::move(password), "*"});
+    CheckCredentialsParams params{std::move(username), std::move(password), "*"};
+    co_return co_await checkCredentialsUseCase_->execute(std::move(params));
   } catch (const std::exception& e) {
     Logger::instance().userError("Error checking credentials", e);
   } catch (...) {
@@ -164,7 +168,8 @@ bool UserStore::hasStoredCredentialsCached() const {
 
 void UserStore::acceptDisclaimer() {
   base::rx::action("_UserStore.acceptDisclaimer", [&] { ulvi_disclaimer_accepted_.set(true); });
-  ignoringFailure(secureStorage_->write(std::string(kDisclaimerAcceptedKey), "true")).detach();
+  auto write = secureStorage_->write(std::string(kDisclaimerAcceptedKey), "true");
+  ignoringFailure(std::move(write)).detach();
 }
 
 }  // namespace ulvi

@@ -12,7 +12,8 @@ namespace ulvi {
 #if !__has_include("ulvi_common/core/session/user_store_login.cpp")
 base::async::Task<void> UserStore::login(std::string username, std::string password, std::string organizationLabel,
                                          bool) {
-  co_await loginUseCase_->execute(LoginParams{std::move(username), std::move(password), std::move(organizationLabel)});
+  LoginParams params{std::move(username), std::move(password), std::move(organizationLabel)};
+  co_await loginUseCase_->execute(std::move(params));
 }
 #endif
 

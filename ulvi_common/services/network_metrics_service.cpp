@@ -1,8 +1,143 @@
 #include "ulvi_common/services/network_metrics_service.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <exception>
+#include <regex>
+#include <sstream>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "base/async/combinators.h"
+#include "base/net/http_client.h"
+#include "base/net/soup_http_client.h"
+#include "base/rx/batch.h"
 #include "base/sys/clock.h"
+#include "ulvi_common/constants/app_config.h"
+#include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/local_iso_time.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
+
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr std::string_view kName = "_NetworkMetricsService";
+
+std::string cellName(std::string_view field) { return fmt::format("{}.{}", kName, field); }
+
+WallTime wallNow() { return base::sys::Clock::current().now(); }
+
+constexpr std::array<milliseconds, 6> kBackoffLadder{milliseconds(5000),   milliseconds(10000),
+                                                     milliseconds(30000),  milliseconds(60000),
+                                                     milliseconds(300000), milliseconds(600000)};
+
+// The pieces of an absolute URL that the keys need; none when the text is not "scheme://host...".
+struct ParsedUrl {
+  std::string scheme;
+  std::string host;
+  std::optional<int> port;  // only when written
+  std::string path;
+};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  return out;
+}
+
+std::optional<ParsedUrl> parseUrl(std::string_view url) {
+  const auto sep = url.find("://");
+  if (sep == std::string_view::npos || sep == 0) return std::nullopt;
+  const std::string_view scheme = url.substr(0, sep);
+  if (!std::isalpha(static_cast<unsigned char>(scheme.front()))) return std::nullopt;
+  for (char c : scheme) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return std::nullopt;
+  }
+  std::string_view rest = url.substr(sep + 3);
+  const auto authorityEnd = rest.find_first_of("/?#");
+  std::string_view authority = rest.substr(0, authorityEnd);
+  std::string_view tail = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
+
+  ParsedUrl out;
+  out.scheme = lower(scheme);
+  std::string_view host = authority;
+  std::string_view port;
+  if (!authority.empty() && authority.front() == '[') {  // IPv6 literal
+    const auto close = authority.find(']');
+    if (close == std::string_view::npos) return std::nullopt;
+    host = authority.substr(0, close + 1);
+    std::string_view after = authority.substr(close + 1);
+    if (!after.empty()) {
+      if (after.front() != ':') return std::nullopt;
+      port = after.substr(1);
+    }
+  } else if (const auto colon = authority.rfind(':'); colon != std::string_view::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon + 1);
+  }
+  if (host.empty()) return std::nullopt;
+  out.host = lower(host);
+  if (!port.empty()) {
+    int value = 0;
+    const auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
+    if (ec != std::errc() || end != port.data() + port.size() || value < 0 || value > 65535) return std::nullopt;
+    out.port = value;
+  }
+  const auto pathEnd = tail.find_first_of("?#");
+  out.path = std::string(tail.substr(0, pathEnd));
+  return out;
+}
+
+// A plain GET outside the API clients, so the probe is not counted in the metrics. Parameters by
+// value: the frame must not point into the caller.
+base::async::Task<int> getAlive(std::shared_ptr<base::net::HttpClient> client, std::string url) {
+  base::net::HttpRequest request;
+  request.method = "GET";
+  request.url = std::move(url);
+  request.headers = {{"Accept", "application/json"}};
+  request.headTimeout = NetworkMetricsService::kAliveCheckTimeout;
+  request.bodyTimeout = NetworkMetricsService::kAliveCheckTimeout;
+  const auto response = co_await client->send(std::move(request));
+  co_return response.status;
+}
+
+std::vector<AliveServer> editionServers() {
+  std::vector<AliveServer> servers;
+  const KarvoApp* app = KarvoApp::currentApp();
+  if (!app) return servers;
+  servers.push_back({"OpenAPI", app->API_openapi_url()});
+  servers.push_back({"ULVICore Logistic", app->API_ulvicoreLogistic_url()});
+  if (app->enable_API_ulvicoreBrokerEu()) {
+    servers.push_back({"ULVICore Broker", AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl)});
+  }
+  return servers;
+}
+
+std::string describe(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const base::async::TimeoutError&) {
+    return "timed out after 5 s";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "unknown error";
+}
+
+std::string formatTime(const std::optional<WallTime>& t) { return t ? formatLocalIso8601(*t) : "null"; }
+
+}  // namespace
+
+// ---- per-key records ----
 
 void RequestMetrics::recordRequest(std::optional<std::int64_t> bytes, WallTime now) {
   ++requestCount;
@@ -20,63 +155,373 @@ void RequestMetrics::recordError(std::optional<int> statusCode, std::string erro
   ++errorCount;
   if (statusCode) ++statusCodes[*statusCode];
   recentErrors.push_back(std::move(error));
-  while (recentErrors.size() > kMaxRecentErrors) recentErrors.erase(recentErrors.begin());
+  if (recentErrors.size() > kMaxRecentErrors) {
+    recentErrors.erase(recentErrors.begin(), recentErrors.end() - kMaxRecentErrors);
+  }
 }
+
+// ---- construction ----
 
 NetworkMetricsService::NetworkMetricsService() : NetworkMetricsService(Options{}) {}
 
 NetworkMetricsService::NetworkMetricsService(Options options)
     : options_(std::move(options)),
       scheduler_(options_.scheduler ? options_.scheduler : &base::async::Scheduler::current()),
-      totalRequests_(0, "_NetworkMetricsService.totalRequests"),
-      totalResponses_(0, "_NetworkMetricsService.totalResponses"),
-      totalErrors_(0, "_NetworkMetricsService.totalErrors"),
-      totalBytesUp_(0, "_NetworkMetricsService.totalBytesUp"),
-      totalBytesDown_(0, "_NetworkMetricsService.totalBytesDown"),
-      firstRequestTime_(std::nullopt, "_NetworkMetricsService.firstRequestTime"),
-      lastRequestTime_(std::nullopt, "_NetworkMetricsService.lastRequestTime"),
-      endpointMetrics_("_NetworkMetricsService.endpointMetrics"),
-      pathMetrics_("_NetworkMetricsService.pathMetrics"),
-      endpointHealthStatus_("_NetworkMetricsService.endpointHealthStatus"),
-      uptime_([] { return std::optional<std::chrono::milliseconds>(); }, "_NetworkMetricsService.uptime"),
-      averageThroughput_([] { return 0.0; }, "_NetworkMetricsService.averageThroughput"),
-      globalHitRate_([] { return 0.0; }, "_NetworkMetricsService.globalHitRate"),
-      alive_(std::make_shared<bool>(true)) {}
+      totalRequests_(0, cellName("totalRequests")),
+      totalResponses_(0, cellName("totalResponses")),
+      totalErrors_(0, cellName("totalErrors")),
+      totalBytesUp_(0, cellName("totalBytesUp")),
+      totalBytesDown_(0, cellName("totalBytesDown")),
+      firstRequestTime_(std::nullopt, cellName("firstRequestTime")),
+      lastRequestTime_(std::nullopt, cellName("lastRequestTime")),
+      endpointMetrics_(cellName("endpointMetrics")),
+      pathMetrics_(cellName("pathMetrics")),
+      endpointHealthStatus_(cellName("endpointHealthStatus")),
+      uptime_(
+          [this]() -> std::optional<milliseconds> {
+            const auto first = firstRequestTime_.get();
+            if (!first) return std::nullopt;
+            return std::chrono::duration_cast<milliseconds>(wallNow() - *first);
+          },
+          cellName("uptime")),
+      averageThroughput_(
+          [this] {
+            const auto up = uptime_.get();
+            if (!up) return 0.0;
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(*up).count();
+            if (seconds < 1) return 0.0;
+            return double(totalBytesUp_.get() + totalBytesDown_.get()) / double(seconds);
+          },
+          cellName("averageThroughput")),
+      globalHitRate_(
+          [this] {
+            const auto requests = totalRequests_.get();
+            if (requests == 0) return 0.0;
+            return double(requests - totalErrors_.get()) / double(requests) * 100.0;
+          },
+          cellName("globalHitRate")),
+      alive_(std::make_shared<bool>(true)) {
+  if (!options_.aliveCheck) {
+    auto client = std::make_shared<base::net::SoupHttpClient>();
+    options_.aliveCheck = [client](std::string url) { return getAlive(client, std::move(url)); };
+  }
+  if (!options_.aliveServers) options_.aliveServers = editionServers;
+  if (!options_.afterFrame) {
+    options_.afterFrame = [scheduler = scheduler_](std::function<void()> fn) { scheduler->post(std::move(fn)).detach(); };
+  }
+  startTimers();
+}
 
 NetworkMetricsService::~NetworkMetricsService() { *alive_ = false; }
 
+// ---- recording: one append, nothing observable ----
+
 void NetworkMetricsService::recordRequest(std::string url, std::string method, std::optional<std::int64_t> bodyLength) {
   buffer_.push_back({NetworkEventType::request, std::move(url), std::move(method), std::nullopt, bodyLength,
-                     std::nullopt, base::sys::Clock::current().now()});
+                     std::nullopt, wallNow()});
 }
+
 void NetworkMetricsService::recordResponse(std::string url, std::string method, int statusCode,
                                            std::int64_t bodyLength) {
   buffer_.push_back({NetworkEventType::response, std::move(url), std::move(method), statusCode, bodyLength,
-                     std::nullopt, base::sys::Clock::current().now()});
+                     std::nullopt, wallNow()});
 }
+
 void NetworkMetricsService::recordError(std::string url, std::string method, int statusCode, std::string error) {
   buffer_.push_back({NetworkEventType::error, std::move(url), std::move(method), statusCode, std::nullopt,
-                     std::move(error), base::sys::Clock::current().now()});
+                     std::move(error), wallNow()});
 }
 
-ConnectionAttemptDecision NetworkMetricsService::shouldAttemptConnection(std::string_view) const {
-  return {true, "No previous connection attempt", std::nullopt};
+// ---- timers ----
+
+void NetworkMetricsService::startTimers() {
+  tickTimer_.cancel();
+  aliveTimer_.cancel();
+  tickTimer_ = scheduler_->every(kTickPeriod, [this] { tick(); });
+  aliveTimer_ = scheduler_->every(kAliveCheckPeriod, [this] { checkAliveEndpoints(); });
+  checkAliveEndpoints();
 }
 
-void NetworkMetricsService::startTimers() {}
 void NetworkMetricsService::stopTimers() {
   tickTimer_.cancel();
   aliveTimer_.cancel();
 }
-void NetworkMetricsService::markEndpointAsAccessible(const std::string&) {}
-void NetworkMetricsService::markEndpointAsInaccessible(const std::string&) {}
-void NetworkMetricsService::reset() {}
-void NetworkMetricsService::clearEndpointMetrics() { endpointMetrics_.clear(); }
-void NetworkMetricsService::clearPathMetrics() { pathMetrics_.clear(); }
-std::optional<EndpointHealthStatus> NetworkMetricsService::healthStatusFor(std::string_view) const { return {}; }
-bool NetworkMetricsService::timersRunning() const { return tickTimer_.active(); }
-std::string NetworkMetricsService::toString() const { return "NetworkMetricsService"; }
-std::string NetworkMetricsService::extractBaseUrl(std::string_view url) { return std::string(url); }
-std::string NetworkMetricsService::extractPath(std::string_view url) { return std::string(url); }
+
+bool NetworkMetricsService::timersRunning() const { return tickTimer_.active() && aliveTimer_.active(); }
+
+void NetworkMetricsService::tick() {
+  if (buffer_.empty()) return;
+  auto batch = std::make_shared<std::vector<NetworkEvent>>(std::move(buffer_));
+  buffer_.clear();
+  std::weak_ptr<bool> alive = alive_;
+  options_.afterFrame([this, alive, batch] {
+    const auto guard = alive.lock();
+    if (!guard || !*guard) return;
+    processBatch(*batch);
+  });
+}
+
+// ---- batched processing ----
+
+void NetworkMetricsService::processBatch(const std::vector<NetworkEvent>& events) {
+  base::rx::action(cellName("processEvents"), [&] {
+    for (const auto& e : events) {
+      switch (e.type) {
+        case NetworkEventType::request:
+          onRequest(e);
+          break;
+        case NetworkEventType::response:
+          onResponse(e);
+          break;
+        case NetworkEventType::error:
+          onError(e);
+          break;
+      }
+    }
+  });
+}
+
+void NetworkMetricsService::onRequest(const NetworkEvent& e) {
+  totalRequests_.set(totalRequests_.peek() + 1);
+  if (!firstRequestTime_.peek()) firstRequestTime_.set(e.timestamp);
+  lastRequestTime_.set(e.timestamp);
+  if (e.bytes) totalBytesUp_.set(totalBytesUp_.peek() + *e.bytes);
+  const auto now = wallNow();
+  endpointMetrics_.update(e.method + " " + e.url, [&](EndpointMetrics& m) { m.recordRequest(e.bytes, now); });
+  pathMetrics_.update(e.method + " " + extractPath(e.url), [&](PathMetrics& m) { m.recordRequest(e.bytes, now); });
+}
+
+void NetworkMetricsService::onResponse(const NetworkEvent& e) {
+  totalResponses_.set(totalResponses_.peek() + 1);
+  lastRequestTime_.set(e.timestamp);
+  if (e.bytes) totalBytesDown_.set(totalBytesDown_.peek() + *e.bytes);
+  if (e.statusCode) {
+    const auto endpointKey = e.method + " " + e.url;
+    if (base::rx::untracked([&] { return endpointMetrics_.contains(endpointKey); })) {
+      endpointMetrics_.update(endpointKey, [&](EndpointMetrics& m) { m.recordResponse(*e.statusCode, e.bytes); });
+    }
+    const auto pathKey = e.method + " " + extractPath(e.url);
+    if (base::rx::untracked([&] { return pathMetrics_.contains(pathKey); })) {
+      pathMetrics_.update(pathKey, [&](PathMetrics& m) { m.recordResponse(*e.statusCode, e.bytes); });
+    }
+  }
+
+  if (!e.statusCode) return;
+  const int status = *e.statusCode;
+  const bool success = status >= 200 && status <= 299;
+  const bool unauthorized = status == 401;
+  const bool failed = status >= 400;
+  if (!success && !failed) return;  // 1xx and 3xx say nothing about health
+  const auto key = extractBaseUrl(e.url);
+  EndpointHealthStatus health;
+  if (const auto* current = base::rx::untracked([&] { return endpointHealthStatus_.get(key); })) health = *current;
+  if (success) {
+    health = EndpointHealthStatus{};
+  } else {
+    health.isAccessible = true;
+    if (unauthorized) health.isAuthenticated = false;
+    ++health.consecutiveErrors;
+    applyBackoff(health, unauthorized);
+  }
+  endpointHealthStatus_.set(key, health);
+}
+
+void NetworkMetricsService::onError(const NetworkEvent& e) {
+  totalErrors_.set(totalErrors_.peek() + 1);
+  if (e.error) {
+    const auto endpointKey = e.method + " " + e.url;
+    if (base::rx::untracked([&] { return endpointMetrics_.contains(endpointKey); })) {
+      endpointMetrics_.update(endpointKey, [&](EndpointMetrics& m) { m.recordError(e.statusCode, *e.error); });
+    }
+    const auto pathKey = e.method + " " + extractPath(e.url);
+    if (base::rx::untracked([&] { return pathMetrics_.contains(pathKey); })) {
+      pathMetrics_.update(pathKey, [&](PathMetrics& m) { m.recordError(e.statusCode, *e.error); });
+    }
+  }
+
+  const auto key = extractBaseUrl(e.url);
+  EndpointHealthStatus health;
+  if (const auto* current = base::rx::untracked([&] { return endpointHealthStatus_.get(key); })) health = *current;
+  ++health.consecutiveErrors;
+  const bool unauthorized = e.statusCode == 401;
+  if (unauthorized) health.isAuthenticated = false;
+  applyBackoff(health, unauthorized);
+  endpointHealthStatus_.set(key, health);
+}
+
+void NetworkMetricsService::applyBackoff(EndpointHealthStatus& status, bool halved) const {
+  const int index = std::clamp(status.consecutiveErrors - 1, 0, int(kBackoffLadder.size()) - 1);
+  milliseconds step = kBackoffLadder[std::size_t(index)];
+  // Round half up to the nearest millisecond (every ladder step is even, so this is exact today).
+  if (halved) step = milliseconds((step.count() + 1) / 2);
+  status.backoffUntil = wallNow() + step;
+}
+
+// ---- actions ----
+
+void NetworkMetricsService::markEndpointAsAccessible(const std::string& baseUrl) {
+  base::rx::action(cellName("markEndpointAsAccessible"),
+                   [&] { endpointHealthStatus_.set(baseUrl, EndpointHealthStatus{}); });
+}
+
+void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUrl) {
+  base::rx::action(cellName("markEndpointAsInaccessible"), [&] {
+    EndpointHealthStatus health;
+    if (const auto* current = endpointHealthStatus_.get(baseUrl)) health = *current;
+    health.isAccessible = false;
+    ++health.consecutiveErrors;
+    applyBackoff(health, false);
+    endpointHealthStatus_.set(baseUrl, health);
+  });
+}
+
+void NetworkMetricsService::reset() {
+  base::rx::action(cellName("reset"), [&] {
+    totalRequests_.set(0);
+    totalResponses_.set(0);
+    totalErrors_.set(0);
+    totalBytesUp_.set(0);
+    totalBytesDown_.set(0);
+    firstRequestTime_.set(std::nullopt);
+    lastRequestTime_.set(std::nullopt);
+    endpointMetrics_.clear();
+    pathMetrics_.clear();
+    endpointHealthStatus_.clear();
+    buffer_.clear();
+  });
+}
+
+void NetworkMetricsService::clearEndpointMetrics() {
+  base::rx::action(cellName("clearEndpointMetrics"), [&] { endpointMetrics_.clear(); });
+}
+
+void NetworkMetricsService::clearPathMetrics() {
+  base::rx::action(cellName("clearPathMetrics"), [&] { pathMetrics_.clear(); });
+}
+
+// ---- decisions ----
+
+std::optional<EndpointHealthStatus> NetworkMetricsService::healthStatusFor(std::string_view url) const {
+  return endpointHealthStatus_.lookup(extractBaseUrl(url));
+}
+
+ConnectionAttemptDecision NetworkMetricsService::shouldAttemptConnection(std::string_view url) const {
+  const auto status = healthStatusFor(url);
+  if (!status) return {true, "No previous connection attempt", std::nullopt};
+  const auto now = wallNow();
+  if (status->backoffUntil && now < *status->backoffUntil) {
+    return {false, fmt::format("In backoff period ({} consecutive errors)", status->consecutiveErrors),
+            std::chrono::duration_cast<milliseconds>(*status->backoffUntil - now)};
+  }
+  if (!status->isAccessible) return {true, "Endpoint may be accessible now (backoff expired)", std::nullopt};
+  if (!status->isAuthenticated) return {true, "Endpoint accessible but not authenticated (401 errors)", std::nullopt};
+  return {true, "Endpoint healthy", std::nullopt};
+}
+
+// ---- alive checks ----
+
+void NetworkMetricsService::checkAliveEndpoints() {
+  std::vector<AliveServer> servers;
+  try {
+    servers = options_.aliveServers();
+  } catch (const std::exception& e) {
+    Logger::instance().apiError("❌ /alive check: server list unavailable", e);
+    return;
+  }
+  if (servers.empty()) return;
+  std::vector<base::async::Task<void>> checks;
+  checks.reserve(servers.size());
+  for (auto& server : servers) checks.push_back(checkOne(std::move(server)));
+  // The checks run side by side; nothing waits for the pass, so detach the join.
+  [](std::vector<base::async::Task<void>> all) -> base::async::Task<void> {
+    co_await base::async::whenAll(std::move(all));
+  }(std::move(checks)).detach();
+}
+
+base::async::Task<void> NetworkMetricsService::checkOne(AliveServer server) {
+  std::weak_ptr<bool> alive = alive_;
+  const std::string url = server.baseUrl + "/alive";
+  int status = 0;
+  std::exception_ptr failure;
+  try {
+    auto scheduler = scheduler_;
+    status = co_await base::async::withTimeout(options_.aliveCheck(url), kAliveCheckTimeout, *scheduler);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const auto guard = alive.lock();
+  if (!guard || !*guard) co_return;
+  auto& log = Logger::instance();
+  bool ok = false;
+  if (failure) {
+    log.api(fmt::format("❌ /alive check error for {}: {}", server.name, describe(failure)));
+  } else if (status == 200) {
+    ok = true;
+    log.api(fmt::format("✅ /alive check OK for {}", server.name));
+  } else {
+    log.api(fmt::format("⚠️ /alive check failed for {}: status {}", server.name, status));
+  }
+  options_.afterFrame([this, alive, ok, baseUrl = server.baseUrl] {
+    const auto g = alive.lock();
+    if (!g || !*g) return;
+    if (ok) {
+      markEndpointAsAccessible(baseUrl);
+    } else {
+      markEndpointAsInaccessible(baseUrl);
+    }
+  });
+}
+
+// ---- keys ----
+
+std::string NetworkMetricsService::extractBaseUrl(std::string_view url) {
+  const auto parsed = parseUrl(url);
+  if (!parsed) return std::string(url);
+  std::string out = parsed->scheme + "://" + parsed->host;
+  if (parsed->port && *parsed->port != 80 && *parsed->port != 443) out += ":" + std::to_string(*parsed->port);
+  return out;
+}
+
+std::string NetworkMetricsService::extractPath(std::string_view url) {
+  const auto parsed = parseUrl(url);
+  if (!parsed) return std::string(url);
+  static const std::regex numeric("/[0-9]+");
+  static const std::regex uuid("/[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
+  static const std::regex token("/[A-Za-z0-9]{20,}");
+  std::string path = std::regex_replace(parsed->path, numeric, "/{id}");
+  path = std::regex_replace(path, uuid, "/{uuid}");
+  return std::regex_replace(path, token, "/{token}");
+}
+
+// ---- text ----
+
+std::string NetworkMetricsService::toString() const {
+  return base::rx::untracked([&] {
+    std::ostringstream out;
+    out << "totalRequests: " << totalRequests_.get() << "\n";
+    out << "totalResponses: " << totalResponses_.get() << "\n";
+    out << "totalErrors: " << totalErrors_.get() << "\n";
+    out << "totalBytesUp: " << totalBytesUp_.get() << "\n";
+    out << "totalBytesDown: " << totalBytesDown_.get() << "\n";
+    out << "firstRequestTime: " << formatTime(firstRequestTime_.get()) << "\n";
+    out << "lastRequestTime: " << formatTime(lastRequestTime_.get()) << "\n";
+    out << "endpointMetrics: " << endpointMetrics_.size() << " endpoints\n";
+    out << "pathMetrics: " << pathMetrics_.size() << " paths\n";
+    out << "endpointHealthStatus: {";
+    bool first = true;
+    for (const auto& [key, status] : endpointHealthStatus_) {
+      out << (first ? "" : ", ") << key << ": accessible " << status.isAccessible << ", authenticated "
+          << status.isAuthenticated << ", errors " << status.consecutiveErrors << ", backoffUntil "
+          << formatTime(status.backoffUntil);
+      first = false;
+    }
+    out << "}\n";
+    out << "globalHitRate: " << fmt::format("{:.1f}", globalHitRate_.get()) << "\n";
+    const auto up = uptime_.get();
+    out << "uptime: " << (up ? fmt::format("{} ms", up->count()) : std::string("null")) << "\n";
+    out << "averageThroughput: " << fmt::format("{:.1f}", averageThroughput_.get());
+    return out.str();
+  });
+}
 
 }  // namespace ulvi

@@ -1,0 +1,343 @@
+#include "ulvi_common/services/network_metrics_service.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/async/completer.h"
+#include "base/async/manual_scheduler.h"
+#include "base/rx/reaction.h"
+#include "base/sys/clock.h"
+
+namespace ulvi {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+const std::string kCore = "https://core.example.com";
+const std::string kOpen = "https://open.example.com";
+
+// Answers "/alive" probes: a status per URL, an exception, or no answer at all.
+struct FakeAlive {
+  std::map<std::string, int> status;
+  std::map<std::string, std::string> failure;
+  std::map<std::string, base::async::Completer<int>> hanging;
+  std::vector<std::string> calls;
+};
+
+base::async::Task<int> answerAlive(FakeAlive* fake, std::string url) {
+  fake->calls.push_back(url);
+  if (auto it = fake->failure.find(url); it != fake->failure.end()) throw std::runtime_error(it->second);
+  if (auto it = fake->hanging.find(url); it != fake->hanging.end()) co_return co_await it->second.future();
+  auto it = fake->status.find(url);
+  co_return it == fake->status.end() ? 200 : it->second;
+}
+
+class NetworkMetricsServiceTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    service_.reset();
+    for (auto& [url, completer] : alive_.hanging) completer.tryComplete(200);
+    scheduler_.runUntilIdle();
+  }
+
+  NetworkMetricsService& make(std::vector<AliveServer> servers = {}) {
+    NetworkMetricsService::Options options;
+    options.aliveCheck = [fake = &alive_](std::string url) { return answerAlive(fake, std::move(url)); };
+    options.aliveServers = [servers] { return servers; };
+    options.scheduler = &scheduler_;
+    service_ = std::make_unique<NetworkMetricsService>(options);
+    return *service_;
+  }
+
+  // Moves wall clock and virtual time together, in tick-sized steps.
+  void advance(milliseconds d) {
+    for (milliseconds done{0}; done < d;) {
+      const auto step = std::min(milliseconds(100), d - done);
+      clock_.advance(step);
+      scheduler_.advance(step);
+      done += step;
+    }
+    scheduler_.runUntilIdle();
+  }
+  void flush() { advance(milliseconds(100)); }
+
+  // What the API clients' interceptor records for one answered request.
+  void answer(const std::string& url, int status, const std::string& method = "GET") {
+    service_->recordRequest(url, method, std::nullopt);
+    service_->recordResponse(url, method, status, 12);
+    if (status < 200 || status > 299) {
+      service_->recordError(url, method, status, "Request failed with status " + std::to_string(status));
+    }
+  }
+
+  milliseconds backoffLeft(const std::string& baseUrl) {
+    const auto status = service_->endpointHealthStatus().lookup(baseUrl);
+    if (!status || !status->backoffUntil) return milliseconds(-1);
+    return std::chrono::duration_cast<milliseconds>(*status->backoffUntil - clock_.now());
+  }
+
+  base::async::ManualScheduler scheduler_;
+  base::async::ScopedScheduler scopedScheduler_{scheduler_};
+  base::sys::FakeClock clock_;
+  base::sys::ScopedClock scopedClock_{clock_};
+  FakeAlive alive_;
+  std::unique_ptr<NetworkMetricsService> service_;
+};
+
+TEST(NetworkMetricsKeys, BaseUrlKeepsOnlyNonDefaultPorts) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://core.example.com/api/rooms?x=1", "https://core.example.com"},
+      {"https://core.example.com:443/api/rooms", "https://core.example.com"},
+      {"http://core.example.com:80/alive", "http://core.example.com"},
+      {"https://core.example.com:8443/api", "https://core.example.com:8443"},
+      {"HTTPS://Core.Example.com/x", "https://core.example.com"},
+      {"https://user:secret@core.example.com/x", "https://core.example.com"},
+      {"not a url", "not a url"},
+      {"https://core.example.com:port/x", "https://core.example.com:port/x"},
+  };
+  for (const auto& [url, key] : cases) EXPECT_EQ(NetworkMetricsService::extractBaseUrl(url), key) << url;
+}
+
+TEST(NetworkMetricsKeys, PathNormalisationInRuleOrder) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"https://h/api/room/123/sensor/abcdefghij0123456789AB", "/api/room/{id}/sensor/{token}"},
+      {"https://h/api/room/9/sensor/ZYXWVUTSRQ9876543210zz?page=2", "/api/room/{id}/sensor/{token}"},
+      {"https://h/api/user/a1B2c3D4-e5f6-4a7b-8c9d-0e1f2a3b4c5d/roles", "/api/user/{uuid}/roles"},
+      // Leading digits are taken by the numeric rule first, so the rest is no UUID any more.
+      {"https://h/api/user/12345678-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "/api/user/{id}-e5f6-4a7b-8c9d-0e1f2a3b4c5d"},
+      {"https://h/api/short/abcdefghij0123456789", "/api/short/{token}"},
+      {"https://h/api/short/abcdefghij012345678", "/api/short/abcdefghij012345678"},
+      {"https://h", ""},
+      {"garbage", "garbage"},
+  };
+  for (const auto& [url, path] : cases) EXPECT_EQ(NetworkMetricsService::extractPath(url), path) << url;
+}
+
+TEST_F(NetworkMetricsServiceTest, RecordingOnlyBuffersUntilTheNextTick) {
+  auto& service = make();
+  int runs = 0;
+  auto disposer = base::rx::autorun([&] {
+    (void)service.totalRequests();
+    (void)service.totalBytesUp();
+    ++runs;
+  });
+  service.recordRequest(kCore + "/api/a", "POST", 40);
+  service.recordRequest(kCore + "/api/b", "GET", std::nullopt);
+  service.recordRequest(kCore + "/api/b", "GET", std::nullopt);
+  EXPECT_EQ(service.totalRequests(), 0);
+  EXPECT_EQ(service.bufferedEventCount(), 3u);
+
+  flush();
+  EXPECT_EQ(service.totalRequests(), 3);
+  EXPECT_EQ(service.totalBytesUp(), 40);
+  EXPECT_EQ(runs, 2);  // one batch, one notification
+  EXPECT_EQ(service.firstRequestTime(), service.lastRequestTime());
+  EXPECT_EQ(service.endpointMetrics().lookup("GET " + kCore + "/api/b")->requestCount, 2);
+  EXPECT_EQ(service.pathMetrics().lookup("POST /api/a")->bytesUp, 40);
+}
+
+TEST_F(NetworkMetricsServiceTest, StoppedTimersKeepEventsUntilRestarted) {
+  auto& service = make();
+  service.stopTimers();
+  answer(kCore + "/api/x", 200);
+  advance(seconds(30));
+  EXPECT_EQ(service.totalRequests(), 0);
+  EXPECT_EQ(service.bufferedEventCount(), 2u);
+
+  service.startTimers();
+  flush();
+  EXPECT_EQ(service.totalRequests(), 1);
+  EXPECT_EQ(service.totalResponses(), 1);
+  EXPECT_EQ(service.bufferedEventCount(), 0u);
+}
+
+TEST_F(NetworkMetricsServiceTest, FailedAnswerCountsTwiceAndBacksOffTenSeconds) {
+  auto& service = make();
+  const std::string url = kCore + "/api/room/7";
+  answer(url, 500);
+  flush();
+
+  EXPECT_EQ(service.totalResponses(), 1);
+  EXPECT_EQ(service.totalErrors(), 1);
+  const auto endpoint = *service.endpointMetrics().lookup("GET " + url);
+  const auto path = *service.pathMetrics().lookup("GET /api/room/{id}");
+  EXPECT_EQ(endpoint.statusCodes.at(500), 2);
+  EXPECT_EQ(path.statusCodes.at(500), 2);
+  EXPECT_EQ(endpoint.recentErrors, std::vector<std::string>{"Request failed with status 500"});
+  EXPECT_DOUBLE_EQ(service.globalHitRate(), 0.0);
+
+  const auto health = *service.healthStatusFor(url);
+  EXPECT_TRUE(health.isAccessible);
+  EXPECT_TRUE(health.isAuthenticated);
+  EXPECT_EQ(health.consecutiveErrors, 2);
+  EXPECT_EQ(backoffLeft(kCore), seconds(10));
+
+  const auto decision = service.shouldAttemptConnection(kCore + "/sse/stream");
+  EXPECT_FALSE(decision.shouldAttempt);
+  EXPECT_EQ(decision.reason, "In backoff period (2 consecutive errors)");
+  EXPECT_EQ(decision.retryAfter, milliseconds(10000));
+}
+
+TEST_F(NetworkMetricsServiceTest, UnauthorizedAnswerHalvesTheStepAndIsReportedAfterTheBackoff) {
+  auto& service = make();
+  answer(kCore + "/api/me", 401);
+  flush();
+  const auto health = *service.healthStatusFor(kCore);
+  EXPECT_TRUE(health.isAccessible);
+  EXPECT_FALSE(health.isAuthenticated);
+  EXPECT_EQ(health.consecutiveErrors, 2);
+  EXPECT_EQ(backoffLeft(kCore), seconds(5));
+  EXPECT_FALSE(service.shouldAttemptConnection(kCore).shouldAttempt);
+
+  advance(seconds(5));
+  const auto decision = service.shouldAttemptConnection(kCore);
+  EXPECT_TRUE(decision.shouldAttempt);
+  EXPECT_EQ(decision.reason, "Endpoint accessible but not authenticated (401 errors)");
+  EXPECT_EQ(decision.retryAfter, std::nullopt);
+}
+
+TEST_F(NetworkMetricsServiceTest, HealthFollowsAnswers) {
+  auto& service = make();
+  EXPECT_EQ(service.shouldAttemptConnection(kCore).reason, "No previous connection attempt");
+
+  for (int i = 0; i < 7; ++i) service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
+  flush();
+  EXPECT_EQ(service.healthStatusFor(kCore)->consecutiveErrors, 7);
+  EXPECT_EQ(backoffLeft(kCore), seconds(600));
+  EXPECT_TRUE(service.healthStatusFor(kCore)->isAccessible);  // errors alone do not change accessibility
+
+  // A redirect answer alone says nothing about health.
+  service.recordResponse(kCore + "/api/x", "GET", 302, 0);
+  flush();
+  EXPECT_EQ(service.healthStatusFor(kCore)->consecutiveErrors, 7);
+  EXPECT_FALSE(service.endpointHealthStatus().contains(kOpen));
+
+  answer(kCore + "/api/x", 204);
+  flush();
+  EXPECT_EQ(*service.healthStatusFor(kCore), EndpointHealthStatus{});
+  const auto decision = service.shouldAttemptConnection(kCore);
+  EXPECT_TRUE(decision.shouldAttempt);
+  EXPECT_EQ(decision.reason, "Endpoint healthy");
+}
+
+TEST_F(NetworkMetricsServiceTest, PerKeyRecordsKeepTenErrorsAndAreNotCreatedByAnswers) {
+  auto& service = make();
+  const std::string url = kCore + "/api/a";
+  service.recordRequest(url, "GET", std::nullopt);
+  for (int i = 1; i <= 11; ++i) service.recordError(url, "GET", 0, "e" + std::to_string(i));
+  // An answer or error of a key that never had a request creates no record.
+  service.recordResponse(kCore + "/api/other", "GET", 200, 5);
+  service.recordError(kCore + "/api/other", "GET", 500, "x");
+  flush();
+
+  const auto metrics = *service.endpointMetrics().lookup("GET " + url);
+  ASSERT_EQ(metrics.recentErrors.size(), 10u);
+  EXPECT_EQ(metrics.recentErrors.front(), "e2");
+  EXPECT_EQ(metrics.recentErrors.back(), "e11");
+  EXPECT_EQ(metrics.statusCodes.at(0), 11);
+  EXPECT_EQ(service.endpointMetrics().size(), 1u);
+  EXPECT_EQ(service.pathMetrics().size(), 1u);
+  EXPECT_EQ(service.totalBytesDown(), 5);
+}
+
+TEST_F(NetworkMetricsServiceTest, ThroughputAndHitRateAndReset) {
+  auto& service = make();
+  service.recordRequest(kCore + "/a", "POST", 1000);
+  service.recordResponse(kCore + "/a", "POST", 200, 1000);
+  service.recordRequest(kCore + "/b", "GET", std::nullopt);
+  service.recordResponse(kCore + "/b", "GET", 404, 0);
+  service.recordError(kCore + "/b", "GET", 404, "Request failed with status 404");
+  flush();
+  EXPECT_DOUBLE_EQ(service.globalHitRate(), 50.0);
+  EXPECT_EQ(service.uptime(), milliseconds(100));
+  EXPECT_DOUBLE_EQ(service.averageThroughput(), 0.0);  // under one second
+
+  advance(milliseconds(1900));  // uptime 2 s: 2000 bytes over 2 whole seconds
+  EXPECT_DOUBLE_EQ(service.averageThroughput(), 1000.0);
+  EXPECT_NE(service.toString().find("totalRequests: 2"), std::string::npos);
+
+  service.recordRequest(kCore + "/c", "GET", std::nullopt);  // buffered, dropped by reset
+  service.reset();
+  flush();
+  EXPECT_EQ(service.totalRequests(), 0);
+  EXPECT_EQ(service.firstRequestTime(), std::nullopt);
+  EXPECT_EQ(service.uptime(), std::nullopt);
+  EXPECT_TRUE(service.endpointMetrics().empty());
+  EXPECT_TRUE(service.endpointHealthStatus().empty());
+  EXPECT_DOUBLE_EQ(service.globalHitRate(), 0.0);
+  EXPECT_TRUE(service.timersRunning());
+}
+
+TEST_F(NetworkMetricsServiceTest, UnreachableServerClimbsOneStepPerAliveCheck) {
+  alive_.failure[kCore + "/alive"] = "connection refused";
+  auto& service = make({{"ULVICore Logistic", kCore}, {"OpenAPI", kOpen}});
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(alive_.calls, (std::vector<std::string>{kCore + "/alive", kOpen + "/alive"}));
+
+  const std::vector<int> expectedSeconds = {5, 10, 30, 60, 300, 600};
+  for (std::size_t i = 0; i < expectedSeconds.size(); ++i) {
+    if (i > 0) advance(seconds(15));
+    const auto health = *service.healthStatusFor(kCore);
+    EXPECT_FALSE(health.isAccessible) << i;
+    EXPECT_EQ(health.consecutiveErrors, int(i) + 1);
+    EXPECT_EQ(backoffLeft(kCore), seconds(expectedSeconds[i])) << "failure " << i + 1;
+  }
+  EXPECT_EQ(clock_.now() - base::sys::FakeClock::defaultStart(), seconds(75));
+  EXPECT_EQ(*service.healthStatusFor(kOpen), EndpointHealthStatus{});  // the other server is not affected
+}
+
+TEST_F(NetworkMetricsServiceTest, AliveCheckNeedsExactly200AndAnswersWithinFiveSeconds) {
+  const std::string slow = "https://slow.example.com";
+  alive_.status[kOpen + "/alive"] = 204;
+  alive_.hanging[slow + "/alive"];
+  auto& service = make({{"OpenAPI", kOpen}, {"Slow", slow}});
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(service.healthStatusFor(kOpen)->isAccessible);
+  EXPECT_FALSE(service.endpointHealthStatus().contains(slow));
+
+  advance(seconds(5));
+  EXPECT_FALSE(service.healthStatusFor(slow)->isAccessible);
+  EXPECT_EQ(service.shouldAttemptConnection(slow).reason, "In backoff period (1 consecutive errors)");
+}
+
+TEST_F(NetworkMetricsServiceTest, SuccessfulAliveCheckClearsAnUnauthorizedState) {
+  auto& service = make({{"ULVICore Logistic", kCore}});
+  scheduler_.runUntilIdle();
+  answer(kCore + "/api/me", 401);
+  answer(kCore + "/api/me", 500);
+  flush();
+  EXPECT_EQ(service.healthStatusFor(kCore)->consecutiveErrors, 4);
+
+  advance(seconds(15));
+  EXPECT_EQ(*service.healthStatusFor(kCore), EndpointHealthStatus{});
+  EXPECT_EQ(service.shouldAttemptConnection(kCore).reason, "Endpoint healthy");
+
+  answer(kCore + "/api/me", 500);  // the ladder starts again
+  flush();
+  EXPECT_EQ(backoffLeft(kCore), seconds(10));
+}
+
+TEST_F(NetworkMetricsServiceTest, StartTimersChecksAtOnceAndRestartsThePeriod) {
+  make({{"OpenAPI", kOpen}});
+  scheduler_.runUntilIdle();
+  ASSERT_EQ(alive_.calls.size(), 1u);
+  advance(seconds(10));
+  service_->startTimers();
+  EXPECT_EQ(alive_.calls.size(), 2u);
+  advance(seconds(10));  // 20 s after construction, 10 s after the restart
+  EXPECT_EQ(alive_.calls.size(), 2u);
+  advance(seconds(5));
+  EXPECT_EQ(alive_.calls.size(), 3u);
+  service_->stopTimers();
+  advance(seconds(60));
+  EXPECT_EQ(alive_.calls.size(), 3u);
+}
+
+}  // namespace
+}  // namespace ulvi

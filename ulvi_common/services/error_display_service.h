@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+namespace ulvi {
+
+class PopupStore;
+
+// The application-wide presenter of server and network errors: it turns a server error code or a
+// generic error kind into a translation key and posts that key (untranslated) as an error message to
+// a popup store of its own, taken from the service locator on first use and kept for the process.
+class ErrorDisplayService {
+ public:
+  ErrorDisplayService() = delete;
+
+  // The integer `code` of a server error body, or one a caller makes up; exact match, else
+  // "common.error.unknown".
+  static void showApiErrorStatic(int code);
+  // "network", "timeout" or "server" (case-sensitive); anything else gives "common.error.unknown".
+  static void showGenericErrorStatic(std::string_view kind);
+
+  // The keys the two operations post.
+  static std::string_view keyForApiError(int code);
+  static std::string_view keyForGenericError(std::string_view kind);
+
+  // The error display's own popup store (fetched from the service locator when not yet held).
+  static std::shared_ptr<PopupStore> popupStore();
+  // Forgets the held store (tests, which install their own locator).
+  static void resetForTesting();
+};
+
+}  // namespace ulvi

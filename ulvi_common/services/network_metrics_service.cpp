@@ -202,7 +202,8 @@ NetworkMetricsService::NetworkMetricsService(Options options)
           cellName("globalHitRate")),
       alive_(std::make_shared<bool>(true)) {
   if (!options_.aliveCheck) {
-    auto client = std::make_shared<base::net::SoupHttpClient>();
+    std::shared_ptr<base::net::HttpClient> client = options_.httpClient;
+    if (!client) client = std::make_shared<base::net::SoupHttpClient>();
     options_.aliveCheck = [client](std::string url) { return getAlive(client, std::move(url)); };
   }
   if (!options_.aliveServers) options_.aliveServers = editionServers;

@@ -16,6 +16,10 @@
 #include "base/rx/observable.h"
 #include "base/rx/observable_map.h"
 
+namespace base::net {
+class HttpClient;
+}
+
 namespace ulvi {
 
 using WallTime = std::chrono::system_clock::time_point;
@@ -97,8 +101,10 @@ class NetworkMetricsService {
   using Deferral = std::function<void(std::function<void()>)>;
 
   struct Options {
-    // Default: a plain GET with "Accept: application/json" through a process-wide HttpClient.
+    // Default: a plain GET with "Accept: application/json" through `httpClient`.
     AliveCheck aliveCheck;
+    // The client of the default check; default: a SoupHttpClient of the service's own.
+    std::shared_ptr<base::net::HttpClient> httpClient;
     // Default: the running edition's servers ("OpenAPI", "ULVICore Logistic", "ULVICore Broker").
     std::function<std::vector<AliveServer>()> aliveServers;
     Deferral afterFrame;

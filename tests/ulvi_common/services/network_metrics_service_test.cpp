@@ -10,6 +10,8 @@
 
 #include "base/async/completer.h"
 #include "base/async/manual_scheduler.h"
+#include "base/net/errors.h"
+#include "base/net/http_client.h"
 #include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 
@@ -37,6 +39,25 @@ base::async::Task<int> answerAlive(FakeAlive* fake, std::string url) {
   auto it = fake->status.find(url);
   co_return it == fake->status.end() ? 200 : it->second;
 }
+
+// The default probe's transport: records what it is asked and answers by URL.
+class RecordingHttpClient final : public base::net::HttpClient {
+ public:
+  std::vector<base::net::HttpRequest> requests;
+  std::map<std::string, int> status;
+
+  base::async::Task<base::net::HttpResponse> send(base::net::HttpRequest request) override {
+    requests.push_back(request);
+    auto it = status.find(request.url);
+    if (it == status.end()) throw base::net::HttpConnectionError("GET " + request.url + ": refused");
+    base::net::HttpResponse response;
+    response.status = it->second;
+    co_return response;
+  }
+  base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest) override {
+    throw std::logic_error("not used");
+  }
+};
 
 class NetworkMetricsServiceTest : public ::testing::Test {
  protected:
@@ -337,6 +358,27 @@ TEST_F(NetworkMetricsServiceTest, StartTimersChecksAtOnceAndRestartsThePeriod) {
   service_->stopTimers();
   advance(seconds(60));
   EXPECT_EQ(alive_.calls.size(), 3u);
+}
+
+TEST_F(NetworkMetricsServiceTest, DefaultProbeIsAPlainJsonGetOfAlive) {
+  auto http = std::make_shared<RecordingHttpClient>();
+  http->status[kOpen + "/alive"] = 200;
+  NetworkMetricsService::Options options;
+  options.httpClient = http;
+  options.aliveServers = [] { return std::vector<AliveServer>{{"OpenAPI", kOpen}, {"ULVICore Logistic", kCore}}; };
+  options.scheduler = &scheduler_;
+  NetworkMetricsService service(options);
+  scheduler_.runUntilIdle();
+
+  ASSERT_EQ(http->requests.size(), 2u);
+  const auto& probe = http->requests[0];
+  EXPECT_EQ(probe.method, "GET");
+  EXPECT_EQ(probe.url, kOpen + "/alive");
+  EXPECT_EQ(probe.headers, (std::vector<std::pair<std::string, std::string>>{{"Accept", "application/json"}}));
+  EXPECT_EQ(probe.headTimeout, NetworkMetricsService::kAliveCheckTimeout);
+  EXPECT_EQ(*service.healthStatusFor(kOpen), EndpointHealthStatus{});
+  EXPECT_FALSE(service.healthStatusFor(kCore)->isAccessible);
+  EXPECT_EQ(service.totalRequests(), 0);  // probes are not API traffic
 }
 
 }  // namespace

@@ -1,0 +1,103 @@
+#include "ulvi_common/api/karvo_api_service.h"
+
+#include <stdexcept>
+
+#include "ulvi_common/api/api_client_factory.h"
+#include "ulvi_common/api/http_client_with_timeout.h"
+#include "ulvi_common/api/locator_registrations.h"
+#include "ulvi_common/constants/app_config.h"
+#include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_pellam.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/data/network/rest/rest_client.h"
+#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::api {
+
+using services::Swagger;
+using services::SwaggerPellam;
+using services::SwaggerUlvicore;
+
+namespace {
+
+template <class T>
+void storeAndRegister(KarvoApiService::ClientMap& clients, const std::string& baseUrl, std::shared_ptr<T> client) {
+  clients.set(baseUrl, KarvoApiService::Client(client));
+  LocatorRegistrations::registerIfAbsent<T>(di::ServiceLocator::current(), std::move(client), baseUrl);
+}
+
+}  // namespace
+
+KarvoApiService::KarvoApiService(std::shared_ptr<ApiClientFactory> factory) : factory_(std::move(factory)) {}
+
+const KarvoApp* KarvoApiService::app() const {
+  if (!app_) app_ = KarvoApp::currentApp();
+  return app_;
+}
+
+base::async::Task<void> KarvoApiService::initialize() {
+  if (!KarvoApp::currentApp()) co_await KarvoApp::initialize();
+  co_await initializeFromConfig();
+}
+
+base::async::Task<void> KarvoApiService::initializeFromConfig() {
+  const KarvoApp* edition = app();
+  if (!edition) throw std::logic_error("KarvoApiService: no edition is running");
+  const std::string openapiUrl = edition->API_openapi_url();
+  storeAndRegister(clients_, openapiUrl, factory_->createOpenApiClient(openapiUrl));
+  const std::string logisticUrl = edition->API_ulvicoreLogistic_url();
+  storeAndRegister(clients_, logisticUrl, factory_->createUlvicoreClient(logisticUrl));
+  if (edition->enable_API_ulvicoreBrokerEu()) {
+    const std::string brokerUrl = activeBrokerUrl();
+    storeAndRegister(clients_, brokerUrl, factory_->createUlvicoreClient(brokerUrl));
+  }
+  storeAndRegister(clients_, factory_->pellamUrl(), factory_->createPellamClient());
+  co_return;
+}
+
+void KarvoApiService::disposeClients() {
+  for (const std::string& baseUrl : clients_.keys()) {
+    try {
+      const Client* held = clients_.get(baseUrl);
+      std::shared_ptr<rest::RestClient> rest =
+          held ? std::visit([](const auto& service) { return service ? service->client() : nullptr; }, *held)
+               : nullptr;
+      if (rest) {
+        if (auto http = std::dynamic_pointer_cast<HttpClientWithTimeout>(rest->httpClient())) http->close();
+        rest->close();
+      }
+    } catch (const std::exception& e) {
+      Logger::instance().syncerError("Fermeture du client API " + baseUrl, e);
+    }
+    unregisterClient(baseUrl);
+  }
+  clients_.clear();
+}
+
+void KarvoApiService::unregisterClient(const std::string& baseUrl) {
+  auto& locator = di::ServiceLocator::current();
+  LocatorRegistrations::unregister<Swagger>(locator, baseUrl);
+  LocatorRegistrations::unregister<SwaggerUlvicore>(locator, baseUrl);
+  LocatorRegistrations::unregister<SwaggerPellam>(locator, baseUrl);
+}
+
+std::string KarvoApiService::activeBrokerUrl() const {
+  return AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl);
+}
+
+std::shared_ptr<Swagger> KarvoApiService::openapi() const {
+  const KarvoApp* edition = app();
+  return edition ? client<Swagger>(edition->API_openapi_url()) : nullptr;
+}
+
+std::shared_ptr<SwaggerUlvicore> KarvoApiService::logistic() const {
+  const KarvoApp* edition = app();
+  return edition ? client<SwaggerUlvicore>(edition->API_ulvicoreLogistic_url()) : nullptr;
+}
+
+std::shared_ptr<SwaggerUlvicore> KarvoApiService::broker() const { return client<SwaggerUlvicore>(activeBrokerUrl()); }
+
+}  // namespace ulvi::api

@@ -344,6 +344,16 @@ class UserStore : public UserStoreInterface {
   std::shared_ptr<LanguageStoreInterface> languageStore() const;
   std::shared_ptr<ImpersonateUserUseCase> impersonateUserUseCase() const;
 
+  // ---- user_store_logout.cpp ----
+  // The kiosk path keeps the machine's kiosk session: this machine is kioskable, a kiosk account is held and
+  // the person leaving (`leaving`, the first user record) is of its organization or of the maker's.
+  bool takesKioskLogoutPath(const std::shared_ptr<User>& leaving) const;
+  // The two paths of logout; failures outside their own guarded steps are passed on.
+  base::async::Task<void> logoutKioskPath(std::optional<std::string> leavingUsername);
+  base::async::Task<void> logoutNormalPath(std::optional<std::string> leavingUsername);
+  // Deletes the fleet cache entries of the user who logs out (nothing without a user name).
+  base::async::Task<void> clearFleetCacheOf(std::optional<std::string> username);
+
   // ---- user_store_inactivity.cpp ----
   // Stops the activity manager and starts it with `timeout`, the inactivity handler and the token-lifetime
   // handler; logs "<logPrefix><h:mm:ss.micros>" ("Started inactivity monitoring with timeout: " at the end of

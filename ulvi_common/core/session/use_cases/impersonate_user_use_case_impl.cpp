@@ -8,7 +8,7 @@
 
 #include "base/async/combinators.h"
 #include "base/json/json.h"
-#include "ulvi_common/core/session/interfaces/session_api_clients_interface.h"
+#include "ulvi_common/core/session/interfaces/api_clients_interface.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/entity/user/user.h"
@@ -70,7 +70,7 @@ base::async::Task<Minted> askOpenapi(std::shared_ptr<services::Swagger> client,
 
 }  // namespace
 
-ImpersonateUserUseCaseImpl::ImpersonateUserUseCaseImpl(std::shared_ptr<SessionApiClientsInterface> clients,
+ImpersonateUserUseCaseImpl::ImpersonateUserUseCaseImpl(std::shared_ptr<ApiClientsInterface> clients,
                                                        Options options)
     : clients_(std::move(clients)), options_(std::move(options)) {}
 
@@ -78,15 +78,15 @@ base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::st
                                                                          std::string source, std::string username) {
   const SourceKeys keys = options_.serverKeys ? options_.serverKeys() : SourceKeys::current();
   // A server is asked only when both its client and its base URL are known.
-  std::shared_ptr<services::SwaggerUlvicore> broker;
-  std::shared_ptr<services::SwaggerUlvicore> logistic;
-  std::shared_ptr<services::Swagger> openapi;
+  std::shared_ptr<services::SwaggerUlvicore> brokerClient;
+  std::shared_ptr<services::SwaggerUlvicore> logisticClient;
+  std::shared_ptr<services::Swagger> openapiClient;
   if (clients_) {
-    if (keys.broker) broker = clients_->broker();
-    if (keys.logistic) logistic = clients_->logistic();
-    if (keys.openapi) openapi = clients_->openapi();
+    if (keys.broker) brokerClient = clients_->ulvicoreClient(*keys.broker);
+    if (keys.logistic) logisticClient = clients_->logistic();
+    if (keys.openapi) openapiClient = clients_->openapi();
   }
-  if (!broker && !logistic && !openapi)
+  if (!brokerClient && !logisticClient && !openapiClient)
     throw std::runtime_error("ImpersonateUserUseCase: no backend clients available");
 
   Logger::instance().useCase("ImpersonateUserUseCase: asking the servers to impersonate " + username + "@" +
@@ -101,9 +101,9 @@ base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::st
 
   // Each task catches its own failures, so all three always complete.
   std::vector<base::async::Task<Minted>> requests;
-  requests.push_back(askCore(broker, "broker", coreBody));
-  requests.push_back(askCore(logistic, "logistic", coreBody));
-  requests.push_back(askOpenapi(openapi, openapiBody));
+  requests.push_back(askCore(brokerClient, "broker", coreBody));
+  requests.push_back(askCore(logisticClient, "logistic", coreBody));
+  requests.push_back(askOpenapi(openapiClient, openapiBody));
   auto outcomes = co_await base::async::whenAll(std::move(requests));
   std::vector<Minted> answers;
   for (auto& outcome : outcomes) answers.push_back(outcome.hasValue() ? std::move(outcome.value()) : Minted{});

@@ -12,7 +12,7 @@
 
 namespace ulvi {
 
-class SessionApiClientsInterface;
+class ApiClientsInterface;
 
 class ImpersonateUserUseCaseImpl : public ImpersonateUserUseCase {
  public:
@@ -22,7 +22,7 @@ class ImpersonateUserUseCaseImpl : public ImpersonateUserUseCase {
     std::function<SourceKeys()> serverKeys;
   };
 
-  explicit ImpersonateUserUseCaseImpl(std::shared_ptr<SessionApiClientsInterface> clients, Options options = {});
+  explicit ImpersonateUserUseCaseImpl(std::shared_ptr<ApiClientsInterface> clients, Options options = {});
 
   // A server counts when it answers 2xx with a non-empty JWT. The preferred server is the first that minted
   // one in the order open API, broker, logistic for the source "openapi", else broker, logistic, open API;
@@ -33,7 +33,7 @@ class ImpersonateUserUseCaseImpl : public ImpersonateUserUseCase {
                                                std::string username) override;
 
  private:
-  std::shared_ptr<SessionApiClientsInterface> clients_;
+  std::shared_ptr<ApiClientsInterface> clients_;
   Options options_;
 };
 

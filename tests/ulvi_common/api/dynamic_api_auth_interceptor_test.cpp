@@ -1,0 +1,302 @@
+#include "ulvi_common/api/dynamic_api_auth_interceptor.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <stdexcept>
+
+#include "base/json/json.h"
+#include "base/net/errors.h"
+#include "tests/ulvi_common/api/api_fixture.h"
+#include "ulvi_common/api/admin_session_interface.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/services/network_metrics_service.h"
+
+namespace ulvi::api::test {
+namespace {
+
+using namespace std::chrono_literals;
+using rest::DynamicResponse;
+using rest::Request;
+
+const std::string kCore = "https://core.example.com";
+const std::string kKioskOnly = "http://kiosk.example.com:8080";
+const std::string kPellam = "https://pellam.example.com";
+const std::string kLogistic = "https://logistic.example.com";
+
+// What the rest of the chain saw, and what it answers: queued statuses, else 200; a status of -1 throws.
+struct Downstream {
+  std::vector<Request> seen;
+  std::deque<std::pair<int, std::string>> answers;
+};
+
+base::async::Task<DynamicResponse> answer(std::shared_ptr<Downstream> down, Request request) {
+  down->seen.push_back(request);
+  auto [status, body] = down->answers.empty() ? std::pair<int, std::string>{200, "{}"} : down->answers.front();
+  if (!down->answers.empty()) down->answers.pop_front();
+  if (status < 0) throw base::net::HttpConnectionError("GET " + request.url() + ": connection refused");
+  DynamicResponse r;
+  r.http.status = status;
+  r.http.body = body;
+  r.bodyString = body;
+  co_return r;
+}
+
+Request request(const std::string& baseUrl, const std::string& path, std::string method = "GET") {
+  Request r;
+  r.method = std::move(method);
+  r.baseUrl = baseUrl;
+  r.path = path;
+  return r;
+}
+
+struct FakeAdminSession final : AdminSessionInterface {
+  bool admin = true;
+  std::optional<std::string> own = "karvo";
+  bool isKarvoAdmin() const override { return admin; }
+  std::optional<std::string> userOrgLabel() const override { return own; }
+};
+
+struct FakeCurrentOrganization final : CurrentOrganizationInterface {
+  std::shared_ptr<ObservableOrganization> org;
+  std::shared_ptr<ObservableOrganization> currentOrganization() const override { return org; }
+};
+
+class InterceptorTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    DynamicApiAuthInterceptor::Options o;
+    o.pellamUrl = [] { return kPellam; };
+    o.logisticUrl = [] { return kLogistic; };
+    options = o;
+  }
+  std::unique_ptr<DynamicApiAuthInterceptor> make() {
+    return std::make_unique<DynamicApiAuthInterceptor>(tokens, options);
+  }
+  DynamicResponse send(DynamicApiAuthInterceptor& interceptor, Request r) {
+    auto down = downstream;
+    rest::Chain chain(std::move(r), rest::AnswerType::none(), [down](Request q) { return answer(down, std::move(q)); });
+    return run(interceptor.intercept(std::move(chain)));
+  }
+  std::optional<std::string> lastAuthorization() const { return downstream->seen.back().headers.get("Authorization"); }
+
+  DynamicApiAuthInterceptor::Options options;
+  std::shared_ptr<Downstream> downstream = std::make_shared<Downstream>();
+};
+
+TEST_F(InterceptorTest, ChoosesTheJwtOfTheRequestsServerAndLogsOnlyItsSource) {
+  tokens->setUserJWT(kCore, "user-core");
+  tokens->setKioskJWT(kCore, "kiosk-core");
+  tokens->setKioskJWT(kKioskOnly, "kiosk-only");
+  tokens->setUserJWT("https://empty.example.com", "");
+  tokens->setKioskJWT("https://empty.example.com", "kiosk-empty");
+  tokens->setUserJWT(kLogistic, "user-logistic");
+  tokens->setKioskJWT(kPellam, "kiosk-pellam");
+  tokens->setUserJWT("https://slash.example.com/", "never-matched");
+  struct Case {
+    std::string baseUrl, path;
+    std::optional<std::string> jwt;
+    std::string source;
+  };
+  const std::vector<Case> cases{
+      {kCore, "/user", "user-core", "user"},
+      {"https://core.example.com:443", "/user", "user-core", "user"},  // default port dropped
+      {kKioskOnly, "/roomset", "kiosk-only", "kiosk"},
+      {"https://empty.example.com", "/user", "kiosk-empty", "kiosk"},  // an empty user JWT counts as none
+      {kPellam, "/hubs", "user-logistic", "pellam"},
+      {kCore, "/user/authenticate", std::nullopt, "none"},
+      {kCore, "/user/authenticate/2fa", std::nullopt, "none"},
+      {kCore, "/user/rset", std::nullopt, "none"},
+      {kCore, "/user/pr", std::nullopt, "none"},
+      {kCore, "/kiosk/discover", std::nullopt, "none"},
+      {kCore, "/sensor/rediscovery/list", std::nullopt, "none"},  // "discover" anywhere
+      {kCore, "/user/invitation/abc123", std::nullopt, "none"},
+      {kCore, "/user/invitation", "user-core", "user"},  // without the slash: not anonymous
+      {kCore, "/user/authenticate/other", "user-core", "user"},
+      {"https://slash.example.com/", "/user", std::nullopt, "kiosk"},  // a trailing slash never matches
+  };
+  auto interceptor = make();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baseUrl + c.path);
+    takeApiLines();
+    send(*interceptor, request(c.baseUrl, c.path));
+    EXPECT_EQ(lastAuthorization(), c.jwt ? std::optional<std::string>("Bearer " + *c.jwt) : std::nullopt);
+    const auto lines = takeApiLines();
+    EXPECT_TRUE(logged(lines, "JWT source: " + c.source));
+    const bool anonymous = c.source == "none";
+    EXPECT_TRUE(logged(lines, std::string("Path: ") + c.path + " (anonymous: " + (anonymous ? "true" : "false") + ")"));
+    const std::string full = downstream->seen.back().url();
+    EXPECT_EQ(logged(lines, "WARNING: No JWT available for request to " + full), !anonymous && !c.jwt);
+    for (const auto& line : lines) {
+      for (const char* secret : {"user-core", "kiosk-", "user-logistic", "never-matched"})
+        EXPECT_EQ(line.find(secret), std::string::npos) << line;
+    }
+  }
+}
+
+TEST_F(InterceptorTest, PellamWithoutALogisticUserTakesThePellamKioskJwt) {
+  tokens->setKioskJWT(kPellam, "kiosk-pellam");
+  tokens->setKioskJWT(kLogistic, "kiosk-logistic");
+  auto interceptor = make();
+  send(*interceptor, request(kPellam, "/hubs"));
+  EXPECT_EQ(lastAuthorization(), "Bearer kiosk-pellam");
+}
+
+TEST_F(InterceptorTest, SetsJsonHeadersKeepsOthersAndNamesTheAdminOrganization) {
+  tokens->setUserJWT(kCore, "user-core");
+  auto session = std::make_shared<FakeAdminSession>();
+  auto fleet = std::make_shared<FakeCurrentOrganization>();
+  fleet->org = std::make_shared<ObservableOrganization>();
+  fleet->org->setOrganizationLabel("care-north");
+  auto interceptor = make();
+
+  Request r = request(kCore, "/user/authenticate", "POST");
+  r.headers.add("content-type", "text/plain");
+  r.headers.add("X-Trace", "7");
+  r.headers.add("Authorization", "Bearer stale");
+  send(*interceptor, r);
+  auto sent = downstream->seen.back().headers;
+  EXPECT_EQ(sent.all("Content-type"), std::vector<std::string>{"application/json"});
+  EXPECT_EQ(sent.get("Accept"), "application/json");
+  EXPECT_EQ(sent.get("X-Trace"), "7");
+  EXPECT_FALSE(sent.has("Authorization"));  // anonymous requests never carry one
+  EXPECT_FALSE(sent.has("X-Karvo-Admin-Org"));  // nothing registered
+
+  locator.registerSingleton<AdminSessionInterface>(session);
+  locator.registerSingleton<CurrentOrganizationInterface>(fleet);
+  struct Case {
+    bool admin;
+    std::optional<std::string> own;
+    std::string current;
+    std::optional<std::string> header;
+  };
+  const std::vector<Case> cases{
+      {true, "karvo", "care-north", "care-north"},
+      {true, std::nullopt, "care-north", "care-north"},
+      {true, "care-north", "care-north", std::nullopt},  // own organization
+      {true, "karvo", "", std::nullopt},
+      {false, "karvo", "care-north", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.current);
+    session->admin = c.admin;
+    session->own = c.own;
+    fleet->org->setOrganizationLabel(c.current);
+    send(*interceptor, request(kCore, "/kiosk/discover"));  // anonymous ones too
+    EXPECT_EQ(downstream->seen.back().headers.get("X-Karvo-Admin-Org"), c.header);
+  }
+  fleet->org = nullptr;
+  send(*interceptor, request(kCore, "/user"));
+  EXPECT_FALSE(downstream->seen.back().headers.has("X-Karvo-Admin-Org"));
+}
+
+TEST_F(InterceptorTest, A401ClearsTheUserJwtBlocksItAndTheNextRequestFallsBackToTheKioskJwt) {
+  tokens->setUserJWT(kCore, "user-core");
+  tokens->setKioskJWT(kCore, "kiosk-core");
+  auto interceptor = make();
+  downstream->answers = {{401, "{\"message\":\"expired\"}"}};
+  auto refused = send(*interceptor, request(kCore, "/user"));
+  EXPECT_EQ(refused.statusCode(), 401);  // passed on unchanged
+  EXPECT_EQ(refused.bodyString, "{\"message\":\"expired\"}");
+  const auto lines = takeApiLines();
+  EXPECT_TRUE(logged(lines, "401 Unauthorized - caching JWT for " + kCore + "/user to avoid repeated calls"));
+  EXPECT_TRUE(logged(lines, "Clearing expired user JWT for " + kCore));
+  EXPECT_FALSE(tokens->getUserJWT(kCore));
+  EXPECT_TRUE(Jwt401Cache::instance().isJwtCached(kCore + "/user", "user-core"));
+
+  send(*interceptor, request(kCore, "/user"));
+  EXPECT_EQ(lastAuthorization(), "Bearer kiosk-core");
+  EXPECT_EQ(downstream->seen.size(), 2u);
+
+  // The kiosk JWT refused too: cleared, and the next request goes without authorization.
+  downstream->answers = {{401, "{}"}};
+  send(*interceptor, request(kCore, "/roomset"));
+  EXPECT_FALSE(tokens->getKioskJWT(kCore));
+  takeApiLines();
+  send(*interceptor, request(kCore, "/roomset"));
+  EXPECT_FALSE(lastAuthorization());
+  EXPECT_TRUE(logged(takeApiLines(), "WARNING: No JWT available for request to " + kCore + "/roomset"));
+}
+
+TEST_F(InterceptorTest, ABlockedPellamJwtIsAnsweredLocallyWithTheRemainingTime) {
+  tokens->setUserJWT(kLogistic, "user-logistic");
+  auto interceptor = make();
+  downstream->answers = {{401, "{}"}};
+  send(*interceptor, request(kPellam, "/hubs"));
+  EXPECT_EQ(tokens->getUserJWT(kLogistic), "user-logistic");  // a Pellam JWT is not cleared
+  scheduler_.advance(10500ms);
+  takeApiLines();
+
+  Request again = request(kPellam, "/hubs");
+  again.query = {{"page", "2"}};  // a query string does not escape the block
+  auto blocked = send(*interceptor, again);
+  EXPECT_EQ(downstream->seen.size(), 1u);  // not sent
+  EXPECT_EQ(blocked.statusCode(), 401);
+  EXPECT_EQ(blocked.headers().get("content-type"), "application/json");
+  EXPECT_FALSE(blocked.body);
+  EXPECT_FALSE(blocked.error);
+  EXPECT_EQ(base::json::Json::parse(blocked.bodyString),
+            (base::json::Json{{"error", "JWT temporarily blocked due to previous 401 error"}, {"remainingTime", 289}}));
+  EXPECT_EQ(takeApiLines(), std::vector<std::string>{"JWT en cache d'erreur 401 pour " + kPellam +
+                                                     "/hubs?page=2 - attente de 289s restantes"});
+
+  // Another path with the same JWT still goes out.
+  send(*interceptor, request(kPellam, "/templates"));
+  EXPECT_EQ(downstream->seen.size(), 2u);
+}
+
+TEST_F(InterceptorTest, A401OnAnAnonymousPathBlocksAndClearsNothing) {
+  tokens->setUserJWT(kCore, "user-core");
+  auto interceptor = make();
+  downstream->answers = {{401, "{}"}};
+  send(*interceptor, request(kCore, "/user/authenticate", "POST"));
+  EXPECT_EQ(tokens->getUserJWT(kCore), "user-core");
+  EXPECT_EQ(Jwt401Cache::instance().size(), 0u);
+}
+
+TEST_F(InterceptorTest, ReportsRequestsAnswersAndErrorsToTheMetricsService) {
+  NetworkMetricsService::Options mo;
+  mo.aliveServers = [] { return std::vector<AliveServer>{}; };
+  mo.afterFrame = [](std::function<void()> f) { f(); };
+  auto metrics = std::make_shared<NetworkMetricsService>(mo);
+  locator.registerSingleton<NetworkMetricsService>(metrics);
+  tokens->setUserJWT(kCore, "user-core");
+  auto interceptor = make();
+
+  downstream->answers = {{204, ""}, {299, ""}, {300, "moved"}, {500, "boom"}, {-1, ""}};
+  for (int i = 0; i < 4; ++i) send(*interceptor, request(kCore, "/user", "POST"));
+  takeApiLines();
+  EXPECT_THROW(send(*interceptor, request(kCore, "/user")), base::net::HttpConnectionError);
+  const auto lines = takeApiLines();
+  EXPECT_TRUE(logged(lines, "Network error on GET " + kCore + "/user: GET " + kCore + "/user: connection refused"));
+  scheduler_.advance(NetworkMetricsService::kTickPeriod);
+
+  EXPECT_EQ(metrics->totalRequests(), 5);
+  EXPECT_EQ(metrics->totalResponses(), 4);
+  EXPECT_EQ(metrics->totalErrors(), 3);  // 300, 500 and the network error; 204 and 299 are successes
+  const auto* post = metrics->endpointMetrics().get("POST " + kCore + "/user");
+  ASSERT_NE(post, nullptr);
+  EXPECT_EQ(post->responseCount, 4);
+  EXPECT_EQ(post->errorCount, 2);
+  const auto* get = metrics->endpointMetrics().get("GET " + kCore + "/user");
+  ASSERT_NE(get, nullptr);
+  ASSERT_EQ(get->recentErrors.size(), 1u);
+  EXPECT_NE(get->recentErrors[0].find("Network error: "), std::string::npos);
+}
+
+TEST_F(InterceptorTest, Status500LogsTheBodyAndFailuresLogTheirStatus) {
+  tokens->setUserJWT(kCore, "user-core");
+  auto interceptor = make();
+  downstream->answers = {{500, "trace"}};
+  send(*interceptor, request(kCore, "/user"));
+  const auto lines = takeApiLines();
+  EXPECT_TRUE(logged(lines, "GET " + kCore + "/user -> 500"));
+  EXPECT_TRUE(logged(lines, "ERROR 500 on " + kCore + "/user"));
+  EXPECT_TRUE(logged(lines, "Request failed with status 500"));
+  EXPECT_TRUE(logged(lines, "Response body: trace"));
+}
+
+}  // namespace
+}  // namespace ulvi::api::test

@@ -8,6 +8,7 @@
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
+#include "ulvi_common/api/api_service_injection.h"
 #include "ulvi_common/api/dynamic_api_auth_interceptor.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/constants/build_config.h"
@@ -152,6 +153,17 @@ TEST_F(KarvoApiServiceTest, SomebodyElsesRegistrationIsLeftAlone) {
   EXPECT_EQ(locator.get<Swagger>(kOpenapi), mine);
   service->disposeClients();
   EXPECT_EQ(locator.get<Swagger>(kOpenapi), mine);
+}
+
+TEST_F(KarvoApiServiceTest, TheLocatorBuildsTheServiceOverTheRegisteredTokenStore) {
+  locator.registerSingleton<TokenStore>(tokens);
+  registerApiService(locator);
+  registerApiService(locator);  // a second call changes nothing
+  auto registered = locator.get<KarvoApiService>();
+  EXPECT_EQ(registered, locator.get<KarvoApiService>());
+  EXPECT_EQ(registered->factory(), locator.get<ApiClientFactory>());
+  EXPECT_EQ(registered->factory()->tokenStore(), tokens);
+  EXPECT_TRUE(registered->clients().empty());
 }
 
 TEST_F(KarvoApiServiceTest, RequestsOnTheWireCarryTheHeadersAndAPortalPageBecomes511) {

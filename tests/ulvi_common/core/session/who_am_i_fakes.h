@@ -1,6 +1,6 @@
 #pragma once
 
-// Server clients for the who-am-I probe and the password change: core-server and open API services whose
+// Server clients for the who-am-I probe, the password change and the reset request: core-server and open API services whose
 // whoami and password operations answer as scripted (status, raw body, failure, delay) and record the calls,
 // and the API service's client lookup over them.
 
@@ -78,6 +78,14 @@ struct FakeCoreClient : ulvi::services::SwaggerUlvicore {
     ++whoamiCalls;
     return respond<ulvicore::ULVIResponseWhoAmIResponse>(
         whoami, [](const base::json::Json& j) { return ulvicore::ULVIResponseWhoAmIResponse::fromJson(j); });
+  }
+  Scripted reset;
+  std::vector<ulvicore::CreateResetPasswordRequest> resetCalls;
+
+  Call<ulvicore::ULVIResponseBoolean> userRsetPost(ulvicore::CreateResetPasswordRequest body) override {
+    resetCalls.push_back(std::move(body));
+    return respond<ulvicore::ULVIResponseBoolean>(
+        reset, [](const base::json::Json& j) { return ulvicore::ULVIResponseBoolean::fromJson(j); });
   }
   Call<ulvicore::ULVIResponseBoolean> userPasswordPost(ulvicore::UpdatePasswordRequest body) override {
     passwordCalls.push_back(std::move(body));

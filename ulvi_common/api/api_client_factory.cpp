@@ -34,7 +34,8 @@ std::shared_ptr<Service> ApiClientFactory::build(const std::string& baseUrl) con
   authOptions.pellamUrl = options_.pellamUrl;
   auto http = std::make_shared<HttpClientWithTimeout>(options_.newHttpClient());
   std::vector<std::shared_ptr<rest::Interceptor>> interceptors{
-      std::make_shared<rest::CacheBusterInterceptor>(), std::make_shared<DynamicApiAuthInterceptor>(tokenStore_, authOptions)};
+      std::make_shared<rest::CacheBusterInterceptor>(),
+      std::make_shared<DynamicApiAuthInterceptor>(tokenStore_, authOptions)};
   return Service::create(baseUrl, std::move(http), std::move(interceptors));
 }
 

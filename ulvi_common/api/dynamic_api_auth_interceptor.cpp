@@ -89,7 +89,8 @@ std::optional<DynamicApiAuthInterceptor::Target> DynamicApiAuthInterceptor::anal
   const auto pathStart = url.find_first_of("/?#", authority);
   if (pathStart != std::string_view::npos && url[pathStart] == '/') {
     const auto pathEnd = url.find_first_of("?#", pathStart);
-    target.path = std::string(url.substr(pathStart, pathEnd == std::string_view::npos ? url.npos : pathEnd - pathStart));
+    target.path =
+        std::string(url.substr(pathStart, pathEnd == std::string_view::npos ? url.npos : pathEnd - pathStart));
   }
   target.anonymous = isAnonymousPath(target.path);
   return target;

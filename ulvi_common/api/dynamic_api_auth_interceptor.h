@@ -27,8 +27,8 @@ class Jwt401Cache;
 
 class DynamicApiAuthInterceptor final : public rest::Interceptor {
  public:
-  static constexpr std::array<std::string_view, 5> kAnonymousPaths{
-      "/user/authenticate", "/user/authenticate/2fa", "/user/rset", "/user/pr", "/kiosk/discover"};
+  static constexpr std::array<std::string_view, 5> kAnonymousPaths{"/user/authenticate", "/user/authenticate/2fa",
+                                                                   "/user/rset", "/user/pr", "/kiosk/discover"};
   static constexpr std::string_view kBlockedError = "JWT temporarily blocked due to previous 401 error";
 
   struct Options {

@@ -37,7 +37,8 @@ base::async::Task<std::unique_ptr<HttpStream>> openBounded(std::shared_ptr<base:
   auto opening = inner->openStream(bounded(std::move(request)));
   try {
     co_return co_await base::async::withTimeout(
-        std::move(opening), std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kAnswerTimeout));
+        std::move(opening),
+        std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kAnswerTimeout));
   } catch (const base::async::TimeoutError&) {
     throw base::net::HttpTimeoutError(what + ": no answer within " +
                                       std::to_string(HttpClientWithTimeout::kAnswerTimeout.count()) + " s");

@@ -61,11 +61,11 @@ bool Jwt401Cache::isJwtCached(const std::string& url, const std::string& jwt) {
 }
 
 std::optional<std::chrono::milliseconds> Jwt401Cache::getRemainingWaitTime(const std::string& url,
-                                                                          const std::string& jwt) const {
+                                                                           const std::string& jwt) const {
   auto it = entries_.find(key(url, jwt));
   if (it == entries_.end()) return std::nullopt;
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(it->second.entry.expiryTime -
-                                                                    Scheduler::current().now());
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(it->second.entry.expiryTime - Scheduler::current().now());
   return left.count() < 0 ? std::chrono::milliseconds(0) : left;
 }
 

@@ -63,8 +63,7 @@ void KarvoApiService::disposeClients() {
     try {
       const Client* held = clients_.get(baseUrl);
       std::shared_ptr<rest::RestClient> rest =
-          held ? std::visit([](const auto& service) { return service ? service->client() : nullptr; }, *held)
-               : nullptr;
+          held ? std::visit([](const auto& service) { return service ? service->client() : nullptr; }, *held) : nullptr;
       if (rest) {
         if (auto http = std::dynamic_pointer_cast<HttpClientWithTimeout>(rest->httpClient())) http->close();
         rest->close();

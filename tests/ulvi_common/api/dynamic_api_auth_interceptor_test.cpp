@@ -161,7 +161,7 @@ TEST_F(InterceptorTest, SetsJsonHeadersKeepsOthersAndNamesTheAdminOrganization) 
   EXPECT_EQ(sent.all("Content-type"), std::vector<std::string>{"application/json"});
   EXPECT_EQ(sent.get("Accept"), "application/json");
   EXPECT_EQ(sent.get("X-Trace"), "7");
-  EXPECT_FALSE(sent.has("Authorization"));  // anonymous requests never carry one
+  EXPECT_FALSE(sent.has("Authorization"));      // anonymous requests never carry one
   EXPECT_FALSE(sent.has("X-Karvo-Admin-Org"));  // nothing registered
 
   locator.registerSingleton<AdminSessionInterface>(session);

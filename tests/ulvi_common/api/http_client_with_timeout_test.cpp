@@ -93,8 +93,9 @@ TEST_F(HttpClientWithTimeoutTest, RewritesCaptivePortalPagesTo511AndPassesEveryt
       EXPECT_EQ(r.body,
                 "{\"data\":null,\"error\":\"captive_portal\",\"message\":\"Network authentication required (captive "
                 "portal blocking the request)\"}");
-      EXPECT_EQ(takeApiLines(), std::vector<std::string>{"⚠️ CAPTIVE PORTAL detected on GET https://core.example.com/"
-                                                         "user?_t=1 (HTTP 503, text/html) — rewriting to 511"});
+      EXPECT_EQ(takeApiLines(),
+                std::vector<std::string>{"⚠️ CAPTIVE PORTAL detected on GET https://core.example.com/"
+                                         "user?_t=1 (HTTP 503, text/html) — rewriting to 511"});
     } else {
       EXPECT_EQ(r.status, 503);
       EXPECT_EQ(r.reason, "Reason");

@@ -86,8 +86,10 @@ TEST_F(KarvoApiServiceTest, BrokerFollowsTheEditionSwitchAndTheConfiguration) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.package + " " + c.brokerSetting.value_or("(unset)"));
-    if (c.brokerSetting) env_.set("API_ulvicoreBrokerEu_url", *c.brokerSetting);
-    else env_.unset("API_ulvicoreBrokerEu_url");
+    if (c.brokerSetting)
+      env_.set("API_ulvicoreBrokerEu_url", *c.brokerSetting);
+    else
+      env_.unset("API_ulvicoreBrokerEu_url");
     di::ServiceLocator fresh;
     di::ScopedServiceLocator scoped(fresh);
     runEdition(c.package);

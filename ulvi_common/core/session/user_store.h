@@ -122,6 +122,14 @@ struct UserStoreServices {
   std::shared_ptr<SessionRouterInterface> router;
   std::shared_ptr<LanguageStoreInterface> languageStore;
   std::shared_ptr<ImpersonateUserUseCase> impersonateUserUseCase;
+
+  // ---- user_store_login.cpp ----
+  // The version of the loaded package information, or none while it is not loaded; default
+  // KarvoApp::packageInfo.
+  std::function<std::optional<std::string>()> packageVersion;
+  // Loads the package information in the background after a login that found none; default
+  // KarvoApp::initialize.
+  std::function<base::async::Task<void>()> initializeEdition;
 };
 
 class UserStore : public UserStoreInterface {

@@ -1,5 +1,6 @@
 #include "ulvi_common/services/error_display_service.h"
 
+#include <limits>
 #include <string>
 
 #include "ulvi_common/core/localization/localization_extension.h"
@@ -66,5 +67,15 @@ std::shared_ptr<PopupStore> ErrorDisplayService::popupStore() {
 }
 
 void ErrorDisplayService::resetForTesting() { heldStore().reset(); }
+
+void ErrorDisplayServiceAdapter::showGenericError(const std::string& kind) {
+  ErrorDisplayService::showGenericErrorStatic(kind);
+}
+
+void ErrorDisplayServiceAdapter::showApiError(std::int64_t code) {
+  const bool fits = code >= std::numeric_limits<int>::min() && code <= std::numeric_limits<int>::max();
+  // Any value outside int maps to no known code.
+  ErrorDisplayService::showApiErrorStatic(fits ? static_cast<int>(code) : 0);
+}
 
 }  // namespace ulvi

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "ulvi_common/core/session/interfaces/error_display_service_interface.h"
 
 namespace ulvi {
 
@@ -28,6 +32,14 @@ class ErrorDisplayService {
   static std::shared_ptr<PopupStore> popupStore();
   // Forgets the held store (tests, which install their own locator).
   static void resetForTesting();
+};
+
+// The session layer's view of the error display, for the service locator; forwards to the statics.
+class ErrorDisplayServiceAdapter final : public ErrorDisplayServiceInterface {
+ public:
+  void showGenericError(const std::string& kind) override;
+  // A code outside the integer range is unknown.
+  void showApiError(std::int64_t code) override;
 };
 
 }  // namespace ulvi

@@ -15,6 +15,7 @@
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_map.h"
+#include "ulvi_common/core/session/interfaces/network_metrics_service_interface.h"
 
 namespace base::net {
 class HttpClient;
@@ -92,7 +93,7 @@ struct AliveServer {
 // normalised path, and per server base URL whether it is reachable, authenticated and in backoff.
 // Recording only appends to a buffer; a 100 ms tick hands the buffer to a deferred batch that
 // updates the observable values, so nothing observable changes on the request path.
-class NetworkMetricsService {
+class NetworkMetricsService final : public NetworkMetricsServiceInterface {
  public:
   // GETs the given URL (the "/alive" endpoint) and gives the status; throws on a transport failure.
   // The service applies its own 5 s time-out around it.
@@ -118,7 +119,7 @@ class NetworkMetricsService {
   // Starts both timers and runs one alive check at once.
   NetworkMetricsService();
   explicit NetworkMetricsService(Options options);
-  ~NetworkMetricsService();
+  ~NetworkMetricsService() override;
   NetworkMetricsService(const NetworkMetricsService&) = delete;
   NetworkMetricsService& operator=(const NetworkMetricsService&) = delete;
 
@@ -132,8 +133,8 @@ class NetworkMetricsService {
   ConnectionAttemptDecision shouldAttemptConnection(std::string_view url) const;
 
   // ---- timers (login and logout) ----
-  void startTimers();
-  void stopTimers();
+  void startTimers() override;
+  void stopTimers() override;
 
   // ---- actions ----
   void markEndpointAsAccessible(const std::string& baseUrl);

@@ -81,6 +81,16 @@ TEST_F(ErrorDisplayServiceTest, OwnStoreKeepsOnlyTheLatestMessageWithAFreshTimer
   EXPECT_EQ(store->message(), "");
 }
 
+TEST_F(ErrorDisplayServiceTest, AdapterForwardsAndTreatsOutOfRangeCodesAsUnknown) {
+  ErrorDisplayServiceAdapter adapter;
+  adapter.showApiError(7005);
+  EXPECT_EQ(shown(), "user.error.not_found");
+  adapter.showApiError(7005 + (std::int64_t(1) << 32));  // must not wrap onto 7005
+  EXPECT_EQ(shown(), "common.error.unknown");
+  adapter.showGenericError("server");
+  EXPECT_EQ(shown(), "common.error.server");
+}
+
 TEST(ErrorDisplayServiceWithoutStores, StillShowsWhenNoPopupStoreIsRegistered) {
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler scopedScheduler(scheduler);

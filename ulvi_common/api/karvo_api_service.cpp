@@ -4,7 +4,6 @@
 
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
-#include "ulvi_common/api/locator_registrations.h"
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
@@ -21,15 +20,14 @@ using services::Swagger;
 using services::SwaggerPellam;
 using services::SwaggerUlvicore;
 
-namespace {
-
 template <class T>
-void storeAndRegister(KarvoApiService::ClientMap& clients, const std::string& baseUrl, std::shared_ptr<T> client) {
-  clients.set(baseUrl, KarvoApiService::Client(client));
-  LocatorRegistrations::registerIfAbsent<T>(di::ServiceLocator::current(), std::move(client), baseUrl);
+void KarvoApiService::storeAndRegister(const std::string& baseUrl, std::shared_ptr<T> client) {
+  clients_.set(baseUrl, Client(client));
+  auto& locator = di::ServiceLocator::current();
+  if (locator.isRegistered<T>(baseUrl)) return;  // someone else's registration stays
+  locator.registerSingleton<T>(std::move(client), baseUrl);
+  registered_.emplace(std::type_index(typeid(T)), baseUrl);
 }
-
-}  // namespace
 
 KarvoApiService::KarvoApiService(std::shared_ptr<ApiClientFactory> factory) : factory_(std::move(factory)) {}
 
@@ -47,14 +45,14 @@ base::async::Task<void> KarvoApiService::initializeFromConfig() {
   const KarvoApp* edition = app();
   if (!edition) throw std::logic_error("KarvoApiService: no edition is running");
   const std::string openapiUrl = edition->API_openapi_url();
-  storeAndRegister(clients_, openapiUrl, factory_->createOpenApiClient(openapiUrl));
+  storeAndRegister(openapiUrl, factory_->createOpenApiClient(openapiUrl));
   const std::string logisticUrl = edition->API_ulvicoreLogistic_url();
-  storeAndRegister(clients_, logisticUrl, factory_->createUlvicoreClient(logisticUrl));
+  storeAndRegister(logisticUrl, factory_->createUlvicoreClient(logisticUrl));
   if (edition->enable_API_ulvicoreBrokerEu()) {
     const std::string brokerUrl = activeBrokerUrl();
-    storeAndRegister(clients_, brokerUrl, factory_->createUlvicoreClient(brokerUrl));
+    storeAndRegister(brokerUrl, factory_->createUlvicoreClient(brokerUrl));
   }
-  storeAndRegister(clients_, factory_->pellamUrl(), factory_->createPellamClient());
+  storeAndRegister(factory_->pellamUrl(), factory_->createPellamClient());
   co_return;
 }
 
@@ -78,9 +76,12 @@ void KarvoApiService::disposeClients() {
 
 void KarvoApiService::unregisterClient(const std::string& baseUrl) {
   auto& locator = di::ServiceLocator::current();
-  LocatorRegistrations::unregister<Swagger>(locator, baseUrl);
-  LocatorRegistrations::unregister<SwaggerUlvicore>(locator, baseUrl);
-  LocatorRegistrations::unregister<SwaggerPellam>(locator, baseUrl);
+  auto takeBack = [&]<class T>(T*) {
+    if (registered_.erase({std::type_index(typeid(T)), baseUrl}) > 0) locator.unregister<T>(baseUrl);
+  };
+  takeBack(static_cast<Swagger*>(nullptr));
+  takeBack(static_cast<SwaggerUlvicore*>(nullptr));
+  takeBack(static_cast<SwaggerPellam*>(nullptr));
 }
 
 std::string KarvoApiService::activeBrokerUrl() const {

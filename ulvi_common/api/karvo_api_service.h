@@ -8,6 +8,9 @@
 // Keys are base URLs exactly as configured (no normalisation). Loop thread only.
 
 #include <memory>
+#include <set>
+#include <typeindex>
+#include <utility>
 #include <optional>
 #include <string>
 #include <variant>
@@ -81,6 +84,11 @@ class KarvoApiService {
   std::shared_ptr<ApiClientFactory> factory_;
   mutable const KarvoApp* app_ = nullptr;
   ClientMap clients_{"_KarvoApiService.clients"};
+  // The locator registrations this service made, so that disposing takes back only its own.
+  std::set<std::pair<std::type_index, std::string>> registered_;
+
+  template <class T>
+  void storeAndRegister(const std::string& baseUrl, std::shared_ptr<T> client);
 };
 
 }  // namespace ulvi::api

@@ -87,6 +87,12 @@ class ServiceLocator {
     add(key<T>(instanceName), typeName<T>(), std::move(e));
   }
 
+  // Takes a registration back; true when there was one. Objects already handed out stay valid.
+  template <class T>
+  bool unregister(std::string_view instanceName = {}) {
+    return entries_.erase(key<T>(instanceName)) > 0;
+  }
+
   template <class T>
   bool isRegistered(std::string_view instanceName = {}) const {
     return find(key<T>(instanceName)) != nullptr;

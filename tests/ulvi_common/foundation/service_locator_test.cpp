@@ -96,6 +96,19 @@ TEST_F(ServiceLocatorTest, AbsentOnlyRegistrationKeepsWhatIsThere) {
   EXPECT_EQ(locator.get<Prefs>()->locale, "fr");
 }
 
+TEST_F(ServiceLocatorTest, UnregisteredKeyIsFreeAgainAndHandedOutObjectsStay) {
+  auto first = std::make_shared<ApiClient>();
+  locator.registerSingleton(first, "https://a.test");
+  auto handedOut = locator.get<ApiClient>("https://a.test");
+  EXPECT_TRUE(locator.unregister<ApiClient>("https://a.test"));
+  EXPECT_FALSE(locator.unregister<ApiClient>("https://a.test"));
+  EXPECT_FALSE(locator.isRegistered<ApiClient>("https://a.test"));
+  EXPECT_THROW(locator.get<ApiClient>("https://a.test"), ServiceLocatorError);
+  EXPECT_EQ(handedOut, first);
+  locator.registerSingleton(std::make_shared<ApiClient>(), "https://a.test");
+  EXPECT_NE(locator.get<ApiClient>("https://a.test"), first);
+}
+
 TEST_F(ServiceLocatorTest, LazyCreationThatNeedsItselfFailsInsteadOfRecursing) {
   locator.registerLazySingleton<Widget>([this] {
     (void)locator.get<Widget>();

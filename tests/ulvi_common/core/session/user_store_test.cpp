@@ -12,6 +12,7 @@
 #include "base/storage/errors.h"
 #include "base/storage/preferences_file.h"
 #include "tests/ulvi_common/core/session/session_fakes.h"
+#include "ulvi_common/core/session/user_store_registration.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
 
 namespace tevra::test::session {
@@ -280,6 +281,23 @@ TEST_F(UserStoreTest, SaveLoginStatusSavesTheFlagAndShowsAServerErrorWhenItCanno
   writeRaw(folder, "not a folder");
   EXPECT_THROW(run(useCase.execute(false)), base::storage::StorageError);
   EXPECT_EQ(errorDisplay_->generic, (std::vector<std::string>{"server"}));
+}
+
+TEST_F(UserStoreTest, TheRegistrationBuildsOneStoreForBothTypesWithTheRegisteredUseCases) {
+  locator_.registerSingleton<ulvi::TokenStore>(tokenStore_);
+  locator_.registerSingleton<ulvi::KarvoSecureStorage>(storage_);
+  locator_.registerSingleton<ulvi::SharedPreferenceHelper>(std::make_shared<ulvi::SharedPreferenceHelper>(
+      run(ulvi::SharedPreferenceHelper::openPreferences(dir() / "prefs" / "shared_preferences.json"))));
+  locator_.registerSingleton<ulvi::CheckCredentialsUseCase>(checkCredentials_);
+  ulvi::registerUserStore(locator_);
+  auto store = locator_.get<ulvi::UserStore>();
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(locator_.get<ulvi::UserStoreInterface>().get(), store.get());
+  holdUser(kOpenapi, makeUser("nurse@home", 2, "home"));
+  EXPECT_TRUE(locator_.get<ulvi::UserStoreInterface>()->isLoggedIn());
+  EXPECT_TRUE(run(locator_.get<ulvi::IsLoggedInUseCase>()->execute()));
+  run(store->checkCredentials("nurse@home", "secret"));
+  EXPECT_EQ(checkCredentials_->calls.size(), 1u);
 }
 
 }  // namespace

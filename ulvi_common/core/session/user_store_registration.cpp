@@ -1,0 +1,50 @@
+#include "ulvi_common/core/session/user_store_registration.h"
+
+#include <memory>
+
+#include "ulvi_common/core/session/interfaces/change_password_use_case.h"
+#include "ulvi_common/core/session/interfaces/check_credentials_use_case.h"
+#include "ulvi_common/core/session/interfaces/login_kiosk_case.h"
+#include "ulvi_common/core/session/interfaces/login_use_case.h"
+#include "ulvi_common/core/session/interfaces/reset_password_request_use_case.h"
+#include "ulvi_common/core/session/interfaces/who_am_i_use_case.h"
+#include "ulvi_common/core/session/is_logged_in_use_case.h"
+#include "ulvi_common/core/session/save_login_status_use_case.h"
+#include "ulvi_common/core/session/user_store.h"
+#include "ulvi_common/core/stores/error_store.h"
+#include "ulvi_common/data/auth/shared_preference_helper.h"
+#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/security/karvo_secure_storage.h"
+
+namespace ulvi {
+namespace {
+
+template <class T>
+std::shared_ptr<T> optional(di::ServiceLocator& locator) {
+  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+}
+
+}  // namespace
+
+void registerUserStore(di::ServiceLocator& locator) {
+  locator.registerLazySingleton<IsLoggedInUseCase>(
+      [&locator] { return std::make_shared<IsLoggedInUseCase>(locator.get<TokenStore>()); });
+  locator.registerLazySingleton<SaveLoginStatusUseCase>(
+      [&locator] { return std::make_shared<SaveLoginStatusUseCase>(locator.get<SharedPreferenceHelper>()); });
+  locator.registerLazySingleton<UserStore>([&locator] {
+    UserStoreServices services;
+    services.tokenStore = locator.get<TokenStore>();
+    // The process's secure storage unless one is registered.
+    services.secureStorage = optional<KarvoSecureStorage>(locator);
+    return std::make_shared<UserStore>(
+        locator.get<IsLoggedInUseCase>(), locator.get<SaveLoginStatusUseCase>(), optional<LoginUseCase>(locator),
+        optional<LoginKioskCase>(locator), optional<ErrorStore>(locator), optional<ResetPasswordRequestUseCase>(locator),
+        optional<ChangePasswordUseCase>(locator), optional<WhoAmIUseCase>(locator),
+        optional<CheckCredentialsUseCase>(locator), std::move(services));
+  });
+  locator.registerLazySingleton<UserStoreInterface>(
+      [&locator]() -> std::shared_ptr<UserStoreInterface> { return locator.get<UserStore>(); });
+}
+
+}  // namespace ulvi

@@ -1,4 +1,5 @@
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/api/session_api_clients.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,30 @@ class KarvoApiServiceTest : public ApiTest {
 
   std::unique_ptr<KarvoApiService> service = std::make_unique<KarvoApiService>(nullptr);
 };
+
+// The session's use cases see the service's current clients, also after a rebuild.
+TEST_F(KarvoApiServiceTest, SessionClientViewsFollowTheService) {
+  service = std::make_unique<KarvoApiService>(factory());
+  const std::shared_ptr<const KarvoApiService> held(std::shared_ptr<void>(), service.get());
+  SessionApiClients session(held);
+  LoginApiClients login(held);
+  EXPECT_EQ(session.logistic(), nullptr);
+  EXPECT_EQ(login.openapi(), nullptr);
+
+  run(service->initialize());
+  EXPECT_EQ(session.logistic(), service->logistic());
+  EXPECT_EQ(session.openapi(), service->openapi());
+  EXPECT_EQ(session.ulvicoreClient(kBroker), service->broker());
+  EXPECT_EQ(login.logistic(), service->logistic());
+  EXPECT_EQ(login.broker(), service->broker());
+  EXPECT_EQ(login.openapi(), service->openapi());
+
+  const auto before = session.logistic();
+  service->disposeClients();
+  run(service->initialize());
+  EXPECT_NE(session.logistic(), before);
+  EXPECT_EQ(login.logistic(), service->logistic());
+}
 
 TEST_F(KarvoApiServiceTest, HoldsAndRegistersOneClientPerServerOfTheEdition) {
   service = std::make_unique<KarvoApiService>(factory());

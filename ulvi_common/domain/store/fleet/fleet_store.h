@@ -198,6 +198,7 @@ class FleetStore : public FleetStoreInterface,
   void switchOtherStores();
   base::async::Task<void> _saveUserOrganizationAsync(OrganizationPtr organization);
   base::async::Task<void> _restoreUserOrganization();
+  base::async::Task<std::optional<std::string>> readDefaultOrganization();
   base::async::Task<void> waitForOrganizationsBody();
   base::async::Task<void> restoreStage();
   OrganizationPtr appendTemporaryOrganization(const std::string& label);

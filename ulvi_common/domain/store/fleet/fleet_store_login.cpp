@@ -27,32 +27,37 @@ void FleetStore::setInitializationDone() {
     const auto list = organizationList_.peek();
     if (list.empty()) return;
     auto user = sessionUser();
+    // The restore issues its reads of the choice used last before the switch below saves its own choice
+    // under the same keys, so they give what was stored before this login (storage serves calls in order).
     OrganizationPtr choice;
-    if (!user || !user->organizationLabel() || user->organizationLabel()->empty()) {
+    if (!user || !user->organizationLabel() || user->organizationLabel()->empty())
       choice = list.front();
-    } else {
+    else
       choice = findByLabel(list, *user->organizationLabel());
-      if (!choice) {
-        initialized_.set(true);
-        _restoreUserOrganization().detach();
-        return;
-      }
-    }
-    setCurrentOrganization(choice);
+    auto restore = _restoreUserOrganization();
+    if (choice) setCurrentOrganization(choice);
     initialized_.set(true);
-    _restoreUserOrganization().detach();
+    restore.detach();
   });
 }
 
 base::async::Task<void> FleetStore::_restoreUserOrganization() {
   std::weak_ptr<Alive> alive = alive_;
+  // Both reads start now, in this order; their answers are awaited below.
+  std::optional<base::async::Task<std::optional<std::string>>> savedRead;
+  auto user = sessionUser();
+  auto history = services_.loginHistory ? services_.loginHistory() : nullptr;
+  const bool byUser = user && user->email();
+  if (byUser && history) savedRead.emplace(history->getUserOrganization(*user->email()));
+  auto defaultRead = readDefaultOrganization();
+  // The rest runs after the caller's own switch, even when the reads answer at once.
+  co_await base::async::yieldOnce(scheduler_);
+  if (alive.expired()) co_return;
   bool logDefault = true;
   try {
-    auto user = sessionUser();
-    if (user && user->email()) {
-      auto history = services_.loginHistory ? services_.loginHistory() : nullptr;
+    if (byUser) {
       std::optional<std::string> saved;
-      if (history) saved = co_await history->getUserOrganization(*user->email());
+      if (savedRead) saved = co_await std::move(*savedRead);
       if (alive.expired()) co_return;
       if (!saved) {
         log().syncer("FleetStore: No saved organization found for user");
@@ -71,14 +76,19 @@ base::async::Task<void> FleetStore::_restoreUserOrganization() {
     logDefault = false;
   }
   if (alive.expired()) co_return;
+  auto stored = co_await std::move(defaultRead);
+  if (alive.expired() || !stored) co_return;
+  if (logDefault) log().syncer("FleetStore: Restoring global default organization: " + *stored);
+  if (auto org = findInList(*stored)) setCurrentOrganization(org);
+}
+
+base::async::Task<std::optional<std::string>> FleetStore::readDefaultOrganization() {
   try {
-    auto stored = co_await services_.secureStorage->read(std::string(kDefaultOrgKey));
-    if (alive.expired() || !stored) co_return;
-    if (logDefault) log().syncer("FleetStore: Restoring global default organization: " + *stored);
-    if (auto org = findInList(*stored)) setCurrentOrganization(org);
+    co_return co_await services_.secureStorage->read(std::string(kDefaultOrgKey));
   } catch (const std::exception& e) {
-    // The read of the machine's choice is the last resort; its failure only leaves the current choice.
-    log().syncerError("FleetStore: Error restoring user organization: ", LogError(e));
+    // The machine's choice is the last resort; a failing read leaves the current choice.
+    log().syncerError("FleetStore: Error reading the global default organization", LogError(e));
+    co_return std::nullopt;
   }
 }
 
@@ -193,10 +203,9 @@ base::async::Task<void> FleetStore::restoreStage() {
   std::weak_ptr<Alive> alive = alive_;
   auto* session = services_.session.get();
   auto user = sessionUser();
-  if (user && user->email()) {
-    auto history = services_.loginHistory ? services_.loginHistory() : nullptr;
-    std::optional<std::string> saved;
-    if (history) saved = co_await history->getUserOrganization(*user->email());
+  auto history = services_.loginHistory ? services_.loginHistory() : nullptr;
+  if (user && user->email() && history) {
+    auto saved = co_await history->getUserOrganization(*user->email());
     if (alive.expired()) co_return;
     if (saved) {
       log().syncer("FleetStore: Found saved organization for user in waitForOrganizations: " + *saved);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/async/task.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 
 namespace ulvi {
 
@@ -24,8 +25,8 @@ class BiometricService {
 
   static constexpr std::string_view kBiometricEnabledKey = "biometric_enabled";
   static constexpr std::string_view kBiometricCredentialsKey = "biometric_credentials";
-  static constexpr std::string_view kReasonKey = "auth.biometric.authenticate_reason";
-  static constexpr std::string_view kReasonUserKey = "auth.biometric.authenticate_reason_user";
+  static constexpr std::string_view kReasonKey = trKey("auth.biometric.authenticate_reason");
+  static constexpr std::string_view kReasonUserKey = trKey("auth.biometric.authenticate_reason_user");
 
   // `translate` gives a key's text (default: the current language's table).
   BiometricService(std::shared_ptr<LocalAuthentication> localAuthentication,

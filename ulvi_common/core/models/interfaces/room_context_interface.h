@@ -16,7 +16,7 @@ class RoomContextInterface {
  public:
   virtual ~RoomContextInterface() = default;
   virtual std::shared_ptr<ObservableOrganization> currentOrganization() const = 0;
-  // Local wall-clock time, truncated to the minute; changes once a minute.
+  // Local wall-clock time, refreshed at each full minute (seconds as read then); changes once a minute.
   virtual wire::DateTime currentMinute() const = 0;
 };
 

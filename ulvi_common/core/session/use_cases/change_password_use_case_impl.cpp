@@ -144,40 +144,31 @@ base::async::Task<bool> ChangePasswordUseCaseImpl::execute(ChangePasswordParams 
       threw(server, std::current_exception());
     }
   }
-  if (onBroker && migrated && keys.usesBroker) {
-    const Server server{"Broker", "broker"};
+  // The broker, then the logistic instance: both take the core server's request.
+  struct CoreTarget {
+    Server server;
+    bool asked;
+    bool broker;
+  };
+  const CoreTarget coreTargets[] = {{Server{"Broker", "broker"}, onBroker && migrated && keys.usesBroker, true},
+                                    {Server{"Logistic", "logistic"}, onLogistic, false}};
+  for (const CoreTarget& target : coreTargets) {
+    if (!target.asked) continue;
     try {
-      auto client = clients ? clients->ulvicoreClient(*keys.broker) : nullptr;
+      std::shared_ptr<services::SwaggerUlvicore> client;
+      if (clients) client = target.broker ? clients->ulvicoreClient(*keys.broker) : clients->logistic();
       if (!client) {
-        answered(server, std::nullopt, std::nullopt);
+        answered(target.server, std::nullopt, std::nullopt);
       } else {
         ulvicore::UpdatePasswordRequest body;
         body.oldPassword = params.oldPassword;
         body.password = params.newPassword;
         auto request = client->userPasswordPost(std::move(body));
         auto response = co_await base::async::withTimeout(std::move(request), kRequestTimeout, scheduler);
-        answered(server, response.statusCode(), response.error);
+        answered(target.server, response.statusCode(), response.error);
       }
     } catch (...) {
-      threw(server, std::current_exception());
-    }
-  }
-  if (onLogistic) {
-    const Server server{"Logistic", "logistic"};
-    try {
-      auto client = clients ? clients->logistic() : nullptr;
-      if (!client) {
-        answered(server, std::nullopt, std::nullopt);
-      } else {
-        ulvicore::UpdatePasswordRequest body;
-        body.oldPassword = params.oldPassword;
-        body.password = params.newPassword;
-        auto request = client->userPasswordPost(std::move(body));
-        auto response = co_await base::async::withTimeout(std::move(request), kRequestTimeout, scheduler);
-        answered(server, response.statusCode(), response.error);
-      }
-    } catch (...) {
-      threw(server, std::current_exception());
+      threw(target.server, std::current_exception());
     }
   }
 

@@ -476,7 +476,11 @@ Task<std::optional<LoginHistoryStore::Credentials>> LoginHistoryStore::getStored
   co_return std::nullopt;
 }
 
-Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPassword(std::string username, std::string pin) {
+// The password of the user's PIN-or-pattern credential record, decrypted with `pin` (a pattern as its PIN
+// text); absent when the record is missing or not encrypted. Failures are logged with `failureLine`.
+Task<std::optional<std::string>> LoginHistoryStore::decryptStoredPassword(std::string username, std::string pin,
+                                                                          std::string successLine,
+                                                                          std::string failureLine) {
   std::exception_ptr error;
   try {
     auto credentials = co_await getStoredCredentials(username);
@@ -486,33 +490,28 @@ Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPassword(std::st
     auto text = credentials->find("encryptedPassword");
     if (text == credentials->end()) throw std::runtime_error("the credential record holds no encrypted password");
     std::string password = co_await decryptOnWorker(text->second, std::move(pin));
-    smartPrint("Desktop: Password decrypted successfully");
+    smartPrint(successLine);
     co_return password;
   } catch (...) {
     error = std::current_exception();
   }
-  logFailure("Error decrypting password", error);
+  logFailure(failureLine, error);
   co_return std::nullopt;
+}
+
+Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPassword(std::string username, std::string pin) {
+  auto password = co_await decryptStoredPassword(std::move(username), std::move(pin),
+                                                 "Desktop: Password decrypted successfully",
+                                                 "Error decrypting password");
+  co_return password;
 }
 
 Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPasswordWithPattern(std::string username,
                                                                                     std::vector<int> pattern) {
-  std::exception_ptr error;
-  try {
-    auto credentials = co_await getStoredCredentials(username);
-    if (!credentials) co_return std::nullopt;
-    auto encrypted = credentials->find("encrypted");
-    if (encrypted == credentials->end() || encrypted->second != "true") co_return std::nullopt;
-    auto text = credentials->find("encryptedPassword");
-    if (text == credentials->end()) throw std::runtime_error("the credential record holds no encrypted password");
-    std::string password = co_await decryptOnWorker(text->second, DesktopCredentialEncryption::patternToPin(pattern));
-    smartPrint("Desktop: Password decrypted with pattern successfully");
-    co_return password;
-  } catch (...) {
-    error = std::current_exception();
-  }
-  logFailure("Error decrypting password with pattern", error);
-  co_return std::nullopt;
+  auto password = co_await decryptStoredPassword(std::move(username), DesktopCredentialEncryption::patternToPin(pattern),
+                                                 "Desktop: Password decrypted with pattern successfully",
+                                                 "Error decrypting password with pattern");
+  co_return password;
 }
 
 Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPasswordWithBadge(std::string username,

@@ -145,6 +145,9 @@ class LoginHistoryStore {
                                                 std::string organizationLabel);
   base::async::Task<std::string> encryptOnWorker(std::string password, std::string pin);
   base::async::Task<std::string> decryptOnWorker(std::string encrypted, std::string pin);
+  base::async::Task<std::optional<std::string>> decryptStoredPassword(std::string username, std::string pin,
+                                                                      std::string successLine,
+                                                                      std::string failureLine);
   base::async::Task<void> deleteUserKeys(std::string username);
   void trimToMaxSize();
   void changed();

@@ -40,6 +40,22 @@ std::string pellamDefault() {
   return app ? app->API_pellam_url() : std::string(defaults::pellamUrl);
 }
 
+// The URL as the API log shows it: without its query, and with the one-time tokens that some paths carry
+// (password reset, invitation, event-stream token) masked, since the API log may be switched on in the field.
+std::string loggedUrl(std::string_view url) {
+  std::string out(url.substr(0, url.find_first_of("?#")));
+  if (out.size() < url.size()) out += "?…";
+  for (std::string_view prefix : {"/user/pr/", "/user/invitation/", "/short-polling/spsse/"}) {
+    const auto at = out.find(prefix);
+    if (at == std::string::npos) continue;
+    const auto start = at + prefix.size();
+    const auto end = out.find_first_of("/?", start);
+    const auto stop = end == std::string::npos ? out.size() : end;
+    if (start < stop) out.replace(start, stop - start, "***");
+  }
+  return out;
+}
+
 std::string logisticDefault() {
   const KarvoApp* app = KarvoApp::currentApp();
   return app ? app->API_ulvicoreLogistic_url() : std::string(defaults::ulvicoreLogisticUrl);
@@ -132,20 +148,21 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   const bool withJwt = nonEmpty(choice.jwt);
   // Blocks are kept under base URL and path, so requests with a query string are held back too.
   const std::string blockKey = target.baseUrl + target.path;
+  const std::string shown = loggedUrl(url);
 
   Jwt401Cache& blocks = blockList();
   if (!target.anonymous && withJwt && blocks.isJwtCached(blockKey, *choice.jwt)) {
     const auto left = blocks.getRemainingWaitTime(blockKey, *choice.jwt).value_or(std::chrono::milliseconds(0));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left).count();
-    log.api("JWT en cache d'erreur 401 pour " + url + " - attente de " + std::to_string(seconds) + "s restantes");
+    log.api("JWT en cache d'erreur 401 pour " + shown + " - attente de " + std::to_string(seconds) + "s restantes");
     co_return blockedAnswer(url, seconds);
   }
 
-  log.api(method + " " + url);
+  log.api(method + " " + shown);
   log.api("Base URL: " + target.baseUrl);
-  log.api("Path: " + target.path + " (anonymous: " + (target.anonymous ? "true" : "false") + ")");
+  log.api("Path: " + loggedUrl(target.path) + " (anonymous: " + (target.anonymous ? "true" : "false") + ")");
   log.api("JWT source: " + choice.source);
-  if (!target.anonymous && !withJwt) log.api("WARNING: No JWT available for request to " + url);
+  if (!target.anonymous && !withJwt) log.api("WARNING: No JWT available for request to " + shown);
 
   request.headers.set("Accept", "application/json");
   request.headers.set("Content-type", "application/json");
@@ -164,14 +181,14 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   try {
     DynamicResponse answer = co_await chain.proceed(std::move(request));
     const int status = answer.statusCode();
-    log.api(method + " " + url + " -> " + std::to_string(status));
+    log.api(method + " " + shown + " -> " + std::to_string(status));
     if (status == 500) {
-      log.api("ERROR 500 on " + url);
+      log.api("ERROR 500 on " + shown);
       log.api("Response body: " + answer.bodyString);
     }
     if (metrics_) metrics_->recordResponse(url, method, status, characterCount(answer.bodyString));
     if (status == 401 && !target.anonymous && withJwt) {
-      log.api("401 Unauthorized - caching JWT for " + blockKey + " to avoid repeated calls");
+      log.api("401 Unauthorized - caching JWT for " + loggedUrl(blockKey) + " to avoid repeated calls");
       blocks.cacheJwt401(blockKey, *choice.jwt);
       if (choice.source == "user") {
         log.api("Clearing expired user JWT for " + target.baseUrl);
@@ -189,7 +206,7 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
     co_return answer;
   } catch (...) {
     failure = LogError(std::current_exception()).text.value_or("unknown error");
-    log.api("Network error on " + method + " " + url + ": " + *failure);
+    log.api("Network error on " + method + " " + shown + ": " + *failure);
     if (metrics_) metrics_->recordError(url, method, 0, "Network error: " + *failure);
     throw;
   }

@@ -126,13 +126,30 @@ TEST_F(InterceptorTest, ChoosesTheJwtOfTheRequestsServerAndLogsOnlyItsSource) {
     const auto lines = takeApiLines();
     EXPECT_TRUE(logged(lines, "JWT source: " + c.source));
     const bool anonymous = c.source == "none";
-    EXPECT_TRUE(logged(lines, std::string("Path: ") + c.path + " (anonymous: " + (anonymous ? "true" : "false") + ")"));
+    const std::string shownPath = c.path == "/user/invitation/abc123" ? "/user/invitation/***" : c.path;
+    EXPECT_TRUE(logged(lines, "Path: " + shownPath + " (anonymous: " + (anonymous ? "true" : "false") + ")"));
     const std::string full = downstream->seen.back().url();
     EXPECT_EQ(logged(lines, "WARNING: No JWT available for request to " + full), !anonymous && !c.jwt);
     for (const auto& line : lines) {
       for (const char* secret : {"user-core", "kiosk-", "user-logistic", "never-matched"})
         EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
+  }
+}
+
+// One-time tokens in paths and anything in a query never reach the API log.
+TEST_F(InterceptorTest, TokensInPathsAndQueriesAreNotLogged) {
+  auto interceptor = make();
+  for (const char* path : {"/user/pr/reset-secret", "/user/invitation/invite-secret/accept",
+                           "/short-polling/spsse/stream-secret", "/report/ng"}) {
+    SCOPED_TRACE(path);
+    takeApiLines();
+    Request r = request(kCore, path);
+    r.query.emplace_back("org", rest::QueryValue(std::string("query-secret")));
+    send(*interceptor, std::move(r));
+    const auto lines = takeApiLines();
+    EXPECT_FALSE(lines.empty());
+    for (const auto& line : lines) EXPECT_EQ(line.find("-secret"), std::string::npos) << line;
   }
 }
 
@@ -240,7 +257,7 @@ TEST_F(InterceptorTest, ABlockedPellamJwtIsAnsweredLocallyWithTheRemainingTime) 
   EXPECT_EQ(base::json::Json::parse(blocked.bodyString),
             (base::json::Json{{"error", "JWT temporarily blocked due to previous 401 error"}, {"remainingTime", 289}}));
   EXPECT_EQ(takeApiLines(), std::vector<std::string>{"JWT en cache d'erreur 401 pour " + kPellam +
-                                                     "/hubs?page=2 - attente de 289s restantes"});
+                                                     "/hubs?… - attente de 289s restantes"});
 
   // Another path with the same JWT still goes out.
   send(*interceptor, request(kPellam, "/templates"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/ulvi_common/data/support/catalog_checks.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
@@ -22,32 +23,13 @@ namespace {
 using base::json::Json;
 
 TEST(AccountCatalogTest, EveryRecordWritesAFullSampleBack) {
-  std::vector<std::string> names;
-  for (const CatalogEntry* entry : RecordCatalog::all()) {
-    const Schema& schema = entry->schema();
-    names.push_back(schema.name());
-    SCOPED_TRACE(schema.name());
-    const Json sample = sampleJson(schema, 3);
-    void* first = entry->create();
-    void* second = entry->create();
-    readRecord(schema, sample, first);
-    Json written;
-    writeRecord(schema, first, written);
-    EXPECT_EQ(written.dump(), sample.dump());
-    readRecord(schema, written, second);
-    EXPECT_TRUE(recordEquals(schema, first, second));
-    EXPECT_EQ(recordHash(schema, first), recordHash(schema, second));
-    entry->destroy(first);
-    entry->destroy(second);
-  }
+  const auto names = tevra::test::expectCatalogRoundTrips({3});
   // The group's envelopes are registered beside their payloads.
-  for (const char* name :
-       {"ulvicore::UserUpdateRequest", "ulvicore::ProcessResetPasswordRequestRequest",
-        "ulvicore::AdminOrganizationUpdateDto", "ULVIResponse<list of ulvicore::User>",
-        "ULVIResponse<list of ulvicore::GetInvitationsAnwser>",
-        "ULVIResponse<ulvicore::EntityListResponseAdminUserDto>", "ULVIResponse<ulvicore::AdminRoomDto>"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-  }
+  tevra::test::expectNamesRegistered(
+      names, {"ulvicore::UserUpdateRequest", "ulvicore::ProcessResetPasswordRequestRequest",
+              "ulvicore::AdminOrganizationUpdateDto", "ULVIResponse<list of ulvicore::User>",
+              "ULVIResponse<list of ulvicore::GetInvitationsAnwser>",
+              "ULVIResponse<ulvicore::EntityListResponseAdminUserDto>", "ULVIResponse<ulvicore::AdminRoomDto>"});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/ulvi_common/data/support/catalog_checks.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
@@ -22,29 +23,9 @@ namespace {
 
 using base::json::Json;
 
-template <class T>
-void expectSampleRoundTrips() {
-  const Schema& schema = T::wireSchema();
-  SCOPED_TRACE(schema.name());
-  for (std::uint64_t variant : {0, 1}) {
-    const Json sample = sampleJson(schema, variant);
-    const T first = T::fromJson(sample);
-    const Json written = first.toJson();
-    EXPECT_EQ(written.dump(), sample.dump());
-    const T second = T::fromJson(written);
-    EXPECT_TRUE(first == second);
-    EXPECT_EQ(first.hashCode(), second.hashCode());
-  }
-}
-
-template <class... T>
-void expectSamplesRoundTrip() {
-  (expectSampleRoundTrips<T>(), ...);
-}
-
 TEST(ChannelRecordCatalogTest, EveryRecordRoundTripsAFullSample) {
   using namespace ulvicore;
-  expectSamplesRoundTrip<
+  tevra::test::expectSamplesRoundTrip<
       RoomsetScopeDto, NotificationChannelDto, ULVIResponseIEnumerableNotificationChannelDto,
       ULVIResponseNotificationChannelDto, RoomsetScopeRequest, NotificationChannelModel,
       NotificationChannelCreateRequest, CustomizationRequest, CustomizationInstallationRequest,
@@ -59,14 +40,11 @@ TEST(ChannelRecordCatalogTest, EveryRecordRoundTripsAFullSample) {
       ULVIResponseHealthHistoryResult>();
 
   // The envelopes join the catalog that the record fuzzer sweeps.
-  std::vector<std::string> names;
-  for (const CatalogEntry* entry : RecordCatalog::all()) names.push_back(entry->schema().name());
-  for (const char* name :
-       {"ULVIResponse<list of ulvicore::NotificationChannelDto>", "ULVIResponse<ulvicore::NotificationChannelDto>",
-        "ULVIResponse<list of ulvicore::CustomizationStatus>", "ULVIResponse<ulvicore::HealthHistoryResult>",
-        "ulvicore::Customization"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-  }
+  const auto names = tevra::test::catalogNames();
+  tevra::test::expectNamesRegistered(
+      names, {"ULVIResponse<list of ulvicore::NotificationChannelDto>",
+              "ULVIResponse<ulvicore::NotificationChannelDto>", "ULVIResponse<list of ulvicore::CustomizationStatus>",
+              "ULVIResponse<ulvicore::HealthHistoryResult>", "ulvicore::Customization"});
 }
 
 }  // namespace

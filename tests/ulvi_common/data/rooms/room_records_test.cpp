@@ -9,6 +9,7 @@
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/support/catalog_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
@@ -286,33 +287,12 @@ TEST(RoomRecordsTest, StreamTokenIsMaskedInTheTextFormOnly) {
 // key for key, with equal records and hashes.
 TEST(RoomRecordsTest, EveryRecordRoundTripsAFullSample) {
   using namespace ulvi::wire;
-  std::vector<std::string> names;
-  for (const CatalogEntry* entry : RecordCatalog::all()) {
-    const Schema& schema = entry->schema();
-    names.push_back(schema.name());
-    SCOPED_TRACE(schema.name());
-    for (std::uint64_t variant : {0, 1}) {
-      const Json sample = sampleJson(schema, variant);
-      void* first = entry->create();
-      void* second = entry->create();
-      readRecord(schema, sample, first);
-      Json written;
-      writeRecord(schema, first, written);
-      EXPECT_EQ(written.dump(), sample.dump());
-      readRecord(schema, written, second);
-      EXPECT_TRUE(recordEquals(schema, first, second));
-      EXPECT_EQ(recordHash(schema, first), recordHash(schema, second));
-      entry->destroy(first);
-      entry->destroy(second);
-    }
-  }
-  for (const char* name :
-       {"ulvicore::Roomset", "ulvicore::PutRoomsetCreateRequest", "ulvicore::Room", "ulvicore::RoomSensorSettings",
-        "ulvicore::ScheduleDefinition", "ulvicore::Admission", "ulvicore::Alert", "ulvicore::AlertFilter",
-        "ulvicore::ShortPollRequest", "ulvicore::GetSSEUrlAnswer", "ULVIResponse<ulvicore::Room>",
-        "ULVIResponse<ulvicore::Roomset>"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-  }
+  const auto names = tevra::test::expectCatalogRoundTrips();
+  tevra::test::expectNamesRegistered(
+      names, {"ulvicore::Roomset", "ulvicore::PutRoomsetCreateRequest", "ulvicore::Room",
+              "ulvicore::RoomSensorSettings", "ulvicore::ScheduleDefinition", "ulvicore::Admission", "ulvicore::Alert",
+              "ulvicore::AlertFilter", "ulvicore::ShortPollRequest", "ulvicore::GetSSEUrlAnswer",
+              "ULVIResponse<ulvicore::Room>", "ULVIResponse<ulvicore::Roomset>"});
 }
 
 }  // namespace

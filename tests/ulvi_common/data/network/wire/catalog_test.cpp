@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/json/json.h"
+#include "tests/ulvi_common/data/support/catalog_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
@@ -22,37 +23,11 @@ namespace {
 using base::json::Json;
 using tevra::test::json;
 
-struct Instance {
-  explicit Instance(const CatalogEntry& e) : entry(e), record(e.create()) {}
-  ~Instance() { entry.destroy(record); }
-  const CatalogEntry& entry;
-  void* record;
-};
-
 TEST(RecordCatalogTest, EveryRecordRoundTripsAFullSample) {
-  const auto entries = RecordCatalog::all();
-  std::vector<std::string> names;
-  for (const CatalogEntry* entry : entries) {
-    const Schema& schema = entry->schema();
-    names.push_back(schema.name());
-    SCOPED_TRACE(schema.name());
-    for (std::uint64_t variant : {0, 1}) {
-      const Json sample = sampleJson(schema, variant);
-      Instance first(*entry), second(*entry);
-      readRecord(schema, sample, first.record);
-      Json written;
-      writeRecord(schema, first.record, written);
-      EXPECT_EQ(written.dump(), sample.dump());
-      readRecord(schema, written, second.record);
-      EXPECT_TRUE(recordEquals(schema, first.record, second.record));
-      EXPECT_EQ(recordHash(schema, first.record), recordHash(schema, second.record));
-    }
-  }
+  const auto names = tevra::test::expectCatalogRoundTrips();
   // Registration reaches records and envelopes alike (of the object files this program links).
-  for (const char* name : {"ulvicore::Sensor", "ulvicore::MessageDto", "ulvicore::IImageReponse",
-                           "ULVIResponse<ulvicore::GetMessagesResponse>", "wiretest::Kinds"}) {
-    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-  }
+  tevra::test::expectNamesRegistered(names, {"ulvicore::Sensor", "ulvicore::MessageDto", "ulvicore::IImageReponse",
+                                             "ULVIResponse<ulvicore::GetMessagesResponse>", "wiretest::Kinds"});
 }
 
 TEST(FactoryMapTest, FirstRegistrationWinsAndMissingTypesAreNamed) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/json/json.h"
+#include "tests/ulvi_common/data/support/short_poll_growth.h"
 
 namespace tevra::test::openapi_rooms {
 
@@ -90,31 +91,7 @@ inline base::json::Json shortPollAnswer() { return base::json::Json::parse(kShor
 // The hand-written answer grown to `rooms` rooms in roomsets of 25: each room a copy of one of the five
 // above with its own identifiers, labels and versions.
 inline base::json::Json largeShortPollAnswer(int rooms = 2000) {
-  using base::json::Json;
-  const Json answer = shortPollAnswer();
-  const Json& sample = answer["data"]["roomsetList"];
-  Json templates = Json::array();
-  for (const Json& roomset : sample)
-    for (const Json& room : roomset["roomList"]) templates.push_back(room);
-  Json roomsets = Json::array();
-  for (int n = 0, set = 0; n < rooms; ++set) {
-    Json roomset = sample[static_cast<std::size_t>(set % 2)];
-    roomset["oid"] = "rs-" + std::to_string(set);
-    roomset["label"] = "Unit " + std::to_string(set);
-    roomset["version"] = 1000 + set;
-    Json list = Json::array();
-    for (int k = 0; k < 25 && n < rooms; ++k, ++n) {
-      Json room = templates[static_cast<std::size_t>(n) % templates.size()];
-      room["oid"] = "or-" + std::to_string(n);
-      room["label"] = std::to_string(100 + n);
-      room["dashboardPosition"] = k + 1;
-      room["version"] = n % 97;
-      list.push_back(std::move(room));
-    }
-    roomset["roomList"] = std::move(list);
-    roomsets.push_back(std::move(roomset));
-  }
-  return Json{{"data", Json{{"roomsetList", std::move(roomsets)}}}};
+  return growShortPollAnswer(shortPollAnswer(), rooms, "or-", 1);
 }
 
 }  // namespace tevra::test::openapi_rooms

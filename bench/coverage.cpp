@@ -28,9 +28,9 @@ std::string hex12(int n) {
 std::vector<std::shared_ptr<ObservableNotificationChannel>> channels() {
   const char* kinds[] = {"enableFallNotification", "enableBedExitNotification", "enableLongTermExitNotification",
                          "enableNoBedReturnNotification"};
-  Json items = Json::array({TimescheduleItem(false, {"monday", "tuesday", "wednesday", "thursday", "friday"}, 8, 0,
-                                             18, 0).toJson(),
-                            TimescheduleItem(true, {}, 22, 0, 6, 0).toJson()});
+  Json items = Json::array(
+      {TimescheduleItem(false, {"monday", "tuesday", "wednesday", "thursday", "friday"}, 8, 0, 18, 0).toJson(),
+       TimescheduleItem(true, {}, 22, 0, 6, 0).toJson()});
   const std::string content = Json{{"alwaysEnabled", false}, {"items", items}}.dump();
   std::vector<std::shared_ptr<ObservableNotificationChannel>> out;
   for (int i = 0; i < 50; ++i) {
@@ -39,9 +39,14 @@ std::vector<std::shared_ptr<ObservableNotificationChannel>> channels() {
                                Json{{"roomsetId", "rs-" + std::to_string((i + 3) % 10)},
                                     {"mode", "SpecificRooms"},
                                     {"roomIds", {"room-" + std::to_string(i), "room-" + std::to_string(i + 50)}}}});
-    Json m{{"id", "00000000-0000-4000-8000-" + hex12(i)}, {"apiSource", "ulvicore"}, {"enabled", true},
-           {"typeString", "TwilioCall"}, {kinds[i % 4], true}, {kinds[(i + 1) % 4], true},
-           {"roomsetScopes", scopes}, {"scheduleBuilderType", ulvicore::kScheduleBuilderType},
+    Json m{{"id", "00000000-0000-4000-8000-" + hex12(i)},
+           {"apiSource", "ulvicore"},
+           {"enabled", true},
+           {"typeString", "TwilioCall"},
+           {kinds[i % 4], true},
+           {kinds[(i + 1) % 4], true},
+           {"roomsetScopes", scopes},
+           {"scheduleBuilderType", ulvicore::kScheduleBuilderType},
            {"scheduleBuilderContent", content}};
     c->updateSourceDTONotificationChannel("https://core.test", m);
     out.push_back(std::move(c));

@@ -89,8 +89,8 @@ void BM_Batch1000Writes(benchmark::State& state) {
   }
   state.counters["reaction_runs_per_batch"] =
       benchmark::Counter(static_cast<double>(g.effectRuns) / static_cast<double>(batches));
-  state.counters["time_per_reaction_run"] = benchmark::Counter(
-      static_cast<double>(g.effectRuns), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["time_per_reaction_run"] =
+      benchmark::Counter(static_cast<double>(g.effectRuns), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["time_per_batch"] =
       benchmark::Counter(static_cast<double>(batches), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

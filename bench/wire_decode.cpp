@@ -5,15 +5,15 @@
 #include <string>
 
 #include "base/json/json.h"
+#include "tests/ulvi_common/data/openapi_rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/reports/ng_alerts_fixture.h"
+#include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
 #include "ulvi_common/data/network/wire/sample_json.h"
-#include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
-#include "tests/ulvi_common/data/openapi_rooms/short_poll_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "tests/ulvi_common/data/reports/ng_alerts_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 
 namespace {
 
@@ -60,7 +60,8 @@ struct ShortPollRoomsets {
   std::vector<ulvicore::Roomset> roomsets;
   static ShortPollRoomsets fromJson(const Json& answer) {
     ShortPollRoomsets out;
-    for (const Json& roomset : answer.at("data").at("roomsetList")) out.roomsets.push_back(ulvicore::Roomset::fromJson(roomset));
+    for (const Json& roomset : answer.at("data").at("roomsetList"))
+      out.roomsets.push_back(ulvicore::Roomset::fromJson(roomset));
     return out;
   }
   std::string toString() const {
@@ -152,7 +153,9 @@ BENCHMARK(build<SensorList, sensorsAnswer>)->Name("sensors/build")->Unit(benchma
 BENCHMARK(parseAndBuild<SensorList, sensorsAnswer>)->Name("sensors/parse+build")->Unit(benchmark::kMillisecond);
 BENCHMARK(parse<shortPollAnswer>)->Name("shortpoll/parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(build<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/build")->Unit(benchmark::kMillisecond);
-BENCHMARK(parseAndBuild<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/parse+build")->Unit(benchmark::kMillisecond);
+BENCHMARK(parseAndBuild<ShortPollRoomsets, shortPollAnswer>)
+    ->Name("shortpoll/parse+build")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(write<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/write")->Unit(benchmark::kMillisecond);
 BENCHMARK(parse<openApiShortPollAnswer>)->Name("openapi-shortpoll/parse")->Unit(benchmark::kMillisecond);
 BENCHMARK(build<OpenApiShortPollRoomsets, openApiShortPollAnswer>)

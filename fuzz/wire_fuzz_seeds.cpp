@@ -22,7 +22,8 @@ int main(int argc, char** argv) {
     for (const auto& field : schema.fields()) keys.emplace(field.key);
     for (int variant = 0; variant < 2; ++variant) {
       std::ofstream out(dir + "/seed_" + std::to_string(i) + "_" + std::to_string(variant), std::ios::binary);
-      out << static_cast<char>(i & 0xff) << static_cast<char>(i >> 8) << base::json::dumpJson(ulvi::wire::sampleJson(schema, variant, 2));
+      out << static_cast<char>(i & 0xff) << static_cast<char>(i >> 8)
+          << base::json::dumpJson(ulvi::wire::sampleJson(schema, variant, 2));
     }
   }
   std::ofstream dict(dir + "/wire_records.dict");

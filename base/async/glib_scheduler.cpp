@@ -54,9 +54,7 @@ TimerHandle GlibScheduler::post(Callback fn) { return add(Millis(0), false, std:
 TimerHandle GlibScheduler::after(Millis delay, Callback fn) { return add(delay, false, std::move(fn)); }
 TimerHandle GlibScheduler::every(Millis period, Callback fn) { return add(period, true, std::move(fn)); }
 
-TimePoint GlibScheduler::now() const {
-  return TimePoint(std::chrono::microseconds(g_get_monotonic_time()));
-}
+TimePoint GlibScheduler::now() const { return TimePoint(std::chrono::microseconds(g_get_monotonic_time())); }
 
 void GlibScheduler::postFromAnyThread(Callback fn) {
   // g_main_context_invoke_full would run inline when called on the owner thread; always queue.

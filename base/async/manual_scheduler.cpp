@@ -113,8 +113,6 @@ bool ManualScheduler::advanceToNext() {
   return true;
 }
 
-std::int64_t ManualScheduler::elapsedMs() const {
-  return std::chrono::duration_cast<Millis>(now_ - start_).count();
-}
+std::int64_t ManualScheduler::elapsedMs() const { return std::chrono::duration_cast<Millis>(now_ - start_).count(); }
 
 }  // namespace base::async

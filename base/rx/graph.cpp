@@ -322,9 +322,9 @@ struct Graph {
           const std::string name = pending.front()->name_;
           for (auto& r : pending) r->scheduled_ = false;
           pending.clear();
-          reportReactionError(name, std::make_exception_ptr(std::runtime_error(
-                                        "rx: reactions did not settle after 100 rounds; probably a cycle (reaction '" +
-                                        name + "')")));
+          reportReactionError(
+              name, std::make_exception_ptr(std::runtime_error(
+                        "rx: reactions did not settle after 100 rounds; probably a cycle (reaction '" + name + "')")));
           break;
         }
         running.swap(pending);

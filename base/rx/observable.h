@@ -20,9 +20,7 @@ enum class Notify {
 template <class T>
 class Observable {
  public:
-  Observable()
-    requires std::default_initializable<T>
-      : value_() {}
+  Observable() requires std::default_initializable<T> : value_() {}
   explicit Observable(T initial, std::string name = {}, Notify notify = Notify::OnChange)
       : atom_(std::move(name)), value_(std::move(initial)), notify_(notify) {}
   Observable(const Observable&) = delete;

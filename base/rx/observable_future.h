@@ -33,8 +33,7 @@ class ObservableFuture {
   };
 
  public:
-  explicit ObservableFuture(async::Task<T> task, std::string name = {})
-      : s_(std::make_shared<State>(std::move(name))) {
+  explicit ObservableFuture(async::Task<T> task, std::string name = {}) : s_(std::make_shared<State>(std::move(name))) {
     if (!task.valid()) {
       s_->error = std::make_exception_ptr(std::logic_error("ObservableFuture: empty task"));
       s_->status = FutureStatus::Rejected;
@@ -52,9 +51,7 @@ class ObservableFuture {
   bool fulfilled() const { return status() == FutureStatus::Fulfilled; }
   bool rejected() const { return status() == FutureStatus::Rejected; }
   // The value once fulfilled (empty before, and when rejected).
-  const std::optional<Stored>& value() const
-    requires(!std::is_void_v<T>)
-  {
+  const std::optional<Stored>& value() const requires(!std::is_void_v<T>) {
     s_->atom.reportObserved();
     return s_->value;
   }

@@ -109,7 +109,9 @@ class AutorunImpl final : public ReactionNode {
   AutorunImpl(F fn, std::string name) : ReactionNode(std::move(name)), fn_(std::move(fn)) {}
 
  private:
-  void onInvalidate() override { track([this] { fn_(); }); }
+  void onInvalidate() override {
+    track([this] { fn_(); });
+  }
   F fn_;
 };
 
@@ -142,8 +144,8 @@ inline Disposer start(std::shared_ptr<ReactionNode> node) {
 template <class Expr, class Effect, class T = std::decay_t<std::invoke_result_t<Expr&>>>
 Disposer reaction(Expr expr, Effect effect, ReactionOptions<T> options = {}) {
   static_assert(!std::is_void_v<T>, "the expression of a reaction must return a value");
-  return detail::start(std::make_shared<detail::ReactionImpl<T, Expr, Effect>>(std::move(expr), std::move(effect),
-                                                                             std::move(options)));
+  return detail::start(
+      std::make_shared<detail::ReactionImpl<T, Expr, Effect>>(std::move(expr), std::move(effect), std::move(options)));
 }
 
 template <class F>

@@ -80,7 +80,8 @@ class Run : public std::enable_shared_from_this<Run> {
       if (error) g_error_free(error);
       return failStart(message);
     }
-    if (const gchar* id = g_subprocess_get_identifier(proc_)) pid_ = static_cast<pid_t>(g_ascii_strtoll(id, nullptr, 10));
+    if (const gchar* id = g_subprocess_get_identifier(proc_))
+      pid_ = static_cast<pid_t>(g_ascii_strtoll(id, nullptr, 10));
 
     g_subprocess_wait_async(proc_, nullptr, &Run::onWait, hold());
     startRead(out_, g_subprocess_get_stdout_pipe(proc_), &result_.out, &result_.outTruncated);

@@ -15,16 +15,16 @@
 namespace base::sys {
 
 struct ProcessOptions {
-  std::optional<std::string> stdinText;               // written to the child's stdin, then closed (else /dev/null)
-  std::map<std::string, std::string> extraEnv;        // added to (or overriding) the inherited environment
+  std::optional<std::string> stdinText;         // written to the child's stdin, then closed (else /dev/null)
+  std::map<std::string, std::string> extraEnv;  // added to (or overriding) the inherited environment
   std::optional<std::filesystem::path> workingDirectory;
-  std::optional<std::chrono::milliseconds> timeout;   // then SIGTERM, SIGKILL after a grace; timedOut is set
-  std::size_t maxCapture = 1 << 20;                   // bytes kept per stream; the rest is drained and dropped
-  base::async::CancellationToken cancel;              // kills the process; the task ends with CancelledError
+  std::optional<std::chrono::milliseconds> timeout;  // then SIGTERM, SIGKILL after a grace; timedOut is set
+  std::size_t maxCapture = 1 << 20;                  // bytes kept per stream; the rest is drained and dropped
+  base::async::CancellationToken cancel;             // kills the process; the task ends with CancelledError
 };
 
 struct ProcessResult {
-  int exitCode = -1;         // -1 unless the process exited normally
+  int exitCode = -1;  // -1 unless the process exited normally
   bool timedOut = false;
   bool startFailed = false;  // the program could not be started (not found, bad working directory, ...)
   std::string startError;
@@ -32,7 +32,7 @@ struct ProcessResult {
   std::string err;
   bool outTruncated = false;
   bool errTruncated = false;
-  int termSignal = 0;        // the signal that ended the process, 0 when it exited
+  int termSignal = 0;  // the signal that ended the process, 0 when it exited
 };
 
 // Runs a program from an argv: never through a shell, unless the caller explicitly runs

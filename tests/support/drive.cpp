@@ -28,7 +28,8 @@ bool pumpGlib(const std::function<bool()>& done, Millis bound) {
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     // A short wake-up source so the wait never outlives the deadline by much.
-    guint tick = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
+    guint tick = g_timeout_add(
+        20, [](gpointer) -> gboolean { return G_SOURCE_REMOVE; }, nullptr);
     g_main_context_iteration(ctx, TRUE);
     if (GSource* src = g_main_context_find_source_by_id(ctx, tick)) g_source_destroy(src);
   }

@@ -22,14 +22,18 @@ bool pumpGlib(const std::function<bool()>& done, Millis bound = Millis(10000));
 template <class T>
 decltype(auto) drive(base::async::ManualScheduler& s, base::async::Task<T>& task,
                      Millis bound = Millis(24L * 3600 * 1000)) {
-  if (!pumpManual(s, [&] { return task.isReady(); }, bound)) throw std::runtime_error("task did not finish in time");
+  if (!pumpManual(
+          s, [&] { return task.isReady(); }, bound))
+    throw std::runtime_error("task did not finish in time");
   return task.get();
 }
 template <class T>
 decltype(auto) drive(base::async::ManualScheduler& s, base::async::Task<T>&& task,
                      Millis bound = Millis(24L * 3600 * 1000)) {
   auto t = std::move(task);
-  if (!pumpManual(s, [&] { return t.isReady(); }, bound)) throw std::runtime_error("task did not finish in time");
+  if (!pumpManual(
+          s, [&] { return t.isReady(); }, bound))
+    throw std::runtime_error("task did not finish in time");
   if constexpr (std::is_void_v<T>) {
     t.get();
   } else {

@@ -8,11 +8,11 @@
 // Keys are base URLs exactly as configured (no normalisation). Loop thread only.
 
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <typeindex>
 #include <utility>
-#include <optional>
-#include <string>
 #include <variant>
 
 #include "base/async/task.h"

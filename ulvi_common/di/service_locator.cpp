@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-
 namespace ulvi::di {
 namespace {
 ServiceLocator* installed = nullptr;
@@ -117,6 +116,5 @@ base::async::Task<void> ServiceLocator::allReady() {
     if (!p->ready) co_await p->done.future();
   }
 }
-
 
 }  // namespace ulvi::di

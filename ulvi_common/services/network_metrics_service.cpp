@@ -1,5 +1,7 @@
 #include "ulvi_common/services/network_metrics_service.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,8 +10,6 @@
 #include <regex>
 #include <sstream>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "base/async/combinators.h"
 #include "base/net/http_client.h"
@@ -34,9 +34,8 @@ std::string cellName(std::string_view field) { return fmt::format("{}.{}", kName
 
 WallTime wallNow() { return base::sys::Clock::current().now(); }
 
-constexpr std::array<milliseconds, 6> kBackoffLadder{milliseconds(5000),   milliseconds(10000),
-                                                     milliseconds(30000),  milliseconds(60000),
-                                                     milliseconds(300000), milliseconds(600000)};
+constexpr std::array<milliseconds, 6> kBackoffLadder{milliseconds(5000),  milliseconds(10000),  milliseconds(30000),
+                                                     milliseconds(60000), milliseconds(300000), milliseconds(600000)};
 
 // The pieces of an absolute URL that the keys need; none when the text is not "scheme://host...".
 struct ParsedUrl {
@@ -208,7 +207,9 @@ NetworkMetricsService::NetworkMetricsService(Options options)
   }
   if (!options_.aliveServers) options_.aliveServers = editionServers;
   if (!options_.afterFrame) {
-    options_.afterFrame = [scheduler = scheduler_](std::function<void()> fn) { scheduler->post(std::move(fn)).detach(); };
+    options_.afterFrame = [scheduler = scheduler_](std::function<void()> fn) {
+      scheduler->post(std::move(fn)).detach();
+    };
   }
   startTimers();
 }
@@ -224,8 +225,8 @@ void NetworkMetricsService::recordRequest(std::string url, std::string method, s
 
 void NetworkMetricsService::recordResponse(std::string url, std::string method, int statusCode,
                                            std::int64_t bodyLength) {
-  buffer_.push_back({NetworkEventType::response, std::move(url), std::move(method), statusCode, bodyLength,
-                     std::nullopt, wallNow()});
+  buffer_.push_back(
+      {NetworkEventType::response, std::move(url), std::move(method), statusCode, bodyLength, std::nullopt, wallNow()});
 }
 
 void NetworkMetricsService::recordError(std::string url, std::string method, int statusCode, std::string error) {
@@ -434,9 +435,8 @@ void NetworkMetricsService::checkAliveEndpoints() {
   checks.reserve(servers.size());
   for (auto& server : servers) checks.push_back(checkOne(std::move(server)));
   // The checks run side by side; nothing waits for the pass, so detach the join.
-  [](std::vector<base::async::Task<void>> all) -> base::async::Task<void> {
-    co_await base::async::whenAll(std::move(all));
-  }(std::move(checks)).detach();
+  [](std::vector<base::async::Task<void>> all)
+      -> base::async::Task<void> { co_await base::async::whenAll(std::move(all)); }(std::move(checks)).detach();
 }
 
 base::async::Task<void> NetworkMetricsService::checkOne(AliveServer server) {

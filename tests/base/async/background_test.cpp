@@ -24,7 +24,6 @@ TEST(RunInBackground, RunsOffTheLoopAndResumesOnItWithValueOrError) {
 
   auto failing = runInBackground([]() -> int { throw std::invalid_argument("decode"); });
   EXPECT_THROW(tevra::test::drive(s, failing), std::invalid_argument);
-
 }
 
 TEST(RunInBackground, ResumesOnTheRealLoopThread) {

@@ -30,7 +30,9 @@ TEST(ManualScheduler, RunsEntriesAtTheirDeadlinesInCreationOrderForTies) {
 TEST(ManualScheduler, HandlesCancelOnDestructionCancelAndDetach) {
   ManualScheduler s;
   int runs = 0;
-  { auto dropped = s.after(Millis(5), [&] { ++runs; }); }
+  {
+    auto dropped = s.after(Millis(5), [&] { ++runs; });
+  }
   s.after(Millis(5), [&] { runs += 10; }).detach();
   auto cancelled = s.after(Millis(5), [&] { runs += 100; });
   cancelled.cancel();

@@ -75,7 +75,12 @@ TEST_F(AsyncTest, DroppedTaskKeepsRunningAndItsErrorReachesTheSink) {
   { auto t = body(); }  // dropped while suspended
   failAfter(Millis(20)).detach();
   // A finished task whose error nobody looked at is reported when it is dropped.
-  { auto t = []() -> Task<void> { throw std::logic_error("sync failure"); co_return; }(); }
+  {
+    auto t = []() -> Task<void> {
+      throw std::logic_error("sync failure");
+      co_return;
+    }();
+  }
   EXPECT_EQ(errors, (std::vector<std::string>{"sync failure"}));
   sched.advance(Millis(100));
   EXPECT_TRUE(finished);

@@ -107,11 +107,12 @@ TEST(Batch, AnEffectsWritesRunTheirReactionsAfterIt) {
   Observable<int> source(0);
   Observable<int> mirror(0);
   std::vector<std::string> log;
-  auto copy = reaction([&] { return source.get(); }, [&](int v) {
-    mirror.set(v);
-    mirror.set(v * 10);
-    log.push_back("copied");
-  });
+  auto copy = reaction([&] { return source.get(); },
+                       [&](int v) {
+                         mirror.set(v);
+                         mirror.set(v * 10);
+                         log.push_back("copied");
+                       });
   auto watch = reaction([&] { return mirror.get(); }, [&](int v) { log.push_back("mirror " + std::to_string(v)); });
   source.set(1);
   EXPECT_EQ(log, (std::vector<std::string>{"copied", "mirror 10"}));

@@ -70,7 +70,8 @@ TEST(ObservableList, ReadsAreTracked) {
       {"index", [&] { return list[1]; }},
       {"front", [&] { return list.front(); }},
       {"contains", [&] { return list.contains(7) ? 1 : 0; }},
-      {"iteration", [&] {
+      {"iteration",
+       [&] {
          int sum = 0;
          for (int v : list) sum += v;
          return sum;
@@ -200,8 +201,7 @@ TEST(ObservableSet, InsertionOrderedAndMutationsNotify) {
   EXPECT_FALSE(s.erase("zz"));
   s.replaceAll({"a", "c"});  // same content and order: nothing
   s.replaceAll({"x", "x", "a"});
-  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{
-                      {"b", "a"}, {"b", "a", "c"}, {"a", "c"}, {"x", "a"}}));
+  EXPECT_EQ(seen, (std::vector<std::vector<std::string>>{{"b", "a"}, {"b", "a", "c"}, {"a", "c"}, {"x", "a"}}));
 }
 
 TEST(ObservableSet, ContainsOfAMissingElementDependsOnItsInsertion) {

@@ -26,10 +26,12 @@ TEST(ComputedCaching, NothingRunsAtConstruction) {
 TEST(ComputedCaching, CachedWhileObservedAndRecomputedOnlyAfterAChange) {
   Observable<int> a(1);
   int runs = 0;
-  Computed<int> doubled([&] {
-    ++runs;
-    return a.get() * 2;
-  }, "doubled");
+  Computed<int> doubled(
+      [&] {
+        ++runs;
+        return a.get() * 2;
+      },
+      "doubled");
   auto d = autorun([&] { doubled.get(); });
   EXPECT_TRUE(doubled.observed());
   EXPECT_EQ(runs, 1);

@@ -68,10 +68,11 @@ TEST(Lifetime, AReactionOwnedByWhatItObservesCanBeDestroyedFromItsEffect) {
   };
   auto screen = std::make_unique<Screen>();
   int fired = 0;
-  screen->watch = reaction([&] { return screen->state.get(); }, [&](int) {
-    ++fired;
-    screen.reset();  // the owner goes away from inside the effect
-  });
+  screen->watch = reaction([&] { return screen->state.get(); },
+                           [&](int) {
+                             ++fired;
+                             screen.reset();  // the owner goes away from inside the effect
+                           });
   screen->state.set(1);
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(screen, nullptr);

@@ -51,9 +51,9 @@ TEST(ObservableFuture, PendingThenRejected) {
   ScopedScheduler scoped(s);
   ObservableFuture<int> f(failLater(Millis(50)));
   std::vector<std::string> seen;
-  auto d = reaction([&] { return f.status(); }, [&](FutureStatus st) {
-    seen.push_back(st == FutureStatus::Rejected ? describeError(f.error()) : "other");
-  });
+  auto d = reaction(
+      [&] { return f.status(); },
+      [&](FutureStatus st) { seen.push_back(st == FutureStatus::Rejected ? describeError(f.error()) : "other"); });
   tevra::test::drive(s, waitFor(Millis(50)));
   EXPECT_TRUE(f.rejected());
   EXPECT_FALSE(f.value().has_value());

@@ -50,12 +50,11 @@ TEST(Reaction, FireImmediatelyRunsTheEffectAtSetUp) {
 TEST(Reaction, EffectSeesThePreviousValue) {
   Observable<std::string> a(std::string("x"));
   std::vector<std::string> seen;
-  auto d = reaction(
-      [&] { return a.get(); },
-      [&](const std::string& v, const std::optional<std::string>& previous) {
-        seen.push_back(previous.value_or("none") + ">" + v);
-      },
-      {.fireImmediately = true});
+  auto d = reaction([&] { return a.get(); },
+                    [&](const std::string& v, const std::optional<std::string>& previous) {
+                      seen.push_back(previous.value_or("none") + ">" + v);
+                    },
+                    {.fireImmediately = true});
   a.set("y");
   EXPECT_EQ(seen, (std::vector<std::string>{"none>x", "x>y"}));
 }
@@ -83,8 +82,9 @@ TEST(Reaction, NeverEqualFiresOnEveryChangeOfADependency) {
 TEST(Reaction, CustomEquals) {
   Observable<double> a(1.0);
   std::vector<double> seen;
-  auto d = reaction([&] { return a.get(); }, [&](double v) { seen.push_back(v); },
-                    ReactionOptions<double>{.equals = [](const double& x, const double& y) { return x - y < 1 && y - x < 1; }});
+  auto d = reaction(
+      [&] { return a.get(); }, [&](double v) { seen.push_back(v); },
+      ReactionOptions<double>{.equals = [](const double& x, const double& y) { return x - y < 1 && y - x < 1; }});
   a.set(1.5);
   a.set(3.0);
   EXPECT_EQ(seen, (std::vector<double>{3.0}));
@@ -189,10 +189,11 @@ TEST(ReactionErrors, AThrowingEffectIsReportedAndTheOthersGoOn) {
   Observable<int> a(0);
   std::vector<std::string> ran;
   auto first = reaction([&] { return a.get(); }, [&](int) { ran.push_back("first"); });
-  auto broken = reaction([&] { return a.get(); }, [&](int) {
-    ran.push_back("broken");
-    throw std::runtime_error("effect failed");
-  });
+  auto broken = reaction([&] { return a.get(); },
+                         [&](int) {
+                           ran.push_back("broken");
+                           throw std::runtime_error("effect failed");
+                         });
   auto throwingExpr = autorun([&] {
     if (a.get() == 1) throw std::runtime_error("expression failed");
   });
@@ -260,10 +261,11 @@ TEST(Disposer, AReactionCanDisposeItselfInItsEffect) {
   Observable<int> a(0);
   Disposer d;
   int fired = 0;
-  d = reaction([&] { return a.get(); }, [&](int) {
-    ++fired;
-    d.dispose();
-  });
+  d = reaction([&] { return a.get(); },
+               [&](int) {
+                 ++fired;
+                 d.dispose();
+               });
   a.set(1);
   a.set(2);
   EXPECT_EQ(fired, 1);

@@ -39,8 +39,7 @@ TEST(Spy, SeesChangesActionsAndReactionsByName) {
   Observable<int> oid(0, "_ObservableRoomset.oid");
   Computed<int> twice([&] { return oid.get() * 2; }, "_ObservableRoomset.twice");
   ObservableMap<std::string, int> refs("_ObservableRoomset.SourceDTO_RoomRefs");
-  auto d = reaction([&] { return twice.get() + static_cast<int>(refs.size()); }, [](int) {},
-                    {.name = "roomset.watch"});
+  auto d = reaction([&] { return twice.get() + static_cast<int>(refs.size()); }, [](int) {}, {.name = "roomset.watch"});
   std::vector<std::string> events;
   {
     ScopedSpy spy([&](const SpyEvent& e) { events.push_back(describe(e)); });

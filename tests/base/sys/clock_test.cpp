@@ -1,8 +1,8 @@
+#include "base/sys/clock.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
-
-#include "base/sys/clock.h"
 
 using namespace base::sys;
 using namespace std::chrono;
@@ -39,7 +39,7 @@ TEST(Clock, CurrentDefaultsToTheSystemClock) {
 
 TEST(Clock, LocalTimeOfDayInBrusselsAcrossDst) {
   const char* tz = "Europe/Brussels";
-  expectTime(localTimeOfDay(utc(2026, 1, 15, 12, 0, 0, 7), tz), 13, 0, 0, 7);     // CET, +1
+  expectTime(localTimeOfDay(utc(2026, 1, 15, 12, 0, 0, 7), tz), 13, 0, 0, 7);       // CET, +1
   expectTime(localTimeOfDay(utc(2026, 7, 1, 12, 30, 5, 250), tz), 14, 30, 5, 250);  // CEST, +2
   // Spring forward on 29 March 2026 at 01:00 UTC: 01:59:59 is followed by 03:00:00.
   expectTime(localTimeOfDay(utc(2026, 3, 29, 0, 59, 59, 999), tz), 1, 59, 59, 999);

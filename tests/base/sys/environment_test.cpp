@@ -1,8 +1,8 @@
+#include "base/sys/environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
-#include "base/sys/environment.h"
 
 using namespace base::sys;
 

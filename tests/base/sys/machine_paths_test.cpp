@@ -1,10 +1,11 @@
+#include "base/sys/machine_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "base/sys/environment.h"
-#include "base/sys/machine_paths.h"
 #include "base/sys/random.h"
 
 using namespace base::sys;

@@ -1,3 +1,5 @@
+#include "base/sys/process_runner.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -6,7 +8,6 @@
 
 #include "base/async/errors.h"
 #include "base/async/glib_scheduler.h"
-#include "base/sys/process_runner.h"
 #include "base/sys/random.h"
 #include "tests/support/drive.h"
 
@@ -62,9 +63,12 @@ TEST(GioProcessRunner, StdinEnvAndWorkingDirectory) {
 TEST(GioProcessRunner, HostileArgumentsStayOneArgvElement) {
   TempDir tmp;
   const std::string pwned = (tmp.path / "pwned").string();
-  const std::vector<std::string> hostile = {
-      "; rm -rf /tmp/x", "$(touch " + pwned + ")", "`touch " + pwned + "`", "it's \"quoted\" $HOME * ~",
-      "a b\tc\nd", "-n"};
+  const std::vector<std::string> hostile = {"; rm -rf /tmp/x",
+                                            "$(touch " + pwned + ")",
+                                            "`touch " + pwned + "`",
+                                            "it's \"quoted\" $HOME * ~",
+                                            "a b\tc\nd",
+                                            "-n"};
   for (const auto& arg : hostile) {
     const auto r = runIt({"printf", "%s", arg});
     EXPECT_EQ(r.exitCode, 0) << arg;
@@ -123,8 +127,8 @@ TEST(GioProcessRunner, TimeoutKillsAProgramIgnoringSigterm) {
   ProcessOptions o;
   o.timeout = std::chrono::milliseconds(200);
   const auto start = Clock::now();
-  const auto r = runIt({"sh", "-c", "trap '' TERM; sleep 30; echo survived"}, o,
-                       GioProcessRunner(std::chrono::milliseconds(300)));
+  const auto r =
+      runIt({"sh", "-c", "trap '' TERM; sleep 30; echo survived"}, o, GioProcessRunner(std::chrono::milliseconds(300)));
   EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.termSignal, SIGKILL);

@@ -1,8 +1,8 @@
+#include "base/sys/random.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
-
-#include "base/sys/random.h"
 
 using namespace base::sys;
 

@@ -42,14 +42,18 @@ TEST(BindTest, TwoWayHelpersReportEditsButNotTheirOwnWrites) {
   Gtk::Entry entry;
   Gtk::CheckButton check;
   ui::Scope scope;
-  ui::bindText(scope, entry, [&] { return name.get(); }, [&](std::string s) {
-    edits.push_back(s);
-    name.set(std::move(s));
-  });
-  ui::bindActive(scope, check, [&] { return enabled.get(); }, [&](bool v) {
-    toggles.push_back(v);
-    enabled.set(v);
-  });
+  ui::bindText(
+      scope, entry, [&] { return name.get(); },
+      [&](std::string s) {
+        edits.push_back(s);
+        name.set(std::move(s));
+      });
+  ui::bindActive(
+      scope, check, [&] { return enabled.get(); },
+      [&](bool v) {
+        toggles.push_back(v);
+        enabled.set(v);
+      });
   EXPECT_EQ(entry.get_text(), "Ada");
   EXPECT_TRUE(edits.empty()) << "writing the store's value is not an edit";
 

@@ -1,5 +1,4 @@
 #include "ulvi_common/api/karvo_api_service.h"
-#include "ulvi_common/api/session_api_clients.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,7 @@
 #include "ulvi_common/api/api_service_injection.h"
 #include "ulvi_common/api/dynamic_api_auth_interceptor.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
+#include "ulvi_common/api/session_api_clients.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_pellam.h"

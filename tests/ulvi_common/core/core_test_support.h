@@ -31,7 +31,10 @@ inline std::filesystem::path coreFixtures() { return std::filesystem::path(__FIL
 class DebugLogCapture {
  public:
   explicit DebugLogCapture(base::async::Scheduler& scheduler)
-      : env_{{"ENABLE_SMART_PRINT", "true"}}, scopedEnv_(env_), logger_(scheduler), scopedLogger_(logger_),
+      : env_{{"ENABLE_SMART_PRINT", "true"}},
+        scopedEnv_(env_),
+        logger_(scheduler),
+        scopedLogger_(logger_),
         sink_([](std::string_view) {}) {}
 
   std::vector<std::string> messages() const {

@@ -1,8 +1,8 @@
-#include <algorithm>
 #include "ulvi_common/security/karvo_secure_storage.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>

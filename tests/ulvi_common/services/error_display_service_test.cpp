@@ -33,12 +33,9 @@ class ErrorDisplayServiceTest : public ::testing::Test {
 
 TEST_F(ErrorDisplayServiceTest, ServerCodesMapByExactValue) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {1004, "auth.error.bad_credentials"},
-      {1009, "auth.error.need_new_password"},
-      {1013, "auth.error.jwt_expired"},
-      {2001, "room.error.not_found"},
-      {2004, "room.error.invalid"},
-      {7001, "user.error.username_already_used"},
+      {1004, "auth.error.bad_credentials"}, {1009, "auth.error.need_new_password"},
+      {1013, "auth.error.jwt_expired"},     {2001, "room.error.not_found"},
+      {2004, "room.error.invalid"},         {7001, "user.error.username_already_used"},
       {7005, "user.error.not_found"},
   };
   for (const auto& [code, key] : cases) {
@@ -47,8 +44,8 @@ TEST_F(ErrorDisplayServiceTest, ServerCodesMapByExactValue) {
     EXPECT_EQ(ErrorDisplayService::popupStore()->type(), TevraPopupType::error);
   }
   // Neighbours of known codes and the codes use cases make up have no key of their own.
-  for (int code : {1003, 1005, 1010, 1012, 2002, 2003, 7000, 7002, 7004, 7006, 1001, 5001, 6001, 8001, 9001, 9006,
-                   10001, 0, -1}) {
+  for (int code :
+       {1003, 1005, 1010, 1012, 2002, 2003, 7000, 7002, 7004, 7006, 1001, 5001, 6001, 8001, 9001, 9006, 10001, 0, -1}) {
     ErrorDisplayService::showApiErrorStatic(code);
     EXPECT_EQ(shown(), "common.error.unknown") << code;
   }

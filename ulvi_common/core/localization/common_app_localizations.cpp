@@ -96,15 +96,9 @@ std::string CommonAppLocalizations::countText(int count, const CountKeys& keys) 
 }
 
 std::string CommonAppLocalizations::roomCount(int count) const { return countText(count, kRoomCount); }
-std::string CommonAppLocalizations::roomsetCount(int count) const {
-  return countText(count, kRoomsetCount);
-}
-std::string CommonAppLocalizations::alertTypeCount(int count) const {
-  return countText(count, kAlertTypeCount);
-}
-std::string CommonAppLocalizations::minutesCount(int count) const {
-  return countText(count, kMinutesCount);
-}
+std::string CommonAppLocalizations::roomsetCount(int count) const { return countText(count, kRoomsetCount); }
+std::string CommonAppLocalizations::alertTypeCount(int count) const { return countText(count, kAlertTypeCount); }
+std::string CommonAppLocalizations::minutesCount(int count) const { return countText(count, kMinutesCount); }
 
 // ---- the fallback ----
 

@@ -37,8 +37,8 @@ class CommonAppLocalizations {
 
   // The resource kept for the locale's language (AppLocalizationsDelegate::load), else, with a
   // warning, a new English fallback whose lookups show keys in square brackets.
-  static std::shared_ptr<const CommonAppLocalizations> of(std::string_view locale,
-                                                          std::source_location caller = std::source_location::current());
+  static std::shared_ptr<const CommonAppLocalizations> of(
+      std::string_view locale, std::source_location caller = std::source_location::current());
 
   // Reads the language's file: every member as text, with \' turned into ' and \t into a blank.
   // A missing or malformed file fails the load.

@@ -48,7 +48,8 @@ base::async::Task<void> KarvoLocalizationService::initialize() {
   auto& locator = di::ServiceLocator::current();
   // The debug overlay finds the service in the locator.
   if (!locator.isRegistered<KarvoLocalizationService>()) locator.registerSingleton<KarvoLocalizationService>(self);
-  setTranslator([](std::string_view key) { return KarvoLocalizationService::instance().get(key, currentLocale(), {}); });
+  setTranslator(
+      [](std::string_view key) { return KarvoLocalizationService::instance().get(key, currentLocale(), {}); });
   co_await self.loadTranslations("en");
 }
 
@@ -149,7 +150,8 @@ base::async::Task<bool> KarvoLocalizationService::waitForReady(std::string local
   for (;;) {
     if (hasTable(locale) && !isLoadingLocale(locale)) co_return true;
     if (scheduler.now() >= deadline) {
-      smartPrint("⏱️ Traductions toujours pas prêtes après " + std::to_string(bound.count()) + " ms pour: " + locale);
+      smartPrint("⏱️ Traductions toujours pas prêtes après " + std::to_string(bound.count()) +
+                 " ms pour: " + locale);
       co_return false;
     }
     co_await base::async::delay(kPollStep, {}, scheduler);
@@ -187,8 +189,8 @@ void KarvoLocalizationService::logMissingTranslationKey(std::string_view key, st
     smartPrint("⚠️ MISSING TRANSLATION KEY: " + inQuotes(key) + (location.empty() ? "" : " " + location) + tail);
     smartPrint("   Stack trace:");
     if (!location.empty()) {
-      smartPrint("   at " + std::string(caller->function_name()) + " (" + Logger::relativeSourcePath(caller->file_name()) +
-                 ":" + std::to_string(caller->line()) + ")");
+      smartPrint("   at " + std::string(caller->function_name()) + " (" +
+                 Logger::relativeSourcePath(caller->file_name()) + ":" + std::to_string(caller->line()) + ")");
     }
   } catch (...) {
     smartPrint("⚠️ MISSING TRANSLATION KEY: " + inQuotes(key) + tail);

@@ -36,7 +36,7 @@ class KarvoLocalizationService {
   };
   struct MissingKeysStats {
     std::size_t totalMissing = 0;
-    std::vector<std::string> missingKeys;                        // in the order first met
+    std::vector<std::string> missingKeys;                       // in the order first met
     std::map<std::string, std::vector<std::string>> locations;  // key -> "(file:line)" per failed lookup
   };
 
@@ -44,8 +44,9 @@ class KarvoLocalizationService {
   static constexpr std::chrono::milliseconds kDefaultReadyBound{5000};
 
   // A service of its own (tests); the process one is instance(), reading next to the program.
-  explicit KarvoLocalizationService(std::vector<TranslationFolder> folders = defaultTranslationFolders(programDirectory()),
-                                    AssetReader reader = readAssetFile);
+  explicit KarvoLocalizationService(
+      std::vector<TranslationFolder> folders = defaultTranslationFolders(programDirectory()),
+      AssetReader reader = readAssetFile);
   KarvoLocalizationService(const KarvoLocalizationService&) = delete;
   KarvoLocalizationService& operator=(const KarvoLocalizationService&) = delete;
 
@@ -72,7 +73,8 @@ class KarvoLocalizationService {
   // table is missing or empty and a load is under way the key comes back silently; otherwise a key
   // without text is recorded as missing, at `caller` (none: location unknown). Reading inside a
   // reaction makes it depend on the tables, so it re-runs when a load or reload lands.
-  std::string get(std::string_view key, std::string_view locale = "en", Caller caller = std::source_location::current());
+  std::string get(std::string_view key, std::string_view locale = "en",
+                  Caller caller = std::source_location::current());
 
   // Removes every table; the missing-key data stays.
   void clearCache();
@@ -121,7 +123,8 @@ class KarvoLocalizationService {
 // Installs a service for a scope (tests).
 class ScopedLocalizationService {
  public:
-  explicit ScopedLocalizationService(KarvoLocalizationService& s) : previous_(KarvoLocalizationService::setInstance(&s)) {}
+  explicit ScopedLocalizationService(KarvoLocalizationService& s)
+      : previous_(KarvoLocalizationService::setInstance(&s)) {}
   ~ScopedLocalizationService() { KarvoLocalizationService::setInstance(previous_); }
   ScopedLocalizationService(const ScopedLocalizationService&) = delete;
   ScopedLocalizationService& operator=(const ScopedLocalizationService&) = delete;

@@ -35,7 +35,7 @@ base::async::Task<bool> BiometricService::isBiometricsAvailable() {
 base::async::Task<bool> BiometricService::isBiometricsEnabled() {
   std::string key(kBiometricEnabledKey);
   auto value = co_await storage_->read(key);
-  co_return value && *value == "true";
+  co_return value&&* value == "true";
 }
 
 base::async::Task<std::optional<BiometricService::Credentials>> BiometricService::getStoredCredentials() {
@@ -45,7 +45,8 @@ base::async::Task<std::optional<BiometricService::Credentials>> BiometricService
   try {
     const auto json = base::json::Json::parse(*stored);
     Credentials credentials;
-    for (const char* key : {"username", "password", "organizationLabel"}) credentials[key] = json.at(key).get<std::string>();
+    for (const char* key : {"username", "password", "organizationLabel"})
+      credentials[key] = json.at(key).get<std::string>();
     co_return credentials;
   } catch (const std::exception& e) {
     Logger::instance().userError(std::string("Error decoding stored credentials: ") + e.what());

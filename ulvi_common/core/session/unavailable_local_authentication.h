@@ -11,7 +11,9 @@ class UnavailableLocalAuthentication final : public LocalAuthentication {
  public:
   base::async::Task<bool> canCheckBiometrics() override { co_return false; }
   base::async::Task<bool> isDeviceSupported() override { co_return false; }
-  base::async::Task<std::vector<std::string>> getAvailableBiometrics() override { co_return std::vector<std::string>{}; }
+  base::async::Task<std::vector<std::string>> getAvailableBiometrics() override {
+    co_return std::vector<std::string>{};
+  }
   base::async::Task<bool> authenticate(std::string) override { co_return false; }
 };
 

@@ -168,9 +168,8 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
   pulse.equals = base::rx::neverEqual;
   pulse.scheduler = scheduler_;
   pulse.name = "_UserStore.successPulse";
-  successReaction_ = base::rx::reaction([this] { return success_.get(); },
-                                        [this] { success_.set(false); },
-                                        std::move(pulse));
+  successReaction_ =
+      base::rx::reaction([this] { return success_.get(); }, [this] { success_.set(false); }, std::move(pulse));
 
   initializeFromStorage().detach();
   autologin().detach();
@@ -397,9 +396,7 @@ std::shared_ptr<UserActivityManagerInterface> UserStore::activityManager() const
   return locate(services_.activityManager);
 }
 std::shared_ptr<PermissionServiceInterface> UserStore::permissions() const { return locate(services_.permissions); }
-std::shared_ptr<ErrorDisplayServiceInterface> UserStore::errorDisplay() const {
-  return locate(services_.errorDisplay);
-}
+std::shared_ptr<ErrorDisplayServiceInterface> UserStore::errorDisplay() const { return locate(services_.errorDisplay); }
 std::shared_ptr<NetworkMetricsServiceInterface> UserStore::networkMetrics() const {
   return locate(services_.networkMetrics);
 }

@@ -154,8 +154,7 @@ class UserStore : public UserStoreInterface {
             std::shared_ptr<SaveLoginStatusUseCase> saveLoginStatusUseCase, std::shared_ptr<LoginUseCase> loginUseCase,
             std::shared_ptr<LoginKioskCase> loginKioskCase, std::shared_ptr<ErrorStore> errorStore,
             std::shared_ptr<ResetPasswordRequestUseCase> resetPasswordRequestUseCase,
-            std::shared_ptr<ChangePasswordUseCase> changePasswordUseCase,
-            std::shared_ptr<WhoAmIUseCase> whoAmIUseCase,
+            std::shared_ptr<ChangePasswordUseCase> changePasswordUseCase, std::shared_ptr<WhoAmIUseCase> whoAmIUseCase,
             std::shared_ptr<CheckCredentialsUseCase> checkCredentialsUseCase, Services services = {});
   ~UserStore() override;
   UserStore(const UserStore&) = delete;

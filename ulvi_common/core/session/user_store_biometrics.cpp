@@ -156,7 +156,8 @@ base::async::Task<void> UserStore::refreshStoredCredentialsCache() {
     cachedHasStoredCredentials_.set(failed ? false : value);
     lastCredentialsCheck_.set(base::sys::Clock::current().now());
   });
-  if (!failed) Logger::instance().user(std::string("Stored credentials cache refreshed: ") + (value ? "true" : "false"));
+  if (!failed)
+    Logger::instance().user(std::string("Stored credentials cache refreshed: ") + (value ? "true" : "false"));
 }
 
 bool UserStore::hasStoredCredentialsCached() const {

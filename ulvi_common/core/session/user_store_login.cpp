@@ -54,7 +54,8 @@ std::string roleText(const std::shared_ptr<User>& user) {
 
 // Hands the use case's outcome to `done` (which the login future watches, so it changes first) and then to
 // the flow that awaits this task.
-Task<std::shared_ptr<User>> relay(Task<std::shared_ptr<User>> task, base::async::Completer<std::shared_ptr<User>> done) {
+Task<std::shared_ptr<User>> relay(Task<std::shared_ptr<User>> task,
+                                  base::async::Completer<std::shared_ptr<User>> done) {
   std::exception_ptr failure;
   std::shared_ptr<User> user;
   try {
@@ -106,8 +107,8 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
   profiler.startRoomsDisplayClock();
 
   auto held = kioskUser();
-  const bool sameOrgKiosk = linuxKiosk() && held && held->organizationLabel() &&
-                            *held->organizationLabel() == organizationLabel;
+  const bool sameOrgKiosk =
+      linuxKiosk() && held && held->organizationLabel() && *held->organizationLabel() == organizationLabel;
 
   if (clearStores && !sameOrgKiosk) {
     try {
@@ -130,7 +131,8 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
     LoginParams params{username, password, organizationLabel};
     if (!loginUseCase_) throw std::logic_error("UserStore: no login use case");
     base::async::Completer<std::shared_ptr<User>> done;
-    base::rx::action("_UserStore.login", [&] { loginFuture_.set(LoginFuture(done.future(), "_UserStore.loginFuture")); });
+    base::rx::action("_UserStore.login",
+                     [&] { loginFuture_.set(LoginFuture(done.future(), "_UserStore.loginFuture")); });
     auto useCaseTask = loginUseCase_->execute(params);
     auto relayTask = relay(std::move(useCaseTask), done);
     std::shared_ptr<User> user = co_await std::move(relayTask);
@@ -142,9 +144,8 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
 
       // A new organization (the first login after a start counts) drops what the previous one left.
       auto kiosk = kioskUser();
-      const bool orgChanged =
-          userOrgLabel_.peek() != newOrg ||
-          (kiosk && kiosk->organizationLabel() && kiosk->organizationLabel() != newOrg);
+      const bool orgChanged = userOrgLabel_.peek() != newOrg ||
+                              (kiosk && kiosk->organizationLabel() && kiosk->organizationLabel() != newOrg);
       if (orgChanged)
         if (auto reset = storeReset()) reset->resetFleetAlertStore();
 
@@ -209,13 +210,15 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
           smartPrint(std::string("UserStore: Error marking as new login: ") + e.what());
         }
       } else {
-        smartPrint("UserStore: Not marking as new login - role: " + roleText(user) + ", org: " + newOrg.value_or("null"));
+        smartPrint("UserStore: Not marking as new login - role: " + roleText(user) +
+                   ", org: " + newOrg.value_or("null"));
       }
 
       if (linuxKiosk() && !kioskUser()) {
         try {
           Logger::instance().user(sym(
-              kArrows, "LOGIN: On linuxKiosk but no kioskUser exists, retrying authentication flow (discover + decrypt)..."));
+              kArrows,
+              "LOGIN: On linuxKiosk but no kioskUser exists, retrying authentication flow (discover + decrypt)..."));
           if (auto auth = kioskAuth()) co_await auth->checkAuthentication();
           Logger::instance().user(
               sym(kCheck, "LOGIN: Kiosk authentication flow completed successfully - kioskUser should now exist"));
@@ -236,8 +239,7 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
         Logger::instance().perf(sym(kArrows, "PERF: notifyListeners took " + std::to_string(ms) + "ms"));
       };
       auto elapsedMs = [this](base::async::TimePoint start) {
-        return std::to_string(
-            std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - start).count());
+        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - start).count());
       };
 
       base::rx::action("_UserStore.login", [&] {
@@ -284,7 +286,8 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
           if (registry) return registry->waitInitialLoad(onStatus);
           return base::async::yieldOnce();
         };
-        co_await profiler.measureStep("Syncers.WaitInitialLoad", wait, "Attente du chargement initial des organisations");
+        co_await profiler.measureStep("Syncers.WaitInitialLoad", wait,
+                                      "Attente du chargement initial des organisations");
         Logger::instance().perf(sym(kArrows, "PERF: waitInitialLoad took " + elapsedMs(start) + "ms"));
       }
 
@@ -301,18 +304,19 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
         Logger::instance().perf(sym(kArrows, "PERF: StatisticsStore.refresh took " + elapsedMs(start) + "ms"));
       }
 
-      auto version = services_.packageVersion ? services_.packageVersion
-                                              : std::function<std::optional<std::string>()>([] {
-                                                  auto info = KarvoApp::packageInfo();
-                                                  return info ? std::optional<std::string>(info->version)
-                                                              : std::nullopt;
-                                                });
+      auto version =
+          services_.packageVersion ? services_.packageVersion : std::function<std::optional<std::string>()>([] {
+            auto info = KarvoApp::packageInfo();
+            return info ? std::optional<std::string>(info->version) : std::nullopt;
+          });
       if (auto present = version()) {
         smartPrint(sym(kCheck, "SYNC: KarvoApp.packageInfo present: " + *present));
       } else {
-        smartPrint(sym(kWarning, "SYNC: KarvoApp.packageInfo null at login — initializing in background (non-blocking)"));
-        auto initialize = services_.initializeEdition ? services_.initializeEdition
-                                                      : std::function<Task<void>()>([] { return KarvoApp::initialize(); });
+        smartPrint(
+            sym(kWarning, "SYNC: KarvoApp.packageInfo null at login — initializing in background (non-blocking)"));
+        auto initialize = services_.initializeEdition
+                              ? services_.initializeEdition
+                              : std::function<Task<void>()>([] { return KarvoApp::initialize(); });
         initializeEditionInBackground(std::move(initialize), std::move(version)).detach();
       }
 

@@ -286,7 +286,8 @@ base::async::Task<void> UserStore::impersonate(std::string organizationLabel, st
       bool known = false;
       for (const auto& entry : organizations) known = known || entry.label == *extra.organizationLabel;
       if (!known)
-        organizations.push_back(OrganizationSummary{*extra.organizationLabel, std::nullopt, result.source, std::nullopt});
+        organizations.push_back(
+            OrganizationSummary{*extra.organizationLabel, std::nullopt, result.source, std::nullopt});
     }
   }
   auto fleet = fleetStore();

@@ -37,11 +37,11 @@ void registerUserStore(di::ServiceLocator& locator) {
     services.tokenStore = locator.get<TokenStore>();
     // The process's secure storage unless one is registered.
     services.secureStorage = optional<KarvoSecureStorage>(locator);
-    return std::make_shared<UserStore>(
-        locator.get<IsLoggedInUseCase>(), locator.get<SaveLoginStatusUseCase>(), optional<LoginUseCase>(locator),
-        optional<LoginKioskCase>(locator), optional<ErrorStore>(locator), optional<ResetPasswordRequestUseCase>(locator),
-        optional<ChangePasswordUseCase>(locator), optional<WhoAmIUseCase>(locator),
-        optional<CheckCredentialsUseCase>(locator), std::move(services));
+    return std::make_shared<UserStore>(locator.get<IsLoggedInUseCase>(), locator.get<SaveLoginStatusUseCase>(),
+                                       optional<LoginUseCase>(locator), optional<LoginKioskCase>(locator),
+                                       optional<ErrorStore>(locator), optional<ResetPasswordRequestUseCase>(locator),
+                                       optional<ChangePasswordUseCase>(locator), optional<WhoAmIUseCase>(locator),
+                                       optional<CheckCredentialsUseCase>(locator), std::move(services));
   });
   locator.registerLazySingleton<UserStoreInterface>(
       [&locator]() -> std::shared_ptr<UserStoreInterface> { return locator.get<UserStore>(); });

@@ -70,8 +70,9 @@ FormStore::FormStore(std::shared_ptr<FormErrorStore> errors)
       password_(std::string(), "FormStore.password"),
       confirmPassword_(std::string(), "FormStore.confirmPassword"),
       success_(false, "FormStore.success"),
-      canLogin_([this] { return !errors_->hasErrorsInLogin() && !userEmail_.get().empty() && !password_.get().empty(); },
-                "FormStore.canLogin"),
+      canLogin_(
+          [this] { return !errors_->hasErrorsInLogin() && !userEmail_.get().empty() && !password_.get().empty(); },
+          "FormStore.canLogin"),
       canRegister_(
           [this] {
             return !errors_->hasErrorsInRegister() && !userEmail_.get().empty() && !password_.get().empty() &&
@@ -81,12 +82,12 @@ FormStore::FormStore(std::shared_ptr<FormErrorStore> errors)
       canForgetPassword_([this] { return !errors_->hasErrorInForgotPassword() && !userEmail_.get().empty(); },
                          "FormStore.canForgetPassword") {
   using base::rx::ReactionOptions;
-  validateEmail_ = base::rx::reaction([this] { return userEmail_.get(); },
-                                      [this](const std::string& v) { validateUserEmail(v); },
-                                      ReactionOptions<std::string>{.name = "FormStore.validateUserEmail"});
-  validatePassword_ = base::rx::reaction([this] { return password_.get(); },
-                                         [this](const std::string& v) { validatePassword(v); },
-                                         ReactionOptions<std::string>{.name = "FormStore.validatePassword"});
+  validateEmail_ =
+      base::rx::reaction([this] { return userEmail_.get(); }, [this](const std::string& v) { validateUserEmail(v); },
+                         ReactionOptions<std::string>{.name = "FormStore.validateUserEmail"});
+  validatePassword_ =
+      base::rx::reaction([this] { return password_.get(); }, [this](const std::string& v) { validatePassword(v); },
+                         ReactionOptions<std::string>{.name = "FormStore.validatePassword"});
   validateConfirm_ = base::rx::reaction([this] { return confirmPassword_.get(); },
                                         [this](const std::string& v) { validateConfirmPassword(v); },
                                         ReactionOptions<std::string>{.name = "FormStore.validateConfirmPassword"});
@@ -138,8 +139,9 @@ void FormStore::validateConfirmPassword(std::string_view value) {
 
 std::string FormStore::toString() const {
   return base::rx::untracked([&] {
-    return "userEmail: " + userEmail_.peek() + "\npassword: ***\nconfirmPassword: ***\nsuccess: " +
-           (success_.peek() ? "true" : "false") + "\ncanLogin: " + (canLogin_.get() ? "true" : "false") +
+    return "userEmail: " + userEmail_.peek() +
+           "\npassword: ***\nconfirmPassword: ***\nsuccess: " + (success_.peek() ? "true" : "false") +
+           "\ncanLogin: " + (canLogin_.get() ? "true" : "false") +
            "\ncanRegister: " + (canRegister_.get() ? "true" : "false") +
            "\ncanForgetPassword: " + (canForgetPassword_.get() ? "true" : "false");
   });

@@ -34,7 +34,7 @@ TEST_F(CommonAppLocalizationsTest, CountTextsOfTheShippedTablesFollowEachLanguag
   };
   // French counts 0 in the singular, English and Dutch do not.
   const Row rows[] = {
-      {"en", 0, "0 rooms", "0 minutes"},  {"en", 1, "1 room", "1 minute"},   {"en", 2, "2 rooms", "2 minutes"},
+      {"en", 0, "0 rooms", "0 minutes"},  {"en", 1, "1 room", "1 minute"},    {"en", 2, "2 rooms", "2 minutes"},
       {"fr", 0, "0 chambre", "0 minute"}, {"fr", 1, "1 chambre", "1 minute"}, {"fr", 2, "2 chambres", "2 minutes"},
       {"nl", 0, "0 kamers", "0 minuten"}, {"nl", 1, "1 kamer", "1 minuut"},   {"nl", 2, "2 kamers", "2 minuten"},
   };
@@ -67,7 +67,8 @@ TEST_F(CommonAppLocalizationsTest, EscapesAreUndoneHereButNotInTheService) {
   EXPECT_EQ(texts->translate("escaped"), "it's fine");
   EXPECT_EQ(texts->translate("number.value"), "42");
 
-  KarvoLocalizationService svc({{"packages/ulvi_common/assets/lang", tevra::test::coreFixtures() / "two_folders" / "shared"}});
+  KarvoLocalizationService svc(
+      {{"packages/ulvi_common/assets/lang", tevra::test::coreFixtures() / "two_folders" / "shared"}});
   tevra::test::drive(manual, svc.loadTranslations("en"));
   EXPECT_EQ(svc.get("escaped"), "it\\'s\\tfine");
 }
@@ -97,8 +98,8 @@ TEST_F(CommonAppLocalizationsTest, FallbackGivesEnglishCountsAndBracketedKeysWit
 }
 
 TEST_F(CommonAppLocalizationsTest, OnlyEnglishDutchAndFrenchAreSupportedAndOthersGetTheFallback) {
-  for (auto [locale, supported] : {std::pair{"en", true}, {"fr_BE", true}, {"nl-BE", true}, {"de", false},
-                                   {"", false}, {"english", false}}) {
+  for (auto [locale, supported] :
+       {std::pair{"en", true}, {"fr_BE", true}, {"nl-BE", true}, {"de", false}, {"", false}, {"english", false}}) {
     EXPECT_EQ(AppLocalizationsDelegate::isSupported(locale), supported) << locale;
   }
   EXPECT_THROW(tevra::test::drive(manual, fixtures.load("de")), std::invalid_argument);

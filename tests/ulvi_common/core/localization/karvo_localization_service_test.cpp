@@ -63,7 +63,9 @@ class GatedReader {
   std::vector<Completer<void>> gates_;
 };
 
-std::vector<TranslationFolder> gatedFolders() { return {{"packages/ulvi_common/assets/lang", "shared"}, {"assets/lang", "app"}}; }
+std::vector<TranslationFolder> gatedFolders() {
+  return {{"packages/ulvi_common/assets/lang", "shared"}, {"assets/lang", "app"}};
+}
 
 class LocalizationServiceTest : public ::testing::Test {
  protected:
@@ -115,7 +117,8 @@ TEST_F(LocalizationServiceTest, MissingKeyIsReturnedAndReportedWithItsLocation) 
 
   unsigned line = 0;
   for (int i = 0; i < 3; ++i) {
-    line = std::source_location::current().line(); EXPECT_EQ(svc.get("missing.key"), "missing.key");
+    line = std::source_location::current().line();
+    EXPECT_EQ(svc.get("missing.key"), "missing.key");
   }
   // A key no French table has: French was never loaded, and the lookup does not load it.
   EXPECT_EQ(svc.get("both.key", "fr", std::nullopt), "both.key");
@@ -264,8 +267,8 @@ TEST_F(LocalizationServiceTest, WaitForReadyIsBoundedAndTakesAnEmptyFinishedTabl
 TEST_F(LocalizationServiceTest, LocaleCodesThatAreNotLanguageCodesNeverBecomePaths) {
   GatedReader files;
   KarvoLocalizationService svc(gatedFolders(), files.reader());
-  for (const std::string locale : {"../../etc/passwd", "en/../fr", "/etc/x", "", "EN", "english", "fr-FR", "fr_fr",
-                                   "fr_BE/..", "e\n"}) {
+  for (const std::string locale :
+       {"../../etc/passwd", "en/../fr", "/etc/x", "", "EN", "english", "fr-FR", "fr_fr", "fr_BE/..", "e\n"}) {
     SCOPED_TRACE(locale);
     auto load = svc.loadTranslations(locale);
     EXPECT_TRUE(load.isReady());

@@ -67,7 +67,8 @@ struct FakeRights : UserAccessRightsServiceInterface {
 struct ModelWorld {
   // `rightsService` replaces the simplified rule (FakeRights) when given.
   explicit ModelWorld(bool usesBroker = false, std::shared_ptr<UserAccessRightsServiceInterface> rightsService = {}) {
-    SourceKeys::setOverride(SourceKeys{.openapi = kOpen, .broker = kBroker, .logistic = kLogistic, .usesBroker = usesBroker});
+    SourceKeys::setOverride(
+        SourceKeys{.openapi = kOpen, .broker = kBroker, .logistic = kLogistic, .usesBroker = usesBroker});
     locator.registerSingleton<FleetStoreInterface>(fleet);
     locator.registerSingleton<UserStoreInterface>(userStore);
     if (rightsService)

@@ -25,11 +25,20 @@ TEST(ObservableAlertTest, VisibilityInEventList) {
     std::optional<bool> moderation;
     bool visible;
   } cases[] = {
-      {"FA", true, false},          {"False Alert", std::nullopt, false}, {"HIDDEN", true, false},
-      {"PREC", std::nullopt, false}, {"RISK", false, false},               {"UN", std::nullopt, false},
-      {"UN", false, false},          {"UN", true, true},                   {"Unknown", std::nullopt, false},
-      {"Unknown", true, true},       {"unknown", std::nullopt, true},      {"fa", std::nullopt, true},
-      {std::nullopt, std::nullopt, true}, {"VA", false, true},
+      {"FA", true, false},
+      {"False Alert", std::nullopt, false},
+      {"HIDDEN", true, false},
+      {"PREC", std::nullopt, false},
+      {"RISK", false, false},
+      {"UN", std::nullopt, false},
+      {"UN", false, false},
+      {"UN", true, true},
+      {"Unknown", std::nullopt, false},
+      {"Unknown", true, true},
+      {"unknown", std::nullopt, true},
+      {"fa", std::nullopt, true},
+      {std::nullopt, std::nullopt, true},
+      {"VA", false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.status.value_or("<absent>"));
@@ -48,8 +57,8 @@ TEST(ObservableAlertTest, VisibilityFollowsStatusAndModeration) {
 
 TEST(ObservableAlertTest, ListableTypes) {
   for (auto type : AlertType::values()) {
-    const bool listable = type == AlertType::bedExit || type == AlertType::fall ||
-                          type == AlertType::longTermMissing || type == AlertType::noBedReturn;
+    const bool listable = type == AlertType::bedExit || type == AlertType::fall || type == AlertType::longTermMissing ||
+                          type == AlertType::noBedReturn;
     EXPECT_EQ(alertWith("VA", true, type)->isListableType(), listable) << type.toString();
   }
 }
@@ -71,7 +80,7 @@ TEST(ObservableAlertTest, Reviewing) {
     const char* status;
     std::optional<bool> moderation;
     bool reviewing;
-  } cases[] = {{"Unconfirmed", true, true}, {"UN", true, true},          {"Unconfirmed", std::nullopt, false},
+  } cases[] = {{"Unconfirmed", true, true},   {"UN", true, true},           {"Unconfirmed", std::nullopt, false},
                {"Unconfirmed", false, false}, {"UNCONFIRMED", true, false}, {"Unknown", true, false}};
   for (const auto& c : cases) EXPECT_EQ(alertWith(c.status, c.moderation)->isReviewing(), c.reviewing) << c.status;
 }

@@ -48,8 +48,13 @@ TEST_F(MessageTest, ActivityOfCounterAndPlainMessages) {
 }
 
 TEST_F(MessageTest, UpdateKeepsLocalStateAndMissingValues) {
-  ulvicore::MessageDto first{.id = "m-1", .category = "CounterInfo", .severity = 2, .title = "T",
-                             .scopeEntityType = "Organization", .scopeEntityId = "North", .counterValue = 4,
+  ulvicore::MessageDto first{.id = "m-1",
+                             .category = "CounterInfo",
+                             .severity = 2,
+                             .title = "T",
+                             .scopeEntityType = "Organization",
+                             .scopeEntityId = "North",
+                             .counterValue = 4,
                              .unwatchedAlertIds = {"a", "b"}};
   msg.updateFromMessageDto(first, "https://core.test");
   EXPECT_EQ(msg.messageId(), "m-1");

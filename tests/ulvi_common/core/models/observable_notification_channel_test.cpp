@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/rx/reaction.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/utils/logger.h"
 #include "user_model_fakes.h"
 
@@ -38,16 +38,20 @@ TEST(NotificationChannelId, UuidShapeIgnoresCase) {
       {"x3f2b9c1e-8a4d-4e2f-9b7a-1c2d3e4f5a6b", false},
       {"5f1e2d3c4b5a69788796a5b4", false},
       {std::nullopt, false}};
-  for (const auto& [id, want] : cases) EXPECT_EQ(ObservableNotificationChannel::_isUlviCoreId(id), want) << id.value_or("-");
+  for (const auto& [id, want] : cases)
+    EXPECT_EQ(ObservableNotificationChannel::_isUlviCoreId(id), want) << id.value_or("-");
 }
 
 TEST_F(NotificationChannelTest, DecodedCoreChannelGivesTypedSettingsScopeAndSchedule) {
   TimescheduleItem weekdays(false, {"monday", "tuesday"}, 8, 0, 18, 0);
   ulvicore::NotificationChannelDto dto{
-      .id = kUuid, .label = "Night desk", .updatedAt = wire::parseDateTime("2026-01-05T10:00:00Z"),
+      .id = kUuid,
+      .label = "Night desk",
+      .updatedAt = wire::parseDateTime("2026-01-05T10:00:00Z"),
       .scheduleBuilderType = std::string(ulvicore::kScheduleBuilderType),
       .scheduleBuilderContent = Json{{"alwaysEnabled", false}, {"items", {weekdays.toJson()}}}.dump(),
-      .typeString = "TwilioCall", .enableFallNotification = true,
+      .typeString = "TwilioCall",
+      .enableFallNotification = true,
       .jsonChannelDescription = R"({"phoneNumber":"+3247","repeat":3})",
       .roomsetScopes = {ulvicore::RoomsetScopeDto{.roomsetId = "rs-1", .mode = "AllRooms"}}};
   migrate(true);
@@ -83,9 +87,12 @@ TEST_F(NotificationChannelTest, DecodedCoreChannelGivesTypedSettingsScopeAndSche
 }
 
 TEST_F(NotificationChannelTest, OpenApiUserGivesCallSettingsAndDefaults) {
-  channel.updateSourceDTONotificationChannel(
-      kOpen, Json{{"id", "5f1e2d3c4b5a69788796a5b4"}, {"firstName", "Ann"}, {"phone", "+3247"},
-                  {"enableFallNotification", true}, {"roomsetIdList", {"rs-1"}}, {"onlyOnRoomList", {"r"}}});
+  channel.updateSourceDTONotificationChannel(kOpen, Json{{"id", "5f1e2d3c4b5a69788796a5b4"},
+                                                         {"firstName", "Ann"},
+                                                         {"phone", "+3247"},
+                                                         {"enableFallNotification", true},
+                                                         {"roomsetIdList", {"rs-1"}},
+                                                         {"onlyOnRoomList", {"r"}}});
   EXPECT_EQ(channel.SourceDTO_NotificationChannels().get(kOpen)->at("apiSource"), "openapi");
   EXPECT_EQ(channel.label(), "Ann (+3247)");
   EXPECT_EQ(channel.type(), T::twiliocall);
@@ -134,10 +141,13 @@ TEST_F(NotificationChannelTest, TaggingVersionAndEnabledRules) {
 }
 
 TEST_F(NotificationChannelTest, LocalPushChannelIsAPushChannelAndOffUnlessEnabled) {
-  channel.updateSourceDTONotificationChannel(
-      "local", Json{{"id", "onesignal_mobile"}, {"oid", "onesignal_mobile"}, {"label", "Push Notification"},
-                    {"type", "OneSignalMobile"}, {"typeString", "OneSignalMobile"}, {"apiSource", "local"},
-                    {"phone", "Push Notification"}});
+  channel.updateSourceDTONotificationChannel("local", Json{{"id", "onesignal_mobile"},
+                                                           {"oid", "onesignal_mobile"},
+                                                           {"label", "Push Notification"},
+                                                           {"type", "OneSignalMobile"},
+                                                           {"typeString", "OneSignalMobile"},
+                                                           {"apiSource", "local"},
+                                                           {"phone", "Push Notification"}});
   EXPECT_EQ(channel.apiInstance(), "local");
   EXPECT_EQ(channel.apiInstanceType(), ApiType::unknown);
   EXPECT_FALSE(channel.enabled());
@@ -156,8 +166,8 @@ TEST_F(NotificationChannelTest, CoreChannelDescriptionFormsAndFailures) {
     channel.updateSourceDTONotificationChannel("k", m);
     EXPECT_EQ(channel.channelDescription(), want) << desc.dump();
   }
-  channel.updateSourceDTONotificationChannel("k", Json{{"id", kUuid}, {"typeString", "TwilioCall"},
-                                                       {"jsonChannelDescription", "{not json"}});
+  channel.updateSourceDTONotificationChannel(
+      "k", Json{{"id", kUuid}, {"typeString", "TwilioCall"}, {"jsonChannelDescription", "{not json"}});
   EXPECT_FALSE(channel.twilioCall());
   EXPECT_EQ(channel.phone(), "");
   EXPECT_EQ(channel.ulvicoreChannelDescription(), "{}");
@@ -174,8 +184,8 @@ TEST_F(NotificationChannelTest, WebhookSecretsStayOutOfTextAndLogs) {
   Logger::instance().clearLogHistory();
   const std::string desc =
       R"({"Url":"https://hook","BasicPassword":"pw-secret","BearerAuthentication":"tok-secret","AuthenticationType":"BearerToken"})";
-  channel.updateSourceDTONotificationChannel("k", Json{{"id", kUuid}, {"typeString", "WebHook"},
-                                                       {"jsonChannelDescription", desc}});
+  channel.updateSourceDTONotificationChannel(
+      "k", Json{{"id", kUuid}, {"typeString", "WebHook"}, {"jsonChannelDescription", desc}});
   ASSERT_TRUE(channel.webhookNotification());
   EXPECT_EQ(channel.webhookNotification()->bearerAuthentication, "tok-secret");
   const std::string text = channel.toString();
@@ -184,8 +194,9 @@ TEST_F(NotificationChannelTest, WebhookSecretsStayOutOfTextAndLogs) {
   EXPECT_TRUE(text.ends_with("\n    "));
 
   // A broken description must not leak through the parser's message either.
-  channel.updateSourceDTONotificationChannel("k", Json{{"id", kUuid}, {"typeString", "WebHook"},
-                                                       {"jsonChannelDescription", R"({"BasicPassword":"pw-secret")"}});
+  channel.updateSourceDTONotificationChannel(
+      "k",
+      Json{{"id", kUuid}, {"typeString", "WebHook"}, {"jsonChannelDescription", R"({"BasicPassword":"pw-secret")"}});
   EXPECT_FALSE(channel.webhookNotification());
   EXPECT_EQ(channel.toString().find("secret"), std::string::npos);
   const auto history = Logger::instance().logHistory();

@@ -12,7 +12,8 @@ namespace {
 std::shared_ptr<ObservableRoomset> openRoomset(ObservableOrganization& org, const std::string& oid, bool ready) {
   auto rs = std::make_shared<ObservableRoomset>();
   rs->setOid(oid);
-  rs->SourceDTO_Roomset().set(kOpen, openapi::PutRoomsetCreateRequest{.oid = oid, .label = oid, .isReadyForMigration = ready});
+  rs->SourceDTO_Roomset().set(kOpen,
+                              openapi::PutRoomsetCreateRequest{.oid = oid, .label = oid, .isReadyForMigration = ready});
   org.dtoRoomsets().push_back(rs);
   org.SourceDTO_RoomsetRefs().update(kOpen, [&](auto& refs) { refs.push_back(oid); });
   return rs;
@@ -36,13 +37,31 @@ TEST(ObservableOrganizationMigration, LadderDecidesServerAndInstance) {
        .erp = {{kLogistic, true}, {kBroker, false}},
        .migrated = false,
        .url = kOpen},
-      {.name = "both ready: broker serves", .erp = {{kLogistic, true}, {kBroker, true}}, .migrated = true, .url = kBroker},
-      {.name = "ERP under an unknown key", .erp = {{"https://other.test", true}}, .migrated = true, .url = "https://other.test"},
+      {.name = "both ready: broker serves",
+       .erp = {{kLogistic, true}, {kBroker, true}},
+       .migrated = true,
+       .url = kBroker},
+      {.name = "ERP under an unknown key",
+       .erp = {{"https://other.test", true}},
+       .migrated = true,
+       .url = "https://other.test"},
       {.name = "ERP without mark", .erp = {{kLogistic, std::nullopt}}, .migrated = false, .url = kOpen},
-      {.name = "preview forces an unready ERP", .erp = {{kLogistic, false}}, .preview = true, .migrated = true, .url = kLogistic},
+      {.name = "preview forces an unready ERP",
+       .erp = {{kLogistic, false}},
+       .preview = true,
+       .migrated = true,
+       .url = kLogistic},
       {.name = "preview without ERP does nothing", .preview = true, .migrated = false, .url = kOpen},
-      {.name = "hint ignored once ERP is known", .erp = {{kLogistic, false}}, .hint = "ulvicore", .migrated = false, .url = kOpen},
-      {.name = "hint pending, broker edition", .hint = "ulvicore-pending", .usesBroker = true, .migrated = true, .url = kBroker},
+      {.name = "hint ignored once ERP is known",
+       .erp = {{kLogistic, false}},
+       .hint = "ulvicore",
+       .migrated = false,
+       .url = kOpen},
+      {.name = "hint pending, broker edition",
+       .hint = "ulvicore-pending",
+       .usesBroker = true,
+       .migrated = true,
+       .url = kBroker},
       {.name = "hint core, logistic edition", .hint = "ulvicore", .migrated = true, .url = kLogistic},
       {.name = "hint openapi", .hint = "openapi", .openRoomsetsReady = {true}, .migrated = false, .url = kOpen},
       {.name = "hint unknown", .hint = "unknown", .openRoomsetsReady = {true}, .migrated = false, .url = kOpen},
@@ -60,7 +79,8 @@ TEST(ObservableOrganizationMigration, LadderDecidesServerAndInstance) {
     if (c.hint) world.fleet->sources["org"] = *c.hint;
     ObservableOrganization org;
     org.setOrganizationLabel("org");
-    for (const auto& [key, ready] : c.erp) org.SourceDTO_ErpData().set(key, ulvicore::Organization{.readyToMigrate = ready});
+    for (const auto& [key, ready] : c.erp)
+      org.SourceDTO_ErpData().set(key, ulvicore::Organization{.readyToMigrate = ready});
     for (std::size_t i = 0; i < c.openRoomsetsReady.size(); ++i)
       openRoomset(org, "rs" + std::to_string(i), c.openRoomsetsReady[i]);
     EXPECT_EQ(org.orgIsMigrated(), c.migrated);
@@ -170,9 +190,9 @@ TEST(ObservableOrganizationRoomsets, KioskSessionAndNurseChooseTheUserOncePerCha
   w.coreRoomset("b", "B");
   w.userStore->kiosk.set(w.user(0, {"a"}));
   std::vector<std::vector<std::string>> fired;
-  auto watch = base::rx::reaction([&] { return w.org->roomSets(); },
-                                  [&](const RoomsetListPtr&) { fired.push_back(w.visible()); },
-                                  {.fireImmediately = true});
+  auto watch =
+      base::rx::reaction([&] { return w.org->roomSets(); },
+                         [&](const RoomsetListPtr&) { fired.push_back(w.visible()); }, {.fireImmediately = true});
   ASSERT_EQ(fired.size(), 1u);
   EXPECT_EQ(fired.back(), std::vector<std::string>{"a"});  // the kiosk decides
 
@@ -290,8 +310,9 @@ TEST(ObservableOrganizationErp, OnboardingProjectOverrideWinsUntilCleared) {
   ModelWorld world;
   ObservableOrganization org;
   EXPECT_EQ(org.onboardingProject(), std::nullopt);
-  org.SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{
-                                             .onboardingProject = ulvicore::OnboardingProjectDto{.organizationLabel = "erp"}});
+  org.SourceDTO_ErpData().set(
+      kLogistic,
+      ulvicore::Organization{.onboardingProject = ulvicore::OnboardingProjectDto{.organizationLabel = "erp"}});
   std::vector<std::optional<std::string>> seen;
   auto watch = base::rx::autorun([&] {
     auto p = org.onboardingProject();
@@ -305,8 +326,13 @@ TEST(ObservableOrganizationErp, OnboardingProjectOverrideWinsUntilCleared) {
 TEST(ObservableOrganizationErp, InactivityLogoutIsAtLeastAMinute) {
   using std::chrono::seconds;
   const std::vector<std::pair<std::optional<std::int64_t>, std::optional<seconds>>> cases = {
-      {std::nullopt, std::nullopt}, {0, std::nullopt}, {-5, std::nullopt}, {1, seconds(60)},
-      {30, seconds(60)},            {60, seconds(60)}, {900, seconds(900)},
+      {std::nullopt, std::nullopt},
+      {0, std::nullopt},
+      {-5, std::nullopt},
+      {1, seconds(60)},
+      {30, seconds(60)},
+      {60, seconds(60)},
+      {900, seconds(900)},
   };
   for (const auto& [in, out] : cases) {
     SCOPED_TRACE(in.value_or(-999));

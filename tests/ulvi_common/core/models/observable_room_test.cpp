@@ -127,16 +127,22 @@ TEST(ObservableRoomState, FrontStateAndAlertStatus) {
 
   const std::vector<Case> cases = {
       {"setup label, ready", coreWith("_c", FS::value_11), {std::nullopt, FrontIcon::ready}, AlertStatus::sensorOnline},
-      {"setup label keeps icon on fall", coreWith("_c", FS::value_2), {FrontAlertType::fall, FrontIcon::setup},
+      {"setup label keeps icon on fall",
+       coreWith("_c", FS::value_2),
+       {FrontAlertType::fall, FrontIcon::setup},
        AlertStatus::fallAlert},
-      {"online replaces setup", coreWith("_c", FS::value_1), {std::nullopt, FrontIcon::nothing},
+      {"online replaces setup",
+       coreWith("_c", FS::value_1),
+       {std::nullopt, FrontIcon::nothing},
        AlertStatus::sensorOnline},
       {"no admission keeps nothing", coreWith("c", FS::value_minus_1), {}, AlertStatus::sensorOnline},
       {"bed exit", coreWith("c", FS::value_9), {FrontAlertType::bedexit, FrontIcon::nothing}, AlertStatus::bedExit},
       {"no bed return", coreWith("c", FS::value_14), {FrontAlertType::nbr, FrontIcon::nbr}, AlertStatus::noBedReturn},
       {"online code 0 is not offline", zeroCode, {FrontAlertType::ltm, FrontIcon::ltm}, AlertStatus::longTermMissing},
       {"absent online code is offline", absentCode, {std::nullopt, FrontIcon::sleeping}, AlertStatus::sensorOffline},
-      {"fall detection off", coreWith("c", FS::value_2, false), {FrontAlertType::fall, FrontIcon::nothing},
+      {"fall detection off",
+       coreWith("c", FS::value_2, false),
+       {FrontAlertType::fall, FrontIcon::nothing},
        AlertStatus::sensorDisabled},
       {"open live fall", openFall, {FrontAlertType::fall, FrontIcon::fall}, AlertStatus::fallAlert},
       {"open disabled", openOff, {std::nullopt, FrontIcon::disabled}, AlertStatus::sensorDisabled},
@@ -214,8 +220,8 @@ TEST(ObservableRoomSchedule, DefaultItemIsActiveFromSevenPmAcrossMidnight) {
   room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[]})"));
   ASSERT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
   const std::vector<std::pair<DateTime, bool>> minutes = {
-      {at(8, 0), false}, {at(18, 59), false}, {at(19, 0), true}, {at(23, 59), true}, {at(0, 0, 2), true},
-      {at(7, 59, 2), true}, {at(8, 0, 2), false}};
+      {at(8, 0), false},   {at(18, 59), false},  {at(19, 0), true},   {at(23, 59), true},
+      {at(0, 0, 2), true}, {at(7, 59, 2), true}, {at(8, 0, 2), false}};
   for (const auto& [minute, active] : minutes) {
     context->minute.set(minute);
     EXPECT_EQ(room.noBedReturn_currentlyActive(), active) << wire::formatDateTime(minute);
@@ -252,7 +258,8 @@ TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
   fresh.SourceDTO_Rooms().set("k", scheduledRoom("not json"));
   EXPECT_EQ(fresh.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
   // Items that are not schedule items: bed exit falls back to their hours as every-day ranges.
-  fresh.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":false,"items":[{"start_hour":21,"end_hour":7}]})"));
+  fresh.SourceDTO_Rooms().set("k",
+                              scheduledRoom(R"({"alwaysEnabled":false,"items":[{"start_hour":21,"end_hour":7}]})"));
   EXPECT_EQ(fresh.bedExitScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem(true, {}, 21, 0, 7, 0)});
   EXPECT_EQ(fresh.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem()});
 }
@@ -260,7 +267,8 @@ TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
 TEST(ObservableRoomSchedule, RemovingTheLastItemShowsTheDefaultNotTheRemovedList) {
   ObservableRoom room;
   TimescheduleItem a(true, {}, 9, 0, 10, 0);
-  room.SourceDTO_Rooms().set("k", scheduledRoom(base::json::Json{{"alwaysEnabled", false}, {"items", {a.toJson()}}}.dump()));
+  room.SourceDTO_Rooms().set("k",
+                             scheduledRoom(base::json::Json{{"alwaysEnabled", false}, {"items", {a.toJson()}}}.dump()));
   ASSERT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{a});
   room.noBedReturnRemoveTimeSchedule(0);
   const auto& stored = std::get<ulvicore::Room>(*room.SourceDTO_Rooms().get("k"));

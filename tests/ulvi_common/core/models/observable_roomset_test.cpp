@@ -44,10 +44,13 @@ TEST_F(RoomsetFixture, NoRecordGivesFallbacksAndLogs) {
 }
 
 TEST_F(RoomsetFixture, BestRecordFollowsTheServingInstance) {
-  rs->SourceDTO_Roomset().set(kOpen, openapi::PutRoomsetCreateRequest{
-                                         .oid = "open-1", .label = "Open", .timezone = "Europe/Paris",
-                                         .authorizedUserOIDList = std::vector<std::string>{"u1"}});
-  rs->SourceDTO_Roomset().set(kLogistic, ulvicore::Roomset{.label = "Core", .featureBedexitEnabled = false,
+  rs->SourceDTO_Roomset().set(
+      kOpen, openapi::PutRoomsetCreateRequest{.oid = "open-1",
+                                              .label = "Open",
+                                              .timezone = "Europe/Paris",
+                                              .authorizedUserOIDList = std::vector<std::string>{"u1"}});
+  rs->SourceDTO_Roomset().set(kLogistic, ulvicore::Roomset{.label = "Core",
+                                                           .featureBedexitEnabled = false,
                                                            .featureCloseFollowUpWindowMinutes = 25,
                                                            .timezone = "Europe/Brussels",
                                                            .authorizedUserOIDList = {"u2"},
@@ -78,7 +81,8 @@ TEST_F(RoomsetFixture, BestRecordFollowsTheServingInstance) {
 }
 
 TEST_F(RoomsetFixture, CoreCreationRecordCountsAsCore) {
-  rs->SourceDTO_Roomset().set(kBroker, ulvicore::PutRoomsetCreateRequest{.label = "Live", .migrationId = "m", .oid = "core-1"});
+  rs->SourceDTO_Roomset().set(kBroker,
+                              ulvicore::PutRoomsetCreateRequest{.label = "Live", .migrationId = "m", .oid = "core-1"});
   serveBy(kBroker);
   EXPECT_EQ(rs->label(), "Live");
   EXPECT_TRUE(rs->featBedExitEnabled());

@@ -30,10 +30,13 @@ struct ObservableUserTest : ::testing::Test, ModelWorld {
 };
 
 TEST_F(ObservableUserTest, BestRecordFollowsTheCurrentOrganizationsMigration) {
-  user.updateSourceDTOUser(kOpen, openapi::User{.oid = "open-1", .email = "open@x", .role = openapi::UserRoleCode::value_2,
-                                                .rights = {"r-open"}});
-  user.updateSourceDTOUser(kLogistic, ulvicore::User{.email = "core@x", .role = ulvicore::UserRoleCode::value_4,
-                                                     .rights = {"r-core"}, .oid = "core-1"});
+  user.updateSourceDTOUser(
+      kOpen,
+      openapi::User{.oid = "open-1", .email = "open@x", .role = openapi::UserRoleCode::value_2, .rights = {"r-open"}});
+  user.updateSourceDTOUser(
+      kLogistic,
+      ulvicore::User{
+          .email = "core@x", .role = ulvicore::UserRoleCode::value_4, .rights = {"r-core"}, .oid = "core-1"});
   std::vector<std::string> seen;
   auto watch = base::rx::autorun([&] { seen.push_back(user.email().value_or("-")); });
   EXPECT_EQ(user.apiInstanceUrl(), kOpen);
@@ -87,9 +90,10 @@ TEST_F(ObservableUserTest, RoleWithoutNumberShowsDoctorButIsNotReported) {
   struct Case {
     int role;
     const char* key;
-  } cases[] = {{0, "common.user.role.kiosk"},  {1, "common.user.role.unknown"}, {6, "common.user.role.unknown"},
-               {4, "common.user.role.admin"},  {11, "common.user.role.medical_admin"},
-               {12, "common.user.role.unknown"}, {-1, "common.user.role.unknown"}};
+  } cases[] = {{0, "common.user.role.kiosk"},          {1, "common.user.role.unknown"},
+               {6, "common.user.role.unknown"},        {4, "common.user.role.admin"},
+               {11, "common.user.role.medical_admin"}, {12, "common.user.role.unknown"},
+               {-1, "common.user.role.unknown"}};
   for (const auto& c : cases) {
     user.updateSourceDTOUser(kOpen, Json{{"role", c.role}});
     EXPECT_EQ(user.reportedRole(), c.role);
@@ -136,8 +140,9 @@ TEST_F(ObservableUserTest, JsonRecordFields) {
 
 TEST_F(ObservableUserTest, CoreRecordWithoutConfig) {
   migrate(true);
-  user.updateSourceDTOUser(kLogistic, ulvicore::User{
-      .extraOrganization = {{.organizationLabel = "East"}, {}, {.organizationLabel = "West"}}, .version = 9});
+  user.updateSourceDTOUser(
+      kLogistic, ulvicore::User{.extraOrganization = {{.organizationLabel = "East"}, {}, {.organizationLabel = "West"}},
+                                .version = 9});
   EXPECT_FALSE(user.receiveWeeklyReport());
   EXPECT_EQ(user.preferredLanguage(), std::nullopt);
   EXPECT_EQ(user.extraOrganizations(), (std::vector<std::string>{"East", "West"}));

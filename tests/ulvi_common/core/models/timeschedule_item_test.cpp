@@ -24,9 +24,9 @@ TEST(TimescheduleItem, ActivityByWindowAndDay) {
     bool active;
   };
   const std::vector<Case> cases = {
-      {weekdays, at(1, 9, 0), true},     {weekdays, at(1, 16, 59), true}, {weekdays, at(1, 17, 0), false},
-      {weekdays, at(2, 12, 0), false},   {mondayNight, at(1, 3, 0), true}, {mondayNight, at(2, 3, 0), false},
-      {mondayNight, at(1, 23, 0), true}, {same, at(1, 8, 0), false},       {wholeNoDays, at(4, 12, 0), true},
+      {weekdays, at(1, 9, 0), true},      {weekdays, at(1, 16, 59), true},  {weekdays, at(1, 17, 0), false},
+      {weekdays, at(2, 12, 0), false},    {mondayNight, at(1, 3, 0), true}, {mondayNight, at(2, 3, 0), false},
+      {mondayNight, at(1, 23, 0), true},  {same, at(1, 8, 0), false},       {wholeNoDays, at(4, 12, 0), true},
       {timedNoDays, at(1, 12, 0), false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
@@ -69,7 +69,8 @@ TEST(TimescheduleItem, DayEditing) {
 
 TEST(SafeRoomSensorSettings, BedExitRanges) {
   ulvicore::RoomSensorSettings core;
-  core.bedExitScheduleDefinition = ulvicore::ScheduleDefinition::ofContent(R"({"items":[{"start_hour":21,"end_hour":7}]})");
+  core.bedExitScheduleDefinition =
+      ulvicore::ScheduleDefinition::ofContent(R"({"items":[{"start_hour":21,"end_hour":7}]})");
   auto ranges = SafeRoomSensorSettings(core).bedExitTimeRanges();
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0].startTime(), (DayTime{21, 0}));

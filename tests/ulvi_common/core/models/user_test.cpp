@@ -22,11 +22,17 @@ struct UserFixture : ::testing::Test {
 };
 
 TEST_F(UserFixture, ReadsTheWrittenAuthenticationAnswer) {
-  ulvicore::UserAuthenticateAnswer answer{.oid = "u1", .jwt = "token", .username = "nurse", .role = 2,
-                                          .needNewPassword = false, .organizationLabel = "home",
-                                          .extraOrganization = {{.organizationLabel = "other", .role = 4},
-                                                                {.organizationLabel = "third"}},
-                                          .firstName = "Ann", .lastName = "Lee", .rights = {"rs1", "rs2"}};
+  ulvicore::UserAuthenticateAnswer answer{
+      .oid = "u1",
+      .jwt = "token",
+      .username = "nurse",
+      .role = 2,
+      .needNewPassword = false,
+      .organizationLabel = "home",
+      .extraOrganization = {{.organizationLabel = "other", .role = 4}, {.organizationLabel = "third"}},
+      .firstName = "Ann",
+      .lastName = "Lee",
+      .rights = {"rs1", "rs2"}};
   User u = read(answer.toJson());
   EXPECT_EQ(u.oid(), "u1");
   EXPECT_EQ(u.jwt(), "token");

@@ -1,5 +1,3 @@
-#include "ulvi_common/core/session/biometric_service.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "tests/ulvi_common/core/session/session_fakes.h"
 #include "ulvi_common/core/localization/localization_extension.h"
+#include "ulvi_common/core/session/biometric_service.h"
 #include "ulvi_common/core/session/unavailable_local_authentication.h"
 
 namespace tevra::test::session {
@@ -60,8 +59,8 @@ TEST_F(BiometricTest, ThePermissionDisclaimerShowsUnlessBothFlagsAreSet) {
   struct Case {
     bool disclaimer, permissions, shows;
   };
-  for (const auto& c : std::vector<Case>{{false, false, true}, {true, false, true}, {false, true, true},
-                                         {true, true, false}}) {
+  for (const auto& c :
+       std::vector<Case>{{false, false, true}, {true, false, true}, {false, true, true}, {true, true, false}}) {
     SCOPED_TRACE(std::to_string(c.disclaimer) + "/" + std::to_string(c.permissions));
     vault_->values.erase("ulvi_disclaimer_accepted");
     if (c.disclaimer) store("ulvi_disclaimer_accepted", "true");

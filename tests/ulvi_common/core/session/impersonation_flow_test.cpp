@@ -16,7 +16,8 @@ class ImpersonationTest : public SessionTest {
  protected:
   // The maker administrator on the three configured servers and on one more, with the kiosk account held.
   void holdAdministrator() {
-    for (const auto& url : {kBroker, kLogistic, kOpenapi, kElsewhere}) holdUser(url, makeUser("admin@karvo", 5, "karvo"));
+    for (const auto& url : {kBroker, kLogistic, kOpenapi, kElsewhere})
+      holdUser(url, makeUser("admin@karvo", 5, "karvo"));
     holdKioskUser(kLogistic, makeUser("kiosk@home", 0, "home"));
   }
 
@@ -111,16 +112,19 @@ TEST_F(ImpersonationTest, TheMintedTokensReplaceTheAdministratorsAndTheSessionRe
     EXPECT_EQ(store.syncProgress(), 1.0);
     ASSERT_EQ(store.syncApiStatuses().size(), 1u);
     EXPECT_EQ(store.syncApiStatuses()[0]["status"], "ready");
-    const std::vector<std::pair<std::string, double>> expectedSteps{
-        {"syncing_organizations", 0.4}, {"loading_organizations", 0.6}, {"loading_organizations", 0.6},
-        {"loading_organizations", 0.6}, {"complete", 1.0}};
+    const std::vector<std::pair<std::string, double>> expectedSteps{{"syncing_organizations", 0.4},
+                                                                    {"loading_organizations", 0.6},
+                                                                    {"loading_organizations", 0.6},
+                                                                    {"loading_organizations", 0.6},
+                                                                    {"complete", 1.0}};
     EXPECT_EQ(steps, expectedSteps);
     // The tokens are exchanged before the syncers restart on them.
     EXPECT_EQ(syncers_->calls, (std::vector<std::string>{"restartSyncers", "waitInitialLoad"}));
     EXPECT_TRUE(printed("\U0001F3AD IMPERSONATE: starting for nurse@home (source=" + std::string(c.source) + ")"));
     EXPECT_TRUE(printed("\U0001F3AD IMPERSONATE: about to restartSyncers (current syncers count: 0)"));
-    EXPECT_TRUE(printed("\U0001F3AD IMPERSONATE: after restartSyncers, syncers count: 3, types: [FakeSyncer, "
-                        "FakeSyncer, FakeSyncer]"));
+    EXPECT_TRUE(
+        printed("\U0001F3AD IMPERSONATE: after restartSyncers, syncers count: 3, types: [FakeSyncer, "
+                "FakeSyncer, FakeSyncer]"));
     EXPECT_TRUE(printed("\U0001F3AD IMPERSONATE: after waitInitialLoad, fleetStore.organizationList size: 2"));
     EXPECT_TRUE(printed("\U0001F3AD IMPERSONATE: complete"));
   }

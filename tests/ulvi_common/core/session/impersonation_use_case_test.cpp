@@ -33,7 +33,8 @@ struct FakeCoreServer : ulvi::services::SwaggerUlvicore {
   std::vector<ulvicore::UserImpersonateRequest> bodies;
   std::vector<base::async::TimePoint> calledAt;
 
-  Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userImpersonatePost(ulvicore::UserImpersonateRequest body) override {
+  Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userImpersonatePost(
+      ulvicore::UserImpersonateRequest body) override {
     bodies.push_back(body);
     calledAt.push_back(base::async::Scheduler::current().now());
     co_await base::async::delay(Millis(100));

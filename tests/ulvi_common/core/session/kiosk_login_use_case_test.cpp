@@ -1,11 +1,10 @@
-#include "ulvi_common/core/session/use_cases/login_kiosk_case_impl.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/ulvi_common/core/session/login_fakes.h"
+#include "ulvi_common/core/session/use_cases/login_kiosk_case_impl.h"
 
 namespace tevra::test::session {
 namespace {

@@ -13,13 +13,13 @@
 
 #include "base/async/combinators.h"
 #include "base/json/json.h"
+#include "base/storage/preferences_file.h"
 #include "tests/ulvi_common/core/session/session_fakes.h"
 #include "ulvi_common/core/session/interfaces/login_api_clients_interface.h"
-#include "ulvi_common/data/network/apis/ulvi_api/services/open_api_operations.h"
-#include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_account_operations.h"
-#include "base/storage/preferences_file.h"
 #include "ulvi_common/core/session/use_cases/server_authentication.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/open_api_operations.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_account_operations.h"
 #include "ulvi_common/security/password_manager.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 

@@ -70,10 +70,13 @@ TEST_F(LoginFlowTest, ASuccessfulLoginRunsThePostLoginStepsAndPublishesTheSynchr
   EXPECT_FALSE(fleet_->newLogin);
   EXPECT_EQ(syncers_->calls, (std::vector<std::string>{"restartSyncers", "waitInitialLoad"}));
 
-  const std::vector<std::pair<std::string, double>> expected{
-      {"establishing_connection", 0.0}, {"securing_connection", 0.2}, {"syncing_organizations", 0.4},
-      {"loading_organizations", 0.6},   {"loading_sensors", 0.85},   {"finalizing", 0.9},
-      {"complete", 1.0}};
+  const std::vector<std::pair<std::string, double>> expected{{"establishing_connection", 0.0},
+                                                             {"securing_connection", 0.2},
+                                                             {"syncing_organizations", 0.4},
+                                                             {"loading_organizations", 0.6},
+                                                             {"loading_sensors", 0.85},
+                                                             {"finalizing", 0.9},
+                                                             {"complete", 1.0}};
   EXPECT_EQ(steps, expected);
   EXPECT_FALSE(store.isSyncingAfterLogin());
   ASSERT_EQ(store.syncApiStatuses().size(), 1u);

@@ -1,11 +1,10 @@
-#include "ulvi_common/core/session/use_cases/login_use_case_impl.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "tests/ulvi_common/core/session/login_fakes.h"
+#include "ulvi_common/core/session/use_cases/login_use_case_impl.h"
 
 namespace tevra::test::session {
 namespace {
@@ -36,8 +35,8 @@ struct ChoiceCase {
   const char* name;
   bool logistic, broker, openapi;  // which servers accept
   bool usesBroker;
-  std::string chosen;                  // the prioritised server's user name
-  std::vector<std::string> users;      // token store `users`, in insertion order
+  std::string chosen;              // the prioritised server's user name
+  std::vector<std::string> users;  // token store `users`, in insertion order
   std::string logName;
 };
 

@@ -128,8 +128,8 @@ TEST_F(LogoutTest, KioskMachinesKeepOrRegainTheirKioskSession) {
     holdPerson("nurse@" + c.personOrganization, c.personOrganization);
     if (c.kioskOrganization) holdKioskUser(kLogistic, makeUser("kiosk@home", 0, *c.kioskOrganization));
     int kioskDrops = 0;
-    auto watch = base::rx::reaction([&] { return store.isKioskLoggedIn(); },
-                                    [&](bool held) { kioskDrops += held ? 0 : 1; });
+    auto watch =
+        base::rx::reaction([&] { return store.isKioskLoggedIn(); }, [&](bool held) { kioskDrops += held ? 0 : 1; });
 
     run(store.logout());
 

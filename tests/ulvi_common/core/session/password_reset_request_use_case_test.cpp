@@ -1,5 +1,3 @@
-#include "ulvi_common/core/session/use_cases/reset_password_request_use_case_impl.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "tests/ulvi_common/core/session/who_am_i_fakes.h"
 #include "ulvi_common/core/session/interfaces/reset_password_proxy_interface.h"
+#include "ulvi_common/core/session/use_cases/reset_password_request_use_case_impl.h"
 
 namespace tevra::test::session {
 namespace {

@@ -136,7 +136,7 @@ struct FakeCheckCredentialsUseCase : ulvi::CheckCredentialsUseCase {
   base::async::Task<std::shared_ptr<User>> execute(ulvi::CheckCredentialsParams params) override {
     calls.push_back(params);
     if (failure) throw std::runtime_error(*failure);
-    co_return params.username == username && params.password == password ? user : nullptr;
+    co_return params.username == username&& params.password == password ? user : nullptr;
   }
 };
 
@@ -213,9 +213,7 @@ struct FakeSyncers : ulvi::KarvoDataSyncerStoreInterface {
     co_return;
   }
   std::size_t syncerCount() const override { return running; }
-  std::vector<std::string> syncerTypeNames() const override {
-    return std::vector<std::string>(running, "FakeSyncer");
-  }
+  std::vector<std::string> syncerTypeNames() const override { return std::vector<std::string>(running, "FakeSyncer"); }
 };
 
 struct FakeFleetStore : ulvi::FleetStoreSessionInterface {
@@ -482,9 +480,9 @@ class SessionTest : public tevra::test::SecureStorageTest {
   ulvi::UserStore& makeStore(std::function<void(ulvi::UserStoreServices&)> adjust = {}) {
     auto s = services();
     if (adjust) adjust(s);
-    store_ = std::make_unique<ulvi::UserStore>(isLoggedIn_, saveLoginStatus_, login_, loginKiosk_, errorStore_,
-                                               resetPassword_, changePassword_, whoAmI_, checkCredentials_,
-                                               std::move(s));
+    store_ =
+        std::make_unique<ulvi::UserStore>(isLoggedIn_, saveLoginStatus_, login_, loginKiosk_, errorStore_,
+                                          resetPassword_, changePassword_, whoAmI_, checkCredentials_, std::move(s));
     scheduler_.runUntilIdle();
     return *store_;
   }
@@ -525,8 +523,7 @@ class SessionTest : public tevra::test::SecureStorageTest {
   std::shared_ptr<FakeLoginUseCase> login_ = std::make_shared<FakeLoginUseCase>();
   std::shared_ptr<FakeLoginKioskCase> loginKiosk_ = std::make_shared<FakeLoginKioskCase>();
   std::shared_ptr<ulvi::ErrorStore> errorStore_ = std::make_shared<ulvi::ErrorStore>(scheduler_);
-  std::shared_ptr<FakeResetPasswordRequestUseCase> resetPassword_ =
-      std::make_shared<FakeResetPasswordRequestUseCase>();
+  std::shared_ptr<FakeResetPasswordRequestUseCase> resetPassword_ = std::make_shared<FakeResetPasswordRequestUseCase>();
   std::shared_ptr<FakeChangePasswordUseCase> changePassword_ = std::make_shared<FakeChangePasswordUseCase>();
   std::shared_ptr<FakeWhoAmIUseCase> whoAmI_ = std::make_shared<FakeWhoAmIUseCase>();
   std::shared_ptr<FakeCheckCredentialsUseCase> checkCredentials_ = std::make_shared<FakeCheckCredentialsUseCase>();

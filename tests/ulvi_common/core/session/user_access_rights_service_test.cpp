@@ -37,12 +37,14 @@ TEST(UserAccessRightsService, RuleTable) {
   auto core = w.roomset("rs-core", "home", ulvicore::Roomset{.label = "C", .oid = "core-id"}, kLogistic);
   // A record without an oid: the roomset's own oid is matched against the rights.
   auto bare = w.roomset("rs-bare", "home", ulvicore::Roomset{.label = "B"}, kLogistic);
-  auto live = w.roomset("rs-live", "home", ulvicore::PutRoomsetCreateRequest{.label = "L", .oid = "live-id"}, kLogistic);
+  auto live =
+      w.roomset("rs-live", "home", ulvicore::PutRoomsetCreateRequest{.label = "L", .oid = "live-id"}, kLogistic);
   auto open = w.roomset("rs-open", "elder",
-                        openapi::PutRoomsetCreateRequest{.oid = "rs-open", .label = "O",
-                                                         .authorizedUserOIDList = std::vector<std::string>{"u1"}},
+                        openapi::PutRoomsetCreateRequest{
+                            .oid = "rs-open", .label = "O", .authorizedUserOIDList = std::vector<std::string>{"u1"}},
                         kOpen);
-  auto openFree = w.roomset("rs-free", "elder", openapi::PutRoomsetCreateRequest{.oid = "rs-free", .label = "F"}, kOpen);
+  auto openFree =
+      w.roomset("rs-free", "elder", openapi::PutRoomsetCreateRequest{.oid = "rs-free", .label = "F"}, kOpen);
   auto orphan = w.roomset("rs-orphan", "nowhere", ulvicore::Roomset{.label = "X", .oid = "x"}, kLogistic);
   ASSERT_EQ(core->apiType(), ApiType::ulvicore);
   ASSERT_EQ(open->apiType(), ApiType::openAPI);
@@ -60,7 +62,8 @@ TEST(UserAccessRightsService, RuleTable) {
   const std::vector<Case> cases = {
       {"maker organization in any case, without oid", orphan, std::nullopt, "KarVo", Rights{{"none"}}, 2, true},
       {"maker administrator role", orphan, std::nullopt, "home", Rights{{"none"}}, 5, true},
-      {"kiosk of the roomset's organization, whatever its rights", core, std::nullopt, "home", Rights{{"none"}}, 0, true},
+      {"kiosk of the roomset's organization, whatever its rights", core, std::nullopt, "home", Rights{{"none"}}, 0,
+       true},
       {"kiosk of another organization", core, "k", "elder", Rights{}, 0, false},
       {"kiosk label compared with its case", core, "k", "Home", Rights{}, 0, false},
       {"kiosk without label is judged as a user", core, "k", std::nullopt, Rights{}, 0, true},
@@ -89,8 +92,9 @@ TEST(UserAccessRightsService, RuleTable) {
 TEST(UserAccessRightsService, FilterKeepsOrderAndSkipsTheRuleWhereNothingIsChecked) {
   RightsWorld w;
   auto a = w.roomset("a", "home", ulvicore::Roomset{.label = "A", .oid = "a"}, kLogistic);
-  auto b = w.roomset("b", "elder", openapi::PutRoomsetCreateRequest{.oid = "b", .label = "B",
-                                                                   .authorizedUserOIDList = std::vector<std::string>{"u9"}},
+  auto b = w.roomset("b", "elder",
+                     openapi::PutRoomsetCreateRequest{
+                         .oid = "b", .label = "B", .authorizedUserOIDList = std::vector<std::string>{"u9"}},
                      kOpen);
   auto c = w.roomset("c", "home", ulvicore::Roomset{.label = "C", .oid = "c"}, kLogistic);
   const std::vector<std::shared_ptr<ObservableRoomset>> all = {a, b, c};

@@ -67,10 +67,18 @@ TEST_F(UserStoreTest, TheTextDumpListsFieldsThenDerivedValues) {
   // The private cache fields stay out; the derived values follow the last field in their own order.
   EXPECT_EQ(dump.find("_cachedHasStoredCredentials"), std::string::npos);
   EXPECT_EQ(dump.find("_lastCredentialsCheck"), std::string::npos);
-  const std::vector<std::string> order{"suppressAutomaticBiometrics: ", "hasStoredCredentialsCached: ",
-                                       "shouldShowPermissionDisclaimer: ", "isKioskLoggedIn: ", "isLoggedIn: ",
-                                       "userForCurrentOrganization: ", "isLoading: ", "isKarvoAdmin: ",
-                                       "isNurse: ", "isAdmin: ", "isMedAdmin: ", "isMedical: "};
+  const std::vector<std::string> order{"suppressAutomaticBiometrics: ",
+                                       "hasStoredCredentialsCached: ",
+                                       "shouldShowPermissionDisclaimer: ",
+                                       "isKioskLoggedIn: ",
+                                       "isLoggedIn: ",
+                                       "userForCurrentOrganization: ",
+                                       "isLoading: ",
+                                       "isKarvoAdmin: ",
+                                       "isNurse: ",
+                                       "isAdmin: ",
+                                       "isMedAdmin: ",
+                                       "isMedical: "};
   std::size_t at = 0;
   for (const auto& name : order) {
     const auto found = dump.find(",\n" + name, at);
@@ -156,7 +164,7 @@ TEST_F(UserStoreTest, RoleValuesFollowTheCurrentOrganizationsUserWhileKarvoAdmin
     bool nurse, admin, medAdmin, medical;
   };
   const std::vector<Case> cases{
-      {2, true, false, false, false}, {4, false, true, false, false}, {11, false, false, true, false},
+      {2, true, false, false, false}, {4, false, true, false, false},  {11, false, false, true, false},
       {3, false, false, false, true}, {5, false, false, false, false}, {std::nullopt, false, false, false, false},
   };
   fleet_->current.set(organizationOn(kBroker, "home"));

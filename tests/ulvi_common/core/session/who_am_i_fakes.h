@@ -1,8 +1,8 @@
 #pragma once
 
-// Server clients for the who-am-I probe, the password change and the reset request: core-server and open API services whose
-// whoami and password operations answer as scripted (status, raw body, failure, delay) and record the calls,
-// and the API service's client lookup over them.
+// Server clients for the who-am-I probe, the password change and the reset request: core-server and open API services
+// whose whoami and password operations answer as scripted (status, raw body, failure, delay) and record the calls, and
+// the API service's client lookup over them.
 
 #include <functional>
 #include <map>

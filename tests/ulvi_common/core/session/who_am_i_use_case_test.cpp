@@ -1,11 +1,10 @@
-#include "ulvi_common/core/session/use_cases/who_am_i_use_case_impl.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "tests/ulvi_common/core/session/who_am_i_fakes.h"
+#include "ulvi_common/core/session/use_cases/who_am_i_use_case_impl.h"
 
 namespace tevra::test::session {
 namespace {
@@ -72,17 +71,47 @@ TEST_F(WhoAmITest, CountsExpiredTokensOnBrokerAndOpenApiOnlyAndLogsOutWhenAllExp
   };
   const Case cases[] = {
       {"both counted servers answer 401", true, {true, true, 200}, {true, true, 401}, {true, true, 401}, true, "none"},
-      {"broker 401, open API alive, no logistic token", true, {false, false, 200}, {true, true, 401},
-       {true, true, 200}, false, "oid-openapi"},
-      {"only the logistic instance answers 401", true, {true, true, 401}, {true, true, 200}, {true, true, 200}, false,
+      {"broker 401, open API alive, no logistic token",
+       true,
+       {false, false, 200},
+       {true, true, 401},
+       {true, true, 200},
+       false,
+       "oid-openapi"},
+      {"only the logistic instance answers 401",
+       true,
+       {true, true, 401},
+       {true, true, 200},
+       {true, true, 200},
+       false,
        "oid-broker"},
-      {"open API JWT gone while its user is held, broker alive", true, {false, false, 200}, {true, true, 200},
-       {true, false, 200}, false, "oid-broker"},
-      {"open API JWT gone, broker disabled", false, {true, true, 200}, {true, true, 401}, {true, false, 200}, true,
+      {"open API JWT gone while its user is held, broker alive",
+       true,
+       {false, false, 200},
+       {true, true, 200},
+       {true, false, 200},
+       false,
+       "oid-broker"},
+      {"open API JWT gone, broker disabled",
+       false,
+       {true, true, 200},
+       {true, true, 401},
+       {true, false, 200},
+       true,
        "none"},
-      {"broker disabled: its 401 is not asked for", false, {true, true, 200}, {true, true, 401}, {true, true, 200},
-       false, "oid-logistic"},
-      {"broker request fails, open API 401", true, {false, false, 200}, {true, true, -1}, {true, true, 401}, true,
+      {"broker disabled: its 401 is not asked for",
+       false,
+       {true, true, 200},
+       {true, true, 401},
+       {true, true, 200},
+       false,
+       "oid-logistic"},
+      {"broker request fails, open API 401",
+       true,
+       {false, false, 200},
+       {true, true, -1},
+       {true, true, 401},
+       true,
        "none"},
       {"other statuses count as alive", true, {false, false, 200}, {true, true, 500}, {true, true, 401}, false, "none"},
   };
@@ -150,9 +179,10 @@ TEST_F(WhoAmITest, RecordsTokenLifetimesAndRefreshesTheHeldUsers) {
   ASSERT_TRUE(store.jwtOpenAPIExpiration());
   EXPECT_EQ(ulvi::wire::formatDateTime(*store.jwtOpenAPIExpiration()), "2026-12-15T11:00:00.000Z");
   EXPECT_EQ(store.jwtOpenAPISecondsUntilExpiration(), 14400.0);
-  EXPECT_TRUE(printed("[JWT DEBUG - Broker] lastActionBefore: 2026-12-15T06:59:00.000Z, lastActionAfter: "
-                      "2026-12-15T07:00:00.000Z, secondsSince: 60s, expiresAt: 2026-12-15T09:00:00.000Z, "
-                      "expiresIn: 7200s"));
+  EXPECT_TRUE(
+      printed("[JWT DEBUG - Broker] lastActionBefore: 2026-12-15T06:59:00.000Z, lastActionAfter: "
+              "2026-12-15T07:00:00.000Z, secondsSince: 60s, expiresAt: 2026-12-15T09:00:00.000Z, "
+              "expiresIn: 7200s"));
 
   // Each server's record replaced the one held for it.
   EXPECT_EQ(tokenStore_->getUser(kBroker)->oid(), "oid-broker");

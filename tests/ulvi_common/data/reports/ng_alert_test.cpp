@@ -92,7 +92,8 @@ TEST(NgAlertsTest, SparseAnswersReadWithDefaults) {
   EXPECT_EQ(page.toJson().dump(), R"({"alerts":[],"compact_skipped":12,"compact_reason":"x"})");
 
   // No payload: status, message and code stay.
-  const auto envelope = ULVIResponseNgAlertsResponse::fromJson(json(R"({"data":null,"status":500.0,"message":"busy","code":4.9})"));
+  const auto envelope =
+      ULVIResponseNgAlertsResponse::fromJson(json(R"({"data":null,"status":500.0,"message":"busy","code":4.9})"));
   EXPECT_FALSE(envelope.data);
   EXPECT_EQ(envelope.toJson().dump(), R"({"status":500,"message":"busy","code":4})");
 }

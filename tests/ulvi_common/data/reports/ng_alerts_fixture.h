@@ -37,9 +37,14 @@ inline base::json::Json fullNgAlertItem(std::size_t i) {
 inline base::json::Json sparseNgAlertItem(std::size_t i) {
   char id[32];
   std::snprintf(id, sizeof id, "6601f2a9c1e4b2%06zu", i);
-  return base::json::Json{{"id", id},          {"date", "2024-03-01T03:00:00.123456Z"}, {"type", 3},
-                          {"room", "102"},     {"roomset", "Les Acacias"},               {"hasVideo", false},
-                          {"detection", "ltm"}, {"isTest", false}};
+  return base::json::Json{{"id", id},
+                          {"date", "2024-03-01T03:00:00.123456Z"},
+                          {"type", 3},
+                          {"room", "102"},
+                          {"roomset", "Les Acacias"},
+                          {"hasVideo", false},
+                          {"detection", "ltm"},
+                          {"isTest", false}};
 }
 
 inline base::json::Json ngAlertsAnswer(std::size_t count) {

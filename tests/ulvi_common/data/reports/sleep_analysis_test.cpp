@@ -32,16 +32,17 @@ TEST(SleepAnalysisTest, NightRoundTripsWithSegments) {
   EXPECT_EQ(night.segments[1].code, 3);
 
   // Numbers take their member's kind; a segment without a code is written without one.
-  const auto sparse = NightSleepDto::fromJson(
-      json(R"({"TimeInBedMinutes":480.6,"SleepEfficiency":87,"Segments":[{"Start":"2024-03-01T22:40:00Z","End":"2024-03-02T01:00:00Z"}]})"));
+  const auto sparse = NightSleepDto::fromJson(json(
+      R"({"TimeInBedMinutes":480.6,"SleepEfficiency":87,"Segments":[{"Start":"2024-03-01T22:40:00Z","End":"2024-03-02T01:00:00Z"}]})"));
   EXPECT_EQ(sparse.timeInBedMinutes, 480);
   EXPECT_EQ(sparse.toJson().dump(),
             R"({"TimeInBedMinutes":480,"SleepEfficiency":87.0,)"
             R"("Segments":[{"Start":"2024-03-01T22:40:00.000Z","End":"2024-03-02T01:00:00.000Z"}]})");
 
   // Keys are capitalised: camel-case ones are not read.
-  EXPECT_EQ(NightSleepDto::fromJson(json(R"({"date":"2024-03-01","timeInBedMinutes":5,"segments":[{}]})")).toJson().dump(),
-            R"({"Segments":[]})");
+  EXPECT_EQ(
+      NightSleepDto::fromJson(json(R"({"date":"2024-03-01","timeInBedMinutes":5,"segments":[{}]})")).toJson().dump(),
+      R"({"Segments":[]})");
 }
 
 TEST(SleepAnalysisTest, QualityMatchesWireTextsExactly) {
@@ -75,11 +76,10 @@ TEST(SleepAnalysisTest, WrongKindsFailTheNight) {
     const char* night;
     const char* path;
   };
-  for (const Case& c : {Case{R"({"TimeInBedMinutes":"480"})", "TimeInBedMinutes"},
-                        Case{R"({"SleepOnset":"last night"})", "SleepOnset"},
-                        Case{R"({"SleepEfficiency":"87%"})", "SleepEfficiency"},
-                        Case{R"({"Segments":[{"Code":1},[]]})", "Segments[1]"},
-                        Case{R"({"Segments":[{"End":"2024-13-01T00:00:00Z"}]})", "Segments[0].End"}}) {
+  for (const Case& c :
+       {Case{R"({"TimeInBedMinutes":"480"})", "TimeInBedMinutes"}, Case{R"({"SleepOnset":"last night"})", "SleepOnset"},
+        Case{R"({"SleepEfficiency":"87%"})", "SleepEfficiency"}, Case{R"({"Segments":[{"Code":1},[]]})", "Segments[1]"},
+        Case{R"({"Segments":[{"End":"2024-13-01T00:00:00Z"}]})", "Segments[0].End"}}) {
     expectReadFails<NightSleepDto>(json(c.night), c.path);
   }
 }

@@ -56,13 +56,15 @@ TEST(VideoUrlTest, DetailsKeysAreTheServersExactly) {
   for (const Case& c : {
            Case{"snake-case twilio list is not read", R"({"twilio_list":[{"sid":"CA01"}]})", R"({"twilioList":[]})"},
            Case{"camel-case moderation result is not read", R"({"moderationResult":true})", R"({"twilioList":[]})"},
-           Case{"moderation result", R"({"moderation_result":false})", R"({"moderation_result":false,"twilioList":[]})"},
+           Case{"moderation result", R"({"moderation_result":false})",
+                R"({"moderation_result":false,"twilioList":[]})"},
            Case{"kind code truncates", R"({"type":3.0})", R"({"type":3,"twilioList":[]})"},
        }) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(VideoUrlAlertDetails::fromJson(json(c.input)).toJson().dump(), c.written);
   }
-  EXPECT_EQ(ULVIResponseVideoUrlNGResponse::fromJson(json(R"({"code":3,"message":"m","data":{"videoUrl":"vt"},"status":200})"))
+  EXPECT_EQ(ULVIResponseVideoUrlNGResponse::fromJson(
+                json(R"({"code":3,"message":"m","data":{"videoUrl":"vt"},"status":200})"))
                 .toJson()
                 .dump(),
             R"({"data":{"videoUrl":"vt"},"status":200,"message":"m","code":3})");

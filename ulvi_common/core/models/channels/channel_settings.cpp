@@ -54,8 +54,10 @@ void requireObject(const Json& object, const char* what) {
 }
 
 void put(Json& out, const char* key, const auto& value) {
-  if (value) out[key] = *value;
-  else out[key] = nullptr;
+  if (value)
+    out[key] = *value;
+  else
+    out[key] = nullptr;
 }
 
 std::optional<std::map<std::string, std::string>> textMap(const Json& object, const std::string& key) {
@@ -95,9 +97,12 @@ std::optional<AuthenticationType> parseAuthenticationType(const Json& object) {
   }
   if (v->is_number_integer()) {
     switch (v->get<std::int64_t>()) {
-      case 0: return AuthenticationType::none;
-      case 1: return AuthenticationType::basicAuthentication;
-      case 2: return AuthenticationType::bearerToken;
+      case 0:
+        return AuthenticationType::none;
+      case 1:
+        return AuthenticationType::basicAuthentication;
+      case 2:
+        return AuthenticationType::bearerToken;
       default:
         Logger::instance().user("Unknown AuthenticationType index: " + v->dump());
         return AuthenticationType::none;
@@ -108,9 +113,12 @@ std::optional<AuthenticationType> parseAuthenticationType(const Json& object) {
 
 const char* authName(const std::optional<AuthenticationType>& t) {
   switch (t.value_or(AuthenticationType::none)) {
-    case AuthenticationType::basicAuthentication: return "BasicAuthentication";
-    case AuthenticationType::bearerToken: return "BearerToken";
-    case AuthenticationType::none: break;
+    case AuthenticationType::basicAuthentication:
+      return "BasicAuthentication";
+    case AuthenticationType::bearerToken:
+      return "BearerToken";
+    case AuthenticationType::none:
+      break;
   }
   return "None";
 }
@@ -143,9 +151,9 @@ std::int64_t ChannelTypeUtils::parseToInt(const Json& value) {
 }
 
 std::int64_t ChannelTypeUtils::toInt(const std::string& dialogName) {
-  static constexpr std::array<std::string_view, 9> kDialog{"twilio_call",     "twilio_sms",   "webhook",
-                                                          "mail",            "iq_messenger", "microsoft_teams",
-                                                          "alert_script",    "onesignal",    "push"};
+  static constexpr std::array<std::string_view, 9> kDialog{"twilio_call",  "twilio_sms",   "webhook",
+                                                           "mail",         "iq_messenger", "microsoft_teams",
+                                                           "alert_script", "onesignal",    "push"};
   if (dialogName == "email") return 3;
   for (std::size_t i = 0; i < kDialog.size(); ++i)
     if (kDialog[i] == dialogName) return static_cast<std::int64_t>(i);
@@ -268,8 +276,8 @@ Json EmailNotification::toJson() const {
 }
 
 std::string EmailNotification::toString() const {
-  return "EmailNotification(subject: " + subject.value_or("null") + ", emailAddress: " +
-         emailAddress.value_or("null") + ")";
+  return "EmailNotification(subject: " + subject.value_or("null") + ", emailAddress: " + emailAddress.value_or("null") +
+         ")";
 }
 
 MicrosoftTeamsChannel MicrosoftTeamsChannel::fromJson(const Json& o) {
@@ -366,8 +374,10 @@ Json AlertScriptNotificationChannel::toJson() const {
     }
     Json j = Json::object();
     for (const auto& [k, v] : *m) {
-      if constexpr (std::is_integral_v<std::decay_t<decltype(k)>>) j[std::to_string(k)] = v;
-      else j[k] = v;
+      if constexpr (std::is_integral_v<std::decay_t<decltype(k)>>)
+        j[std::to_string(k)] = v;
+      else
+        j[k] = v;
     }
     o[key] = std::move(j);
   };

@@ -5,7 +5,6 @@
 #include <map>
 
 #include "base/rx/batch.h"
-
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -39,10 +38,14 @@ bool isSpecificRooms(const Json* mode) {
 
 std::string toString(CoverageKind kind) {
   switch (kind) {
-    case CoverageKind::fall: return "CoverageKind.fall";
-    case CoverageKind::bedExit: return "CoverageKind.bedExit";
-    case CoverageKind::longTermMissing: return "CoverageKind.longTermMissing";
-    case CoverageKind::noBedReturn: return "CoverageKind.noBedReturn";
+    case CoverageKind::fall:
+      return "CoverageKind.fall";
+    case CoverageKind::bedExit:
+      return "CoverageKind.bedExit";
+    case CoverageKind::longTermMissing:
+      return "CoverageKind.longTermMissing";
+    case CoverageKind::noBedReturn:
+      return "CoverageKind.noBedReturn";
   }
   return "CoverageKind.fall";
 }
@@ -177,8 +180,10 @@ std::vector<CoverageGapIndexed> computeCoverageGaps(const std::vector<CoverageCh
       if (covered.all()) continue;
       const WeekMask uncovered = ~covered;
       auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == uncovered; });
-      if (it == groups.end()) groups.push_back({uncovered, {i}});
-      else it->second.push_back(i);
+      if (it == groups.end())
+        groups.push_back({uncovered, {i}});
+      else
+        it->second.push_back(i);
     }
     std::vector<CoverageGapIndexed> ofKind;
     for (auto& [mask, members] : groups) ofKind.push_back({kCoverageKinds[k], std::move(members), gapWindowsOf(mask)});

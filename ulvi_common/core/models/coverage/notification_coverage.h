@@ -24,7 +24,7 @@ class TimescheduleItem;
 
 enum class CoverageKind { fall, bedExit, longTermMissing, noBedReturn };
 inline constexpr std::array<CoverageKind, 4> kCoverageKinds{CoverageKind::fall, CoverageKind::bedExit,
-                                                          CoverageKind::longTermMissing, CoverageKind::noBedReturn};
+                                                            CoverageKind::longTermMissing, CoverageKind::noBedReturn};
 std::string toString(CoverageKind kind);  // "CoverageKind.fall"
 
 // One uncovered run of time, the same on every day of `days` (1 Monday .. 7 Sunday); minutes after

@@ -26,8 +26,8 @@ std::string text(const std::optional<AlertList>& v) {
 }  // namespace
 
 std::string toString(AlertStatus s) {
-  static constexpr std::array<const char*, 8> names = {"sensorOnline", "sensorDisabled", "sensorOffline",
-                                                       "sensorSetup",  "fallAlert",      "bedExit",
+  static constexpr std::array<const char*, 8> names = {"sensorOnline",    "sensorDisabled", "sensorOffline",
+                                                       "sensorSetup",     "fallAlert",      "bedExit",
                                                        "longTermMissing", "noBedReturn"};
   return std::string("AlertStatus.") + names[static_cast<std::size_t>(s)];
 }
@@ -92,12 +92,18 @@ ObservableAlert::~ObservableAlert() = default;
 
 std::string ObservableAlert::getTypeString() const {
   switch (type().value()) {
-    case AlertType::Value::noBedReturn: return "No Bed Return";
-    case AlertType::Value::longTermMissing: return "Long Term Missing";
-    case AlertType::Value::fall: return "Fall";
-    case AlertType::Value::bedExit: return "Bed Exit";
-    case AlertType::Value::orientationChange: return "Orientation Change";
-    case AlertType::Value::unknown: break;
+    case AlertType::Value::noBedReturn:
+      return "No Bed Return";
+    case AlertType::Value::longTermMissing:
+      return "Long Term Missing";
+    case AlertType::Value::fall:
+      return "Fall";
+    case AlertType::Value::bedExit:
+      return "Bed Exit";
+    case AlertType::Value::orientationChange:
+      return "Orientation Change";
+    case AlertType::Value::unknown:
+      break;
   }
   return "Unknown";
 }

@@ -63,12 +63,12 @@ enum class AlertStatus {
 };
 std::string toString(AlertStatus s);
 
-#define TEVRA_ALERT_CELL(Type, name, Setter)                 \
- public:                                                     \
-  const Type& name() const { return name##_.get(); }         \
-  void Setter(Type v) { name##_.set(std::move(v)); }         \
-                                                             \
- private:                                                    \
+#define TEVRA_ALERT_CELL(Type, name, Setter)         \
+ public:                                             \
+  const Type& name() const { return name##_.get(); } \
+  void Setter(Type v) { name##_.set(std::move(v)); } \
+                                                     \
+ private:                                            \
   base::rx::Observable<Type> name##_;
 
 class ObservableAlert {

@@ -22,8 +22,7 @@ std::optional<wire::DateTime> dateOr(const base::json::Json& map, const std::str
 }  // namespace
 
 ObservableInvitation::ObservableInvitation()
-    : isExpired_([this] { return expiresAt_.get() && isPast(*expiresAt_.get()); },
-                 "_ObservableInvitation.isExpired"),
+    : isExpired_([this] { return expiresAt_.get() && isPast(*expiresAt_.get()); }, "_ObservableInvitation.isExpired"),
       isActive_([this] { return !isUsed_.get() && !isExpired_.get(); }, "_ObservableInvitation.isActive") {}
 
 void ObservableInvitation::updateFromApi(const base::json::Json& map, const std::string& apiSource) {

@@ -148,8 +148,10 @@ class ObservableMessage {
   base::rx::Observable<std::optional<std::string>> scopeEntityType_{std::nullopt, "_ObservableMessage.scopeEntityType"};
   base::rx::Observable<std::optional<std::string>> scopeEntityId_{std::nullopt, "_ObservableMessage.scopeEntityId"};
   base::rx::Observable<std::optional<std::string>> recipientType_{std::nullopt, "_ObservableMessage.recipientType"};
-  base::rx::Observable<std::optional<std::int64_t>> recipientRoleCode_{std::nullopt, "_ObservableMessage.recipientRoleCode"};
-  base::rx::Observable<std::optional<std::string>> recipientUserIds_{std::nullopt, "_ObservableMessage.recipientUserIds"};
+  base::rx::Observable<std::optional<std::int64_t>> recipientRoleCode_{std::nullopt,
+                                                                       "_ObservableMessage.recipientRoleCode"};
+  base::rx::Observable<std::optional<std::string>> recipientUserIds_{std::nullopt,
+                                                                     "_ObservableMessage.recipientUserIds"};
   base::rx::Observable<std::optional<std::string>> actionType_{std::nullopt, "_ObservableMessage.actionType"};
   base::rx::Observable<std::optional<std::string>> actionData_{std::nullopt, "_ObservableMessage.actionData"};
   base::rx::Observable<bool> dismissOnAction_{false, "_ObservableMessage.dismissOnAction"};
@@ -166,13 +168,17 @@ class ObservableMessage {
   base::rx::Observable<std::optional<std::string>> counterQuery_{std::nullopt, "_ObservableMessage.counterQuery"};
   base::rx::Observable<std::optional<std::string>> counterScope_{std::nullopt, "_ObservableMessage.counterScope"};
   base::rx::Observable<std::optional<std::int64_t>> counterValue_{std::nullopt, "_ObservableMessage.counterValue"};
-  base::rx::Observable<std::optional<wire::DateTime>> counterLastUpdated_{std::nullopt, "_ObservableMessage.counterLastUpdated"};
-  base::rx::Observable<std::optional<std::int64_t>> refreshIntervalMinutes_{std::nullopt, "_ObservableMessage.refreshIntervalMinutes"};
+  base::rx::Observable<std::optional<wire::DateTime>> counterLastUpdated_{std::nullopt,
+                                                                          "_ObservableMessage.counterLastUpdated"};
+  base::rx::Observable<std::optional<std::int64_t>> refreshIntervalMinutes_{
+      std::nullopt, "_ObservableMessage.refreshIntervalMinutes"};
   base::rx::Observable<bool> isResolved_{false, "_ObservableMessage.isResolved"};
   base::rx::Observable<std::optional<wire::DateTime>> resolvedAt_{std::nullopt, "_ObservableMessage.resolvedAt"};
   base::rx::Observable<std::optional<wire::DateTime>> effectiveAt_{std::nullopt, "_ObservableMessage.effectiveAt"};
-  base::rx::Observable<std::optional<wire::DateTime>> firstImpressionAt_{std::nullopt, "_ObservableMessage.firstImpressionAt"};
-  base::rx::Observable<std::optional<wire::DateTime>> lastImpressionAt_{std::nullopt, "_ObservableMessage.lastImpressionAt"};
+  base::rx::Observable<std::optional<wire::DateTime>> firstImpressionAt_{std::nullopt,
+                                                                         "_ObservableMessage.firstImpressionAt"};
+  base::rx::Observable<std::optional<wire::DateTime>> lastImpressionAt_{std::nullopt,
+                                                                        "_ObservableMessage.lastImpressionAt"};
   base::rx::Observable<std::optional<wire::DateTime>> clickedAt_{std::nullopt, "_ObservableMessage.clickedAt"};
   base::rx::Observable<std::string> sourceUrl_{std::string(), "_ObservableMessage.sourceUrl"};
   base::rx::Observable<std::optional<wire::DateTime>> lastFetchedAt_{std::nullopt, "_ObservableMessage.lastFetchedAt"};

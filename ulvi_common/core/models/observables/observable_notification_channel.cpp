@@ -70,11 +70,14 @@ std::optional<T> localType(const Json& m) {
   return T::onesignalmobile;
 }
 
-const std::array<const char*, 8> kSwitches{
-    "enableFallNotification",          "enableBedExitNotification",
-    "enableLongTermExitNotification",  "enableNoBedReturnNotification",
-    "enableSensorConnectionUpNotification", "enableSensorConnectionDownNotification",
-    "enableSensorReorientationNotification", "enableSensorDefectNotification"};
+const std::array<const char*, 8> kSwitches{"enableFallNotification",
+                                           "enableBedExitNotification",
+                                           "enableLongTermExitNotification",
+                                           "enableNoBedReturnNotification",
+                                           "enableSensorConnectionUpNotification",
+                                           "enableSensorConnectionDownNotification",
+                                           "enableSensorReorientationNotification",
+                                           "enableSensorDefectNotification"};
 
 // The error text for a log line: a parser's message can quote the text it read, so it is not shown.
 std::string safeError(const std::exception& e) {
@@ -382,8 +385,9 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             return d.dump();
           },
           nameOf("channelDescription")),
-      twilioCall_([this] { return typedSettings<TwilioCall>(type(), T::twiliocall, channelDescription(), "TwilioCall"); },
-                  nameOf("twilioCall")),
+      twilioCall_(
+          [this] { return typedSettings<TwilioCall>(type(), T::twiliocall, channelDescription(), "TwilioCall"); },
+          nameOf("twilioCall")),
       twilioSms_([this] { return typedSettings<TwilioSms>(type(), T::twiliosms, channelDescription(), "TwilioSms"); },
                  nameOf("twilioSms")),
       emailNotification_(
@@ -446,8 +450,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
               std::optional<wire::DateTime> at;
               if (u->is_string()) at = wire::parseDateTime(u->get<std::string>());
               if (at) {
-                return std::chrono::duration_cast<std::chrono::milliseconds>(instantOf(*at).time_since_epoch())
-                    .count();
+                return std::chrono::duration_cast<std::chrono::milliseconds>(instantOf(*at).time_since_epoch()).count();
               }
               Logger::instance().userError("Error parsing updatedAt as epoch: " + asText(*u),
                                            "not an ISO-8601 date-time");
@@ -478,9 +481,11 @@ void ObservableNotificationChannel::updateSourceDTONotificationChannel(const std
       map = value;
     } else if (value.is_string()) {
       Json parsed = Json::parse(value.get<std::string>(), nullptr, false);
-      if (!parsed.is_discarded() && parsed.is_object()) map = std::move(parsed);
-      else Logger::instance().userError("Failed to convert value to Map: " + maskChannelSecretsInText(value.dump()),
-                                        "not a JSON object");
+      if (!parsed.is_discarded() && parsed.is_object())
+        map = std::move(parsed);
+      else
+        Logger::instance().userError("Failed to convert value to Map: " + maskChannelSecretsInText(value.dump()),
+                                     "not a JSON object");
     } else {
       Logger::instance().userError("Failed to convert value to Map: " + maskChannelSecrets(value).dump(),
                                    "not a JSON object");
@@ -516,13 +521,26 @@ std::int64_t ObservableNotificationChannel::ulvicoreTypeFromStrInt() const {
 
 std::string ObservableNotificationChannel::ulvicoreChannelDescription() const {
   switch (type().value_or(T::unknown)) {
-    case T::twiliocall: if (auto v = twilioCall()) return v->toJson().dump(); break;
-    case T::twiliosms: if (auto v = twilioSms()) return v->toJson().dump(); break;
-    case T::webhook: if (auto v = webhookNotification()) return v->toJson().dump(); break;
-    case T::mail: if (auto v = emailNotification()) return v->toJson().dump(); break;
-    case T::microsoftteams: if (auto v = microsoftTeamsChannel()) return v->toJson().dump(); break;
-    case T::alertscript: if (auto v = alertScriptNotification()) return v->toJson().dump(); break;
-    default: break;
+    case T::twiliocall:
+      if (auto v = twilioCall()) return v->toJson().dump();
+      break;
+    case T::twiliosms:
+      if (auto v = twilioSms()) return v->toJson().dump();
+      break;
+    case T::webhook:
+      if (auto v = webhookNotification()) return v->toJson().dump();
+      break;
+    case T::mail:
+      if (auto v = emailNotification()) return v->toJson().dump();
+      break;
+    case T::microsoftteams:
+      if (auto v = microsoftTeamsChannel()) return v->toJson().dump();
+      break;
+    case T::alertscript:
+      if (auto v = alertScriptNotification()) return v->toJson().dump();
+      break;
+    default:
+      break;
   }
   return "{}";
 }
@@ -535,23 +553,25 @@ std::string ObservableNotificationChannel::toString() const {
   for (const auto& [k, v] : sources_) srcs[k] = v;
   Json codes = Json::object();
   for (const auto& [k, v] : ucode_) codes[k] = v;
-  std::vector<std::string> lines{
-      "SourceDTO_NotificationChannels: " + maskChannelSecrets(srcs).dump(),
-      "ucode: " + codes.dump(),
-      "apiInstance: " + apiInstance(),
-      "apiInstanceUrl: " + opt(apiInstanceUrl()),
-      "oid: " + opt(oid()),
-      "id: " + opt(id()),
-      "openapi_username: " + opt(openapi_username()),
-      "label: " + label(),
-      "enabled: " + flag(enabled()),
-      "preferedLanguage: " + preferedLanguage()};
-  for (std::size_t i = 0; i < kSwitches.size(); ++i) lines.push_back(std::string(kSwitches[i]) + ": " + flag(switches_[i]->get()));
+  std::vector<std::string> lines{"SourceDTO_NotificationChannels: " + maskChannelSecrets(srcs).dump(),
+                                 "ucode: " + codes.dump(),
+                                 "apiInstance: " + apiInstance(),
+                                 "apiInstanceUrl: " + opt(apiInstanceUrl()),
+                                 "oid: " + opt(oid()),
+                                 "id: " + opt(id()),
+                                 "openapi_username: " + opt(openapi_username()),
+                                 "label: " + label(),
+                                 "enabled: " + flag(enabled()),
+                                 "preferedLanguage: " + preferedLanguage()};
+  for (std::size_t i = 0; i < kSwitches.size(); ++i)
+    lines.push_back(std::string(kSwitches[i]) + ": " + flag(switches_[i]->get()));
   lines.push_back("scheduleBuilderType: " + scheduleBuilderType());
   lines.push_back("scheduleBuilderContent: " + opt(scheduleBuilderContent()));
   lines.push_back("roomsetIdList: " + Json(roomsetIdList()).dump());
   lines.push_back("roomsetScopes: " + Json(roomsetScopes()).dump());
-  lines.push_back("channelDescription: " + opt(channelDescription() ? std::optional<std::string>(maskChannelSecretsInText(*channelDescription())) : std::nullopt));
+  lines.push_back("channelDescription: " +
+                  opt(channelDescription() ? std::optional<std::string>(maskChannelSecretsInText(*channelDescription()))
+                                           : std::nullopt));
   lines.push_back("channelNotificationType: " + opt(channelNotificationType()));
   lines.push_back("typeStr: " + typeStr());
   lines.push_back("organizationLabel: " + opt(organizationLabel()));

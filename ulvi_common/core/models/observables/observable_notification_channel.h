@@ -43,7 +43,7 @@ class ObservableNotificationChannel {
   // it carries no `apiSource`. A value that is no object is stored as an empty map.
   void updateSourceDTONotificationChannel(const std::string& sourceKey, const Json& value);
   template <class Record>
-    requires requires(const Record& r) { r.toJson(); }
+  requires requires(const Record& r) { r.toJson(); }
   void updateSourceDTONotificationChannel(const std::string& sourceKey, const Record& record) {
     updateSourceDTONotificationChannel(sourceKey, Json(record.toJson()));
   }

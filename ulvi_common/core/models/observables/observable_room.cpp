@@ -37,18 +37,19 @@ namespace {
 
 using Items = std::vector<TimescheduleItem>;
 
-const ObservableRoom::Detection kBedExit{&CoreSettings::bedExitScheduleDefinition, &CoreSettings::enableBedExitDetection,
-                                         nullptr, true, nullptr, "Error updating bedexit enabled"};
-const ObservableRoom::Detection kLtm{&CoreSettings::longTermMissingScheduleDefinition,
-                                     &CoreSettings::enableLongTermMissingDetection,
-                                     &CoreSettings::longTermMissingDurationThreshold, false,
-                                     "Long Term Missing not supported for OpenAPI yet", "Error updating ltm enabled"};
-const ObservableRoom::Detection kNbr{&CoreSettings::noBedReturnScheduleDefinition,
-                                     &CoreSettings::enableNoBedReturnDetection,
-                                     &CoreSettings::noBedReturnDurationThreshold, false,
-                                     "No Bed Return not supported for OpenAPI yet", "Error updating nobedreturn enabled"};
-const ObservableRoom::Detection kWandering{&CoreSettings::wanderingScheduleDefinition,
-                                           &CoreSettings::enableWanderingDetection, nullptr, false, nullptr, ""};
+const ObservableRoom::Detection kBedExit{
+    &CoreSettings::bedExitScheduleDefinition, &CoreSettings::enableBedExitDetection, nullptr, true, nullptr,
+    "Error updating bedexit enabled"};
+const ObservableRoom::Detection kLtm{
+    &CoreSettings::longTermMissingScheduleDefinition,  &CoreSettings::enableLongTermMissingDetection,
+    &CoreSettings::longTermMissingDurationThreshold,   false,
+    "Long Term Missing not supported for OpenAPI yet", "Error updating ltm enabled"};
+const ObservableRoom::Detection kNbr{
+    &CoreSettings::noBedReturnScheduleDefinition,  &CoreSettings::enableNoBedReturnDetection,
+    &CoreSettings::noBedReturnDurationThreshold,   false,
+    "No Bed Return not supported for OpenAPI yet", "Error updating nobedreturn enabled"};
+const ObservableRoom::Detection kWandering{
+    &CoreSettings::wanderingScheduleDefinition, &CoreSettings::enableWanderingDetection, nullptr, false, nullptr, ""};
 
 std::shared_ptr<RoomContextInterface> locatorContext() {
   auto& locator = di::ServiceLocator::current();
@@ -79,8 +80,8 @@ Items parseDefinition(const Definition& def, const Items& fallback, const std::o
   auto debug = [](const std::string& line) { printLine("[SCHED_DEBUG] " + line); };
   if (!tagged(def)) {
     if (def && def->scheduleBuilderType != ulvicore::kScheduleBuilderType)
-      debug("builder type is not " + std::string(ulvicore::kScheduleBuilderType) + ": " + def->scheduleBuilderType.value_or("null") +
-            " -> fallback (" + std::to_string(fallback.size()) + ")");
+      debug("builder type is not " + std::string(ulvicore::kScheduleBuilderType) + ": " +
+            def->scheduleBuilderType.value_or("null") + " -> fallback (" + std::to_string(fallback.size()) + ")");
     else
       debug("no definition or content -> fallback (" + std::to_string(fallback.size()) + ")");
     return fallback;
@@ -160,31 +161,52 @@ auto lastAlert(const Room& r) -> decltype(r.admissionList.back().alert) {
 // A confirmed alert nobody (carer or automation) has handled yet.
 template <class Alert>
 bool isLive(const Alert& a) {
-  return a.moderation && a.moderation->trueAlert == true && a.createdAt &&
-         !(a.handling && a.handling->createdAt) && !(a.autoHandling && a.autoHandling->createdAt);
+  return a.moderation && a.moderation->trueAlert == true && a.createdAt && !(a.handling && a.handling->createdAt) &&
+         !(a.autoHandling && a.autoHandling->createdAt);
 }
 
 std::string stateImage(FrontIcon icon) {
   const char* file = "sensor-on.png";
   switch (icon) {
     case FrontIcon::walking:
-    case FrontIcon::sleeping: file = "sleep.svg"; break;
+    case FrontIcon::sleeping:
+      file = "sleep.svg";
+      break;
     case FrontIcon::sitting:
-    case FrontIcon::multiplePeople: file = "sleep.png"; break;
-    case FrontIcon::agitateInBed: file = "agitated.png"; break;
-    case FrontIcon::bedEdge: file = "bed-edge.svg"; break;
-    case FrontIcon::setup: file = "setup.png"; break;
-    case FrontIcon::locked: file = "locked.png"; break;
-    case FrontIcon::offline: file = "sensor-off.png"; break;
-    case FrontIcon::fall: file = "alert_fall.png"; break;
-    case FrontIcon::bed_exit: file = "move.png"; break;
+    case FrontIcon::multiplePeople:
+      file = "sleep.png";
+      break;
+    case FrontIcon::agitateInBed:
+      file = "agitated.png";
+      break;
+    case FrontIcon::bedEdge:
+      file = "bed-edge.svg";
+      break;
+    case FrontIcon::setup:
+      file = "setup.png";
+      break;
+    case FrontIcon::locked:
+      file = "locked.png";
+      break;
+    case FrontIcon::offline:
+      file = "sensor-off.png";
+      break;
+    case FrontIcon::fall:
+      file = "alert_fall.png";
+      break;
+    case FrontIcon::bed_exit:
+      file = "move.png";
+      break;
     case FrontIcon::ltm:
-    case FrontIcon::nbr: file = "timeout.png"; break;
+    case FrontIcon::nbr:
+      file = "timeout.png";
+      break;
     case FrontIcon::nothing:
     case FrontIcon::ready:
     case FrontIcon::handling:
     case FrontIcon::no_admission:
-    case FrontIcon::disabled: break;
+    case FrontIcon::disabled:
+      break;
   }
   return std::string("assets/images/states/") + file;
 }
@@ -200,20 +222,52 @@ FrontRoomState coreFront(const ulvicore::Room& r) {
   if (r.label && !r.label->empty() && (*r.label)[0] == '_') st.icon = FrontIcon::setup;
   if (!r.frontstate) return st;
   switch (frontCode(*r.frontstate)) {
-    case 2: st.alertType = FrontAlertType::fall; break;
-    case 9: st.alertType = FrontAlertType::bedexit; break;
-    case 13: st.alertType = FrontAlertType::ltm; st.icon = FrontIcon::ltm; break;
-    case 14: st.alertType = FrontAlertType::nbr; st.icon = FrontIcon::nbr; break;
-    case 15: st.icon = FrontIcon::multiplePeople; break;
-    case 10: st.icon = FrontIcon::locked; break;
-    case 11: st.icon = FrontIcon::ready; break;
-    case 12: st.icon = FrontIcon::setup; break;
-    case 0: st.icon = FrontIcon::offline; break;
-    case 1: case 3: case 7: case 8: st.icon = FrontIcon::nothing; break;
-    case 4: st.icon = FrontIcon::walking; break;
-    case 5: st.icon = FrontIcon::agitateInBed; break;
-    case 6: st.icon = FrontIcon::sleeping; break;
-    default: break;
+    case 2:
+      st.alertType = FrontAlertType::fall;
+      break;
+    case 9:
+      st.alertType = FrontAlertType::bedexit;
+      break;
+    case 13:
+      st.alertType = FrontAlertType::ltm;
+      st.icon = FrontIcon::ltm;
+      break;
+    case 14:
+      st.alertType = FrontAlertType::nbr;
+      st.icon = FrontIcon::nbr;
+      break;
+    case 15:
+      st.icon = FrontIcon::multiplePeople;
+      break;
+    case 10:
+      st.icon = FrontIcon::locked;
+      break;
+    case 11:
+      st.icon = FrontIcon::ready;
+      break;
+    case 12:
+      st.icon = FrontIcon::setup;
+      break;
+    case 0:
+      st.icon = FrontIcon::offline;
+      break;
+    case 1:
+    case 3:
+    case 7:
+    case 8:
+      st.icon = FrontIcon::nothing;
+      break;
+    case 4:
+      st.icon = FrontIcon::walking;
+      break;
+    case 5:
+      st.icon = FrontIcon::agitateInBed;
+      break;
+    case 6:
+      st.icon = FrontIcon::sleeping;
+      break;
+    default:
+      break;
   }
   return st;
 }
@@ -233,11 +287,20 @@ FrontRoomState openFront(const openapi::Room& r) {
     if (last.alert->alertType == 4) return {FrontAlertType::bedexit, FrontIcon::bed_exit};
   }
   switch (stable.value_or(-1)) {
-    case 10: st.icon = FrontIcon::walking; break;
-    case 30: st.icon = FrontIcon::sleeping; break;
-    case 31: st.icon = FrontIcon::agitateInBed; break;
-    case 21: st.icon = FrontIcon::bedEdge; break;
-    default: break;
+    case 10:
+      st.icon = FrontIcon::walking;
+      break;
+    case 30:
+      st.icon = FrontIcon::sleeping;
+      break;
+    case 31:
+      st.icon = FrontIcon::agitateInBed;
+      break;
+    case 21:
+      st.icon = FrontIcon::bedEdge;
+      break;
+    default:
+      break;
   }
   return st;
 }
@@ -413,32 +476,37 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
       nobedreturnEnabled_(
           [this] {
             if (auto m = nbrMark_.get()) return *m;
-            auto best = getBest(); const auto* s = coreSettings(best);
+            auto best = getBest();
+            const auto* s = coreSettings(best);
             return s && s->enableNoBedReturnDetection.value_or(false);
           },
           nameOf("nobedreturn_enabled")),
       longtermmissingEnabled_(
           [this] {
             if (auto m = ltmMark_.get()) return *m;
-            auto best = getBest(); const auto* s = coreSettings(best);
+            auto best = getBest();
+            const auto* s = coreSettings(best);
             return s && s->enableLongTermMissingDetection.value_or(false);
           },
           nameOf("longtermmissing_enabled")),
       wanderingEnabled_(
           [this] {
-            auto best = getBest(); const auto* s = coreSettings(best);
+            auto best = getBest();
+            const auto* s = coreSettings(best);
             return s && s->enableWanderingDetection.value_or(false);
           },
           nameOf("wandering_enabled")),
       ltmThreshold_(
           [this]() -> std::int64_t {
-            auto best = getBest(); const auto* s = coreSettings(best);
+            auto best = getBest();
+            const auto* s = coreSettings(best);
             return s && s->longTermMissingDurationThreshold ? *s->longTermMissingDurationThreshold : 20;
           },
           nameOf("longTermMissingDurationThresholdValue")),
       nbrThreshold_(
           [this]() -> std::int64_t {
-            auto best = getBest(); const auto* s = coreSettings(best);
+            auto best = getBest();
+            const auto* s = coreSettings(best);
             auto v = s ? s->noBedReturnDurationThreshold : std::nullopt;
             return v && *v > 0 ? *v : 20;
           },
@@ -453,13 +521,20 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
           },
           nameOf("wanderingScheduleList")),
       bedExitAlways_(
-          [this] { return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(bedExitScheduleList()) : alwaysFlag(kBedExit); },
+          [this] {
+            return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(bedExitScheduleList()) : alwaysFlag(kBedExit);
+          },
           nameOf("bedExitAlwaysEnabled")),
       ltmAlways_(
-          [this] { return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(longTermMissingScheduleList()) : alwaysFlag(kLtm); },
+          [this] {
+            return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(longTermMissingScheduleList())
+                                                         : alwaysFlag(kLtm);
+          },
           nameOf("longTermMissingAlwaysEnabled")),
       nbrAlways_(
-          [this] { return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(noBedReturnScheduleList()) : alwaysFlag(kNbr); },
+          [this] {
+            return apiInstanceType() == ApiType::openAPI ? anyAlwaysOn(noBedReturnScheduleList()) : alwaysFlag(kNbr);
+          },
           nameOf("noBedReturnAlwaysEnabled")),
       bedExitActive_(
           [this] {
@@ -488,15 +563,15 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             return false;
           },
           nameOf("noBedReturn_currentlyActive")),
-#define ULVI_SENSOR_TEXT(member, field, fallback, name)                                                 \
-  member(                                                                                              \
-      [this]() -> std::string {                                                                        \
-        auto b = getBest();                                                                            \
-        if (!b.room) return fallback;                                                                  \
-        return withRoom(b, [](const auto& r) -> std::string {                                          \
-          return r.userSensor && r.userSensor->field ? *r.userSensor->field : std::string(fallback);   \
-        });                                                                                            \
-      },                                                                                               \
+#define ULVI_SENSOR_TEXT(member, field, fallback, name)                                              \
+  member(                                                                                            \
+      [this]() -> std::string {                                                                      \
+        auto b = getBest();                                                                          \
+        if (!b.room) return fallback;                                                                \
+        return withRoom(b, [](const auto& r) -> std::string {                                        \
+          return r.userSensor && r.userSensor->field ? *r.userSensor->field : std::string(fallback); \
+        });                                                                                          \
+      },                                                                                             \
       nameOf(name))
       ULVI_SENSOR_TEXT(hardware_, hardware, "unkown", "hardware"),
       algoVersion_(
@@ -519,38 +594,44 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
 #undef ULVI_SENSOR_TEXT
       wlanSignal_(
           [this] {
-            auto best = getBest(); const auto* r = core(best);
+            auto best = getBest();
+            const auto* r = core(best);
             return r && r->userSensor ? r->userSensor->wanSignal : std::nullopt;
           },
           nameOf("wlan_signal")),
       wlanChannel_(
           [this] {
-            auto best = getBest(); const auto* r = core(best);
+            auto best = getBest();
+            const auto* r = core(best);
             return r && r->userSensor ? r->userSensor->wanChannel : std::nullopt;
           },
           nameOf("wlan_channel")),
       wlanSecurity_(
           [this] {
-            auto best = getBest(); const auto* r = core(best);
+            auto best = getBest();
+            const auto* r = core(best);
             return r && r->userSensor ? known(r->userSensor->wanSecurity) : std::nullopt;
           },
           nameOf("wlan_security")),
       wlanFreq_(
           [this] {
-            auto best = getBest(); const auto* r = core(best);
+            auto best = getBest();
+            const auto* r = core(best);
             return r && r->userSensor ? known(r->userSensor->wanFreq) : std::nullopt;
           },
           nameOf("wlan_freq")),
       wlanRate_(
           [this] {
-            auto best = getBest(); const auto* r = core(best);
+            auto best = getBest();
+            const auto* r = core(best);
             return r && r->userSensor ? known(r->userSensor->wanRate) : std::nullopt;
           },
           nameOf("wlan_rate")),
       // The core sensor record has no such member; a record that carries it in its JSON form shows it.
       wlanBssid_(
           [this]() -> std::optional<std::string> {
-            auto best = getBest(); const auto* r = core(best);
+            auto best = getBest();
+            const auto* r = core(best);
             if (!r || !r->userSensor) return std::nullopt;
             try {
               auto j = r->userSensor->toJson();
@@ -561,26 +642,27 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             }
           },
           nameOf("wlan_bssid")),
-#define ULVI_RESPONSE(member, field, name)                                                            \
-  member(                                                                                            \
-      [this]() -> double {                                                                           \
-        auto b = getBest();                                                                          \
-        if (!b.room) return -1;                                                                      \
-        return withRoom(b, [](const auto& r) -> double {                                             \
-          return r.userSensor && r.userSensor->field ? *r.userSensor->field : -1.0;                  \
-        });                                                                                          \
-      },                                                                                             \
+#define ULVI_RESPONSE(member, field, name)                                          \
+  member(                                                                           \
+      [this]() -> double {                                                          \
+        auto b = getBest();                                                         \
+        if (!b.room) return -1;                                                     \
+        return withRoom(b, [](const auto& r) -> double {                            \
+          return r.userSensor && r.userSensor->field ? *r.userSensor->field : -1.0; \
+        });                                                                         \
+      },                                                                            \
       nameOf(name))
       ULVI_RESPONSE(lanResponse_, responseTimeLan, "lan_responseTime"),
       ULVI_RESPONSE(wlanResponse_, responseTimeWlan, "wlan_responseTime"),
       ULVI_RESPONSE(lteResponse_, responseTime4g, "lte_responseTime"),
 #undef ULVI_RESPONSE
-#define ULVI_CORE_ROOM(member, expr, name)                   \
-  member(                                                    \
-      [this] {                                               \
-        auto best = getBest(); const auto* r = core(best);   \
-        return r ? expr : decltype(expr)();                  \
-      },                                                     \
+#define ULVI_CORE_ROOM(member, expr, name)  \
+  member(                                   \
+      [this] {                              \
+        auto best = getBest();              \
+        const auto* r = core(best);         \
+        return r ? expr : decltype(expr)(); \
+      },                                    \
       nameOf(name))
       ULVI_CORE_ROOM(lastInstalledDate_, r->lastInstalledDate, "lastInstalledDate"),
       ULVI_CORE_ROOM(lastOrientedDate_, r->lastOrientedDate, "lastOrientedDate"),
@@ -638,10 +720,14 @@ AlertStatus ObservableRoom::computeAlertStatus() const {
   auto type = frontState().alertType;
   if (!type) return AlertStatus::sensorOnline;
   switch (*type) {
-    case FrontAlertType::bedexit: return AlertStatus::bedExit;
-    case FrontAlertType::fall: return AlertStatus::fallAlert;
-    case FrontAlertType::ltm: return AlertStatus::longTermMissing;
-    case FrontAlertType::nbr: return AlertStatus::noBedReturn;
+    case FrontAlertType::bedexit:
+      return AlertStatus::bedExit;
+    case FrontAlertType::fall:
+      return AlertStatus::fallAlert;
+    case FrontAlertType::ltm:
+      return AlertStatus::longTermMissing;
+    case FrontAlertType::nbr:
+      return AlertStatus::noBedReturn;
   }
   return AlertStatus::sensorOnline;
 }
@@ -655,21 +741,24 @@ AlertStatus ObservableRoom::getAlertStatus() const {
 
 bool ObservableRoom::burstSnoozed() const {
   if (auto m = snoozedMark_.get()) return *m;
-  auto best = getBest(); const auto* r = core(best);
+  auto best = getBest();
+  const auto* r = core(best);
   if (!r) return false;
   auto alert = lastAlert(*r);
   return alert && alert->snoozed == true;
 }
 
 std::optional<wire::DateTime> ObservableRoom::burstLastCallAt() const {
-  auto best = getBest(); const auto* r = core(best);
+  auto best = getBest();
+  const auto* r = core(best);
   if (!r) return std::nullopt;
   auto alert = lastAlert(*r);
   return alert ? alert->lastCallAt : std::nullopt;
 }
 
 std::optional<wire::DateTime> ObservableRoom::burstNextCallAt() const {
-  auto best = getBest(); const auto* r = core(best);
+  auto best = getBest();
+  const auto* r = core(best);
   if (!r) return std::nullopt;
   auto alert = lastAlert(*r);
   return alert ? alert->nextCallAt : std::nullopt;
@@ -709,8 +798,8 @@ ObservableRoom::Items ObservableRoom::scheduleList(const Detection& d, std::opti
     if (!s) return {};
     auto ranges = d.bedExit ? SafeRoomSensorSettings(*s).bedExitTimeRanges() : std::vector<SafeTimeRange>{};
     const bool cached = d.definition != kWandering.definition;
-    auto items = parseDefinition(s->*d.definition, TimescheduleItem::fromSafeTimeRanges(ranges),
-                                 cached ? &cache : nullptr);
+    auto items =
+        parseDefinition(s->*d.definition, TimescheduleItem::fromSafeTimeRanges(ranges), cached ? &cache : nullptr);
     if (cached && !items.empty()) cache = items;
     return items;
   }
@@ -721,7 +810,8 @@ ObservableRoom::Items ObservableRoom::scheduleList(const Detection& d, std::opti
 }
 
 bool ObservableRoom::alwaysFlag(const Detection& d) const {
-  auto best = getBest(); const auto* s = coreSettings(best);
+  auto best = getBest();
+  const auto* s = coreSettings(best);
   if (!s || !tagged(s->*d.definition)) return false;
   try {
     auto j = base::json::Json::parse(*(s->*d.definition)->scheduleBuilderContent);
@@ -864,9 +954,8 @@ void ObservableRoom::setMark(base::rx::Observable<std::optional<bool>>& mark, ba
                              bool value, const char* action) {
   base::rx::action(nameOf(action), [&] { mark.set(value); });
   // Replacing the handle cancels the previous mark's timer: each mark lives its own full lifetime.
-  timer = base::async::Scheduler::current().after(kMarkLifetime, [&mark, action] {
-    base::rx::action(nameOf(action), [&] { mark.set(std::nullopt); });
-  });
+  timer = base::async::Scheduler::current().after(
+      kMarkLifetime, [&mark, action] { base::rx::action(nameOf(action), [&] { mark.set(std::nullopt); }); });
 }
 
 void ObservableRoom::markSnoozedOptimistically(bool snoozed) {
@@ -964,8 +1053,8 @@ base::async::Task<std::optional<std::string>> ObservableRoom::getPreview() {
   auto url = apiInstanceUrl();
   if (!oid || !url) co_return std::nullopt;
   auto uc = useCase<GetPreviewUseCaseInterface>();
-  GetPreviewParams params{.roomOid = *oid, .apiType = apiInstanceType(), .sourceDTO = &sourceRooms_,
-                          .apiInstanceUrl = *url};
+  GetPreviewParams params{
+      .roomOid = *oid, .apiType = apiInstanceType(), .sourceDTO = &sourceRooms_, .apiInstanceUrl = *url};
   auto preview = co_await uc->execute(std::move(params));
   co_return preview;
 }
@@ -1009,8 +1098,8 @@ std::string text(const RoomSource& v) {
   return std::visit([](const auto& t) { return t.toString(); }, v);
 }
 std::string text(const SpokenTextOver& v) {
-  return "{spokenTextEn: " + v.spokenTextEn + ", spokenTextFr: " + v.spokenTextFr + ", spokenTextNl: " +
-         v.spokenTextNl + "}";
+  return "{spokenTextEn: " + v.spokenTextEn + ", spokenTextFr: " + v.spokenTextFr +
+         ", spokenTextNl: " + v.spokenTextNl + "}";
 }
 std::string text(const FrontRoomState& v) {
   static constexpr const char* kTypes[] = {"fall", "bedexit", "ltm", "nbr"};
@@ -1117,7 +1206,8 @@ std::string ObservableRoom::toString() const {
       {"wanderingScheduleList", text(wanderingScheduleList())},
   };
   std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? ",\n" : "") + std::string(lines[i].first) + ": " + lines[i].second;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    out += (i ? ",\n" : "") + std::string(lines[i].first) + ": " + lines[i].second;
   return out + "\n    ";
 }
 

@@ -19,8 +19,8 @@
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/room_state.h"
-#include "ulvi_common/core/models/schedules/timeschedule_item.h"
 #include "ulvi_common/core/models/observables/source_map.h"
+#include "ulvi_common/core/models/schedules/timeschedule_item.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 
@@ -63,13 +63,12 @@ class ObservableRoom {
   bool matchesRefs(const std::vector<std::string>& refs) const {
     if (listed(refs, oid())) return true;
     for (const auto& [key, record] : sourceRooms_) {
-      if (const auto* core = std::get_if<ulvicore::Room>(&record); core && listed(refs, core->migrationId))
-        return true;
+      if (const auto* core = std::get_if<ulvicore::Room>(&record); core && listed(refs, core->migrationId)) return true;
     }
     return false;
   }
 
- // ---- best record and identity ----
+  // ---- best record and identity ----
   BestRoom getBest() const;
   std::optional<std::string> apiInstanceUrl() const { return apiInstanceUrl_.get(); }
   ApiType apiInstanceType() const { return apiInstanceType_.get(); }
@@ -244,8 +243,7 @@ class ObservableRoom {
   C<std::optional<std::int64_t>> currentStateMinutesAgo_;
   C<std::string> stateIcon_;
   C<StateDetections> stateDetection_;
-  C<bool> enabled_, bedexitEnabled_, followupEnabled_, nobedreturnEnabled_, longtermmissingEnabled_,
-      wanderingEnabled_;
+  C<bool> enabled_, bedexitEnabled_, followupEnabled_, nobedreturnEnabled_, longtermmissingEnabled_, wanderingEnabled_;
   C<std::int64_t> ltmThreshold_, nbrThreshold_;
   C<Items> bedExitList_, ltmList_, nbrList_, wanderingList_;
   C<bool> bedExitAlways_, ltmAlways_, nbrAlways_;

@@ -47,15 +47,15 @@ std::string nameOf(const char* member) { return std::string(kName) + "." + membe
 
 ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetStore)
     : fleetStore_(fleetStore ? std::move(fleetStore) : locatorFleetStore()),
-      rooms_([this] {
-        auto parent = parentOrg();
-        if (!parent) return std::make_shared<RoomList>();
-        auto url = parent->apiInstanceUrl();
-        if (!url) return std::make_shared<RoomList>();
-        return getRooms(*url);
-      },
-             nameOf("rooms"),
-             [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
+      rooms_(
+          [this] {
+            auto parent = parentOrg();
+            if (!parent) return std::make_shared<RoomList>();
+            auto url = parent->apiInstanceUrl();
+            if (!url) return std::make_shared<RoomList>();
+            return getRooms(*url);
+          },
+          nameOf("rooms"), [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
       label_(
           [this]() -> std::optional<std::string> {
             auto best = getBest();
@@ -118,7 +118,8 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
           [this] {
             auto best = getBest();
             if (!best) return true;
-            if (const auto* a = std::get_if<ulvicore::Roomset>(&*best)) return a->featureCloseFollowUpAlways.value_or(true);
+            if (const auto* a = std::get_if<ulvicore::Roomset>(&*best))
+              return a->featureCloseFollowUpAlways.value_or(true);
             if (const auto* b = std::get_if<ulvicore::PutRoomsetCreateRequest>(&*best))
               return b->featureCloseFollowUpAlways.value_or(true);
             return true;
@@ -129,7 +130,8 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             auto best = getBest();
             std::optional<std::int64_t> minutes;
             if (best) {
-              if (const auto* a = std::get_if<ulvicore::Roomset>(&*best)) minutes = a->featureCloseFollowUpWindowMinutes;
+              if (const auto* a = std::get_if<ulvicore::Roomset>(&*best))
+                minutes = a->featureCloseFollowUpWindowMinutes;
               if (const auto* b = std::get_if<ulvicore::PutRoomsetCreateRequest>(&*best))
                 minutes = b->featureCloseFollowUpWindowMinutes;
             }

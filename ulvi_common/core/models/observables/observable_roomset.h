@@ -30,7 +30,8 @@ class ObservableOrganization;
 
 // A roomset record of either generation. A core PutRoomsetCreateRequest (kept from live updates) counts as
 // a core roomset everywhere.
-using RoomsetSource = std::variant<ulvicore::Roomset, ulvicore::PutRoomsetCreateRequest, openapi::PutRoomsetCreateRequest>;
+using RoomsetSource =
+    std::variant<ulvicore::Roomset, ulvicore::PutRoomsetCreateRequest, openapi::PutRoomsetCreateRequest>;
 
 bool isCoreRoomset(const RoomsetSource& r);
 bool isOpenapiRoomset(const RoomsetSource& r);

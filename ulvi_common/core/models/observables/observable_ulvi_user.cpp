@@ -1,8 +1,7 @@
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
 
-#include "ulvi_common/core/localization/localization_extension.h"
-
 #include "base/rx/batch.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
@@ -219,8 +218,7 @@ ObservableUlviUser::ObservableUlviUser()
             if (const auto* o = std::get_if<openapi::User>(&*best))
               return configFlag(o->config, &openapi::UserConfig::receiveMonthlyReport).value_or(false);
             if (const auto* j = jsonObject(best)) {
-              if (const auto* config = jsonConfig(*j))
-                return jsonBool(*config, "receiveMonthlyReport").value_or(false);
+              if (const auto* config = jsonConfig(*j)) return jsonBool(*config, "receiveMonthlyReport").value_or(false);
             }
             return false;
           },
@@ -275,15 +273,24 @@ std::int64_t ObservableUlviUser::role() const { return reportedRole().value_or(k
 
 std::string ObservableUlviUser::getRoleStr() const {
   switch (role()) {
-    case 0: return std::string(trKey("common.user.role.kiosk"));
-    case 2: return std::string(trKey("common.user.role.nurse"));
-    case 3: return std::string(trKey("common.user.role.medical"));
-    case 4: return std::string(trKey("common.user.role.admin"));
-    case 5: return std::string(trKey("common.user.role.ulvi_admin"));
-    case 7: return std::string(trKey("common.user.role.sensor"));
-    case 10: return std::string(trKey("common.user.role.moderator"));
-    case 11: return std::string(trKey("common.user.role.medical_admin"));
-    default: return std::string(trKey("common.user.role.unknown"));
+    case 0:
+      return std::string(trKey("common.user.role.kiosk"));
+    case 2:
+      return std::string(trKey("common.user.role.nurse"));
+    case 3:
+      return std::string(trKey("common.user.role.medical"));
+    case 4:
+      return std::string(trKey("common.user.role.admin"));
+    case 5:
+      return std::string(trKey("common.user.role.ulvi_admin"));
+    case 7:
+      return std::string(trKey("common.user.role.sensor"));
+    case 10:
+      return std::string(trKey("common.user.role.moderator"));
+    case 11:
+      return std::string(trKey("common.user.role.medical_admin"));
+    default:
+      return std::string(trKey("common.user.role.unknown"));
   }
 }
 

@@ -98,8 +98,7 @@ class ObservableUlviUser {
   Text textField(std::optional<std::string> ulvicore::User::*core, std::optional<std::string> openapi::User::*open,
                  const char* key) const;
   std::optional<wire::DateTime> dateField(std::optional<wire::DateTime> ulvicore::User::*core,
-                                          std::optional<wire::DateTime> openapi::User::*open,
-                                          const char* key) const;
+                                          std::optional<wire::DateTime> openapi::User::*open, const char* key) const;
 
   base::rx::Observable<std::optional<std::string>> oid_{std::nullopt, "_ObservableUlviUser.oid"};
   base::rx::Observable<std::optional<std::string>> id_{std::nullopt, "_ObservableUlviUser.id"};

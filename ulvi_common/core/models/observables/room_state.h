@@ -59,9 +59,12 @@ enum class SensorType { bedExit, longTermMissing, noBedReturn };
 
 constexpr std::string_view toString(SensorType t) {
   switch (t) {
-    case SensorType::bedExit: return "SensorType.bedExit";
-    case SensorType::longTermMissing: return "SensorType.longTermMissing";
-    case SensorType::noBedReturn: break;
+    case SensorType::bedExit:
+      return "SensorType.bedExit";
+    case SensorType::longTermMissing:
+      return "SensorType.longTermMissing";
+    case SensorType::noBedReturn:
+      break;
   }
   return "SensorType.noBedReturn";
 }

@@ -11,7 +11,7 @@ namespace ulvi {
 
 namespace {
 
-constexpr std::array<const char*, 7> kDays = {"monday", "tuesday", "wednesday", "thursday",
+constexpr std::array<const char*, 7> kDays = {"monday", "tuesday",  "wednesday", "thursday",
                                               "friday", "saturday", "sunday"};
 constexpr std::int64_t kMicrosPerDay = 86'400'000'000LL;
 

@@ -3,6 +3,7 @@
 // Changes the logged-in user's password on every server that holds the user, then the stored credentials.
 
 #include <string>
+
 #include "base/async/task.h"
 
 namespace ulvi {

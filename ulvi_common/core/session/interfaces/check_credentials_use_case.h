@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+
 #include "base/async/task.h"
 
 namespace ulvi {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <vector>
+
 #include "ulvi_common/core/session/interfaces/organization_summary.h"
 
 namespace ulvi {

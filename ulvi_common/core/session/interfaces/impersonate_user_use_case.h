@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+
 #include "base/async/task.h"
 
 namespace ulvi {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
 #include "base/async/task.h"
 
 namespace ulvi {

@@ -4,6 +4,7 @@
 // in the kiosk half of the token store. Registered in the service locator under this type.
 
 #include <memory>
+
 #include "base/async/task.h"
 #include "ulvi_common/core/session/interfaces/login_params.h"
 

@@ -3,6 +3,7 @@
 // The push notification service's user binding (no push on this platform: it only logs).
 
 #include <string>
+
 #include "base/async/task.h"
 
 namespace ulvi {

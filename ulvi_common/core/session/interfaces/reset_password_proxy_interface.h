@@ -4,6 +4,7 @@
 // takes when the logistic instance is offline or refuses the direct request.
 
 #include <string>
+
 #include "base/async/task.h"
 
 namespace ulvi {

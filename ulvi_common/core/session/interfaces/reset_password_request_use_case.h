@@ -3,6 +3,7 @@
 // Asks the core server (or the open API's reverse proxy) to e-mail a password-reset link.
 
 #include <string>
+
 #include "base/async/task.h"
 
 namespace ulvi {

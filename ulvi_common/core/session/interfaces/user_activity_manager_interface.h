@@ -4,6 +4,7 @@
 // One configuration at a time; each start replaces the previous one.
 
 #include <functional>
+
 #include "base/async/scheduler.h"
 
 namespace ulvi {

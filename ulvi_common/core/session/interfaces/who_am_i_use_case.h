@@ -5,6 +5,7 @@
 // counted server.
 
 #include <memory>
+
 #include "base/async/task.h"
 
 namespace ulvi {

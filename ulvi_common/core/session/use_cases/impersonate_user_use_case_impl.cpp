@@ -48,8 +48,7 @@ base::async::Task<Minted> askCore(std::shared_ptr<services::SwaggerUlvicore> cli
   co_return minted;
 }
 
-base::async::Task<Minted> askOpenapi(std::shared_ptr<services::Swagger> client,
-                                     openapi::UserAuthenticateRequest body) {
+base::async::Task<Minted> askOpenapi(std::shared_ptr<services::Swagger> client, openapi::UserAuthenticateRequest body) {
   Minted minted;
   if (!client) co_return minted;
   try {
@@ -70,8 +69,7 @@ base::async::Task<Minted> askOpenapi(std::shared_ptr<services::Swagger> client,
 
 }  // namespace
 
-ImpersonateUserUseCaseImpl::ImpersonateUserUseCaseImpl(std::shared_ptr<ApiClientsInterface> clients,
-                                                       Options options)
+ImpersonateUserUseCaseImpl::ImpersonateUserUseCaseImpl(std::shared_ptr<ApiClientsInterface> clients, Options options)
     : clients_(std::move(clients)), options_(std::move(options)) {}
 
 base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::string organizationLabel,

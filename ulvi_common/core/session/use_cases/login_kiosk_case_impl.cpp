@@ -67,8 +67,8 @@ base::async::Task<std::shared_ptr<User>> LoginKioskCaseImpl::execute(LoginParams
     const std::optional<std::string>& url;
     const ServerLogin& login;
   };
-  const Entry entries[] = {{"OpenAPI", keys.openapi, openapi}, {"Broker", keys.broker, broker},
-                           {"Logistic", keys.logistic, logistic}};
+  const Entry entries[] = {
+      {"OpenAPI", keys.openapi, openapi}, {"Broker", keys.broker, broker}, {"Logistic", keys.logistic, logistic}};
   for (const auto& entry : entries) {
     if (entry.login.jwt.empty() || !entry.url) continue;
     tokenStore_->setKioskJWT(*entry.url, entry.login.jwt);

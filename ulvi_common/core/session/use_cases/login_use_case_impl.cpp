@@ -64,7 +64,8 @@ base::async::Task<void> initializeSyncers(std::shared_ptr<KarvoDataSyncerStoreIn
 
 }  // namespace
 
-LoginUseCaseImpl::LoginUseCaseImpl(std::shared_ptr<LoginApiClientsInterface> api, std::shared_ptr<TokenStore> tokenStore,
+LoginUseCaseImpl::LoginUseCaseImpl(std::shared_ptr<LoginApiClientsInterface> api,
+                                   std::shared_ptr<TokenStore> tokenStore,
                                    std::shared_ptr<SharedPreferenceHelper> preferences, Options options)
     : api_(std::move(api)),
       tokenStore_(std::move(tokenStore)),
@@ -97,8 +98,8 @@ base::async::Task<std::shared_ptr<User>> LoginUseCaseImpl::run(LoginParams param
 
   // The three requests run at once (tasks start when called); the choice waits for all of them.
   authProfiler().startStep("API.Authentication", "Authentification parallèle sur les 3 APIs");
-  auto logisticTask = guardedCore(logisticClient, params, options_.readUser, "login_usecase login logistic error",
-                                  showNetworkError);
+  auto logisticTask =
+      guardedCore(logisticClient, params, options_.readUser, "login_usecase login logistic error", showNetworkError);
   auto brokerTask = guardedCore(brokerClient, params, options_.readUser, "login_usecase login broker error", {});
   auto openapiTask = guardedOpenapi(openapiClient, params, options_.readUser, "login_usecase login openapi error");
   ServerLogin logistic = co_await std::move(logisticTask);
@@ -142,8 +143,8 @@ base::async::Task<void> LoginUseCaseImpl::storeSession(LoginParams params, Serve
     const std::optional<std::string>& url;
     ServerLogin& login;
   };
-  const Entry entries[] = {{"OpenAPI", keys.openapi, openapi}, {"Broker", keys.broker, broker},
-                           {"Logistic", keys.logistic, logistic}};
+  const Entry entries[] = {
+      {"OpenAPI", keys.openapi, openapi}, {"Broker", keys.broker, broker}, {"Logistic", keys.logistic, logistic}};
   for (const auto& entry : entries) {
     if (entry.login.jwt.empty() || !entry.url) continue;
     const std::string& url = *entry.url;

@@ -61,9 +61,10 @@ const Json* member(const Json& object, std::string_view key) {
 
 std::string lifetimeLine(std::string_view label, const std::string& before, const std::string& after,
                          const std::string& since, const std::string& expiresAt, const std::string& expiresIn) {
-  return fmt::format("[JWT DEBUG - {}] lastActionBefore: {}, lastActionAfter: {}, secondsSince: {}s, expiresAt: {}, "
-                     "expiresIn: {}s",
-                     label, before, after, since, expiresAt, expiresIn);
+  return fmt::format(
+      "[JWT DEBUG - {}] lastActionBefore: {}, lastActionAfter: {}, secondsSince: {}s, expiresAt: {}, "
+      "expiresIn: {}s",
+      label, before, after, since, expiresAt, expiresIn);
 }
 
 // The user of a core server's raw whoami answer (`data.user`), or null.
@@ -119,7 +120,8 @@ struct Probe {
       return;
     }
     // A logout that ran while the request was out must not get the person back into the session.
-    const bool tokenHeld = used == Token::user ? tokens.getUserJWT(url).has_value() : tokens.getKioskJWT(url).has_value();
+    const bool tokenHeld =
+        used == Token::user ? tokens.getUserJWT(url).has_value() : tokens.getKioskJWT(url).has_value();
     if (store.isLoggingOut() || !tokenHeld) {
       Logger::instance().user(fmt::format("[WhoAmI] Session ended during execution, not saving {} user", label));
       return;
@@ -170,8 +172,9 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
           if (client) {
             auto response = co_await client->userWhoamiGet();
             if (response.statusCode() == 401 && valid)
-              log.user("[WhoAmI Logistic] 401 Unauthorized - JWT expired (had valid account before) — not counted for "
-                       "logout");
+              log.user(
+                  "[WhoAmI Logistic] 401 Unauthorized - JWT expired (had valid account before) — not counted for "
+                  "logout");
             if (response.isSuccessful()) {
               if (response.body && response.body->data) {
                 const auto& d = *response.body->data;
@@ -264,10 +267,10 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
             if (response.isSuccessful()) {
               const Json* data = response.body ? member(*response.body, "data") : nullptr;
               if (!data || !data->is_object()) throw std::runtime_error("OpenAPI whoami answer without data");
-              log.user(lifetimeLine("OpenAPI", text(member(*data, "lastActionDateBeforeExtend")),
-                                    text(member(*data, "lastActionDateAfterExtend")),
-                                    text(member(*data, "secondsSinceLastAction")),
-                                    text(member(*data, "tokenExpiresAt")), text(member(*data, "secondsUntilExpiration"))));
+              log.user(lifetimeLine(
+                  "OpenAPI", text(member(*data, "lastActionDateBeforeExtend")),
+                  text(member(*data, "lastActionDateAfterExtend")), text(member(*data, "secondsSinceLastAction")),
+                  text(member(*data, "tokenExpiresAt")), text(member(*data, "secondsUntilExpiration"))));
               try {
                 auto date = [](const Json* v) -> std::optional<wire::DateTime> {
                   if (!v || v->is_null()) return std::nullopt;
@@ -317,9 +320,9 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
         store->scheduleLogout();
         co_return nullptr;
       }
-      log.user(fmt::format(
-          "[WhoAmI] JWT expired on {}/{} backends - session still alive on other backends, NOT logging out",
-          probe.expired, probe.authenticated));
+      log.user(
+          fmt::format("[WhoAmI] JWT expired on {}/{} backends - session still alive on other backends, NOT logging out",
+                      probe.expired, probe.authenticated));
     }
 
     if (brokerUser) {

@@ -19,8 +19,8 @@
 namespace ulvi {
 namespace {
 
-using base::json::Json;
 using base::async::Task;
+using base::json::Json;
 
 constexpr auto kRecentLoginsLifetime = std::chrono::seconds(30);
 
@@ -207,10 +207,10 @@ Task<void> LoginHistoryStore::recordLogin(User user, LoginFlags flags) {
     if (!user.organizationLabel()) throw std::runtime_error("the user has no organization label");
     const std::string username = *id;
     const std::string label = *user.organizationLabel();
-    smartPrint("LoginHistoryStore: Recording login for " + username + "@" + label + " (hasPassword: " +
-               yesNo(flags.hasPassword) + ", hasBiometrics: " + yesNo(flags.hasBiometrics) + ", hasPattern: " +
-               yesNo(flags.hasPattern) + ", hasPin: " + yesNo(flags.hasPin) + ", hasBadge: " +
-               yesNo(flags.hasBadge) + ")");
+    smartPrint("LoginHistoryStore: Recording login for " + username + "@" + label +
+               " (hasPassword: " + yesNo(flags.hasPassword) + ", hasBiometrics: " + yesNo(flags.hasBiometrics) +
+               ", hasPattern: " + yesNo(flags.hasPattern) + ", hasPin: " + yesNo(flags.hasPin) +
+               ", hasBadge: " + yesNo(flags.hasBadge) + ")");
     base::rx::action("_LoginHistoryStore.recordLogin", [&] {
       const auto at = now();
       const auto index = indexOf(username);
@@ -221,8 +221,8 @@ Task<void> LoginHistoryStore::recordLogin(User user, LoginFlags flags) {
         trimToMaxSize();
       } else {
         const auto& old = loginHistory_.peek()[static_cast<std::size_t>(index)];
-        smartPrint("LoginHistoryStore: Updating existing record at index " + std::to_string(index) +
-                   " for username " + username);
+        smartPrint("LoginHistoryStore: Updating existing record at index " + std::to_string(index) + " for username " +
+                   username);
         // A login only ever switches a way of logging in on.
         UserLoginRecord merged{username,
                                label,
@@ -261,9 +261,8 @@ Task<void> LoginHistoryStore::updateStatus(std::string_view operation, std::stri
     if (index < 0) {
       smartPrint("LoginHistoryStore: Creating new record for " + identifier + " with pattern/pin/badge status");
       const auto at = now();
-      loginHistory_.push_back(UserLoginRecord{identifier, organizationLabel, at, at,
-                                              change.hasPassword.value_or(false), false,
-                                              change.hasPattern.value_or(false), change.hasPin.value_or(false),
+      loginHistory_.push_back(UserLoginRecord{identifier, organizationLabel, at, at, change.hasPassword.value_or(false),
+                                              false, change.hasPattern.value_or(false), change.hasPin.value_or(false),
                                               change.hasBadge.value_or(false)});
       trimToMaxSize();
     } else {
@@ -300,8 +299,8 @@ Task<std::string> LoginHistoryStore::decryptOnWorker(std::string encrypted, std:
   co_return password;
 }
 
-Task<void> LoginHistoryStore::writeCredentialRecord(std::string storageKey, std::string username,
-                                                    std::string encrypted, std::string organizationLabel) {
+Task<void> LoginHistoryStore::writeCredentialRecord(std::string storageKey, std::string username, std::string encrypted,
+                                                    std::string organizationLabel) {
   Json record = Json::object();
   record["username"] = username;
   record["encryptedPassword"] = encrypted;
@@ -500,17 +499,16 @@ Task<std::optional<std::string>> LoginHistoryStore::decryptStoredPassword(std::s
 }
 
 Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPassword(std::string username, std::string pin) {
-  auto password = co_await decryptStoredPassword(std::move(username), std::move(pin),
-                                                 "Desktop: Password decrypted successfully",
-                                                 "Error decrypting password");
+  auto password = co_await decryptStoredPassword(
+      std::move(username), std::move(pin), "Desktop: Password decrypted successfully", "Error decrypting password");
   co_return password;
 }
 
 Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPasswordWithPattern(std::string username,
                                                                                     std::vector<int> pattern) {
-  auto password = co_await decryptStoredPassword(std::move(username), DesktopCredentialEncryption::patternToPin(pattern),
-                                                 "Desktop: Password decrypted with pattern successfully",
-                                                 "Error decrypting password with pattern");
+  auto password = co_await decryptStoredPassword(
+      std::move(username), DesktopCredentialEncryption::patternToPin(pattern),
+      "Desktop: Password decrypted with pattern successfully", "Error decrypting password with pattern");
   co_return password;
 }
 

@@ -146,8 +146,7 @@ class LoginHistoryStore {
   base::async::Task<std::string> encryptOnWorker(std::string password, std::string pin);
   base::async::Task<std::string> decryptOnWorker(std::string encrypted, std::string pin);
   base::async::Task<std::optional<std::string>> decryptStoredPassword(std::string username, std::string pin,
-                                                                      std::string successLine,
-                                                                      std::string failureLine);
+                                                                      std::string successLine, std::string failureLine);
   base::async::Task<void> deleteUserKeys(std::string username);
   void trimToMaxSize();
   void changed();

@@ -168,8 +168,8 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
   const std::int64_t days = daysFromCivil(f.year, f.month, f.day);
   // Checked before multiplying: a six-digit year would overflow the microsecond count.
   if (days < -kMaxDays - 1 || days > kMaxDays + 1) return std::nullopt;
-  std::int64_t micros = days * kMicrosPerDay +
-                        ((f.hour * 60LL + f.minute) * 60 + f.second) * kMicrosPerSecond + f.micro;
+  std::int64_t micros =
+      days * kMicrosPerDay + ((f.hour * 60LL + f.minute) * 60 + f.second) * kMicrosPerSecond + f.micro;
   if (f.zone) micros -= f.offsetSign * (f.offsetHour * 60LL + f.offsetMinute) * 60 * kMicrosPerSecond;
   if (micros < -kMaxDateTimeMicros || micros > kMaxDateTimeMicros) return std::nullopt;
   return DateTime{micros, f.zone};

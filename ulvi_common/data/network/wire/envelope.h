@@ -40,8 +40,8 @@ struct Envelope {
     return envelope;
   }
   template <class J = Json>
-    requires std::is_same_v<J, Json>
-  J toJson() const {
+  requires std::is_same_v<J, Json> J toJson()
+  const {
     J out;
     writeRecord(wireSchema(), this, out);
     return out;

@@ -52,7 +52,8 @@ class FactoryMap {
   template <class T>
   std::vector<T> decodeList(const Json& array) const {
     std::vector<T> out;
-    for (auto& element : decodeElements(std::type_index(typeid(T)), array)) out.push_back(std::any_cast<T>(std::move(element)));
+    for (auto& element : decodeElements(std::type_index(typeid(T)), array))
+      out.push_back(std::any_cast<T>(std::move(element)));
     return out;
   }
   std::vector<std::any> decodeElements(std::type_index type, const Json& array) const;

@@ -16,7 +16,8 @@ void RecordCatalog::add(const CatalogEntry& entry) { entries().push_back(&entry)
 std::vector<const CatalogEntry*> RecordCatalog::all() {
   std::vector<const CatalogEntry*> out;
   for (const CatalogEntry* e : entries()) {
-    const bool known = std::any_of(out.begin(), out.end(), [e](const CatalogEntry* o) { return &o->schema() == &e->schema(); });
+    const bool known =
+        std::any_of(out.begin(), out.end(), [e](const CatalogEntry* o) { return &o->schema() == &e->schema(); });
     if (!known) out.push_back(e);
   }
   std::sort(out.begin(), out.end(),

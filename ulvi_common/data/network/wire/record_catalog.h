@@ -18,8 +18,8 @@ struct CatalogEntry {
 
 template <class T>
 const CatalogEntry& catalogEntryOf() {
-  static constexpr CatalogEntry entry{
-      &T::wireSchema, []() -> void* { return new T{}; }, [](void* p) { delete static_cast<T*>(p); }};
+  static constexpr CatalogEntry entry{&T::wireSchema, []() -> void* { return new T{}; },
+                                      [](void* p) { delete static_cast<T*>(p); }};
   return entry;
 }
 
@@ -38,8 +38,8 @@ struct CatalogRegistration {
 
 #define ULVI_WIRE_CONCAT_(a, b) a##b
 #define ULVI_WIRE_CONCAT(a, b) ULVI_WIRE_CONCAT_(a, b)
-#define ULVI_WIRE_REGISTER(...)                                                                  \
-  namespace {                                                                                    \
-  const ::ulvi::wire::CatalogRegistration ULVI_WIRE_CONCAT(wireCatalogRegistration_, __LINE__){ \
-      ::ulvi::wire::catalogEntryOf<__VA_ARGS__>()};                                              \
+#define ULVI_WIRE_REGISTER(...)                                                                                    \
+  namespace {                                                                                                      \
+  const ::ulvi::wire::CatalogRegistration ULVI_WIRE_CONCAT(wireCatalogRegistration_,                               \
+                                                           __LINE__){::ulvi::wire::catalogEntryOf<__VA_ARGS__>()}; \
   }

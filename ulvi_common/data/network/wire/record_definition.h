@@ -64,7 +64,9 @@ struct MemberTraits<std::optional<SharedList<X>>> {
   static constexpr bool shared = true;
 };
 template <class M>
-concept SharedListMember = requires { requires MemberTraits<M>::shared; };
+concept SharedListMember = requires {
+  requires MemberTraits<M>::shared;
+};
 
 template <class M>
 const FieldOps& opsFor() {
@@ -136,13 +138,16 @@ struct RecordFieldOps {
 
   static const Schema& schema() { return R::wireSchema(); }
 
-  static void readOptional(const Json& v, void* m) { detail::readFields(schema(), v, &static_cast<Opt*>(m)->emplace()); }
+  static void readOptional(const Json& v, void* m) {
+    detail::readFields(schema(), v, &static_cast<Opt*>(m)->emplace());
+  }
   static void readRequired(const Json& v, void* m) { detail::readFields(schema(), v, m); }
   static void readInto(const Json& v, Vec& out) {
     const std::size_t n = detail::expectArray(v);
     out.clear();
     out.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) detail::readRecordElement(schema(), detail::elementAt(v, i), &out.emplace_back(), i);
+    for (std::size_t i = 0; i < n; ++i)
+      detail::readRecordElement(schema(), detail::elementAt(v, i), &out.emplace_back(), i);
   }
   static void readList(const Json& v, void* m) { readInto(v, *static_cast<Vec*>(m)); }
   static void readOptionalList(const Json& v, void* m) { readInto(v, static_cast<OptVec*>(m)->emplace()); }
@@ -188,12 +193,11 @@ struct RecordFieldOps {
   static constexpr FieldOps kRequired{Kind::record,   Shape::required, sizeof(R),     alignof(R),
                                       &schema,        nullptr,         &readRequired, &presentAlways,
                                       &writeRequired, &equals<R>,      &hashRequired, nullptr};
-  static constexpr FieldOps kList{Kind::record, Shape::list,   sizeof(Vec),  alignof(Vec), &schema,   nullptr,
+  static constexpr FieldOps kList{Kind::record, Shape::list,    sizeof(Vec), alignof(Vec), &schema,   nullptr,
                                   &readList,    &presentAlways, &writeList,  &equals<Vec>, &hashList, nullptr};
-  static constexpr FieldOps kOptionalList{Kind::record,       Shape::optionalList,  sizeof(OptVec),
-                                          alignof(OptVec),    &schema,              nullptr,
-                                          &readOptionalList,  &presentOptionalList, &writeOptionalList,
-                                          &equals<OptVec>,    &hashOptionalList,    &setEmpty};
+  static constexpr FieldOps kOptionalList{
+      Kind::record,      Shape::optionalList,  sizeof(OptVec),     alignof(OptVec), &schema,           nullptr,
+      &readOptionalList, &presentOptionalList, &writeOptionalList, &equals<OptVec>, &hashOptionalList, &setEmpty};
 };
 
 // The ops of a SharedList<R> member and of its std::optional: read into a fresh vector that is then shared,
@@ -214,7 +218,9 @@ struct SharedRecordListOps {
   static void readOptionalList(const Json& v, void* m) { *static_cast<OptList*>(m) = read(v); }
   static bool presentAlways(const void*) { return true; }
   static bool presentOptionalList(const void* m) { return static_cast<const OptList*>(m)->has_value(); }
-  static void writeList(const void* m, Json& out) { RecordFieldOps<R>::writeVec(static_cast<const List*>(m)->items(), out); }
+  static void writeList(const void* m, Json& out) {
+    RecordFieldOps<R>::writeVec(static_cast<const List*>(m)->items(), out);
+  }
   static void writeOptionalList(const void* m, Json& out) {
     RecordFieldOps<R>::writeVec((**static_cast<const OptList*>(m)).items(), out);
   }
@@ -222,7 +228,9 @@ struct SharedRecordListOps {
   static bool equals(const void* a, const void* b) {
     return *static_cast<const M*>(a) == *static_cast<const M*>(b);
   }
-  static std::uint64_t hashList(const void* m) { return RecordFieldOps<R>::hashVec(static_cast<const List*>(m)->items()); }
+  static std::uint64_t hashList(const void* m) {
+    return RecordFieldOps<R>::hashVec(static_cast<const List*>(m)->items());
+  }
   static std::uint64_t hashOptionalList(const void* m) {
     const auto& o = *static_cast<const OptList*>(m);
     return o ? RecordFieldOps<R>::hashVec(o->items()) : detail::kAbsentHash;
@@ -231,19 +239,18 @@ struct SharedRecordListOps {
 
   static constexpr FieldOps kList{Kind::record, Shape::list,    sizeof(List), alignof(List), &schema,   nullptr,
                                   &readList,    &presentAlways, &writeList,   &equals<List>, &hashList, nullptr};
-  static constexpr FieldOps kOptionalList{Kind::record,       Shape::optionalList,  sizeof(OptList),
-                                          alignof(OptList),   &schema,              nullptr,
-                                          &readOptionalList,  &presentOptionalList, &writeOptionalList,
-                                          &equals<OptList>,   &hashOptionalList,    &setEmpty};
+  static constexpr FieldOps kOptionalList{
+      Kind::record,      Shape::optionalList,  sizeof(OptList),    alignof(OptList), &schema,           nullptr,
+      &readOptionalList, &presentOptionalList, &writeOptionalList, &equals<OptList>, &hashOptionalList, &setEmpty};
 };
 
 }  // namespace ulvi::wire
 
 // The field table of a record declared with ULVI_WIRE_RECORD, in writer order, at the record's namespace
 // scope in its .cpp. Also registers the record in the catalog.
-#define ULVI_WIRE_FIELDS(T, ...)                                                        \
-  const ::ulvi::wire::Schema& T::wireSchema() {                                         \
+#define ULVI_WIRE_FIELDS(T, ...)                                                           \
+  const ::ulvi::wire::Schema& T::wireSchema() {                                            \
     static const ::ulvi::wire::Schema schema = ::ulvi::wire::makeSchema<T>({__VA_ARGS__}); \
-    return schema;                                                                      \
-  }                                                                                     \
+    return schema;                                                                         \
+  }                                                                                        \
   ULVI_WIRE_REGISTER(T)

@@ -204,18 +204,17 @@ struct ScalarOps {
   }
   static void setEmpty(void* m) { static_cast<OptVec*>(m)->emplace(); }
 
-  static constexpr FieldOps kOptional{C::kind,      Shape::optional, sizeof(Opt),       alignof(Opt),
-                                      nullptr,      nullptr,         &readOptional,     &presentOptional,
-                                      &writeOptional, &equals<Opt>,  &hashOptional,     nullptr};
-  static constexpr FieldOps kRequired{C::kind,       Shape::required, sizeof(S),        alignof(S),
-                                      nullptr,       nullptr,         &readRequired,    &presentRequired,
-                                      &writeRequired, &equals<S>,     &hashRequired,    nullptr};
+  static constexpr FieldOps kOptional{C::kind,        Shape::optional, sizeof(Opt),   alignof(Opt),
+                                      nullptr,        nullptr,         &readOptional, &presentOptional,
+                                      &writeOptional, &equals<Opt>,    &hashOptional, nullptr};
+  static constexpr FieldOps kRequired{C::kind,        Shape::required, sizeof(S),     alignof(S),
+                                      nullptr,        nullptr,         &readRequired, &presentRequired,
+                                      &writeRequired, &equals<S>,      &hashRequired, nullptr};
   static constexpr FieldOps kList{C::kind,   Shape::list,  sizeof(Vec), alignof(Vec), nullptr,   nullptr,
                                   &readList, &presentList, &writeList,  &equals<Vec>, &hashList, nullptr};
-  static constexpr FieldOps kOptionalList{C::kind,           Shape::optionalList, sizeof(OptVec),
-                                          alignof(OptVec),   nullptr,             nullptr,
-                                          &readOptionalList, &presentOptionalList, &writeOptionalList,
-                                          &equals<OptVec>,   &hashOptionalList,   &setEmpty};
+  static constexpr FieldOps kOptionalList{
+      C::kind,           Shape::optionalList,  sizeof(OptVec),     alignof(OptVec), nullptr,           nullptr,
+      &readOptionalList, &presentOptionalList, &writeOptionalList, &equals<OptVec>, &hashOptionalList, &setEmpty};
 
   static const FieldOps& get(Shape shape) {
     switch (shape) {

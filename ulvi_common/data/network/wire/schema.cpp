@@ -52,7 +52,8 @@ Schema::Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fiel
   std::sort(byKey_.begin(), byKey_.end(),
             [this](std::uint16_t a, std::uint16_t b) { return fields_[a].key < fields_[b].key; });
   for (std::size_t i = 1; i < byKey_.size(); ++i) {
-    if (fields_[byKey_[i - 1]].key == fields_[byKey_[i]].key) fail("key \"" + std::string(fields_[byKey_[i]].key) + "\" twice");
+    if (fields_[byKey_[i - 1]].key == fields_[byKey_[i]].key)
+      fail("key \"" + std::string(fields_[byKey_[i]].key) + "\" twice");
   }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const Field& f = fields_[i];

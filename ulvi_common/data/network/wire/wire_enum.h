@@ -58,8 +58,7 @@ class EnumInfo {
 
 // The wire value of a member (JSON null for swaggerGeneratedUnknown).
 template <class E, class J = Json>
-  requires std::is_enum_v<E>
-J enumToJson(E value) {
+requires std::is_enum_v<E> J enumToJson(E value) {
   J out;
   wireEnumInfo(value).write(static_cast<int>(value), out);
   return out;
@@ -103,12 +102,12 @@ struct EnumFieldOps {
     return detail::mix(static_cast<std::uint64_t>(index(*static_cast<const E*>(m))));
   }
 
-  static constexpr FieldOps kOptional{Kind::enumeration, Shape::optional, sizeof(Opt),      alignof(Opt),
-                                      nullptr,           &info,           &readOptional,    &presentOptional,
-                                      &writeOptional,    &equals<Opt>,    &hashOptional,    nullptr};
-  static constexpr FieldOps kRequired{Kind::enumeration, Shape::required, sizeof(E),        alignof(E),
-                                      nullptr,           &info,           &readRequired,    &presentRequired,
-                                      &writeRequired,    &equals<E>,      &hashRequired,    nullptr};
+  static constexpr FieldOps kOptional{Kind::enumeration, Shape::optional, sizeof(Opt),   alignof(Opt),
+                                      nullptr,           &info,           &readOptional, &presentOptional,
+                                      &writeOptional,    &equals<Opt>,    &hashOptional, nullptr};
+  static constexpr FieldOps kRequired{Kind::enumeration, Shape::required, sizeof(E),     alignof(E),
+                                      nullptr,           &info,           &readRequired, &presentRequired,
+                                      &writeRequired,    &equals<E>,      &hashRequired, nullptr};
 
   static const FieldOps& get(Shape shape) { return shape == Shape::required ? kRequired : kOptional; }
 };
@@ -127,24 +126,22 @@ void EnumFieldOps<E>::readRequired(const Json& v, void* m) {
 }  // namespace ulvi::wire
 
 // Declarations, at the enum's namespace scope in its header.
-#define ULVI_WIRE_ENUM(E, readerName)                                                 \
-  const ::ulvi::wire::EnumInfo& wireEnumInfo(E);                                      \
-  const ::ulvi::wire::FieldOps& wireEnumOps(E, ::ulvi::wire::Shape shape);            \
-  std::optional<E> readerName##NullableFromJson(const ::base::json::Json& json);      \
-  inline std::string toString(E value) {                                              \
-    return wireEnumInfo(value).text(static_cast<int>(value));                         \
-  }
+#define ULVI_WIRE_ENUM(E, readerName)                                            \
+  const ::ulvi::wire::EnumInfo& wireEnumInfo(E);                                 \
+  const ::ulvi::wire::FieldOps& wireEnumOps(E, ::ulvi::wire::Shape shape);       \
+  std::optional<E> readerName##NullableFromJson(const ::base::json::Json& json); \
+  inline std::string toString(E value) { return wireEnumInfo(value).text(static_cast<int>(value)); }
 
 // Definitions, at the same namespace scope in the enum's .cpp; the members after swaggerGeneratedUnknown.
-#define ULVI_WIRE_ENUM_MEMBERS(E, readerName, ...)                                    \
-  const ::ulvi::wire::EnumInfo& wireEnumInfo(E) {                                     \
-    static const ::ulvi::wire::EnumInfo info(#E, {__VA_ARGS__});                      \
-    return info;                                                                      \
-  }                                                                                   \
-  const ::ulvi::wire::FieldOps& wireEnumOps(E, ::ulvi::wire::Shape shape) {           \
-    return ::ulvi::wire::EnumFieldOps<E>::get(shape);                                 \
-  }                                                                                   \
-  std::optional<E> readerName##NullableFromJson(const ::base::json::Json& json) {     \
-    const int i = wireEnumInfo(E{}).match(json);                                      \
-    return i > 0 ? std::optional<E>(static_cast<E>(i)) : std::nullopt;                \
+#define ULVI_WIRE_ENUM_MEMBERS(E, readerName, ...)                                \
+  const ::ulvi::wire::EnumInfo& wireEnumInfo(E) {                                 \
+    static const ::ulvi::wire::EnumInfo info(#E, {__VA_ARGS__});                  \
+    return info;                                                                  \
+  }                                                                               \
+  const ::ulvi::wire::FieldOps& wireEnumOps(E, ::ulvi::wire::Shape shape) {       \
+    return ::ulvi::wire::EnumFieldOps<E>::get(shape);                             \
+  }                                                                               \
+  std::optional<E> readerName##NullableFromJson(const ::base::json::Json& json) { \
+    const int i = wireEnumInfo(E{}).match(json);                                  \
+    return i > 0 ? std::optional<E>(static_cast<E>(i)) : std::nullopt;            \
   }

@@ -90,26 +90,24 @@ concept WireRecord = requires(const X& x) {
 }  // namespace ulvi::wire
 
 // Declares the generic operations of a record, inside its struct. The struct stays an aggregate.
-#define ULVI_WIRE_RECORD(T)                                                               \
-  static const ::ulvi::wire::Schema& wireSchema();                                        \
-  static T fromJson(const ::base::json::Json& json) {                                     \
-    T record{};                                                                           \
-    ::ulvi::wire::readRecord(wireSchema(), json, &record);                                \
-    return record;                                                                        \
-  }                                                                                       \
-  /* A template so that this header needs only the forward-declared Json. */              \
-  template <class J = ::base::json::Json>                                                 \
-    requires std::is_same_v<J, ::base::json::Json>                                        \
-  J toJson() const {                                                                      \
-    J out;                                                                                \
-    ::ulvi::wire::writeRecord(wireSchema(), this, out);                                   \
-    return out;                                                                           \
-  }                                                                                       \
+#define ULVI_WIRE_RECORD(T)                                                                 \
+  static const ::ulvi::wire::Schema& wireSchema();                                          \
+  static T fromJson(const ::base::json::Json& json) {                                       \
+    T record{};                                                                             \
+    ::ulvi::wire::readRecord(wireSchema(), json, &record);                                  \
+    return record;                                                                          \
+  }                                                                                         \
+  /* A template so that this header needs only the forward-declared Json. */                \
+  template <class J = ::base::json::Json>                                                   \
+  requires std::is_same_v<J, ::base::json::Json> J toJson()                                 \
+  const {                                                                                   \
+    J out;                                                                                  \
+    ::ulvi::wire::writeRecord(wireSchema(), this, out);                                     \
+    return out;                                                                             \
+  }                                                                                         \
   std::string toString() const { return ::ulvi::wire::recordToString(wireSchema(), this); } \
-  std::size_t hashCode() const { return ::ulvi::wire::recordHash(wireSchema(), this); }   \
-  friend bool operator==(const T& a, const T& b) {                                        \
-    return ::ulvi::wire::recordEquals(T::wireSchema(), &a, &b);                           \
-  }
+  std::size_t hashCode() const { return ::ulvi::wire::recordHash(wireSchema(), this); }     \
+  friend bool operator==(const T& a, const T& b) { return ::ulvi::wire::recordEquals(T::wireSchema(), &a, &b); }
 
 // Records and envelopes hash with std::hash, so they work as keys of unordered containers.
 template <ulvi::wire::WireRecord T>

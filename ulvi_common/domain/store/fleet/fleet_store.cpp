@@ -201,8 +201,7 @@ void FleetStore::replaceSummaries(const std::vector<OrganizationSummary>& summar
 
 void FleetStore::populateOrganizationsLight(std::vector<OrganizationSummary> summaries) {
   base::rx::action("_FleetStore.populateOrganizationsLight", [&] {
-    log().user("FleetStore: populateOrganizationsLight — " + std::to_string(summaries.size()) +
-               " orgs (no SP yet)");
+    log().user("FleetStore: populateOrganizationsLight — " + std::to_string(summaries.size()) + " orgs (no SP yet)");
     replaceSummaries(summaries);
     std::vector<OrganizationPtr> orgs;
     orgs.reserve(summaries.size());
@@ -503,15 +502,15 @@ void FleetStore::_updateCurrentMinute() {
 void FleetStore::_setupUserStoreListener() {
   if (!services_.session) return;
   auto* session = services_.session.get();
-  loginListener_ = base::rx::reaction(
-      [session] { return session->isLoggedIn(); },
-      [this, session](bool loggedIn) {
-        if (!loggedIn && !session->isKioskLoggedIn()) {
-          log().syncer("FleetStore: No user or kiosk logged in, clearing all organizations");
-          deleteAll();
-        }
-      },
-      {.name = "_FleetStore.userStoreLoginListener"});
+  loginListener_ =
+      base::rx::reaction([session] { return session->isLoggedIn(); },
+                         [this, session](bool loggedIn) {
+                           if (!loggedIn && !session->isKioskLoggedIn()) {
+                             log().syncer("FleetStore: No user or kiosk logged in, clearing all organizations");
+                             deleteAll();
+                           }
+                         },
+                         {.name = "_FleetStore.userStoreLoginListener"});
 
   struct KioskState {
     bool kioskLoggedIn;
@@ -547,8 +546,8 @@ void FleetStore::_setupOrganizationApiChangeListener() {
         }
         if (rememberedApiSource_ && rememberedApiSource_->first == pair->first && rememberedApiSource_->second &&
             pair->second && *rememberedApiSource_->second != *pair->second) {
-          log().user("🔄 [FleetStore] API SOURCE CHANGED for org \"" + pair->first + "\": " +
-                     *rememberedApiSource_->second + " → " + *pair->second);
+          log().user("🔄 [FleetStore] API SOURCE CHANGED for org \"" + pair->first +
+                     "\": " + *rememberedApiSource_->second + " → " + *pair->second);
           log().user("🔄 [FleetStore] Migration finalized/unpublished detected - syncers will reload data");
         }
         rememberedApiSource_ = pair;

@@ -17,7 +17,8 @@ void registerFleetStore(di::ServiceLocator& locator) {
     FleetStoreServices s;
     s.session = std::make_shared<UserStoreFleetSession>(l->get<UserStore>());
     s.secureStorage = KarvoSecureStorage::shared();
-    if (l->isRegistered<KioskRoomsetConfigReaderInterface>()) s.kioskConfig = l->get<KioskRoomsetConfigReaderInterface>();
+    if (l->isRegistered<KioskRoomsetConfigReaderInterface>())
+      s.kioskConfig = l->get<KioskRoomsetConfigReaderInterface>();
     s.loginHistory = [l]() -> std::shared_ptr<UserOrganizationHistoryInterface> {
       if (!l->isRegistered<LoginHistoryStore>()) return nullptr;
       return std::make_shared<LoginHistoryUserOrganizations>(l->get<LoginHistoryStore>());

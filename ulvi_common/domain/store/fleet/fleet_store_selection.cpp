@@ -221,7 +221,8 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
         log().syncer("FleetStore: Using default selection (all accessible roomsets) in SecureStorage mode");
       }
     } else {
-      log().syncer("⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - using default (all accessible roomsets)");
+      log().syncer(
+          "⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - using default (all accessible roomsets)");
       resetToDefaultSelection();
     }
   } catch (const std::exception& e) {
@@ -306,8 +307,7 @@ void FleetStore::_applyRoomsetSelectionFromCacheImpl(const std::vector<RoomsetPt
                  " accessible roomsets selected");
       roomsetSelectionCache_ = allSelectedCache(candidates);
       selectedRoomsets_.replaceAll(candidates);
-      smartPrint("🔧 FleetStore: Cache initialized with " + std::to_string(roomsetSelectionCache_->size()) +
-                 " entries");
+      smartPrint("🔧 FleetStore: Cache initialized with " + std::to_string(roomsetSelectionCache_->size()) + " entries");
       if (_isKioskOnlyMode()) {
         _saveToKioskConfigFile(true).detach();
         log().syncer("💾 FleetStore: Saved initial kiosk config after cache initialization");
@@ -329,8 +329,7 @@ void FleetStore::_applyRoomsetSelectionFromCacheImpl(const std::vector<RoomsetPt
         }
       } else if (!member) {
         selectedRoomsets_.insert(rs);
-        smartPrint("🔧 FleetStore: Detected NEW roomset, auto-selecting: " + rs->label().value_or("") + " (" + id +
-                   ")");
+        smartPrint("🔧 FleetStore: Detected NEW roomset, auto-selecting: " + rs->label().value_or("") + " (" + id + ")");
         foundNew = true;
       }
     }

@@ -11,10 +11,17 @@ using base::json::Json;
 using T = ChannelNotificationTypes;
 
 TEST(ChannelSettingsTypes, NamesAndCodes) {
-  const std::vector<std::pair<Json, T>> enums = {
-      {"Email", T::unknown}, {"email", T::mail},        {"Mail", T::mail},      {8, T::pushnotification},
-      {9, T::unknown},       {-1, T::unknown},          {true, T::unknown},     {"TwilioSMS", T::twiliosms},
-      {"twilio_sms", T::twiliosms}, {"onesignal", T::onesignalmobile}, {nullptr, T::unknown}};
+  const std::vector<std::pair<Json, T>> enums = {{"Email", T::unknown},
+                                                 {"email", T::mail},
+                                                 {"Mail", T::mail},
+                                                 {8, T::pushnotification},
+                                                 {9, T::unknown},
+                                                 {-1, T::unknown},
+                                                 {true, T::unknown},
+                                                 {"TwilioSMS", T::twiliosms},
+                                                 {"twilio_sms", T::twiliosms},
+                                                 {"onesignal", T::onesignalmobile},
+                                                 {nullptr, T::unknown}};
   for (const auto& [value, want] : enums) EXPECT_EQ(ChannelTypeUtils::parseToEnum(value), want) << value.dump();
 
   EXPECT_EQ(ChannelTypeUtils::parseToInt(42), 42);

@@ -34,7 +34,8 @@ TEST(NotificationCoverageWindows, RunsPerDayMergedAndOrdered) {
       {"identical days merge",
        marks({{1, 0, 480}, {1, 720, 840}, {2, 0, 480}, {2, 720, 840}, {3, 0, 1440}}),
        {{{1, 2}, 0, 480}, {{1, 2}, 720, 840}, {{3}, 0, 1440}}},
-      {"smallest day before start", marks({{1, 600, 660}, {7, 600, 660}, {3, 540, 600}}),
+      {"smallest day before start",
+       marks({{1, 600, 660}, {7, 600, 660}, {3, 540, 600}}),
        {{{1, 7}, 600, 660}, {{3}, 540, 600}}},
       {"last quarter of sunday", marks({{7, 1425, 1440}}), {{{7}, 1425, 1440}}},
       {"night splits at midnight", marks({{1, 1320, 1440}, {2, 0, 120}}), {{{1}, 1320, 1440}, {{2}, 0, 120}}},
@@ -53,11 +54,13 @@ TEST(NotificationCoverageWindows, TimeLabel) {
 TEST(NotificationCoverageWindows, ItemMasksMatchActivityAtTheReferenceWeek) {
   TimescheduleItem allDayNamed(false, {"saturday"}, 0, 0, 0, 0);
   allDayNamed.enabled_24hours = true;
-  const std::vector<TimescheduleItem> items = {
-      TimescheduleItem(),  // 19:00 to 08:00 every day
-      TimescheduleItem(false, {"monday", "friday"}, 8, 0, 18, 0), TimescheduleItem(true, {}, 9, 7, 9, 52),
-      TimescheduleItem(false, {"sunday"}, 22, 0, 2, 0), TimescheduleItem(true, {}, 10, 0, 10, 0),
-      allDayNamed, TimescheduleItem::alwaysOn()};
+  const std::vector<TimescheduleItem> items = {TimescheduleItem(),  // 19:00 to 08:00 every day
+                                               TimescheduleItem(false, {"monday", "friday"}, 8, 0, 18, 0),
+                                               TimescheduleItem(true, {}, 9, 7, 9, 52),
+                                               TimescheduleItem(false, {"sunday"}, 22, 0, 2, 0),
+                                               TimescheduleItem(true, {}, 10, 0, 10, 0),
+                                               allDayNamed,
+                                               TimescheduleItem::alwaysOn()};
   const auto monday = wire::dateTimeOf({2026, 1, 5, 0, 0, 0, 0}, false);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const WeekMask mask = activeSlotsOf(items[i]);
@@ -99,8 +102,8 @@ constexpr const char* kA = "11111111-1111-4111-8111-111111111111";
 constexpr const char* kB = "22222222-2222-4222-8222-222222222222";
 
 TEST_F(NotificationCoverageFixture, WeekdayFallChannelLeavesGroupedGapWindows) {
-  const std::string weekdays = scheduleOf({TimescheduleItem(
-      false, {"monday", "tuesday", "wednesday", "thursday", "friday"}, 8, 0, 18, 0)});
+  const std::string weekdays =
+      scheduleOf({TimescheduleItem(false, {"monday", "tuesday", "wednesday", "thursday", "friday"}, 8, 0, 18, 0)});
   channel(kA, Json{{"enableFallNotification", true},
                    {"roomsetScopes", Json::parse(R"([{"roomsetId":"rs-1","mode":"AllRooms"}])")},
                    {"scheduleBuilderType", ulvicore::kScheduleBuilderType},
@@ -115,15 +118,13 @@ TEST_F(NotificationCoverageFixture, WeekdayFallChannelLeavesGroupedGapWindows) {
   ASSERT_EQ(result.size(), 2u);
   EXPECT_EQ(result[0].kind, CoverageKind::fall);
   EXPECT_EQ(result[0].rooms, (std::vector<std::size_t>{1, 2}));  // identical rooms first, in list order
-  EXPECT_EQ(result[0].windows, (std::vector<GapWindow>{{{1, 2, 3, 4, 5}, 0, 480},
-                                                       {{1, 2, 3, 4, 5}, 1080, 1440},
-                                                       {{6, 7}, 0, 1440}}));
+  EXPECT_EQ(result[0].windows,
+            (std::vector<GapWindow>{{{1, 2, 3, 4, 5}, 0, 480}, {{1, 2, 3, 4, 5}, 1080, 1440}, {{6, 7}, 0, 1440}}));
   EXPECT_EQ(result[1].rooms, std::vector<std::size_t>{0});
-  EXPECT_EQ(result[1].windows, (std::vector<GapWindow>{{{1, 2, 3, 4, 5}, 0, 480},
-                                                       {{1, 2, 3, 4, 5}, 1080, 1440},
-                                                       {{6}, 0, 480},
-                                                       {{6}, 495, 1440},
-                                                       {{7}, 0, 1440}}));
+  EXPECT_EQ(
+      result[1].windows,
+      (std::vector<GapWindow>{
+          {{1, 2, 3, 4, 5}, 0, 480}, {{1, 2, 3, 4, 5}, 1080, 1440}, {{6}, 0, 480}, {{6}, 495, 1440}, {{7}, 0, 1440}}));
 }
 
 TEST_F(NotificationCoverageFixture, ScopeRules) {
@@ -134,15 +135,18 @@ TEST_F(NotificationCoverageFixture, ScopeRules) {
     bool covered;
   };
   const std::vector<Case> cases = {
-      {"specific rooms lists the room", Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":"SPECIFICROOMS","roomIds":["r"]}]})"),
+      {"specific rooms lists the room",
+       Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":"SPECIFICROOMS","roomIds":["r"]}]})"),
        room("r", "s", true), true},
-      {"specific rooms without it", Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":"SpecificRooms","roomIds":["x"]}]})"),
+      {"specific rooms without it",
+       Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":"SpecificRooms","roomIds":["x"]}]})"),
        room("r", "s", true), false},
       {"integer mode 2 is all rooms", Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":2,"roomIds":["x"]}]})"),
        room("r", "s", true), true},
-      {"integer mode 1 is specific rooms", Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":1,"roomIds":["x"]}]})"),
-       room("r", "s", true), false},
-      {"scope of another roomset", Json::parse(R"({"roomsetScopes":[{"roomsetId":"t"}]})"), room("r", "s", true), false},
+      {"integer mode 1 is specific rooms",
+       Json::parse(R"({"roomsetScopes":[{"roomsetId":"s","mode":1,"roomIds":["x"]}]})"), room("r", "s", true), false},
+      {"scope of another roomset", Json::parse(R"({"roomsetScopes":[{"roomsetId":"t"}]})"), room("r", "s", true),
+       false},
       {"id list without the roomset", Json::parse(R"({"roomsetIdList":["t"],"onlyOnRoomList":["r"]})"),
        room("r", "s", true), false},
       {"id list, room list names it", Json::parse(R"({"roomsetIdList":["s"],"onlyOnRoomList":["r"]})"),
@@ -155,8 +159,10 @@ TEST_F(NotificationCoverageFixture, ScopeRules) {
       {"disabled channel", Json::parse(R"({"enabled":false,"roomsetIdList":["s"]})"), room("r", "s", true), false},
       {"open API user never covers", Json::parse(R"({"apiSource":"openapi","id":"u1","roomsetIdList":["s"]})"),
        room("r", "s", true), false},
-      {"always enabled schedule", Json{{"roomsetIdList", {"s"}}, {"scheduleBuilderType", ulvicore::kScheduleBuilderType},
-                                       {"scheduleBuilderContent", scheduleOf({TimescheduleItem()}, true)}},
+      {"always enabled schedule",
+       Json{{"roomsetIdList", {"s"}},
+            {"scheduleBuilderType", ulvicore::kScheduleBuilderType},
+            {"scheduleBuilderContent", scheduleOf({TimescheduleItem()}, true)}},
        room("r", "s", true), true},
   };
   for (const auto& c : cases) {

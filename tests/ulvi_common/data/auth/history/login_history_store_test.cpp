@@ -24,17 +24,16 @@ TEST_F(LoginHistory, FirstLoginCreatesARecordAndASecondOneMergesIntoIt) {
   run(store_->recordLogin(user(std::nullopt, "bob", "org-b"), {.hasBiometrics = true}));
 
   // Stored form: keys in order, local dates without a zone, microseconds shown when not zero.
-  EXPECT_EQ(storedHistory()[0].dump(),
-            Json({{"username", "ann@example.com"},
-                  {"organizationLabel", "org-a"},
-                  {"lastLogin", first},
-                  {"createdAt", first},
-                  {"hasPassword", true},
-                  {"hasBiometrics", false},
-                  {"hasPattern", false},
-                  {"hasPin", true},
-                  {"hasBadge", false}})
-                .dump());
+  EXPECT_EQ(storedHistory()[0].dump(), Json({{"username", "ann@example.com"},
+                                             {"organizationLabel", "org-a"},
+                                             {"lastLogin", first},
+                                             {"createdAt", first},
+                                             {"hasPassword", true},
+                                             {"hasBiometrics", false},
+                                             {"hasPattern", false},
+                                             {"hasPin", true},
+                                             {"hasBadge", false}})
+                                           .dump());
   EXPECT_EQ(first.size(), std::string("2026-03-10T08:00:00.123456").size());
   EXPECT_EQ(usernames(), (std::vector<std::string>{"ann@example.com", "bob"}));
 
@@ -197,12 +196,11 @@ TEST_F(LoginHistory, StoredCredentialsAreReadAsTextsAndOnlyEncryptedOnesAreDecry
   state_->values["user_credentials_g"] = R"(["not", "a", "map"])";
   state_->values["user_credentials_h"] = R"({"username": "h", "encrypted": true})";
 
-  EXPECT_EQ(run(store_->getStoredCredentials("f")),
-            (Store::Credentials{{"username", "f"},
-                                {"encryptedPassword", "AAAA"},
-                                {"organizationLabel", "o"},
-                                {"encrypted", "false"},
-                                {"n", "3"}}));
+  EXPECT_EQ(run(store_->getStoredCredentials("f")), (Store::Credentials{{"username", "f"},
+                                                                        {"encryptedPassword", "AAAA"},
+                                                                        {"organizationLabel", "o"},
+                                                                        {"encrypted", "false"},
+                                                                        {"n", "3"}}));
   // Not encrypted: absent, and no decryption was tried.
   EXPECT_EQ(run(store_->getDecryptedPassword("f", "1234")), std::nullopt);
   EXPECT_FALSE(printed("Error decrypting password"));
@@ -310,7 +308,8 @@ TEST_F(LoginHistory, ForgettingOnePersonKeepsTheirOrganization) {
 
   run(store_->clearUserData("mia@example.com"));
   EXPECT_EQ(usernames(), (std::vector<std::string>{"ned@example.com"}));
-  for (const char* prefix : {"user_credentials_", "user_pattern_", "user_pin_", "user_badge_", "user_badge_credentials_"})
+  for (const char* prefix :
+       {"user_credentials_", "user_pattern_", "user_pin_", "user_badge_", "user_badge_credentials_"})
     EXPECT_EQ(stored(std::string(prefix) + "mia@example.com"), std::nullopt) << prefix;
   EXPECT_EQ(storedHistory().size(), 1u);
   EXPECT_EQ(run(store_->getUserOrganization("mia@example.com")), "org-m");

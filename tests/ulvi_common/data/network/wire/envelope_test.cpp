@@ -39,7 +39,8 @@ TEST(EnvelopeTest, ReadsAndWritesInOrder) {
   expectRoundTrip<ULVIResponseVersionInfo>(json(R"({"data":{"Version":"1.2"},"status":200,"message":"m","code":0})"));
 
   // The same records in another order make another answer.
-  const auto swapped = SensorList::fromJson(json(R"({"code":4,"message":"ok","status":200,"data":[{"duid":"b"},{"duid":"a"}]})"));
+  const auto swapped =
+      SensorList::fromJson(json(R"({"code":4,"message":"ok","status":200,"data":[{"duid":"b"},{"duid":"a"}]})"));
   EXPECT_FALSE(read == swapped);
 }
 
@@ -57,7 +58,8 @@ TEST(EnvelopeTest, ReadFailures) {
 TEST(EnvelopeTest, BooleanAndTextPayloads) {
   EXPECT_EQ(ULVIResponseBoolean::fromJson(json(R"({"data":false})")).data, false);
   EXPECT_EQ(ULVIResponseBoolean::fromJson(json(R"({"data":false})")).toString(), R"({"data":false})");
-  EXPECT_EQ(ULVIResponseString::fromJson(json(R"({"data":"k1","status":200})")).toString(), R"({"data":"k1","status":200})");
+  EXPECT_EQ(ULVIResponseString::fromJson(json(R"({"data":"k1","status":200})")).toString(),
+            R"({"data":"k1","status":200})");
   EXPECT_EQ(ULVIResponseBoolean::fromJson(json(R"({"data":null})")).toString(), "{}");
   expectReadFails<ULVIResponseBoolean>(json(R"({"data":"true"})"), "data");
   expectReadFails<ULVIResponseBoolean>(json(R"({"data":1})"), "data");

@@ -67,29 +67,14 @@ ULVI_WIRE_ENUM_MEMBERS(Level, level, {"value_0", 0}, {"value_4", 4}, {"value_4bi
 ULVI_WIRE_FIELDS(Inner, {"name", &Inner::name})
 ULVI_WIRE_FIELDS(other::Inner, {"name", &other::Inner::name})
 
-ULVI_WIRE_FIELDS(Kinds,
-                 {"text", &Kinds::text},
-                 {"integer", &Kinds::integer},
-                 {"real", &Kinds::real},
-                 {"flag", &Kinds::flag},
-                 {"at", &Kinds::at},
-                 {"inner", &Kinds::inner},
-                 {"texts", &Kinds::texts},
-                 {"integers", &Kinds::integers},
-                 {"flags", &Kinds::flags},
-                 {"inners", &Kinds::inners},
-                 {"values", &Kinds::values},
-                 {"maybeTexts", &Kinds::maybeTexts},
-                 {"keptAbsent", &Kinds::keptAbsent, ulvi::wire::keepAbsent},
-                 {"map", &Kinds::map},
-                 {"value", &Kinds::value},
-                 {"color", &Kinds::color},
-                 {"level", &Kinds::level})
+ULVI_WIRE_FIELDS(Kinds, {"text", &Kinds::text}, {"integer", &Kinds::integer}, {"real", &Kinds::real},
+                 {"flag", &Kinds::flag}, {"at", &Kinds::at}, {"inner", &Kinds::inner}, {"texts", &Kinds::texts},
+                 {"integers", &Kinds::integers}, {"flags", &Kinds::flags}, {"inners", &Kinds::inners},
+                 {"values", &Kinds::values}, {"maybeTexts", &Kinds::maybeTexts},
+                 {"keptAbsent", &Kinds::keptAbsent, ulvi::wire::keepAbsent}, {"map", &Kinds::map},
+                 {"value", &Kinds::value}, {"color", &Kinds::color}, {"level", &Kinds::level})
 
-ULVI_WIRE_FIELDS(WithRequired,
-                 {"id", &WithRequired::id},
-                 {"on", &WithRequired::on},
-                 {"color", &WithRequired::color},
+ULVI_WIRE_FIELDS(WithRequired, {"id", &WithRequired::id}, {"on", &WithRequired::on}, {"color", &WithRequired::color},
                  {"note", &WithRequired::note})
 
 namespace {
@@ -166,7 +151,7 @@ TEST(WireRecordTest, ReadsEachKindAndWritesItBack) {
       {"value", R"({"z":1,"a":[null]})", kWritten, R"({"z":1,"a":[null]})"},
       {"value", "null", kLeftOut},
       {"color", R"("Red")", kWritten, R"("Red")"},
-      {"color", R"("red")", kLeftOut},  // letter case matters
+      {"color", R"("red")", kLeftOut},   // letter case matters
       {"color", R"("Blue")", kLeftOut},  // unknown values read as absent, never as an error
       {"color", "1", kLeftOut},
       {"level", "4", kWritten, "4"},
@@ -255,9 +240,14 @@ TEST(WireRecordTest, EqualityAndHashFollowTheValues) {
 
   // Any other difference, including list order and the UTC flag of a date, makes them unequal.
   const std::pair<const char*, const char*> changes[] = {
-      {"texts", R"(["b","a"])"}, {"integers", "[]"},  {"inners", R"([{"name":""}])"},
-      {"keptAbsent", "null"},    {"at", R"("2024-03-01T10:00:00")"},
-      {"real", "0.25"},          {"color", R"("Red")"}, {"value", R"({"x":1,"y":3})"},
+      {"texts", R"(["b","a"])"},
+      {"integers", "[]"},
+      {"inners", R"([{"name":""}])"},
+      {"keptAbsent", "null"},
+      {"at", R"("2024-03-01T10:00:00")"},
+      {"real", "0.25"},
+      {"color", R"("Red")"},
+      {"value", R"({"x":1,"y":3})"},
       {"map", R"({"a":1,"b":[2,1]})"},
   };
   for (const auto& [key, value] : changes) {

@@ -24,7 +24,8 @@ TEST(FleetStoreLogin, InitializationChoosesTheUsersOrganizationThenTheSavedOne) 
   EXPECT_FALSE(store.initialized());
 
   std::vector<std::string> seen;
-  auto watch = base::rx::reaction([&] { return currentLabel(store); }, [&](const std::string& l) { seen.push_back(l); });
+  auto watch =
+      base::rx::reaction([&] { return currentLabel(store); }, [&](const std::string& l) { seen.push_back(l); });
   store.setOrganizationList({w.org("C"), w.org("A"), w.org("B")});
   store.setInitializationDone();
   w.settle();

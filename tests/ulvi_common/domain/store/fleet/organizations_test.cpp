@@ -23,16 +23,21 @@ TEST(FleetStoreOrganizations, ListIsFilteredForTheUserTheAdministratorOrTheKiosk
     std::optional<std::string> kiosk;
     std::vector<std::string> kept;
   };
-  const base::json::Json extra = base::json::Json::array({{{"organizationLabel", "B"}, {"role", 2}},
-                                                          {{"organizationLabel", ""}, {"role", 2}}});
+  const base::json::Json extra =
+      base::json::Json::array({{{"organizationLabel", "B"}, {"role", 2}}, {{"organizationLabel", ""}, {"role", 2}}});
   const std::vector<Case> cases = {
-      {"user with an extra organization", base::json::Json{{"oid", "u"}, {"role", 2}, {"organizationLabel", "A"},
-                                                            {"extraOrganization", extra}},
-       std::nullopt, {"B", "A"}},
-      {"maker administrator", base::json::Json{{"oid", "u"}, {"role", 5}, {"organizationLabel", "A"}}, std::nullopt,
+      {"user with an extra organization",
+       base::json::Json{{"oid", "u"}, {"role", 2}, {"organizationLabel", "A"}, {"extraOrganization", extra}},
+       std::nullopt,
+       {"B", "A"}},
+      {"maker administrator",
+       base::json::Json{{"oid", "u"}, {"role", 5}, {"organizationLabel", "A"}},
+       std::nullopt,
        {"C", "B", "A"}},
       {"kiosk account only", std::nullopt, "C", {"C"}},
-      {"the user wins over the kiosk", base::json::Json{{"oid", "u"}, {"role", 2}, {"organizationLabel", "A"}}, "C",
+      {"the user wins over the kiosk",
+       base::json::Json{{"oid", "u"}, {"role", 2}, {"organizationLabel", "A"}},
+       "C",
        {"A"}},
       {"nobody", std::nullopt, std::nullopt, {}},
   };
@@ -49,8 +54,8 @@ TEST(FleetStoreOrganizations, ListIsFilteredForTheUserTheAdministratorOrTheKiosk
 TEST(FleetStoreOrganizations, LightListSummariesAndPhases) {
   FleetWorld w;
   auto& store = w.store();
-  store.populateOrganizationsLight({summary("a", "ulvicore", "Live", "Alpha"), summary("b", "", "live"),
-                                    summary("c", "openapi")});
+  store.populateOrganizationsLight(
+      {summary("a", "ulvicore", "Live", "Alpha"), summary("b", "", "live"), summary("c", "openapi")});
   EXPECT_TRUE(store.initialized());
   EXPECT_EQ(store.currentOrganization(), nullptr);
   ASSERT_EQ(labels(store), (std::vector<std::string>{"a", "b", "c"}));
@@ -66,8 +71,8 @@ TEST(FleetStoreOrganizations, LightListSummariesAndPhases) {
   EXPECT_EQ(store.getOrganizationSource("zzz"), std::nullopt);
 
   // A refresh drops the phase of "a" and gives "c" one; a summary without organization adds none.
-  store.updateOrganizationSummaries({summary("a", "ulvicore"), summary("c", "openapi", "Archived"),
-                                     summary("new", "openapi")});
+  store.updateOrganizationSummaries(
+      {summary("a", "ulvicore"), summary("c", "openapi", "Archived"), summary("new", "openapi")});
   EXPECT_FALSE(list[0]->onboardingProjectOverride());
   EXPECT_EQ(list[2]->onboardingProjectOverride()->phase, ulvicore::OnboardingPhase::archived);
   EXPECT_EQ(labels(store).size(), 3u);

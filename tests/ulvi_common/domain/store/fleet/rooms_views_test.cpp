@@ -48,9 +48,7 @@ TEST(FleetStoreViews, SelectionStatesAndTheSortedGroups) {
   store.setCurrentOrganization(w.care);
   w.settle();
   // The restore selected every listable roomset; clear it to the "all" state by hand.
-  base::rx::runInAction([&] {
-    const_cast<base::rx::ObservableSet<RoomsetPtr>&>(store.selectedRoomsets()).clear();
-  });
+  base::rx::runInAction([&] { const_cast<base::rx::ObservableSet<RoomsetPtr>&>(store.selectedRoomsets()).clear(); });
   ASSERT_FALSE(store.hasExplicitRoomsetSelection());
 
   // "All": every room of a listable roomset, in the organization's order.
@@ -67,9 +65,8 @@ TEST(FleetStoreViews, SelectionStatesAndTheSortedGroups) {
   // Only a technical roomset selected counts as empty.
   store.selectRoomset(w.spare);  // ignored: technical
   EXPECT_FALSE(store.hasExplicitRoomsetSelection());
-  base::rx::runInAction([&] {
-    const_cast<base::rx::ObservableSet<RoomsetPtr>&>(store.selectedRoomsets()).insert(w.spare);
-  });
+  base::rx::runInAction(
+      [&] { const_cast<base::rx::ObservableSet<RoomsetPtr>&>(store.selectedRoomsets()).insert(w.spare); });
   EXPECT_EQ(store.allRooms().size(), 5u);
 
   // Explicit: exactly the members; explicit and empty: nothing.
@@ -111,8 +108,8 @@ TEST(FleetStoreClock, FirstUpdateAtTheNextFullMinuteThenEveryMinute) {
     auto& store = w.store();
     const auto initial = store.currentMinute();
     std::vector<wire::DateTime> ticks;
-    auto watch = base::rx::reaction([&] { return store.currentMinute(); },
-                                    [&](const wire::DateTime& t) { ticks.push_back(t); });
+    auto watch =
+        base::rx::reaction([&] { return store.currentMinute(); }, [&](const wire::DateTime& t) { ticks.push_back(t); });
 
     w.clock.advance(std::chrono::milliseconds(c.firstUpdateAfterMs - 1));
     w.scheduler.advance(std::chrono::milliseconds(c.firstUpdateAfterMs - 1));

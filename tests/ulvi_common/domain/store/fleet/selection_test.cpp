@@ -10,7 +10,8 @@ using Cache = std::map<std::string, bool>;
 
 // Organization "care" with roomsets A, B, C (identifiers rsA, rsB, rsC) and a technical one.
 struct SelectionWorld : FleetWorld {
-  explicit SelectionWorld(bool linuxKiosk = false, base::json::Json user = {{"oid", "u"}, {"role", 5}, {"organizationLabel", "care"}})
+  explicit SelectionWorld(bool linuxKiosk = false,
+                          base::json::Json user = {{"oid", "u"}, {"role", 5}, {"organizationLabel", "care"}})
       : FleetWorld(linuxKiosk) {
     if (!user.is_null()) logIn(std::move(user));
     store();
@@ -40,7 +41,10 @@ TEST(FleetStoreSelectionRestore, StoredFormsInSecureStorage) {
   const Cache all{{"rsA", true}, {"rsB", true}, {"rsC", true}};
   const std::vector<Case> cases = {
       {"nothing stored", std::nullopt, {"A", "B", "C"}, false, all},
-      {"cache with a new roomset", R"({"cache":{"rsA":true,"rsB":false},"explicit":true})", {"A", "C"}, true,
+      {"cache with a new roomset",
+       R"({"cache":{"rsA":true,"rsB":false},"explicit":true})",
+       {"A", "C"},
+       true,
        {{"rsA", true}, {"rsB", false}}},
       {"null cache, not explicit", R"({"cache":null,"explicit":false})", {"A", "B", "C"}, false, all},
       {"null cache, explicit missing", R"({"cache":null})", {"A", "B", "C"}, true, all},
@@ -68,7 +72,9 @@ TEST(FleetStoreSelectionRestore, StoredFormsInSecureStorage) {
 }
 
 TEST(FleetStoreSelectionRestore, OnlyAccessibleRoomsetsAreMerged) {
-  SelectionWorld w(false, {{"oid", "u"}, {"role", 2}, {"organizationLabel", "care"}, {"rights", base::json::Json::array({"rsA", "rsC"})}});
+  SelectionWorld w(
+      false,
+      {{"oid", "u"}, {"role", 2}, {"organizationLabel", "care"}, {"rights", base::json::Json::array({"rsA", "rsC"})}});
   w.withRoomsets();
   w.open();
   EXPECT_EQ(w.selectedLabels(), (std::vector<std::string>{"A", "C"}));
@@ -94,7 +100,8 @@ TEST(FleetStoreSelectionRestore, SingleUncheckedRoomsetIsReselectedOnceUntilTheU
   Capture capture;
   w.open();
   EXPECT_EQ(w.selectedLabels(), std::vector<std::string>{"Solo"});
-  EXPECT_TRUE(capture.has("🔧 FleetStore: seule unité de soins accessible (\"Solo\") décochée → resélection automatique"));
+  EXPECT_TRUE(
+      capture.has("🔧 FleetStore: seule unité de soins accessible (\"Solo\") décochée → resélection automatique"));
   EXPECT_EQ(w.store().roomsetSelectionCache()->at("rsSolo"), true);
 
   w.store().unselectRoomset(w.rs["Solo"]);
@@ -130,7 +137,8 @@ TEST(FleetStoreSelectionChanges, UnselectFromTheAllStateMakesAnExplicitSelection
   w.withRoomsets();
   w.open();
   // Back to the "all" state: nothing selected, not explicit.
-  base::rx::runInAction([&] { const_cast<base::rx::ObservableSet<RoomsetPtr>&>(w.store().selectedRoomsets()).clear(); });
+  base::rx::runInAction(
+      [&] { const_cast<base::rx::ObservableSet<RoomsetPtr>&>(w.store().selectedRoomsets()).clear(); });
   ASSERT_FALSE(w.store().hasExplicitRoomsetSelection());
   const int writes = w.storage->writes;
 
@@ -138,7 +146,8 @@ TEST(FleetStoreSelectionChanges, UnselectFromTheAllStateMakesAnExplicitSelection
   w.settle();
   EXPECT_EQ(w.selectedLabels(), (std::vector<std::string>{"A", "C"}));
   EXPECT_TRUE(w.store().hasExplicitRoomsetSelection());
-  EXPECT_EQ(w.store().roomsetSelectionCache(), std::optional<Cache>(Cache{{"rsA", true}, {"rsB", false}, {"rsC", true}}));
+  EXPECT_EQ(w.store().roomsetSelectionCache(),
+            std::optional<Cache>(Cache{{"rsA", true}, {"rsB", false}, {"rsC", true}}));
   EXPECT_EQ(w.storage->writes, writes + 1);
   EXPECT_EQ(base::json::Json::parse(w.storage->values[w.key()]),
             base::json::Json::parse(R"({"cache":{"rsA":true,"rsB":false,"rsC":true},"explicit":true})"));

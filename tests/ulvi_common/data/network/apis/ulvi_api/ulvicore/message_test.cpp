@@ -40,7 +40,8 @@ TEST(MessageTest, ListsReadAsEmptyAndAreAlwaysWritten) {
 TEST(MessageTest, SmallAnswersAndNestedTexts) {
   const auto click = MessageClickResponse::fromJson(json(R"({"clickedAt":"2024-03-01T12:00:00+01:00"})"));
   EXPECT_EQ(click.toString(), R"({"clickedAt":"2024-03-01T11:00:00.000Z"})");
-  EXPECT_EQ(MessageImpressionResponse::fromJson(json(R"({"impressionCount":3.0})")).toString(), R"({"impressionCount":3})");
+  EXPECT_EQ(MessageImpressionResponse::fromJson(json(R"({"impressionCount":3.0})")).toString(),
+            R"({"impressionCount":3})");
 
   const auto text = MultilingualText::fromJson(json(R"({"sp":"hola","es":"hola","en":"hello"})"));
   EXPECT_EQ(text.toString(), R"({"en":"hello","sp":"hola"})");

@@ -30,7 +30,8 @@ TEST(NotificationPreferenceTest, ReadsCapitalisedKeysOnly) {
   EXPECT_FALSE(lower.enableEmailNotifications || lower.enablePushNotifications || lower.id);
   EXPECT_EQ(lower.toString(), "{}");
 
-  expectReadFails<UserNotificationPreference>(json(R"({"EnableEmailNotifications":"true"})"), "EnableEmailNotifications");
+  expectReadFails<UserNotificationPreference>(json(R"({"EnableEmailNotifications":"true"})"),
+                                              "EnableEmailNotifications");
   expectReadFails<UserNotificationPreference>(json(R"({"UserId":7})"), "UserId");
   expectReadFails<UserNotificationPreference>(json(R"({"CreatedAt":"2024-02-30T00:00:00Z"})"), "CreatedAt");
 }
@@ -38,7 +39,8 @@ TEST(NotificationPreferenceTest, ReadsCapitalisedKeysOnly) {
 TEST(NotificationPreferenceTest, UpdateRequestAlwaysWritesBothSwitches) {
   EXPECT_EQ(UpdateNotificationPreferencesRequest{}.toString(),
             R"({"EnableEmailNotifications":false,"EnablePushNotifications":false})");
-  const UpdateNotificationPreferencesRequest request{.enableEmailNotifications = true, .enablePushNotifications = false};
+  const UpdateNotificationPreferencesRequest request{.enableEmailNotifications = true,
+                                                     .enablePushNotifications = false};
   EXPECT_EQ(request.toString(), R"({"EnableEmailNotifications":true,"EnablePushNotifications":false})");
 }
 

@@ -4,60 +4,38 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(MessageDto,
-                 {"id", &MessageDto::id},
-                 {"messageCode", &MessageDto::messageCode},
-                 {"category", &MessageDto::category},
-                 {"severity", &MessageDto::severity},
-                 {"organizationLabel", &MessageDto::organizationLabel},
-                 {"title", &MessageDto::title},
-                 {"content", &MessageDto::content},
-                 {"createdAt", &MessageDto::createdAt},
-                 {"effectiveAt", &MessageDto::effectiveAt},
-                 {"expiresAt", &MessageDto::expiresAt},
-                 {"isResolved", &MessageDto::isResolved},
-                 {"resolvedAt", &MessageDto::resolvedAt},
-                 {"scope", &MessageDto::scope},
-                 {"scopeEntityType", &MessageDto::scopeEntityType},
-                 {"scopeEntityId", &MessageDto::scopeEntityId},
-                 {"actionType", &MessageDto::actionType},
-                 {"actionData", &MessageDto::actionData},
-                 {"dismissOnAction", &MessageDto::dismissOnAction},
-                 {"isDynamic", &MessageDto::isDynamic},
-                 {"counterValue", &MessageDto::counterValue},
+ULVI_WIRE_FIELDS(MessageDto, {"id", &MessageDto::id}, {"messageCode", &MessageDto::messageCode},
+                 {"category", &MessageDto::category}, {"severity", &MessageDto::severity},
+                 {"organizationLabel", &MessageDto::organizationLabel}, {"title", &MessageDto::title},
+                 {"content", &MessageDto::content}, {"createdAt", &MessageDto::createdAt},
+                 {"effectiveAt", &MessageDto::effectiveAt}, {"expiresAt", &MessageDto::expiresAt},
+                 {"isResolved", &MessageDto::isResolved}, {"resolvedAt", &MessageDto::resolvedAt},
+                 {"scope", &MessageDto::scope}, {"scopeEntityType", &MessageDto::scopeEntityType},
+                 {"scopeEntityId", &MessageDto::scopeEntityId}, {"actionType", &MessageDto::actionType},
+                 {"actionData", &MessageDto::actionData}, {"dismissOnAction", &MessageDto::dismissOnAction},
+                 {"isDynamic", &MessageDto::isDynamic}, {"counterValue", &MessageDto::counterValue},
                  {"unwatchedAlertIds", &MessageDto::unwatchedAlertIds},
                  {"impressionCount", &MessageDto::impressionCount},
                  {"firstImpressionAt", &MessageDto::firstImpressionAt},
-                 {"lastImpressionAt", &MessageDto::lastImpressionAt},
-                 {"clickedAt", &MessageDto::clickedAt},
+                 {"lastImpressionAt", &MessageDto::lastImpressionAt}, {"clickedAt", &MessageDto::clickedAt},
                  {"dismissedAt", &MessageDto::dismissedAt})
 
 ULVI_WIRE_FIELDS(GetMessagesResponse, {"Messages", &GetMessagesResponse::messages})
 
-ULVI_WIRE_FIELDS(MessageClickResponse,
-                 {"clickedAt", &MessageClickResponse::clickedAt},
+ULVI_WIRE_FIELDS(MessageClickResponse, {"clickedAt", &MessageClickResponse::clickedAt},
                  {"dismissedAt", &MessageClickResponse::dismissedAt})
 
 ULVI_WIRE_FIELDS(MessageDismissResponse, {"dismissedAt", &MessageDismissResponse::dismissedAt})
 
-ULVI_WIRE_FIELDS(MessageImpressionResponse,
-                 {"impressionCount", &MessageImpressionResponse::impressionCount},
+ULVI_WIRE_FIELDS(MessageImpressionResponse, {"impressionCount", &MessageImpressionResponse::impressionCount},
                  {"firstImpressionAt", &MessageImpressionResponse::firstImpressionAt},
                  {"lastImpressionAt", &MessageImpressionResponse::lastImpressionAt})
 
-ULVI_WIRE_FIELDS(MultilingualText,
-                 {"fr", &MultilingualText::fr},
-                 {"nl", &MultilingualText::nl},
-                 {"en", &MultilingualText::en},
-                 {"ar", &MultilingualText::ar},
-                 {"de", &MultilingualText::de},
-                 {"sp", &MultilingualText::sp},
-                 {"pt", &MultilingualText::pt})
+ULVI_WIRE_FIELDS(MultilingualText, {"fr", &MultilingualText::fr}, {"nl", &MultilingualText::nl},
+                 {"en", &MultilingualText::en}, {"ar", &MultilingualText::ar}, {"de", &MultilingualText::de},
+                 {"sp", &MultilingualText::sp}, {"pt", &MultilingualText::pt})
 
-ULVI_WIRE_FIELDS(ItemAction,
-                 {"Type", &ItemAction::type},
-                 {"Label", &ItemAction::label},
-                 {"Url", &ItemAction::url})
+ULVI_WIRE_FIELDS(ItemAction, {"Type", &ItemAction::type}, {"Label", &ItemAction::label}, {"Url", &ItemAction::url})
 
 ULVI_WIRE_REGISTER(ULVIResponseGetMessagesResponse)
 ULVI_WIRE_REGISTER(ULVIResponseMessageClickResponse)

@@ -4,8 +4,7 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(UserNotificationPreference,
-                 {"Id", &UserNotificationPreference::id},
+ULVI_WIRE_FIELDS(UserNotificationPreference, {"Id", &UserNotificationPreference::id},
                  {"UserId", &UserNotificationPreference::userId},
                  {"OrganizationLabel", &UserNotificationPreference::organizationLabel},
                  {"EnableEmailNotifications", &UserNotificationPreference::enableEmailNotifications},
@@ -17,8 +16,7 @@ ULVI_WIRE_FIELDS(UpdateNotificationPreferencesRequest,
                  {"EnableEmailNotifications", &UpdateNotificationPreferencesRequest::enableEmailNotifications},
                  {"EnablePushNotifications", &UpdateNotificationPreferencesRequest::enablePushNotifications})
 
-ULVI_WIRE_FIELDS(NotificationTimeRange,
-                 {"startHourLocalTime", &NotificationTimeRange::startHourLocalTime},
+ULVI_WIRE_FIELDS(NotificationTimeRange, {"startHourLocalTime", &NotificationTimeRange::startHourLocalTime},
                  {"startMinuteLocalTime", &NotificationTimeRange::startMinuteLocalTime},
                  {"endHourLocalTime", &NotificationTimeRange::endHourLocalTime},
                  {"endMinuteLocalTime", &NotificationTimeRange::endMinuteLocalTime})

@@ -4,13 +4,9 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(VersionInfo,
-                 {"Version", &VersionInfo::version},
-                 {"BuildNumber", &VersionInfo::buildNumber},
-                 {"Branch", &VersionInfo::branch},
-                 {"Tag", &VersionInfo::tag},
-                 {"PublishedAt", &VersionInfo::publishedAt},
-                 {"Platform", &VersionInfo::platform})
+ULVI_WIRE_FIELDS(VersionInfo, {"Version", &VersionInfo::version}, {"BuildNumber", &VersionInfo::buildNumber},
+                 {"Branch", &VersionInfo::branch}, {"Tag", &VersionInfo::tag},
+                 {"PublishedAt", &VersionInfo::publishedAt}, {"Platform", &VersionInfo::platform})
 
 ULVI_WIRE_FIELDS(IImageReponse)
 

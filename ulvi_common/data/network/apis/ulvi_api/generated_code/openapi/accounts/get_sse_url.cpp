@@ -6,16 +6,11 @@
 
 namespace openapi {
 
-ULVI_WIRE_FIELDS(GetSSEUrlRequest,
-                 {"fingerprint", &GetSSEUrlRequest::fingerprint},
-                 {"organizationLabel", &GetSSEUrlRequest::organizationLabel},
-                 {"tool", &GetSSEUrlRequest::tool})
+ULVI_WIRE_FIELDS(GetSSEUrlRequest, {"fingerprint", &GetSSEUrlRequest::fingerprint},
+                 {"organizationLabel", &GetSSEUrlRequest::organizationLabel}, {"tool", &GetSSEUrlRequest::tool})
 
-ULVI_WIRE_FIELDS(GetSSEUrlAnswer,
-                 {"wka", &GetSSEUrlAnswer::wka},
-                 {"ska", &GetSSEUrlAnswer::ska},
-                 {"affinity", &GetSSEUrlAnswer::affinity},
-                 {"url", &GetSSEUrlAnswer::url, ulvi::wire::secret})
+ULVI_WIRE_FIELDS(GetSSEUrlAnswer, {"wka", &GetSSEUrlAnswer::wka}, {"ska", &GetSSEUrlAnswer::ska},
+                 {"affinity", &GetSSEUrlAnswer::affinity}, {"url", &GetSSEUrlAnswer::url, ulvi::wire::secret})
 
 GetSSEUrlRequest GetSSEUrlRequest::forOrganization(std::string organizationLabel) {
   return {.organizationLabel = std::move(organizationLabel)};

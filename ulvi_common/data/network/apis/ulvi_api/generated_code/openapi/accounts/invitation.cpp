@@ -6,16 +6,14 @@ namespace openapi {
 
 using ulvi::wire::secret;
 
-ULVI_WIRE_FIELDS(CreateInvitationRequest,
-                 {"email", &CreateInvitationRequest::email},
+ULVI_WIRE_FIELDS(CreateInvitationRequest, {"email", &CreateInvitationRequest::email},
                  {"targetOrganizationLabel", &CreateInvitationRequest::targetOrganizationLabel},
                  {"targetRole", &CreateInvitationRequest::targetRole},
                  {"targetLanguage", &CreateInvitationRequest::targetLanguage},
                  {"targetRoomsets", &CreateInvitationRequest::targetRoomsets},
                  {"baseUrlPrefix", &CreateInvitationRequest::baseUrlPrefix})
 
-ULVI_WIRE_FIELDS(ProcessInvitationRequest,
-                 {"firstname", &ProcessInvitationRequest::firstname},
+ULVI_WIRE_FIELDS(ProcessInvitationRequest, {"firstname", &ProcessInvitationRequest::firstname},
                  {"lastname", &ProcessInvitationRequest::lastname},
                  {"password", &ProcessInvitationRequest::password, secret},
                  {"prefferedLanguage", &ProcessInvitationRequest::prefferedLanguage})

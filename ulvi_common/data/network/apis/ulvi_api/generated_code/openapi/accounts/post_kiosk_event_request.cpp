@@ -4,10 +4,8 @@
 
 namespace openapi {
 
-ULVI_WIRE_FIELDS(PostKioskEventRequest,
-                 {"fingerprint", &PostKioskEventRequest::fingerprint},
-                 {"action", &PostKioskEventRequest::action},
-                 {"path", &PostKioskEventRequest::path},
+ULVI_WIRE_FIELDS(PostKioskEventRequest, {"fingerprint", &PostKioskEventRequest::fingerprint},
+                 {"action", &PostKioskEventRequest::action}, {"path", &PostKioskEventRequest::path},
                  {"data", &PostKioskEventRequest::data})
 
 }  // namespace openapi

@@ -14,26 +14,18 @@ using base::json::Json;
 
 ULVI_WIRE_FIELDS(AlertVersion, {"id", &AlertVersion::id}, {"version", &AlertVersion::version})
 
-ULVI_WIRE_FIELDS(AdmissionVersion,
-                 {"id", &AdmissionVersion::id},
-                 {"version", &AdmissionVersion::version},
+ULVI_WIRE_FIELDS(AdmissionVersion, {"id", &AdmissionVersion::id}, {"version", &AdmissionVersion::version},
                  {"alertVersion", &AdmissionVersion::alertVersion})
 
-ULVI_WIRE_FIELDS(RoomVersion,
-                 {"oid", &RoomVersion::oid},
-                 {"version", &RoomVersion::version},
+ULVI_WIRE_FIELDS(RoomVersion, {"oid", &RoomVersion::oid}, {"version", &RoomVersion::version},
                  {"admissionList", &RoomVersion::admissionList})
 
-ULVI_WIRE_FIELDS(RoomsetVersion,
-                 {"oid", &RoomsetVersion::oid},
-                 {"version", &RoomsetVersion::version},
+ULVI_WIRE_FIELDS(RoomsetVersion, {"oid", &RoomsetVersion::oid}, {"version", &RoomsetVersion::version},
                  {"roomList", &RoomsetVersion::roomList})
 
 ULVI_WIRE_FIELDS(UserVersion, {"version", &UserVersion::version})
 
-ULVI_WIRE_FIELDS(ShortPollRequest,
-                 {"roomsetList", &ShortPollRequest::roomsetList},
-                 {"user", &ShortPollRequest::user},
+ULVI_WIRE_FIELDS(ShortPollRequest, {"roomsetList", &ShortPollRequest::roomsetList}, {"user", &ShortPollRequest::user},
                  {"augmented", &ShortPollRequest::augmented},
                  {"organizationLabel", &ShortPollRequest::organizationLabel})
 

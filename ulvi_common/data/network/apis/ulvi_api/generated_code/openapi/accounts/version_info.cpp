@@ -4,11 +4,8 @@
 
 namespace openapi {
 
-ULVI_WIRE_FIELDS(VersionInfo,
-                 {"version", &VersionInfo::version},
-                 {"buildNumber", &VersionInfo::buildNumber},
-                 {"branch", &VersionInfo::branch},
-                 {"tag", &VersionInfo::tag},
+ULVI_WIRE_FIELDS(VersionInfo, {"version", &VersionInfo::version}, {"buildNumber", &VersionInfo::buildNumber},
+                 {"branch", &VersionInfo::branch}, {"tag", &VersionInfo::tag},
                  {"publishedAt", &VersionInfo::publishedAt})
 
 ULVI_WIRE_ENUM_MEMBERS(VersionGetEnvironment, versionGetEnvironment, {"staging", "staging"})

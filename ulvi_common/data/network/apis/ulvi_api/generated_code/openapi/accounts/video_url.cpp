@@ -4,12 +4,10 @@
 
 namespace openapi {
 
-ULVI_WIRE_FIELDS(VideoUrlNGResponse,
-                 {"videoUrl", &VideoUrlNGResponse::videoUrl, ulvi::wire::secret},
+ULVI_WIRE_FIELDS(VideoUrlNGResponse, {"videoUrl", &VideoUrlNGResponse::videoUrl, ulvi::wire::secret},
                  {"alertDetails", &VideoUrlNGResponse::alertDetails})
 
-ULVI_WIRE_FIELDS(VideoUrlNGWrappedResponse,
-                 {"status", &VideoUrlNGWrappedResponse::status},
+ULVI_WIRE_FIELDS(VideoUrlNGWrappedResponse, {"status", &VideoUrlNGWrappedResponse::status},
                  {"data", &VideoUrlNGWrappedResponse::data})
 
 }  // namespace openapi

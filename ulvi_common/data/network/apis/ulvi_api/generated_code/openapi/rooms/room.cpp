@@ -8,42 +8,26 @@ namespace openapi {
 using ulvi::wire::replaceIfGiven;
 using SpokenOverride = RoomUpdateMultilingualSpokenTextOverride;
 
-ULVI_WIRE_FIELDS(MultilingualText,
-                 {"fr", &MultilingualText::fr},
-                 {"nl", &MultilingualText::nl},
-                 {"en", &MultilingualText::en},
-                 {"ar", &MultilingualText::ar},
-                 {"de", &MultilingualText::de},
-                 {"sp", &MultilingualText::sp},
-                 {"pt", &MultilingualText::pt})
+ULVI_WIRE_FIELDS(MultilingualText, {"fr", &MultilingualText::fr}, {"nl", &MultilingualText::nl},
+                 {"en", &MultilingualText::en}, {"ar", &MultilingualText::ar}, {"de", &MultilingualText::de},
+                 {"sp", &MultilingualText::sp}, {"pt", &MultilingualText::pt})
 
 ULVI_WIRE_FIELDS(Location, {"building", &Location::building}, {"level", &Location::level})
 
-ULVI_WIRE_FIELDS(Room,
-                 {"oid", &Room::oid},
-                 {"version", &Room::version},
-                 {"dashboardPosition", &Room::dashboardPosition},
-                 {"label", &Room::label},
-                 {"externalID", &Room::externalID},
-                 {"authorizedUserOIDList", &Room::authorizedUserOIDList},
-                 {"admissionList", &Room::admissionList},
-                 {"lastPreviewImage", &Room::lastPreviewImage},
-                 {"sensor", &Room::sensor},
-                 {"userSensor", &Room::userSensor},
+ULVI_WIRE_FIELDS(Room, {"oid", &Room::oid}, {"version", &Room::version},
+                 {"dashboardPosition", &Room::dashboardPosition}, {"label", &Room::label},
+                 {"externalID", &Room::externalID}, {"authorizedUserOIDList", &Room::authorizedUserOIDList},
+                 {"admissionList", &Room::admissionList}, {"lastPreviewImage", &Room::lastPreviewImage},
+                 {"sensor", &Room::sensor}, {"userSensor", &Room::userSensor},
                  {"spokenTextOverride", &Room::spokenTextOverride})
 
-ULVI_WIRE_FIELDS(RoomUpdateMultilingualSpokenTextOverride,
-                 {"fr", &SpokenOverride::fr},
-                 {"nl", &SpokenOverride::nl},
-                 {"en", &SpokenOverride::en},
-                 {"de", &SpokenOverride::de})
+ULVI_WIRE_FIELDS(RoomUpdateMultilingualSpokenTextOverride, {"fr", &SpokenOverride::fr}, {"nl", &SpokenOverride::nl},
+                 {"en", &SpokenOverride::en}, {"de", &SpokenOverride::de})
 
-ULVI_WIRE_FIELDS(PostRoomUpdateRequest,
-                 {"oid", &PostRoomUpdateRequest::oid},
+ULVI_WIRE_FIELDS(PostRoomUpdateRequest, {"oid", &PostRoomUpdateRequest::oid},
                  {"roomsetOID", &PostRoomUpdateRequest::roomsetOID},
                  {"dashboardPosition", &PostRoomUpdateRequest::dashboardPosition},
-                 {"label", &PostRoomUpdateRequest::label},
-                 {"externalID", &PostRoomUpdateRequest::externalID},
+                 {"label", &PostRoomUpdateRequest::label}, {"externalID", &PostRoomUpdateRequest::externalID},
                  {"spokenTextOverride", &PostRoomUpdateRequest::spokenTextOverride})
 
 Room Room::copyWith(Changes c) const {

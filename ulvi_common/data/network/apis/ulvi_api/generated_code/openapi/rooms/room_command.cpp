@@ -9,29 +9,19 @@ using SyncCmdAnswer = RoomRoomOIDSyncCmdPost$Response;
 using SyncCmdData = RoomRoomOIDSyncCmdPost$Response$Data;
 using BedExitOnBody = RoomRoomOidSensorSettingsEnableBedExitDetectionOnPost$RequestBody;
 
-ULVI_WIRE_FIELDS(RoomRoomOIDSyncCmdPost$RequestBody,
-                 {"source", &SyncCmdBody::source},
+ULVI_WIRE_FIELDS(RoomRoomOIDSyncCmdPost$RequestBody, {"source", &SyncCmdBody::source},
                  {"cmdLine", &SyncCmdBody::cmdLine})
 
-ULVI_WIRE_FIELDS(RoomRoomOIDSyncCmdPost$Response$Data,
-                 {"date", &SyncCmdData::date},
-                 {"author", &SyncCmdData::author},
-                 {"status", &SyncCmdData::status},
-                 {"command", &SyncCmdData::command},
-                 {"result", &SyncCmdData::result},
-                 {"enddate", &SyncCmdData::enddate},
-                 {"stdout", &SyncCmdData::stdout},
-                 {"stderr", &SyncCmdData::stderr})
+ULVI_WIRE_FIELDS(RoomRoomOIDSyncCmdPost$Response$Data, {"date", &SyncCmdData::date}, {"author", &SyncCmdData::author},
+                 {"status", &SyncCmdData::status}, {"command", &SyncCmdData::command}, {"result", &SyncCmdData::result},
+                 {"enddate", &SyncCmdData::enddate}, {"stdout", &SyncCmdData::stdout}, {"stderr", &SyncCmdData::stderr})
 
-ULVI_WIRE_FIELDS(RoomRoomOIDSyncCmdPost$Response,
-                 {"status", &SyncCmdAnswer::status},
-                 {"data", &SyncCmdAnswer::data})
+ULVI_WIRE_FIELDS(RoomRoomOIDSyncCmdPost$Response, {"status", &SyncCmdAnswer::status}, {"data", &SyncCmdAnswer::data})
 
 ULVI_WIRE_FIELDS(RoomRoomOidSensorSettingsEnableBedExitDetectionOnPost$RequestBody,
                  {"bedExitDetectionType", &BedExitOnBody::bedExitDetectionType})
 
-ULVI_WIRE_FIELDS(BedExitTimeRange,
-                 {"startHourLocalTime", &BedExitTimeRange::startHourLocalTime},
+ULVI_WIRE_FIELDS(BedExitTimeRange, {"startHourLocalTime", &BedExitTimeRange::startHourLocalTime},
                  {"startMinuteLocalTime", &BedExitTimeRange::startMinuteLocalTime},
                  {"endHourLocalTime", &BedExitTimeRange::endHourLocalTime},
                  {"endMinuteLocalTime", &BedExitTimeRange::endMinuteLocalTime})

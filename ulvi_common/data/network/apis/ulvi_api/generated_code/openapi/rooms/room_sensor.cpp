@@ -8,26 +8,20 @@ namespace openapi {
 using ulvi::wire::replaceIfGiven;
 using Item = RoomSensorSettings$BedExitTimeRanges$Item;
 
-ULVI_WIRE_FIELDS(RoomContinuousRecording,
-                 {"enableRGB", &RoomContinuousRecording::enableRGB},
+ULVI_WIRE_FIELDS(RoomContinuousRecording, {"enableRGB", &RoomContinuousRecording::enableRGB},
                  {"captureKey", &RoomContinuousRecording::captureKey},
                  {"onMovementTrigger", &RoomContinuousRecording::onMovementTrigger},
                  {"maximumDuration", &RoomContinuousRecording::maximumDuration},
                  {"lastUdate", &RoomContinuousRecording::lastUdate})
 
-ULVI_WIRE_FIELDS(RoomSensorError,
-                 {"createdAt", &RoomSensorError::createdAt},
-                 {"code", &RoomSensorError::code},
+ULVI_WIRE_FIELDS(RoomSensorError, {"createdAt", &RoomSensorError::createdAt}, {"code", &RoomSensorError::code},
                  {"message", &RoomSensorError::message})
 
-ULVI_WIRE_FIELDS(RoomSensorSettings$BedExitTimeRanges$Item,
-                 {"startHourLocalTime", &Item::startHourLocalTime},
-                 {"startMinuteLocalTime", &Item::startMinuteLocalTime},
-                 {"endHourLocalTime", &Item::endHourLocalTime},
+ULVI_WIRE_FIELDS(RoomSensorSettings$BedExitTimeRanges$Item, {"startHourLocalTime", &Item::startHourLocalTime},
+                 {"startMinuteLocalTime", &Item::startMinuteLocalTime}, {"endHourLocalTime", &Item::endHourLocalTime},
                  {"endMinuteLocalTime", &Item::endMinuteLocalTime})
 
-ULVI_WIRE_FIELDS(RoomSensorSettings,
-                 {"enabled", &RoomSensorSettings::enabled},
+ULVI_WIRE_FIELDS(RoomSensorSettings, {"enabled", &RoomSensorSettings::enabled},
                  {"enableBedExitDetection", &RoomSensorSettings::enableBedExitDetection},
                  {"enableBedExitDetectionType", &RoomSensorSettings::enableBedExitDetectionType},
                  {"enableFollowUp", &RoomSensorSettings::enableFollowUp},
@@ -35,18 +29,12 @@ ULVI_WIRE_FIELDS(RoomSensorSettings,
                  {"environmentType", &RoomSensorSettings::environmentType},
                  {"continuousRecording", &RoomSensorSettings::continuousRecording},
                  {"horizontalMirror", &RoomSensorSettings::horizontalMirror},
-                 {"mobile4GMode", &RoomSensorSettings::mobile4GMode},
-                 {"mobile4GAPN", &RoomSensorSettings::mobile4GAPN})
+                 {"mobile4GMode", &RoomSensorSettings::mobile4GMode}, {"mobile4GAPN", &RoomSensorSettings::mobile4GAPN})
 
-ULVI_WIRE_FIELDS(RoomSensor,
-                 {"status", &RoomSensor::status},
-                 {"userOID", &RoomSensor::userOID},
-                 {"settings", &RoomSensor::settings},
-                 {"recordingCaptureOID", &RoomSensor::recordingCaptureOID},
-                 {"lastPolledAt", &RoomSensor::lastPolledAt},
-                 {"isOnline", &RoomSensor::isOnline},
-                 {"isOnlineLastChangeAt", &RoomSensor::isOnlineLastChangeAt},
-                 {"lastError", &RoomSensor::lastError})
+ULVI_WIRE_FIELDS(RoomSensor, {"status", &RoomSensor::status}, {"userOID", &RoomSensor::userOID},
+                 {"settings", &RoomSensor::settings}, {"recordingCaptureOID", &RoomSensor::recordingCaptureOID},
+                 {"lastPolledAt", &RoomSensor::lastPolledAt}, {"isOnline", &RoomSensor::isOnline},
+                 {"isOnlineLastChangeAt", &RoomSensor::isOnlineLastChangeAt}, {"lastError", &RoomSensor::lastError})
 
 RoomSensorSettings RoomSensorSettings::copyWith(Changes c) const {
   RoomSensorSettings out = *this;

@@ -12,12 +12,8 @@ namespace openapi {
 using ulvi::wire::replaceIfGiven;
 using Put = PutRoomsetCreateRequest;
 
-ULVI_WIRE_FIELDS(PutRoomsetCreateRequest,
-                 {"oid", &Put::oid},
-                 {"version", &Put::version},
-                 {"createdAt", &Put::createdAt},
-                 {"label", &Put::label},
-                 {"location", &Put::location},
+ULVI_WIRE_FIELDS(PutRoomsetCreateRequest, {"oid", &Put::oid}, {"version", &Put::version},
+                 {"createdAt", &Put::createdAt}, {"label", &Put::label}, {"location", &Put::location},
                  {"featureFallEnabled", &Put::featureFallEnabled},
                  {"featureBedexitEnabled", &Put::featureBedexitEnabled},
                  {"featureLongTermMissingEnabled", &Put::featureLongTermMissingEnabled},
@@ -27,12 +23,9 @@ ULVI_WIRE_FIELDS(PutRoomsetCreateRequest,
                  {"featureWeeklyReportEnabled", &Put::featureWeeklyReportEnabled},
                  {"featureMonthlyReportEnabled", &Put::featureMonthlyReportEnabled},
                  {"featureYearlyReportEnabled", &Put::featureYearlyReportEnabled},
-                 {"weeklyReportDayOfWeek", &Put::weeklyReportDayOfWeek},
-                 {"timezone", &Put::timezone},
-                 {"organizationLabel", &Put::organizationLabel},
-                 {"authorizedUserOIDList", &Put::authorizedUserOIDList},
-                 {"roomList", &Put::roomList},
-                 {"isReadyForMigration", &Put::isReadyForMigration})
+                 {"weeklyReportDayOfWeek", &Put::weeklyReportDayOfWeek}, {"timezone", &Put::timezone},
+                 {"organizationLabel", &Put::organizationLabel}, {"authorizedUserOIDList", &Put::authorizedUserOIDList},
+                 {"roomList", &Put::roomList}, {"isReadyForMigration", &Put::isReadyForMigration})
 
 Put Put::copyWith(Changes c) const {
   Put out = *this;  // the room list is shared, not copied

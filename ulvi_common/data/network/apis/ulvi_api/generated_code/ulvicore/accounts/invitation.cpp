@@ -6,42 +6,32 @@ namespace ulvicore {
 
 using ulvi::wire::secret;
 
-ULVI_WIRE_FIELDS(CreateInvitationRequest,
-                 {"email", &CreateInvitationRequest::email},
+ULVI_WIRE_FIELDS(CreateInvitationRequest, {"email", &CreateInvitationRequest::email},
                  {"targetOrganizationLabel", &CreateInvitationRequest::targetOrganizationLabel},
                  {"targetRole", &CreateInvitationRequest::targetRole},
                  {"targetLanguage", &CreateInvitationRequest::targetLanguage},
                  {"targetRoomsets", &CreateInvitationRequest::targetRoomsets},
                  {"baseUrlPrefix", &CreateInvitationRequest::baseUrlPrefix})
 
-ULVI_WIRE_FIELDS(CreateInvitationAnswer,
-                 {"success", &CreateInvitationAnswer::success},
+ULVI_WIRE_FIELDS(CreateInvitationAnswer, {"success", &CreateInvitationAnswer::success},
                  {"token", &CreateInvitationAnswer::token, secret})
 
-ULVI_WIRE_FIELDS(GetInvitationsAnwser,
-                 {"oid", &GetInvitationsAnwser::oid},
-                 {"creatorUserOid", &GetInvitationsAnwser::creatorUserOid},
-                 {"email", &GetInvitationsAnwser::email},
+ULVI_WIRE_FIELDS(GetInvitationsAnwser, {"oid", &GetInvitationsAnwser::oid},
+                 {"creatorUserOid", &GetInvitationsAnwser::creatorUserOid}, {"email", &GetInvitationsAnwser::email},
                  {"targetOrganizationLabel", &GetInvitationsAnwser::targetOrganizationLabel},
                  {"targetRole", &GetInvitationsAnwser::targetRole},
                  {"targetRoomsets", &GetInvitationsAnwser::targetRoomsets},
                  {"targetLanguage", &GetInvitationsAnwser::targetLanguage},
-                 {"createdAt", &GetInvitationsAnwser::createdAt},
-                 {"expiresAt", &GetInvitationsAnwser::expiresAt},
-                 {"isUsed", &GetInvitationsAnwser::isUsed},
-                 {"usedAt", &GetInvitationsAnwser::usedAt})
+                 {"createdAt", &GetInvitationsAnwser::createdAt}, {"expiresAt", &GetInvitationsAnwser::expiresAt},
+                 {"isUsed", &GetInvitationsAnwser::isUsed}, {"usedAt", &GetInvitationsAnwser::usedAt})
 
-ULVI_WIRE_FIELDS(InvitationInfo,
-                 {"token", &InvitationInfo::token, secret},
+ULVI_WIRE_FIELDS(InvitationInfo, {"token", &InvitationInfo::token, secret},
                  {"organizationLabel", &InvitationInfo::organizationLabel},
-                 {"organizationName", &InvitationInfo::organizationName},
-                 {"roleName", &InvitationInfo::roleName},
-                 {"email", &InvitationInfo::email},
-                 {"expiresAt", &InvitationInfo::expiresAt},
+                 {"organizationName", &InvitationInfo::organizationName}, {"roleName", &InvitationInfo::roleName},
+                 {"email", &InvitationInfo::email}, {"expiresAt", &InvitationInfo::expiresAt},
                  {"preferredLanguage", &InvitationInfo::preferredLanguage})
 
-ULVI_WIRE_FIELDS(ProcessInvitationRequest,
-                 {"firstname", &ProcessInvitationRequest::firstname},
+ULVI_WIRE_FIELDS(ProcessInvitationRequest, {"firstname", &ProcessInvitationRequest::firstname},
                  {"lastname", &ProcessInvitationRequest::lastname},
                  {"password", &ProcessInvitationRequest::password, secret},
                  {"prefferedLanguage", &ProcessInvitationRequest::prefferedLanguage},
@@ -49,8 +39,7 @@ ULVI_WIRE_FIELDS(ProcessInvitationRequest,
                  {"receiveMonthlyReport", &ProcessInvitationRequest::receiveMonthlyReport},
                  {"receiveYearlyReport", &ProcessInvitationRequest::receiveYearlyReport})
 
-ULVI_WIRE_FIELDS(CreateResetPasswordRequest,
-                 {"email", &CreateResetPasswordRequest::email},
+ULVI_WIRE_FIELDS(CreateResetPasswordRequest, {"email", &CreateResetPasswordRequest::email},
                  {"language", &CreateResetPasswordRequest::language},
                  {"baseUrlPrefix", &CreateResetPasswordRequest::baseUrlPrefix})
 

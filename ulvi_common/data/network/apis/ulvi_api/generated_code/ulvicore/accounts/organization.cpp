@@ -6,29 +6,21 @@ namespace ulvicore {
 
 ULVI_WIRE_FIELDS(OrganizationSettings, {"inactivityLogoutSeconds", &OrganizationSettings::inactivityLogoutSeconds})
 
-ULVI_WIRE_FIELDS(Organization,
-                 {"organizationLabel", &Organization::organizationLabel},
-                 {"CreatedAt", &Organization::createdAt},
-                 {"UpdatedAt", &Organization::updatedAt},
-                 {"Deleted", &Organization::deleted},
-                 {"displayName", &Organization::displayName},
+ULVI_WIRE_FIELDS(Organization, {"organizationLabel", &Organization::organizationLabel},
+                 {"CreatedAt", &Organization::createdAt}, {"UpdatedAt", &Organization::updatedAt},
+                 {"Deleted", &Organization::deleted}, {"displayName", &Organization::displayName},
                  {"erpPartnerIdentifier", &Organization::erpPartnerIdentifier},
-                 {"erpPartnerName", &Organization::erpPartnerName},
-                 {"erpPartnerType", &Organization::erpPartnerType},
+                 {"erpPartnerName", &Organization::erpPartnerName}, {"erpPartnerType", &Organization::erpPartnerType},
                  {"erpPartnerGroup", &Organization::erpPartnerGroup},
-                 {"erpPartnerGroupId", &Organization::erpPartnerGroupId},
-                 {"csmMail", &Organization::csmMail},
+                 {"erpPartnerGroupId", &Organization::erpPartnerGroupId}, {"csmMail", &Organization::csmMail},
                  {"__mongoMigrationId", &Organization::mongoMigrationId},
                  {"readyToMigrate", &Organization::readyToMigrate},
                  {"hasOdooTicketing", &Organization::hasOdooTicketing},
                  {"odooTicketingPartnerIds", &Organization::odooTicketingPartnerIds},
-                 {"onboardingProject", &Organization::onboardingProject},
-                 {"licencing", &Organization::licencing},
-                 {"oid", &Organization::oid},
-                 {"version", &Organization::version})
+                 {"onboardingProject", &Organization::onboardingProject}, {"licencing", &Organization::licencing},
+                 {"oid", &Organization::oid}, {"version", &Organization::version})
 
-ULVI_WIRE_FIELDS(OrganizationName,
-                 {"organizationLabel", &OrganizationName::organizationLabel},
+ULVI_WIRE_FIELDS(OrganizationName, {"organizationLabel", &OrganizationName::organizationLabel},
                  {"erpPartnerName", &OrganizationName::erpPartnerName})
 
 ULVI_WIRE_REGISTER(ULVIResponseIEnumerableOrganization)

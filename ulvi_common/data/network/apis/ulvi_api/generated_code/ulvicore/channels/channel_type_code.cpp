@@ -13,15 +13,11 @@ struct TypeName {
 };
 
 constexpr std::array<TypeName, 24> kTypeNames{{
-    {"TwilioCall", 0},      {"twilio_call", 0},     {"twiliocall", 0},
-    {"TwilioSMS", 1},       {"twilio_sms", 1},      {"twiliosms", 1},
-    {"WebHook", 2},         {"webhook", 2},
-    {"Mail", 3},            {"mail", 3},            {"email", 3},
-    {"IQMessenger", 4},     {"iq_messenger", 4},    {"iqmessenger", 4},
-    {"MicrosoftTeams", 5},  {"microsoft_teams", 5}, {"microsoftteams", 5},
-    {"AlertScript", 6},     {"alert_script", 6},    {"alertscript", 6},
-    {"OneSignalMobile", 7}, {"onesignal", 7},
-    {"PushNotification", 8}, {"push", 8},
+    {"TwilioCall", 0},      {"twilio_call", 0},    {"twiliocall", 0},       {"TwilioSMS", 1},    {"twilio_sms", 1},
+    {"twiliosms", 1},       {"WebHook", 2},        {"webhook", 2},          {"Mail", 3},         {"mail", 3},
+    {"email", 3},           {"IQMessenger", 4},    {"iq_messenger", 4},     {"iqmessenger", 4},  {"MicrosoftTeams", 5},
+    {"microsoft_teams", 5}, {"microsoftteams", 5}, {"AlertScript", 6},      {"alert_script", 6}, {"alertscript", 6},
+    {"OneSignalMobile", 7}, {"onesignal", 7},      {"PushNotification", 8}, {"push", 8},
 }};
 
 }  // namespace

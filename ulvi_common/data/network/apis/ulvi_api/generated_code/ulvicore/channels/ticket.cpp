@@ -7,46 +7,30 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(TicketListItemDto,
-                 {"Id", &TicketListItemDto::id},
-                 {"Subject", &TicketListItemDto::subject},
-                 {"StageId", &TicketListItemDto::stageId},
-                 {"StageName", &TicketListItemDto::stageName},
-                 {"IsClosed", &TicketListItemDto::isClosed},
-                 {"CreateDate", &TicketListItemDto::createDate},
-                 {"WriteDate", &TicketListItemDto::writeDate},
-                 {"AuthorPartnerId", &TicketListItemDto::authorPartnerId},
-                 {"AuthorName", &TicketListItemDto::authorName},
-                 {"AuthorEmail", &TicketListItemDto::authorEmail},
-                 {"Priority", &TicketListItemDto::priority},
-                 {"AssigneeUserId", &TicketListItemDto::assigneeUserId},
-                 {"AssigneeName", &TicketListItemDto::assigneeName},
-                 {"KanbanState", &TicketListItemDto::kanbanState})
+ULVI_WIRE_FIELDS(TicketListItemDto, {"Id", &TicketListItemDto::id}, {"Subject", &TicketListItemDto::subject},
+                 {"StageId", &TicketListItemDto::stageId}, {"StageName", &TicketListItemDto::stageName},
+                 {"IsClosed", &TicketListItemDto::isClosed}, {"CreateDate", &TicketListItemDto::createDate},
+                 {"WriteDate", &TicketListItemDto::writeDate}, {"AuthorPartnerId", &TicketListItemDto::authorPartnerId},
+                 {"AuthorName", &TicketListItemDto::authorName}, {"AuthorEmail", &TicketListItemDto::authorEmail},
+                 {"Priority", &TicketListItemDto::priority}, {"AssigneeUserId", &TicketListItemDto::assigneeUserId},
+                 {"AssigneeName", &TicketListItemDto::assigneeName}, {"KanbanState", &TicketListItemDto::kanbanState})
 
-ULVI_WIRE_FIELDS(TicketFollowerDto,
-                 {"Id", &TicketFollowerDto::id},
-                 {"Name", &TicketFollowerDto::name},
-                 {"Email", &TicketFollowerDto::email},
-                 {"IsMe", &TicketFollowerDto::isMe})
+ULVI_WIRE_FIELDS(TicketFollowerDto, {"Id", &TicketFollowerDto::id}, {"Name", &TicketFollowerDto::name},
+                 {"Email", &TicketFollowerDto::email}, {"IsMe", &TicketFollowerDto::isMe})
 
-ULVI_WIRE_FIELDS(CreateTicketRequest,
-                 {"Subject", &CreateTicketRequest::subject},
+ULVI_WIRE_FIELDS(CreateTicketRequest, {"Subject", &CreateTicketRequest::subject},
                  {"DescriptionHtml", &CreateTicketRequest::descriptionHtml},
-                 {"Priority", &CreateTicketRequest::priority},
-                 {"AttachmentIds", &CreateTicketRequest::attachmentIds})
+                 {"Priority", &CreateTicketRequest::priority}, {"AttachmentIds", &CreateTicketRequest::attachmentIds})
 
-ULVI_WIRE_FIELDS(PostTicketMessageRequest,
-                 {"BodyHtml", &PostTicketMessageRequest::bodyHtml},
+ULVI_WIRE_FIELDS(PostTicketMessageRequest, {"BodyHtml", &PostTicketMessageRequest::bodyHtml},
                  {"AttachmentIds", &PostTicketMessageRequest::attachmentIds})
 
-ULVI_WIRE_FIELDS(BluetoothLogSensorContext,
-                 {"Serial", &BluetoothLogSensorContext::serial},
+ULVI_WIRE_FIELDS(BluetoothLogSensorContext, {"Serial", &BluetoothLogSensorContext::serial},
                  {"Hostname", &BluetoothLogSensorContext::hostname},
                  {"RoomLabel", &BluetoothLogSensorContext::roomLabel},
                  {"OrgLabel", &BluetoothLogSensorContext::orgLabel})
 
-ULVI_WIRE_FIELDS(CreateTicketFromBluetoothLogsRequest,
-                 {"FileName", &CreateTicketFromBluetoothLogsRequest::fileName},
+ULVI_WIRE_FIELDS(CreateTicketFromBluetoothLogsRequest, {"FileName", &CreateTicketFromBluetoothLogsRequest::fileName},
                  {"Base64Bytes", &CreateTicketFromBluetoothLogsRequest::base64Bytes},
                  {"MimeType", &CreateTicketFromBluetoothLogsRequest::mimeType},
                  {"SensorContext", &CreateTicketFromBluetoothLogsRequest::sensorContext})

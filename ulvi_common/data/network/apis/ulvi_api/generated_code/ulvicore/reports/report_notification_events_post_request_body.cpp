@@ -6,13 +6,9 @@ namespace openapi {
 
 using Body = ReportNotificationEventsPost$RequestBody;
 
-ULVI_WIRE_FIELDS(ReportNotificationEventsPost$RequestBody,
-                 {"organizationLabel", &Body::organizationLabel},
-                 {"dateFrom", &Body::dateFrom},
-                 {"dateTo", &Body::dateTo},
-                 {"notificationType", &Body::notificationType},
-                 {"recipient", &Body::recipient},
-                 {"page", &Body::page},
+ULVI_WIRE_FIELDS(ReportNotificationEventsPost$RequestBody, {"organizationLabel", &Body::organizationLabel},
+                 {"dateFrom", &Body::dateFrom}, {"dateTo", &Body::dateTo},
+                 {"notificationType", &Body::notificationType}, {"recipient", &Body::recipient}, {"page", &Body::page},
                  {"limit", &Body::limit})
 
 }  // namespace openapi

@@ -4,30 +4,21 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_ENUM_MEMBERS(SleepQuality, sleepQuality,
-                       {"good", "Good"}, {"agitated", "Agitated"}, {"interrupted", "Interrupted"})
+ULVI_WIRE_ENUM_MEMBERS(SleepQuality, sleepQuality, {"good", "Good"}, {"agitated", "Agitated"},
+                       {"interrupted", "Interrupted"})
 
-ULVI_WIRE_FIELDS(NightSegmentDto,
-                 {"Start", &NightSegmentDto::start},
-                 {"End", &NightSegmentDto::end},
+ULVI_WIRE_FIELDS(NightSegmentDto, {"Start", &NightSegmentDto::start}, {"End", &NightSegmentDto::end},
                  {"Code", &NightSegmentDto::code})
 
-ULVI_WIRE_FIELDS(NightSleepDto,
-                 {"Date", &NightSleepDto::date},
-                 {"RoomId", &NightSleepDto::roomId},
-                 {"RoomLabel", &NightSleepDto::roomLabel},
-                 {"RoomsetLabel", &NightSleepDto::roomsetLabel},
-                 {"SleepOnset", &NightSleepDto::sleepOnset},
-                 {"SleepEnd", &NightSleepDto::sleepEnd},
+ULVI_WIRE_FIELDS(NightSleepDto, {"Date", &NightSleepDto::date}, {"RoomId", &NightSleepDto::roomId},
+                 {"RoomLabel", &NightSleepDto::roomLabel}, {"RoomsetLabel", &NightSleepDto::roomsetLabel},
+                 {"SleepOnset", &NightSleepDto::sleepOnset}, {"SleepEnd", &NightSleepDto::sleepEnd},
                  {"TimeInBedMinutes", &NightSleepDto::timeInBedMinutes},
                  {"GoodSleepMinutes", &NightSleepDto::goodSleepMinutes},
                  {"AgitatedMinutes", &NightSleepDto::agitatedMinutes},
-                 {"OutOfBedMinutes", &NightSleepDto::outOfBedMinutes},
-                 {"Awakenings", &NightSleepDto::awakenings},
-                 {"Falls", &NightSleepDto::falls},
-                 {"SleepEfficiency", &NightSleepDto::sleepEfficiency},
-                 {"Quality", &NightSleepDto::quality},
-                 {"DataCoverage", &NightSleepDto::dataCoverage},
+                 {"OutOfBedMinutes", &NightSleepDto::outOfBedMinutes}, {"Awakenings", &NightSleepDto::awakenings},
+                 {"Falls", &NightSleepDto::falls}, {"SleepEfficiency", &NightSleepDto::sleepEfficiency},
+                 {"Quality", &NightSleepDto::quality}, {"DataCoverage", &NightSleepDto::dataCoverage},
                  {"Segments", &NightSleepDto::segments})
 
 }  // namespace ulvicore

@@ -4,38 +4,26 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(SimpleStats,
-                 {"average", &SimpleStats::average},
-                 {"median", &SimpleStats::median},
+ULVI_WIRE_FIELDS(SimpleStats, {"average", &SimpleStats::average}, {"median", &SimpleStats::median},
                  {"standardDeviation", &SimpleStats::standardDeviation})
 
-ULVI_WIRE_FIELDS(EventHistoryData,
-                 {"dates", &EventHistoryData::dates},
-                 {"fall", &EventHistoryData::fall},
-                 {"BE", &EventHistoryData::be},
-                 {"LTM", &EventHistoryData::ltm},
-                 {"NBR", &EventHistoryData::nbr})
+ULVI_WIRE_FIELDS(EventHistoryData, {"dates", &EventHistoryData::dates}, {"fall", &EventHistoryData::fall},
+                 {"BE", &EventHistoryData::be}, {"LTM", &EventHistoryData::ltm}, {"NBR", &EventHistoryData::nbr})
 
-ULVI_WIRE_FIELDS(HourlyDistributionData,
-                 {"hours", &HourlyDistributionData::hours},
-                 {"fall", &HourlyDistributionData::fall},
-                 {"BE", &HourlyDistributionData::be},
-                 {"LTM", &HourlyDistributionData::ltm},
-                 {"NBR", &HourlyDistributionData::nbr})
+ULVI_WIRE_FIELDS(HourlyDistributionData, {"hours", &HourlyDistributionData::hours},
+                 {"fall", &HourlyDistributionData::fall}, {"BE", &HourlyDistributionData::be},
+                 {"LTM", &HourlyDistributionData::ltm}, {"NBR", &HourlyDistributionData::nbr})
 
-ULVI_WIRE_FIELDS(StatisticsGraphData,
-                 {"eventHistory", &StatisticsGraphData::eventHistory},
+ULVI_WIRE_FIELDS(StatisticsGraphData, {"eventHistory", &StatisticsGraphData::eventHistory},
                  {"hourlyDistribution", &StatisticsGraphData::hourlyDistribution})
 
-ULVI_WIRE_FIELDS(StatisticsResponse,
-                 {"estimatedFallsCount", &StatisticsResponse::estimatedFallsCount},
+ULVI_WIRE_FIELDS(StatisticsResponse, {"estimatedFallsCount", &StatisticsResponse::estimatedFallsCount},
                  {"totalBEAlerts", &StatisticsResponse::totalBEAlerts},
                  {"totalLTMAlerts", &StatisticsResponse::totalLTMAlerts},
                  {"totalNBRAlerts", &StatisticsResponse::totalNBRAlerts},
                  {"callResponseTime", &StatisticsResponse::callResponseTime},
                  {"alertResponseTime", &StatisticsResponse::alertResponseTime},
-                 {"roomAlerts", &StatisticsResponse::roomAlerts},
-                 {"graphData", &StatisticsResponse::graphData})
+                 {"roomAlerts", &StatisticsResponse::roomAlerts}, {"graphData", &StatisticsResponse::graphData})
 ULVI_WIRE_REGISTER(ULVIResponseStatisticsResponse)
 
 }  // namespace ulvicore

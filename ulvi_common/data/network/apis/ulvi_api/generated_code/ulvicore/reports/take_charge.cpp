@@ -6,19 +6,14 @@ namespace ulvicore {
 
 ULVI_WIRE_FIELDS(PostTakeChargeRequest, {"NotificationId", &PostTakeChargeRequest::notificationId})
 
-ULVI_WIRE_FIELDS(BeginHandling,
-                 {"BeginHandlingAt", &BeginHandling::beginHandlingAt},
+ULVI_WIRE_FIELDS(BeginHandling, {"BeginHandlingAt", &BeginHandling::beginHandlingAt},
                  {"BeginHandlingdBy", &BeginHandling::beginHandlingdBy})
 
-ULVI_WIRE_FIELDS(TakeChargeResponse,
-                 {"Outcome", &TakeChargeResponse::outcome},
-                 {"Action", &TakeChargeResponse::action},
+ULVI_WIRE_FIELDS(TakeChargeResponse, {"Outcome", &TakeChargeResponse::outcome}, {"Action", &TakeChargeResponse::action},
                  {"BeginHandlingData", &TakeChargeResponse::beginHandlingData})
 ULVI_WIRE_REGISTER(ULVIResponseTakeChargeResponse)
 
-ULVI_WIRE_FIELDS(TakeChargeAnswerStatus,
-                 {"status", &TakeChargeAnswerStatus::status},
-                 {"message", &TakeChargeAnswerStatus::message},
-                 {"code", &TakeChargeAnswerStatus::code})
+ULVI_WIRE_FIELDS(TakeChargeAnswerStatus, {"status", &TakeChargeAnswerStatus::status},
+                 {"message", &TakeChargeAnswerStatus::message}, {"code", &TakeChargeAnswerStatus::code})
 
 }  // namespace ulvicore

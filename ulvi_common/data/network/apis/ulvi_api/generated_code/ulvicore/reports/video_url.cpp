@@ -4,25 +4,17 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(VideoUrlAlertDetails,
-                 {"id", &VideoUrlAlertDetails::id},
-                 {"date", &VideoUrlAlertDetails::date},
-                 {"type", &VideoUrlAlertDetails::type},
-                 {"room", &VideoUrlAlertDetails::room},
-                 {"roomset", &VideoUrlAlertDetails::roomset},
-                 {"roomOID", &VideoUrlAlertDetails::roomOID},
+ULVI_WIRE_FIELDS(VideoUrlAlertDetails, {"id", &VideoUrlAlertDetails::id}, {"date", &VideoUrlAlertDetails::date},
+                 {"type", &VideoUrlAlertDetails::type}, {"room", &VideoUrlAlertDetails::room},
+                 {"roomset", &VideoUrlAlertDetails::roomset}, {"roomOID", &VideoUrlAlertDetails::roomOID},
                  {"organizationLabel", &VideoUrlAlertDetails::organizationLabel},
                  {"validation", &VideoUrlAlertDetails::validation},
                  {"moderation_result", &VideoUrlAlertDetails::moderationResult},
-                 {"detection", &VideoUrlAlertDetails::detection},
-                 {"hasVideo", &VideoUrlAlertDetails::hasVideo},
-                 {"videoAvailable", &VideoUrlAlertDetails::videoAvailable},
-                 {"isTest", &VideoUrlAlertDetails::isTest},
-                 {"fallId", &VideoUrlAlertDetails::fallId},
-                 {"twilioList", &VideoUrlAlertDetails::twilioList})
+                 {"detection", &VideoUrlAlertDetails::detection}, {"hasVideo", &VideoUrlAlertDetails::hasVideo},
+                 {"videoAvailable", &VideoUrlAlertDetails::videoAvailable}, {"isTest", &VideoUrlAlertDetails::isTest},
+                 {"fallId", &VideoUrlAlertDetails::fallId}, {"twilioList", &VideoUrlAlertDetails::twilioList})
 
-ULVI_WIRE_FIELDS(VideoUrlNGResponse,
-                 {"videoUrl", &VideoUrlNGResponse::videoUrl, ulvi::wire::secret},
+ULVI_WIRE_FIELDS(VideoUrlNGResponse, {"videoUrl", &VideoUrlNGResponse::videoUrl, ulvi::wire::secret},
                  {"alertDetails", &VideoUrlNGResponse::alertDetails})
 ULVI_WIRE_REGISTER(ULVIResponseVideoUrlNGResponse)
 

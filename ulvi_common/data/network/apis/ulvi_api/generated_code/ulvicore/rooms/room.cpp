@@ -7,57 +7,37 @@ namespace ulvicore {
 
 using ulvi::wire::replaceIfGiven;
 
-ULVI_WIRE_ENUM_MEMBERS(FrontState, frontState,
-                       {"value_0", 0}, {"value_1", 1}, {"value_2", 2}, {"value_3", 3}, {"value_4", 4},
-                       {"value_5", 5}, {"value_6", 6}, {"value_7", 7}, {"value_8", 8}, {"value_9", 9},
-                       {"value_10", 10}, {"value_11", 11}, {"value_12", 12}, {"value_13", 13},
-                       {"value_14", 14}, {"value_15", 15}, {"$value_1", -1})
+ULVI_WIRE_ENUM_MEMBERS(FrontState, frontState, {"value_0", 0}, {"value_1", 1}, {"value_2", 2}, {"value_3", 3},
+                       {"value_4", 4}, {"value_5", 5}, {"value_6", 6}, {"value_7", 7}, {"value_8", 8}, {"value_9", 9},
+                       {"value_10", 10}, {"value_11", 11}, {"value_12", 12}, {"value_13", 13}, {"value_14", 14},
+                       {"value_15", 15}, {"$value_1", -1})
 
 ULVI_WIRE_FIELDS(PreviewData, {"image", &PreviewData::image}, {"date", &PreviewData::date})
 
-ULVI_WIRE_FIELDS(Room,
-                 {"createdAt", &Room::createdAt},
-                 {"dashboardPosition", &Room::dashboardPosition},
-                 {"label", &Room::label},
-                 {"externalID", &Room::externalID},
-                 {"state", &Room::state},
-                 {"lastOrientedDate", &Room::lastOrientedDate},
-                 {"lastCalibratedDate", &Room::lastCalibratedDate},
-                 {"lastInstalledDate", &Room::lastInstalledDate},
-                 {"lastInstalledByUserId", &Room::lastInstalledByUserId},
-                 {"lastInstalledByName", &Room::lastInstalledByName},
-                 {"lastOrientedByUserId", &Room::lastOrientedByUserId},
-                 {"lastOrientedByName", &Room::lastOrientedByName},
-                 {"lastCalibratedByUserId", &Room::lastCalibratedByUserId},
-                 {"lastCalibratedByName", &Room::lastCalibratedByName},
-                 {"authorizedUserOIDList", &Room::authorizedUserOIDList},
-                 {"admissionList", &Room::admissionList},
-                 {"lastPreviewImage", &Room::lastPreviewImage},
-                 {"sensor", &Room::sensor},
-                 {"userSensor", &Room::userSensor},
-                 {"spokenTextOverride", &Room::spokenTextOverride},
-                 {"migrationId", &Room::migrationId},
-                 {"frontstate", &Room::frontstate},
-                 {"oid", &Room::oid},
-                 {"version", &Room::version})
+ULVI_WIRE_FIELDS(
+    Room, {"createdAt", &Room::createdAt}, {"dashboardPosition", &Room::dashboardPosition}, {"label", &Room::label},
+    {"externalID", &Room::externalID}, {"state", &Room::state}, {"lastOrientedDate", &Room::lastOrientedDate},
+    {"lastCalibratedDate", &Room::lastCalibratedDate}, {"lastInstalledDate", &Room::lastInstalledDate},
+    {"lastInstalledByUserId", &Room::lastInstalledByUserId}, {"lastInstalledByName", &Room::lastInstalledByName},
+    {"lastOrientedByUserId", &Room::lastOrientedByUserId}, {"lastOrientedByName", &Room::lastOrientedByName},
+    {"lastCalibratedByUserId", &Room::lastCalibratedByUserId}, {"lastCalibratedByName", &Room::lastCalibratedByName},
+    {"authorizedUserOIDList", &Room::authorizedUserOIDList}, {"admissionList", &Room::admissionList},
+    {"lastPreviewImage", &Room::lastPreviewImage}, {"sensor", &Room::sensor}, {"userSensor", &Room::userSensor},
+    {"spokenTextOverride", &Room::spokenTextOverride}, {"migrationId", &Room::migrationId},
+    {"frontstate", &Room::frontstate}, {"oid", &Room::oid}, {"version", &Room::version})
 
-ULVI_WIRE_FIELDS(RoomVersion,
-                 {"oid", &RoomVersion::oid},
-                 {"version", &RoomVersion::version},
+ULVI_WIRE_FIELDS(RoomVersion, {"oid", &RoomVersion::oid}, {"version", &RoomVersion::version},
                  {"admissionList", &RoomVersion::admissionList})
 
-ULVI_WIRE_FIELDS(RoomUpdateMultilingualSpokenTextOverride,
-                 {"fr", &RoomUpdateMultilingualSpokenTextOverride::fr},
+ULVI_WIRE_FIELDS(RoomUpdateMultilingualSpokenTextOverride, {"fr", &RoomUpdateMultilingualSpokenTextOverride::fr},
                  {"nl", &RoomUpdateMultilingualSpokenTextOverride::nl},
                  {"en", &RoomUpdateMultilingualSpokenTextOverride::en},
                  {"de", &RoomUpdateMultilingualSpokenTextOverride::de})
 
-ULVI_WIRE_FIELDS(PostRoomUpdateRequest,
-                 {"oid", &PostRoomUpdateRequest::oid},
+ULVI_WIRE_FIELDS(PostRoomUpdateRequest, {"oid", &PostRoomUpdateRequest::oid},
                  {"roomsetOID", &PostRoomUpdateRequest::roomsetOID},
                  {"dashboardPosition", &PostRoomUpdateRequest::dashboardPosition},
-                 {"label", &PostRoomUpdateRequest::label},
-                 {"externalID", &PostRoomUpdateRequest::externalID},
+                 {"label", &PostRoomUpdateRequest::label}, {"externalID", &PostRoomUpdateRequest::externalID},
                  {"spokenTextOverride", &PostRoomUpdateRequest::spokenTextOverride})
 
 ULVI_WIRE_FIELDS(AskPreviewEvaluationData)

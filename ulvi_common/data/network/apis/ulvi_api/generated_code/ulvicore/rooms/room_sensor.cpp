@@ -7,20 +7,16 @@ namespace ulvicore {
 
 using ulvi::wire::replaceIfGiven;
 
-ULVI_WIRE_FIELDS(RoomContinuousRecording,
-                 {"enableRGB", &RoomContinuousRecording::enableRGB},
+ULVI_WIRE_FIELDS(RoomContinuousRecording, {"enableRGB", &RoomContinuousRecording::enableRGB},
                  {"captureKey", &RoomContinuousRecording::captureKey},
                  {"onMovementTrigger", &RoomContinuousRecording::onMovementTrigger},
                  {"maximumDuration", &RoomContinuousRecording::maximumDuration},
                  {"lastUdate", &RoomContinuousRecording::lastUdate})
 
-ULVI_WIRE_FIELDS(RoomSensorError,
-                 {"createdAt", &RoomSensorError::createdAt},
-                 {"code", &RoomSensorError::code},
+ULVI_WIRE_FIELDS(RoomSensorError, {"createdAt", &RoomSensorError::createdAt}, {"code", &RoomSensorError::code},
                  {"message", &RoomSensorError::message})
 
-ULVI_WIRE_FIELDS(RoomSensorSettings,
-                 {"enableFallDetection", &RoomSensorSettings::enableFallDetection},
+ULVI_WIRE_FIELDS(RoomSensorSettings, {"enableFallDetection", &RoomSensorSettings::enableFallDetection},
                  {"fallScheduleDefinition", &RoomSensorSettings::fallScheduleDefinition},
                  {"enableBedExitDetection", &RoomSensorSettings::enableBedExitDetection},
                  {"bedExitScheduleDefinition", &RoomSensorSettings::bedExitScheduleDefinition},
@@ -37,18 +33,12 @@ ULVI_WIRE_FIELDS(RoomSensorSettings,
                  {"environmentType", &RoomSensorSettings::environmentType},
                  {"horizontalFlip", &RoomSensorSettings::horizontalFlip},
                  {"continuousRecording", &RoomSensorSettings::continuousRecording},
-                 {"mobile4GMode", &RoomSensorSettings::mobile4GMode},
-                 {"mobile4GAPN", &RoomSensorSettings::mobile4GAPN})
+                 {"mobile4GMode", &RoomSensorSettings::mobile4GMode}, {"mobile4GAPN", &RoomSensorSettings::mobile4GAPN})
 
-ULVI_WIRE_FIELDS(RoomSensor,
-                 {"status", &RoomSensor::status},
-                 {"userOID", &RoomSensor::userOID},
-                 {"settings", &RoomSensor::settings},
-                 {"recordingCaptureOID", &RoomSensor::recordingCaptureOID},
-                 {"lastPolledAt", &RoomSensor::lastPolledAt},
-                 {"isOnline", &RoomSensor::isOnline},
-                 {"isOnlineLastChangeAt", &RoomSensor::isOnlineLastChangeAt},
-                 {"lastError", &RoomSensor::lastError})
+ULVI_WIRE_FIELDS(RoomSensor, {"status", &RoomSensor::status}, {"userOID", &RoomSensor::userOID},
+                 {"settings", &RoomSensor::settings}, {"recordingCaptureOID", &RoomSensor::recordingCaptureOID},
+                 {"lastPolledAt", &RoomSensor::lastPolledAt}, {"isOnline", &RoomSensor::isOnline},
+                 {"isOnlineLastChangeAt", &RoomSensor::isOnlineLastChangeAt}, {"lastError", &RoomSensor::lastError})
 
 RoomSensorSettings RoomSensorSettings::copyWith(Changes c) const {
   RoomSensorSettings out = *this;

@@ -9,11 +9,8 @@ using ulvi::wire::replaceIfGiven;
 
 ULVI_WIRE_FIELDS(Location, {"building", &Location::building}, {"level", &Location::level})
 
-ULVI_WIRE_FIELDS(Roomset,
-                 {"createdAt", &Roomset::createdAt},
-                 {"label", &Roomset::label},
-                 {"location", &Roomset::location},
-                 {"featureFallEnabled", &Roomset::featureFallEnabled},
+ULVI_WIRE_FIELDS(Roomset, {"createdAt", &Roomset::createdAt}, {"label", &Roomset::label},
+                 {"location", &Roomset::location}, {"featureFallEnabled", &Roomset::featureFallEnabled},
                  {"featureBedexitEnabled", &Roomset::featureBedexitEnabled},
                  {"featureLongTermMissingEnabled", &Roomset::featureLongTermMissingEnabled},
                  {"featureNoBedReturnEnabled", &Roomset::featureNoBedReturnEnabled},
@@ -24,21 +21,14 @@ ULVI_WIRE_FIELDS(Roomset,
                  {"featureWeeklyReportEnabled", &Roomset::featureWeeklyReportEnabled},
                  {"featureMonthlyReportEnabled", &Roomset::featureMonthlyReportEnabled},
                  {"featureYearlyReportEnabled", &Roomset::featureYearlyReportEnabled},
-                 {"weeklyReportDayOfWeek", &Roomset::weeklyReportDayOfWeek},
-                 {"timezone", &Roomset::timezone},
+                 {"weeklyReportDayOfWeek", &Roomset::weeklyReportDayOfWeek}, {"timezone", &Roomset::timezone},
                  {"organizationLabel", &Roomset::organizationLabel},
-                 {"authorizedUserOIDList", &Roomset::authorizedUserOIDList},
-                 {"roomList", &Roomset::roomList},
-                 {"migrationId", &Roomset::migrationId},
-                 {"oid", &Roomset::oid},
-                 {"version", &Roomset::version})
+                 {"authorizedUserOIDList", &Roomset::authorizedUserOIDList}, {"roomList", &Roomset::roomList},
+                 {"migrationId", &Roomset::migrationId}, {"oid", &Roomset::oid}, {"version", &Roomset::version})
 
 using Put = PutRoomsetCreateRequest;
-ULVI_WIRE_FIELDS(PutRoomsetCreateRequest,
-                 {"createdAt", &Put::createdAt},
-                 {"label", &Put::label},
-                 {"location", &Put::location},
-                 {"featureFallEnabled", &Put::featureFallEnabled},
+ULVI_WIRE_FIELDS(PutRoomsetCreateRequest, {"createdAt", &Put::createdAt}, {"label", &Put::label},
+                 {"location", &Put::location}, {"featureFallEnabled", &Put::featureFallEnabled},
                  {"featureBedexitEnabled", &Put::featureBedexitEnabled},
                  {"featureLongTermMissingEnabled", &Put::featureLongTermMissingEnabled},
                  {"featureNoBedReturnEnabled", &Put::featureNoBedReturnEnabled},
@@ -49,18 +39,12 @@ ULVI_WIRE_FIELDS(PutRoomsetCreateRequest,
                  {"featureWeeklyReportEnabled", &Put::featureWeeklyReportEnabled},
                  {"featureMonthlyReportEnabled", &Put::featureMonthlyReportEnabled},
                  {"featureYearlyReportEnabled", &Put::featureYearlyReportEnabled},
-                 {"weeklyReportDayOfWeek", &Put::weeklyReportDayOfWeek},
-                 {"timezone", &Put::timezone},
-                 {"organizationLabel", &Put::organizationLabel},
-                 {"authorizedUserOIDList", &Put::authorizedUserOIDList},
-                 {"roomList", &Put::roomList},
-                 {"migrationId", &Put::migrationId},
-                 {"oid", &Put::oid},
+                 {"weeklyReportDayOfWeek", &Put::weeklyReportDayOfWeek}, {"timezone", &Put::timezone},
+                 {"organizationLabel", &Put::organizationLabel}, {"authorizedUserOIDList", &Put::authorizedUserOIDList},
+                 {"roomList", &Put::roomList}, {"migrationId", &Put::migrationId}, {"oid", &Put::oid},
                  {"version", &Put::version})
 
-ULVI_WIRE_FIELDS(RoomsetVersion,
-                 {"oid", &RoomsetVersion::oid},
-                 {"version", &RoomsetVersion::version},
+ULVI_WIRE_FIELDS(RoomsetVersion, {"oid", &RoomsetVersion::oid}, {"version", &RoomsetVersion::version},
                  {"roomList", &RoomsetVersion::roomList})
 
 ULVI_WIRE_REGISTER(ULVIResponseRoomset)

@@ -7,18 +7,17 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(ScheduleDefinition,
-                 {"Schedule", &ScheduleDefinition::schedule},
+ULVI_WIRE_FIELDS(ScheduleDefinition, {"Schedule", &ScheduleDefinition::schedule},
                  {"ScheduleId", &ScheduleDefinition::scheduleId},
                  {"scheduleBuilderType", &ScheduleDefinition::scheduleBuilderType},
                  {"scheduleBuilderContent", &ScheduleDefinition::scheduleBuilderContent})
 
-ULVI_WIRE_FIELDS(PostScheduleRequest,
-                 {"scheduleBuilderType", &PostScheduleRequest::scheduleBuilderType},
+ULVI_WIRE_FIELDS(PostScheduleRequest, {"scheduleBuilderType", &PostScheduleRequest::scheduleBuilderType},
                  {"scheduleBuilderContent", &PostScheduleRequest::scheduleBuilderContent})
 
 ULVI_WIRE_FIELDS(PostTimeRangesAndThresholdRequest,
-                 {"longTermMissingDurationThreshold", &PostTimeRangesAndThresholdRequest::longTermMissingDurationThreshold},
+                 {"longTermMissingDurationThreshold",
+                  &PostTimeRangesAndThresholdRequest::longTermMissingDurationThreshold},
                  {"scheduleBuilderType", &PostTimeRangesAndThresholdRequest::scheduleBuilderType},
                  {"scheduleBuilderContent", &PostTimeRangesAndThresholdRequest::scheduleBuilderContent})
 

@@ -4,20 +4,13 @@
 
 namespace ulvicore {
 
-ULVI_WIRE_FIELDS(GetSSEUrlRequest,
-                 {"fingerprint", &GetSSEUrlRequest::fingerprint},
-                 {"organizationLabel", &GetSSEUrlRequest::organizationLabel},
-                 {"tool", &GetSSEUrlRequest::tool})
+ULVI_WIRE_FIELDS(GetSSEUrlRequest, {"fingerprint", &GetSSEUrlRequest::fingerprint},
+                 {"organizationLabel", &GetSSEUrlRequest::organizationLabel}, {"tool", &GetSSEUrlRequest::tool})
 
-ULVI_WIRE_FIELDS(GetSSEUrlAnswer,
-                 {"wka", &GetSSEUrlAnswer::wka},
-                 {"ska", &GetSSEUrlAnswer::ska},
-                 {"affinity", &GetSSEUrlAnswer::affinity},
-                 {"url", &GetSSEUrlAnswer::url, ulvi::wire::secret})
+ULVI_WIRE_FIELDS(GetSSEUrlAnswer, {"wka", &GetSSEUrlAnswer::wka}, {"ska", &GetSSEUrlAnswer::ska},
+                 {"affinity", &GetSSEUrlAnswer::affinity}, {"url", &GetSSEUrlAnswer::url, ulvi::wire::secret})
 
-ULVI_WIRE_FIELDS(ShortPollRequest,
-                 {"roomsetList", &ShortPollRequest::roomsetList},
-                 {"user", &ShortPollRequest::user},
+ULVI_WIRE_FIELDS(ShortPollRequest, {"roomsetList", &ShortPollRequest::roomsetList}, {"user", &ShortPollRequest::user},
                  {"augmented", &ShortPollRequest::augmented},
                  {"organizationLabel", &ShortPollRequest::organizationLabel})
 

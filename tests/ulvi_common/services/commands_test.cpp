@@ -1,0 +1,312 @@
+#include "ulvi_common/services/commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/json/json.h"
+#include "base/sys/process_runner.h"
+#include "machine_fixture.h"
+#include "tests/support/drive.h"
+
+namespace ulvi {
+namespace {
+
+using base::json::Json;
+using base::sys::FakeProcessRunner;
+using Argv = std::vector<std::string>;
+
+class RecordingTerminator final : public MachineTerminator {
+ public:
+  std::vector<std::string> calls;
+  base::async::Task<void> reboot() override {
+    calls.push_back("reboot");
+    co_return;
+  }
+  base::async::Task<void> powerOff() override {
+    calls.push_back("powerOff");
+    co_return;
+  }
+  void exitApplication(int status) override { calls.push_back("exit " + std::to_string(status)); }
+};
+
+class CommandExecutorTest : public test::MachineTest {
+ protected:
+  CommandExecutor make(bool kiosk = true, bool recordingTerminator = false) {
+    CommandExecutor::Options o;
+    o.runner = runner_;
+    o.isLinuxKiosk = [kiosk] { return kiosk; };
+    if (recordingTerminator) o.terminator = terminator_;
+    return CommandExecutor(o);
+  }
+  CommandResult run(CommandExecutor& executor, std::string code, Json args = nullptr) {
+    return tevra::test::drive(scheduler_, executor.executeCommand(std::move(code), std::move(args)));
+  }
+  std::vector<Argv> argvs() const {
+    std::vector<Argv> out;
+    for (const auto& c : runner_->calls()) out.push_back(c.argv);
+    return out;
+  }
+
+  std::shared_ptr<FakeProcessRunner> runner_ = std::make_shared<FakeProcessRunner>();
+  std::shared_ptr<RecordingTerminator> terminator_ = std::make_shared<RecordingTerminator>();
+};
+
+TEST_F(CommandExecutorTest, FixedAnswersAndRejectedInputRunNothing) {
+  struct Case {
+    std::string code;
+    Json args;
+    bool success;
+    std::int64_t exitCode;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"reboot", nullptr, true, 0, "Reboot acknowledged", ""},
+      {"shutdown", nullptr, true, 0, "Shutdown acknowledged", ""},
+      {"softreset", nullptr, true, 0, "Soft reset acknowledged; restarting", ""},
+      {"refresh", nullptr, true, 0, "Refresh action triggered", ""},
+      {"healthcheck", nullptr, true, 0, "Placeholder health data: OK", ""},
+      {"Reboot", nullptr, false, -1, "", "Unknown command code: Reboot"},
+      {"bash", Json::array({"ls"}), false, -1, "", "Invalid arguments for bash command"},
+      {"bash", Json{{"command", 42}}, false, -1, "", "Invalid arguments for bash command"},
+      {"bash", Json{{"command", "id"}, {"needsSudo", "true"}}, false, -1, "", "Invalid arguments for bash command"},
+      {"setwificonfig", "x", false, -1, "", "Invalid arguments for setwificonfig"},
+      {"setwificonfig", Json{{"ssid", 5}}, false, -1, "", "Invalid arguments for setwificonfig"},
+      {"setwificonfig", Json{{"ssid", "Home"}, {"password", true}}, false, -1, "",
+       "Invalid arguments for setwificonfig"},
+      {"setwificonfig", Json{{"ssid", "Home"}, {"connectionName", 3}}, false, -1, "",
+       "Invalid arguments for setwificonfig"},
+      {"setwificonfig", Json{{"ssid", "Home\n[x]"}}, false, -1, "", "Invalid arguments for setwificonfig"},
+      {"setwificonfig", Json{{"ssid", "Home"}, {"connectionName", "--help"}}, false, -1, "",
+       "Invalid arguments for setwificonfig"},
+      {"setwificonfig", Json{{"ssid", ""}, {"password", "pw"}}, false, -1, "", "SSID is required"},
+      {"setwificonfig", Json::object(), false, -1, "", "SSID is required"},
+  };
+  auto executor = make();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code + " " + c.args.dump());
+    auto r = run(executor, c.code, c.args);
+    EXPECT_EQ(r.success, c.success);
+    EXPECT_EQ(r.exitCode, c.exitCode);
+    EXPECT_EQ(r.stdOut, c.out);
+    EXPECT_EQ(r.stdErr, c.err);
+    EXPECT_FALSE(r.exception);
+  }
+  EXPECT_TRUE(runner_->calls().empty());
+  // Argument errors are logged without the arguments.
+  EXPECT_EQ(printed().find("needsSudo"), std::string::npos);
+}
+
+TEST_F(CommandExecutorTest, DesktopRefusesEveryCommandAndEveryTerminalAction) {
+  auto executor = make(/*kiosk=*/false, /*recordingTerminator=*/true);
+  for (std::string code : {"bash", "reboot", "shutdown", "upgrade", "refresh", "healthcheck", "softreset",
+                           "hardreset", "setwificonfig", "getwificonfig", "other"}) {
+    SCOPED_TRACE(code);
+    auto r = run(executor, code, Json{{"command", "id"}, {"ssid", "Home"}});
+    EXPECT_FALSE(r.success);
+    EXPECT_EQ(r.exitCode, -1);
+    EXPECT_EQ(r.stdErr, "Remote commands are disabled on this machine");
+    tevra::test::drive(scheduler_, executor.performTerminalAction(code));
+  }
+  EXPECT_TRUE(runner_->calls().empty());
+  EXPECT_TRUE(terminator_->calls.empty());
+}
+
+TEST_F(CommandExecutorTest, BashRunsTheWholeScriptAndReportsItsOwnStatus) {
+  CommandExecutor::Options o;
+  o.isLinuxKiosk = [] { return true; };  // the real runner, no sudo
+  CommandExecutor executor(o);
+  auto r = tevra::test::driveGlib(executor.executeCommand("bash", Json{{"command", "printf 'a\\nb'; exit 3"}}));
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.stdOut, "a\nb");
+  EXPECT_FALSE(r.success);
+  EXPECT_FALSE(r.exception);
+
+  auto ok = tevra::test::driveGlib(executor.executeCommand("bash", Json{{"command", "echo '  x  '\necho y >&2"}}));
+  EXPECT_TRUE(ok.success);
+  EXPECT_EQ(ok.exitCode, 0);
+  EXPECT_EQ(ok.stdOut, "x");
+  EXPECT_EQ(ok.stdErr, "y");
+}
+
+TEST_F(CommandExecutorTest, ElevatedBashAndUpgradeAndStartFailure) {
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok("done\n"));
+  auto executor = make();
+  auto r = run(executor, "bash", Json{{"command", "whoami"}, {"needsSudo", true}});
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(r.stdOut, "done");
+  auto u = run(executor, "upgrade");
+  EXPECT_TRUE(u.success);
+  EXPECT_EQ(argvs(), (std::vector<Argv>{{"sudo", "-n", "/bin/sh", "-c", "whoami"}, {"sudo", "-n", "tevractl", "upgrade"}}));
+
+  CommandExecutor::Options o;
+  o.runner = std::make_shared<FakeProcessRunner>();  // unscripted: every call fails to start
+  o.isLinuxKiosk = [] { return true; };
+  CommandExecutor failing(o);
+  auto f = tevra::test::drive(scheduler_, failing.executeCommand("bash", Json{{"command", "true"}}));
+  EXPECT_EQ(f.exitCode, -2);
+  EXPECT_FALSE(f.success);
+  EXPECT_TRUE(f.exception);
+  EXPECT_EQ(f.stdErr.rfind("Exception during execution: ", 0), 0u);
+}
+
+TEST_F(CommandExecutorTest, SetWifiConfigKeepsTheKeyOffCommandLinesAndLogs) {
+  const std::string secret = "s3cr3t-Key!";
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok("Connection activated\n"));
+  auto executor = make();
+  auto r = run(executor, "setwificonfig", Json{{"ssid", "Care Home"}, {"password", secret}});
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.stdOut, "WiFi configured and connected to Care Home\nConnection activated");
+  EXPECT_EQ(argvs(), (std::vector<Argv>{{"sudo", "-n", "nmcli", "connection", "delete", "Tevra-WiFi"},
+                                        {"sudo", "-n", "nmcli", "connection", "reload"},
+                                        {"sudo", "-n", "nmcli", "connection", "up", "Tevra-WiFi"}}));
+  for (const auto& call : runner_->calls()) {
+    for (const auto& word : call.argv) EXPECT_EQ(word.find(secret), std::string::npos);
+    EXPECT_FALSE(call.options.stdinText);
+  }
+
+  const auto keyfile = resolve("/etc/NetworkManager/system-connections/Tevra-WiFi.nmconnection");
+  struct stat st {};
+  ASSERT_EQ(::stat(keyfile.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::stringstream text;
+  text << std::ifstream(keyfile).rdbuf();
+  EXPECT_NE(text.str().find("id=Tevra-WiFi\n"), std::string::npos);
+  EXPECT_NE(text.str().find("ssid=Care Home\n"), std::string::npos);
+  EXPECT_NE(text.str().find("key-mgmt=wpa-psk\npsk=" + secret + "\n"), std::string::npos);
+
+  EXPECT_FALSE(printed().empty());
+  EXPECT_EQ(printed().find(secret), std::string::npos);
+}
+
+TEST_F(CommandExecutorTest, SetWifiConfigWithoutKeyAndWithAFailingReload) {
+  runner_->respond({"sudo", "-n", "nmcli", "connection", "reload"}, FakeProcessRunner::failed(4, "reload refused"));
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok());
+  auto executor = make();
+  auto r = run(executor, "setwificonfig", Json{{"ssid", "Open"}, {"password", ""}, {"connectionName", "../Guest"}});
+  EXPECT_FALSE(r.success);
+  EXPECT_EQ(r.exitCode, 4);
+  EXPECT_EQ(r.stdErr, "reload refused");
+  // The connection is not brought up after the failed reload.
+  ASSERT_EQ(runner_->calls().size(), 2u);
+  std::stringstream text;
+  text << std::ifstream(resolve("/etc/NetworkManager/system-connections/_.._Guest.nmconnection")).rdbuf();
+  EXPECT_NE(text.str().find("ssid=Open\n"), std::string::npos);
+  EXPECT_EQ(text.str().find("wifi-security"), std::string::npos);
+}
+
+TEST_F(CommandExecutorTest, SetWifiConfigFallsBackToAnElevatedWriterOnStandardInput) {
+  // A file where the folder should be makes the direct write fail.
+  write("/etc/NetworkManager/system-connections", "not a folder");
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok());
+  auto executor = make();
+  auto r = run(executor, "setwificonfig", Json{{"ssid", "Home"}, {"password", "pw-123456"}});
+  EXPECT_TRUE(r.success);
+  ASSERT_EQ(runner_->calls().size(), 4u);
+  const auto& writer = runner_->calls()[1];
+  ASSERT_GE(writer.argv.size(), 7u);
+  EXPECT_EQ(writer.argv[2], "/bin/sh");
+  EXPECT_EQ(writer.argv.back(),
+            resolve("/etc/NetworkManager/system-connections/Tevra-WiFi.nmconnection").string());
+  ASSERT_TRUE(writer.options.stdinText);
+  EXPECT_NE(writer.options.stdinText->find("psk=pw-123456\n"), std::string::npos);
+  for (const auto& call : runner_->calls())
+    for (const auto& word : call.argv) EXPECT_EQ(word.find("pw-123456"), std::string::npos);
+  EXPECT_EQ(printed().find("pw-123456"), std::string::npos);
+}
+
+TEST_F(CommandExecutorTest, GetWifiConfigReportsFailedListingsAsEmptySections) {
+  runner_->respond({"sudo", "-n", "nmcli", "-t", "-f", "NAME,TYPE,DEVICE", "connection", "show"},
+                   FakeProcessRunner::ok("Home:802-11-wireless:wlan0\n"));
+  runner_->respond({"sudo", "-n", "nmcli", "-t", "-f", "NAME,TYPE,DEVICE,STATE", "connection", "show", "--active"},
+                   FakeProcessRunner::ok("Home:802-11-wireless:wlan0:activated"));
+  runner_->respondToProgram("sudo", FakeProcessRunner::failed(10, "no wifi device"));
+  auto executor = make();
+  auto r = run(executor, "getwificonfig");
+  EXPECT_TRUE(r.success);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.stdOut,
+            "=== Active Connections ===\nHome:802-11-wireless:wlan0:activated\n\n=== All Connections ===\n"
+            "Home:802-11-wireless:wlan0\n\n=== Available WiFi Networks ===\n\n");
+}
+
+TEST_F(CommandExecutorTest, TerminalActionsComeOnlyWhenAskedAndAreElevated) {
+  auto executor = make();
+  auto r = run(executor, "reboot");
+  EXPECT_TRUE(r.success);
+  EXPECT_TRUE(runner_->calls().empty());
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok());
+  tevra::test::drive(scheduler_, executor.performTerminalAction("reboot"));
+  tevra::test::drive(scheduler_, executor.performTerminalAction("shutdown"));
+  tevra::test::drive(scheduler_, executor.performTerminalAction("refresh"));
+  EXPECT_EQ(argvs(), (std::vector<Argv>{{"sudo", "-n", "reboot"}, {"sudo", "-n", "shutdown", "-h", "now"}}));
+
+  auto recording = make(true, true);
+  run(recording, "softreset");
+  EXPECT_TRUE(terminator_->calls.empty());
+  tevra::test::drive(scheduler_, recording.performTerminalAction("softreset"));
+  tevra::test::drive(scheduler_, recording.performTerminalAction("hardreset"));
+  EXPECT_EQ(terminator_->calls, (std::vector<std::string>{"exit 0", "reboot"}));
+}
+
+// Runs what the fake is asked without "sudo -n", so the hard reset's fixed script runs for real on the
+// temporary root.
+class UnelevatedRunner final : public base::sys::ProcessRunner {
+ public:
+  std::vector<Argv> calls;
+  base::async::Task<base::sys::ProcessResult> run(Argv argv, base::sys::ProcessOptions options) override {
+    calls.push_back(argv);
+    if (argv.size() > 2 && argv[0] == "sudo" && argv[1] == "-n") argv.erase(argv.begin(), argv.begin() + 2);
+    if (argv.front() == "sync") co_return FakeProcessRunner::ok();
+    co_return co_await real.run(std::move(argv), std::move(options));
+  }
+  base::sys::GioProcessRunner real;
+};
+
+TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
+  write("/root/.cache/a/b", "x");
+  write("/root/.local/share/tevra/boxes.sqlite3", "x");
+  write("/root/.config/tevra/settings", "x");
+  write("/root/.config/other/keep", "x");
+  auto runner = std::make_shared<UnelevatedRunner>();
+  CommandExecutor::Options o;
+  o.runner = runner;
+  o.isLinuxKiosk = [] { return true; };
+  o.terminator = terminator_;
+  CommandExecutor executor(o);
+  auto r = tevra::test::driveGlib(executor.executeCommand("hardreset", nullptr));
+  EXPECT_TRUE(r.success) << r.toString();
+  ASSERT_EQ(runner->calls.size(), 1u);
+  EXPECT_EQ(runner->calls[0][0], "sudo");
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.cache")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.local/share")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.config/tevra")));
+  EXPECT_TRUE(std::filesystem::exists(resolve("/root/.config/other/keep")));
+  EXPECT_TRUE(terminator_->calls.empty());
+}
+
+TEST(CommandResultText, MasksSecretsAndNamesEveryField) {
+  CommandResult r;
+  r.success = true;
+  r.stdOut = "psk=abc";
+  EXPECT_EQ(r.toString(), "CommandResult(success: true, exitCode: 0, stdout: \"psk=***\", stderr: \"\", exception: null)");
+
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{\"password\":\"p w\",\"ssid\":\"x\"}", "{\"password\":\"***\",\"ssid\":\"x\"}"},
+      {"wifi-sec.key-mgmt wpa-psk wifi-sec.psk hunter2 x", "wifi-sec.key-mgmt wpa-psk wifi-sec.psk *** x"},
+      {"PASSWORD: hunter2", "PASSWORD: ***"},
+      {"passwords psk-flags=1", "passwords psk-flags=1"},
+      {"802-11-wireless-security.psk:abc", "802-11-wireless-security.psk:***"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(maskSecretsForLog(in), out) << in;
+}
+
+}  // namespace
+}  // namespace ulvi

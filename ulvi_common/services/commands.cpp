@@ -10,7 +10,7 @@
 #include "base/storage/atomic_file.h"
 #include "base/sys/machine_paths.h"
 #include "base/sys/process_runner.h"
-#include "base/sys/random.h"
+#include "ulvi_common/services/uuid_v4.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
@@ -117,19 +117,6 @@ std::string connectionFileName(std::string_view name) {
   return out + ".nmconnection";
 }
 
-std::string randomUuid() {
-  auto b = base::sys::secureRandomBytes(16);
-  b[6] = static_cast<std::uint8_t>((b[6] & 0x0f) | 0x40);
-  b[8] = static_cast<std::uint8_t>((b[8] & 0x3f) | 0x80);
-  static constexpr char hex[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < b.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out += '-';
-    out += hex[b[i] >> 4];
-    out += hex[b[i] & 0x0f];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -339,7 +326,7 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
     logError("[CommandExecutor] Error: Invalid arguments for setwificonfig");
     co_return rejected("Invalid arguments for setwificonfig");
   }
-  std::string keyfile = "[connection]\nid=" + *id + "\nuuid=" + randomUuid() +
+  std::string keyfile = "[connection]\nid=" + *id + "\nuuid=" + randomUuidV4() +
                         "\ntype=wifi\nautoconnect=true\n\n[wifi]\nmode=infrastructure\nssid=" + *ssidValue + "\n\n";
   if (!pskValue->empty()) keyfile += "[wifi-security]\nkey-mgmt=wpa-psk\npsk=" + *pskValue + "\n\n";
   keyfile += "[ipv4]\nmethod=auto\n\n[ipv6]\naddr-gen-mode=default\nmethod=auto\n";

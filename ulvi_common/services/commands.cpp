@@ -117,7 +117,6 @@ std::string connectionFileName(std::string_view name) {
   return out + ".nmconnection";
 }
 
-
 }  // namespace
 
 std::string maskSecretsForLog(std::string_view text) {
@@ -171,8 +170,7 @@ std::string maskSecretsForLog(std::string_view text) {
 std::string CommandResult::toString() const {
   return maskSecretsForLog("CommandResult(success: " + std::string(success ? "true" : "false") +
                            ", exitCode: " + std::to_string(exitCode) + ", stdout: " + inQuotes(stdOut) +
-                           ", stderr: " + inQuotes(stdErr) + ", exception: " + (exception ? *exception : "null") +
-                           ")");
+                           ", stderr: " + inQuotes(stdErr) + ", exception: " + (exception ? *exception : "null") + ")");
 }
 
 // ---- terminator ----
@@ -182,7 +180,8 @@ SystemTerminator::SystemTerminator(std::shared_ptr<base::sys::ProcessRunner> run
 base::async::Task<void> SystemTerminator::reboot() {
   std::vector<std::string> argv = {"sudo", "-n", "reboot"};
   auto r = co_await runner_->run(std::move(argv));
-  if (r.startFailed || r.exitCode != 0) logError("CommandExecutor: reboot failed", r.startFailed ? r.startError : r.err);
+  if (r.startFailed || r.exitCode != 0)
+    logError("CommandExecutor: reboot failed", r.startFailed ? r.startError : r.err);
 }
 
 base::async::Task<void> SystemTerminator::powerOff() {
@@ -268,16 +267,16 @@ base::async::Task<CommandResult> CommandExecutor::dispatch(std::string code, Jso
 
 base::async::Task<CommandResult> CommandExecutor::runBash(Json arguments) {
   // Wrong types are refused before anything runs; the arguments themselves stay out of the log.
-  const bool valid = arguments.is_object() && arguments.contains("command") && arguments["command"].is_string() &&
-                     (!arguments.contains("needsSudo") || arguments["needsSudo"].is_boolean() ||
-                      arguments["needsSudo"].is_null());
+  const bool valid =
+      arguments.is_object() && arguments.contains("command") && arguments["command"].is_string() &&
+      (!arguments.contains("needsSudo") || arguments["needsSudo"].is_boolean() || arguments["needsSudo"].is_null());
   if (!valid) {
     logError("[CommandExecutor] Error: Invalid arguments for bash command");
     co_return rejected("Invalid arguments for bash command");
   }
   const std::string command = arguments["command"].get<std::string>();
-  const bool needsSudo = arguments.contains("needsSudo") && arguments["needsSudo"].is_boolean() &&
-                         arguments["needsSudo"].get<bool>();
+  const bool needsSudo =
+      arguments.contains("needsSudo") && arguments["needsSudo"].is_boolean() && arguments["needsSudo"].get<bool>();
   log("CommandExecutor: Processing command...");
   log("CommandExecutor: Executing Bash (Shell: true): " + inQuotes(command) + " " + (needsSudo ? "with sudo" : ""));
   // The whole text is one script, so multi-line commands run in full and report their own status.
@@ -296,8 +295,7 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
   const auto optionalText = [&](const char* key) {
     return !arguments.contains(key) || arguments[key].is_null() || arguments[key].is_string();
   };
-  if (!arguments.is_object() || !optionalText("ssid") || !optionalText("password") ||
-      !optionalText("connectionName")) {
+  if (!arguments.is_object() || !optionalText("ssid") || !optionalText("password") || !optionalText("connectionName")) {
     logError("[CommandExecutor] Error: Invalid arguments for setwificonfig");
     co_return rejected("Invalid arguments for setwificonfig");
   }
@@ -339,8 +337,8 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
     std::vector<std::string> remove = {"nmcli", "connection", "delete", name};
     (void)co_await runCommand(std::move(remove), true);
 
-    const auto target = base::sys::MachinePaths::current().resolve(std::string(kConnectionsDir) + "/" +
-                                                                   connectionFileName(name));
+    const auto target =
+        base::sys::MachinePaths::current().resolve(std::string(kConnectionsDir) + "/" + connectionFileName(name));
     bool written = false;
     try {
       base::storage::atomicWrite(target, keyfile, 0600);
@@ -383,13 +381,15 @@ base::async::Task<CommandResult> CommandExecutor::getWifiConfig() {
   try {
     std::vector<std::string> allArgv = {"nmcli", "-t", "-f", "NAME,TYPE,DEVICE", "connection", "show"};
     auto all = co_await runCommand(std::move(allArgv), true);
-    std::vector<std::string> visibleArgv = {"nmcli", "-t", "-f", "ACTIVE,SSID,SIGNAL,SECURITY", "device", "wifi", "list"};
+    std::vector<std::string> visibleArgv = {"nmcli",  "-t",   "-f",  "ACTIVE,SSID,SIGNAL,SECURITY",
+                                            "device", "wifi", "list"};
     auto visible = co_await runCommand(std::move(visibleArgv), true);
-    std::vector<std::string> activeArgv = {"nmcli", "-t", "-f", "NAME,TYPE,DEVICE,STATE", "connection", "show", "--active"};
+    std::vector<std::string> activeArgv = {"nmcli",      "-t",   "-f",      "NAME,TYPE,DEVICE,STATE",
+                                           "connection", "show", "--active"};
     auto active = co_await runCommand(std::move(activeArgv), true);
     const auto section = [](const CommandResult& r) { return r.success ? r.stdOut : std::string(); };
-    co_return fixed("=== Active Connections ===\n" + section(active) + "\n\n=== All Connections ===\n" +
-                    section(all) + "\n\n=== Available WiFi Networks ===\n" + section(visible) + "\n");
+    co_return fixed("=== Active Connections ===\n" + section(active) + "\n\n=== All Connections ===\n" + section(all) +
+                    "\n\n=== Available WiFi Networks ===\n" + section(visible) + "\n");
   } catch (const std::exception& e) {
     logError("CommandExecutor: Error getting WiFi config", e);
     co_return failedWith("Get WiFi config failed: ", e.what());
@@ -400,7 +400,10 @@ base::async::Task<CommandResult> CommandExecutor::hardReset() {
   log("CommandExecutor: Handling Hard Reset (full reset) - reboot deferred until result reported");
   try {
     const auto& paths = base::sys::MachinePaths::current();
-    std::vector<std::string> argv = {std::string(kShell), "-c", std::string(kHardResetScript), "sh",
+    std::vector<std::string> argv = {std::string(kShell),
+                                     "-c",
+                                     std::string(kHardResetScript),
+                                     "sh",
                                      paths.resolve("/root/.cache").string(),
                                      paths.resolve("/root/.local/share").string(),
                                      paths.resolve("/root/.config/tevra").string()};
@@ -442,8 +445,8 @@ base::async::Task<CommandResult> CommandExecutor::runCommand(std::vector<std::st
     logError("CommandExecutor: Exception during command execution", *error);
     result.exitCode = -2;
     result.stdOut.clear();
-    result.stdErr = result.stdErr.empty() ? "Exception during execution: " + *error
-                                          : result.stdErr + "\nException: " + *error;
+    result.stdErr =
+        result.stdErr.empty() ? "Exception during execution: " + *error : result.stdErr + "\nException: " + *error;
     result.exception = *error;
     result.success = false;
     co_return result;

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <utility>
 
@@ -195,8 +195,7 @@ base::async::Task<SecureString> readPrivateKeyPemFromFile() {
         "designed for Linux/macOS.");
   }
   smartPrint("Home directory determined: " + *home);
-  const auto path =
-      base::sys::MachinePaths::current().resolve(*home + "/" + std::string(kKioskPrivateKeyRelativePath));
+  const auto path = base::sys::MachinePaths::current().resolve(*home + "/" + std::string(kKioskPrivateKeyRelativePath));
   smartPrint("Constructed full key file path: " + path.string());
   try {
     SecureString text = readKeyFile(path);

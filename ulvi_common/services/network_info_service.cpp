@@ -147,7 +147,8 @@ std::optional<std::vector<std::string>> NetworkInfoService::sysInterfaceNames() 
 
 std::optional<std::string> NetworkInfoService::macAddressOf(std::string_view name) const {
   if (!isPlainName(name)) return std::nullopt;
-  auto text = readSysFile(base::sys::MachinePaths::current().resolve("/sys/class/net/" + std::string(name) + "/address"));
+  auto text =
+      readSysFile(base::sys::MachinePaths::current().resolve("/sys/class/net/" + std::string(name) + "/address"));
   if (!text) return std::nullopt;
   std::string mac = trim(*text);
   if (mac.empty() || mac == kZeroMac) return std::nullopt;
@@ -237,8 +238,8 @@ base::async::Task<std::vector<NetworkInterfaceInfo>> NetworkInfoService::getNetw
       if (auto it = byName.find(name); it != byName.end()) info.ipAddress = firstIpv4(it->second);
       info.isConnected = info.isUp && info.ipAddress.has_value();
       if (*type == "WiFi") info.ssid = co_await getWifiSSID(name);
-      smartPrint("NetworkInfoService: Added " + info.type + " interface " + name + " (UP: " +
-                 (info.isUp ? "true" : "false") + ", connected: " + (info.isConnected ? "true" : "false") +
+      smartPrint("NetworkInfoService: Added " + info.type + " interface " + name +
+                 " (UP: " + (info.isUp ? "true" : "false") + ", connected: " + (info.isConnected ? "true" : "false") +
                  ", IP: " + orNull(info.ipAddress) + ", MAC: " + info.macAddress + ", SSID: " + orNull(info.ssid) +
                  ")");
       out.push_back(std::move(info));

@@ -105,8 +105,8 @@ TEST_F(CommandExecutorTest, FixedAnswersAndRejectedInputRunNothing) {
 
 TEST_F(CommandExecutorTest, DesktopRefusesEveryCommandAndEveryTerminalAction) {
   auto executor = make(/*kiosk=*/false, /*recordingTerminator=*/true);
-  for (std::string code : {"bash", "reboot", "shutdown", "upgrade", "refresh", "healthcheck", "softreset",
-                           "hardreset", "setwificonfig", "getwificonfig", "other"}) {
+  for (std::string code : {"bash", "reboot", "shutdown", "upgrade", "refresh", "healthcheck", "softreset", "hardreset",
+                           "setwificonfig", "getwificonfig", "other"}) {
     SCOPED_TRACE(code);
     auto r = run(executor, code, Json{{"command", "id"}, {"ssid", "Home"}});
     EXPECT_FALSE(r.success);
@@ -143,7 +143,8 @@ TEST_F(CommandExecutorTest, ElevatedBashAndUpgradeAndStartFailure) {
   EXPECT_EQ(r.stdOut, "done");
   auto u = run(executor, "upgrade");
   EXPECT_TRUE(u.success);
-  EXPECT_EQ(argvs(), (std::vector<Argv>{{"sudo", "-n", "/bin/sh", "-c", "whoami"}, {"sudo", "-n", "tevractl", "upgrade"}}));
+  EXPECT_EQ(argvs(),
+            (std::vector<Argv>{{"sudo", "-n", "/bin/sh", "-c", "whoami"}, {"sudo", "-n", "tevractl", "upgrade"}}));
 
   CommandExecutor::Options o;
   o.runner = std::make_shared<FakeProcessRunner>();  // unscripted: every call fails to start
@@ -213,8 +214,7 @@ TEST_F(CommandExecutorTest, SetWifiConfigFallsBackToAnElevatedWriterOnStandardIn
   const auto& writer = runner_->calls()[1];
   ASSERT_GE(writer.argv.size(), 7u);
   EXPECT_EQ(writer.argv[2], "/bin/sh");
-  EXPECT_EQ(writer.argv.back(),
-            resolve("/etc/NetworkManager/system-connections/Tevra-WiFi.nmconnection").string());
+  EXPECT_EQ(writer.argv.back(), resolve("/etc/NetworkManager/system-connections/Tevra-WiFi.nmconnection").string());
   ASSERT_TRUE(writer.options.stdinText);
   EXPECT_NE(writer.options.stdinText->find("psk=pw-123456\n"), std::string::npos);
   for (const auto& call : runner_->calls())
@@ -296,7 +296,8 @@ TEST(CommandResultText, MasksSecretsAndNamesEveryField) {
   CommandResult r;
   r.success = true;
   r.stdOut = "psk=abc";
-  EXPECT_EQ(r.toString(), "CommandResult(success: true, exitCode: 0, stdout: \"psk=***\", stderr: \"\", exception: null)");
+  EXPECT_EQ(r.toString(),
+            "CommandResult(success: true, exitCode: 0, stdout: \"psk=***\", stderr: \"\", exception: null)");
 
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"{\"password\":\"p w\",\"ssid\":\"x\"}", "{\"password\":\"***\",\"ssid\":\"x\"}"},

@@ -22,7 +22,8 @@ using base::json::Json;
 using PKey = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
 
 constexpr std::string_view kKeyPath = "/home/test/.ssh/id_rsa_private.pem";
-constexpr std::string_view kSecondMessage = "Decryption failed. Ensure the token is valid and the private key is correct.";
+constexpr std::string_view kSecondMessage =
+    "Decryption failed. Ensure the token is valid and the private key is correct.";
 
 // Keys are made at run time, once per program: no private key lives in the tree.
 EVP_PKEY* machineKey() {
@@ -128,7 +129,8 @@ TEST_F(DecoderDiscoverTest, BadTokensAndPlaintextsGiveTheirMessage) {
 
   const std::string notJson = failure(tokenFor(machineKey(), "username=Pw-9f2!x"));
   EXPECT_EQ(notJson, "Failed to decode or parse data: the plaintext is not valid JSON");
-  EXPECT_EQ(failure(tokenFor(machineKey(), "\xff\xfe{}")), "Failed to decode or parse data: the plaintext is not valid UTF-8");
+  EXPECT_EQ(failure(tokenFor(machineKey(), "\xff\xfe{}")),
+            "Failed to decode or parse data: the plaintext is not valid UTF-8");
 
   const auto raw = base::crypto::base64Decode(good);
   const std::vector<std::pair<std::string, std::string>> second = {

@@ -66,9 +66,9 @@ TEST_F(DeviceInfoServiceTest, PayloadOverAFixtureMachineHasTheTwelveKeysInOrder)
   const Json payload = run(service->gatherDeviceInfoPayload());
   std::vector<std::string> keys;
   for (const auto& [key, value] : payload.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"hostname", "duid", "hardware", "serialNumber", "ip", "macAddress", "ipWan",
-                                            "macAddressWan", "kernelVersion", "firmwareVersion", "version",
-                                            "publicIp"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"hostname", "duid", "hardware", "serialNumber", "ip", "macAddress", "ipWan",
+                                      "macAddressWan", "kernelVersion", "firmwareVersion", "version", "publicIp"}));
   EXPECT_EQ(payload["hostname"], "kiosk-12");
   EXPECT_TRUE(std::regex_match(payload["duid"].get<std::string>(),
                                std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")));
@@ -129,7 +129,8 @@ TEST_F(DeviceInfoServiceTest, SerialSourcesInTurn) {
   const std::vector<std::pair<std::string, bool>> validity = {
       {"n/a", true}, {"N/A", false}, {"  ", false}, {"to be filled by o.e.m.", false}, {"Default String x", false},
       {"ABC", true}};
-  for (const auto& [candidate, valid] : validity) EXPECT_EQ(DeviceInfoService::isValidSerial(candidate), valid) << candidate;
+  for (const auto& [candidate, valid] : validity)
+    EXPECT_EQ(DeviceInfoService::isValidSerial(candidate), valid) << candidate;
 }
 
 TEST_F(DeviceInfoServiceTest, EmptyDuidFileIsRewrittenAndUnreadableEntriesFallBack) {

@@ -44,10 +44,10 @@ class NetworkInfoServiceTest : public test::MachineTest {
 
 TEST(NetworkInterfaceClassification, ReportsOnlyPhysicalEthernetAndWifi) {
   const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-      {"lo", std::nullopt},         {"br-1a2b", std::nullopt},        {"docker0", std::nullopt},
-      {"veth12", std::nullopt},     {"virbr0", std::nullopt},         {"enx00e04c680001", std::nullopt},
-      {"tun0", std::nullopt},       {"eth0", "Ethernet"},             {"enp3s0", "Ethernet"},
-      {"eno1", "Ethernet"},         {"wlan0", "WiFi"},                {"wlp2s0", "WiFi"},
+      {"lo", std::nullopt},     {"br-1a2b", std::nullopt}, {"docker0", std::nullopt},
+      {"veth12", std::nullopt}, {"virbr0", std::nullopt},  {"enx00e04c680001", std::nullopt},
+      {"tun0", std::nullopt},   {"eth0", "Ethernet"},      {"enp3s0", "Ethernet"},
+      {"eno1", "Ethernet"},     {"wlan0", "WiFi"},         {"wlp2s0", "WiFi"},
   };
   for (const auto& [name, type] : cases) EXPECT_EQ(classifyNetworkInterface(name), type) << name;
 }
@@ -66,7 +66,7 @@ TEST_F(NetworkInfoServiceTest, AddressesComeFromSysAndTheSystemListAndAreCached)
          {"wlan0", {"192.168.1.20"}}};
   auto& service = make();
   NetworkInfo expected;
-  expected.ip = "10.0.0.2";  // the first in the system's order with an address
+  expected.ip = "10.0.0.2";                   // the first in the system's order with an address
   expected.macAddress = "aa:bb:cc:00:00:01";  // the first in /sys order
   expected.ipWan = "192.168.1.20";
   expected.macAddressWan = "aa:bb:cc:00:00:03";

@@ -11,15 +11,27 @@ endfunction()
 
 # One static library from every .cpp of a folder, e.g. tevra_module(tevra_base_async base/async LIBS ...).
 # Each folder is its own library so that a half-finished neighbour never breaks a build of this one.
-# RECURSE takes the .cpp files of subfolders too (the application packages nest deeply).
+# RECURSE takes the .cpp files of subfolders too (the application packages nest deeply), except those of a
+# subfolder with a CMakeLists.txt of its own: that subfolder is another library.
+# ALSO takes further folders (not their subfolders) whose files build into this library.
 # EXCLUDE takes regexes of paths that belong to other libraries.
 function(tevra_module target dir)
-  cmake_parse_arguments(ARG "RECURSE" "" "LIBS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "LIBS;EXCLUDE;ALSO" ${ARGN})
+  set(_root "${PROJECT_SOURCE_DIR}/${dir}")
   if(ARG_RECURSE)
-    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${_root}/*.cpp")
+    file(GLOB_RECURSE _own_lists CONFIGURE_DEPENDS "${_root}/*/CMakeLists.txt")
+    foreach(_list IN LISTS _own_lists)
+      get_filename_component(_sub "${_list}" DIRECTORY)
+      list(FILTER _sources EXCLUDE REGEX "^${_sub}/")
+    endforeach()
   else()
-    file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    file(GLOB _sources CONFIGURE_DEPENDS "${_root}/*.cpp")
   endif()
+  foreach(_also IN LISTS ARG_ALSO)
+    file(GLOB _more CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${_also}/*.cpp")
+    list(APPEND _sources ${_more})
+  endforeach()
   list(FILTER _sources EXCLUDE REGEX ".*_main\\.cpp$")
   foreach(_rx IN LISTS ARG_EXCLUDE)
     list(FILTER _sources EXCLUDE REGEX "${_rx}")
@@ -55,4 +67,10 @@ function(tevra_test_suite target dir)
   tevra_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${ARG_LABELS}")
+endfunction()
+
+# GTK code builds without the deprecated API.
+function(tevra_gtk_flags target)
+  target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
+                             GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
 endfunction()

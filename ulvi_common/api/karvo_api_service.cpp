@@ -10,7 +10,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_pellam.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -3,7 +3,7 @@
 #include "ulvi_common/di/data_layer_injection.h"
 #include "ulvi_common/di/domain_layer_injection.h"
 #include "ulvi_common/di/global_presentation_layer_injection.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/di/startup_services_injection.h"
 
 namespace ulvi::di {

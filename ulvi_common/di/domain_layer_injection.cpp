@@ -4,7 +4,7 @@
 
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/session/user_access_rights_service.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi::di {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "ulvi_common/core/session/interfaces/network_metrics_service_interface.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/network_metrics_service.h"
 
 namespace ulvi::di {

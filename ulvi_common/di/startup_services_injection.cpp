@@ -1,6 +1,6 @@
 #include "ulvi_common/di/startup_services_injection.h"
 
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi::di {
 

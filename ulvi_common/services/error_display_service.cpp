@@ -5,7 +5,7 @@
 
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/stores/popup_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 

@@ -14,7 +14,7 @@
 #include "ulvi_common/api/jwt_401_cache.h"
 #include "ulvi_common/constants/package_info.h"
 #include "ulvi_common/data/auth/token_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/karvo_app.h"
 
 namespace ulvi::api::test {

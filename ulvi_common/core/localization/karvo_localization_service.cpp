@@ -8,7 +8,7 @@
 #include "base/json/json.h"
 #include "ulvi_common/constants/translator.h"
 #include "ulvi_common/core/localization/localization_extension.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 

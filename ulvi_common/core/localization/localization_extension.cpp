@@ -3,7 +3,7 @@
 #include "ulvi_common/core/localization/common_app_localizations.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/localization/language_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 

@@ -5,7 +5,7 @@
 
 #include "ulvi_common/core/session/interfaces/error_display_service_interface.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 

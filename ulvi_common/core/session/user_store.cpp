@@ -34,7 +34,7 @@
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/data/auth/history/login_history_store.h"
 #include "ulvi_common/data/auth/token_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/karvo_app.h"

@@ -14,7 +14,7 @@
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
 #include "ulvi_common/data/auth/token_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 
 namespace ulvi {

@@ -8,7 +8,7 @@
 #include "ulvi_common/core/stores/form_error_store.h"
 #include "ulvi_common/core/stores/form_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 

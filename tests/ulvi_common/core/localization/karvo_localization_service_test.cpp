@@ -13,7 +13,7 @@
 #include "ulvi_common/constants/translator.h"
 #include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/localization/localization_extension.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 namespace {

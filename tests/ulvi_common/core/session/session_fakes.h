@@ -60,7 +60,7 @@
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/data/auth/history/login_history_store.h"
 #include "ulvi_common/data/auth/token_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 
 namespace tevra::test::session {

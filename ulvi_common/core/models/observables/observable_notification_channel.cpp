@@ -10,7 +10,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_type_code.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {

@@ -9,7 +9,7 @@
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/source_keys.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -15,7 +15,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/models/schedules/safe_room_sensor_settings.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/logger.h"
 

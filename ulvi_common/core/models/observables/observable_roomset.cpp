@@ -5,7 +5,7 @@
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/source_keys.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {

@@ -5,7 +5,7 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 

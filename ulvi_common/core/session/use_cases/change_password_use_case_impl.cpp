@@ -18,7 +18,7 @@
 #include "ulvi_common/data/auth/token_store.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {

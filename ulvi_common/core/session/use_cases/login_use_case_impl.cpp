@@ -10,7 +10,7 @@
 #include "ulvi_common/core/session/interfaces/login_api_clients_interface.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
 #include "ulvi_common/data/auth/token_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/utils/auth_performance_profiler.h"
 #include "ulvi_common/utils/logger.h"

@@ -9,7 +9,7 @@
 #include "ulvi_common/core/session/interfaces/error_display_service_interface.h"
 #include "ulvi_common/core/session/interfaces/reset_password_proxy_interface.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {

@@ -5,7 +5,7 @@
 
 #include "base/async/errors.h"
 #include "ulvi_common/data/auth/history/login_history_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 

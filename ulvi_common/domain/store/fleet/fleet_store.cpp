@@ -15,7 +15,7 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/session/user_access_rights_service.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"

@@ -3,7 +3,7 @@
 #include "base/async/scheduler.h"
 #include "ulvi_common/core/session/user_store.h"
 #include "ulvi_common/data/auth/history/login_history_store.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_reader_interface.h"
 #include "ulvi_common/domain/store/fleet/user_store_fleet_session.h"

@@ -27,7 +27,7 @@
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/core/session/user_access_rights_service.h"
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"

@@ -1,4 +1,4 @@
-#include "ulvi_common/di/service_locator.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 #include <cxxabi.h>
 

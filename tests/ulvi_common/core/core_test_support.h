@@ -15,17 +15,10 @@
 
 namespace tevra::test {
 
-// The repository root: the nearest folder above this file that holds ulvi_common/ and tests/.
-inline std::filesystem::path sourceRoot() {
-  auto dir = std::filesystem::path(__FILE__).parent_path();
-  while (!dir.empty() && dir != dir.root_path()) {
-    if (std::filesystem::is_directory(dir / "ulvi_common") && std::filesystem::is_directory(dir / "tests")) return dir;
-    dir = dir.parent_path();
-  }
-  throw std::runtime_error("source root not found above " + std::string(__FILE__));
-}
+// The repository root, from the build: __FILE__ may be relative (compiler caches rewrite it).
+inline std::filesystem::path sourceRoot() { return std::filesystem::path(TEVRA_SOURCE_DIR); }
 
-inline std::filesystem::path coreFixtures() { return std::filesystem::path(__FILE__).parent_path() / "fixtures"; }
+inline std::filesystem::path coreFixtures() { return sourceRoot() / "tests" / "ulvi_common" / "core" / "fixtures"; }
 
 // Debug printing on, a logger of its own on `scheduler`, standard output silent; the messages logged.
 class DebugLogCapture {

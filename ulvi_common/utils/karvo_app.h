@@ -8,6 +8,7 @@
 #include "base/async/task.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/constants/package_info.h"
+#include "ulvi_common/constants/test_server.h"
 
 namespace ulvi {
 
@@ -24,12 +25,17 @@ class KarvoApp {
 
   // ---- servers ----
   virtual bool enable_API_openapi() const { return enable_API_openapi_; }
-  virtual std::string API_openapi_url() const { return API_openapi_url_; }
+  // The local test server's when its switch is on (test_server.h).
+  virtual std::string API_openapi_url() const {
+    return testServerUrl("TEVRA_TEST_OPENAPI_URL").value_or(API_openapi_url_);
+  }
   virtual bool enable_API_ulvicoreLogistic() const { return enable_API_ulvicoreLogistic_; }
   // When false, the logistic instance is the primary core URL.
   virtual bool enable_API_ulvicoreBrokerEu() const { return enable_API_ulvicoreBrokerEu_; }
   virtual bool enable_API_pellam() const { return enable_API_pellam_; }
-  virtual std::string API_pellam_url() const { return API_pellam_url_; }
+  virtual std::string API_pellam_url() const {
+    return testServerUrl("TEVRA_TEST_PELLAM_URL").value_or(API_pellam_url_);
+  }
   // Overridable by the environment variable of the same name (AppConfig::read).
   virtual std::string API_ulvicoreLogistic_url() const;
   // Overridable by the environment variable of the same name, in every edition.

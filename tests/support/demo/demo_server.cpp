@@ -1,0 +1,811 @@
+#include "tests/support/demo/demo_server.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+
+#include "base/async/scheduler.h"
+#include "base/crypto/encoding.h"
+#include "base/json/json.h"
+#include "base/sys/clock.h"
+#include "base/sys/random.h"
+#include "tests/support/demo/demo_kiosk_key.h"
+#include "tests/support/demo/demo_wire.h"
+#include "tests/support/net/fake_server.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "ulvi_common/data/network/wire/read_error.h"
+
+namespace tevra::demo {
+
+using base::json::Json;
+using tevra::test::FakeServer;
+using tevra::test::RecordedRequest;
+using tevra::test::Reply;
+using tevra::test::ServerStream;
+
+namespace {
+
+constexpr std::int64_t kMinute = 60'000'000;
+
+enum class Kind { openapi, logistic, broker, pellam };
+const char* kindName(Kind k) {
+  switch (k) {
+    case Kind::openapi:
+      return "openapi";
+    case Kind::logistic:
+      return "logistic";
+    case Kind::broker:
+      return "broker";
+    case Kind::pellam:
+      return "pellam";
+  }
+  return "?";
+}
+
+// A logged-in account: what its bearer token stands for.
+struct Session {
+  std::string username;
+  std::string organizationLabel;
+  int role = 2;
+};
+
+// A stream token handed out by a stream-URL request.
+struct Ticket {
+  std::string organizationLabel;
+  bool kiosk = false;
+  Kind kind = Kind::logistic;
+};
+
+struct Subscriber {
+  std::shared_ptr<ServerStream> stream;
+  Ticket ticket;
+  std::int64_t openedAt = 0;
+};
+
+std::string segment(const std::string& path, std::size_t index) {
+  std::size_t start = 1;
+  for (std::size_t i = 0; i < index; ++i) {
+    start = path.find('/', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  const auto end = path.find('/', start);
+  return path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string lastSegment(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string queryValue(const std::string& query, const std::string& key) {
+  std::size_t pos = 0;
+  while (pos <= query.size()) {
+    const auto amp = query.find('&', pos);
+    const std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
+    const auto eq = pair.find('=');
+    if (pair.substr(0, eq) == key) {
+      std::string raw = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
+      std::string out;
+      for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '%' && i + 2 < raw.size()) {
+          out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          out += raw[i] == '+' ? ' ' : raw[i];
+        }
+      }
+      return out;
+    }
+    if (amp == std::string::npos) break;
+    pos = amp + 1;
+  }
+  return {};
+}
+
+template <class T>
+Reply record(const T& value, int status = 200) {
+  return Reply::json(value.toJson().dump(), status);
+}
+
+// Failures as the core server's envelope, which every client reads.
+Reply failure(int status, const std::string& message, Json extra = Json::object()) {
+  Json body = {{"status", status}, {"message", message}, {"code", status}};
+  for (auto& [k, v] : extra.items()) body[k] = v;
+  return Reply::json(body.dump(), status);
+}
+
+// A body that cannot be read is the caller's fault (400), naming where the reader stopped.
+struct BadBody : std::runtime_error {
+  BadBody(std::string message, std::string path) : std::runtime_error(std::move(message)), path(std::move(path)) {}
+  std::string path;
+};
+
+template <class T>
+T readBody(const RecordedRequest& req) {
+  Json json;
+  try {
+    json = Json::parse(req.body.empty() ? std::string("{}") : req.body);
+  } catch (const std::exception& e) {
+    throw BadBody(std::string("body is not JSON: ") + e.what(), "");
+  }
+  try {
+    return T::fromJson(json);
+  } catch (const ulvi::wire::ReadError& e) {
+    throw BadBody(e.what(), e.path());
+  }
+}
+
+std::int64_t clockMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(base::sys::Clock::current().now().time_since_epoch())
+      .count();
+}
+
+std::string fakeJwt(const std::string& subject, std::int64_t nowMicros) {
+  const Json header = {{"alg", "none"}, {"typ", "JWT"}};
+  const Json payload = {{"sub", subject}, {"iss", "tevra-demo"}, {"exp", nowMicros / 1'000'000 + 12 * 3600}};
+  return base::crypto::base64UrlEncode(header.dump()) + "." + base::crypto::base64UrlEncode(payload.dump()) + "." +
+         base::sys::randomHex(16);
+}
+
+}  // namespace
+
+struct DemoServer::Impl {
+  explicit Impl(DemoServerOptions o)
+      : opt(std::move(o)), now0(opt.nowMicros.value_or(clockMicros())), state(opt.seed, now0) {}
+
+  DemoServerOptions opt;
+  std::int64_t now0;
+  DemoState state;
+  std::unique_ptr<FakeServer> openapi, logistic, broker, pellam;
+  std::unique_ptr<KioskKey> kioskKey;
+  std::map<std::string, Session> sessions;  // by bearer token
+  std::map<std::string, Ticket> tickets;    // by stream token
+  std::vector<Subscriber> subscribers;
+  std::vector<std::string> lines;
+  std::vector<base::async::TimerHandle> timers;
+  std::uint64_t requestCount = 0;
+  std::uint64_t scenarioStep = 0;
+
+  // Virtual time moves the scenario: the fixture's now plus the scheduler's elapsed time, so the manual
+  // scheduler of a test and the real clock of a run both give consistent dates.
+  std::int64_t now() const { return opt.nowMicros ? *opt.nowMicros + elapsedMicros() : clockMicros(); }
+  std::int64_t elapsedMicros() const {
+    if (!scenarioStart || !scheduler) return 0;
+    return std::chrono::duration_cast<std::chrono::microseconds>(scheduler->now() - *scenarioStart).count();
+  }
+  // The scheduler the scenario runs on, and when it started there.
+  base::async::Scheduler* scheduler = nullptr;
+  std::optional<base::async::TimePoint> scenarioStart;
+
+  void log(const std::string& line) {
+    lines.push_back(line);
+    if (opt.log) {
+      opt.log(line);
+    } else {
+      std::fprintf(stderr, "demo_server: %s\n", line.c_str());
+    }
+  }
+
+  FakeServer& server(Kind k) {
+    switch (k) {
+      case Kind::openapi:
+        return *openapi;
+      case Kind::logistic:
+        return *logistic;
+      case Kind::broker:
+        return *broker;
+      case Kind::pellam:
+        return *pellam;
+    }
+    return *logistic;
+  }
+
+  const Session* session(const RecordedRequest& req) const {
+    const auto header = req.headers.get("Authorization");
+    if (!header || !header->starts_with("Bearer ")) return nullptr;
+    auto it = sessions.find(header->substr(7));
+    return it == sessions.end() ? nullptr : &it->second;
+  }
+
+  // The organization a request is about: the one it names, else the account's own.
+  std::string organizationFor(const Session& s, const std::string& named) const {
+    if (!named.empty() && named != "*") {
+      if (s.role == 5 || named == s.organizationLabel) return named;
+      return {};  // another organization: nothing of it is shown
+    }
+    return s.organizationLabel;
+  }
+
+  using Handler = std::function<Reply(const RecordedRequest&)>;
+
+  // Every route goes through here: faults, the request log and the error answers, so no handler failure
+  // can reach the server loop.
+  void on(Kind kind, const std::string& method, const std::string& pattern, Handler handler, bool open = false) {
+    server(kind).route(method, pattern, [this, kind, handler, open](const RecordedRequest& req) {
+      Reply reply;
+      try {
+        ++requestCount;
+        if (!open && !session(req)) {
+          reply = failure(401, "not logged in");
+        } else if (opt.failEvery > 0 && requestCount % static_cast<std::uint64_t>(opt.failEvery) == 0) {
+          reply = failure(500, "demo fault: every " + std::to_string(opt.failEvery) + "th request fails");
+        } else {
+          reply = handler(req);
+        }
+      } catch (const BadBody& e) {
+        reply = failure(400, e.what(), {{"path", e.path}});
+      } catch (const std::exception& e) {
+        reply = failure(500, e.what());
+      }
+      log(std::string(kindName(kind)) + " " + req.method + " " + req.path + " " + std::to_string(reply.status));
+      if (opt.delay.count() > 0) reply.delay = opt.delay;
+      return reply;
+    });
+  }
+
+  void fallback(Kind kind) {
+    // Added first, so every other route wins over it.
+    server(kind).route("*", "*", [this, kind](const RecordedRequest& req) {
+      log(std::string(kindName(kind)) + " unknown route: " + req.method + " " + req.path);
+      return failure(404, "no such route: " + req.method + " " + req.path);
+    });
+  }
+
+  // ---- answers shared by the core instances ----
+
+  Reply authenticate(Kind kind, const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::UserAuthenticateRequest>(req);
+    std::string name = body.username;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const DemoUser* user = state.user(name);
+    const bool orgOk = user && (body.organizationLabel.empty() || body.organizationLabel == "*" ||
+                                body.organizationLabel == user->organizationLabel || user->role == 5);
+    if (!user || body.password != opt.password || !orgOk) return failure(401, "wrong user name or password");
+    const std::string jwt = fakeJwt(user->oid, now());
+    sessions[jwt] = Session{user->username, user->organizationLabel, user->role};
+    ulvicore::UserAuthenticateAnswer answer;
+    answer.oid = user->oid;
+    answer.jwt = jwt;
+    answer.expiresAt = ulvi::wire::formatDateTime(utc(now() + 12 * 60 * kMinute));
+    answer.username = user->username;
+    answer.role = user->role;
+    answer.needNewPassword = false;
+    answer.organizationLabel = user->organizationLabel;
+    answer.firstName = user->firstName;
+    answer.lastName = user->lastName;
+    answer.needstwofactor = false;
+    answer.affinity = kindName(kind);
+    return record(ulvicore::ULVIResponseUserAuthenticateAnswer{.data = answer, .status = 200, .message = "OK"});
+  }
+
+  const DemoUser* userOf(const RecordedRequest& req) {
+    const Session* s = session(req);
+    return s ? state.user(s->username) : nullptr;
+  }
+
+  std::string streamToken(const std::string& organizationLabel, bool kiosk, Kind kind) {
+    const std::string token = "st-" + base::sys::randomHex(16);
+    tickets[token] = Ticket{organizationLabel, kiosk, kind};
+    return token;
+  }
+
+  void openStream(Kind kind, const RecordedRequest& req, std::shared_ptr<ServerStream> stream) {
+    const auto it = tickets.find(lastSegment(req.path));
+    if (it == tickets.end() || it->second.kind != kind) {
+      log(std::string(kindName(kind)) + " stream with an unknown token refused");
+      stream->close();
+      return;
+    }
+    Ticket ticket = it->second;
+    tickets.erase(it);  // one stream per token
+    log(std::string(kindName(kind)) + " stream opened for " + ticket.organizationLabel +
+        (ticket.kiosk ? " (kiosk)" : ""));
+    send(*stream, Json{{"type", "idle"}});
+    subscribers.push_back(Subscriber{std::move(stream), ticket, now()});
+  }
+
+  static void send(ServerStream& stream, const Json& message) { stream.send("data: " + message.dump() + "\n\n"); }
+
+  // Pushes what changed in a room to every stream of its organization, on the room's own server.
+  void publishRoom(const DemoRoom& room) {
+    const DemoOrganization* org = state.organization(room.organizationLabel);
+    if (!org) return;
+    std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
+    for (auto& sub : subscribers) {
+      if (sub.ticket.organizationLabel != room.organizationLabel) continue;
+      const bool openapiStream = sub.ticket.kind == Kind::openapi;
+      if (openapiStream != (org->home == Home::openapi)) continue;
+      if (openapiStream) {
+        Json data = openapiRoom(state, room).toJson();
+        data["organizationLabel"] = room.organizationLabel;
+        send(*sub.stream, Json{{"type", "room"}, {"data", data}});
+      } else {
+        send(*sub.stream, Json{{"type", "room"},
+                               {"oid", room.oid},
+                               {"operation", "full"},
+                               {"organizationLabel", room.organizationLabel},
+                               {"ucode", room.version},
+                               {"data", coreRoom(state, room).toJson()}});
+        if (room.alertId && !sub.ticket.kiosk) {
+          if (const DemoAlert* a = state.alert(*room.alertId))
+            send(*sub.stream, Json{{"type", "alert"},
+                                   {"oid", a->id},
+                                   {"roomOid", room.oid},
+                                   {"operation", "full"},
+                                   {"organizationLabel", room.organizationLabel},
+                                   {"data", coreAlert(*a).toJson()}});
+        }
+      }
+    }
+  }
+
+  Reply corePoll(const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::ShortPollRequest>(req);
+    const std::string org = organizationFor(*session(req), body.organizationLabel.value_or(""));
+    Json list = Json::array();
+    const DemoOrganization* o = state.organization(org);
+    if (o && o->home == Home::core)
+      for (const DemoRoomset* rs : state.roomsetsOf(org)) list.push_back(coreRoomset(state, *rs).toJson());
+    return Reply::json(Json{{"status", 200}, {"data", {{"roomsetList", list}}}}.dump());
+  }
+
+  Reply coreAlerts(const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::NgAlertsRequest>(req);
+    const std::string org = organizationFor(*session(req), body.org);
+    const auto since = ulvi::wire::parseDateTime(body.since);
+    const auto to = ulvi::wire::parseDateTime(body.to);
+    const auto rows = state.alertsOf(org, since ? since->micros : 0, to ? to->micros : now() + 24 * 60 * kMinute);
+    const std::int64_t perPage = std::clamp<std::int64_t>(body.perPage, 1, 500);
+    const std::int64_t page = std::max<std::int64_t>(body.page, 1);
+    ulvicore::NgAlertsResponse answer;
+    ulvicore::NgStatistics stats{.totalCount = static_cast<std::int64_t>(rows.size()), .fallCount = 0};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      if (rows[i]->type == 5) ++*stats.fallCount;
+      if (static_cast<std::int64_t>(i) >= (page - 1) * perPage && static_cast<std::int64_t>(i) < page * perPage)
+        answer.alerts.push_back(coreAlertRow(state, *rows[i]));
+    }
+    const auto total = static_cast<std::int64_t>(rows.size());
+    const std::int64_t pages = (total + perPage - 1) / perPage;
+    answer.pagination = ulvicore::NgPaginationInfo{.page = page,
+                                                   .perPage = perPage,
+                                                   .totalCount = total,
+                                                   .totalPages = pages,
+                                                   .hasNextPage = page<pages, .hasPrevPage = page> 1};
+    answer.filters = ulvicore::NgFiltersInfo{.org = org, .since = body.since, .to = body.to};
+    answer.statistics = stats;
+    answer.compact = false;
+    return record(ulvicore::ULVIResponseNgAlertsResponse{.data = answer, .status = 200});
+  }
+
+  // A write about a room: found, in an organization the account may change, on this server generation.
+  DemoRoom* writableRoom(const RecordedRequest& req, Home home) {
+    DemoRoom* room = state.room(segment(req.path, 1));
+    if (!room) return nullptr;
+    const Session* s = session(req);
+    const DemoOrganization* org = state.organization(room->organizationLabel);
+    if (!org || org->home != home) return nullptr;
+    if (s->role != 5 && s->organizationLabel != room->organizationLabel) return nullptr;
+    return room;
+  }
+
+  Reply takeInCharge(const RecordedRequest& req, Home home) {
+    if (home == Home::core) (void)readBody<ulvicore::PostTakeChargeRequest>(req);
+    DemoRoom* room = writableRoom(req, home);
+    if (!room) return failure(404, "no such room");
+    const Session* s = session(req);
+    if (!state.takeInCharge(room->oid, s->username, now())) return failure(409, "the room has no open alert");
+    log("take-in-charge of " + room->label + " (" + room->organizationLabel + ") by " + s->username);
+    publishRoom(*room);
+    if (home == Home::openapi) return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
+    ulvicore::TakeChargeResponse answer;
+    answer.outcome = true;
+    answer.beginHandlingData = ulvicore::BeginHandling{.beginHandlingAt = utc(now()), .beginHandlingdBy = s->username};
+    return record(ulvicore::ULVIResponseTakeChargeResponse{.data = answer, .status = 200});
+  }
+
+  Reply snooze(const RecordedRequest& req, bool snoozed) {
+    DemoRoom* room = writableRoom(req, Home::core);
+    if (!room) return failure(404, "no such room");
+    const bool changed = state.setSnoozed(room->oid, snoozed);
+    if (changed) publishRoom(*room);
+    return record(ulvicore::ULVIResponseBoolean{.data = changed, .status = 200});
+  }
+
+  Reply detection(const RecordedRequest& req, Home home, bool DemoRoom::*flag, bool value) {
+    DemoRoom* room = writableRoom(req, home);
+    if (!room) return failure(404, "no such room");
+    room->*flag = value;
+    state.touch(*room);
+    publishRoom(*room);
+    if (home == Home::openapi) return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
+  Reply discover(const RecordedRequest& req) {
+    (void)readBody<ulvicore::KioskDiscoverRequest>(req);
+    if (!kioskKey) return failure(403, "kiosk discovery is off (start the server with --kiosk)");
+    const DemoUser* kiosk = nullptr;
+    for (const auto& u : state.users)
+      if (u.role == 0 && u.organizationLabel == opt.kioskOrganization) kiosk = &u;
+    if (!kiosk) return failure(404, "no kiosk account");
+    const Json credentials = {{"username", kiosk->username}, {"password", opt.password}, {"userId", kiosk->oid}};
+    log("kiosk discovery: credentials of " + kiosk->username + " sent encrypted");
+    return record(ulvicore::ULVIResponseString{.data = kioskKey->encryptToBase64(credentials.dump()), .status = 200});
+  }
+
+  void routeCore(Kind kind) {
+    fallback(kind);
+    on(
+        kind, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
+    on(
+        kind, "GET", "/version",
+        [](const RecordedRequest&) {
+          ulvicore::VersionInfo v{.version = "1.0.0",
+                                  .buildNumber = "27",
+                                  .branch = "demo",
+                                  .tag = "demo",
+                                  .publishedAt = "2026-01-01T00:00:00Z",
+                                  .platform = "linux"};
+          return record(ulvicore::ULVIResponseVersionInfo{.data = v, .status = 200});
+        },
+        true);
+    on(
+        kind, "POST", "/user/authenticate",
+        [this, kind](const RecordedRequest& req) { return authenticate(kind, req); }, true);
+    on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
+      ulvicore::WhoAmIResponse who;
+      who.user = coreUser(*userOf(req));
+      who.tokenExpiresAt = utc(now() + 12 * 60 * kMinute);
+      who.secondsUntilExpiration = 12 * 3600;
+      who.secondsSinceLastAction = 0;
+      return record(ulvicore::ULVIResponseWhoAmIResponse{.data = who, .status = 200});
+    });
+    on(kind, "GET", "/user", [this](const RecordedRequest& req) {
+      const Session* s = session(req);
+      std::vector<ulvicore::User> users;
+      for (const auto& u : state.users)
+        if (s->role == 5 || u.organizationLabel == s->organizationLabel) users.push_back(coreUser(u));
+      return record(ulvicore::ULVIResponseIEnumerableUser{.data = users, .status = 200});
+    });
+    on(kind, "GET", "/organization", [this](const RecordedRequest& req) {
+      const Session* s = session(req);
+      std::vector<ulvicore::Organization> out;
+      for (const auto& o : state.organizations)
+        if (o.home == Home::core && (s->role == 5 || o.label == s->organizationLabel))
+          out.push_back(coreOrganization(o));
+      return record(ulvicore::ULVIResponseIEnumerableOrganization{.data = out, .status = 200});
+    });
+    on(kind, "GET", "/organization/list", [this](const RecordedRequest&) {
+      std::vector<ulvicore::OrganizationName> out;
+      for (const auto& o : state.organizations)
+        out.push_back(ulvicore::OrganizationName{.organizationLabel = o.label, .erpPartnerName = o.displayName});
+      return record(ulvicore::ULVIResponseIEnumerableOrganizationName{.data = out, .status = 200});
+    });
+    on(kind, "POST", "/short-polling", [this](const RecordedRequest& req) { return corePoll(req); });
+    on(kind, "POST", "/short-polling/spsseurl", [this, kind](const RecordedRequest& req) {
+      const auto body = readBody<ulvicore::GetSSEUrlRequest>(req);
+      const std::string org = organizationFor(*session(req), body.organizationLabel);
+      if (org.empty()) return failure(403, "not an organization of this account");
+      return record(ulvicore::GetSSEUrlAnswer{
+          .wka = 20000, .ska = 15000, .affinity = kindName(kind), .url = streamToken(org, false, kind)});
+    });
+    server(kind).stream("GET", "/short-polling/spsse/*", [this, kind](const RecordedRequest& req, auto stream) {
+      log(std::string(kindName(kind)) + " GET /short-polling/spsse/*** stream");
+      openStream(kind, req, std::move(stream));
+    });
+    on(kind, "GET", "/kiosk/sseurl", [this, kind](const RecordedRequest& req) {
+      const Session* s = session(req);
+      if (s->role != 0) return failure(403, "not a kiosk account");
+      return record(ulvicore::GetSSEUrlAnswer{.wka = 20000,
+                                              .ska = 15000,
+                                              .affinity = kindName(kind),
+                                              .url = streamToken(s->organizationLabel, true, kind)});
+    });
+    server(kind).stream("GET", "/kiosk/sse/*", [this, kind](const RecordedRequest& req, auto stream) {
+      log(std::string(kindName(kind)) + " GET /kiosk/sse/*** stream");
+      openStream(kind, req, std::move(stream));
+    });
+    on(
+        kind, "PUT", "/kiosk/discover", [this](const RecordedRequest& req) { return discover(req); }, true);
+    on(kind, "POST", "/kiosk/ev",
+       [](const RecordedRequest&) { return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200}); });
+    on(kind, "POST", "/report/ng_alerts", [this](const RecordedRequest& req) { return coreAlerts(req); });
+    on(kind, "POST", "/room/*/take-in-charge",
+       [this](const RecordedRequest& req) { return takeInCharge(req, Home::core); });
+    on(kind, "POST", "/room/*/snooze-alert", [this](const RecordedRequest& req) { return snooze(req, true); });
+    on(kind, "POST", "/room/*/unsnooze-alert", [this](const RecordedRequest& req) { return snooze(req, false); });
+    struct Switch {
+      const char* name;
+      bool DemoRoom::*flag;
+    };
+    for (const Switch& sw :
+         {Switch{"enabled", &DemoRoom::fallDetection}, Switch{"enable-bed-exit-detection", &DemoRoom::bedExitDetection},
+          Switch{"enable-long-term-missing-detection", &DemoRoom::longTermMissingDetection},
+          Switch{"enable-no-bed-return-detection", &DemoRoom::noBedReturnDetection},
+          Switch{"enable-follow-up", &DemoRoom::followUp}}) {
+      for (bool value : {true, false}) {
+        const std::string path = std::string("/room/*/sensor/settings/") + sw.name + (value ? "-on" : "-off");
+        on(kind, "POST", path,
+           [this, sw, value](const RecordedRequest& req) { return detection(req, Home::core, sw.flag, value); });
+      }
+    }
+    on(kind, "GET", "/org_notifications/*", [this](const RecordedRequest& req) {
+      const std::string org = organizationFor(*session(req), lastSegment(req.path));
+      std::vector<ulvicore::NotificationChannelDto> out;
+      for (const auto& c : state.channels)
+        if (c.organizationLabel == org) out.push_back(coreChannel(c, now()));
+      return record(ulvicore::ULVIResponseIEnumerableNotificationChannelDto{.data = out, .status = 200});
+    });
+    on(kind, "GET", "/message", [this](const RecordedRequest& req) {
+      const std::string org = organizationFor(*session(req), queryValue(req.query, "organizationLabel"));
+      ulvicore::GetMessagesResponse answer;
+      for (const auto& m : state.messages)
+        if (m.organizationLabel == org) answer.messages.push_back(coreMessage(m, now()));
+      return record(ulvicore::ULVIResponseGetMessagesResponse{.data = answer, .status = 200});
+    });
+  }
+
+  // ---- the open API ----
+
+  Reply openapiAuthenticate(const RecordedRequest& req) {
+    Reply r = authenticate(Kind::openapi, req);
+    if (r.status != 200) return r;
+    // The open API sends the account with its token as "data".
+    Json body = Json::parse(r.body);
+    Json data = body["data"];
+    data["jwt"] = body["data"]["jwt"];
+    return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+  }
+
+  openapi::User openapiUser(const DemoUser& u) const {
+    openapi::User out;
+    out.username = u.username;
+    out.email = u.username;
+    out.firstName = u.firstName;
+    out.lastName = u.lastName;
+    out.organizationLabel = u.organizationLabel;
+    out.oid = u.oid;
+    return out;
+  }
+
+  void routeOpenapi() {
+    const Kind kind = Kind::openapi;
+    fallback(kind);
+    on(
+        kind, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
+    on(
+        kind, "GET", "/version",
+        [](const RecordedRequest&) {
+          return record(openapi::VersionInfo{.version = "1.0.0",
+                                             .buildNumber = "27",
+                                             .branch = "demo",
+                                             .tag = "demo",
+                                             .publishedAt = utc(1'767'225'600'000'000)});
+        },
+        true);
+    on(
+        kind, "POST", "/user/authenticate", [this](const RecordedRequest& req) { return openapiAuthenticate(req); },
+        true);
+    on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
+      Json user = openapiUser(*userOf(req)).toJson();
+      user["role"] = userOf(req)->role;
+      return Reply::json(Json{{"status", 200}, {"data", {{"user", user}}}}.dump());
+    });
+    on(kind, "GET", "/user", [this](const RecordedRequest& req) {
+      const std::string org = organizationFor(*session(req), queryValue(req.query, "organizationLabel"));
+      Json list = Json::array();
+      for (const auto& u : state.users)
+        if (u.organizationLabel == org) {
+          Json j = openapiUser(u).toJson();
+          j["role"] = u.role;
+          list.push_back(j);
+        }
+      return Reply::json(Json{{"status", 200}, {"data", list}}.dump());
+    });
+    on(kind, "POST", "/short-polling", [this](const RecordedRequest& req) {
+      const auto body = readBody<openapi::ShortPollRequest>(req);
+      const std::string org = organizationFor(*session(req), body.organizationLabel.value_or(""));
+      Json list = Json::array();
+      const DemoOrganization* o = state.organization(org);
+      if (o && o->home == Home::openapi)
+        for (const DemoRoomset* rs : state.roomsetsOf(org)) list.push_back(openapiRoomset(state, *rs).toJson());
+      return Reply::json(Json{{"status", 200}, {"data", {{"roomsetList", list}}}}.dump());
+    });
+    on(kind, "POST", "/short-polling/spsseurl", [this](const RecordedRequest& req) {
+      const auto body = readBody<openapi::GetSSEUrlRequest>(req);
+      const std::string org = organizationFor(*session(req), body.organizationLabel);
+      if (org.empty()) return failure(403, "not an organization of this account");
+      return record(openapi::GetSSEUrlAnswer{
+          .wka = 20000, .ska = 15000, .affinity = "openapi", .url = streamToken(org, false, Kind::openapi)});
+    });
+    server(kind).stream("GET", "/short-polling/spsse/*", [this](const RecordedRequest& req, auto stream) {
+      log("openapi GET /short-polling/spsse/*** stream");
+      openStream(Kind::openapi, req, std::move(stream));
+    });
+    on(kind, "GET", "/report/ng", [this](const RecordedRequest& req) {
+      const std::string org = organizationFor(*session(req), queryValue(req.query, "org"));
+      const auto since = ulvi::wire::parseDateTime(queryValue(req.query, "since"));
+      const auto to = ulvi::wire::parseDateTime(queryValue(req.query, "to"));
+      const std::string perPageText = queryValue(req.query, "perPage");
+      const std::string pageText = queryValue(req.query, "page");
+      const std::int64_t perPage =
+          std::clamp<std::int64_t>(perPageText.empty() ? 200 : std::stoll(perPageText), 1, 500);
+      // The open API counts pages from 0 in the generated client and from 1 in the raw fetch; both are served.
+      const std::int64_t page = std::max<std::int64_t>(pageText.empty() ? 1 : std::stoll(pageText), 1);
+      const auto rows = state.alertsOf(org, since ? since->micros : 0, to ? to->micros : now() + 24 * 60 * kMinute);
+      openapi::ReportNgGet$Response$Data data;
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (static_cast<std::int64_t>(i) >= (page - 1) * perPage && static_cast<std::int64_t>(i) < page * perPage)
+          data.alerts.push_back(openapiAlertRow(state, *rows[i]));
+      const auto total = static_cast<std::int64_t>(rows.size());
+      const std::int64_t pages = (total + perPage - 1) / perPage;
+      data.pagination =
+          openapi::ReportNgGet$Response$Data$Pagination{.page = page,
+                                                        .perPage = perPage,
+                                                        .totalCount = total,
+                                                        .totalPages = pages,
+                                                        .hasNextPage = page<pages, .hasPrevPage = page> 1};
+      data.statistics = openapi::NGStatistics{.totalCount = total};
+      data.compact = false;
+      return record(openapi::ReportNgGet$Response{.status = 200, .data = data});
+    });
+    on(kind, "POST", "/room/*/take-in-charge",
+       [this](const RecordedRequest& req) { return takeInCharge(req, Home::openapi); });
+    for (bool value : {true, false}) {
+      on(kind, "POST", std::string("/room/*/sensor/settings/enabled-") + (value ? "on" : "off"),
+         [this, value](const RecordedRequest& req) {
+           return detection(req, Home::openapi, &DemoRoom::fallDetection, value);
+         });
+      on(kind, "POST", std::string("/room/*/sensor/settings/enable-follow-up-") + (value ? "on" : "off"),
+         [this, value](const RecordedRequest& req) {
+           return detection(req, Home::openapi, &DemoRoom::followUp, value);
+         });
+    }
+  }
+
+  void routePellam() {
+    fallback(Kind::pellam);
+    on(
+        Kind::pellam, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
+    on(
+        Kind::pellam, "GET", "/version",
+        [](const RecordedRequest&) {
+          return Reply::json(Json{{"version", "1.0.0"}, {"name", "pellam-demo"}}.dump());
+        },
+        true);
+  }
+
+  // ---- the live scenario ----
+
+  std::vector<DemoRoom*> roomsWhere(const std::function<bool(const DemoRoom&)>& keep) {
+    std::vector<DemoRoom*> out;
+    for (auto& [oid, room] : state.rooms) {
+      const DemoOrganization* org = state.organization(room.organizationLabel);
+      if (org && !org->maker && keep(room)) out.push_back(&room);
+    }
+    return out;
+  }
+
+  void raiseNextFall() {
+    ++scenarioStep;
+    // Alternate between the organizations so each kiosk sees new falls.
+    const auto candidates = roomsWhere([&](const DemoRoom& r) {
+      return !isAlertCondition(r.condition) && r.condition != Condition::offline && r.condition != Condition::setup &&
+             r.condition != Condition::disabled;
+    });
+    if (candidates.empty()) return;
+    DemoRoom* room = candidates[(scenarioStep * 7) % candidates.size()];
+    const DemoAlert& a = state.raiseAlert(room->oid, Condition::fall, now());
+    log("scenario: new fall in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
+    publishRoom(*room);
+    // The night staff answer the falls they left open for ten minutes.
+    for (DemoRoom* open : roomsWhere([&](const DemoRoom& r) {
+           if (r.condition != Condition::fall || !r.alertId) return false;
+           const DemoAlert* al = state.alert(*r.alertId);
+           return al && !al->handledAt && now() - al->createdAt >= 10 * kMinute;
+         })) {
+      if (state.takeInCharge(open->oid, "infirmier@" + open->organizationLabel + ".demo.example", now())) {
+        log("scenario: fall in " + open->label + " taken in charge by the night staff");
+        publishRoom(*open);
+      }
+    }
+  }
+
+  void moveOneRoom() {
+    ++scenarioStep;
+    const auto candidates = roomsWhere([](const DemoRoom& r) {
+      return r.condition == Condition::sleeping || r.condition == Condition::walking ||
+             r.condition == Condition::sitting || r.condition == Condition::handling;
+    });
+    if (candidates.empty()) return;
+    DemoRoom* room = candidates[(scenarioStep * 13) % candidates.size()];
+    static const Condition kNext[] = {Condition::walking, Condition::sitting, Condition::sleeping};
+    Condition next = kNext[scenarioStep % 3];
+    if (next == room->condition) next = Condition::sleeping;
+    state.settle(room->oid, next, now());
+    publishRoom(*room);
+  }
+
+  void keepStreamsAlive() {
+    std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
+    for (auto& sub : subscribers) {
+      if (opt.dropStreamsAfter.count() > 0 && now() - sub.openedAt >= opt.dropStreamsAfter.count() * 1000) {
+        log("fault: stream of " + sub.ticket.organizationLabel + " dropped");
+        sub.stream->close();
+        continue;
+      }
+      send(*sub.stream, Json{{"type", "idle"}});
+    }
+  }
+};
+
+DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+  auto& i = *impl_;
+  i.openapi = std::make_unique<FakeServer>(i.opt.openapiPort);
+  i.logistic = std::make_unique<FakeServer>(i.opt.logisticPort);
+  i.broker = std::make_unique<FakeServer>(i.opt.brokerPort);
+  i.pellam = std::make_unique<FakeServer>(i.opt.pellamPort);
+  if (i.opt.kioskKeyPath) {
+    i.kioskKey = std::make_unique<KioskKey>();
+    i.kioskKey->writePrivatePem(*i.opt.kioskKeyPath);
+    i.log("kiosk discovery key written to " + *i.opt.kioskKeyPath);
+  }
+  i.routeOpenapi();
+  i.routeCore(Kind::logistic);
+  i.routeCore(Kind::broker);
+  i.routePellam();
+}
+
+DemoServer::~DemoServer() {
+  impl_->timers.clear();
+  for (auto& s : impl_->subscribers) s.stream->close();
+}
+
+std::string DemoServer::openapiUrl() const { return impl_->openapi->baseUrl(); }
+std::string DemoServer::logisticUrl() const { return impl_->logistic->baseUrl(); }
+std::string DemoServer::brokerUrl() const { return impl_->broker->baseUrl(); }
+std::string DemoServer::pellamUrl() const { return impl_->pellam->baseUrl(); }
+DemoState& DemoServer::state() { return impl_->state; }
+const DemoServerOptions& DemoServer::options() const { return impl_->opt; }
+
+void DemoServer::startScenario() {
+  auto& i = *impl_;
+  if (!i.timers.empty()) return;
+  auto& scheduler = base::async::Scheduler::current();
+  i.scheduler = &scheduler;
+  i.scenarioStart = scheduler.now();
+  i.timers.push_back(scheduler.every(std::chrono::minutes(2), [this] { impl_->raiseNextFall(); }));
+  i.timers.push_back(scheduler.every(std::chrono::seconds(30), [this] { impl_->moveOneRoom(); }));
+  i.timers.push_back(scheduler.every(std::chrono::seconds(20), [this] { impl_->keepStreamsAlive(); }));
+  i.log("scenario started: a new fall every two minutes");
+}
+
+void DemoServer::stopScenario() { impl_->timers.clear(); }
+void DemoServer::raiseNextFall() { impl_->raiseNextFall(); }
+void DemoServer::moveOneRoom() { impl_->moveOneRoom(); }
+
+int DemoServer::openStreams() const {
+  int n = 0;
+  for (const auto& s : impl_->subscribers)
+    if (s.stream->open()) ++n;
+  return n;
+}
+
+const std::vector<std::string>& DemoServer::logLines() const { return impl_->lines; }
+tevra::test::FakeServer& DemoServer::openapiServer() { return *impl_->openapi; }
+tevra::test::FakeServer& DemoServer::logisticServer() { return *impl_->logistic; }
+tevra::test::FakeServer& DemoServer::brokerServer() { return *impl_->broker; }
+tevra::test::FakeServer& DemoServer::pellamServer() { return *impl_->pellam; }
+
+}  // namespace tevra::demo

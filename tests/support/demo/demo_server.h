@@ -1,0 +1,90 @@
+#pragma once
+
+// The demonstration server: the open API, the core server's logistic and broker instances and the Pellam
+// API on four loopback ports (clients are keyed by base URL), answering from one DemoState. Answers are
+// wire records written with toJson(), so the client's readers take them by construction. Writes (take in
+// charge, snooze, detection switches) change the state and push the matching event-stream messages.
+//
+// Runs on the default GLib main context, like FakeServer; the live scenario runs on the Scheduler that is
+// current when startScenario() is called, so tests step it on a ManualScheduler.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo/demo_state.h"
+
+namespace tevra::test {
+class FakeServer;
+}
+
+namespace tevra::demo {
+
+struct DemoServerOptions {
+  std::uint32_t seed = 27;
+  // The fixture's "now"; nullopt: the installed Clock's.
+  std::optional<std::int64_t> nowMicros;
+  // The demo accounts' shared password (made up; see README).
+  std::string password = "demo-pass-27";
+  // Ports; 0: chosen by the system.
+  int openapiPort = 0;
+  int logisticPort = 0;
+  int brokerPort = 0;
+  int pellamPort = 0;
+  // Kiosk discovery: when set, a key pair is made at start, its private key written there (PKCS#1 PEM,
+  // mode 0600) and discovery answers the kiosk account encrypted for it. Unset: discovery answers 403.
+  std::optional<std::string> kioskKeyPath;
+  // The organization whose kiosk account discovery hands out.
+  std::string kioskOrganization = "tilleuls";
+  // Faults, off by default.
+  std::chrono::milliseconds delay{0};             // every answer waits this long
+  int failEvery = 0;                              // every n-th request to a routed path answers 500
+  std::chrono::milliseconds dropStreamsAfter{0};  // streams are closed by the server after this long
+  // One line per request and per event; default: standard error.
+  std::function<void(const std::string&)> log;
+};
+
+class DemoServer {
+ public:
+  explicit DemoServer(DemoServerOptions options = {});
+  ~DemoServer();
+  DemoServer(const DemoServer&) = delete;
+  DemoServer& operator=(const DemoServer&) = delete;
+
+  std::string openapiUrl() const;
+  std::string logisticUrl() const;
+  std::string brokerUrl() const;
+  std::string pellamUrl() const;
+
+  DemoState& state();
+  const DemoServerOptions& options() const;
+
+  // The live scenario on the current Scheduler: a new fall every two minutes in a room of the core
+  // organizations, alternating with the open API one; open alerts older than ten minutes are handled by
+  // the night staff; a room moves between postures every 30 s. Idempotent; the destructor stops it.
+  void startScenario();
+  void stopScenario();
+  // One scenario step of each kind, as the timers run them.
+  void raiseNextFall();
+  void moveOneRoom();
+
+  // Open event streams right now.
+  int openStreams() const;
+  // Every line logged so far (also sent to options.log).
+  const std::vector<std::string>& logLines() const;
+
+  tevra::test::FakeServer& openapiServer();
+  tevra::test::FakeServer& logisticServer();
+  tevra::test::FakeServer& brokerServer();
+  tevra::test::FakeServer& pellamServer();
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tevra::demo

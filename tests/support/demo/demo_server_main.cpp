@@ -1,0 +1,89 @@
+// The demonstration server as a program, for scripts/run and for trying the client by hand:
+//   demo_server [--kiosk-key FILE] [--urls FILE] [--seed N] [--password TEXT] [--no-scenario]
+//               [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
+// Prints (and writes to --urls) the four base URLs as shell assignments, then serves until SIGINT/SIGTERM.
+// The demo accounts' password comes from --password, else DEMO_SERVER_PASSWORD, else the built-in default.
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/support/demo/demo_server.h"
+
+namespace {
+
+int usage(const char* program) {
+  std::fprintf(stderr,
+               "usage: %s [--kiosk-key FILE] [--urls FILE] [--seed N] [--password TEXT] [--no-scenario]\n"
+               "          [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n",
+               program);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tevra::demo::DemoServerOptions options;
+  std::string urlsFile;
+  bool scenario = true;
+  if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--no-scenario") {
+      scenario = false;
+    } else if (arg == "--kiosk-key" && (v = value())) {
+      options.kioskKeyPath = v;
+    } else if (arg == "--urls" && (v = value())) {
+      urlsFile = v;
+    } else if (arg == "--seed" && (v = value())) {
+      options.seed = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 10));
+    } else if (arg == "--password" && (v = value())) {
+      options.password = v;
+    } else if (arg == "--delay-ms" && (v = value())) {
+      options.delay = std::chrono::milliseconds(std::atoi(v));
+    } else if (arg == "--fail-every" && (v = value())) {
+      options.failEvery = std::atoi(v);
+    } else if (arg == "--drop-streams-after-s" && (v = value())) {
+      options.dropStreamsAfter = std::chrono::seconds(std::atoi(v));
+    } else {
+      return usage(argv[0]);
+    }
+  }
+  options.log = [](const std::string& line) {
+    std::fprintf(stderr, "demo_server: %s\n", line.c_str());
+    std::fflush(stderr);
+  };
+  try {
+    tevra::demo::DemoServer server(options);
+    const std::string urls =
+        "API_openapi_url=" + server.openapiUrl() + "\n" + "API_ulvicoreLogistic_url=" + server.logisticUrl() + "\n" +
+        "API_ulvicoreBrokerEu_url=" + server.brokerUrl() + "\n" + "API_pellam_url=" + server.pellamUrl() + "\n";
+    if (!urlsFile.empty()) {
+      const std::string tmp = urlsFile + ".tmp";
+      std::ofstream(tmp) << urls;
+      std::rename(tmp.c_str(), urlsFile.c_str());
+    }
+    std::fputs(urls.c_str(), stdout);
+    std::fflush(stdout);
+    if (scenario) server.startScenario();
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    auto quit = [](gpointer l) -> gboolean {
+      g_main_loop_quit(static_cast<GMainLoop*>(l));
+      return G_SOURCE_REMOVE;
+    };
+    g_unix_signal_add(SIGINT, quit, loop);
+    g_unix_signal_add(SIGTERM, quit, loop);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "demo_server: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,353 @@
+#include "tests/support/demo/demo_state.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace tevra::demo {
+namespace {
+
+constexpr std::int64_t kMinute = 60'000'000;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+
+// A small generator of our own: std:: distributions differ between standard libraries, and the fixture
+// must be the same everywhere.
+class Rng {
+ public:
+  explicit Rng(std::uint32_t seed) : s_(0x9E3779B97F4A7C15ull ^ seed) { next(); }
+  std::uint64_t next() {
+    s_ ^= s_ << 13;
+    s_ ^= s_ >> 7;
+    s_ ^= s_ << 17;
+    return s_;
+  }
+  // 0 .. n-1
+  std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : next() % n; }
+  template <class T>
+  const T& pick(const std::vector<T>& v) {
+    return v[below(v.size())];
+  }
+
+ private:
+  std::uint64_t s_;
+};
+
+const std::vector<std::string> kFirstNames{"Alix",  "Bastien", "Chloé", "Dries", "Elise", "Fenna", "Gaspard",
+                                           "Hanne", "Ilias",   "Jade",  "Kobe",  "Lotte", "Mila",  "Noah"};
+const std::vector<std::string> kLastNames{"Arendt",   "Bosmans", "Claes",   "Dubois", "Everaert", "Fontaine",
+                                          "Goossens", "Hermans", "Lambert", "Maes",   "Peeters",  "Renard"};
+
+struct OrgPlan {
+  const char* label;
+  const char* name;
+  Home home;
+  bool onboarding;
+  bool maker;
+  std::vector<const char*> units;
+  int roomsPerUnit;
+};
+
+// The special conditions every client organization shows at least once.
+const std::vector<Condition> kShowcase{Condition::offline,     Condition::disabled,  Condition::setup,
+                                       Condition::fall,        Condition::bedExit,   Condition::longTermMissing,
+                                       Condition::noBedReturn, Condition::callBurst, Condition::snoozed};
+const std::vector<Condition> kPostures{Condition::sleeping, Condition::sleeping, Condition::sleeping,
+                                       Condition::walking, Condition::sitting};
+
+}  // namespace
+
+const char* conditionName(Condition c) {
+  switch (c) {
+    case Condition::sleeping:
+      return "sleeping";
+    case Condition::walking:
+      return "walking";
+    case Condition::sitting:
+      return "sitting";
+    case Condition::offline:
+      return "offline";
+    case Condition::disabled:
+      return "disabled";
+    case Condition::setup:
+      return "setup";
+    case Condition::fall:
+      return "fall";
+    case Condition::bedExit:
+      return "bed exit";
+    case Condition::longTermMissing:
+      return "long-term missing";
+    case Condition::noBedReturn:
+      return "no bed return";
+    case Condition::callBurst:
+      return "call burst";
+    case Condition::snoozed:
+      return "snoozed";
+    case Condition::handling:
+      return "handling";
+  }
+  return "?";
+}
+
+bool isAlertCondition(Condition c) {
+  switch (c) {
+    case Condition::fall:
+    case Condition::bedExit:
+    case Condition::longTermMissing:
+    case Condition::noBedReturn:
+    case Condition::callBurst:
+    case Condition::snoozed:
+    case Condition::handling:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+int alertTypeOf(Condition c) {
+  switch (c) {
+    case Condition::bedExit:
+      return 4;
+    case Condition::longTermMissing:
+      return 7;
+    case Condition::noBedReturn:
+      return 11;
+    default:
+      return 5;
+  }
+}
+}  // namespace
+
+std::string DemoState::newOid(const std::string& prefix) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%06llx", static_cast<unsigned long long>(++counter_));
+  return prefix + "-" + buf;
+}
+
+DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
+  Rng rng(seed);
+  const std::vector<OrgPlan> plans{
+      {"karvo", "Karvo", Home::core, false, true, {"Atelier"}, 4},
+      {"tilleuls", "Résidence Les Tilleuls", Home::core, false, false, {"Aile Nord", "Aile Sud", "Unité Iris"}, 10},
+      {"beaulieu", "Maison Beaulieu", Home::openapi, false, false, {"Rez-de-jardin", "Premier", "Deuxième"}, 10},
+      {"horizon", "Résidence Horizon", Home::core, true, false, {"Bloc A", "Bloc B", "Bloc C"}, 10},
+  };
+  int serial = 1000;
+  for (const auto& plan : plans) {
+    organizations.push_back(
+        DemoOrganization{newOid("org"), plan.label, plan.name, plan.home, plan.onboarding, plan.maker, 1});
+    // Conditions of this organization's rooms: the showcase, then ordinary postures.
+    const int total = static_cast<int>(plan.units.size()) * plan.roomsPerUnit;
+    std::vector<Condition> conditions;
+    if (!plan.maker) conditions = kShowcase;
+    if (plan.onboarding)  // rooms still being installed
+      for (int i = 0; i < 8; ++i) conditions.push_back(Condition::setup);
+    while (static_cast<int>(conditions.size()) < total) conditions.push_back(rng.pick(kPostures));
+    for (std::size_t i = conditions.size(); i > 1; --i) std::swap(conditions[i - 1], conditions[rng.below(i)]);
+
+    int number = 100;
+    std::size_t next = 0;
+    for (const char* unit : plan.units) {
+      DemoRoomset rs{newOid("rs"), unit, plan.label, {}, 1};
+      number = (number / 100 + 1) * 100;
+      for (int r = 0; r < plan.roomsPerUnit; ++r) {
+        DemoRoom room;
+        room.oid = newOid("room");
+        room.label = "Chambre " + std::to_string(++number);
+        room.roomsetOid = rs.oid;
+        room.organizationLabel = plan.label;
+        room.position = r;
+        room.condition = conditions[next++];
+        char mac[18];
+        const auto m = rng.next();
+        std::snprintf(mac, sizeof mac, "02:5a:%02x:%02x:%02x:%02x", static_cast<unsigned>(m & 0xff),
+                      static_cast<unsigned>((m >> 8) & 0xff), static_cast<unsigned>((m >> 16) & 0xff),
+                      static_cast<unsigned>((m >> 24) & 0xff));
+        room.macAddress = mac;
+        room.serialNumber = "DEMO-" + std::to_string(++serial);
+        room.admissionId = serial;
+        room.conditionSince = now - static_cast<std::int64_t>(rng.below(180) + 1) * kMinute;
+        if (room.condition == Condition::disabled) room.fallDetection = room.bedExitDetection = false;
+        rs.roomOids.push_back(room.oid);
+        rooms.emplace(room.oid, room);
+      }
+      roomsets.push_back(std::move(rs));
+    }
+
+    // Users of the listed roles, and the notification channels, a message and a Wi-Fi configuration.
+    const std::string domain = std::string(plan.label) + ".demo.example";
+    auto addUser = [&](const std::string& name, int role) {
+      DemoUser u{newOid("user"), name + "@" + domain, rng.pick(kFirstNames), rng.pick(kLastNames), role, plan.label, 1};
+      users.push_back(u);
+    };
+    if (plan.maker) {
+      addUser("support", 5);
+      addUser("ops", 5);
+    } else {
+      addUser("kiosk", 0);
+      addUser("infirmier", 2);
+      addUser("infirmiere", 2);
+      addUser("medecin", 3);
+      addUser("admin", 4);
+      addUser("medadmin", 11);
+      for (int type = 0; type < 5; ++type) {
+        static const std::array<const char*, 5> kinds{"Appel", "SMS", "Webhook", "E-mail", "Notification"};
+        channels.push_back(DemoChannel{newOid("ch"), plan.label, type, std::string(kinds[type]) + " de nuit",
+                                       type < 2 ? "+32 470 00 00 0" + std::to_string(type) : "nuit@" + domain});
+      }
+      messages.push_back(DemoMessage{newOid("msg"), plan.label, "Maintenance planifiée",
+                                     "Les capteurs seront mis à jour dimanche entre 2 h et 4 h."});
+      wifi.push_back(DemoWifi{newOid("wifi"), plan.label, std::string("Demo-") + plan.label});
+    }
+  }
+
+  // 90 days of alerts, oldest first; the rooms showing an alert get theirs last, as their current one.
+  std::map<std::string, std::vector<const DemoRoom*>> roomsByOrg;  // rooms that were in service
+  for (const auto& [oid, room] : rooms)
+    if (!organization(room.organizationLabel)->maker && room.condition != Condition::setup)
+      roomsByOrg[room.organizationLabel].push_back(&room);
+  for (std::int64_t day = 90; day >= 1; --day) {
+    std::vector<DemoAlert> ofDay;
+    for (const auto& [label, orgRooms] : roomsByOrg) {
+      const int count = static_cast<int>(rng.below(6)) + 2;
+      for (int i = 0; i < count; ++i) {
+        const DemoRoom* room = orgRooms[rng.below(orgRooms.size())];
+        static const std::vector<int> kTypes{5, 5, 4, 4, 4, 7, 11};
+        DemoAlert a;
+        a.id = newOid("alert");
+        a.roomOid = room->oid;
+        a.roomsetOid = room->roomsetOid;
+        a.organizationLabel = room->organizationLabel;
+        a.type = rng.pick(kTypes);
+        a.createdAt = now - day * kDay + static_cast<std::int64_t>(rng.below(24 * 60)) * kMinute;
+        a.handledAt = a.createdAt + static_cast<std::int64_t>(rng.below(12) + 1) * kMinute;
+        a.handledBy = "infirmier@" + room->organizationLabel + ".demo.example";
+        a.trueAlert = rng.below(10) != 0;
+        a.calls = static_cast<int>(rng.below(3)) + 1;
+        ofDay.push_back(a);
+      }
+    }
+    std::sort(ofDay.begin(), ofDay.end(), [](const auto& x, const auto& y) { return x.createdAt < y.createdAt; });
+    alerts.insert(alerts.end(), ofDay.begin(), ofDay.end());
+  }
+  for (auto& [oid, room] : rooms) {
+    if (!isAlertCondition(room.condition)) continue;
+    DemoAlert a;
+    a.id = newOid("alert");
+    a.roomOid = room.oid;
+    a.roomsetOid = room.roomsetOid;
+    a.organizationLabel = room.organizationLabel;
+    a.type = alertTypeOf(room.condition);
+    a.createdAt = now - static_cast<std::int64_t>(rng.below(20) + 2) * kMinute;
+    a.snoozed = room.condition == Condition::snoozed;
+    a.calls = room.condition == Condition::callBurst ? 6 : 1;
+    room.conditionSince = a.createdAt;
+    room.alertId = a.id;
+    alerts.push_back(a);
+  }
+  std::stable_sort(alerts.begin(), alerts.end(),
+                   [](const auto& x, const auto& y) { return x.createdAt < y.createdAt; });
+}
+
+const DemoOrganization* DemoState::organization(const std::string& label) const {
+  for (const auto& o : organizations)
+    if (o.label == label) return &o;
+  return nullptr;
+}
+
+DemoRoom* DemoState::room(const std::string& oid) {
+  auto it = rooms.find(oid);
+  return it == rooms.end() ? nullptr : &it->second;
+}
+
+const DemoRoomset* DemoState::roomset(const std::string& oid) const {
+  for (const auto& r : roomsets)
+    if (r.oid == oid) return &r;
+  return nullptr;
+}
+
+DemoAlert* DemoState::alert(const std::string& id) {
+  for (auto& a : alerts)
+    if (a.id == id) return &a;
+  return nullptr;
+}
+
+const DemoUser* DemoState::user(const std::string& username) const {
+  for (const auto& u : users)
+    if (u.username == username) return &u;
+  return nullptr;
+}
+
+std::vector<const DemoRoomset*> DemoState::roomsetsOf(const std::string& label) const {
+  std::vector<const DemoRoomset*> out;
+  for (const auto& r : roomsets)
+    if (r.organizationLabel == label) out.push_back(&r);
+  return out;
+}
+
+std::vector<const DemoAlert*> DemoState::alertsOf(const std::string& label, std::int64_t since, std::int64_t to) const {
+  std::vector<const DemoAlert*> out;
+  for (auto it = alerts.rbegin(); it != alerts.rend(); ++it)
+    if (it->organizationLabel == label && it->createdAt >= since && it->createdAt <= to) out.push_back(&*it);
+  return out;
+}
+
+void DemoState::touch(DemoRoom& room) {
+  ++room.version;
+  for (auto& rs : roomsets)
+    if (rs.oid == room.roomsetOid) ++rs.version;
+}
+
+const DemoAlert& DemoState::raiseAlert(const std::string& roomOid, Condition condition, std::int64_t now) {
+  DemoRoom& r = *room(roomOid);
+  DemoAlert a;
+  a.id = newOid("alert");
+  a.roomOid = r.oid;
+  a.roomsetOid = r.roomsetOid;
+  a.organizationLabel = r.organizationLabel;
+  a.type = alertTypeOf(condition);
+  a.createdAt = now;
+  alerts.push_back(a);
+  r.condition = condition;
+  r.conditionSince = now;
+  r.alertId = a.id;
+  touch(r);
+  return alerts.back();
+}
+
+bool DemoState::takeInCharge(const std::string& roomOid, const std::string& username, std::int64_t now) {
+  DemoRoom* r = room(roomOid);
+  if (!r || !r->alertId || r->condition == Condition::handling) return false;
+  DemoAlert* a = alert(*r->alertId);
+  if (!a || a->handledAt) return false;
+  a->handledAt = now;
+  a->handledBy = username;
+  a->snoozed = false;
+  r->condition = Condition::handling;
+  r->conditionSince = now;
+  touch(*r);
+  return true;
+}
+
+bool DemoState::setSnoozed(const std::string& roomOid, bool snoozed) {
+  DemoRoom* r = room(roomOid);
+  if (!r || !r->alertId) return false;
+  DemoAlert* a = alert(*r->alertId);
+  if (!a || a->handledAt || a->snoozed == snoozed) return false;
+  a->snoozed = snoozed;
+  r->condition = snoozed ? Condition::snoozed : (a->type == 5 ? Condition::fall : r->condition);
+  touch(*r);
+  return true;
+}
+
+void DemoState::settle(const std::string& roomOid, Condition posture, std::int64_t now) {
+  DemoRoom* r = room(roomOid);
+  if (!r) return;
+  r->condition = posture;
+  r->conditionSince = now;
+  r->alertId.reset();
+  touch(*r);
+}
+
+}  // namespace tevra::demo

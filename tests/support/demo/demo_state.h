@@ -1,0 +1,161 @@
+#pragma once
+
+// The demonstration server's one state model: organizations, care units, rooms, alerts, users and
+// notification channels, generated in code from a fixed seed. Every endpoint answers from it and every
+// write changes it, so polls, streams and reports agree. Plain data; the wire records are built from it
+// by the server (demo_wire.h).
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tevra::demo {
+
+// Which server holds an organization's data.
+enum class Home { core, openapi };
+
+// What a room shows: the ordinary postures, the sensor's own states and the alerts.
+enum class Condition {
+  sleeping,
+  walking,
+  sitting,
+  offline,
+  disabled,
+  setup,
+  fall,
+  bedExit,
+  longTermMissing,
+  noBedReturn,
+  callBurst,  // a fall whose calls repeat
+  snoozed,    // a fall whose alert is snoozed
+  handling,   // an alert taken in charge
+};
+const char* conditionName(Condition c);
+bool isAlertCondition(Condition c);
+
+struct DemoOrganization {
+  std::string oid;
+  std::string label;
+  std::string displayName;
+  Home home = Home::core;
+  bool onboarding = false;
+  bool maker = false;  // the maker's own organization
+  std::int64_t version = 1;
+};
+
+struct DemoRoomset {
+  std::string oid;
+  std::string label;
+  std::string organizationLabel;
+  std::vector<std::string> roomOids;  // in dashboard order
+  std::int64_t version = 1;
+};
+
+struct DemoAlert {
+  std::string id;
+  std::string roomOid;
+  std::string roomsetOid;
+  std::string organizationLabel;
+  int type = 5;              // alert-type code: 4 bed exit, 5 fall, 7 long-term missing, 11 no bed return
+  std::int64_t createdAt{};  // microseconds since the epoch, UTC
+  std::optional<std::int64_t> handledAt;
+  std::string handledBy;
+  bool snoozed = false;
+  bool trueAlert = true;
+  int calls = 1;
+};
+
+struct DemoRoom {
+  std::string oid;
+  std::string label;
+  std::string roomsetOid;
+  std::string organizationLabel;
+  std::int64_t position = 0;
+  Condition condition = Condition::sleeping;
+  std::optional<std::string> alertId;  // the current alert, when the condition is an alert
+  std::string macAddress;
+  std::string serialNumber;
+  std::int64_t admissionId = 0;
+  std::int64_t conditionSince{};  // microseconds since the epoch
+  std::int64_t version = 1;
+  bool fallDetection = true;
+  bool bedExitDetection = true;
+  bool longTermMissingDetection = true;
+  bool noBedReturnDetection = false;
+  bool followUp = false;
+};
+
+struct DemoUser {
+  std::string oid;
+  std::string username;  // also the e-mail address
+  std::string firstName;
+  std::string lastName;
+  int role = 2;
+  std::string organizationLabel;
+  std::int64_t version = 1;
+};
+
+struct DemoChannel {
+  std::string oid;
+  std::string organizationLabel;
+  int type = 0;  // channel type code
+  std::string label;
+  std::string target;  // phone number or address
+};
+
+struct DemoMessage {
+  std::string id;
+  std::string organizationLabel;
+  std::string title;
+  std::string body;
+};
+
+struct DemoWifi {
+  std::string oid;
+  std::string organizationLabel;
+  std::string ssid;
+};
+
+class DemoState {
+ public:
+  // The fixture for `seed`, with its history ending at `nowMicros` (microseconds since the epoch).
+  DemoState(std::uint32_t seed, std::int64_t nowMicros);
+
+  std::vector<DemoOrganization> organizations;
+  std::vector<DemoRoomset> roomsets;
+  std::map<std::string, DemoRoom> rooms;  // by oid
+  std::vector<DemoAlert> alerts;          // oldest first
+  std::vector<DemoUser> users;
+  std::vector<DemoChannel> channels;
+  std::vector<DemoMessage> messages;
+  std::vector<DemoWifi> wifi;
+
+  const DemoOrganization* organization(const std::string& label) const;
+  DemoRoom* room(const std::string& oid);
+  const DemoRoomset* roomset(const std::string& oid) const;
+  DemoAlert* alert(const std::string& id);
+  const DemoUser* user(const std::string& username) const;
+  std::vector<const DemoRoomset*> roomsetsOf(const std::string& organizationLabel) const;
+  // The alerts of an organization between two instants, newest first.
+  std::vector<const DemoAlert*> alertsOf(const std::string& organizationLabel, std::int64_t since,
+                                         std::int64_t to) const;
+
+  // Writes. Each bumps the versions of what it changed and returns false when there was nothing to change.
+  // Puts a room into an alert condition with a new alert.
+  const DemoAlert& raiseAlert(const std::string& roomOid, Condition condition, std::int64_t nowMicros);
+  // The room's current alert taken in charge by `username`; false when the room has no open alert.
+  bool takeInCharge(const std::string& roomOid, const std::string& username, std::int64_t nowMicros);
+  bool setSnoozed(const std::string& roomOid, bool snoozed);
+  // The room back to an ordinary posture.
+  void settle(const std::string& roomOid, Condition posture, std::int64_t nowMicros);
+  void touch(DemoRoom& room);
+
+  // A new identifier, unique in this state.
+  std::string newOid(const std::string& prefix);
+
+ private:
+  std::uint64_t counter_ = 0;
+};
+
+}  // namespace tevra::demo

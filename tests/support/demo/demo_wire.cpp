@@ -1,0 +1,325 @@
+#include "tests/support/demo/demo_wire.h"
+
+#include "base/json/json.h"
+
+namespace tevra::demo {
+namespace {
+
+constexpr std::int64_t kMinute = 60'000'000;
+
+// Stable-state (posture) codes the sensors report.
+int postureOf(Condition c) {
+  switch (c) {
+    case Condition::sleeping:
+      return 30;
+    case Condition::walking:
+      return 10;
+    case Condition::sitting:
+      return 22;
+    case Condition::offline:
+      return 50;
+    case Condition::fall:
+    case Condition::callBurst:
+    case Condition::snoozed:
+    case Condition::handling:
+      return 40;
+    case Condition::bedExit:
+      return 44;
+    case Condition::longTermMissing:
+    case Condition::noBedReturn:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+const DemoAlert* currentAlert(DemoState& state, const DemoRoom& room) {
+  return room.alertId ? state.alert(*room.alertId) : nullptr;
+}
+
+std::string roomsetLabel(DemoState& state, const std::string& oid) {
+  const DemoRoomset* rs = state.roomset(oid);
+  return rs ? rs->label : std::string();
+}
+
+}  // namespace
+
+ulvi::wire::DateTime utc(std::int64_t micros) { return ulvi::wire::DateTime{micros, true}; }
+
+int frontStateOf(const DemoRoom& room) {
+  switch (room.condition) {
+    case Condition::sleeping:
+      return 6;
+    case Condition::walking:
+      return 4;
+    case Condition::sitting:
+      return 1;
+    case Condition::offline:
+      return 0;
+    case Condition::disabled:
+      return 10;
+    case Condition::setup:
+      return 12;
+    case Condition::fall:
+    case Condition::callBurst:
+    case Condition::snoozed:
+      return 2;
+    case Condition::bedExit:
+      return 9;
+    case Condition::longTermMissing:
+      return 13;
+    case Condition::noBedReturn:
+      return 14;
+    case Condition::handling:
+      return 3;
+  }
+  return -1;
+}
+
+ulvicore::Alert coreAlert(const DemoAlert& a) {
+  ulvicore::Alert out;
+  out.oid = a.id;
+  out.id = a.id;
+  out.code = a.type;
+  out.alertType = a.type;
+  out.triggerImageOID = "img-" + a.id;
+  out.createdAt = utc(a.createdAt);
+  out.captureOID = "cap-" + a.id;
+  out.moderation =
+      ulvicore::Moderation{.createdAt = utc(a.createdAt + 20'000'000), .code = 1, .trueAlert = a.trueAlert};
+  if (a.handledAt) {
+    out.handling = ulvicore::Handling{.createdAt = utc(*a.handledAt), .code = 1, .username = a.handledBy};
+    out.handled = ulvicore::Handled{.createdAt = utc(*a.handledAt), .username = a.handledBy};
+  }
+  out.snoozed = a.snoozed;
+  out.lastCallAt = utc(a.createdAt + (a.calls - 1) * kMinute);
+  if (!a.handledAt) out.nextCallAt = utc(a.createdAt + a.calls * kMinute);
+  out.version = a.handledAt ? 2 : 1;
+  return out;
+}
+
+ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
+  ulvicore::Room out;
+  out.createdAt = utc(room.conditionSince - 400LL * 24 * 60 * kMinute);
+  out.dashboardPosition = room.position;
+  out.label = room.label;
+  out.externalID = "ext-" + room.serialNumber;
+  out.state = frontStateOf(room);
+  ulvicore::Admission adm;
+  adm.id = room.admissionId;
+  adm.inDate = utc(room.conditionSince - 30LL * 24 * 60 * kMinute);
+  adm.patientExternalID = "resident-" + std::to_string(room.admissionId);
+  adm.stableState = ulvicore::StableState{.createdAt = utc(room.conditionSince), .code = postureOf(room.condition)};
+  if (const DemoAlert* a = currentAlert(state, room)) adm.alert = coreAlert(*a);
+  adm.version = room.version;
+  out.admissionList = std::vector<ulvicore::Admission>{adm};
+  ulvicore::RoomSensorSettings settings;
+  settings.enableFallDetection = room.fallDetection;
+  settings.enableBedExitDetection = room.bedExitDetection;
+  settings.enableLongTermMissingDetection = room.longTermMissingDetection;
+  settings.longTermMissingDurationThreshold = 45;
+  settings.enableNoBedReturnDetection = room.noBedReturnDetection;
+  settings.noBedReturnDurationThreshold = 20;
+  settings.enableFollowUp = room.followUp;
+  settings.environmentType = "room";
+  ulvicore::RoomSensor sensor;
+  sensor.status = room.condition != Condition::offline;
+  sensor.settings = settings;
+  sensor.lastPolledAt = utc(room.conditionSince);
+  sensor.isOnline = room.condition == Condition::offline ? 0 : 1;
+  sensor.isOnlineLastChangeAt = utc(room.conditionSince);
+  out.sensor = sensor;
+  ulvicore::Sensor hw;
+  hw.duid = "duid-" + room.serialNumber;
+  hw.macAddress = room.macAddress;
+  hw.algoVersion = "4.2.0";
+  hw.hardware = "sotra-v3";
+  hw.serialNumber = room.serialNumber;
+  hw.wanSsid = "Demo-" + room.organizationLabel;
+  hw.wanSignal = -52;
+  out.userSensor = hw;
+  if (room.condition != Condition::setup) {
+    out.lastInstalledDate = utc(room.conditionSince - 200LL * 24 * 60 * kMinute);
+    out.lastInstalledByName = "Installateur Démo";
+  }
+  out.frontstate = ulvicore::frontStateNullableFromJson(base::json::Json(frontStateOf(room)));
+  out.oid = room.oid;
+  out.version = room.version;
+  return out;
+}
+
+ulvicore::Roomset coreRoomset(DemoState& state, const DemoRoomset& rs) {
+  ulvicore::Roomset out;
+  out.label = rs.label;
+  out.featureFallEnabled = true;
+  out.featureBedexitEnabled = true;
+  out.featureLongTermMissingEnabled = true;
+  out.featureNoBedReturnEnabled = true;
+  out.timezone = "Europe/Brussels";
+  out.organizationLabel = rs.organizationLabel;
+  std::vector<ulvicore::Room> rooms;
+  for (const auto& oid : rs.roomOids)
+    if (const DemoRoom* r = state.room(oid)) rooms.push_back(coreRoom(state, *r));
+  out.roomList = std::move(rooms);
+  out.oid = rs.oid;
+  out.version = rs.version;
+  return out;
+}
+
+ulvicore::NgAlertItem coreAlertRow(DemoState& state, const DemoAlert& a) {
+  ulvicore::NgAlertItem out;
+  out.id = a.id;
+  out.date = utc(a.createdAt);
+  out.type = a.type;
+  const DemoRoom* room = state.room(a.roomOid);
+  out.room = room ? room->label : std::string();
+  out.roomset = roomsetLabel(state, a.roomsetOid);
+  out.roomOID = a.roomOid;
+  out.organizationLabel = a.organizationLabel;
+  out.validation = a.trueAlert ? "true" : "false";
+  out.hasVideo = true;
+  out.videoAvailable = true;
+  out.roomsetOID = a.roomsetOid;
+  out.alertTriggerImageOID = "img-" + a.id;
+  if (a.handledAt) out.handledDate = utc(*a.handledAt);
+  return out;
+}
+
+ulvicore::User coreUser(const DemoUser& u) {
+  ulvicore::User out;
+  out.username = u.username;
+  out.email = u.username;
+  out.firstName = u.firstName;
+  out.lastName = u.lastName;
+  out.role = ulvicore::userRoleCodeNullableFromJson(base::json::Json(u.role));
+  out.organizationLabel = u.organizationLabel;
+  out.needNewPassword = false;
+  out.oid = u.oid;
+  out.version = u.version;
+  return out;
+}
+
+ulvicore::Organization coreOrganization(const DemoOrganization& o) {
+  ulvicore::Organization out;
+  out.organizationLabel = o.label;
+  out.displayName = o.displayName;
+  out.erpPartnerName = o.displayName;
+  out.deleted = false;
+  out.licencing = ulvicore::OrganizationSettings{.inactivityLogoutSeconds = 900};
+  out.oid = o.oid;
+  out.version = o.version;
+  return out;
+}
+
+ulvicore::NotificationChannelDto coreChannel(const DemoChannel& c, std::int64_t now) {
+  static const char* kTypes[] = {"TwilioCall", "TwilioSMS", "WebHook", "Mail", "PushNotification"};
+  ulvicore::NotificationChannelDto out;
+  out.id = c.oid;
+  out.label = c.label;
+  out.organizationLabel = c.organizationLabel;
+  out.createdAt = utc(now - 60LL * 24 * 60 * kMinute);
+  out.typeString = kTypes[c.type % 5];
+  out.type = ulvicore::channelNotificationTypesNullableFromJson(base::json::Json(kTypes[c.type % 5]));
+  out.enabled = true;
+  out.enableFallNotification = true;
+  out.enableBedExitNotification = c.type != 2;
+  out.jsonChannelDescription = base::json::Json({{"target", c.target}}).dump();
+  return out;
+}
+
+ulvicore::MessageDto coreMessage(const DemoMessage& m, std::int64_t now) {
+  ulvicore::MessageDto out;
+  out.id = m.id;
+  out.messageCode = "maintenance";
+  out.category = "info";
+  out.severity = 1;
+  out.organizationLabel = m.organizationLabel;
+  out.title = m.title;
+  out.content = m.body;
+  out.createdAt = utc(now - 24LL * 60 * kMinute);
+  out.isResolved = false;
+  return out;
+}
+
+openapi::Room openapiRoom(DemoState& state, const DemoRoom& room) {
+  openapi::Room out;
+  out.oid = room.oid;
+  out.version = room.version;
+  out.dashboardPosition = room.position;
+  out.label = room.label;
+  out.externalID = "ext-" + room.serialNumber;
+  openapi::Admission adm;
+  adm.id = room.admissionId;
+  adm.inDate = utc(room.conditionSince - 30LL * 24 * 60 * kMinute);
+  adm.stableState = openapi::StableState{.createdAt = utc(room.conditionSince), .code = postureOf(room.condition)};
+  if (const DemoAlert* a = currentAlert(state, room)) {
+    openapi::Alert alert;
+    alert.version = a->handledAt ? 2 : 1;
+    alert.oid = a->id;
+    alert.code = a->type;
+    // The open API's own alert-type codes: fall 5, bed exit 4.
+    alert.alertType = a->type == 4 ? 4 : 5;
+    alert.createdAt = utc(a->createdAt);
+    alert.captureOID = "cap-" + a->id;
+    alert.moderation = openapi::Moderation{.createdAt = utc(a->createdAt), .code = 1, .trueAlert = a->trueAlert};
+    if (a->handledAt)
+      alert.handling = openapi::Handling{.createdAt = utc(*a->handledAt), .code = 1, .username = a->handledBy};
+    adm.alert = alert;
+  }
+  adm.version = room.version;
+  out.admissionList = std::vector<openapi::Admission>{adm};
+  openapi::RoomSensorSettings settings;
+  settings.enabled = room.fallDetection;
+  settings.enableBedExitDetection = room.bedExitDetection;
+  settings.enableFollowUp = room.followUp;
+  settings.environmentType = "room";
+  openapi::RoomSensor sensor;
+  sensor.status = room.condition != Condition::offline;
+  sensor.settings = settings;
+  sensor.lastPolledAt = utc(room.conditionSince);
+  sensor.isOnline = room.condition == Condition::offline ? -1 : 1;
+  out.sensor = sensor;
+  openapi::Sensor hw;
+  hw.duid = "duid-" + room.serialNumber;
+  hw.macAddress = room.macAddress;
+  hw.algoVersion = "3.9.1";
+  hw.serialNumber = room.serialNumber;
+  out.userSensor = hw;
+  return out;
+}
+
+openapi::PutRoomsetCreateRequest openapiRoomset(DemoState& state, const DemoRoomset& rs) {
+  openapi::PutRoomsetCreateRequest out;
+  out.oid = rs.oid;
+  out.version = rs.version;
+  out.label = rs.label;
+  out.featureFallEnabled = true;
+  out.featureBedexitEnabled = true;
+  out.timezone = "Europe/Brussels";
+  out.organizationLabel = rs.organizationLabel;
+  std::vector<openapi::Room> rooms;
+  for (const auto& oid : rs.roomOids)
+    if (const DemoRoom* r = state.room(oid)) rooms.push_back(openapiRoom(state, *r));
+  out.roomList = ulvi::wire::SharedList<openapi::Room>(std::move(rooms));
+  return out;
+}
+
+openapi::NGAlert openapiAlertRow(DemoState& state, const DemoAlert& a) {
+  openapi::NGAlert out;
+  out.id = a.id;
+  out.date = utc(a.createdAt);
+  out.type = a.type;
+  const DemoRoom* room = state.room(a.roomOid);
+  out.room = room ? room->label : std::string();
+  out.roomset = roomsetLabel(state, a.roomsetOid);
+  out.roomOID = a.roomOid;
+  out.organizationlabel = a.organizationLabel;
+  out.validation = a.trueAlert ? "true" : "false";
+  out.hasVideo = true;
+  out.videoAvailable = true;
+  out.roomset_oid = a.roomsetOid;
+  if (a.handledAt) out.handled_date = utc(*a.handledAt);
+  return out;
+}
+
+}  // namespace tevra::demo

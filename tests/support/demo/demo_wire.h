@@ -1,0 +1,37 @@
+#pragma once
+
+// The wire records of the demonstration state: what each server sends for a room, a care unit, an alert,
+// a user or an organization. Built from DemoState only; the server writes them with toJson().
+#include <cstdint>
+
+#include "tests/support/demo/demo_state.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+
+namespace tevra::demo {
+
+ulvi::wire::DateTime utc(std::int64_t micros);
+
+ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room);
+ulvicore::Roomset coreRoomset(DemoState& state, const DemoRoomset& roomset);
+ulvicore::Alert coreAlert(const DemoAlert& alert);
+ulvicore::NgAlertItem coreAlertRow(DemoState& state, const DemoAlert& alert);
+ulvicore::User coreUser(const DemoUser& user);
+ulvicore::Organization coreOrganization(const DemoOrganization& organization);
+ulvicore::NotificationChannelDto coreChannel(const DemoChannel& channel, std::int64_t nowMicros);
+ulvicore::MessageDto coreMessage(const DemoMessage& message, std::int64_t nowMicros);
+
+openapi::Room openapiRoom(DemoState& state, const DemoRoom& room);
+openapi::PutRoomsetCreateRequest openapiRoomset(DemoState& state, const DemoRoomset& roomset);
+openapi::NGAlert openapiAlertRow(DemoState& state, const DemoAlert& alert);
+
+// The front-state code (the shared state table) a room shows.
+int frontStateOf(const DemoRoom& room);
+
+}  // namespace tevra::demo

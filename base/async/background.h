@@ -15,13 +15,13 @@ namespace detail {
 void submitToWorker(std::function<void()> job);
 }  // namespace detail
 
-// Runs `fn` on a worker thread and resumes on the loop with its result or exception.
-// `fn` must not touch anything of the loop: no stores, no logger, no cells.
+// Runs `fn` on a worker of the scheduler (Scheduler::runOnWorker) and resumes on the loop with its result or
+// exception. `fn` must not touch anything of the loop: no stores, no logger, no cells.
 template <class Fn, class R = std::invoke_result_t<Fn>>
 Task<R> runInBackground(Fn fn, Scheduler& s = Scheduler::current()) {
   Completer<R> c;
   Scheduler* sched = &s;
-  detail::submitToWorker([fn = std::move(fn), c, sched]() mutable {
+  sched->runOnWorker([fn = std::move(fn), c, sched]() mutable {
     // The result crosses threads in a shared box; the completer is only touched on the loop.
     auto box = std::make_shared<std::optional<std::conditional_t<std::is_void_v<R>, bool, R>>>();
     std::exception_ptr error;

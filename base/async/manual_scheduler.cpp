@@ -4,8 +4,11 @@
 
 namespace base::async {
 
-ManualScheduler::ManualScheduler()
-    : start_(TimePoint() + std::chrono::hours(1)), now_(start_), alive_(std::make_shared<bool>(true)) {}
+ManualScheduler::ManualScheduler(Workers workers)
+    : workers_(workers),
+      start_(TimePoint() + std::chrono::hours(1)),
+      now_(start_),
+      alive_(std::make_shared<bool>(true)) {}
 
 ManualScheduler::~ManualScheduler() { *alive_ = false; }
 
@@ -41,6 +44,14 @@ void ManualScheduler::postFromAnyThread(Callback fn) {
     external_.push_back(std::move(fn));
   }
   cv_.notify_all();
+}
+
+void ManualScheduler::runOnWorker(Callback job) {
+  if (workers_ == Workers::Threads) {
+    Scheduler::runOnWorker(std::move(job));
+    return;
+  }
+  post(std::move(job)).detach();
 }
 
 void ManualScheduler::drainExternal() {

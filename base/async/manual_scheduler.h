@@ -14,7 +14,12 @@ namespace base::async {
 // Entries with equal deadlines run in creation order.
 class ManualScheduler final : public Scheduler {
  public:
-  ManualScheduler();
+  // Where background work (runInBackground) runs. Driven: on the test's thread, as an entry posted at the
+  // current time, so it happens where the test drives the scheduler and never races the test's own reads.
+  // Threads: on the process's worker pool, for tests of the threads themselves.
+  enum class Workers { Driven, Threads };
+
+  explicit ManualScheduler(Workers workers = Workers::Driven);
   ~ManualScheduler() override;
 
   TimerHandle post(Callback fn) override;
@@ -22,6 +27,7 @@ class ManualScheduler final : public Scheduler {
   TimerHandle every(Millis period, Callback fn) override;
   TimePoint now() const override { return now_; }
   void postFromAnyThread(Callback fn) override;
+  void runOnWorker(Callback job) override;
 
   // Runs everything due at the current time, including what that posts; time stays.
   // Returns the number of callbacks run.
@@ -50,6 +56,7 @@ class ManualScheduler final : public Scheduler {
   void drainExternal();
   bool runOneDue();
 
+  Workers workers_;
   TimePoint start_;
   TimePoint now_;
   std::uint64_t seq_ = 0;

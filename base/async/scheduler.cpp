@@ -1,5 +1,6 @@
 #include "base/async/scheduler.h"
 
+#include "base/async/background.h"
 #include "base/async/glib_scheduler.h"
 
 namespace base::async {
@@ -15,6 +16,8 @@ void TimerHandle::cancel() {
     if (auto c = std::move(state->cancel)) c();
   }
 }
+
+void Scheduler::runOnWorker(Callback job) { detail::submitToWorker(std::move(job)); }
 
 Scheduler& Scheduler::current() {
   if (installed) return *installed;

@@ -42,8 +42,8 @@ class [[nodiscard]] TimerHandle {
   std::shared_ptr<State> state_;
 };
 
-// The one source of time and posting. Everything runs on the loop thread except
-// postFromAnyThread, which background workers use to come back.
+// The one source of time and posting, and of the worker threads behind runInBackground. Everything runs on the
+// loop thread except postFromAnyThread, which background workers use to come back.
 class Scheduler {
  public:
   virtual ~Scheduler() = default;
@@ -58,6 +58,9 @@ class Scheduler {
   virtual TimePoint now() const = 0;
   // Thread-safe; the callback runs on the loop thread. Cannot be cancelled.
   virtual void postFromAnyThread(Callback fn) = 0;
+  // Runs `job` off the loop; the job comes back through postFromAnyThread. Default: the process's small
+  // worker pool.
+  virtual void runOnWorker(Callback job);
 
   // The scheduler the process runs on: the one installed, else the GLib default loop.
   static Scheduler& current();

@@ -55,6 +55,10 @@ struct Observed {
   bool fullscreen = false;
   std::vector<std::string> printed;
   std::function<void(GtkWindow*)> inspect;  // extra checks while the window is up
+  // What must have happened before the window is looked at; checked again every `afterMs` (a loaded machine
+  // starts the program late, so a fixed wait could look too early). At most 100 tries.
+  std::function<bool()> ready;
+  int tries = 0;
 };
 
 std::vector<std::string>* printedLines = nullptr;
@@ -76,12 +80,13 @@ GtkWindow* applicationWindow() {
 // Runs the program in this process on the sandbox's machine; looks at the window after `afterMs`,
 // then closes it, which ends the run.
 Observed runLauncher(const Sandbox& box, std::vector<std::string> args, guint afterMs = 300,
-                     std::function<void(GtkWindow*)> inspect = {}) {
+                     std::function<void(GtkWindow*)> inspect = {}, std::function<bool()> ready = {}) {
   base::sys::MachinePaths paths(box.root(), box.home());
   base::sys::ScopedMachinePaths scopedPaths(paths);
   engine::Project::setBundleDir(box.bundle());
   Observed seen;
   seen.inspect = std::move(inspect);
+  seen.ready = std::move(ready);
   printedLines = &seen.printed;
   GPrintFunc previous = g_set_print_handler(capturePrint);
 
@@ -89,6 +94,7 @@ Observed runLauncher(const Sandbox& box, std::vector<std::string> args, guint af
       afterMs,
       [](gpointer data) -> gboolean {
         auto* seen = static_cast<Observed*>(data);
+        if (seen->ready && !seen->ready() && ++seen->tries < 100) return G_SOURCE_CONTINUE;
         GtkWindow* window = applicationWindow();
         if (!window) {
           g_application_quit(g_application_get_default());
@@ -168,7 +174,9 @@ TEST(LauncherTest, KioskFromTheHomeMarkerGoesFullScreenWithThePlainTitleAndAgain
   Sandbox box;
   box.useProbeApp();
   box.touch(box.home() / ".karvo_serial");
-  auto seen = runLauncher(box, {"tevra"}, 1400);
+  // Until the delayed fullscreen has run, one second after start-up.
+  auto seen = runLauncher(box, {"tevra"}, 100, {},
+                          [&] { return contains(logLines(box.log()), "[T] Delayed fullscreen completed"); });
 
   ASSERT_TRUE(seen.sawWindow);
   EXPECT_TRUE(seen.fullscreen);
@@ -212,12 +220,19 @@ TEST(LauncherTest, TheRootMarkerDecidesWithoutLookingAtTheHome) {
 TEST(LauncherTest, TheApplicationGetsTheArgumentsWithoutTheProgramName) {
   Sandbox box;
   box.useProbeApp();
-  auto seen = runLauncher(box, {"/opt/tevra/tevra", "--verbose", "tevra://room/7"});
+  const auto written = box.bundle() / "probe_arguments.txt";
+  const auto receivedLines = [&] {
+    std::ifstream in(written);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  // Until the application has started and written what it got.
+  auto seen = runLauncher(box, {"/opt/tevra/tevra", "--verbose", "tevra://room/7"}, 100, {},
+                          [&] { return receivedLines().size() >= 2; });
   ASSERT_TRUE(seen.sawWindow);
 
-  std::ifstream in(box.bundle() / "probe_arguments.txt");
-  std::vector<std::string> received;
-  for (std::string line; std::getline(in, line);) received.push_back(line);
+  const auto received = receivedLines();
   EXPECT_EQ(received, (std::vector<std::string>{"--verbose", "tevra://room/7"}));
 }
 

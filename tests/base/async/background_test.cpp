@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "base/async/manual_scheduler.h"
 #include "tests/support/drive.h"
@@ -11,7 +12,7 @@
 using namespace base::async;
 
 TEST(RunInBackground, RunsOffTheLoopAndResumesOnItWithValueOrError) {
-  ManualScheduler s;
+  ManualScheduler s(ManualScheduler::Workers::Threads);
   ScopedScheduler scoped(s);
   const auto loopThread = std::this_thread::get_id();
   std::thread::id workerThread;
@@ -33,4 +34,23 @@ TEST(RunInBackground, ResumesOnTheRealLoopThread) {
     co_return std::this_thread::get_id();
   };
   EXPECT_EQ(tevra::test::driveGlib(resumedOn()), loopThread);
+}
+
+TEST(RunInBackground, UnderADrivenManualSchedulerJobsRunInCallOrderOnlyWhenTheTestRunsIt) {
+  ManualScheduler s;
+  ScopedScheduler scoped(s);
+  std::vector<int> ran;
+  auto first = runInBackground([&] {
+    ran.push_back(1);
+    return 1;
+  });
+  auto second = runInBackground([&] { ran.push_back(2); });
+  EXPECT_TRUE(ran.empty());
+  EXPECT_FALSE(first.isReady());
+
+  s.runUntilIdle();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  ASSERT_TRUE(first.isReady());
+  EXPECT_EQ(first.get(), 1);
+  EXPECT_TRUE(second.isReady());
 }

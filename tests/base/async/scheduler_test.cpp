@@ -70,10 +70,11 @@ TEST(GlibScheduler, PostAfterEveryAndCancelOnTheRealLoop) {
   auto tick = s.every(Millis(5), [&] { ++ticks; });
   auto first = s.post([&] { trace.push_back("post"); });
   const auto start = s.now();
-  ASSERT_TRUE(tevra::test::pumpGlib([&] { return trace.size() == 2; }));
+  // Until the ticker has run twice as well: a loop stalled past 30 ms on a loaded machine runs the due ticker
+  // once, not once per missed period.
+  ASSERT_TRUE(tevra::test::pumpGlib([&] { return trace.size() == 2 && ticks >= 2; }));
   EXPECT_EQ(trace, (std::vector<std::string>{"post", "after"}));
   EXPECT_GE(s.now() - start, Millis(30));
-  EXPECT_GE(ticks, 2);
   tick.cancel();
   const int frozen = ticks;
   tevra::test::pumpGlib([] { return false; }, Millis(30));

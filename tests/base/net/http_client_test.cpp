@@ -14,10 +14,12 @@ using base::async::CancellationSource;
 using base::async::Millis;
 using base::async::Scheduler;
 using base::async::Task;
+using base::async::TimerHandle;
 using tevra::test::driveGlib;
 using tevra::test::FakeServer;
 using tevra::test::RecordedRequest;
 using tevra::test::Reply;
+using tevra::test::ServerStream;
 
 namespace {
 
@@ -31,10 +33,6 @@ HttpRequest get(std::string url) {
   HttpRequest r;
   r.url = std::move(url);
   return r;
-}
-
-Millis since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - start);
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -86,25 +84,27 @@ TEST_F(HttpClientTest, NotFoundIsAResponseWithItsBody) {
   EXPECT_EQ(unrouted.body, "not found");
 }
 
+// The slow answers below come after the drive's bound (10 s, itself under the client's default time-outs), so
+// only the request's own time-out or cancellation can end the request with the error expected: no wall-clock
+// check that a loaded machine could miss.
+constexpr Millis kNeverInTime(20000);
+
 TEST_F(HttpClientTest, HeadTimeout) {
-  a.route("GET", "/slow", Reply::text("late").after(Millis(1500)));
+  a.route("GET", "/slow", Reply::text("late").after(kNeverInTime));
   HttpRequest r = get(a.url("/slow"));
   r.headTimeout = Millis(100);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(driveGlib(client.send(r)), HttpTimeoutError);
-  EXPECT_LT(since(start), Millis(1000));
 }
 
 TEST_F(HttpClientTest, CancelDuringASlowRequest) {
-  a.route("GET", "/slow", Reply::text("late").after(Millis(3000)));
+  a.route("GET", "/slow", Reply::text("late").after(kNeverInTime));
   CancellationSource source;
   HttpRequest r = get(a.url("/slow"));
   r.cancel = source.token();
   auto task = client.send(r);
-  auto timer = Scheduler::current().after(Millis(100), [&] { source.cancel(); });
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(a.waitForRequests(1));
+  source.cancel();
   EXPECT_THROW(driveGlib(task), HttpCancelledError);
-  EXPECT_LT(since(start), Millis(1000));
 
   // Cancelled before it starts: nothing is sent.
   EXPECT_THROW(driveGlib(client.send(r)), base::async::CancelledError);
@@ -197,17 +197,26 @@ TEST_F(HttpClientTest, RedirectLoopEnds) {
 }
 
 TEST_F(HttpClientTest, ParallelRequestsToOneHostRunTogether) {
-  a.route("GET", "/poll/*", Reply::text("ok").after(Millis(300)));
+  // No answer goes out before all eight requests are in: sent one after another, they never would be.
+  std::vector<std::shared_ptr<ServerStream>> held;
+  TimerHandle release;
+  a.stream("GET", "/poll/*", [&](const RecordedRequest&, std::shared_ptr<ServerStream> s) {
+    held.push_back(std::move(s));
+    if (held.size() < 8) return;
+    // Once the last handler has returned and its head is under way.
+    release = Scheduler::current().post([&] {
+      for (auto& h : held) {
+        h->send("ok");
+        h->close();
+      }
+    });
+  });
   std::vector<Task<HttpResponse>> tasks;
-  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 8; ++i) tasks.push_back(client.send(get(a.url("/poll/" + std::to_string(i)))));
   auto all = base::async::whenAll(std::move(tasks));
   auto outcomes = driveGlib(all);
-  const Millis elapsed = since(start);
   ASSERT_EQ(outcomes.size(), 8u);
   for (auto& o : outcomes) EXPECT_EQ(o.value().body, "ok");
-  EXPECT_GE(elapsed, Millis(300));
-  EXPECT_LT(elapsed, Millis(1200));  // one after another would take 2400 ms
 }
 
 TEST_F(HttpClientTest, WaitForRequests) {

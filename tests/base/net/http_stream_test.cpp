@@ -100,16 +100,16 @@ TEST_F(HttpStreamTest, LinesSplitAcrossChunksInEveryWay) {
 
 TEST_F(HttpStreamTest, SilenceTimesOutAndCommentsKeepItAlive) {
   HttpRequest r = events();
-  r.bodyTimeout = Millis(300);
+  // Wide margins: a loaded machine may stall the loop for a while between two comments. The stream's own limit
+  // is far under the drive's bound (10 s) and the client's default, so only it can end the last read.
+  r.bodyTimeout = Millis(1500);
   auto stream = driveGlib(client->openStream(r));
-  // A comment every 100 ms keeps the stream under its idle limit.
+  // A comment every 50 ms keeps the stream under its idle limit.
   for (int i = 0; i < 4; ++i) {
-    auto timer = base::async::Scheduler::current().after(Millis(100), [this] { sse->comment("ping"); });
+    auto timer = base::async::Scheduler::current().after(Millis(50), [this] { sse->comment("ping"); });
     EXPECT_EQ(driveGlib(stream->nextChunk()), ": ping\n");
   }
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(driveGlib(stream->nextChunk()), HttpTimeoutError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, Millis(2000));
 }
 
 TEST_F(HttpStreamTest, CloseDropsTheConnectionAndCancelEndsARead) {
@@ -148,8 +148,7 @@ TEST_F(HttpStreamTest, NonSuccessStreamsCanBeRead) {
 
 TEST_F(HttpStreamTest, SendTimesOutOnAStalledBody) {
   HttpRequest r = events();
+  // Under the drive's bound and the client's default: only this limit ends the request with a time-out.
   r.bodyTimeout = Millis(200);
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_THROW(driveGlib(client->send(r)), HttpTimeoutError);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, Millis(2000));
 }

@@ -15,7 +15,6 @@ using namespace base::sys;
 using namespace base::async;
 using tevra::test::driveGlib;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 struct TempDir {
@@ -112,12 +111,12 @@ TEST(GioProcessRunner, BoundedCaptureTruncates) {
   EXPECT_TRUE(s.outTruncated);
 }
 
+// The programs below would outlast the drive's bound (10 s), so finishing at all shows the kill or the drain
+// grace worked; no wall-clock check that a loaded machine could miss.
 TEST(GioProcessRunner, TimeoutKills) {
   ProcessOptions o;
   o.timeout = std::chrono::milliseconds(200);
-  const auto start = Clock::now();
   const auto r = runIt({"sleep", "30"}, o);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.termSignal, SIGTERM);
   EXPECT_EQ(r.exitCode, -1);
@@ -126,10 +125,8 @@ TEST(GioProcessRunner, TimeoutKills) {
 TEST(GioProcessRunner, TimeoutKillsAProgramIgnoringSigterm) {
   ProcessOptions o;
   o.timeout = std::chrono::milliseconds(200);
-  const auto start = Clock::now();
   const auto r =
       runIt({"sh", "-c", "trap '' TERM; sleep 30; echo survived"}, o, GioProcessRunner(std::chrono::milliseconds(300)));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(3000));
   EXPECT_TRUE(r.timedOut);
   EXPECT_EQ(r.termSignal, SIGKILL);
   EXPECT_EQ(r.out, "");
@@ -142,19 +139,16 @@ TEST(GioProcessRunner, CancellationKills) {
   GioProcessRunner runner;
   GlibScheduler loop;
   auto timer = loop.after(Millis(100), [&] { src.cancel(); });
-  const auto start = Clock::now();
   EXPECT_THROW(driveGlib(runner.run({"sleep", "30"}, o)), CancelledError);
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(1500));
 
   // Already cancelled: nothing starts.
   EXPECT_THROW(driveGlib(runner.run({"sleep", "30"}, o)), CancelledError);
 }
 
 TEST(GioProcessRunner, OutputPipesHeldByAGrandchildDoNotHangTheRun) {
-  const auto start = Clock::now();
-  const auto r = runIt({"sh", "-c", "sleep 3 & echo hi"}, {},
+  const auto r = runIt({"sh", "-c", "sleep 15 & echo hi"}, {},
                        GioProcessRunner(std::chrono::milliseconds(1000), std::chrono::milliseconds(200)));
-  EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2000));
+  EXPECT_FALSE(r.timedOut);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "hi\n");
 }

@@ -1,6 +1,7 @@
 #include "ulvi_common/security/desktop_credential_encryption.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,13 @@ constexpr auto kSlowest = std::chrono::seconds(30);
 #else
 constexpr auto kSlowest = std::chrono::seconds(3);
 #endif
+
+// The CPU time of this thread: what a derivation costs, whatever else the machine is doing meanwhile.
+std::chrono::nanoseconds threadCpuTime() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
 
 // Fast derivations for the behaviour tests; the record carries its count, so decryption follows it.
 constexpr std::uint32_t kFew = 1000;
@@ -78,10 +86,10 @@ TEST(DesktopCredentialEncryption, WrongSecretOrAnyChangeIsDetected) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto started = std::chrono::steady_clock::now();
+    const auto started = threadCpuTime();
     const auto error = decryptError(c.text, c.pin);
     EXPECT_TRUE(error.starts_with("Erreur lors du déchiffrement: ")) << error;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_LT(threadCpuTime() - started, std::chrono::seconds(2));
   }
 
   const auto drawn = Dce::encryptPasswordWithPattern("secret", {1, 2, 3}, kFew);
@@ -90,12 +98,14 @@ TEST(DesktopCredentialEncryption, WrongSecretOrAnyChangeIsDetected) {
 }
 
 TEST(DesktopCredentialEncryption, DefaultDerivationIsRecordedAndTakesItsTime) {
-  const auto started = std::chrono::steady_clock::now();
+  const auto started = threadCpuTime();
   const auto text = Dce::encryptPasswordWithPin("secret", "1234");
-  const auto took = std::chrono::steady_clock::now() - started;
+  const auto took = threadCpuTime() - started;
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-  std::printf("one derivation of %u iterations took %lld ms\n", Dce::kPbkdf2Iterations, static_cast<long long>(ms));
-  // Loose on purpose: a loaded CI machine is slow, and the point is that it is neither instant nor stalling.
+  std::printf("one derivation of %u iterations took %lld ms of CPU time\n", Dce::kPbkdf2Iterations,
+              static_cast<long long>(ms));
+  // CPU time, so a loaded machine does not stretch it; loose on purpose: the point is that it is neither instant
+  // nor stalling.
   EXPECT_GT(took, std::chrono::milliseconds(20));
   EXPECT_LT(took, kSlowest);
 

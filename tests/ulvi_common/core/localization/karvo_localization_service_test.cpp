@@ -117,7 +117,8 @@ TEST_F(LocalizationServiceTest, MissingKeyIsReturnedAndReportedWithItsLocation) 
 
   unsigned line = 0;
   for (int i = 0; i < 3; ++i) {
-    line = std::source_location::current().line();
+    // The lookup on the next line is where the service records the call.
+    line = std::source_location::current().line() + 1;
     EXPECT_EQ(svc.get("missing.key"), "missing.key");
   }
   // A key no French table has: French was never loaded, and the lookup does not load it.

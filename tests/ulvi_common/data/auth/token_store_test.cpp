@@ -141,9 +141,11 @@ TEST_F(TokenStoreTest, UnawaitedStorageWorkRunsInCallOrderEvenBeforeTheStorageIs
   tokens->clearUserJWT(kOpenapi);
   tokens->setUserJWT(kBroker, "second");
   tokens->setUserJWT(kBroker, "third");
-  // Memory changed at once.
+  // Memory changed at once. The storage's opening (its self-test writes the vault) is background work, which
+  // the manual scheduler runs only when the test drives it.
   EXPECT_EQ(tokens->getUserJWT(kOpenapi), std::nullopt);
   EXPECT_EQ(tokens->getUserJWT(kBroker), "third");
+  EXPECT_FALSE(s->isInitialized());
   EXPECT_TRUE(stored().empty());
 
   EXPECT_EQ(run(s->read(TokenStore::userJwtKey(kBroker))), "third");

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "base/async/completer.h"
@@ -211,8 +212,20 @@ Task<std::optional<std::string>> readChunk(std::shared_ptr<Call> call) {
   co_return chunk;
 }
 
-// The whole body within `limit`.
-Task<std::string> readAll(std::shared_ptr<Call> call, Millis limit) {
+// The whole body within `limit`, at most `maxBytes` of it. A body that would grow past the maximum
+// ends the read at once (its Content-Length already when it declares one) and drops the connection.
+Task<std::string> readAll(std::shared_ptr<Call> call, Millis limit, std::size_t maxBytes) {
+  auto tooLarge = [&] {
+    call->releaseBody(false);
+    return HttpBodyTooLargeError(call->where() + ": body larger than the maximum of " + std::to_string(maxBytes) +
+                                 " bytes");
+  };
+  if (call->message) {
+    SoupMessageHeaders* h = soup_message_get_response_headers(call->message.get());
+    if (soup_message_headers_get_encoding(h) == SOUP_ENCODING_CONTENT_LENGTH &&
+        static_cast<std::uint64_t>(soup_message_headers_get_content_length(h)) > maxBytes)
+      throw tooLarge();
+  }
   std::weak_ptr<Call> weak = call;
   TimerHandle timer = Scheduler::current().after(limit, [weak] {
     if (auto c = weak.lock()) c->timeOut("body");
@@ -222,6 +235,7 @@ Task<std::string> readAll(std::shared_ptr<Call> call, Millis limit) {
     auto next = readChunk(call);
     std::optional<std::string> chunk = co_await next;
     if (!chunk) break;
+    if (chunk->size() > maxBytes - out.size()) throw tooLarge();
     out += *chunk;
   }
   co_return out;
@@ -233,6 +247,7 @@ Task<void> sendHead(std::shared_ptr<Call> call) {
   const SoupHttpClientOptions& opts = call->impl->options;
   const Millis headLimit = call->req.headTimeout.value_or(opts.headTimeout);
   const Millis bodyLimit = call->req.bodyTimeout.value_or(opts.bodyTimeout);
+  const std::size_t maxBytes = call->req.maxBodyBytes.value_or(opts.maxBodyBytes);
   std::weak_ptr<Call> weak = call;
   for (int hop = 0;; ++hop) {
     GRef<SoupMessage> msg = buildMessage(*call);
@@ -265,7 +280,7 @@ Task<void> sendHead(std::shared_ptr<Call> call) {
         throw HttpRedirectError(call->where() + ": redirect to a URL that is not http(s)");
       }
       // Read the (small) redirect body so the connection can serve the next hop.
-      auto drain = readAll(call, bodyLimit);
+      auto drain = readAll(call, bodyLimit, maxBytes);
       co_await drain;
       applyRedirect(call->req, status, *target);
       continue;
@@ -282,7 +297,8 @@ Task<HttpResponse> sendCall(std::shared_ptr<Impl> impl, HttpRequest req) {
   auto call = makeCall(impl, std::move(req));
   auto head = sendHead(call);
   co_await head;
-  auto bodyTask = readAll(call, call->req.bodyTimeout.value_or(impl->options.bodyTimeout));
+  auto bodyTask = readAll(call, call->req.bodyTimeout.value_or(impl->options.bodyTimeout),
+                          call->req.maxBodyBytes.value_or(impl->options.maxBodyBytes));
   std::string body = co_await bodyTask;
   HttpResponse response;
   response.status = call->status;

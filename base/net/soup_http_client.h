@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@ struct SoupHttpClientOptions {
   std::chrono::milliseconds headTimeout{30000};
   std::chrono::milliseconds bodyTimeout{60000};                // send(): the whole body
   std::optional<std::chrono::milliseconds> streamIdleTimeout;  // openStream(): none unless set
+  std::size_t maxBodyBytes = kDefaultMaxBodyBytes;             // send(): the largest body read
   int maxRedirects = 10;
   // libsoup's default of 2 per host is too few for parallel polling next to open streams.
   int maxConnsPerHost = 16;

@@ -126,6 +126,21 @@ TEST_F(HttpClientWithTimeoutTest, GivesUpAfterThreeHundredSecondsWithoutAnAnswer
   EXPECT_EQ(fake->seen.at(0).headTimeout, std::chrono::milliseconds(300000));
 }
 
+TEST_F(HttpClientWithTimeoutTest, ABodyOverTheRequestsMaximumIsRefused) {
+  fake->canned = HttpResponse{200, "OK", Headers{}, std::string(100, 'x'), "https://core.example.com/big"};
+  HttpRequest r;
+  r.url = "https://core.example.com/big?token=hidden";
+  r.maxBodyBytes = 100;
+  EXPECT_EQ(run(client.send(r)).body.size(), 100u);
+  r.maxBodyBytes = 99;
+  try {
+    (void)run(client.send(r));
+    FAIL() << "a body over the maximum was accepted";
+  } catch (const base::net::HttpBodyTooLargeError& e) {
+    EXPECT_EQ(std::string(e.what()), "GET https://core.example.com/big?...: body larger than the maximum of 99 bytes");
+  }
+}
+
 TEST_F(HttpClientWithTimeoutTest, AClosedClientRefusesRequests) {
   client.close();
   EXPECT_TRUE(client.isClosed());

@@ -73,6 +73,37 @@ Headers headersOf(SoupMessageHeaders* h) {
   return out;
 }
 
+// libsoup 3.2 ends the body without an error when the connection closes between two chunks of a
+// chunked answer (later versions report it), so a cut answer would pass for a whole one. Its body
+// stream knows whether the last chunk came. That state is private: it is read only after its layout
+// was checked against what the stream shows publicly (its base stream and its encoding); when the
+// check fails nothing is concluded.
+bool chunkedBodyCutShort(GInputStream* stream) {
+  static const GType bodyType = g_type_from_name("SoupBodyInputStream");
+  if (!bodyType) return false;
+  GInputStream* s = stream;
+  while (s && G_OBJECT_TYPE(s) != bodyType)
+    s = G_IS_FILTER_INPUT_STREAM(s) ? g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(s)) : nullptr;
+  if (!s) return false;
+  struct BodyStreamState {
+    GInputStream* base;
+    SoupEncoding encoding;
+    goffset readLength;
+    int chunkedState;  // chunk size, chunk end, chunk, trailers, done
+    gboolean eof;
+    goffset pos;
+  };
+  constexpr int kTrailers = 3;
+  const gint offset = g_type_class_get_instance_private_offset(g_type_class_peek(bodyType));
+  const auto* state = reinterpret_cast<const BodyStreamState*>(reinterpret_cast<const char*>(s) + offset);
+  SoupEncoding encoding = SOUP_ENCODING_UNRECOGNIZED;
+  g_object_get(s, "encoding", &encoding, nullptr);
+  if (encoding != SOUP_ENCODING_CHUNKED || state->encoding != encoding ||
+      state->base != g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(s)))
+    return false;
+  return !state->eof && state->chunkedState >= 0 && state->chunkedState < kTrailers;
+}
+
 bool hasRequestBody(const HttpRequest& r) {
   return !r.body.empty() || r.method == "POST" || r.method == "PUT" || r.method == "PATCH";
 }
@@ -208,7 +239,13 @@ Task<std::optional<std::string>> readChunk(std::shared_ptr<Call> call) {
   std::optional<std::string> chunk;
   if (size > 0) chunk.emplace(data, size);
   g_bytes_unref(bytes);
-  if (!chunk) call->releaseBody(true);
+  if (!chunk) {
+    if (chunkedBodyCutShort(call->body.get())) {
+      call->releaseBody(false);
+      throw HttpConnectionError(call->where() + ": the connection closed before the last chunk of the body");
+    }
+    call->releaseBody(true);
+  }
   co_return chunk;
 }
 

@@ -87,3 +87,36 @@ TEST_F(MisbehavingServerTest, TheClientDefaultMaximumHoldsForRequestsWithoutThei
   EXPECT_EQ(driveGlib(small.send(get("/ok"))).body, "fine");
   EXPECT_EQ(SoupHttpClientOptions{}.maxBodyBytes, std::size_t{64} * 1024 * 1024);
 }
+
+TEST_F(MisbehavingServerTest, AChunkedBodyCutBeforeItsLastChunkIsAConnectionError) {
+  // Whole: the terminating chunk came.
+  auto whole = client->send(get("/stream"));
+  ASSERT_TRUE(pumpGlib([&] { return stream != nullptr; }));
+  stream->send("hello");
+  stream->close();
+  EXPECT_EQ(driveGlib(whole).body, "hello");
+
+  // Cut after a whole chunk: libsoup alone would call it complete.
+  stream.reset();
+  auto cut = client->send(get("/stream"));
+  ASSERT_TRUE(pumpGlib([&] { return stream != nullptr; }));
+  stream->send("hello");
+  ASSERT_TRUE(pumpGlib([&] { return stream->written() == 5; }));
+  stream->cut();
+  try {
+    (void)driveGlib(cut);
+    FAIL() << "a cut body came back as complete";
+  } catch (const HttpConnectionError& e) {
+    EXPECT_NE(std::string(e.what()).find("last chunk"), std::string::npos) << e.what();
+  }
+
+  // The same on a stream, after the part that came was handed out.
+  stream.reset();
+  auto open = driveGlib(client->openStream(get("/stream")));
+  ASSERT_TRUE(pumpGlib([&] { return stream != nullptr; }));
+  stream->send("data: 1\n");
+  EXPECT_EQ(driveGlib(open->nextChunk()), "data: 1\n");
+  stream->cut();
+  EXPECT_THROW(driveGlib(open->nextChunk()), HttpConnectionError);
+  expectClientWorks();
+}

@@ -120,11 +120,9 @@ class StreamImpl final : public ServerStream {
   void cut() override {
     if (!open()) return;
     closed_ = true;
-    // The server lets go of the connection; closing it sends no terminating chunk.
-    if (GIOStream* io = soup_server_message_steal_connection(p_->msg)) {
-      g_io_stream_close(io, nullptr, nullptr);
-      g_object_unref(io);
-    }
+    // Shut the socket down under the server: the client sees the end of the connection without the
+    // terminating chunk, and the server's own writes fail from here on.
+    if (GSocket* socket = soup_server_message_get_socket(p_->msg)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
   }
   std::size_t written() const override { return written_; }
   bool open() const override { return !closed_ && !p_->gone; }

@@ -26,8 +26,8 @@ struct HttpRequest {
   std::string body;
   // Until status and headers are in (each redirect hop has its own); nullopt: the client's default.
   std::optional<std::chrono::milliseconds> headTimeout;
-  // send(): the whole body; openStream(): the longest silence between two chunks.
-  // nullopt: the client's default.
+  // send(): the whole body; openStream(): the longest silence between two chunks (the stream's idle
+  // time-out). nullopt: the client's default.
   std::optional<std::chrono::milliseconds> bodyTimeout;
   // send(): the largest body accepted (HttpBodyTooLargeError beyond it); nullopt: the client's
   // default. Callers that download files set a larger one. Streams are not bounded by it.
@@ -55,7 +55,8 @@ class HttpStream {
   virtual const Headers& headers() const = 0;
   virtual const std::string& finalUrl() const = 0;
   // The next piece of the body as it came off the wire; nullopt at the end, or once closed.
-  // Throws HttpTimeoutError after the body time-out of silence, HttpCancelledError on cancel.
+  // Throws HttpTimeoutError after the idle time-out of silence (every client has a default),
+  // HttpConnectionError when the connection ends before the body's end, HttpCancelledError on cancel.
   virtual base::async::Task<std::optional<std::string>> nextChunk() = 0;
   // Drops the connection; idempotent. A pending nextChunk() ends with nullopt.
   virtual void close() = 0;

@@ -364,7 +364,7 @@ class SoupHttpStream final : public HttpStream {
     if (idle) {
       std::weak_ptr<Call> weak = call;
       timer = Scheduler::current().after(*idle, [weak] {
-        if (auto c = weak.lock()) c->timeOut("body");
+        if (auto c = weak.lock()) c->timeOut("idle");
       });
     }
     auto read = readChunk(call);

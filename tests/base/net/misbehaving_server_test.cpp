@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/async/manual_scheduler.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
@@ -118,5 +119,32 @@ TEST_F(MisbehavingServerTest, AChunkedBodyCutBeforeItsLastChunkIsAConnectionErro
   EXPECT_EQ(driveGlib(open->nextChunk()), "data: 1\n");
   stream->cut();
   EXPECT_THROW(driveGlib(open->nextChunk()), HttpConnectionError);
+  expectClientWorks();
+}
+
+TEST_F(MisbehavingServerTest, AStreamThatStallsAfterItsHeadEndsAfterTheDefaultIdleTimeOut) {
+  // Time-outs run on virtual time; the sockets on the real loop.
+  base::async::ManualScheduler manual;
+  base::async::ScopedScheduler installed(manual);
+  const Millis idle = *SoupHttpClientOptions{}.streamIdleTimeout;
+  EXPECT_EQ(idle, Millis(120000));
+
+  auto opened = driveGlib(client->openStream(get("/stream")));
+  ASSERT_TRUE(pumpGlib([&] { return stream != nullptr; }));
+  auto read = opened->nextChunk();
+  manual.advance(idle - Millis(1));
+  EXPECT_TRUE(pumpGlib([&] { return read.isReady(); }, Millis(100)) == false) << "ended before the idle time-out";
+  stream->comment("alive");
+  EXPECT_EQ(driveGlib(read), ": alive\n");
+
+  auto stalled = opened->nextChunk();
+  manual.advance(idle);
+  try {
+    (void)driveGlib(stalled);
+    FAIL() << "a silent stream did not end";
+  } catch (const HttpTimeoutError& e) {
+    EXPECT_NE(std::string(e.what()).find("idle time-out"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(driveGlib(opened->nextChunk()), std::nullopt) << "the stream is over";
   expectClientWorks();
 }

@@ -34,11 +34,15 @@ base::async::Task<std::unique_ptr<HttpStream>> openBounded(std::shared_ptr<base:
                                                            HttpRequest request) {
   if (!inner) throw std::logic_error("HttpClientWithTimeout: client closed");
   const std::string what = request.method + " " + base::net::redactUrl(request.url);
-  auto opening = inner->openStream(bounded(std::move(request)));
+  // Giving up cancels the wrapped request too, so it does not live on with its connection.
+  auto open = [&](base::async::CancellationToken gaveUp) {
+    HttpRequest sent = bounded(std::move(request));
+    sent.cancel = base::async::anyOf(sent.cancel, gaveUp);
+    return inner->openStream(std::move(sent));
+  };
   try {
     co_return co_await base::async::withTimeout(
-        std::move(opening),
-        std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kAnswerTimeout));
+        open, std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kAnswerTimeout));
   } catch (const base::async::TimeoutError&) {
     throw base::net::HttpTimeoutError(what + ": no answer within " +
                                       std::to_string(HttpClientWithTimeout::kAnswerTimeout.count()) + " s");

@@ -1,5 +1,7 @@
 #include "engine/method_channel.h"
 
+#include <memory>
+
 #include "base/async/completer.h"
 
 namespace engine {
@@ -31,10 +33,31 @@ MethodChannel::~MethodChannel() {
   if (hasHandler_) messenger_.setMessageHandler(name_, nullptr);
 }
 
+namespace {
+
+// Rides along with the reply callback: when the link drops the callback unanswered (the messenger went
+// away with the call or its answer in flight), the call fails instead of waiting forever.
+struct LinkLossGuard {
+  LinkLossGuard(base::async::Completer<Value> d, std::string c, std::string m)
+      : done(std::move(d)), channel(std::move(c)), method(std::move(m)) {}
+  LinkLossGuard(const LinkLossGuard&) = delete;
+  LinkLossGuard& operator=(const LinkLossGuard&) = delete;
+  base::async::Completer<Value> done;
+  std::string channel;
+  std::string method;
+  ~LinkLossGuard() {
+    done.tryCompleteError(std::make_exception_ptr(PlatformException(PlatformError{
+        kChannelClosed, "The link closed before channel " + channel + " answered method " + method, Value()})));
+  }
+};
+
+}  // namespace
+
 base::async::Task<Value> MethodChannel::invoke(std::string method, Value arguments) {
   base::async::Completer<Value> done;
   auto message = codec::encodeMethodCall(MethodCall{method, std::move(arguments)});
-  messenger_.send(name_, std::move(message), [done, channel = name_, method](const Bytes& reply) mutable {
+  auto guard = std::make_shared<LinkLossGuard>(done, name_, method);
+  messenger_.send(name_, std::move(message), [done, guard, channel = name_, method](const Bytes& reply) mutable {
     if (reply.empty()) {
       done.completeError(std::make_exception_ptr(PlatformException(
           PlatformError{kNotImplemented, "No handler on channel " + channel + " for method " + method, Value()})));

@@ -24,6 +24,8 @@ class PlatformException : public std::runtime_error {
 
 // The code of the answer to a method nobody implements.
 inline constexpr const char* kNotImplemented = "unimplemented";
+// The code of a call whose link went away before the answer came.
+inline constexpr const char* kChannelClosed = "channel_closed";
 
 // The one answer to a method call; unanswered when dropped, it answers "not answered" as an error.
 class MethodResponse {
@@ -59,7 +61,8 @@ class MethodChannel {
   const std::string& name() const { return name_; }
 
   // Completes with the result, or fails with PlatformException (kNotImplemented when no handler
-  // exists on the other side or it does not know the method) or CodecError (malformed answer).
+  // exists on the other side or it does not know the method, kChannelClosed when the link goes away
+  // before the answer) or CodecError (malformed answer).
   base::async::Task<Value> invoke(std::string method, Value arguments = Value());
 
   // An empty handler removes it. A call that cannot be decoded is answered with error "bad_call".

@@ -21,14 +21,45 @@ CancellationRegistration CancellationToken::onCancel(std::function<void()> fn) c
   return CancellationRegistration(state_, id);
 }
 
-void CancellationSource::cancel() {
-  if (state_->cancelled) return;
-  state_->cancelled = true;
+namespace detail {
+void cancelState(const std::shared_ptr<CancellationState>& state) {
+  if (state->cancelled) return;
+  state->cancelled = true;
   // Callbacks may drop registrations (and so touch the map) while they run.
   std::vector<std::function<void()>> callbacks;
-  for (auto& [id, fn] : state_->callbacks) callbacks.push_back(std::move(fn));
-  state_->callbacks.clear();
+  for (auto& [id, fn] : state->callbacks) callbacks.push_back(std::move(fn));
+  state->callbacks.clear();
   for (auto& fn : callbacks) fn();
 }
+}  // namespace detail
+
+void CancellationSource::cancel() { detail::cancelState(state_); }
+
+CancellationToken anyOf(const CancellationToken& a, const CancellationToken& b) {
+  if (!a.canBeCancelled()) return b;
+  if (!b.canBeCancelled()) return a;
+  auto state = std::make_shared<detail::CancellationState>();
+  std::weak_ptr<detail::CancellationState> weak = state;
+  for (const CancellationToken* parent : {&a, &b}) {
+    // Held by the linked state: a parent's callback goes when the linked token is no longer held.
+    auto registration = std::make_shared<CancellationRegistration>(parent->onCancel([weak] {
+      if (auto s = weak.lock()) detail::cancelState(s);
+    }));
+    state->keep.push_back(std::move(registration));
+  }
+  return CancellationToken(std::move(state));
+}
+
+namespace {
+thread_local CancellationScope* innermostScope = nullptr;
+}  // namespace
+
+CancellationScope::CancellationScope(CancellationToken token) : token_(std::move(token)), outer_(innermostScope) {
+  innermostScope = this;
+}
+
+CancellationScope::~CancellationScope() { innermostScope = outer_; }
+
+CancellationToken CancellationScope::current() { return innermostScope ? innermostScope->token_ : CancellationToken(); }
 
 }  // namespace base::async

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace base::async {
 
@@ -12,7 +13,11 @@ struct CancellationState {
   bool cancelled = false;
   std::uint64_t nextId = 0;
   std::map<std::uint64_t, std::function<void()>> callbacks;
+  // What must live as long as this state: the registrations of a linked token on its parents.
+  std::vector<std::shared_ptr<void>> keep;
 };
+// Marks the state cancelled and runs its callbacks once, in registration order.
+void cancelState(const std::shared_ptr<CancellationState>& state);
 }  // namespace detail
 
 // Removes its callback from the token when destroyed.
@@ -62,6 +67,28 @@ class CancellationToken {
 
  private:
   std::shared_ptr<detail::CancellationState> state_;
+};
+
+// A token cancelled as soon as `a` or `b` is (a request's own token and a time-out's, say).
+CancellationToken anyOf(const CancellationToken& a, const CancellationToken& b);
+
+// The ambient token of a scope: code that cannot take a token by argument (an operation whose HTTP call
+// is built several layers down) reads current() in the synchronous start of what it begins. Tasks run
+// eagerly to their first suspension, so whatever a task begins before it first waits sees the scope it
+// was called in. One per thread; scopes nest.
+class CancellationScope {
+ public:
+  explicit CancellationScope(CancellationToken token);
+  ~CancellationScope();
+  CancellationScope(const CancellationScope&) = delete;
+  CancellationScope& operator=(const CancellationScope&) = delete;
+
+  // The innermost scope's token; a token that is never cancelled outside every scope.
+  static CancellationToken current();
+
+ private:
+  CancellationToken token_;
+  CancellationScope* outer_;
 };
 
 // The write side.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <vector>
 
 #include "base/async/cancellation.h"
@@ -53,14 +54,58 @@ Task<void> forward(Task<T> task, Completer<T> c) {
 }
 }  // namespace detail
 
-// The task's result, or TimeoutError after `limit`. The task itself keeps running;
-// pass it a token and cancel that when it should stop.
+// The task's result, or TimeoutError after `limit`. The task itself keeps running (and holds what it
+// holds); prefer the form below, which stops it.
 template <class T>
 Task<T> withTimeout(Task<T> task, Millis limit, Scheduler& s = Scheduler::current()) {
   Completer<T> c;
   auto timer = s.after(limit, [c]() mutable { c.tryCompleteError(std::make_exception_ptr(TimeoutError())); });
   detail::forward(std::move(task), c).detach();
   co_return co_await c.future();
+}
+
+namespace detail {
+template <class R>
+struct TaskValue;
+template <class T>
+struct TaskValue<Task<T>> {
+  using type = T;
+};
+
+template <class T>
+Task<T> cancelOnTimeout(Task<T> task, CancellationSource source, Millis limit, Scheduler& s) {
+  Completer<T> c;
+  auto timer = s.after(limit, [c, source]() mutable {
+    // Locals: resuming the waiter may free this callback.
+    Completer<T> result = c;
+    CancellationSource inner = source;
+    if (result.tryCompleteError(std::make_exception_ptr(TimeoutError()))) inner.cancel();
+  });
+  forward(std::move(task), c).detach();
+  co_return co_await c.future();
+}
+}  // namespace detail
+
+// `start(token)`'s result, or TimeoutError after `limit`; when it gives up, the token is cancelled so the
+// inner task ends (and lets go of its frame and its connection) instead of living on. `start` runs at
+// once, inside a CancellationScope of the same token, so what it begins without taking a token by
+// argument (a REST operation) is cancelled too. `start` may also take no argument.
+//   auto send = [&](CancellationToken t) { request.cancel = t; return client->send(request); };
+//   auto response = co_await withTimeout(send, limit);
+template <class F>
+requires std::invocable<F&, CancellationToken> || std::invocable<F&>
+auto withTimeout(F&& start, Millis limit, Scheduler& s = Scheduler::current()) {
+  CancellationSource source;
+  auto task = [&] {
+    CancellationScope scope(source.token());
+    if constexpr (std::invocable<F&, CancellationToken>) {
+      return start(source.token());
+    } else {
+      return start();
+    }
+  }();
+  using T = typename detail::TaskValue<decltype(task)>::type;
+  return detail::cancelOnTimeout<T>(std::move(task), std::move(source), limit, s);
 }
 
 }  // namespace base::async

@@ -38,6 +38,19 @@ class HttpRedirectError : public HttpError {
   using HttpError::HttpError;
 };
 
+// The answer is larger than allowed: a body over its request's maximum size. Reading stops and the
+// connection is dropped, so a hostile or broken server cannot fill the memory.
+class HttpBodyTooLargeError : public HttpError {
+ public:
+  using HttpError::HttpError;
+};
+
+// A stream line that grew past its splitter's bound without a line break.
+class HttpLineTooLongError : public HttpBodyTooLargeError {
+ public:
+  using HttpBodyTooLargeError::HttpBodyTooLargeError;
+};
+
 // The request's cancellation token was cancelled. It is a base::async::CancelledError (so code that
 // stops on cancellation treats it like any other), not an HttpError.
 class HttpCancelledError : public base::async::CancelledError {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <set>
@@ -15,6 +16,9 @@
 
 namespace base::net {
 
+// The largest body send() reads unless the request or the client says otherwise: 64 MiB.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{64} << 20;
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
@@ -22,9 +26,12 @@ struct HttpRequest {
   std::string body;
   // Until status and headers are in (each redirect hop has its own); nullopt: the client's default.
   std::optional<std::chrono::milliseconds> headTimeout;
-  // send(): the whole body; openStream(): the longest silence between two chunks.
-  // nullopt: the client's default.
+  // send(): the whole body; openStream(): the longest silence between two chunks (the stream's idle
+  // time-out). nullopt: the client's default.
   std::optional<std::chrono::milliseconds> bodyTimeout;
+  // send(): the largest body accepted (HttpBodyTooLargeError beyond it); nullopt: the client's
+  // default. Callers that download files set a larger one. Streams are not bounded by it.
+  std::optional<std::size_t> maxBodyBytes;
   base::async::CancellationToken cancel;
   // Header names (any case) dropped on a redirect to another origin, like Authorization and Cookie.
   std::set<std::string> sensitiveHeaders;
@@ -48,7 +55,8 @@ class HttpStream {
   virtual const Headers& headers() const = 0;
   virtual const std::string& finalUrl() const = 0;
   // The next piece of the body as it came off the wire; nullopt at the end, or once closed.
-  // Throws HttpTimeoutError after the body time-out of silence, HttpCancelledError on cancel.
+  // Throws HttpTimeoutError after the idle time-out of silence (every client has a default),
+  // HttpConnectionError when the connection ends before the body's end, HttpCancelledError on cancel.
   virtual base::async::Task<std::optional<std::string>> nextChunk() = 0;
   // Drops the connection; idempotent. A pending nextChunk() ends with nullopt.
   virtual void close() = 0;
@@ -61,7 +69,8 @@ class HttpStream {
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // The whole response; any status is a response. Errors: the HttpError family, HttpCancelledError.
+  // The whole response; any status is a response. Errors: the HttpError family (HttpBodyTooLargeError
+  // for a body over the maximum), HttpCancelledError.
   virtual base::async::Task<HttpResponse> send(HttpRequest request) = 0;
   // Resumes once status and headers are in; the body is read with nextChunk().
   virtual base::async::Task<std::unique_ptr<HttpStream>> openStream(HttpRequest request) = 0;

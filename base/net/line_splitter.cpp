@@ -1,5 +1,7 @@
 #include "base/net/line_splitter.h"
 
+#include "base/net/errors.h"
+
 namespace base::net {
 
 std::vector<std::string> LineSplitter::push(std::string_view chunk) {
@@ -14,6 +16,11 @@ std::vector<std::string> LineSplitter::push(std::string_view chunk) {
       lines.push_back(std::move(partial_));
       partial_.clear();
     } else {
+      if (partial_.size() >= maxLineBytes_) {
+        partial_.clear();
+        afterCR_ = false;
+        throw HttpLineTooLongError("event stream: a line longer than " + std::to_string(maxLineBytes_) + " bytes");
+      }
       partial_.push_back(c);
     }
   }

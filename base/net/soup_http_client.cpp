@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <cstdint>
 #include <utility>
 
 #include "base/async/completer.h"
@@ -70,6 +71,37 @@ Headers headersOf(SoupMessageHeaders* h) {
       h, [](const char* name, const char* value, gpointer data) { static_cast<Headers*>(data)->add(name, value); },
       &out);
   return out;
+}
+
+// libsoup 3.2 ends the body without an error when the connection closes between two chunks of a
+// chunked answer (later versions report it), so a cut answer would pass for a whole one. Its body
+// stream knows whether the last chunk came. That state is private: it is read only after its layout
+// was checked against what the stream shows publicly (its base stream and its encoding); when the
+// check fails nothing is concluded.
+bool chunkedBodyCutShort(GInputStream* stream) {
+  static const GType bodyType = g_type_from_name("SoupBodyInputStream");
+  if (!bodyType) return false;
+  GInputStream* s = stream;
+  while (s && G_OBJECT_TYPE(s) != bodyType)
+    s = G_IS_FILTER_INPUT_STREAM(s) ? g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(s)) : nullptr;
+  if (!s) return false;
+  struct BodyStreamState {
+    GInputStream* base;
+    SoupEncoding encoding;
+    goffset readLength;
+    int chunkedState;  // chunk size, chunk end, chunk, trailers, done
+    gboolean eof;
+    goffset pos;
+  };
+  constexpr int kTrailers = 3;
+  const gint offset = g_type_class_get_instance_private_offset(g_type_class_peek(bodyType));
+  const auto* state = reinterpret_cast<const BodyStreamState*>(reinterpret_cast<const char*>(s) + offset);
+  SoupEncoding encoding = SOUP_ENCODING_UNRECOGNIZED;
+  g_object_get(s, "encoding", &encoding, nullptr);
+  if (encoding != SOUP_ENCODING_CHUNKED || state->encoding != encoding ||
+      state->base != g_filter_input_stream_get_base_stream(G_FILTER_INPUT_STREAM(s)))
+    return false;
+  return !state->eof && state->chunkedState >= 0 && state->chunkedState < kTrailers;
 }
 
 bool hasRequestBody(const HttpRequest& r) {
@@ -207,12 +239,30 @@ Task<std::optional<std::string>> readChunk(std::shared_ptr<Call> call) {
   std::optional<std::string> chunk;
   if (size > 0) chunk.emplace(data, size);
   g_bytes_unref(bytes);
-  if (!chunk) call->releaseBody(true);
+  if (!chunk) {
+    if (chunkedBodyCutShort(call->body.get())) {
+      call->releaseBody(false);
+      throw HttpConnectionError(call->where() + ": the connection closed before the last chunk of the body");
+    }
+    call->releaseBody(true);
+  }
   co_return chunk;
 }
 
-// The whole body within `limit`.
-Task<std::string> readAll(std::shared_ptr<Call> call, Millis limit) {
+// The whole body within `limit`, at most `maxBytes` of it. A body that would grow past the maximum
+// ends the read at once (its Content-Length already when it declares one) and drops the connection.
+Task<std::string> readAll(std::shared_ptr<Call> call, Millis limit, std::size_t maxBytes) {
+  auto tooLarge = [&] {
+    call->releaseBody(false);
+    return HttpBodyTooLargeError(call->where() + ": body larger than the maximum of " + std::to_string(maxBytes) +
+                                 " bytes");
+  };
+  if (call->message) {
+    SoupMessageHeaders* h = soup_message_get_response_headers(call->message.get());
+    if (soup_message_headers_get_encoding(h) == SOUP_ENCODING_CONTENT_LENGTH &&
+        static_cast<std::uint64_t>(soup_message_headers_get_content_length(h)) > maxBytes)
+      throw tooLarge();
+  }
   std::weak_ptr<Call> weak = call;
   TimerHandle timer = Scheduler::current().after(limit, [weak] {
     if (auto c = weak.lock()) c->timeOut("body");
@@ -222,6 +272,7 @@ Task<std::string> readAll(std::shared_ptr<Call> call, Millis limit) {
     auto next = readChunk(call);
     std::optional<std::string> chunk = co_await next;
     if (!chunk) break;
+    if (chunk->size() > maxBytes - out.size()) throw tooLarge();
     out += *chunk;
   }
   co_return out;
@@ -233,6 +284,7 @@ Task<void> sendHead(std::shared_ptr<Call> call) {
   const SoupHttpClientOptions& opts = call->impl->options;
   const Millis headLimit = call->req.headTimeout.value_or(opts.headTimeout);
   const Millis bodyLimit = call->req.bodyTimeout.value_or(opts.bodyTimeout);
+  const std::size_t maxBytes = call->req.maxBodyBytes.value_or(opts.maxBodyBytes);
   std::weak_ptr<Call> weak = call;
   for (int hop = 0;; ++hop) {
     GRef<SoupMessage> msg = buildMessage(*call);
@@ -265,7 +317,7 @@ Task<void> sendHead(std::shared_ptr<Call> call) {
         throw HttpRedirectError(call->where() + ": redirect to a URL that is not http(s)");
       }
       // Read the (small) redirect body so the connection can serve the next hop.
-      auto drain = readAll(call, bodyLimit);
+      auto drain = readAll(call, bodyLimit, maxBytes);
       co_await drain;
       applyRedirect(call->req, status, *target);
       continue;
@@ -282,7 +334,8 @@ Task<HttpResponse> sendCall(std::shared_ptr<Impl> impl, HttpRequest req) {
   auto call = makeCall(impl, std::move(req));
   auto head = sendHead(call);
   co_await head;
-  auto bodyTask = readAll(call, call->req.bodyTimeout.value_or(impl->options.bodyTimeout));
+  auto bodyTask = readAll(call, call->req.bodyTimeout.value_or(impl->options.bodyTimeout),
+                          call->req.maxBodyBytes.value_or(impl->options.maxBodyBytes));
   std::string body = co_await bodyTask;
   HttpResponse response;
   response.status = call->status;
@@ -311,7 +364,7 @@ class SoupHttpStream final : public HttpStream {
     if (idle) {
       std::weak_ptr<Call> weak = call;
       timer = Scheduler::current().after(*idle, [weak] {
-        if (auto c = weak.lock()) c->timeOut("body");
+        if (auto c = weak.lock()) c->timeOut("idle");
       });
     }
     auto read = readChunk(call);

@@ -10,6 +10,7 @@ namespace engine {
 namespace {
 
 using base::async::ManualScheduler;
+using base::async::Task;
 
 class ChannelsTest : public ::testing::Test {
  protected:
@@ -87,21 +88,41 @@ TEST_F(ChannelsTest, ACallWithoutHandlerAnswersNotImplementedNamingChannelAndMet
   EXPECT_EQ(invokeError(app, "ping").code, kNotImplemented);
 }
 
-TEST_F(ChannelsTest, ALateAnswerAfterTheLinkIsGoneIsDropped) {
+TEST_F(ChannelsTest, ACallWhoseLinkGoesAwayFailsInsteadOfWaitingForever) {
+  auto closedError = [](Task<Value>& task) {
+    EXPECT_TRUE(task.isReady());
+    try {
+      (void)task.get();
+    } catch (const PlatformException& e) {
+      return e.code();
+    }
+    return std::string("no error");
+  };
+
+  // The answer is held by the other side when the link goes; a late answer must not touch it.
   std::optional<MethodResponse> held;
   auto link = std::make_unique<Messenger>(scheduler);
   auto platform = std::make_unique<MethodChannel>(link->platform(), "slow");
   platform->setMethodCallHandler([&](const MethodCall&, MethodResponse r) { held.emplace(std::move(r)); });
   auto app = std::make_unique<MethodChannel>(link->app(), "slow");
-  auto task = app->invoke("wait");
+  auto answered = app->invoke("wait");
   scheduler.runUntilIdle();
   ASSERT_TRUE(held.has_value());
   app.reset();
   platform.reset();
   link.reset();
-  held->success(Value(1));  // must not touch the destroyed link
+  held->success(Value(1));
   scheduler.runUntilIdle();
-  EXPECT_FALSE(task.isReady());
+  EXPECT_EQ(closedError(answered), kChannelClosed);
+
+  // The call itself is still in flight when the link goes.
+  link = std::make_unique<Messenger>(scheduler);
+  app = std::make_unique<MethodChannel>(link->app(), "slow");
+  auto inFlight = app->invoke("wait");
+  app.reset();
+  link.reset();
+  scheduler.runUntilIdle();
+  EXPECT_EQ(closedError(inFlight), kChannelClosed);
 }
 
 struct StreamLog {

@@ -34,11 +34,15 @@ base::async::Task<std::unique_ptr<HttpStream>> openBounded(std::shared_ptr<base:
                                                            HttpRequest request) {
   if (!inner) throw std::logic_error("HttpClientWithTimeout: client closed");
   const std::string what = request.method + " " + base::net::redactUrl(request.url);
-  auto opening = inner->openStream(bounded(std::move(request)));
+  // Giving up cancels the wrapped request too, so it does not live on with its connection.
+  auto open = [&](base::async::CancellationToken gaveUp) {
+    HttpRequest sent = bounded(std::move(request));
+    sent.cancel = base::async::anyOf(sent.cancel, gaveUp);
+    return inner->openStream(std::move(sent));
+  };
   try {
     co_return co_await base::async::withTimeout(
-        std::move(opening),
-        std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kAnswerTimeout));
+        open, std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kAnswerTimeout));
   } catch (const base::async::TimeoutError&) {
     throw base::net::HttpTimeoutError(what + ": no answer within " +
                                       std::to_string(HttpClientWithTimeout::kAnswerTimeout.count()) + " s");
@@ -65,6 +69,7 @@ std::string HttpClientWithTimeout::captivePortalBody() {
 base::async::Task<HttpResponse> HttpClientWithTimeout::send(HttpRequest request) {
   const std::string method = request.method;
   const std::string url = request.url;
+  const std::size_t maxBytes = request.maxBodyBytes.value_or(base::net::kDefaultMaxBodyBytes);
   std::unique_ptr<HttpStream> stream = co_await openBounded(inner_, std::move(request));
 
   HttpResponse response;
@@ -72,7 +77,16 @@ base::async::Task<HttpResponse> HttpClientWithTimeout::send(HttpRequest request)
   response.reason = stream->reason();
   response.headers = stream->headers();
   response.finalUrl = stream->finalUrl();
-  while (auto chunk = co_await stream->nextChunk()) response.body += *chunk;
+  // The body comes through a stream, which has no size bound of its own: hold it to the request's.
+  while (auto chunk = co_await stream->nextChunk()) {
+    if (chunk->size() > maxBytes - response.body.size()) {
+      stream->close();
+      throw base::net::HttpBodyTooLargeError(method + " " + base::net::redactUrl(url) +
+                                             ": body larger than the maximum of " + std::to_string(maxBytes) +
+                                             " bytes");
+    }
+    response.body += *chunk;
+  }
 
   const std::string contentType = lowerAscii(response.headers.get("content-type").value_or(""));
   if (contentType.find("text/html") == std::string::npos || !isCaptivePortalPage(response.body)) co_return response;

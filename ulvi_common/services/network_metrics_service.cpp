@@ -104,6 +104,8 @@ base::async::Task<int> getAlive(std::shared_ptr<base::net::HttpClient> client, s
   request.headers = {{"Accept", "application/json"}};
   request.headTimeout = NetworkMetricsService::kAliveCheckTimeout;
   request.bodyTimeout = NetworkMetricsService::kAliveCheckTimeout;
+  // withTimeout's token, read before the first suspension: a check it gave up on is cancelled.
+  request.cancel = base::async::CancellationScope::current();
   const auto response = co_await client->send(std::move(request));
   co_return response.status;
 }
@@ -446,7 +448,8 @@ base::async::Task<void> NetworkMetricsService::checkOne(AliveServer server) {
   std::exception_ptr failure;
   try {
     auto scheduler = scheduler_;
-    status = co_await base::async::withTimeout(options_.aliveCheck(url), kAliveCheckTimeout, *scheduler);
+    auto check = [&] { return options_.aliveCheck(url); };
+    status = co_await base::async::withTimeout(check, kAliveCheckTimeout, *scheduler);
   } catch (...) {
     failure = std::current_exception();
   }

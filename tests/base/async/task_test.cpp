@@ -155,6 +155,80 @@ TEST_F(AsyncTest, WithTimeoutGivesTheResultOrTimeoutError) {
   sched.advance(Millis(100));
 }
 
+namespace {
+// Waits `d` unless `token` is cancelled first; counts how it ended.
+struct Inner {
+  int finished = 0, cancelled = 0;
+  Task<int> run(Millis d, CancellationToken token) {
+    try {
+      co_await delay(d, token);
+    } catch (const CancelledError&) {
+      ++cancelled;
+      throw;
+    }
+    ++finished;
+    co_return 7;
+  }
+};
+}  // namespace
+
+TEST_F(AsyncTest, WithTimeoutCancelsTheInnerTaskWhenItGivesUp) {
+  struct Case {
+    int taskMs;
+    bool timesOut;
+  };
+  for (const Case c : {Case{10, false}, Case{50, true}}) {
+    Inner inner;
+    CancellationToken seen;
+    auto start = [&](CancellationToken token) {
+      seen = token;
+      return inner.run(Millis(c.taskMs), token);
+    };
+    auto t = withTimeout(start, Millis(20));
+    if (c.timesOut) {
+      EXPECT_THROW(drive(sched, t), TimeoutError);
+      // Cancelled at the moment of giving up: the inner frame ended then, not 30 ms later.
+      EXPECT_TRUE(seen.isCancelled());
+      EXPECT_EQ(inner.cancelled, 1);
+    } else {
+      EXPECT_EQ(drive(sched, t), 7);
+      EXPECT_FALSE(seen.isCancelled());
+    }
+    sched.advance(Millis(100));
+    EXPECT_EQ(inner.finished + inner.cancelled, 1);
+    EXPECT_EQ(inner.finished, c.timesOut ? 0 : 1);
+  }
+
+  // A factory without a parameter runs inside the token's scope: what it starts reads it from there.
+  Inner inner;
+  EXPECT_FALSE(CancellationScope::current().canBeCancelled());
+  auto ambient = [&] { return inner.run(Millis(50), CancellationScope::current()); };
+  EXPECT_THROW(drive(sched, withTimeout(ambient, Millis(20))), TimeoutError);
+  EXPECT_EQ(inner.cancelled, 1);
+  EXPECT_FALSE(CancellationScope::current().canBeCancelled()) << "the scope ended with the start";
+}
+
+TEST_F(AsyncTest, AnyOfIsCancelledByEitherParentAndOutlivesNeither) {
+  for (int which = 0; which < 2; ++which) {
+    CancellationSource a, b;
+    CancellationToken both = anyOf(a.token(), b.token());
+    int heard = 0;
+    auto reg = both.onCancel([&] { ++heard; });
+    EXPECT_FALSE(both.isCancelled());
+    (which == 0 ? a : b).cancel();
+    EXPECT_TRUE(both.isCancelled());
+    (which == 0 ? b : a).cancel();
+    EXPECT_EQ(heard, 1);
+  }
+  CancellationSource only;
+  EXPECT_TRUE(anyOf(CancellationToken(), only.token()).canBeCancelled());
+  EXPECT_FALSE(anyOf(CancellationToken(), CancellationToken()).canBeCancelled());
+  // A linked token nobody holds any more leaves nothing behind on its parents.
+  CancellationSource parent;
+  { (void)anyOf(parent.token(), only.token()); }
+  parent.cancel();
+}
+
 TEST_F(AsyncTest, YieldOnceWaitsForOneTurn) {
   bool after = false;
   auto body = [&]() -> Task<void> {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/net/errors.h"
+
 using base::net::LineSplitter;
 
 namespace {
@@ -64,4 +66,34 @@ TEST(LineSplitter, FinishStartsAfresh) {
   EXPECT_EQ(s.finish(), std::nullopt);
   // The CR was forgotten: this LF is a break of its own.
   EXPECT_EQ(s.push("\n"), std::vector<std::string>{""});
+}
+
+TEST(LineSplitter, AnUnfinishedLinePastTheBoundThrows) {
+  struct Case {
+    std::vector<std::string> chunks;
+    bool throws;
+  };
+  // Bound of 4 bytes per line; terminators do not count.
+  const Case cases[] = {
+      {{"abcd\n"}, false},
+      {{"abcd\r\nabcd"}, false},
+      {{"ab", "cd", "\r", "\n"}, false},
+      {{"abcde"}, true},
+      {{"abc", "de\n"}, true},  // the bound holds across chunks
+      {{"a\nabcde"}, true},
+  };
+  for (const auto& c : cases) {
+    LineSplitter s(4);
+    bool threw = false;
+    try {
+      for (const auto& chunk : c.chunks) (void)s.push(chunk);
+    } catch (const base::net::HttpLineTooLongError&) {
+      threw = true;
+    }
+    EXPECT_EQ(threw, c.throws) << ::testing::PrintToString(c.chunks);
+  }
+  // What was held is dropped: the splitter goes on with the next line.
+  LineSplitter s(4);
+  EXPECT_THROW((void)s.push("abcdef"), base::net::HttpBodyTooLargeError);
+  EXPECT_EQ(s.push("\nok\n"), (std::vector<std::string>{"", "ok"}));
 }

@@ -96,8 +96,13 @@ void applyReply(SoupServerMessage* msg, const Reply& reply) {
 
 class StreamImpl final : public ServerStream {
  public:
-  explicit StreamImpl(std::shared_ptr<Pending> p) : p_(std::move(p)) {}
-  ~StreamImpl() override { close(); }
+  explicit StreamImpl(std::shared_ptr<Pending> p) : p_(std::move(p)) {
+    g_signal_connect(p_->msg, "wrote-body-data", G_CALLBACK(onWrote), this);
+  }
+  ~StreamImpl() override {
+    close();
+    g_signal_handlers_disconnect_by_func(p_->msg, reinterpret_cast<gpointer>(&onWrote), this);
+  }
 
   void send(const std::string& bytes) override {
     if (!open() || bytes.empty()) return;
@@ -112,11 +117,22 @@ class StreamImpl final : public ServerStream {
     soup_message_body_complete(soup_server_message_get_response_body(p_->msg));
     soup_server_message_unpause(p_->msg);
   }
+  void cut() override {
+    if (!open()) return;
+    closed_ = true;
+    // Shut the socket down under the server: the client sees the end of the connection without the
+    // terminating chunk, and the server's own writes fail from here on.
+    if (GSocket* socket = soup_server_message_get_socket(p_->msg)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+  }
+  std::size_t written() const override { return written_; }
   bool open() const override { return !closed_ && !p_->gone; }
 
  private:
+  static void onWrote(SoupServerMessage*, guint size, gpointer self) { static_cast<StreamImpl*>(self)->written_ += size; }
+
   std::shared_ptr<Pending> p_;
   bool closed_ = false;
+  std::size_t written_ = 0;
 };
 
 struct Route {

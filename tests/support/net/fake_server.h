@@ -51,6 +51,10 @@ class ServerStream {
   virtual void comment(const std::string& text) = 0;
   // Ends the response.
   virtual void close() = 0;
+  // Drops the connection without the last chunk, as a server that dies mid-answer.
+  virtual void cut() = 0;
+  // Body bytes written to the connection so far (chunk framing left out).
+  virtual std::size_t written() const = 0;
   // False once closed or once the client disconnected.
   virtual bool open() const = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/async/completer.h"
+#include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 
@@ -44,12 +44,12 @@ class FakeHttp final : public base::net::HttpClient {
   HttpResponse canned;
   bool hang = false;
   std::vector<HttpRequest> seen;
-  base::async::Completer<int> never;
 
   base::async::Task<HttpResponse> send(HttpRequest) override { throw std::logic_error("send is not used"); }
   base::async::Task<std::unique_ptr<HttpStream>> openStream(HttpRequest request) override {
     seen.push_back(request);
-    if (hang) co_await never.future();
+    // Hangs until the request is cancelled, as a real client's request would end.
+    if (hang) co_await base::async::delay(std::chrono::hours(24), request.cancel);
     co_return std::make_unique<CannedStream>(canned);
   }
 };
@@ -122,8 +122,32 @@ TEST_F(HttpClientWithTimeoutTest, GivesUpAfterThreeHundredSecondsWithoutAnAnswer
   } catch (const base::net::HttpTimeoutError& e) {
     EXPECT_EQ(std::string(e.what()).find("secret"), std::string::npos) << e.what();
   }
-  // The wrapped client was asked to bound the head the same way.
+  // The wrapped client was asked to bound the head the same way, and its request was cancelled.
   EXPECT_EQ(fake->seen.at(0).headTimeout, std::chrono::milliseconds(300000));
+  EXPECT_TRUE(fake->seen.at(0).cancel.isCancelled());
+
+  // The caller's own token still reaches the wrapped request.
+  base::async::CancellationSource caller;
+  r.cancel = caller.token();
+  auto cancelled = client.send(r);
+  caller.cancel();
+  EXPECT_THROW(run(std::move(cancelled)), base::async::CancelledError);
+  EXPECT_TRUE(fake->seen.at(1).cancel.isCancelled());
+}
+
+TEST_F(HttpClientWithTimeoutTest, ABodyOverTheRequestsMaximumIsRefused) {
+  fake->canned = HttpResponse{200, "OK", Headers{}, std::string(100, 'x'), "https://core.example.com/big"};
+  HttpRequest r;
+  r.url = "https://core.example.com/big?token=hidden";
+  r.maxBodyBytes = 100;
+  EXPECT_EQ(run(client.send(r)).body.size(), 100u);
+  r.maxBodyBytes = 99;
+  try {
+    (void)run(client.send(r));
+    FAIL() << "a body over the maximum was accepted";
+  } catch (const base::net::HttpBodyTooLargeError& e) {
+    EXPECT_EQ(std::string(e.what()), "GET https://core.example.com/big?...: body larger than the maximum of 99 bytes");
+  }
 }
 
 TEST_F(HttpClientWithTimeoutTest, AClosedClientRefusesRequests) {

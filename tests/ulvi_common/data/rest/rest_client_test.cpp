@@ -282,6 +282,20 @@ TEST_F(RestClientTest, TransportFailuresAndClosedClientsReachTheCaller) {
   EXPECT_THROW(makeClient("/relative"), std::invalid_argument);
 }
 
+TEST_F(RestClientTest, AnOperationStartedInACancellationScopeIsCancelledWithIt) {
+  server.route("GET", "/user/pr/*", Reply::json(R"({"data":true,"status":200})").after(std::chrono::seconds(30)));
+  SampleOperations ops{makeClient(server.baseUrl())};
+  base::async::CancellationSource source;
+  std::optional<Task<Response<ulvicore::ULVIResponseBoolean>>> sending;
+  {
+    base::async::CancellationScope scope(source.token());
+    sending.emplace(ops.userPrTokenGet("t"));
+  }
+  ASSERT_TRUE(server.waitForRequests(1));
+  source.cancel();
+  EXPECT_THROW(driveGlib(*sending), base::async::CancelledError);
+}
+
 TEST(HttpExceptionTest, TextFormHasOneBlankAfterTheComma) {
   EXPECT_EQ(HttpException("Not found", "http://h/x").toString(), "HttpException(Not found, uri=http://h/x)");
 }

@@ -136,8 +136,8 @@ base::async::Task<bool> ChangePasswordUseCaseImpl::execute(ChangePasswordParams 
         openapi::UpdatePasswordRequest body;
         body.oldPassword = params.oldPassword;
         body.password = params.newPassword;
-        auto request = client->userPasswordPost(std::move(body));
-        auto response = co_await base::async::withTimeout(std::move(request), kRequestTimeout, scheduler);
+        auto request = [&] { return client->userPasswordPost(std::move(body)); };
+        auto response = co_await base::async::withTimeout(request, kRequestTimeout, scheduler);
         answered(server, response.statusCode(), response.error);
       }
     } catch (...) {
@@ -163,8 +163,8 @@ base::async::Task<bool> ChangePasswordUseCaseImpl::execute(ChangePasswordParams 
         ulvicore::UpdatePasswordRequest body;
         body.oldPassword = params.oldPassword;
         body.password = params.newPassword;
-        auto request = client->userPasswordPost(std::move(body));
-        auto response = co_await base::async::withTimeout(std::move(request), kRequestTimeout, scheduler);
+        auto request = [&] { return client->userPasswordPost(std::move(body)); };
+        auto response = co_await base::async::withTimeout(request, kRequestTimeout, scheduler);
         answered(target.server, response.statusCode(), response.error);
       }
     } catch (...) {

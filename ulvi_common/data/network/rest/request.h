@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/async/cancellation.h"
 #include "base/json/json_fwd.h"
 #include "base/net/headers.h"
 #include "ulvi_common/data/network/rest/query_value.h"
@@ -47,6 +48,8 @@ struct Request {
   Query query;
   base::net::Headers headers;
   std::optional<RequestBody> body;
+  // Cancels the HTTP call: the CancellationScope the operation was started in (withTimeout's, say).
+  base::async::CancellationToken cancel;
 
   // The full URL: joinBaseUrl(baseUrl, path), then "?" and the query string when it is not empty.
   std::string url() const;

@@ -40,6 +40,8 @@ Request RestClient::newRequest(std::string method, std::string_view pathTemplate
   request.path = expandPath(pathTemplate, pathArgs);
   request.query = std::move(query);
   request.body = std::move(body);
+  // Operations take no token; the one of the scope they are started in reaches their HTTP call.
+  request.cancel = base::async::CancellationScope::current();
   return request;
 }
 
@@ -76,6 +78,7 @@ base::async::Task<DynamicResponse> RestClient::decodeAndSend(std::shared_ptr<Res
   httpRequest.url = request.url();
   httpRequest.headers = request.headers.entries();
   if (request.body) httpRequest.body = request.body->content();
+  httpRequest.cancel = request.cancel;
   base::async::Task<base::net::HttpResponse> sending = http->send(std::move(httpRequest));
   base::net::HttpResponse answerHttp = co_await sending;
 

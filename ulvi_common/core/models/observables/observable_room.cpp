@@ -688,7 +688,8 @@ BestRoom ObservableRoom::getBest() const {
                             r.sensor ? r.sensor->isOnlineLastChangeAt : std::nullopt);
         },
         record);
-    auto take = [&] {
+    // Captured through references of their own: clang 14 cannot capture structured bindings.
+    auto take = [&best, &key = key, &record = record] {
       best.room = record;
       best.key = key;
     };

@@ -117,8 +117,9 @@ TEST_F(LocalizationServiceTest, MissingKeyIsReturnedAndReportedWithItsLocation) 
 
   unsigned line = 0;
   for (int i = 0; i < 3; ++i) {
-    line = SourceLocation::current().line();
-    EXPECT_EQ(svc.get("missing.key"), "missing.key");
+    std::string text;
+    line = (text = svc.get("missing.key"), SourceLocation::current().line());  // one line: the lookup's
+    EXPECT_EQ(text, "missing.key");
   }
   // A key no French table has: French was never loaded, and the lookup does not load it.
   EXPECT_EQ(svc.get("both.key", "fr", std::nullopt), "both.key");

@@ -1,6 +1,6 @@
-// The first two bytes pick a record type of the catalog, the rest is JSON text. A read gives a record or a
-// ReadError, nothing else; a record that was read writes and reads back to an equal record, and prints as
-// JSON text.
+// The first two bytes pick a record type of the catalog (every record of both servers), the rest is JSON text. A read
+// gives a record or a ReadError, nothing else; a record that was read writes and reads back to an equal record, and
+// prints as JSON text.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,8 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const CatalogEntry& entry = *entries[(data[0] | data[1] << 8) % entries.size()];
   const Schema& schema = entry.schema();
   const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
-  const Json json = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return 0;
+  // The converter's own parse, so that its bounds are what is fuzzed.
+  Json json;
+  try {
+    json = base::json::parseJsonLenient(text);
+  } catch (const base::json::JsonError&) {
+    return 0;
+  }
 
   Instance first(entry);
   try {

@@ -219,7 +219,37 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Copying, comparing and writing a JSON value recurse once per level, so outside text nested deeper than any
+// real answer would exhaust the stack: refused before parsing, in one linear pass.
+constexpr int kMaxJsonDepth = 512;
+
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 Json parseJsonLenient(std::string_view text) {
+  if (nestsTooDeep(text)) throw JsonError("invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth));
   try {
     return Json::parse(toValidUtf8(text));
   } catch (const Json::exception& e) {

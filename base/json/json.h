@@ -42,7 +42,7 @@ struct JsonEqualTo {
 std::string toValidUtf8(std::string_view text);
 
 // Parses JSON text; invalid UTF-8 (in strings or anywhere) is replaced by U+FFFD first instead of failing.
-// Text that is not JSON still raises JsonError.
+// Text that is not JSON, or nested deeper than 512 arrays and objects, still raises JsonError.
 Json parseJsonLenient(std::string_view text);
 
 // Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws

@@ -64,8 +64,7 @@ Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::
 }
 
 // Running on the plain store is a fault someone must see, so this line is printed even with smart printing off.
-void logFallback(const std::string& message, const std::string& error,
-                 std::source_location loc = std::source_location::current()) {
+void logFallback(const std::string& message, const std::string& error, SourceLocation loc = SourceLocation::current()) {
   logger().alwaysError(message, LogError(error), loc);
 }
 

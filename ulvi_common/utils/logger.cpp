@@ -55,7 +55,7 @@ std::string_view lastComponent(std::string_view path) {
 std::string_view sourceRoot() {
   static const std::string root = [] {
     constexpr std::string_view self = "ulvi_common/utils/logger.cpp";
-    std::string_view here = std::source_location::current().file_name();
+    std::string_view here = SourceLocation::current().file_name();
     if (here.ends_with(self)) return std::string(here.substr(0, here.size() - self.size()));
     return std::string();
   }();
@@ -247,7 +247,7 @@ std::string Logger::relativeSourcePath(std::string_view compiledPath) {
   return std::string(compiledPath);
 }
 
-Logger::CallerInfo Logger::callerInfoOf(const std::source_location& loc) {
+Logger::CallerInfo Logger::callerInfoOf(const SourceLocation& loc) {
   std::string_view path = loc.file_name();
   if (path.empty() || loc.line() == 0) return {};
   CallerInfo info;
@@ -266,7 +266,7 @@ Logger::CallerInfo Logger::callerInfoOf(const CallerContext& ctx) {
   return info;
 }
 
-CallerContext Logger::analyzeCallerContext(const std::source_location& loc) {
+CallerContext Logger::analyzeCallerContext(const SourceLocation& loc) {
   std::string_view path = loc.file_name();
   if (path.empty() || loc.line() == 0) return {};
   CallerContext ctx;

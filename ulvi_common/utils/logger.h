@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +16,7 @@
 #include "base/async/task.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/log_entry.h"
+#include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {
 
@@ -72,7 +72,7 @@ class Logger {
   // Where the configuration is saved and loaded; without one, save and load do nothing.
   void setStorage(std::shared_ptr<KeyValueSecretStore> storage) { storage_ = std::move(storage); }
 
-  using Loc = std::source_location;
+  using Loc = SourceLocation;
   void sse(std::string_view message, Loc loc = Loc::current());
   void sseError(std::string_view message, LogError error = {}, std::optional<std::string> stackTrace = {},
                 Loc loc = Loc::current());
@@ -109,7 +109,7 @@ class Logger {
   void alwaysError(std::string_view message, LogError error = {}, Loc loc = Loc::current());
   // ENABLE_SMART_PRINT is "true" (any case), or else /root/.karvo_debug exists. Tested on every call.
   static bool isDebugPrintingEnabled();
-  static CallerContext analyzeCallerContext(const std::source_location& loc);
+  static CallerContext analyzeCallerContext(const SourceLocation& loc);
   // The category of a source file: the first row whose folder or file-name test matches, else DEBUG.
   static std::string_view categoryFor(std::string_view sourcePath, std::string_view fileName);
   // A compile-time path relative to the source root ("ulvi_common/utils/logger.cpp").
@@ -143,7 +143,7 @@ class Logger {
     std::string text;  // coloured "(file:line)", empty when unknown
     bool known() const { return !text.empty(); }
   };
-  static CallerInfo callerInfoOf(const std::source_location& loc);
+  static CallerInfo callerInfoOf(const SourceLocation& loc);
   static CallerInfo callerInfoOf(const CallerContext& ctx);
 
   void switchAll(bool enabled);

@@ -2,12 +2,12 @@
 
 namespace ulvi {
 
-void smartPrint(std::string_view message, std::source_location loc) { logger().smartLog(message, {}, {}, loc); }
+void smartPrint(std::string_view message, SourceLocation loc) { logger().smartLog(message, {}, {}, loc); }
 
-void smartDebugPrint(std::string_view message, std::source_location loc) { logger().smartLog(message, {}, {}, loc); }
+void smartDebugPrint(std::string_view message, SourceLocation loc) { logger().smartLog(message, {}, {}, loc); }
 
 void smartLogError(std::string_view message, LogError error, std::optional<std::string> stackTrace,
-                   std::source_location loc) {
+                   SourceLocation loc) {
   logger().smartLog(message, std::move(error), std::move(stackTrace), loc);
 }
 

@@ -78,6 +78,12 @@ TEST(Json, InvalidUtf8IsReplaced) {
   const Json j = parseJsonLenient("{\"name\":\"caf\xE9\"}");  // Latin-1 é
   EXPECT_EQ(j["name"], "caf\xEF\xBF\xBD");
   EXPECT_THROW(parseJsonLenient("{\"a\":"), JsonError);
+  // Nesting is bounded (a deeper value would exhaust the stack when copied); brackets inside strings do not count.
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_NO_THROW(parseJsonLenient(nested(512)));
+  EXPECT_THROW(parseJsonLenient(nested(513)), JsonError);
+  EXPECT_THROW(parseJsonLenient("{\"a\":" + nested(20000) + "}"), JsonError);
+  EXPECT_EQ(parseJsonLenient("[\"" + std::string(1000, '[') + "\\\"\"]").at(0).get<std::string>().size(), 1001u);
 
   Json bad;
   bad["s"] = std::string("x\xFFy");

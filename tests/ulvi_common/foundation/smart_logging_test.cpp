@@ -48,9 +48,9 @@ TEST(SmartLoggingCategoryTest, FirstMatchingRowWins) {
 }
 
 TEST(SmartLoggingCategoryTest, CompiledPathsAreTakenRelativeToTheSourceRoot) {
-  EXPECT_EQ(Logger::relativeSourcePath(std::source_location::current().file_name()),
+  EXPECT_EQ(Logger::relativeSourcePath(SourceLocation::current().file_name()),
             "tests/ulvi_common/foundation/smart_logging_test.cpp");
-  const auto ctx = Logger::analyzeCallerContext(std::source_location::current());
+  const auto ctx = Logger::analyzeCallerContext(SourceLocation::current());
   EXPECT_EQ(ctx.fileName, "smart_logging_test.cpp");
   EXPECT_EQ(ctx.sourcePath, "tests/ulvi_common/foundation/smart_logging_test.cpp:" + ctx.line);
 }

@@ -88,7 +88,7 @@ TEST_F(Passwords, TamperedOrForeignTextIsRefused) {
   };
   for (const auto& [name, text] : cases) {
     SCOPED_TRACE(name);
-    const auto error = errorOf([&] { run(manager.decryptPassword(text)); });
+    const auto error = errorOf([&, &text = text] { run(manager.decryptPassword(text)); });
     EXPECT_TRUE(error.starts_with("Failed to decrypt password: ")) << error;
   }
 }

@@ -23,7 +23,7 @@ std::string withCount(std::string text, int count) {
   return text;
 }
 
-std::string describe(const std::source_location& caller) {
+std::string describe(const SourceLocation& caller) {
   return std::string(caller.function_name()) + " (" + Logger::relativeSourcePath(caller.file_name()) + ":" +
          std::to_string(caller.line()) + ")";
 }
@@ -41,7 +41,7 @@ std::string CommonAppLocalizations::languageCodeOf(std::string_view locale) {
 }
 
 std::shared_ptr<const CommonAppLocalizations> CommonAppLocalizations::of(std::string_view locale,
-                                                                         std::source_location caller) {
+                                                                         SourceLocation caller) {
   if (auto held = AppLocalizationsDelegate::instance().resourceFor(locale)) return held;
   smartPrint("⚠️ ATTENTION: CommonAppLocalizations.of() retourne null!");
   smartPrint("⚠️ Cela peut indiquer que les localisations ne sont pas encore chargées.");

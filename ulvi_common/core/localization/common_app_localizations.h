@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include "base/async/task.h"
 #include "ulvi_common/core/localization/asset_reader.h"
 #include "ulvi_common/core/localization/localization_extension.h"
+#include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {
 
@@ -37,8 +37,8 @@ class CommonAppLocalizations {
 
   // The resource kept for the locale's language (AppLocalizationsDelegate::load), else, with a
   // warning, a new English fallback whose lookups show keys in square brackets.
-  static std::shared_ptr<const CommonAppLocalizations> of(
-      std::string_view locale, std::source_location caller = std::source_location::current());
+  static std::shared_ptr<const CommonAppLocalizations> of(std::string_view locale,
+                                                          SourceLocation caller = SourceLocation::current());
 
   // Reads the language's file: every member as text, with \' turned into ' and \t into a blank.
   // A missing or malformed file fails the load.

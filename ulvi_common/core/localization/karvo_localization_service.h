@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -18,6 +17,7 @@
 #include "ulvi_common/core/localization/asset_reader.h"
 #include "ulvi_common/core/localization/translation_folder.h"
 #include "ulvi_common/core/localization/translation_table.h"
+#include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {
 
@@ -27,7 +27,7 @@ namespace ulvi {
 // missing-key report. Everything runs on the loop thread; messages go to the debug print.
 class KarvoLocalizationService {
  public:
-  using Caller = std::optional<std::source_location>;
+  using Caller = std::optional<SourceLocation>;
 
   struct LocaleStats {
     std::string locale;
@@ -73,8 +73,7 @@ class KarvoLocalizationService {
   // table is missing or empty and a load is under way the key comes back silently; otherwise a key
   // without text is recorded as missing, at `caller` (none: location unknown). Reading inside a
   // reaction makes it depend on the tables, so it re-runs when a load or reload lands.
-  std::string get(std::string_view key, std::string_view locale = "en",
-                  Caller caller = std::source_location::current());
+  std::string get(std::string_view key, std::string_view locale = "en", Caller caller = SourceLocation::current());
 
   // Removes every table; the missing-key data stays.
   void clearCache();

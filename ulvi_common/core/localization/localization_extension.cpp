@@ -19,7 +19,7 @@ std::string currentLocale() {
   return "en";
 }
 
-std::string tr(std::string_view key, std::source_location caller) {
+std::string tr(std::string_view key, SourceLocation caller) {
   return KarvoLocalizationService::instance().get(key, currentLocale(), caller);
 }
 

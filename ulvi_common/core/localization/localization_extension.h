@@ -2,9 +2,10 @@
 
 // What screens call to show texts. Every text a user reads is a translation key.
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {
 
@@ -19,7 +20,7 @@ std::string currentLocale();
 // The key's text in the current interface language (KarvoLocalizationService::get with
 // currentLocale()); a missing key is recorded at the caller's location. ulvi::translate gives the
 // same texts once KarvoLocalizationService::initialize has run.
-std::string tr(std::string_view key, std::source_location caller = std::source_location::current());
+std::string tr(std::string_view key, SourceLocation caller = SourceLocation::current());
 
 // Count texts of the shared localizations of the current language (CommonAppLocalizations::of).
 std::string roomCount(int count);

@@ -39,7 +39,7 @@ base::async::Task<void> writeUnawaited(std::shared_ptr<KarvoSecureStorage> stora
   }
 }
 
-std::string describeCaller(const std::source_location& loc) {
+std::string describeCaller(const SourceLocation& loc) {
   return Logger::relativeSourcePath(loc.file_name()) + ":" + std::to_string(loc.line()) + " " + loc.function_name();
 }
 
@@ -144,11 +144,11 @@ void TokenStore::setUser(const std::string& baseUrl, std::shared_ptr<User> user)
   });
 }
 
-void TokenStore::setKioskUser(const std::string& baseUrl, User user, std::source_location caller) {
+void TokenStore::setKioskUser(const std::string& baseUrl, User user, SourceLocation caller) {
   setKioskUser(baseUrl, std::make_shared<User>(std::move(user)), caller);
 }
 
-void TokenStore::setKioskUser(const std::string& baseUrl, std::shared_ptr<User> user, std::source_location caller) {
+void TokenStore::setKioskUser(const std::string& baseUrl, std::shared_ptr<User> user, SourceLocation caller) {
   if (!user) throw std::invalid_argument("TokenStore::setKioskUser needs a user");
   logger().user(line("Setting kiosk user for " + baseUrl + " (" + user->username().value_or("null") + " with oid " +
                      user->oid().value_or("null") + ")"));

@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/data/auth/connection_metadata.h"
 #include "ulvi_common/data/auth/local_cache_boxes.h"
+#include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {
 
@@ -103,10 +103,9 @@ class TokenStore {
   void setKioskJWT(const std::string& baseUrl, std::string jwt);
   void setUser(const std::string& baseUrl, User user);
   void setUser(const std::string& baseUrl, std::shared_ptr<User> user);
-  void setKioskUser(const std::string& baseUrl, User user,
-                    std::source_location caller = std::source_location::current());
+  void setKioskUser(const std::string& baseUrl, User user, SourceLocation caller = SourceLocation::current());
   void setKioskUser(const std::string& baseUrl, std::shared_ptr<User> user,
-                    std::source_location caller = std::source_location::current());
+                    SourceLocation caller = SourceLocation::current());
   // A connection entry of the base URL stays, marked not connected.
   void clearUserJWT(const std::string& baseUrl);
   void clearKioskJWT(const std::string& baseUrl);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <source_location>
 #include <stdexcept>
 
 #include "base/async/completer.h"
@@ -14,6 +13,7 @@
 #include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {
 namespace {
@@ -117,9 +117,9 @@ TEST_F(LocalizationServiceTest, MissingKeyIsReturnedAndReportedWithItsLocation) 
 
   unsigned line = 0;
   for (int i = 0; i < 3; ++i) {
-    // The lookup on the next line is where the service records the call.
-    line = std::source_location::current().line() + 1;
-    EXPECT_EQ(svc.get("missing.key"), "missing.key");
+    std::string text;
+    line = (text = svc.get("missing.key"), SourceLocation::current().line());  // one line: the lookup's
+    EXPECT_EQ(text, "missing.key");
   }
   // A key no French table has: French was never loaded, and the lookup does not load it.
   EXPECT_EQ(svc.get("both.key", "fr", std::nullopt), "both.key");

@@ -130,7 +130,7 @@ std::vector<WireCase> wireCases() {
       {"enable-follow-up-off", &UlvicoreRoomOperations::roomRoomOidSensorSettingsEnableFollowUpOffPost},
   };
   for (const auto& [suffix, op] : switches) {
-    cases.push_back({suffix, sending([op](SwaggerUlvicore& s) { return (s.*op)(kOid); }), "POST",
+    cases.push_back({suffix, sending([op = op](SwaggerUlvicore& s) { return (s.*op)(kOid); }), "POST",
                      room + "/sensor/settings/" + suffix, "", ""});
   }
   return cases;

@@ -402,8 +402,9 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
           nameOf("spokenTextOverrides")),
       roomset_(
           [this]() -> std::shared_ptr<ObservableRoomset> {
-            if (!context_) return nullptr;
-            auto org = context_->currentOrganization();
+            auto context = context_.lock();
+            if (!context) return nullptr;
+            auto org = context->currentOrganization();
             if (!org) return nullptr;
             auto url = org->apiInstanceUrl();
             if (!url) return nullptr;
@@ -432,7 +433,8 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
           nameOf("frontState")),
       currentStateMinutesAgo_(
           [this]() -> std::optional<std::int64_t> {
-            if (context_) (void)context_->currentMinute();  // recompute once a minute while observed
+            if (auto context = context_.lock())
+              (void)context->currentMinute();  // recompute once a minute while observed
             auto b = getBest();
             if (!b.room) return std::nullopt;
             auto start = withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
@@ -538,8 +540,9 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
           nameOf("noBedReturnAlwaysEnabled")),
       bedExitActive_(
           [this] {
-            if (!bedexit_enabled() || !context_) return false;
-            auto now = context_->currentMinute();
+            auto context = context_.lock();
+            if (!bedexit_enabled() || !context) return false;
+            auto now = context->currentMinute();
             for (const auto& i : bedExitScheduleList())
               if (i.isActiveAt(now)) return true;
             return false;
@@ -547,8 +550,9 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
           nameOf("bedExit_currentlyActive")),
       ltmActive_(
           [this] {
-            if (!longtermmissing_enabled() || !context_) return false;
-            auto now = context_->currentMinute();
+            auto context = context_.lock();
+            if (!longtermmissing_enabled() || !context) return false;
+            auto now = context->currentMinute();
             for (const auto& i : longTermMissingScheduleList())
               if (i.isActiveAt(now)) return true;
             return false;
@@ -556,8 +560,9 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
           nameOf("longTermMissing_currentlyActive")),
       nbrActive_(
           [this] {
-            if (!nobedreturn_enabled() || !context_) return false;
-            auto now = context_->currentMinute();
+            auto context = context_.lock();
+            if (!nobedreturn_enabled() || !context) return false;
+            auto now = context->currentMinute();
             for (const auto& i : noBedReturnScheduleList())
               if (i.isActiveAt(now)) return true;
             return false;
@@ -688,7 +693,8 @@ BestRoom ObservableRoom::getBest() const {
                             r.sensor ? r.sensor->isOnlineLastChangeAt : std::nullopt);
         },
         record);
-    auto take = [&] {
+    // Captured through references of their own: clang 14 cannot capture structured bindings.
+    auto take = [&best, &key = key, &record = record] {
       best.room = record;
       best.key = key;
     };

@@ -41,7 +41,8 @@ struct BestRoom {
 
 class ObservableRoom {
  public:
-  // Without a context, the one registered in the service locator (none: no care unit, never active).
+  // Without a context, the one registered in the service locator (none: no care unit, never active). The
+  // context (the fleet store) owns its rooms, so it is held weakly: a strong link back would be a cycle.
   explicit ObservableRoom(std::shared_ptr<RoomContextInterface> context = {});
   ~ObservableRoom();
   ObservableRoom(const ObservableRoom&) = delete;
@@ -209,7 +210,7 @@ class ObservableRoom {
   void setMark(base::rx::Observable<std::optional<bool>>& mark, base::async::TimerHandle& timer, bool value,
                const char* action);
 
-  std::shared_ptr<RoomContextInterface> context_;
+  std::weak_ptr<RoomContextInterface> context_;
   base::rx::Observable<std::optional<std::string>> oid_{std::nullopt, "_ObservableRoom.oid"};
   SourceMap<RoomSource> sourceRooms_{"_ObservableRoom.SourceDTO_Rooms"};
   UcodeMap ucode_{"_ObservableRoom.ucode"};

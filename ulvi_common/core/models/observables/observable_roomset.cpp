@@ -178,10 +178,11 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
 ObservableRoomset::~ObservableRoomset() = default;
 
 std::shared_ptr<ObservableOrganization> ObservableRoomset::parentOrg() const {
-  if (!fleetStore_) return nullptr;
+  auto fleetStore = fleetStore_.lock();
+  if (!fleetStore) return nullptr;
   return base::rx::untracked([&]() -> std::shared_ptr<ObservableOrganization> {
     const auto& label = organizationLabel_.get();
-    for (const auto& org : fleetStore_->organizationList()) {
+    for (const auto& org : fleetStore->organizationList()) {
       if (label && org->organizationLabel() == *label) return org;
     }
     return nullptr;

@@ -41,14 +41,16 @@ using RoomListPtr = std::shared_ptr<RoomList>;
 
 class ObservableRoomset {
  public:
-  // Without a fleet store, the one registered in the service locator (none: no parent is ever found).
+  // Without a fleet store, the one registered in the service locator (none: no parent is ever found). The
+  // store is held weakly: it owns its roomsets, and a strong link back would keep both alive for good.
   explicit ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetStore = {});
   ObservableRoomset(const ObservableRoomset&) = delete;
   ObservableRoomset& operator=(const ObservableRoomset&) = delete;
   ~ObservableRoomset();
 
   // ---- fields ----
-  const std::shared_ptr<FleetStoreInterface>& fleetStore() const { return fleetStore_; }
+  // Null once the store is gone.
+  std::shared_ptr<FleetStoreInterface> fleetStore() const { return fleetStore_.lock(); }
   const std::string& oid() const { return oid_.get(); }
   void setOid(std::string v) { oid_.set(std::move(v)); }
   const std::optional<std::string>& organizationLabel() const { return organizationLabel_.get(); }
@@ -112,7 +114,7 @@ class ObservableRoomset {
   template <class T>
   using C = base::rx::Computed<T>;
 
-  std::shared_ptr<FleetStoreInterface> fleetStore_;
+  std::weak_ptr<FleetStoreInterface> fleetStore_;
   base::rx::Observable<std::string> oid_{std::string(), "_ObservableRoomset.oid"};
   base::rx::Observable<std::optional<std::string>> organizationLabel_{std::nullopt,
                                                                       "_ObservableRoomset.organizationLabel"};

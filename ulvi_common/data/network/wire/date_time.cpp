@@ -1,6 +1,7 @@
 #include "ulvi_common/data/network/wire/date_time.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace ulvi::wire {
 
@@ -177,7 +178,10 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
 
 CivilTime civilTimeOf(const DateTime& value) {
   const std::int64_t days = floorDiv(value.micros, kMicrosPerDay);
-  std::int64_t rest = value.micros - days * kMicrosPerDay;
+  // The remainder straight from %, not micros - days * kMicrosPerDay: that product leaves the 64-bit range
+  // on the smallest values.
+  std::int64_t rest = value.micros % kMicrosPerDay;
+  if (rest < 0) rest += kMicrosPerDay;
   CivilTime t;
   civilFromDays(days, t.year, t.month, t.day);
   t.micro = static_cast<int>(rest % kMicrosPerSecond);
@@ -189,9 +193,15 @@ CivilTime civilTimeOf(const DateTime& value) {
 }
 
 DateTime dateTimeOf(const CivilTime& t, bool utc) {
-  const std::int64_t micros = daysFromCivil(t.year, t.month, t.day) * kMicrosPerDay +
-                              ((t.hour * 60LL + t.minute) * 60 + t.second) * kMicrosPerSecond + t.micro;
-  return DateTime{micros, utc};
+  // Summed in 128 bits and saturated, so that the fields of any 64-bit value (civilTimeOf's extremes
+  // included) come back exactly and absurd years give the nearest end rather than a wrapped value.
+  constexpr std::int64_t kYearBound = 1'000'000'000;
+  const std::int64_t year = t.year < -kYearBound ? -kYearBound : t.year > kYearBound ? kYearBound : t.year;
+  const __int128 micros = static_cast<__int128>(daysFromCivil(year, t.month, t.day)) * kMicrosPerDay +
+                          ((t.hour * 60LL + t.minute) * 60 + t.second) * kMicrosPerSecond + t.micro;
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  return DateTime{micros < kMin ? kMin : micros > kMax ? kMax : static_cast<std::int64_t>(micros), utc};
 }
 
 std::string formatDateTime(const DateTime& value) {

@@ -46,8 +46,10 @@ std::optional<DateTime> parseDateTime(std::string_view text);
 // UTC value and nothing for a local one. Years outside -9999..9999 take six digits and a sign. Never fails.
 std::string formatDateTime(const DateTime& value);
 
+// Exact for every 64-bit value.
 CivilTime civilTimeOf(const DateTime& value);
-// Fields are taken as given (the caller keeps them in range); `utc` says how the value is held.
+// Fields are taken as given (the caller keeps them in range); `utc` says how the value is held. A result
+// beyond the 64-bit range saturates at its nearest end.
 DateTime dateTimeOf(const CivilTime& fields, bool utc);
 
 }  // namespace ulvi::wire

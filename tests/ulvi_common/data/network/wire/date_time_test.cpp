@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace ulvi::wire {
 namespace {
 
@@ -88,6 +90,23 @@ TEST(DateTimeTest, RangeEndsRoundTripWithSixDigitYears) {
   }
   // Any value a caller builds can be written.
   EXPECT_EQ(formatDateTime({INT64_MIN, false}).substr(0, 8), "-290308-");
+}
+
+TEST(DateTimeTest, CivilFieldsOfEverySixtyFourBitValueRoundTrip) {
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  for (std::int64_t micros :
+       {kMin, kMin + 1, -kMaxDateTimeMicros, std::int64_t{-1}, std::int64_t{0}, kMaxDateTimeMicros, kMax - 1, kMax}) {
+    const CivilTime c = civilTimeOf({micros, true});
+    EXPECT_EQ(dateTimeOf(c, true).micros, micros) << micros;
+  }
+  const CivilTime first = civilTimeOf({kMin, true});
+  EXPECT_EQ(first.year, -290308);
+  EXPECT_EQ(formatDateTime({kMin, true}), "-290308-12-21T19:59:05.224192Z");
+  EXPECT_EQ(formatDateTime({kMax, true}), "+294247-01-10T04:00:54.775807Z");
+  // Fields beyond the range saturate instead of wrapping.
+  EXPECT_EQ(dateTimeOf({.year = 300'000}, true).micros, kMax);
+  EXPECT_EQ(dateTimeOf({.year = std::numeric_limits<std::int64_t>::min()}, true).micros, kMin);
 }
 
 }  // namespace

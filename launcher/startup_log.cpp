@@ -1,11 +1,31 @@
 #include "launcher/startup_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <ctime>
 
 namespace launcher {
 
-StartupLog::StartupLog(const std::string& path, Mode mode)
-    : file_(std::fopen(path.c_str(), mode == Mode::kTruncate ? "w" : "a")) {}
+StartupLog::StartupLog(const std::string& path, Mode mode) {
+  // The log lives in /tmp, where anyone may plant a name first, and this program often runs as root: a link is
+  // never followed (O_NOFOLLOW; O_NONBLOCK so that a planted FIFO cannot hold start-up), and only a plain file of
+  // our own with no other name is written, let alone cleared.
+  const int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | (mode == Mode::kAppend ? O_APPEND : 0), 0600);
+  if (fd < 0) return;
+  struct stat st {};
+  const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1;
+  if (!ours || ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) ||
+      (mode == Mode::kTruncate && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return;
+  }
+  file_ = ::fdopen(fd, mode == Mode::kTruncate ? "w" : "a");
+  if (!file_) ::close(fd);
+}
 
 StartupLog::~StartupLog() { close(); }
 

@@ -5,8 +5,9 @@
 
 namespace launcher {
 
-// The launcher's start-up log: plain lines, each flushed at once. A file that cannot be opened
-// turns every write into nothing; start-up goes on without it.
+// The launcher's start-up log: plain lines, each flushed at once, in a file of mode 0600. A file that cannot be
+// opened, and a name that is a link or someone else's file (never written nor truncated), turn every write into
+// nothing; start-up goes on without it.
 class StartupLog {
  public:
   enum class Mode { kTruncate, kAppend };

@@ -246,6 +246,17 @@ bool nestsTooDeep(std::string_view text) {
   return false;
 }
 
+// nlohmann's messages quote the token where reading stopped ("; last read: '...'", "number overflow parsing
+// '...'"); that token may be a password, so the message is cut before the quote. What stays (position and kind of
+// fault) is fixed text.
+std::string unquotedMessage(const Json::exception& e) {
+  std::string what = e.what();
+  for (std::string_view quoting : {"; last read: '", " parsing '"}) {
+    if (const auto at = what.find(quoting); at != std::string::npos) what.erase(at);
+  }
+  return what;
+}
+
 }  // namespace
 
 Json parseJsonLenient(std::string_view text) {
@@ -253,8 +264,15 @@ Json parseJsonLenient(std::string_view text) {
   try {
     return Json::parse(toValidUtf8(text));
   } catch (const Json::exception& e) {
-    throw JsonError(std::string("invalid JSON: ") + e.what());
+    throw JsonError("invalid JSON: " + unquotedMessage(e));
   }
+}
+
+std::optional<Json> tryParseJsonLenient(std::string_view text) {
+  if (nestsTooDeep(text)) return std::nullopt;
+  Json parsed = Json::parse(toValidUtf8(text), nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded()) return std::nullopt;
+  return parsed;
 }
 
 std::string dumpJson(const Json& value, int indent) {

@@ -4,6 +4,7 @@
 // and parse/dump that survive invalid UTF-8.
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,7 +13,8 @@
 
 namespace base::json {
 
-// Raised by parseJsonLenient on text that is not JSON.
+// Raised by parseJsonLenient on text that is not JSON. The message gives the position and the kind of fault but
+// never quotes the text: what is parsed may be a stored credential or a server's answer.
 class JsonError : public std::runtime_error {
  public:
   explicit JsonError(const std::string& what) : std::runtime_error(what) {}
@@ -41,9 +43,13 @@ struct JsonEqualTo {
 // subpart, as Unicode recommends); overlong forms, surrogates and code points above U+10FFFF are ill-formed.
 std::string toValidUtf8(std::string_view text);
 
-// Parses JSON text; invalid UTF-8 (in strings or anywhere) is replaced by U+FFFD first instead of failing.
-// Text that is not JSON, or nested deeper than 512 arrays and objects, still raises JsonError.
+// The one way this program parses JSON text: invalid UTF-8 (in strings or anywhere) is replaced by U+FFFD first
+// instead of failing. Text that is not JSON, or nested deeper than 512 arrays and objects, raises JsonError,
+// whose message quotes nothing of the text.
 Json parseJsonLenient(std::string_view text);
+
+// The same without an exception: none for text that is not JSON.
+std::optional<Json> tryParseJsonLenient(std::string_view text);
 
 // Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws
 // for encoding reasons.

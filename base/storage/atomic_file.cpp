@@ -97,6 +97,14 @@ void atomicWrite(const std::filesystem::path& path, std::string_view contents, u
   }
 }
 
+void narrowToOwnerOnly(const std::filesystem::path& path) noexcept {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const mode_t mode = st.st_mode & 07777;
+  if ((mode & ~static_cast<mode_t>(0600)) == 0) return;
+  (void)::chmod(path.c_str(), mode & 0600);
+}
+
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

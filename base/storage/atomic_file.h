@@ -19,6 +19,11 @@ void atomicWrite(const std::filesystem::path& path, std::string_view contents, u
 // The whole content of the file, or nullopt when it does not exist. Throws StorageError on other failures.
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 
+// Takes the group and other permission bits off an existing file (0644 becomes 0600, 0400 stays). Best effort:
+// a file that cannot be changed (read-only file system) stays as it is. Files written here are 0600 already; this
+// covers files left by older builds or other tools.
+void narrowToOwnerOnly(const std::filesystem::path& path) noexcept;
+
 // Creates the folder and its missing parents with mode 0700 (existing ones are left as they are).
 // Throws StorageError (readOnly() when the file system or permissions forbid it).
 void ensureDirectory(const std::filesystem::path& dir);

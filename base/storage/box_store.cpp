@@ -9,9 +9,11 @@
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "base/storage/atomic_file.h"
 #include "base/storage/errors.h"
+#include "base/storage/repair_report.h"
 
 namespace base::storage {
 
@@ -38,10 +40,24 @@ StorageError::Kind kindOf(sqlite3* db, int rc) {
   }
 }
 
+// SQLite found the database itself damaged (not one value): the store recreates it.
+class DatabaseCorrupt final : public StorageError {
+ public:
+  explicit DatabaseCorrupt(const std::string& what) : StorageError(what, Kind::Corrupt) {}
+};
+
 [[noreturn]] void fail(sqlite3* db, int rc, const std::string& what, const std::filesystem::path& path) {
   // sqlite3_errmsg never holds our keys or values: they only travel as bound parameters.
   const std::string detail = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  throw StorageError(what + " '" + path.string() + "': " + detail, kindOf(db, rc));
+  const std::string message = what + " '" + path.string() + "': " + detail;
+  const auto kind = kindOf(db, rc);
+  if (kind == StorageError::Kind::Corrupt) throw DatabaseCorrupt(message);
+  throw StorageError(message, kind);
+}
+
+// A repair that failed leaves the store without a database.
+void requireOpen(sqlite3* db, const std::filesystem::path& path) {
+  if (db == nullptr) throw StorageError("box store '" + path.string() + "' is not open");
 }
 
 // A prepared statement, finalized when it goes.
@@ -50,6 +66,7 @@ class Statement {
   // what says what failed, e.g. "cannot write box 'users' in"; the path follows it in messages.
   Statement(sqlite3* db, const std::filesystem::path& path, std::string_view sql, std::string what)
       : db_(db), path_(path), what_(std::move(what)) {
+    requireOpen(db, path);
     const int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
     if (rc != SQLITE_OK) fail(db_, rc, what_, path_);
   }
@@ -89,6 +106,7 @@ class Statement {
 };
 
 void exec(sqlite3* db, const std::filesystem::path& path, const char* sql, const std::string& what) {
+  requireOpen(db, path);
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) fail(db, rc, what, path);
 }
@@ -125,12 +143,29 @@ Json parseStored(std::string_view text, const std::string& box, const std::files
   }
 }
 
-}  // namespace
-
 // ---- BoxStore ----
+
+// The database and the files SQLite keeps beside it.
+std::vector<std::filesystem::path> databaseFiles(const std::filesystem::path& path) {
+  auto wal = path;
+  wal += "-wal";
+  auto shm = path;
+  shm += "-shm";
+  return {path, wal, shm};
+}
+
+}  // namespace
 
 BoxStore::BoxStore(std::filesystem::path path) : path_(std::move(path)) {
   ensureDirectory(path_.parent_path());
+  try {
+    open();
+  } catch (const DatabaseCorrupt& e) {
+    recreate(e.what());
+  }
+}
+
+void BoxStore::open() {
   // SQLite would create the file 0644; boxes may hold tokens, so it is made 0600 first
   // (SQLite gives its -wal and -shm files the mode of the database).
   if (::access(path_.c_str(), F_OK) != 0) {
@@ -141,6 +176,8 @@ BoxStore::BoxStore(std::filesystem::path path) : path_(std::move(path)) {
                          StorageError::kindOfErrno(error));
     }
     ::close(fd);
+  } else {
+    for (const auto& file : databaseFiles(path_)) narrowToOwnerOnly(file);
   }
 
   const int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -157,6 +194,8 @@ BoxStore::BoxStore(std::filesystem::path path) : path_(std::move(path)) {
       wal.run();
     }
     exec(db_, path_, "PRAGMA synchronous=NORMAL", "cannot open box store");
+    // Reads the schema now, so that a damaged file shows at opening rather than at the first box.
+    exec(db_, path_, "SELECT count(*) FROM sqlite_schema", "cannot open box store");
     // Takes the write lock once, so that a read-only file system shows now rather than at the first put.
     exec(db_, path_, "BEGIN IMMEDIATE; ROLLBACK;", "cannot write box store");
   } catch (...) {
@@ -164,6 +203,38 @@ BoxStore::BoxStore(std::filesystem::path path) : path_(std::move(path)) {
     db_ = nullptr;
     throw;
   }
+}
+
+void BoxStore::recreate(const std::string& reason) {
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  for (const auto& file : databaseFiles(path_)) {
+    auto aside = file;
+    aside += ".corrupt";
+    if (::rename(file.c_str(), aside.c_str()) != 0 && errno != ENOENT) {
+      const int error = errno;
+      throw StorageError("cannot move the corrupt box store '" + file.string() + "' aside: " + std::strerror(error),
+                         StorageError::kindOfErrno(error));
+    }
+  }
+  open();
+  for (const auto& [name, box] : boxes_) {
+    const std::string sql = "CREATE TABLE IF NOT EXISTS " + box->table_ +
+                            " (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
+    exec(db_, path_, sql.c_str(), "cannot create box '" + name + "' in");
+  }
+  reportRepair("the box store '" + path_.string() + "' was corrupt (" + reason + "); it was moved to '" +
+               path_.string() + ".corrupt' and recreated empty");
+}
+
+template <class Op>
+auto BoxStore::healing(Op op) -> decltype(op()) {
+  try {
+    return op();
+  } catch (const DatabaseCorrupt& e) {
+    recreate(e.what());
+  }
+  return op();
 }
 
 BoxStore::~BoxStore() {
@@ -190,7 +261,7 @@ Box& BoxStore::openBox(std::string_view name) {
   std::unique_ptr<Box> box(new Box(*this, normalized));
   const std::string sql = "CREATE TABLE IF NOT EXISTS " + box->table_ +
                           " (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
-  exec(db_, path_, sql.c_str(), "cannot create box '" + normalized + "' in");
+  healing([&] { exec(db_, path_, sql.c_str(), "cannot create box '" + normalized + "' in"); });
   return *boxes_.emplace(normalized, std::move(box)).first->second;
 }
 
@@ -217,73 +288,91 @@ std::string writing(const std::string& box) { return "cannot write box '" + box 
 Box::Box(BoxStore& store, std::string name) : store_(store), name_(std::move(name)), table_("\"box_" + name_ + "\"") {}
 
 std::optional<Json> Box::get(std::string_view key) const {
-  Statement s(store_.db_, store_.path_, "SELECT value FROM " + table_ + " WHERE key = ?1", reading(name_));
-  s.bind(1, key);
-  if (!s.step()) return std::nullopt;
-  return parseStored(s.text(0), name_, store_.path_);
+  return store_.healing([&]() -> std::optional<Json> {
+    Statement s(store_.db_, store_.path_, "SELECT value FROM " + table_ + " WHERE key = ?1", reading(name_));
+    s.bind(1, key);
+    if (!s.step()) return std::nullopt;
+    return parseStored(s.text(0), name_, store_.path_);
+  });
 }
 
 bool Box::contains(std::string_view key) const {
-  Statement s(store_.db_, store_.path_, "SELECT 1 FROM " + table_ + " WHERE key = ?1", reading(name_));
-  s.bind(1, key);
-  return s.step();
+  return store_.healing([&] {
+    Statement s(store_.db_, store_.path_, "SELECT 1 FROM " + table_ + " WHERE key = ?1", reading(name_));
+    s.bind(1, key);
+    return s.step();
+  });
 }
 
 void Box::put(std::string_view key, const Json& value) {
-  const std::string text = base::json::dumpJson(value);
-  Statement s(
-      store_.db_, store_.path_,
-      "INSERT INTO " + table_ + " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-      writing(name_));
-  s.bind(1, key).bind(2, text);
-  s.run();
+  return store_.healing([&] {
+    const std::string text = base::json::dumpJson(value);
+    Statement s(
+        store_.db_, store_.path_,
+        "INSERT INTO " + table_ + " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        writing(name_));
+    s.bind(1, key).bind(2, text);
+    s.run();
+  });
 }
 
 void Box::putAll(const std::map<std::string, Json>& entries) {
-  if (entries.empty()) return;
-  Transaction txn(store_.db_, store_.path_, writing(name_));
-  Statement s(
-      store_.db_, store_.path_,
-      "INSERT INTO " + table_ + " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-      writing(name_));
-  for (const auto& [key, value] : entries) {
-    const std::string text = base::json::dumpJson(value);
-    s.bind(1, key).bind(2, text);
-    s.run();
-    s.reset();
-  }
-  txn.commit();
+  return store_.healing([&] {
+    if (entries.empty()) return;
+    Transaction txn(store_.db_, store_.path_, writing(name_));
+    Statement s(
+        store_.db_, store_.path_,
+        "INSERT INTO " + table_ + " (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+        writing(name_));
+    for (const auto& [key, value] : entries) {
+      const std::string text = base::json::dumpJson(value);
+      s.bind(1, key).bind(2, text);
+      s.run();
+      s.reset();
+    }
+    txn.commit();
+  });
 }
 
 bool Box::remove(std::string_view key) {
-  Statement s(store_.db_, store_.path_, "DELETE FROM " + table_ + " WHERE key = ?1", writing(name_));
-  s.bind(1, key);
-  s.run();
-  return sqlite3_changes(store_.db_) > 0;
+  return store_.healing([&] {
+    Statement s(store_.db_, store_.path_, "DELETE FROM " + table_ + " WHERE key = ?1", writing(name_));
+    s.bind(1, key);
+    s.run();
+    return sqlite3_changes(store_.db_) > 0;
+  });
 }
 
 void Box::clear() {
-  Statement s(store_.db_, store_.path_, "DELETE FROM " + table_, writing(name_));
-  s.run();
+  return store_.healing([&] {
+    Statement s(store_.db_, store_.path_, "DELETE FROM " + table_, writing(name_));
+    s.run();
+  });
 }
 
 std::vector<std::string> Box::keys() const {
-  Statement s(store_.db_, store_.path_, "SELECT key FROM " + table_ + " ORDER BY key", reading(name_));
-  std::vector<std::string> out;
-  while (s.step()) out.emplace_back(s.text(0));
-  return out;
+  return store_.healing([&] {
+    Statement s(store_.db_, store_.path_, "SELECT key FROM " + table_ + " ORDER BY key", reading(name_));
+    std::vector<std::string> out;
+    while (s.step()) out.emplace_back(s.text(0));
+    return out;
+  });
 }
 
 std::vector<Json> Box::values() const {
-  Statement s(store_.db_, store_.path_, "SELECT value FROM " + table_ + " ORDER BY key", reading(name_));
-  std::vector<Json> out;
-  while (s.step()) out.push_back(parseStored(s.text(0), name_, store_.path_));
-  return out;
+  return store_.healing([&] {
+    Statement s(store_.db_, store_.path_, "SELECT value FROM " + table_ + " ORDER BY key", reading(name_));
+    std::vector<Json> out;
+    while (s.step()) out.push_back(parseStored(s.text(0), name_, store_.path_));
+    return out;
+  });
 }
 
 std::size_t Box::size() const {
-  Statement s(store_.db_, store_.path_, "SELECT count(*) FROM " + table_, reading(name_));
-  return s.step() ? static_cast<std::size_t>(s.integer(0)) : 0;
+  return store_.healing([&] {
+    Statement s(store_.db_, store_.path_, "SELECT count(*) FROM " + table_, reading(name_));
+    return s.step() ? static_cast<std::size_t>(s.integer(0)) : 0;
+  });
 }
 
 }  // namespace base::storage

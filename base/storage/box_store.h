@@ -54,10 +54,13 @@ class Box {
   std::string table_;  // quoted identifier, built only from a checked name
 };
 
-// The database of boxes. Opening creates missing folders (0700) and the file (0600), turns WAL on
-// (falling back to SQLite's default journal where the file system cannot do WAL) and checks that it can write:
-// on a read-only file system or without write permission the constructor throws StorageError with readOnly(),
-// so that the app can go on without its caches.
+// The database of boxes. Opening creates missing folders (0700) and the file (0600), narrows an existing file
+// (and its -wal and -shm files) left wider than 0600, turns WAL on (falling back to SQLite's default journal where
+// the file system cannot do WAL) and checks that it can write: on a read-only file system or without write
+// permission the constructor throws StorageError with readOnly(), so that the app can go on without its caches.
+// Boxes are caches: a database SQLite finds corrupt (at opening, or in any later operation) is moved aside as
+// "<name>.corrupt" (with its -wal and -shm files), recreated empty with the boxes opened so far, and reported
+// through reportRepair; the operation that met it then runs on the empty store.
 // Synchronous and not thread-safe: use it from the loop thread, outside hot loops.
 class BoxStore {
  public:
@@ -80,6 +83,13 @@ class BoxStore {
 
  private:
   friend class Box;
+
+  void open();
+  // Closes the database, moves its files aside and opens a fresh one with the boxes opened so far.
+  void recreate(const std::string& reason);
+  // Runs op; when SQLite reports the database corrupt, recreates it and runs op once more.
+  template <class Op>
+  auto healing(Op op) -> decltype(op());
 
   std::filesystem::path path_;
   sqlite3* db_ = nullptr;

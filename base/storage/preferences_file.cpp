@@ -1,7 +1,9 @@
 #include "base/storage/preferences_file.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "base/storage/atomic_file.h"
@@ -17,7 +19,9 @@ PreferencesFile::PreferencesFile(std::filesystem::path path) : path_(std::move(p
 
 void PreferencesFile::reload() {
   Json loaded = Json::object();
+  damage_.reset();
   if (auto text = readFileIfExists(path_)) {
+    narrowToOwnerOnly(path_);
     bool corrupt = false;
     try {
       loaded = base::json::parseJsonLenient(*text);
@@ -31,7 +35,13 @@ void PreferencesFile::reload() {
       // and is replaced by the next successful write.
       auto aside = path_;
       aside += ".corrupt";
-      (void)std::rename(path_.c_str(), aside.c_str());
+      const std::string what =
+          "'" + path_.string() + "' (" + std::to_string(text->size()) + " bytes) is not a JSON object";
+      if (std::rename(path_.c_str(), aside.c_str()) == 0) {
+        damage_ = what + "; moved to '" + aside.string() + "'";
+      } else {
+        damage_ = what + "; it could not be moved aside (" + std::strerror(errno) + ")";
+      }
     }
   }
   values_ = std::move(loaded);

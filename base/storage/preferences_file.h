@@ -17,7 +17,8 @@ namespace base::storage {
 // folder 0700) on every change. Getters return nullopt when the key is missing or holds another type.
 //
 // - A file that is not a JSON object reads as empty; it is renamed to "<name>.corrupt" (replacing an older one)
-//   so that nothing is lost, and the next change writes a fresh file.
+//   so that nothing is lost, and the next change writes a fresh file. damage() says so, for the owner's log.
+// - An existing file that others may read (mode wider than 0600) is narrowed to 0600.
 // - A failed write throws StorageError and leaves this object exactly as before the call.
 // - A missing file is an empty store; an unreadable one throws StorageError from the constructor.
 // Synchronous and not thread-safe: use it from the loop thread, outside hot loops.
@@ -54,12 +55,16 @@ class PreferencesFile {
   // Reads the file again (after another process changed it).
   void reload();
 
+  // Set when the last read found a file that is not a JSON object: what was wrong and where it went.
+  const std::optional<std::string>& damage() const noexcept { return damage_; }
+
  private:
   const Json* find(std::string_view key) const;
   void commit(Json next);
 
   std::filesystem::path path_;
   Json values_;
+  std::optional<std::string> damage_;
 };
 
 }  // namespace base::storage

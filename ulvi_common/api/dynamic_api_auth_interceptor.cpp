@@ -6,6 +6,7 @@
 #include "base/json/json.h"
 #include "base/net/url.h"
 #include "ulvi_common/api/admin_session_interface.h"
+#include "ulvi_common/api/error_body_log.h"
 #include "ulvi_common/api/jwt_401_cache.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
@@ -182,10 +183,7 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
     DynamicResponse answer = co_await chain.proceed(std::move(request));
     const int status = answer.statusCode();
     log.api(method + " " + shown + " -> " + std::to_string(status));
-    if (status == 500) {
-      log.api("ERROR 500 on " + shown);
-      log.api("Response body: " + answer.bodyString);
-    }
+    if (status == 500) log.api("ERROR 500 on " + shown);
     if (metrics_) metrics_->recordResponse(url, method, status, characterCount(answer.bodyString));
     if (status == 401 && !target.anonymous && withJwt) {
       log.api("401 Unauthorized - caching JWT for " + loggedUrl(blockKey) + " to avoid repeated calls");
@@ -200,7 +198,7 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
     }
     if (status < 200 || status > 299) {
       log.api("Request failed with status " + std::to_string(status));
-      log.api("Response body: " + answer.bodyString);
+      log.api("Response body: " + loggedErrorBody(status, answer.bodyString));
       if (metrics_) metrics_->recordError(url, method, status, "Request failed with status " + std::to_string(status));
     }
     co_return answer;

@@ -1,9 +1,12 @@
 #include "ulvi_common/security/encrypted_preferences_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "base/crypto/aes_gcm.h"
 #include "base/crypto/digest.h"
@@ -43,21 +46,37 @@ void narrowMode(const std::filesystem::path& path, mode_t mode) {
   }
 }
 
-SecureBytes loadOrCreateSecret(const std::filesystem::path& path) {
+// Renames `path` to "<path>.corrupt" (replacing an older one); false when there was nothing to move.
+bool moveAside(const std::filesystem::path& path) {
+  auto aside = path;
+  aside += ".corrupt";
+  if (::rename(path.c_str(), aside.c_str()) == 0) return true;
+  const int error = errno;
+  if (error == ENOENT) return false;
+  throw StorageError("cannot move " + path.string() + " aside: " + std::strerror(error),
+                     StorageError::kindOfErrno(error));
+}
+
+// Why the secret at `path` cannot be used, or nothing when it can; `secret` gets its bytes.
+std::optional<std::string> checkSecret(const std::filesystem::path& path, const struct stat& st,
+                                       const EncryptedPreferencesStore::OwnerCheck& ownedByUs, SecureBytes& secret) {
+  if (!S_ISREG(st.st_mode)) return "is not a plain file";
+  if (!ownedByUs(path)) return "belongs to another user";
   auto content = base::storage::readFileIfExists(path);
-  if (!content) {
-    SecureBytes secret = base::crypto::randomSecret(EncryptedPreferencesStore::kSecretSize);
-    base::storage::atomicWrite(path, ByteView(secret).asString(), 0600);
-    return secret;
-  }
-  SecureBytes secret(content->begin(), content->end());
+  if (!content) return "vanished while being read";
+  secret.assign(content->begin(), content->end());
   base::crypto::detail::cleanse(content->data(), content->size());
+  if (secret.empty()) return "is empty";
   if (secret.size() != EncryptedPreferencesStore::kSecretSize) {
-    throw StorageError(
-        "the installation secret " + path.string() + " is damaged (" + std::to_string(secret.size()) + " bytes)",
-        StorageError::Kind::Corrupt);
+    return (secret.size() < EncryptedPreferencesStore::kSecretSize ? "is truncated (" : "has the wrong size (") +
+           std::to_string(secret.size()) + " of " + std::to_string(EncryptedPreferencesStore::kSecretSize) + " bytes)";
   }
-  narrowMode(path, 0600);
+  return std::nullopt;
+}
+
+SecureBytes makeSecret(const std::filesystem::path& path) {
+  SecureBytes secret = base::crypto::randomSecret(EncryptedPreferencesStore::kSecretSize);
+  base::storage::atomicWrite(path, ByteView(secret).asString(), 0600);
   return secret;
 }
 
@@ -77,14 +96,46 @@ base::crypto::Bytes aadOf(const std::string& id) {
 
 }  // namespace
 
-EncryptedPreferencesStore::EncryptedPreferencesStore(const std::filesystem::path& folder, std::string_view machineKey) {
+bool EncryptedPreferencesStore::ownedByThisUser(const std::filesystem::path& file) {
+  struct stat st {};
+  return ::lstat(file.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+}
+
+EncryptedPreferencesStore::EncryptedPreferencesStore(const std::filesystem::path& folder, std::string_view machineKey,
+                                                     OwnerCheck ownedByUs) {
+  if (!ownedByUs) ownedByUs = ownedByThisUser;
   base::storage::ensureDirectory(folder);
   narrowMode(folder, 0700);
-  const SecureBytes secret = loadOrCreateSecret(folder / kSecretFileName);
+  const auto secretPath = folder / kSecretFileName;
+  const auto storePath = folder / kStoreFileName;
+  SecureBytes secret;
+  struct stat st {};
+  if (::lstat(secretPath.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error != ENOENT) {
+      throw StorageError("cannot inspect " + secretPath.string() + ": " + std::strerror(error),
+                         StorageError::kindOfErrno(error));
+    }
+    secret = makeSecret(secretPath);
+  } else if (auto damage = checkSecret(secretPath, st, ownedByUs, secret)) {
+    // Values sealed under the old secret cannot be read any more; a new secret keeps the store encrypted.
+    moveAside(secretPath);
+    const bool storeMoved = moveAside(storePath);
+    repairs_.push_back("the installation secret " + secretPath.string() + " " + *damage + "; moved to " +
+                       secretPath.filename().string() + ".corrupt" +
+                       (storeMoved ? " with " + storePath.filename().string() + " (moved to " +
+                                         storePath.filename().string() + ".corrupt)"
+                                   : std::string()) +
+                       "; a new secret was made");
+    secret = makeSecret(secretPath);
+  } else {
+    narrowMode(secretPath, 0600);
+  }
   const SecureBytes ikm = concat(secret, machineKey);
   valueKey_ = base::crypto::hkdfSha256(ikm, kKdfSalt, kValueInfo, base::crypto::kAesGcmKeySize);
   nameKey_ = base::crypto::hkdfSha256(ikm, kKdfSalt, kNameInfo, base::crypto::kSha256Size);
-  file_ = std::make_unique<base::storage::PreferencesFile>(folder / kStoreFileName);
+  file_ = std::make_unique<base::storage::PreferencesFile>(storePath);
+  if (const auto& damage = file_->damage()) repairs_.push_back("the encrypted store " + *damage);
 }
 
 EncryptedPreferencesStore::~EncryptedPreferencesStore() = default;

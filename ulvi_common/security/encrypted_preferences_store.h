@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/crypto/secure_bytes.h"
 #include "ulvi_common/security/secure_storage_backend.h"
@@ -34,9 +37,19 @@ class EncryptedPreferencesStore final : public SecureStorageBackend {
   static constexpr std::size_t kSecretSize = 32;
   static constexpr std::uint8_t kFormatVersion = 1;
 
-  // Opens (or creates) the store in `folder` under the 16-character machine-based key. Throws StorageError when
-  // the folder or the secret cannot be had, a damaged secret included (it is never replaced silently).
-  EncryptedPreferencesStore(const std::filesystem::path& folder, std::string_view machineKey);
+  // Whether a file is this program's own (default: owned by the effective user). A secret someone else owns may
+  // have been planted to be known. A seam, since tests cannot give a file away.
+  using OwnerCheck = std::function<bool(const std::filesystem::path&)>;
+  static bool ownedByThisUser(const std::filesystem::path& file);
+
+  // Opens (or creates) the store in `folder` under the 16-character machine-based key. A damaged installation
+  // secret (empty, truncated, not a plain file, or owned by someone else) is moved aside as
+  // "installation_secret.corrupt" together with the store file ("secure_storage.json.corrupt", useless without
+  // it), and a new secret is made: the store stays encrypted and starts empty. An unreadable store file is
+  // moved aside too. Both are reported by repairs(). Throws StorageError only when the folder cannot be had or
+  // written.
+  EncryptedPreferencesStore(const std::filesystem::path& folder, std::string_view machineKey,
+                            OwnerCheck ownedByUs = {});
   ~EncryptedPreferencesStore() override;
 
   std::string_view name() const override { return kName; }
@@ -48,6 +61,7 @@ class EncryptedPreferencesStore final : public SecureStorageBackend {
   void clear() override;
   // Entries that do not open (written under another machine key or secret, or damaged) are listed by id.
   Listing list() override;
+  std::vector<std::string> repairs() const override { return repairs_; }
 
  private:
   std::string entryId(std::string_view key) const;
@@ -57,6 +71,7 @@ class EncryptedPreferencesStore final : public SecureStorageBackend {
   base::crypto::SecureBytes valueKey_;
   base::crypto::SecureBytes nameKey_;
   std::unique_ptr<base::storage::PreferencesFile> file_;
+  std::vector<std::string> repairs_;
 };
 
 }  // namespace ulvi

@@ -34,8 +34,33 @@ std::size_t characterCount(std::string_view text) {
 struct Opened {
   std::unique_ptr<SecureStorageBackend> backend;
   std::vector<std::string> progress;
+  std::vector<std::string> repairs;
   std::optional<std::string> failure;
 };
+
+// Values written to the plain store while the encrypted one could not be used move into the encrypted one (an
+// entry it already holds wins), and the file in clear goes. Returns the progress line.
+std::string takeOverPlainStore(const std::filesystem::path& file, SecureStorageBackend& encrypted) {
+  std::size_t moved = 0;
+  {
+    PlainPreferencesStore plain(file);
+    for (auto& [key, value] : plain.list().pairs) {
+      std::optional<std::string> held;
+      try {
+        held = encrypted.get(key);
+      } catch (const std::exception&) {
+        // an entry that does not open is replaced
+      }
+      if (held) continue;
+      encrypted.set(key, value);
+      ++moved;
+    }
+  }
+  std::filesystem::remove(file);
+  return std::string(kPrefix) + "Moved " + std::to_string(moved) + " entries of " +
+         std::string(PlainPreferencesStore::kName) + " into " + std::string(encrypted.name()) + " and removed " +
+         file.filename().string();
+}
 
 Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::path& machineIdFile,
                     const std::string& hostName, const KarvoSecureStorage::EncryptedOpener& openEncrypted) {
@@ -55,6 +80,16 @@ Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::
       throw std::runtime_error("the self-test of " + std::string(encrypted->name()) + " failed");
     }
     out.progress.push_back(std::string(kPrefix) + std::string(encrypted->name()) + " self-test passed");
+    out.repairs = encrypted->repairs();
+    const auto plainFile = folder / KarvoSecureStorage::kPlainFileName;
+    if (std::filesystem::exists(std::filesystem::symlink_status(plainFile))) {
+      try {
+        out.progress.push_back(takeOverPlainStore(plainFile, *encrypted));
+      } catch (const std::exception& e) {
+        out.progress.push_back(std::string(kPrefix) + "Could not take over " + plainFile.filename().string() + ": " +
+                               e.what());
+      }
+    }
     out.backend = std::move(encrypted);
   } catch (...) {
     out.failure = base::async::describeError(std::current_exception());
@@ -63,8 +98,10 @@ Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::
   return out;
 }
 
-// Running on the plain store is a fault someone must see, so this line is printed even with smart printing off.
-void logFallback(const std::string& message, const std::string& error, SourceLocation loc = SourceLocation::current()) {
+// Running on the plain store, or having lost the stored logins, is a fault someone must see: printed even with
+// smart printing off.
+void logLoudly(const std::string& message, const std::string& error,
+               SourceLocation loc = SourceLocation::current()) {
   logger().alwaysError(message, LogError(error), loc);
 }
 
@@ -130,10 +167,15 @@ base::async::Task<void> KarvoSecureStorage::open() {
   };
   Opened opened = co_await base::async::runInBackground(std::move(job));
   for (const auto& line : opened.progress) smartPrint(line);
+  for (const auto& repair : opened.repairs) {
+    logLoudly(std::string(kPrefix) + "Secure storage repaired, the stored logins were lost: " + repair +
+                  ". Everyone must log in again.",
+              repair);
+  }
   if (opened.failure) {
-    logFallback(std::string(kPrefix) + "Secure storage failed, falling back to " + std::string(opened.backend->name()) +
-                    ": " + *opened.failure,
-                *opened.failure);
+    logLoudly(std::string(kPrefix) + "Secure storage failed, falling back to " + std::string(opened.backend->name()) +
+                  ": " + *opened.failure,
+              *opened.failure);
     fallbackReason_ = opened.failure;
   }
   backend_ = std::move(opened.backend);

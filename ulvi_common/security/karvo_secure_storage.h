@@ -22,7 +22,10 @@ class ProcessRunner;
 namespace ulvi {
 
 // Text values under text keys, kept in the encrypted store (keyed by this machine and an installation
-// secret), or, when that cannot be opened or fails its self-test, in the plain store for the whole process.
+// secret), or, when that cannot be opened or fails its self-test (a folder that cannot be written), in the plain
+// store for the rest of the process. A damaged secret does not lead there: the encrypted store sets it aside and
+// starts empty, which is logged as lost logins. Every start tries the encrypted store first; once it opens, what
+// the plain store holds moves into it and the plain file is removed.
 // Every operation first opens the store (once, however many callers wait). On the encrypted store every write
 // is followed by `sync`, whose failure is logged and does not fail the write. Log lines show keys and value
 // lengths, never values. An object must outlive the operations started on it (the process one is never destroyed).

@@ -1,16 +1,12 @@
 #include "ulvi_common/security/plain_preferences_store.h"
 
-#include <sys/stat.h>
-
 #include "base/storage/preferences_file.h"
 
 namespace ulvi {
 
+// The preferences file narrows an existing file left too open to 0600.
 PlainPreferencesStore::PlainPreferencesStore(std::filesystem::path file)
-    : file_(std::make_unique<base::storage::PreferencesFile>(std::move(file))) {
-  // Every rewrite is 0600 already; this covers a file left by an older build or another tool.
-  (void)::chmod(file_->path().c_str(), 0600);
-}
+    : file_(std::make_unique<base::storage::PreferencesFile>(std::move(file))) {}
 
 PlainPreferencesStore::~PlainPreferencesStore() = default;
 

@@ -36,6 +36,10 @@ class SecureStorageBackend {
   virtual void remove(std::string_view key) = 0;
   virtual void clear() = 0;
   virtual Listing list() = 0;
+
+  // What opening found damaged and set aside (each line names the file and where it went), for a loud log line:
+  // the values it held are lost.
+  virtual std::vector<std::string> repairs() const { return {}; }
 };
 
 }  // namespace ulvi

@@ -214,14 +214,14 @@ base::async::Task<void> Logger::loadConfiguration() {
   bool restored = false;
   try {
     if (auto text = co_await storage->read(std::string(kDiscoveredKey))) {
-      const Json list = Json::parse(*text);
+      const Json list = base::json::parseJsonLenient(*text);
       if (!list.is_array()) throw std::runtime_error("discovered categories are not a list");
       std::vector<std::string> names;
       for (const auto& item : list) names.push_back(item.get<std::string>());
       discovered_ = std::move(names);
     }
     if (auto text = co_await storage->read(std::string(kConfigKey))) {
-      const Json config = Json::parse(*text);
+      const Json config = base::json::parseJsonLenient(*text);
       if (!config.is_object()) throw std::runtime_error("logger configuration is not an object");
       explicit_.clear();
       envCache_.clear();

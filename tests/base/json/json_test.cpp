@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 using base::json::Json;
 using namespace base::json;
@@ -88,4 +91,29 @@ TEST(Json, InvalidUtf8IsReplaced) {
   Json bad;
   bad["s"] = std::string("x\xFFy");
   EXPECT_EQ(dumpJson(bad), "{\"s\":\"x\xEF\xBF\xBDy\"}");
+}
+
+// What fails to parse may be a stored credential: the message says where and what, never the text it read.
+TEST(Json, ParseErrorsNeverQuoteTheText) {
+  const std::vector<std::string> texts{
+      R"({"username":"ana","password":hunter2-secret})",   // an invalid literal: the lexer's token
+      R"({"username":"ana","password":"hunter2-secret)",   // a string cut short
+      "{\"password\":\"hunter2-secret\n\"}",               // a control character inside a string
+      R"({"password":"x","pin":1e99999999999999999999})",  // a number out of range
+      R"({"password":"hunter2-secret"} hunter2-secret)",   // trailing text
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    try {
+      (void)parseJsonLenient(text);
+      ADD_FAILURE() << "parsed";
+    } catch (const JsonError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.find("hunter2"), std::string::npos) << message;
+      EXPECT_EQ(message.find("1e9999"), std::string::npos) << message;
+      EXPECT_NE(message.find("invalid JSON: "), std::string::npos) << message;
+    }
+    EXPECT_EQ(tryParseJsonLenient(text), std::nullopt);
+  }
+  EXPECT_EQ(tryParseJsonLenient(R"({"a":[1]})"), Json::parse(R"({"a":[1]})"));
 }

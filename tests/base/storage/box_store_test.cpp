@@ -1,8 +1,12 @@
 #include "base/storage/box_store.h"
 
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "base/storage/errors.h"
+#include "base/storage/repair_report.h"
 #include "tests/base/storage/storage_test_util.h"
 
 using namespace base::storage;
@@ -67,8 +71,59 @@ TEST_F(Boxes, UnsafeBoxNamesAreRejectedAndKeysAreData) {
 TEST_F(Boxes, UnwritablePlaceGivesStorageError) {
   writeRaw(dir() / "plain", "x");
   EXPECT_THROW(BoxStore(dir() / "plain" / "x" / "boxes.sqlite3"), StorageError);  // fails for root too
-  writeRaw(dir() / "garbage.sqlite3", std::string(4096, 'g'));
-  EXPECT_THROW(BoxStore(dir() / "garbage.sqlite3"), StorageError);
+}
+
+// Boxes are caches: a damaged database costs its contents, never the cache itself.
+TEST_F(Boxes, CorruptStoreIsMovedAsideAndTheNextOpenGivesAnEmptyCache) {
+  std::vector<std::string> reports;
+  ScopedRepairSink sink([&](const std::string& message) { reports.push_back(message); });
+  const auto path = dir() / "boxes.sqlite3";
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+  };
+  const std::vector<Case> cases{
+      {"not a database", [&] { writeRaw(path, std::string(8192, 'g')); }},
+      // The schema page stays intact, so the damage shows only when the box's own page is read.
+      {"damaged table page",
+       [&] {
+         std::string bytes = readRaw(path);
+         ASSERT_GE(bytes.size(), 8192u);
+         for (std::size_t i = 4096; i < 8192; ++i) bytes[i] = static_cast<char>(0xA5);
+         writeRaw(path, bytes);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    reports.clear();
+    for (const char* suffix : {"", "-wal", "-shm", ".corrupt", "-wal.corrupt", "-shm.corrupt"})
+      std::filesystem::remove(dir() / (std::string("boxes.sqlite3") + suffix));
+    {
+      BoxStore store(path);
+      store.openBox("users").put("u1", Json{{"name", "Al"}});
+    }
+    c.damage();
+
+    BoxStore store(path);
+    Box& users = store.openBox("users");
+    EXPECT_EQ(users.get("u1"), std::nullopt);
+    EXPECT_EQ(users.size(), 0u);
+    users.put("u2", 2);
+    EXPECT_EQ(BoxStore(path).openBox("users").keys(), std::vector<std::string>{"u2"});
+    EXPECT_TRUE(std::filesystem::exists(dir() / "boxes.sqlite3.corrupt"));
+    EXPECT_EQ(modeOf(path), 0600u);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("recreated empty"), std::string::npos) << reports[0];
+  }
+}
+
+TEST_F(Boxes, ExistingFilesLeftOpenAreNarrowed) {
+  const auto path = dir() / "boxes.sqlite3";
+  BoxStore(path).openBox("b").put("k", 1);
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  BoxStore store(path);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(store.openBox("b").get("k"), Json(1));
 }
 
 TEST_F(Boxes, ReadOnlyFolderIsReported) {

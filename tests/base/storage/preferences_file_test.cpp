@@ -53,12 +53,24 @@ TEST_F(Preferences, CorruptFileReadsEmptyAndIsKeptAside) {
   PreferencesFile prefs(path);
   EXPECT_TRUE(prefs.keys().empty());
   EXPECT_EQ(readRaw(dir() / "prefs.json.corrupt"), "{\"a\": 1,");
+  ASSERT_TRUE(prefs.damage());
+  EXPECT_NE(prefs.damage()->find("(8 bytes) is not a JSON object; moved to"), std::string::npos) << *prefs.damage();
   prefs.set("a", 2);
   EXPECT_EQ(PreferencesFile(path).getInt("a"), 2);
 
   writeRaw(path, "[1, 2]");  // JSON, but not an object
   EXPECT_TRUE(PreferencesFile(path).keys().empty());
   EXPECT_EQ(readRaw(dir() / "prefs.json.corrupt"), "[1, 2]");
+}
+
+TEST_F(Preferences, ExistingFileLeftOpenIsNarrowed) {
+  const auto path = dir() / "prefs.json";
+  writeRaw(path, R"({"a": 1})");
+  ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+  PreferencesFile prefs(path);
+  EXPECT_EQ(modeOf(path), 0600u);
+  EXPECT_EQ(prefs.getInt("a"), 1);
+  EXPECT_FALSE(prefs.damage());
 }
 
 TEST_F(Preferences, FailedWriteLeavesStateAsItWas) {

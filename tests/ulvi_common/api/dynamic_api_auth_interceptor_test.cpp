@@ -303,16 +303,47 @@ TEST_F(InterceptorTest, ReportsRequestsAnswersAndErrorsToTheMetricsService) {
   EXPECT_NE(get->recentErrors[0].find("Network error: "), std::string::npos);
 }
 
-TEST_F(InterceptorTest, Status500LogsTheBodyAndFailuresLogTheirStatus) {
+// Error answers may echo what was sent: the log gets the status, the length and a bounded, masked excerpt.
+TEST_F(InterceptorTest, FailedAnswersLogTheirStatusAndAMaskedBoundedBody) {
+  const std::string longText(600, 'x');
+  auto repeat = [](std::string_view text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    int status;
+    std::string body;
+    std::string bodyLine;
+  };
+  const std::vector<Case> cases{
+      {"plain text", 500, "trace", "Response body: status 500, 5 characters: trace"},
+      {"secrets at every depth", 400,
+       R"({"error":"bad","Password":"hunter2","data":{"accessToken":"tok-1","list":[{"user_JWT":"eyJ.x.y"}],)"
+       R"("clientSecret":{"v":"s3"}},"tokens":["a","b"],"passwordHint":null})",
+       R"(Response body: status 400, 164 characters: {"error":"bad","Password":"***","data":{"accessToken":"***",)"
+       R"("list":[{"user_JWT":"***"}],"clientSecret":"***"},"tokens":"***","passwordHint":"***"})"},
+      {"long text is cut", 404, longText,
+       "Response body: status 404, 600 characters: " + longText.substr(0, 512) + "…"},
+      {"cut after masking, never inside a character", 422, R"({"password":"hunter2","m":")" + repeat("é", 600) + "\"}",
+       R"(Response body: status 422, 629 characters: {"password":"***","m":")" + repeat("é", 489) + "…"},
+  };
   tokens->setUserJWT(kCore, "user-core");
   auto interceptor = make();
-  downstream->answers = {{500, "trace"}};
-  send(*interceptor, request(kCore, "/user"));
-  const auto lines = takeApiLines();
-  EXPECT_TRUE(logged(lines, "GET " + kCore + "/user -> 500"));
-  EXPECT_TRUE(logged(lines, "ERROR 500 on " + kCore + "/user"));
-  EXPECT_TRUE(logged(lines, "Request failed with status 500"));
-  EXPECT_TRUE(logged(lines, "Response body: trace"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    downstream->answers = {{c.status, c.body}};
+    send(*interceptor, request(kCore, "/user"));
+    const auto lines = takeApiLines();
+    EXPECT_TRUE(logged(lines, "GET " + kCore + "/user -> " + std::to_string(c.status)));
+    EXPECT_EQ(logged(lines, "ERROR 500 on " + kCore + "/user"), c.status == 500);
+    EXPECT_TRUE(logged(lines, "Request failed with status " + std::to_string(c.status)));
+    EXPECT_TRUE(logged(lines, c.bodyLine)) << ::testing::PrintToString(lines);
+    for (const auto& line : lines)
+      for (const char* secret : {"hunter2", "tok-1", "eyJ.x.y", "s3\""})
+        EXPECT_EQ(line.find(secret), std::string::npos);
+  }
 }
 
 }  // namespace

@@ -218,12 +218,6 @@ TEST_F(SecureStorage, UnusableEncryptedStoreFallsBackToAPrivatePlainStoreAndSays
          o.openEncrypted = [](const auto&, const auto&) { return std::make_unique<ForgetfulStore>(); };
        },
        "self-test of ForgetfulStore failed"},
-      {"damaged installation secret",
-       [this](KarvoSecureStorage::Options&) {
-         std::filesystem::create_directories(folder());
-         writeRaw(folder() / EncryptedPreferencesStore::kSecretFileName, "short");
-       },
-       "is damaged"},
       {"store cannot open",
        [](KarvoSecureStorage::Options& o) {
          o.openEncrypted = [](const auto&, const auto&) -> std::unique_ptr<SecureStorageBackend> {
@@ -260,6 +254,78 @@ TEST_F(SecureStorage, UnusableEncryptedStoreFallsBackToAPrivatePlainStoreAndSays
         << "the report reaches the log history too";
     EXPECT_EQ(modeOf(folder() / KarvoSecureStorage::kPlainFileName), 0600u);
     EXPECT_TRUE(runner_->calls().empty()) << "no sync on the plain store";
+
+    // The next start is encrypted again and takes the values over; nothing stays in clear.
+    auto next = makeStorage();
+    EXPECT_EQ(run(next->read("user_token")), "tok-123");
+    EXPECT_FALSE(next->isUsingPlainFallback());
+    EXPECT_FALSE(std::filesystem::exists(folder() / KarvoSecureStorage::kPlainFileName));
+    EXPECT_EQ(allFileBytes(folder()).find("tok-123"), std::string::npos);
+  }
+}
+
+// A damaged secret or store file costs the stored logins, loudly, but never the encryption of what comes next.
+TEST_F(SecureStorage, DamagedSecretOrStoreIsSetAsideAndTheStoreStaysEncrypted) {
+  env_.unset("ENABLE_SMART_PRINT");  // the loss is reported all the same
+  const auto secret = folder() / EncryptedPreferencesStore::kSecretFileName;
+  const auto store = folder() / EncryptedPreferencesStore::kStoreFileName;
+  ino_t foreignFile = 0;  // the inode the owner check calls someone else's
+  struct Case {
+    const char* name;
+    std::function<void()> damage;
+    bool secretSetAside;
+    const char* logged;
+  };
+  const std::vector<Case> cases{
+      {"truncated secret", [&] { writeRaw(secret, readRaw(secret).substr(0, 16)); }, true, "is truncated (16 of 32"},
+      {"empty secret", [&] { writeRaw(secret, ""); }, true, "is empty"},
+      {"foreign owner",
+       [&] {
+         struct stat st {};
+         ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+         foreignFile = st.st_ino;
+       },
+       true, "belongs to another user"},
+      {"truncated store file", [&] { writeRaw(store, readRaw(store).substr(0, 40)); }, false,
+       "(40 bytes) is not a JSON object; moved to"},
+  };
+  auto o = options();
+  o.openEncrypted = [&foreignFile](const std::filesystem::path& folder, const std::string& key) {
+    return std::make_unique<EncryptedPreferencesStore>(folder, key, [&foreignFile](const std::filesystem::path& p) {
+      struct stat st {};
+      return ::stat(p.c_str(), &st) == 0 && st.st_ino != foreignFile && EncryptedPreferencesStore::ownedByThisUser(p);
+    });
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir() / "data");
+    foreignFile = 0;
+    run(makeStorage(o)->write("user_password", "old-hunter2-marker"));
+    c.damage();
+    lines_.clear();
+    logger_.clearLogHistory();
+
+    auto storage = makeStorage(o);
+    EXPECT_EQ(run(storage->read("user_password")), std::nullopt);
+    run(storage->write("user_password", "new-hunter2-marker"));
+    EXPECT_FALSE(storage->isUsingPlainFallback());
+    EXPECT_EQ(storage->backendName(), EncryptedPreferencesStore::kName);
+    EXPECT_EQ(std::filesystem::exists(folder() / "installation_secret.corrupt"), c.secretSetAside);
+    EXPECT_TRUE(std::filesystem::exists(folder() / "secure_storage.json.corrupt"));
+    EXPECT_EQ(std::filesystem::file_size(secret), EncryptedPreferencesStore::kSecretSize);
+    EXPECT_FALSE(std::filesystem::exists(folder() / KarvoSecureStorage::kPlainFileName));
+    EXPECT_EQ(allFileBytes(dir() / "data").find("new-hunter2-marker"), std::string::npos) << "in clear on disk";
+    const auto loud = std::find_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+      return l.find("[ERROR]") != std::string::npos && l.find("the stored logins were lost") != std::string::npos &&
+             l.find(c.logged) != std::string::npos;
+    });
+    EXPECT_NE(loud, lines_.end()) << ::testing::PrintToString(lines_);
+
+    // Repaired for good: the next start opens what was written, with nothing more to report.
+    lines_.clear();
+    auto next = makeStorage(o);
+    EXPECT_EQ(run(next->read("user_password")), "new-hunter2-marker");
+    EXPECT_FALSE(printed("the stored logins were lost"));
   }
 }
 

@@ -43,7 +43,7 @@ base::async::Task<std::optional<BiometricService::Credentials>> BiometricService
   auto stored = co_await storage_->read(key);
   if (!stored) co_return std::nullopt;
   try {
-    const auto json = base::json::Json::parse(*stored);
+    const auto json = base::json::parseJsonLenient(*stored);
     Credentials credentials;
     for (const char* key : {"username", "password", "organizationLabel"})
       credentials[key] = json.at(key).get<std::string>();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "base/json/json.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -418,10 +419,10 @@ std::string maskChannelSecretsInText(const std::string& text) {
   bool mentions = false;
   for (auto k : kSecretKeys) mentions = mentions || text.find(k) != std::string::npos;
   if (!mentions) return text;
-  Json parsed = Json::parse(text, nullptr, false);
+  const auto parsed = base::json::tryParseJsonLenient(text);
   // A text that names a secret key but cannot be read is hidden whole rather than shown in part.
-  if (parsed.is_discarded() || !(parsed.is_object() || parsed.is_array())) return "***";
-  return maskChannelSecrets(parsed).dump();
+  if (!parsed || !(parsed->is_object() || parsed->is_array())) return "***";
+  return maskChannelSecrets(*parsed).dump();
 }
 
 }  // namespace ulvi

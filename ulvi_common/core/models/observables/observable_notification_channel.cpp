@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
@@ -81,7 +82,8 @@ const std::array<const char*, 8> kSwitches{"enableFallNotification",
 
 // The error text for a log line: a parser's message can quote the text it read, so it is not shown.
 std::string safeError(const std::exception& e) {
-  if (dynamic_cast<const nlohmann::json::parse_error*>(&e)) return "invalid JSON";
+  if (dynamic_cast<const base::json::JsonError*>(&e) || dynamic_cast<const nlohmann::json::parse_error*>(&e))
+    return "invalid JSON";
   return e.what();
 }
 
@@ -90,7 +92,7 @@ std::optional<S> typedSettings(const std::optional<T>& type, T own, const std::o
                                const char* name) {
   if (type != own || !description) return std::nullopt;
   try {
-    return S::fromJson(Json::parse(*description));
+    return S::fromJson(base::json::parseJsonLenient(*description));
   } catch (const std::exception& e) {
     Logger::instance().userError(std::string("Error decoding/deserializing channelDescription for ") + name,
                                  safeError(e));
@@ -265,7 +267,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             auto content = scheduleBuilderContent();
             if (scheduleBuilderType() != ulvicore::kScheduleBuilderType || !content || content->empty()) return out;
             try {
-              Json j = Json::parse(*content);
+              Json j = base::json::parseJsonLenient(*content);
               if (j.is_object() && j.contains("items")) {
                 for (const auto& item : j.at("items")) out.first.push_back(TimescheduleItem::fromJson(item));
               }
@@ -356,7 +358,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             if (!desc) desc = presentValue(m, "jsonChannelDescription");
             if (!desc || !desc->is_string()) return std::nullopt;
             try {
-              Json d = Json::parse(desc->get<std::string>());
+              Json d = base::json::parseJsonLenient(desc->get<std::string>());
               const Json* t = presentValue(d, "type");
               if (t && t->is_string()) return ChannelTypeUtils::parseToInt(*t);
             } catch (const std::exception& e) {
@@ -419,8 +421,8 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             if (!d) return std::nullopt;
             try {
               const auto t = type();
-              if (t == T::twiliocall) return TwilioCall::fromJson(Json::parse(*d));
-              if (t == T::twiliosms) return TwilioSms::fromJson(Json::parse(*d)).toTwilioCall();
+              if (t == T::twiliocall) return TwilioCall::fromJson(base::json::parseJsonLenient(*d));
+              if (t == T::twiliosms) return TwilioSms::fromJson(base::json::parseJsonLenient(*d)).toTwilioCall();
             } catch (const std::exception& e) {
               Logger::instance().userError("Error deriving TwilioCall", safeError(e));
             }
@@ -433,8 +435,8 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             if (!d) return std::nullopt;
             try {
               const auto t = type();
-              if (t == T::twiliosms) return TwilioSms::fromJson(Json::parse(*d));
-              if (t == T::twiliocall) return TwilioCall::fromJson(Json::parse(*d)).toTwilioSms();
+              if (t == T::twiliosms) return TwilioSms::fromJson(base::json::parseJsonLenient(*d));
+              if (t == T::twiliocall) return TwilioCall::fromJson(base::json::parseJsonLenient(*d)).toTwilioSms();
             } catch (const std::exception& e) {
               Logger::instance().userError("Error deriving TwilioSms", safeError(e));
             }
@@ -480,9 +482,9 @@ void ObservableNotificationChannel::updateSourceDTONotificationChannel(const std
     if (value.is_object()) {
       map = value;
     } else if (value.is_string()) {
-      Json parsed = Json::parse(value.get<std::string>(), nullptr, false);
-      if (!parsed.is_discarded() && parsed.is_object())
-        map = std::move(parsed);
+      auto parsed = base::json::tryParseJsonLenient(value.get<std::string>());
+      if (parsed && parsed->is_object())
+        map = std::move(*parsed);
       else
         Logger::instance().userError("Failed to convert value to Map: " + maskChannelSecretsInText(value.dump()),
                                      "not a JSON object");

@@ -88,7 +88,7 @@ Items parseDefinition(const Definition& def, const Items& fallback, const std::o
   }
   const bool hasCache = cache && *cache && !(*cache)->empty();
   try {
-    auto j = base::json::Json::parse(*def->scheduleBuilderContent);
+    auto j = base::json::parseJsonLenient(*def->scheduleBuilderContent);
     if (!j.is_object()) throw std::runtime_error("content is not an object");
     bool always = false;
     if (j.contains("alwaysEnabled") && !j["alwaysEnabled"].is_null()) always = j["alwaysEnabled"].get<bool>();
@@ -820,7 +820,7 @@ bool ObservableRoom::alwaysFlag(const Detection& d) const {
   const auto* s = coreSettings(best);
   if (!s || !tagged(s->*d.definition)) return false;
   try {
-    auto j = base::json::Json::parse(*(s->*d.definition)->scheduleBuilderContent);
+    auto j = base::json::parseJsonLenient(*(s->*d.definition)->scheduleBuilderContent);
     if (!j.is_object() || !j.contains("alwaysEnabled")) return false;
     const auto& v = j["alwaysEnabled"];
     return v.is_boolean() && v.get<bool>();

@@ -11,7 +11,7 @@ std::vector<SafeTimeRange> coreRanges(const ulvicore::RoomSensorSettings& s) {
   const auto& content = s.bedExitScheduleDefinition->scheduleBuilderContent;
   if (!content || content->empty()) return {};
   try {
-    auto j = base::json::Json::parse(*content);
+    auto j = base::json::parseJsonLenient(*content);
     if (!j.is_object()) return {};
     if (!j.contains("items") || j["items"].is_null()) return {};
     const auto& items = j["items"];

@@ -71,7 +71,7 @@ std::string lifetimeLine(std::string_view label, const std::string& before, cons
 std::shared_ptr<User> coreUserFromRawBody(const std::string& body, std::string_view label) {
   if (body.empty()) return nullptr;
   try {
-    const Json json = Json::parse(body);
+    const Json json = base::json::parseJsonLenient(body);
     const Json* data = member(json, "data");
     const Json* user = data ? member(*data, "user") : nullptr;
     if (!user || user->is_null()) return nullptr;

@@ -118,7 +118,7 @@ Task<void> LoginHistoryStore::load() {
   try {
     auto stored = co_await storage_.read(std::string(kLoginHistoryKey));
     if (stored) {
-      const Json decoded = Json::parse(*stored);
+      const Json decoded = base::json::parseJsonLenient(*stored);
       if (!decoded.is_array()) throw std::runtime_error("stored login history is not a list");
       std::vector<UserLoginRecord> records;
       records.reserve(decoded.size());
@@ -435,7 +435,7 @@ Task<std::optional<LoginHistoryStore::Credentials>> LoginHistoryStore::getStored
   try {
     auto stored = co_await storage_.read(key(kCredentialsPrefix, username));
     if (!stored) co_return std::nullopt;
-    const Json decoded = Json::parse(*stored);
+    const Json decoded = base::json::parseJsonLenient(*stored);
     if (!decoded.is_object()) {
       // The type only: the record holds the encrypted password.
       logger().userError(std::string("Invalid credentials format: expected Map, got ") + decoded.type_name());
@@ -458,7 +458,7 @@ Task<std::optional<LoginHistoryStore::Credentials>> LoginHistoryStore::getStored
     if (credentials) co_return credentials;
     auto badge = co_await storage_.read(key(kBadgeCredentialsPrefix, username));
     if (badge) {
-      const Json decoded = Json::parse(*badge);
+      const Json decoded = base::json::parseJsonLenient(*badge);
       if (decoded.is_object()) {
         smartPrint("getStoredCredentialsByUsername: Badge credentials found for " + username);
         Credentials out = textsOf(decoded);
@@ -521,7 +521,7 @@ Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPasswordWithBadg
       smartPrint("LoginHistoryStore: No badge credentials found for " + username);
       co_return std::nullopt;
     }
-    const Json decoded = Json::parse(*stored);
+    const Json decoded = base::json::parseJsonLenient(*stored);
     if (!decoded.is_object()) throw std::runtime_error("the badge credential record is not an object");
     auto encrypted = decoded.find("encrypted");
     if (encrypted == decoded.end() || *encrypted != Json(true)) co_return std::nullopt;

@@ -13,7 +13,7 @@ std::optional<WifiConfig> WifiConfiguration::parseWifiConfigFromCustomization(co
   if (!customization.data) return std::nullopt;
   try {
     if (auto config = NetworkConfigCustomization::parseNmConnection(*customization.data)) return config;
-    const auto json = base::json::Json::parse(*customization.data);
+    const auto json = base::json::parseJsonLenient(*customization.data);
     if (!json.is_object()) return std::nullopt;
     return WifiConfig::fromJson(json);
   } catch (const std::exception&) {

@@ -54,7 +54,7 @@ bool explicitOf(const base::json::Json& object) {
 
 // The four stored forms, tested in order.
 StoredSelection decodeStoredSelection(const std::string& text) {
-  const auto json = base::json::Json::parse(text);
+  const auto json = base::json::parseJsonLenient(text);
   StoredSelection out;
   if (json.is_object() && json.contains("cache")) {
     const auto& cache = json["cache"];

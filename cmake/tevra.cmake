@@ -48,13 +48,16 @@ function(tevra_module target dir)
   endif()
 endfunction()
 
-# One GoogleTest executable from every *_test.cpp of a folder, registered with CTest.
+# One GoogleTest executable from every *_test.cpp of a folder, registered with CTest. The bodies of the
+# folder's fakes and fixtures (*_fakes.cpp, *_fixture.cpp) are built into it once, not in every includer.
 function(tevra_test_suite target dir)
   cmake_parse_arguments(ARG "RECURSE" "" "LIBS;LABELS;EXCLUDE" ${ARGN})
+  set(_patterns "${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*_fakes.cpp"
+                "${PROJECT_SOURCE_DIR}/${dir}/*_fixture.cpp")
   if(ARG_RECURSE)
-    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp")
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${_patterns})
   else()
-    file(GLOB _sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*_test.cpp")
+    file(GLOB _sources CONFIGURE_DEPENDS ${_patterns})
   endif()
   foreach(_rx IN LISTS ARG_EXCLUDE)
     list(FILTER _sources EXCLUDE REGEX "${_rx}")

@@ -17,23 +17,29 @@ Task<void> delay(Millis d, CancellationToken token = {}, Scheduler& s = Schedule
 // Gives the loop one turn.
 Task<void> yieldOnce(Scheduler& s = Scheduler::current());
 
+// The task's value or error, never thrown: the one place that catches into an exception_ptr, since a
+// coroutine may not co_await inside a catch handler (`auto r = co_await settle(save()); if (!r.hasValue())
+// co_await report(r.error());`).
+template <class T>
+Task<Outcome<T>> settle(Task<T> task) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      co_return Outcome<void>();
+    } else {
+      co_return Outcome<T>(co_await std::move(task));
+    }
+  } catch (...) {
+    co_return Outcome<T>(std::current_exception());
+  }
+}
+
 // Waits for every task and keeps each one's value or error, in order.
 template <class T>
 Task<std::vector<Outcome<T>>> whenAll(std::vector<Task<T>> tasks) {
   std::vector<Outcome<T>> out;
   out.reserve(tasks.size());
-  for (auto& t : tasks) {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await std::move(t);
-        out.emplace_back();
-      } else {
-        out.emplace_back(co_await std::move(t));
-      }
-    } catch (...) {
-      out.emplace_back(std::current_exception());
-    }
-  }
+  for (auto& t : tasks) out.push_back(co_await settle(std::move(t)));
   co_return out;
 }
 

@@ -31,9 +31,7 @@ std::int64_t characterCount(std::string_view text) {
 }
 
 std::shared_ptr<NetworkMetricsService> lookUpMetrics() {
-  auto& locator = di::ServiceLocator::current();
-  if (!locator.isRegistered<NetworkMetricsService>()) return nullptr;
-  return locator.get<NetworkMetricsService>();
+  return di::ServiceLocator::current().tryGet<NetworkMetricsService>();
 }
 
 std::string pellamDefault() {

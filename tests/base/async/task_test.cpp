@@ -118,6 +118,20 @@ TEST_F(AsyncTest, DelayHonoursCancellation) {
   EXPECT_THROW(delay(Millis(5), source.token()).get(), CancelledError);
 }
 
+TEST_F(AsyncTest, SettleKeepsTheValueOrTheErrorWithoutThrowing) {
+  auto ok = drive(sched, settle(answerAfter(Millis(10), 7)));
+  EXPECT_EQ(ok.value(), 7);
+  auto failed = drive(sched, settle(failAfter(Millis(10))));
+  ASSERT_FALSE(failed.hasValue());
+  EXPECT_THROW(std::rethrow_exception(failed.error()), std::runtime_error);
+  auto body = []() -> Task<void> {
+    throw std::logic_error("before the first suspension");
+    co_return;
+  };
+  auto early = drive(sched, settle(body()));
+  EXPECT_FALSE(early.hasValue()) << "an error thrown synchronously is kept too";
+}
+
 TEST_F(AsyncTest, WhenAllKeepsEveryOutcomeInOrder) {
   std::vector<Task<int>> tasks;
   tasks.push_back(answerAfter(Millis(30), 1));

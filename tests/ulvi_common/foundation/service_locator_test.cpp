@@ -60,6 +60,21 @@ TEST_F(ServiceLocatorTest, EachKindGivesItsObjects) {
   EXPECT_FALSE(locator.isRegistered<Prefs>("lazy"));
 }
 
+TEST_F(ServiceLocatorTest, TryGetAndGivenOrFallBackWithoutThrowing) {
+  EXPECT_EQ(locator.tryGet<Prefs>(), nullptr);
+  EXPECT_EQ(locator.givenOr<Prefs>(nullptr), nullptr);
+  auto registered = std::make_shared<Prefs>();
+  locator.registerSingleton(registered);
+  EXPECT_EQ(locator.tryGet<Prefs>(), registered);
+  EXPECT_EQ(locator.tryGet<Prefs>("other"), nullptr);
+  EXPECT_EQ(locator.givenOr<Prefs>(nullptr), registered);
+  auto given = std::make_shared<Prefs>();
+  EXPECT_EQ(locator.givenOr(given), given) << "the one given wins over the registered one";
+  // A registered creation that fails is an error, not an absence.
+  locator.registerLazySingleton<Widget>([]() -> std::shared_ptr<Widget> { throw std::runtime_error("broken"); });
+  EXPECT_THROW(locator.tryGet<Widget>(), std::runtime_error);
+}
+
 TEST_F(ServiceLocatorTest, LookupErrorsNameTheTypeAndInstance) {
   locator.registerSingleton(std::make_shared<ApiClient>(ApiClient{"https://openapi.ulvi.example.com"}),
                             "https://openapi.ulvi.example.com");

@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/async/combinators.h"
 #include "ulvi_common/core/session/interfaces/error_display_service_interface.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -14,21 +15,12 @@ SaveLoginStatusUseCase::SaveLoginStatusUseCase(std::shared_ptr<SharedPreferenceH
     : preferences_(std::move(preferences)), errorDisplay_(std::move(errorDisplay)) {}
 
 base::async::Task<void> SaveLoginStatusUseCase::execute(bool isLoggedIn) {
-  std::exception_ptr failure;
-  try {
-    if (!preferences_) throw std::runtime_error("SaveLoginStatusUseCase: no preferences");
-    co_await preferences_->saveIsLoggedIn(isLoggedIn);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure) co_return;
-  auto display = errorDisplay_;
-  if (!display) {
-    auto& locator = di::ServiceLocator::current();
-    if (locator.isRegistered<ErrorDisplayServiceInterface>()) display = locator.get<ErrorDisplayServiceInterface>();
-  }
-  if (display) display->showGenericError("server");
-  std::rethrow_exception(failure);
+  base::async::Outcome<bool> saved(
+      std::make_exception_ptr(std::runtime_error("SaveLoginStatusUseCase: no preferences")));
+  if (preferences_) saved = co_await base::async::settle(preferences_->saveIsLoggedIn(isLoggedIn));
+  if (saved.hasValue()) co_return;
+  if (auto display = di::ServiceLocator::current().givenOr(errorDisplay_)) display->showGenericError("server");
+  std::rethrow_exception(saved.error());
 }
 
 }  // namespace ulvi

@@ -171,6 +171,7 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
   successReaction_ =
       base::rx::reaction([this] { return success_.get(); }, [this] { success_.set(false); }, std::move(pulse));
 
+  logMissingCollaborators();
   initializeFromStorage().detach();
   autologin().detach();
 }
@@ -256,7 +257,7 @@ void UserStore::reset() {
 
 std::string UserStore::toString() const {
   return base::rx::untracked([&] {
-    std::vector<std::pair<std::string_view, std::string>> entries{
+    std::vector<std::pair<std::string, std::string>> entries{
         {"ulvi_disclaimer_accepted", text(ulvi_disclaimer_accepted_.peek())},
         {"areAllPermissionsAccepted", text(areAllPermissionsAccepted_.peek())},
         {"custom_title", text(custom_title_.peek())},
@@ -290,28 +291,28 @@ std::string UserStore::toString() const {
         {"syncCurrentStep", text(syncCurrentStep_.peek())},
         {"syncProgress", text(syncProgress_.peek())},
         {"syncApiStatuses", base::json::Json(*syncApiStatuses_.peek()).dump()},
-        {"jwtLogisticLastAction", text(jwtLogisticLastAction_.peek())},
-        {"jwtLogisticExpiration", text(jwtLogisticExpiration_.peek())},
-        {"jwtLogisticSecondsUntilExpiration", text(jwtLogisticSecondsUntilExpiration_.peek())},
-        {"jwtBrokerLastAction", text(jwtBrokerLastAction_.peek())},
-        {"jwtBrokerExpiration", text(jwtBrokerExpiration_.peek())},
-        {"jwtBrokerSecondsUntilExpiration", text(jwtBrokerSecondsUntilExpiration_.peek())},
-        {"jwtOpenAPILastAction", text(jwtOpenAPILastAction_.peek())},
-        {"jwtOpenAPIExpiration", text(jwtOpenAPIExpiration_.peek())},
-        {"jwtOpenAPISecondsUntilExpiration", text(jwtOpenAPISecondsUntilExpiration_.peek())},
-        {"suppressAutomaticBiometrics", text(suppressAutomaticBiometrics_.peek())},
-        {"hasStoredCredentialsCached", text(hasStoredCredentialsCached())},
-        {"shouldShowPermissionDisclaimer", text(shouldShowPermissionDisclaimer())},
-        {"isKioskLoggedIn", text(isKioskLoggedIn())},
-        {"isLoggedIn", text(isLoggedIn())},
-        {"userForCurrentOrganization", text(userForCurrentOrganization())},
-        {"isLoading", text(isLoading())},
-        {"isKarvoAdmin", text(isKarvoAdmin())},
-        {"isNurse", text(isNurse())},
-        {"isAdmin", text(isAdmin())},
-        {"isMedAdmin", text(isMedAdmin())},
-        {"isMedical", text(isMedical())},
     };
+    for (auto [server, name] : {std::pair{JwtServer::logistic, "Logistic"}, std::pair{JwtServer::broker, "Broker"},
+                                std::pair{JwtServer::openAPI, "OpenAPI"}}) {
+      const auto& lifetime = jwtCell(server).peek();
+      entries.emplace_back(fmt::format("jwt{}LastAction", name), text(lifetime.lastAction));
+      entries.emplace_back(fmt::format("jwt{}Expiration", name), text(lifetime.expiration));
+      entries.emplace_back(fmt::format("jwt{}SecondsUntilExpiration", name), text(lifetime.secondsUntilExpiration));
+    }
+    entries.insert(entries.end(), {
+                                      {"suppressAutomaticBiometrics", text(suppressAutomaticBiometrics_.peek())},
+                                      {"hasStoredCredentialsCached", text(hasStoredCredentialsCached())},
+                                      {"shouldShowPermissionDisclaimer", text(shouldShowPermissionDisclaimer())},
+                                      {"isKioskLoggedIn", text(isKioskLoggedIn())},
+                                      {"isLoggedIn", text(isLoggedIn())},
+                                      {"userForCurrentOrganization", text(userForCurrentOrganization())},
+                                      {"isLoading", text(isLoading())},
+                                      {"isKarvoAdmin", text(isKarvoAdmin())},
+                                      {"isNurse", text(isNurse())},
+                                      {"isAdmin", text(isAdmin())},
+                                      {"isMedAdmin", text(isMedAdmin())},
+                                      {"isMedical", text(isMedical())},
+                                  });
     std::string out;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (i) out += ",\n";
@@ -369,12 +370,45 @@ void UserStore::clearSessionStores(bool fleet) {
   if (auto s = notificationChannelStore()) s->clearNotifications();
 }
 
+void UserStore::logMissingCollaborators() const {
+  // Checked without creating anything: a lazy registration made now could need this store.
+  auto& locator = di::ServiceLocator::current();
+  std::string missing;
+  auto check = [&](const auto& given, std::string_view name) {
+    using T = typename std::decay_t<decltype(given)>::element_type;
+    if (given || locator.isRegistered<T>()) return;
+    missing += missing.empty() ? "" : ", ";
+    missing += name;
+  };
+  check(services_.loginHistory, "LoginHistoryStore");
+  check(services_.syncers, "KarvoDataSyncerStoreInterface");
+  check(services_.fleetStore, "FleetStoreSessionInterface");
+  check(services_.alertStore, "AlertStoreSessionInterface");
+  check(services_.alertFilterStore, "AlertFilterStoreSessionInterface");
+  check(services_.notificationChannelStore, "NotificationChannelStoreSessionInterface");
+  check(services_.statisticsStore, "StatisticsStoreSessionInterface");
+  check(services_.storeReset, "StoreResetInterface");
+  check(services_.fleetCache, "FleetCacheManagerInterface");
+  check(services_.activityManager, "UserActivityManagerInterface");
+  check(services_.permissions, "PermissionServiceInterface");
+  check(services_.errorDisplay, "ErrorDisplayServiceInterface");
+  check(services_.networkMetrics, "NetworkMetricsServiceInterface");
+  check(services_.popupStore, "PopupStore");
+  check(services_.kioskAuth, "KioskAuthServiceInterface");
+  check(services_.kioskLoginDialog, "KioskLoginDialogStoreInterface");
+  check(services_.panel, "PanelControllerInterface");
+  check(services_.oneSignal, "OneSignalServiceInterface");
+  check(services_.router, "SessionRouterInterface");
+  check(services_.languageStore, "LanguageStoreInterface");
+  check(services_.impersonateUserUseCase, "ImpersonateUserUseCase");
+  if (!missing.empty())
+    Logger::instance().user("[UserStore] Not available at start-up, looked up again when a flow needs them: " +
+                            missing);
+}
+
 template <class T>
 std::shared_ptr<T> UserStore::locate(const std::shared_ptr<T>& given) const {
-  if (given) return given;
-  auto& locator = di::ServiceLocator::current();
-  if (!locator.isRegistered<T>()) return nullptr;
-  return locator.get<T>();
+  return di::ServiceLocator::current().givenOr(given);
 }
 
 std::shared_ptr<LoginHistoryStore> UserStore::loginHistory() const { return locate(services_.loginHistory); }

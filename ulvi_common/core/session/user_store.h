@@ -23,8 +23,25 @@
 //                                setSendingResetPasswordEmail, setPasswordChanging, resetPasswordRequest,
 //                                changePassword
 //
-// Collaborators that are not given in Services are looked up in the service locator when a flow needs them
-// (registered under the interface type); one that is neither given nor registered is skipped.
+// State: the store keeps no token. isLoggedIn/isKioskLoggedIn, user, kioskUser, userForCurrentOrganization and
+// the role values derive from TokenStore's users/kioskUsers; its own cells hold the last login, the 200 ms
+// `success` pulse, the post-login synchronisation steps, the inactivity settings, one JwtLifetime per server
+// and the biometric, disclaimer and password-screen flags. Plain listeners (the synchronisation overlay) are
+// called by notifyListeners. State is private; tests reach in through UserStoreTestPeer.
+//
+// Collaborators: the nine use cases are given to the constructor. Every other collaborator (syncer registry,
+// live stores, activity manager, router, error display, metrics, ...) is an abstract class in interfaces/,
+// given in Services or looked up in the service locator (registered under the interface type) when a flow
+// needs it: most are registered after the store, and the fleet store's own factory reads this store. One that
+// is neither given nor registered when the store starts is logged once then (USER); a flow skips it. The
+// session's use cases (use_cases/) reach the servers through ApiClientsInterface / LoginApiClientsInterface.
+//
+// Logout takes the kiosk path (a person of the kiosk's organization, or of the maker's, on a kioskable machine
+// that holds a kiosk account: only the person's tokens go, the syncers restart on the kiosk's JWTs, "/kiosk")
+// or the normal path (syncers and metrics stopped before the tokens go, "/login"; a Linux kiosk keeps its kiosk
+// tokens). The leaving user's fleet cache is deleted by the name read before the tokens go. Who-am-I never
+// writes back a user logged out while its request was out. Biometrics are never offered on Linux
+// (UnavailableLocalAuthentication).
 
 #include <chrono>
 #include <cstddef>
@@ -132,6 +149,17 @@ struct UserStoreServices {
   std::function<base::async::Task<void>()> initializeEdition;
 };
 
+// The lifetime of one server's JWT as that server's who-am-I answer reported it.
+struct JwtLifetime {
+  std::optional<wire::DateTime> lastAction;
+  std::optional<wire::DateTime> expiration;
+  std::optional<double> secondsUntilExpiration;
+  friend bool operator==(const JwtLifetime&, const JwtLifetime&) = default;
+};
+
+// The servers whose JWT lifetimes the store keeps, in text-dump order.
+enum class JwtServer { logistic, broker, openAPI };
+
 class UserStore : public UserStoreInterface {
  public:
   using LoginFuture = base::rx::ObservableFuture<std::shared_ptr<User>>;
@@ -221,20 +249,31 @@ class UserStore : public UserStoreInterface {
   double syncProgress() const { return syncProgress_.get(); }
   // Per-server status maps of the maker administrators' organization fetch.
   const std::vector<base::json::Json>& syncApiStatuses() const;
-  const std::optional<wire::DateTime>& jwtLogisticLastAction() const { return jwtLogisticLastAction_.get(); }
-  const std::optional<wire::DateTime>& jwtLogisticExpiration() const { return jwtLogisticExpiration_.get(); }
+  // One server's JWT lifetime (a tracked read of that server's cell).
+  const JwtLifetime& jwtLifetime(JwtServer server) const { return jwtCell(server).get(); }
+  // The same values under their field names.
+  const std::optional<wire::DateTime>& jwtLogisticLastAction() const {
+    return jwtLifetime(JwtServer::logistic).lastAction;
+  }
+  const std::optional<wire::DateTime>& jwtLogisticExpiration() const {
+    return jwtLifetime(JwtServer::logistic).expiration;
+  }
   const std::optional<double>& jwtLogisticSecondsUntilExpiration() const {
-    return jwtLogisticSecondsUntilExpiration_.get();
+    return jwtLifetime(JwtServer::logistic).secondsUntilExpiration;
   }
-  const std::optional<wire::DateTime>& jwtBrokerLastAction() const { return jwtBrokerLastAction_.get(); }
-  const std::optional<wire::DateTime>& jwtBrokerExpiration() const { return jwtBrokerExpiration_.get(); }
+  const std::optional<wire::DateTime>& jwtBrokerLastAction() const { return jwtLifetime(JwtServer::broker).lastAction; }
+  const std::optional<wire::DateTime>& jwtBrokerExpiration() const { return jwtLifetime(JwtServer::broker).expiration; }
   const std::optional<double>& jwtBrokerSecondsUntilExpiration() const {
-    return jwtBrokerSecondsUntilExpiration_.get();
+    return jwtLifetime(JwtServer::broker).secondsUntilExpiration;
   }
-  const std::optional<wire::DateTime>& jwtOpenAPILastAction() const { return jwtOpenAPILastAction_.get(); }
-  const std::optional<wire::DateTime>& jwtOpenAPIExpiration() const { return jwtOpenAPIExpiration_.get(); }
+  const std::optional<wire::DateTime>& jwtOpenAPILastAction() const {
+    return jwtLifetime(JwtServer::openAPI).lastAction;
+  }
+  const std::optional<wire::DateTime>& jwtOpenAPIExpiration() const {
+    return jwtLifetime(JwtServer::openAPI).expiration;
+  }
   const std::optional<double>& jwtOpenAPISecondsUntilExpiration() const {
-    return jwtOpenAPISecondsUntilExpiration_.get();
+    return jwtLifetime(JwtServer::openAPI).secondsUntilExpiration;
   }
   bool suppressAutomaticBiometrics() const { return suppressAutomaticBiometrics_.get(); }
   // Plain field: true from the start to the end of a logout.
@@ -287,15 +326,10 @@ class UserStore : public UserStoreInterface {
   void acceptDisclaimer();
 
   // ---- user_store_who_am_i.cpp ----
-  void setJwtLogisticLastAction(std::optional<wire::DateTime> value);
-  void setJwtLogisticExpiration(std::optional<wire::DateTime> value);
-  void setJwtLogisticSecondsUntilExpiration(std::optional<double> value);
-  void setJwtBrokerLastAction(std::optional<wire::DateTime> value);
-  void setJwtBrokerExpiration(std::optional<wire::DateTime> value);
-  void setJwtBrokerSecondsUntilExpiration(std::optional<double> value);
-  void setJwtOpenAPILastAction(std::optional<wire::DateTime> value);
-  void setJwtOpenAPIExpiration(std::optional<wire::DateTime> value);
-  void setJwtOpenAPISecondsUntilExpiration(std::optional<double> value);
+  // Replaces one server's JWT lifetime (an action).
+  void setJwtLifetime(JwtServer server, JwtLifetime lifetime);
+  // Changes part of one server's JWT lifetime (an action).
+  void updateJwtLifetime(JwtServer server, const std::function<void(JwtLifetime&)>& change);
   // Runs `logout` as a separate task on the store's scheduler, not awaited.
   void scheduleLogout();
 
@@ -308,7 +342,10 @@ class UserStore : public UserStoreInterface {
   base::async::Task<void> resetPasswordRequest(std::string email);
   base::async::Task<bool> changePassword(std::string oldPassword, std::string newPassword);
 
- protected:
+ private:
+  // Tests write the fields only the flows write through it (tests/.../session/session_fakes.h).
+  friend struct UserStoreTestPeer;
+
   // ---- shared helpers of the flows (user_store.cpp) ----
   TokenStore& tokenStore() const { return *tokenStore_; }
   base::async::Scheduler& scheduler() const { return *scheduler_; }
@@ -424,31 +461,15 @@ class UserStore : public UserStoreInterface {
   base::rx::Observable<std::string> syncCurrentStep_{std::string(), "_UserStore.syncCurrentStep"};
   base::rx::Observable<double> syncProgress_{0.0, "_UserStore.syncProgress"};
   base::rx::Observable<std::shared_ptr<const std::vector<base::json::Json>>> syncApiStatuses_;
-  base::rx::Observable<std::optional<wire::DateTime>> jwtLogisticLastAction_{std::nullopt,
-                                                                             "_UserStore.jwtLogisticLastAction"};
-  base::rx::Observable<std::optional<wire::DateTime>> jwtLogisticExpiration_{std::nullopt,
-                                                                             "_UserStore.jwtLogisticExpiration"};
-  base::rx::Observable<std::optional<double>> jwtLogisticSecondsUntilExpiration_{
-      std::nullopt, "_UserStore.jwtLogisticSecondsUntilExpiration"};
-  base::rx::Observable<std::optional<wire::DateTime>> jwtBrokerLastAction_{std::nullopt,
-                                                                           "_UserStore.jwtBrokerLastAction"};
-  base::rx::Observable<std::optional<wire::DateTime>> jwtBrokerExpiration_{std::nullopt,
-                                                                           "_UserStore.jwtBrokerExpiration"};
-  base::rx::Observable<std::optional<double>> jwtBrokerSecondsUntilExpiration_{
-      std::nullopt, "_UserStore.jwtBrokerSecondsUntilExpiration"};
-  base::rx::Observable<std::optional<wire::DateTime>> jwtOpenAPILastAction_{std::nullopt,
-                                                                            "_UserStore.jwtOpenAPILastAction"};
-  base::rx::Observable<std::optional<wire::DateTime>> jwtOpenAPIExpiration_{std::nullopt,
-                                                                            "_UserStore.jwtOpenAPIExpiration"};
-  base::rx::Observable<std::optional<double>> jwtOpenAPISecondsUntilExpiration_{
-      std::nullopt, "_UserStore.jwtOpenAPISecondsUntilExpiration"};
+  base::rx::Observable<JwtLifetime> jwtLogistic_{JwtLifetime{}, "_UserStore.jwtLogistic"};
+  base::rx::Observable<JwtLifetime> jwtBroker_{JwtLifetime{}, "_UserStore.jwtBroker"};
+  base::rx::Observable<JwtLifetime> jwtOpenAPI_{JwtLifetime{}, "_UserStore.jwtOpenAPI"};
   base::rx::Observable<bool> suppressAutomaticBiometrics_{false, "_UserStore.suppressAutomaticBiometrics"};
 
   // ---- user_store_who_am_i.cpp ----
   // The logout that scheduleLogout posted; cancelled when the store goes first.
   base::async::TimerHandle scheduledLogout_;
 
- private:
   // ---- start-up (user_store_biometrics.cpp) ----
   base::async::Task<void> initializeFromStorage();
   base::async::Task<void> autologin();
@@ -459,6 +480,10 @@ class UserStore : public UserStoreInterface {
 
   template <class T>
   std::shared_ptr<T> locate(const std::shared_ptr<T>& given) const;
+  // Logs, once, each optional collaborator that is neither given nor registered when the store starts.
+  void logMissingCollaborators() const;
+  const base::rx::Observable<JwtLifetime>& jwtCell(JwtServer server) const;
+  base::rx::Observable<JwtLifetime>& jwtCell(JwtServer server);
 
   Services services_;
   std::shared_ptr<TokenStore> tokenStore_;

@@ -22,7 +22,7 @@ namespace {
 
 template <class T>
 std::shared_ptr<T> optional(di::ServiceLocator& locator) {
-  return locator.isRegistered<T>() ? locator.get<T>() : nullptr;
+  return locator.tryGet<T>();
 }
 
 }  // namespace

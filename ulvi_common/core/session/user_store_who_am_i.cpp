@@ -1,40 +1,39 @@
 // What the who-am-I probe changes in the user session store: the servers' JWT lifetimes and the logout of a
 // session whose tokens expired everywhere.
 
+#include <utility>
+
 #include "base/rx/batch.h"
 #include "ulvi_common/core/session/user_store.h"
 
 namespace ulvi {
 
-void UserStore::setJwtLogisticLastAction(std::optional<wire::DateTime> value) {
-  base::rx::action("_UserStore.setJwtLogisticLastAction", [&] { jwtLogisticLastAction_.set(std::move(value)); });
+const base::rx::Observable<JwtLifetime>& UserStore::jwtCell(JwtServer server) const {
+  switch (server) {
+    case JwtServer::logistic:
+      return jwtLogistic_;
+    case JwtServer::broker:
+      return jwtBroker_;
+    case JwtServer::openAPI:
+      break;
+  }
+  return jwtOpenAPI_;
 }
-void UserStore::setJwtLogisticExpiration(std::optional<wire::DateTime> value) {
-  base::rx::action("_UserStore.setJwtLogisticExpiration", [&] { jwtLogisticExpiration_.set(std::move(value)); });
+
+base::rx::Observable<JwtLifetime>& UserStore::jwtCell(JwtServer server) {
+  return const_cast<base::rx::Observable<JwtLifetime>&>(std::as_const(*this).jwtCell(server));
 }
-void UserStore::setJwtLogisticSecondsUntilExpiration(std::optional<double> value) {
-  base::rx::action("_UserStore.setJwtLogisticSecondsUntilExpiration",
-                   [&] { jwtLogisticSecondsUntilExpiration_.set(value); });
+
+void UserStore::setJwtLifetime(JwtServer server, JwtLifetime lifetime) {
+  base::rx::action("_UserStore.setJwtLifetime", [&] { jwtCell(server).set(std::move(lifetime)); });
 }
-void UserStore::setJwtBrokerLastAction(std::optional<wire::DateTime> value) {
-  base::rx::action("_UserStore.setJwtBrokerLastAction", [&] { jwtBrokerLastAction_.set(std::move(value)); });
-}
-void UserStore::setJwtBrokerExpiration(std::optional<wire::DateTime> value) {
-  base::rx::action("_UserStore.setJwtBrokerExpiration", [&] { jwtBrokerExpiration_.set(std::move(value)); });
-}
-void UserStore::setJwtBrokerSecondsUntilExpiration(std::optional<double> value) {
-  base::rx::action("_UserStore.setJwtBrokerSecondsUntilExpiration",
-                   [&] { jwtBrokerSecondsUntilExpiration_.set(value); });
-}
-void UserStore::setJwtOpenAPILastAction(std::optional<wire::DateTime> value) {
-  base::rx::action("_UserStore.setJwtOpenAPILastAction", [&] { jwtOpenAPILastAction_.set(std::move(value)); });
-}
-void UserStore::setJwtOpenAPIExpiration(std::optional<wire::DateTime> value) {
-  base::rx::action("_UserStore.setJwtOpenAPIExpiration", [&] { jwtOpenAPIExpiration_.set(std::move(value)); });
-}
-void UserStore::setJwtOpenAPISecondsUntilExpiration(std::optional<double> value) {
-  base::rx::action("_UserStore.setJwtOpenAPISecondsUntilExpiration",
-                   [&] { jwtOpenAPISecondsUntilExpiration_.set(value); });
+
+void UserStore::updateJwtLifetime(JwtServer server, const std::function<void(JwtLifetime&)>& change) {
+  base::rx::action("_UserStore.updateJwtLifetime", [&] {
+    auto lifetime = jwtCell(server).peek();
+    change(lifetime);
+    jwtCell(server).set(std::move(lifetime));
+  });
 }
 
 void UserStore::scheduleLogout() {

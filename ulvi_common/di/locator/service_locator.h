@@ -104,6 +104,16 @@ class ServiceLocator {
   std::shared_ptr<T> get(std::string_view instanceName = {}) {
     return std::static_pointer_cast<T>(resolve(key<T>(instanceName), typeName<T>()));
   }
+  // The registered object, or null when nothing is registered under the key (other failures as get).
+  template <class T>
+  std::shared_ptr<T> tryGet(std::string_view instanceName = {}) {
+    return isRegistered<T>(instanceName) ? get<T>(instanceName) : nullptr;
+  }
+  // The one given, else the one registered, else null.
+  template <class T>
+  std::shared_ptr<T> givenOr(std::shared_ptr<T> given, std::string_view instanceName = {}) {
+    return given ? given : tryGet<T>(instanceName);
+  }
   // As get, but waits for an asynchronous singleton.
   template <class T>
   base::async::Task<std::shared_ptr<T>> getAsync(std::string_view instanceName = {}) {

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "tests/ulvi_common/core/session/session_fakes.h"
+#include "tests/ulvi_common/data/auth/memory_secure_backend.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/session/biometric_service.h"
 #include "ulvi_common/core/session/unavailable_local_authentication.h"
+#include "ulvi_common/data/auth/history/login_history_store.h"
 
 namespace tevra::test::session {
 namespace {

@@ -8,9 +8,7 @@
 namespace tevra::test::session {
 namespace {
 
-struct DurationText : ulvi::UserStore {
-  using ulvi::UserStore::formatDuration;
-};
+using DurationText = ulvi::UserStoreTestPeer;
 
 class InactivityTest : public SessionTest {
  protected:

@@ -6,6 +6,8 @@
 
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/core/session/login_fakes.h"
+#include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/data/auth/history/login_history_store.h"
 
 namespace tevra::test::session {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/core/session/logout_fakes.h"
+#include "ulvi_common/core/stores/error_store.h"
 
 namespace tevra::test::session {
 namespace {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/ulvi_common/core/session/who_am_i_fakes.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/session/use_cases/change_password_use_case_impl.h"
 
 namespace tevra::test::session {

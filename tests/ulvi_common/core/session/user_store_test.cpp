@@ -12,24 +12,14 @@
 #include "base/storage/errors.h"
 #include "base/storage/preferences_file.h"
 #include "tests/ulvi_common/core/session/session_fakes.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/session/user_store_registration.h"
 #include "ulvi_common/data/auth/shared_preference_helper.h"
 
 namespace tevra::test::session {
 namespace {
 
-// Writes the fields that only the login flows write, to look at the store's own reaction to them.
-struct StoreAccess : ulvi::UserStore {
-  static void setSuccess(ulvi::UserStore& s, bool v) {
-    base::rx::action("test", [&] { (s.*(&StoreAccess::success_)).set(v); });
-  }
-  static void setEmail(ulvi::UserStore& s, std::string v) {
-    base::rx::action("test", [&] { (s.*(&StoreAccess::email_)).set(std::move(v)); });
-  }
-  static void setLoginFuture(ulvi::UserStore& s, LoginFuture f) {
-    base::rx::action("test", [&] { (s.*(&StoreAccess::loginFuture_)).set(std::move(f)); });
-  }
-};
+using StoreAccess = ulvi::UserStoreTestPeer;
 
 using UserStoreTest = SessionTest;
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/drive.h"
 #include "tests/ulvi_common/core/session/who_am_i_fakes.h"
 #include "ulvi_common/core/session/use_cases/who_am_i_use_case_impl.h"
 
@@ -11,9 +12,7 @@ namespace {
 
 constexpr const char* kPerson = "nurse@home.test";
 
-struct StoreAccess : ulvi::UserStore {
-  static void setLoggingOut(ulvi::UserStore& s, bool v) { s.*(&StoreAccess::isLoggingOut_) = v; }
-};
+using StoreAccess = ulvi::UserStoreTestPeer;
 
 class WhoAmITest : public SessionTest {
  protected:
@@ -198,7 +197,7 @@ TEST_F(WhoAmITest, AnswersWithoutUsableDataLeaveLifetimesAndGiveNoUser) {
   holdPerson(kBroker);
   holdPerson(kLogistic);
   holdPerson(kOpenapi);
-  store.setJwtBrokerSecondsUntilExpiration(99.0);
+  store.updateJwtLifetime(ulvi::JwtServer::broker, [](ulvi::JwtLifetime& l) { l.secondsUntilExpiration = 99.0; });
   clients_->brokerClient->whoami.body = R"({"status":200})";
   // A role sent as text cannot be read as a user.
   clients_->logisticClient->whoami.body = R"({"data":{"user":{"username":"nurse@home.test","role":"4"}}})";

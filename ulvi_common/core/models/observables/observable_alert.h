@@ -15,6 +15,7 @@
 #include "base/rx/observable.h"
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/constants/api_type.h"
+#include "ulvi_common/core/models/observables/alert_status.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 
 namespace ulvi {
@@ -49,19 +50,6 @@ struct AlertInit {
   std::optional<std::string> snoozedBy{};
   std::optional<wire::DateTime> takenInChargeAt{};
 };
-
-// The status of a room as its sensor card shows it; the last four are alert states.
-enum class AlertStatus {
-  sensorOnline,
-  sensorDisabled,
-  sensorOffline,
-  sensorSetup,
-  fallAlert,
-  bedExit,
-  longTermMissing,
-  noBedReturn
-};
-std::string toString(AlertStatus s);
 
 #define TEVRA_ALERT_CELL(Type, name, Setter)         \
  public:                                             \

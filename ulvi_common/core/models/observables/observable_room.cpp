@@ -52,9 +52,7 @@ const ObservableRoom::Detection kWandering{
     &CoreSettings::wanderingScheduleDefinition, &CoreSettings::enableWanderingDetection, nullptr, false, nullptr, ""};
 
 std::shared_ptr<RoomContextInterface> locatorContext() {
-  auto& locator = di::ServiceLocator::current();
-  if (!locator.isRegistered<RoomContextInterface>()) return nullptr;
-  return locator.get<RoomContextInterface>();
+  return di::ServiceLocator::current().tryGet<RoomContextInterface>();
 }
 
 std::string nameOf(const char* member) { return std::string("_ObservableRoom.") + member; }

@@ -34,9 +34,7 @@ std::optional<std::string> coreMigrationId(const RoomsetSource* r) {
 }
 
 std::shared_ptr<FleetStoreInterface> locatorFleetStore() {
-  auto& locator = di::ServiceLocator::current();
-  if (!locator.isRegistered<FleetStoreInterface>()) return nullptr;
-  return locator.get<FleetStoreInterface>();
+  return di::ServiceLocator::current().tryGet<FleetStoreInterface>();
 }
 
 constexpr const char* kName = "_ObservableRoomset";

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "ulvi_common/core/models/observables/alert_status.h"
+
 namespace ulvi {
 
 enum class FrontAlertType { fall, bedexit, ltm, nbr };
@@ -36,17 +38,6 @@ struct FrontRoomState {
   std::optional<FrontAlertType> alertType;
   FrontIcon icon = FrontIcon::nothing;
   friend bool operator==(const FrontRoomState&, const FrontRoomState&) = default;
-};
-
-enum class AlertStatus {
-  sensorOnline,
-  sensorDisabled,
-  sensorOffline,
-  sensorSetup,
-  fallAlert,
-  bedExit,
-  longTermMissing,
-  noBedReturn,
 };
 
 // The detection mode of a room; the record only ever reports `normal`.

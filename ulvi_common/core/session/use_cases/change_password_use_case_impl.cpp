@@ -27,10 +27,7 @@ namespace {
 
 template <class T>
 std::shared_ptr<T> located(const std::shared_ptr<T>& given) {
-  if (given) return given;
-  auto& locator = di::ServiceLocator::current();
-  if (locator.isRegistered<T>()) return locator.get<T>();
-  return nullptr;
+  return di::ServiceLocator::current().givenOr(given);
 }
 
 bool missing(const std::optional<std::string>& v) { return !v || v->empty(); }

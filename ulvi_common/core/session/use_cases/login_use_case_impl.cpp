@@ -21,10 +21,7 @@ namespace {
 
 template <class T>
 std::shared_ptr<T> givenOrLocated(const std::shared_ptr<T>& given) {
-  if (given) return given;
-  auto& locator = di::ServiceLocator::current();
-  if (!locator.isRegistered<T>()) return nullptr;
-  return locator.get<T>();
+  return di::ServiceLocator::current().givenOr(given);
 }
 
 // A refused or failed server simply gives nothing; only the failure is logged (and, for the logistic

@@ -28,10 +28,7 @@ using base::json::Json;
 
 template <class T>
 std::shared_ptr<T> located(const std::shared_ptr<T>& given) {
-  if (given) return given;
-  auto& locator = di::ServiceLocator::current();
-  if (locator.isRegistered<T>()) return locator.get<T>();
-  return nullptr;
+  return di::ServiceLocator::current().givenOr(given);
 }
 
 std::string text(const std::optional<wire::DateTime>& v) { return v ? wire::formatDateTime(*v) : "null"; }
@@ -181,9 +178,8 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
                 log.user(lifetimeLine("Logistic", text(d.lastActionDateBeforeExtend), text(d.lastActionDateAfterExtend),
                                       text(d.secondsSinceLastAction), text(d.tokenExpiresAt),
                                       text(d.secondsUntilExpiration)));
-                store->setJwtLogisticLastAction(d.lastActionDateAfterExtend);
-                store->setJwtLogisticExpiration(d.tokenExpiresAt);
-                store->setJwtLogisticSecondsUntilExpiration(d.secondsUntilExpiration);
+                store->setJwtLifetime(JwtServer::logistic,
+                                      {d.lastActionDateAfterExtend, d.tokenExpiresAt, d.secondsUntilExpiration});
               }
               logisticUser = coreUserFromRawBody(response.bodyString, "Logistic");
               probe.save(url, "Logistic", logisticUser, token);
@@ -222,9 +218,8 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
                 log.user(lifetimeLine("Broker", text(d.lastActionDateBeforeExtend), text(d.lastActionDateAfterExtend),
                                       text(d.secondsSinceLastAction), text(d.tokenExpiresAt),
                                       text(d.secondsUntilExpiration)));
-                store->setJwtBrokerLastAction(d.lastActionDateAfterExtend);
-                store->setJwtBrokerExpiration(d.tokenExpiresAt);
-                store->setJwtBrokerSecondsUntilExpiration(d.secondsUntilExpiration);
+                store->setJwtLifetime(JwtServer::broker,
+                                      {d.lastActionDateAfterExtend, d.tokenExpiresAt, d.secondsUntilExpiration});
               }
               brokerUser = coreUserFromRawBody(response.bodyString, "Broker");
               probe.save(url, "Broker", brokerUser, token);
@@ -279,10 +274,16 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
                   if (!parsed) throw std::runtime_error("unparsable date: " + v->get<std::string>());
                   return parsed;
                 };
-                if (auto v = date(member(*data, "lastActionDateAfterExtend"))) store->setJwtOpenAPILastAction(v);
-                if (auto v = date(member(*data, "tokenExpiresAt"))) store->setJwtOpenAPIExpiration(v);
+                // Each value as it is read: a later unreadable one keeps the earlier ones.
+                if (auto v = date(member(*data, "lastActionDateAfterExtend")))
+                  store->updateJwtLifetime(JwtServer::openAPI, [&](JwtLifetime& l) { l.lastAction = v; });
+                if (auto v = date(member(*data, "tokenExpiresAt")))
+                  store->updateJwtLifetime(JwtServer::openAPI, [&](JwtLifetime& l) { l.expiration = v; });
                 const Json* seconds = member(*data, "secondsUntilExpiration");
-                if (seconds && seconds->is_number()) store->setJwtOpenAPISecondsUntilExpiration(seconds->get<double>());
+                if (seconds && seconds->is_number()) {
+                  const double s = seconds->get<double>();
+                  store->updateJwtLifetime(JwtServer::openAPI, [&](JwtLifetime& l) { l.secondsUntilExpiration = s; });
+                }
               } catch (const std::exception& e) {
                 log.userError("Error parsing OpenAPI JWT dates", e);
               }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/async/background.h"
+#include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
@@ -312,16 +313,11 @@ Task<void> LoginHistoryStore::writeCredentialRecord(std::string storageKey, std:
 Task<void> LoginHistoryStore::saveCredentials(std::string username, std::string password,
                                               std::string organizationLabel) {
   (void)password;  // never stored: a password login only marks that the user has one
-  std::exception_ptr error;
-  try {
-    smartPrint("Desktop: Credentials not stored in plain text");
-    StatusChange change;
-    change.hasPassword = true;
-    co_await updateStatus("saveCredentials", username, organizationLabel, change);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) logFailure("Error saving credentials", error);
+  smartPrint("Desktop: Credentials not stored in plain text");
+  StatusChange change;
+  change.hasPassword = true;
+  auto saved = co_await base::async::settle(updateStatus("saveCredentials", username, organizationLabel, change));
+  if (!saved.hasValue()) logFailure("Error saving credentials", saved.error());
 }
 
 Task<void> LoginHistoryStore::saveEncryptedPassword(std::string username, std::string password, std::string pin,
@@ -365,16 +361,11 @@ Task<void> LoginHistoryStore::saveEncryptedPasswordWithPattern(std::string usern
 }
 
 Task<void> LoginHistoryStore::savePatternData(std::string username, std::string organizationLabel) {
-  std::exception_ptr error;
-  try {
-    smartPrint("Desktop: Pattern not stored, will be used for password encryption");
-    StatusChange change;
-    change.hasPattern = true;
-    co_await updateStatus("savePatternData", username, organizationLabel, change);
-  } catch (...) {
-    error = std::current_exception();
-  }
-  if (error) logFailure("Error saving pattern data", error);
+  smartPrint("Desktop: Pattern not stored, will be used for password encryption");
+  StatusChange change;
+  change.hasPattern = true;
+  auto saved = co_await base::async::settle(updateStatus("savePatternData", username, organizationLabel, change));
+  if (!saved.hasValue()) logFailure("Error saving pattern data", saved.error());
 }
 
 Task<void> LoginHistoryStore::saveBadgeForUser(std::string username, std::string badgeUid, std::string password,

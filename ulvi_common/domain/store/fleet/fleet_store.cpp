@@ -179,7 +179,7 @@ void FleetStore::setOrganizationList(std::vector<OrganizationPtr> organizations)
   });
 }
 
-std::optional<ulvicore::OnboardingPhase> FleetStore::_phaseFromString(const std::optional<std::string>& text) {
+std::optional<ulvicore::OnboardingPhase> onboardingPhaseFromString(const std::optional<std::string>& text) {
   if (!text || text->empty()) return std::nullopt;
   if (*text == "Setup") return ulvicore::OnboardingPhase::setup;
   if (*text == "Commissioning") return ulvicore::OnboardingPhase::commissioning;
@@ -208,7 +208,7 @@ void FleetStore::populateOrganizationsLight(std::vector<OrganizationSummary> sum
     for (const auto& s : summaries) {
       auto o = std::make_shared<ObservableOrganization>();
       o->setOrganizationLabel(s.label);
-      if (auto phase = _phaseFromString(s.onboardingPhase))
+      if (auto phase = onboardingPhaseFromString(s.onboardingPhase))
         o->setOnboardingProjectOverride(ulvicore::OnboardingProjectDto{.organizationLabel = s.label, .phase = phase});
       orgs.push_back(std::move(o));
     }
@@ -223,7 +223,7 @@ void FleetStore::updateOrganizationSummaries(std::vector<OrganizationSummary> su
     for (const auto& s : summaries) {
       auto o = findInList(s.label);
       if (!o) continue;
-      if (auto phase = _phaseFromString(s.onboardingPhase))
+      if (auto phase = onboardingPhaseFromString(s.onboardingPhase))
         o->setOnboardingProjectOverride(ulvicore::OnboardingProjectDto{.organizationLabel = s.label, .phase = phase});
       else
         o->setOnboardingProjectOverride(std::nullopt);

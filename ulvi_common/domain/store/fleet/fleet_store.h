@@ -13,6 +13,20 @@
 //   fleet_store_login.cpp      setInitializationDone, setCurrentOrganizationFromUser, waitForOrganizations and
 //                              the restore of the organization used last
 //   fleet_store_selection.cpp  the roomset selection: restore, cache merge, select, unselect, save
+//
+// It reads the session through FleetSessionInterface (UserStoreFleetSession over UserStore) and each user's
+// saved organization through UserOrganizationHistoryInterface (over LoginHistoryStore). setCurrentOrganization
+// switches the syncers, alerts, users, statistics, channels and alert filters through the small interfaces of
+// interfaces/organization_switch_targets.h (looked up at each switch; a failure is logged and the switch goes
+// on), then saves the choice per user, or per machine under "defaultOrg". The restore at login issues its reads
+// before the first switch saves, so a user's saved organization wins.
+//
+// The selection cache (roomset id to visible) is restored per organization from secure storage
+// ("selected_roomsets_<label>") or, in kiosk-only mode, from the kiosk file reader, and saved on each change.
+// The kiosk roomset file writes, roomsets observer and kiosk watcher are virtual hooks not filled in yet.
+//
+// Timers on the injected Scheduler: the minute clock at the next full minute, then every 60 s;
+// waitForOrganizations polls every 100 ms for at most 30 s.
 
 #include <chrono>
 #include <functional>
@@ -70,6 +84,11 @@ class OrganizationsTimeoutError : public base::async::TimeoutError {
  private:
   std::chrono::milliseconds duration_;
 };
+
+// The onboarding phase named by an ERP project's text ("Setup", "Commissioning", "Live", "Archived"), else none.
+std::optional<ulvicore::OnboardingPhase> onboardingPhaseFromString(const std::optional<std::string>& text);
+// The secure-storage key of an organization's roomset selection ("selected_roomsets_<label>").
+std::string selectedRoomsetsKey(const std::string& organizationLabel);
 
 using OrganizationPtr = std::shared_ptr<ObservableOrganization>;
 using RoomsetPtr = std::shared_ptr<ObservableRoomset>;
@@ -165,27 +184,30 @@ class FleetStore : public FleetStoreInterface,
 
   std::string toString() const;
 
-  // ---- private operations, public for the other parts of the store and for tests ----
-  static std::optional<ulvicore::OnboardingPhase> _phaseFromString(const std::optional<std::string>& text);
-  static std::string _getSelectedRoomsetsKey(const std::string& organizationLabel);
+  // ---- read-only views of the selection state, for the debug overlay and tests ----
+  const std::optional<std::map<std::string, bool>>& roomsetSelectionCache() const { return roomsetSelectionCache_; }
+  bool isRestoringSelection() const { return isRestoringSelection_; }
+  bool minuteTimerRunning() const { return minuteTimer_.active(); }
+
+ private:
+  // Tests reach the selection steps below through it (tests/.../fleet/fleet_fixture.h).
+  friend struct FleetStoreTestPeer;
+  struct Alive {};
+
+  // ---- the selection steps (fleet_store_selection.cpp) ----
   bool _shouldUseSecureStorage() const;
   bool _isKioskOnlyMode() const;
   std::vector<RoomsetPtr> _filterRoomsetsByUserPermissions(const std::vector<RoomsetPtr>& roomsets) const;
   void _applyRoomsetSelectionFromCacheImpl(const std::vector<RoomsetPtr>& roomsets);
   base::async::Task<void> _restoreSelectedRoomsetsAsync(OrganizationPtr organization);
   base::async::Task<void> _saveSelectedRoomsetsAsync();
-  const std::optional<std::map<std::string, bool>>& roomsetSelectionCache() const { return roomsetSelectionCache_; }
-  bool isRestoringSelection() const { return isRestoringSelection_; }
-  bool minuteTimerRunning() const { return minuteTimer_.active(); }
 
   // The kiosk file writes: the current cache state (true) or a merge with the file (false); never fail.
+  // Hooks not filled in yet.
   virtual base::async::Task<void> _saveToKioskConfigFile(bool saveCurrentCacheState = true);
   virtual base::async::Task<void> _createDefaultKioskConfig(OrganizationPtr organization);
   // Applies the kiosk file's selection when the kiosk account is the only one logged in.
   virtual base::async::Task<void> _reloadKioskConfigFromJson();
-
- private:
-  struct Alive {};
 
   std::shared_ptr<User> sessionUser() const;
   std::shared_ptr<User> sessionKioskUser() const;

@@ -95,8 +95,8 @@ std::string labelsText(const std::list<RoomsetPtr>& roomsets) {
 
 }  // namespace
 
-std::string FleetStore::_getSelectedRoomsetsKey(const std::string& organizationLabel) {
-  return std::string(kSelectedRoomsetsKeyPrefix) + organizationLabel;
+std::string selectedRoomsetsKey(const std::string& organizationLabel) {
+  return std::string(FleetStore::kSelectedRoomsetsKeyPrefix) + organizationLabel;
 }
 
 bool FleetStore::_shouldUseSecureStorage() const {
@@ -195,7 +195,7 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
       }
     } else if (secure) {
       smartPrint("🔧 FleetStore: Using SecureStorage for persistence (not kiosk-only mode)");
-      auto stored = co_await services_.secureStorage->read(_getSelectedRoomsetsKey(label));
+      auto stored = co_await services_.secureStorage->read(selectedRoomsetsKey(label));
       if (alive.expired()) co_return;
       smartPrint(std::string("🔧 FleetStore: Saved selection: ") + (stored ? "FOUND" : "NOT FOUND"));
       bool restored = false;
@@ -440,7 +440,7 @@ base::async::Task<void> FleetStore::_saveSelectedRoomsetsAsync() {
       value["explicit"] = explicitSel;
       const std::string orgLabel = org->organizationLabel();
       const std::size_t entries = roomsetSelectionCache_ ? roomsetSelectionCache_->size() : 0;
-      co_await services_.secureStorage->write(_getSelectedRoomsetsKey(orgLabel), value.dump());
+      co_await services_.secureStorage->write(selectedRoomsetsKey(orgLabel), value.dump());
       smartPrint("💾 FleetStore: Saved to SecureStorage - cache with " + std::to_string(entries) +
                  " entries (explicit: " + boolText(explicitSel) + ") for org \"" + orgLabel + "\": [" + labels + "]");
     } else {

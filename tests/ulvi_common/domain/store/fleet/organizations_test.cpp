@@ -87,12 +87,12 @@ TEST(FleetStoreOrganizations, LightListSummariesAndPhases) {
 }
 
 TEST(FleetStoreOrganizations, PhaseTexts) {
-  EXPECT_EQ(FleetStore::_phaseFromString("Setup"), ulvicore::OnboardingPhase::setup);
-  EXPECT_EQ(FleetStore::_phaseFromString("Commissioning"), ulvicore::OnboardingPhase::commissioning);
-  EXPECT_EQ(FleetStore::_phaseFromString("Archived"), ulvicore::OnboardingPhase::archived);
+  EXPECT_EQ(onboardingPhaseFromString("Setup"), ulvicore::OnboardingPhase::setup);
+  EXPECT_EQ(onboardingPhaseFromString("Commissioning"), ulvicore::OnboardingPhase::commissioning);
+  EXPECT_EQ(onboardingPhaseFromString("Archived"), ulvicore::OnboardingPhase::archived);
   for (std::optional<std::string> t : {std::optional<std::string>(), std::optional<std::string>(""),
                                        std::optional<std::string>("SETUP"), std::optional<std::string>("other")})
-    EXPECT_EQ(FleetStore::_phaseFromString(t), std::nullopt);
+    EXPECT_EQ(onboardingPhaseFromString(t), std::nullopt);
 }
 
 TEST(FleetStoreSwitch, AnotherOrganizationSwitchesTheStoresInOrderAndSavesTheMachineChoice) {

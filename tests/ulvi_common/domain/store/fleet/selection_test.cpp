@@ -107,7 +107,7 @@ TEST(FleetStoreSelectionRestore, SingleUncheckedRoomsetIsReselectedOnceUntilTheU
   w.store().unselectRoomset(w.rs["Solo"]);
   w.settle();
   EXPECT_TRUE(w.selectedLabels().empty());
-  w.store()._applyRoomsetSelectionFromCacheImpl(w.care->roomSets()->peek());
+  FleetStoreTestPeer::applyRoomsetSelectionFromCache(w.store(), w.care->roomSets()->peek());
   EXPECT_TRUE(w.selectedLabels().empty());
   EXPECT_TRUE(w.store().hasExplicitRoomsetSelection());
 }
@@ -211,8 +211,8 @@ TEST(FleetStoreSelectionModes, StorageModePerMachineAndLogin) {
     SelectionWorld w(c.linuxKiosk, nullptr);
     if (c.userRole) w.logIn({{"oid", "u"}, {"role", *c.userRole}, {"organizationLabel", "care"}});
     if (c.kiosk) w.logInKiosk("care");
-    EXPECT_EQ(w.store()._isKioskOnlyMode(), c.kioskOnly);
-    EXPECT_EQ(w.store()._shouldUseSecureStorage(), c.secure);
+    EXPECT_EQ(FleetStoreTestPeer::isKioskOnlyMode(w.store()), c.kioskOnly);
+    EXPECT_EQ(FleetStoreTestPeer::shouldUseSecureStorage(w.store()), c.secure);
   }
 
   // With neither, nothing is read or written and every roomset is shown.

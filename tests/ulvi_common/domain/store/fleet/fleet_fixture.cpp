@@ -1,0 +1,185 @@
+#include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
+#include "ulvi_common/core/models/observables/source_keys.h"
+#include "ulvi_common/core/session/user_access_rights_service.h"
+
+namespace ulvi::test {
+
+bool FakeSession::isLoggedIn() const { return !users.empty(); }
+bool FakeSession::isKioskLoggedIn() const { return kiosk.get() != nullptr; }
+const base::rx::ObservableMap<std::string, std::shared_ptr<User>>& FakeSession::loggedInUsers() const { return users; }
+std::shared_ptr<User> FakeSession::kioskUser() const { return kiosk.get(); }
+std::shared_ptr<User> FakeSession::user() const {
+  for (const auto& [k, v] : users) return v;
+  return nullptr;
+}
+std::optional<std::string> FakeSession::userOrgLabel() const { return orgLabel.get(); }
+bool FakeSession::isKioskable() const { return kioskable.get(); }
+bool FakeSession::isKarvoAdmin() const {
+  for (const auto& [k, v] : users)
+    if (v->role() == 5) return true;
+  return false;
+}
+
+base::async::Task<std::optional<std::string>> FakeSecretStore::read(std::string key) {
+  if (failReads) throw std::runtime_error("storage unreadable");
+  auto it = values.find(key);
+  co_return it == values.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+base::async::Task<void> FakeSecretStore::write(std::string key, std::string value) {
+  if (failWrites) throw std::runtime_error("storage full");
+  ++writes;
+  values[key] = value;
+  co_return;
+}
+
+base::async::Task<void> FakeHistory::saveUserOrganization(std::string email, std::string label) {
+  saves.emplace_back(email, label);
+  saved[email] = label;
+  co_return;
+}
+base::async::Task<std::optional<std::string>> FakeHistory::getUserOrganization(std::string email) {
+  auto it = saved.find(email);
+  co_return it == saved.end() ? std::nullopt : std::optional<std::string>(it->second);
+}
+
+base::async::Task<bool> FakeKioskFile::configFileExists() { co_return exists; }
+std::optional<std::map<std::string, bool>> FakeKioskFile::getCachedRoomsetVisibilityMap() const { return map; }
+std::optional<std::string> FakeKioskFile::organizationLabel() const { return label; }
+base::async::Task<void> FakeKioskFile::deleteConfigFile() {
+  ++deletes;
+  exists = false;
+  co_return;
+}
+
+void SwitchTargets::Syncers::SwitchContext() { t->calls.push_back("syncers.SwitchContext"); }
+void SwitchTargets::Alerts::switchContext() { t->calls.push_back("alerts.switchContext"); }
+void SwitchTargets::Alerts::clearLoadingState() { t->calls.push_back("alerts.clearLoadingState"); }
+void SwitchTargets::Users::SwitchContext() { t->calls.push_back("users.SwitchContext"); }
+void SwitchTargets::Statistics::switchContext() { t->calls.push_back("statistics.switchContext"); }
+void SwitchTargets::Statistics::setDateOption(std::string option) {
+  t->calls.push_back("statistics.setDateOption");
+  t->dateOption = option;
+}
+void SwitchTargets::Statistics::setDateRange(SwitchDateRange r) {
+  t->calls.push_back("statistics.setDateRange");
+  t->statisticsRanges.push_back(r);
+}
+void SwitchTargets::Channels::switchContext() { t->calls.push_back("channels.switchContext"); }
+void SwitchTargets::Filters::clearFilters() { t->calls.push_back("filters.clearFilters"); }
+void SwitchTargets::Filters::setDateRange(SwitchDateRange r) {
+  t->calls.push_back("filters.setDateRange");
+  t->filterRanges.push_back(r);
+}
+
+void SwitchTargets::registerIn(di::ServiceLocator& l) {
+  auto make = [this](auto x) {
+    x->t = this;
+    return x;
+  };
+  l.registerSingleton<SyncerScopeSwitchInterface>(make(std::make_shared<Syncers>()));
+  l.registerSingleton<AlertStoreSwitchInterface>(make(std::make_shared<Alerts>()));
+  l.registerSingleton<UserListSwitchInterface>(make(std::make_shared<Users>()));
+  l.registerSingleton<StatisticsStoreSwitchInterface>(make(std::make_shared<Statistics>()));
+  l.registerSingleton<NotificationChannelStoreSwitchInterface>(make(std::make_shared<Channels>()));
+  l.registerSingleton<AlertFilterStoreSwitchInterface>(make(std::make_shared<Filters>()));
+}
+
+Capture::Capture() {
+  for (auto c : {"SYNCER", "USER"}) logger.setCategoryStatus(c, true);
+  previous = Logger::setInstance(&logger);
+}
+Capture::~Capture() { Logger::setInstance(previous); }
+bool Capture::has(const std::string& message) const {
+  for (const auto& e : logger.logHistory())
+    if (e.message == message) return true;
+  return false;
+}
+bool Capture::hasPrefix(const std::string& prefix) const {
+  for (const auto& e : logger.logHistory())
+    if (e.message.starts_with(prefix)) return true;
+  return false;
+}
+std::size_t Capture::size() const { return logger.logHistory().size(); }
+
+FleetWorld::FleetWorld(bool linuxKiosk, bool registerTargets)
+    : session(std::make_shared<FakeSession>()),
+      storage(std::make_shared<FakeSecretStore>()),
+      history(std::make_shared<FakeHistory>()),
+      kioskFile(std::make_shared<FakeKioskFile>()),
+      targets(std::make_shared<SwitchTargets>()),
+      linuxKiosk_(linuxKiosk) {
+  SourceKeys::setOverride(SourceKeys{.openapi = kOpen, .broker = kBroker, .logistic = kLogistic});
+  locator.registerSingleton<UserStoreInterface>(session);
+  locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
+  if (registerTargets) targets->registerIn(locator);
+}
+FleetWorld::~FleetWorld() { SourceKeys::setOverride(std::nullopt); }
+
+FleetStore& FleetWorld::store() {
+  if (!store_) {
+    FleetStoreServices s;
+    s.session = session;
+    s.secureStorage = storage;
+    s.kioskConfig = kioskFile;
+    s.loginHistory = [h = history] { return h; };
+    s.isLinuxKiosk = [this] { return linuxKiosk_; };
+    s.scheduler = &scheduler;
+    s.locator = &locator;
+    store_ = std::make_shared<FleetStore>(std::move(s));
+    locator.registerSingleton<FleetStoreInterface>(store_);
+  }
+  return *store_;
+}
+
+std::shared_ptr<User> FleetWorld::makeUser(base::json::Json data) {
+  return std::make_shared<User>(User::fromJson(data));
+}
+void FleetWorld::logIn(base::json::Json data) { session->users.set(kLogistic, makeUser(std::move(data))); }
+void FleetWorld::logInKiosk(const std::string& label) {
+  session->kiosk.set(makeUser({{"oid", "kiosk"}, {"role", 0}, {"organizationLabel", label}, {"username", "k"}}));
+}
+
+std::shared_ptr<ObservableOrganization> FleetWorld::org(const std::string& label, bool withServerRecord) {
+  auto o = std::make_shared<ObservableOrganization>();
+  o->setOrganizationLabel(label);
+  o->setOid(label);
+  o->SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = true});
+  if (withServerRecord) o->SourceDTO_Organization().set(kLogistic, ulvicore::Organization{.readyToMigrate = true});
+  return o;
+}
+
+std::shared_ptr<ObservableRoomset> FleetWorld::roomset(ObservableOrganization& o, const std::string& oid,
+                                                       std::optional<std::string> label) {
+  auto rs = std::make_shared<ObservableRoomset>(store_);
+  rs->setOid(oid);
+  rs->setOrganizationLabel(o.organizationLabel());
+  rs->SourceDTO_Roomset().set(kLogistic, ulvicore::Roomset{.label = label, .oid = oid});
+  o.dtoRoomsets().push_back(rs);
+  o.SourceDTO_RoomsetRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  return rs;
+}
+
+std::shared_ptr<ObservableRoom> FleetWorld::room(ObservableOrganization& o, ObservableRoomset* rs,
+                                                 const std::string& oid, std::optional<std::int64_t> position) {
+  auto r = std::make_shared<ObservableRoom>(store_);
+  r->setOid(oid);
+  r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.dashboardPosition = position, .label = oid, .oid = oid});
+  o.allRooms().push_back(r);
+  o.SourceDTO_RoomRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  if (rs) rs->SourceDTO_RoomRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  return r;
+}
+
+std::vector<std::string> FleetWorld::selectedLabels() {
+  std::vector<std::string> out;
+  for (const auto& rs : store().selectedRoomsets().peek()) out.push_back(rs->label().value_or("?"));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace ulvi::test

@@ -60,7 +60,8 @@ class HttpClientWithTimeoutTest : public ApiTest {
     fake->canned = HttpResponse{status, "Reason", Headers{{"Content-Type", contentType}, {"X-A", "1"}}, body,
                                 "https://core.example.com/user"};
     HttpRequest r;
-    r.url = "https://core.example.com/user?_t=1";
+    // A token in the path or the query never reaches the log.
+    r.url = "https://core.example.com/kiosk/sse/s3cr3t";
     return run(client.send(r));
   }
   std::shared_ptr<FakeHttp> fake = std::make_shared<FakeHttp>();
@@ -95,7 +96,7 @@ TEST_F(HttpClientWithTimeoutTest, RewritesCaptivePortalPagesTo511AndPassesEveryt
                 "portal blocking the request)\"}");
       EXPECT_EQ(takeApiLines(),
                 std::vector<std::string>{"⚠️ CAPTIVE PORTAL detected on GET https://core.example.com/"
-                                         "user?_t=1 (HTTP 503, text/html) — rewriting to 511"});
+                                         "kiosk/sse/*** (HTTP 503, text/html) — rewriting to 511"});
     } else {
       EXPECT_EQ(r.status, 503);
       EXPECT_EQ(r.reason, "Reason");

@@ -117,6 +117,16 @@ TEST_F(RestClientTest, RecordAnswerWithThePathArgumentAsOneSegment) {
   EXPECT_FALSE(response.error);
 }
 
+TEST_F(RestClientTest, ADotOrEmptyPathArgumentFailsBeforeAnythingIsSent) {
+  server.route("GET", "*", Reply::json(R"({"data":true,"status":200})"));
+  SampleOperations ops{makeClient(server.baseUrl())};
+  for (const char* bad : {"..", "", "%2E%2E"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(driveGlib(ops.userPrTokenGet(bad)), std::invalid_argument);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(RestClientTest, StatusDecidesBetweenBodyAndError) {
   struct Case {
     Reply reply;

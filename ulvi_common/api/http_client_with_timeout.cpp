@@ -91,9 +91,9 @@ base::async::Task<HttpResponse> sendWithinBounds(std::shared_ptr<base::net::Http
   try {
     response.body = co_await base::async::withTimeout(read, bodyLimit);
   } catch (const base::async::TimeoutError&) {
-    throw base::net::HttpTimeoutError(what + ": body not read within " +
-                                      std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bodyLimit).count()) +
-                                      " s");
+    throw base::net::HttpTimeoutError(
+        what + ": body not read within " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bodyLimit).count()) + " s");
   }
   co_return response;
 }

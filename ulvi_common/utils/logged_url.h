@@ -12,7 +12,7 @@ std::string loggedUrl(std::string_view url);
 
 // The path segments that follow these prefixes are capability tokens.
 inline constexpr std::string_view kTokenPathPrefixes[] = {"/user/pr/", "/user/invitation/", "/short-polling/spsse/",
-                                                           "/kiosk/sse/", "/api/chat/sse/"};
+                                                          "/kiosk/sse/", "/api/chat/sse/"};
 
 // `path` (no query) with every token segment replaced by "***".
 std::string maskTokenSegments(std::string_view path);

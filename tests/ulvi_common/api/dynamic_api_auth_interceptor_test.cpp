@@ -140,9 +140,9 @@ TEST_F(InterceptorTest, ChoosesTheJwtOfTheRequestsServerAndLogsOnlyItsSource) {
 // One-time tokens in paths and anything in a query never reach the API log.
 TEST_F(InterceptorTest, TokensInPathsAndQueriesAreNotLogged) {
   auto interceptor = make();
-  for (const char* path : {"/user/pr/reset-secret", "/user/invitation/invite-secret/accept",
-                           "/short-polling/spsse/stream-secret", "/kiosk/sse/kiosk-secret",
-                           "/api/chat/sse/chat-secret/x", "/report/ng"}) {
+  for (const char* path :
+       {"/user/pr/reset-secret", "/user/invitation/invite-secret/accept", "/short-polling/spsse/stream-secret",
+        "/kiosk/sse/kiosk-secret", "/api/chat/sse/chat-secret/x", "/report/ng"}) {
     SCOPED_TRACE(path);
     takeApiLines();
     Request r = request(kCore, path);

@@ -85,10 +85,9 @@ TEST_F(PlainHttpClientTest, SendsJsonHeadersAndTheUserJwtAndFallsBackToTheKioskJ
 
   (void)run(client.send("POST", core + "/short-polling", client.jwtFor(core), "{}"));
   const HttpRequest& sent = fake->seen.back();
-  EXPECT_EQ(sent.headers, (std::vector<std::pair<std::string, std::string>>{
-                              {"Authorization", "Bearer user-jwt"},
-                              {"Accept", "application/json"},
-                              {"Content-Type", "application/json"}}));
+  EXPECT_EQ(sent.headers, (std::vector<std::pair<std::string, std::string>>{{"Authorization", "Bearer user-jwt"},
+                                                                            {"Accept", "application/json"},
+                                                                            {"Content-Type", "application/json"}}));
   EXPECT_EQ(sent.body, "{}");
   EXPECT_EQ(sent.headTimeout, std::chrono::milliseconds(300000));
 }

@@ -15,6 +15,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/network_metrics_service.h"
 #include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::api {
@@ -37,22 +38,6 @@ std::shared_ptr<NetworkMetricsService> lookUpMetrics() {
 std::string pellamDefault() {
   const KarvoApp* app = KarvoApp::currentApp();
   return app ? app->API_pellam_url() : std::string(defaults::pellamUrl);
-}
-
-// The URL as the API log shows it: without its query, and with the one-time tokens that some paths carry
-// (password reset, invitation, event-stream token) masked, since the API log may be switched on in the field.
-std::string loggedUrl(std::string_view url) {
-  std::string out(url.substr(0, url.find_first_of("?#")));
-  if (out.size() < url.size()) out += "?…";
-  for (std::string_view prefix : {"/user/pr/", "/user/invitation/", "/short-polling/spsse/"}) {
-    const auto at = out.find(prefix);
-    if (at == std::string::npos) continue;
-    const auto start = at + prefix.size();
-    const auto end = out.find_first_of("/?", start);
-    const auto stop = end == std::string::npos ? out.size() : end;
-    if (start < stop) out.replace(start, stop - start, "***");
-  }
-  return out;
 }
 
 std::string logisticDefault() {
@@ -111,8 +96,12 @@ std::optional<DynamicApiAuthInterceptor::Target> DynamicApiAuthInterceptor::anal
   return target;
 }
 
-DynamicApiAuthInterceptor::Choice DynamicApiAuthInterceptor::chooseJwt(const Target& target) const {
+DynamicApiAuthInterceptor::Choice DynamicApiAuthInterceptor::chooseJwt(const Target& target,
+                                                                       rest::JwtChoice named) const {
   if (target.anonymous) return {std::nullopt, "none"};
+  // A request that names its JWT gets that one or none, so its 401 clears only that one.
+  if (named == rest::JwtChoice::user) return {tokenStore_->getUserJWT(target.baseUrl), "user"};
+  if (named == rest::JwtChoice::kiosk) return {tokenStore_->getKioskJWT(target.baseUrl), "kiosk"};
   if (auto jwt = tokenStore_->getUserJWT(target.baseUrl); nonEmpty(jwt)) return {jwt, "user"};
   if (target.baseUrl == options_.pellamUrl()) {
     if (auto jwt = tokenStore_->getUserJWT(options_.logisticUrl()); nonEmpty(jwt)) return {jwt, "pellam"};
@@ -143,7 +132,7 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   const std::string method = request.method;
   const auto analysed = analyse(url);
   const Target target = analysed.value_or(Target{});
-  const Choice choice = chooseJwt(target);
+  const Choice choice = chooseJwt(target, request.jwt);
   const bool withJwt = nonEmpty(choice.jwt);
   // Blocks are kept under base URL and path, so requests with a query string are held back too.
   const std::string blockKey = target.baseUrl + target.path;

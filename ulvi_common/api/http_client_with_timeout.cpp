@@ -7,6 +7,7 @@
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/net/url.h"
+#include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::api {
@@ -49,7 +50,53 @@ base::async::Task<std::unique_ptr<HttpStream>> openBounded(std::shared_ptr<base:
   }
 }
 
+// The whole body, refused past `maxBytes`. It owns the stream, so it may outlive a caller that gave up;
+// giving up closes the stream, which ends a pending read.
+base::async::Task<std::string> readBody(std::shared_ptr<HttpStream> stream, std::size_t maxBytes, std::string what,
+                                        base::async::CancellationToken gaveUp) {
+  std::weak_ptr<HttpStream> weak = stream;
+  auto closeOnGiveUp = gaveUp.onCancel([weak] {
+    if (auto s = weak.lock()) s->close();
+  });
+  std::string body;
+  while (auto chunk = co_await stream->nextChunk()) {
+    if (chunk->size() > maxBytes - body.size()) {
+      stream->close();
+      throw base::net::HttpBodyTooLargeError(what + ": body larger than the maximum of " + std::to_string(maxBytes) +
+                                             " bytes");
+    }
+    body += *chunk;
+  }
+  co_return body;
+}
+
 }  // namespace
+
+base::async::Task<HttpResponse> sendWithinBounds(std::shared_ptr<base::net::HttpClient> inner, HttpRequest request) {
+  const std::string what = request.method + " " + base::net::redactUrl(request.url);
+  const std::size_t maxBytes = request.maxBodyBytes.value_or(base::net::kDefaultMaxBodyBytes);
+  const auto bodyLimit = request.bodyTimeout.value_or(
+      std::chrono::duration_cast<std::chrono::milliseconds>(HttpClientWithTimeout::kBodyTimeout));
+  // The wrapped stream's idle bound is the whole body's bound at most.
+  request.bodyTimeout = bodyLimit;
+  std::shared_ptr<HttpStream> stream = co_await openBounded(std::move(inner), std::move(request));
+
+  HttpResponse response;
+  response.status = stream->status();
+  response.reason = stream->reason();
+  response.headers = stream->headers();
+  response.finalUrl = stream->finalUrl();
+  // A server that stalls after its headers must not hold its caller forever.
+  auto read = [&](base::async::CancellationToken gaveUp) { return readBody(stream, maxBytes, what, gaveUp); };
+  try {
+    response.body = co_await base::async::withTimeout(read, bodyLimit);
+  } catch (const base::async::TimeoutError&) {
+    throw base::net::HttpTimeoutError(
+        what + ": body not read within " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(bodyLimit).count()) + " s");
+  }
+  co_return response;
+}
 
 bool HttpClientWithTimeout::isCaptivePortalPage(std::string_view body) {
   const std::string text = lowerAscii(base::json::toValidUtf8(body));
@@ -69,29 +116,13 @@ std::string HttpClientWithTimeout::captivePortalBody() {
 base::async::Task<HttpResponse> HttpClientWithTimeout::send(HttpRequest request) {
   const std::string method = request.method;
   const std::string url = request.url;
-  const std::size_t maxBytes = request.maxBodyBytes.value_or(base::net::kDefaultMaxBodyBytes);
-  std::unique_ptr<HttpStream> stream = co_await openBounded(inner_, std::move(request));
-
-  HttpResponse response;
-  response.status = stream->status();
-  response.reason = stream->reason();
-  response.headers = stream->headers();
-  response.finalUrl = stream->finalUrl();
-  // The body comes through a stream, which has no size bound of its own: hold it to the request's.
-  while (auto chunk = co_await stream->nextChunk()) {
-    if (chunk->size() > maxBytes - response.body.size()) {
-      stream->close();
-      throw base::net::HttpBodyTooLargeError(method + " " + base::net::redactUrl(url) +
-                                             ": body larger than the maximum of " + std::to_string(maxBytes) +
-                                             " bytes");
-    }
-    response.body += *chunk;
-  }
+  if (!inner_) throw std::logic_error("HttpClientWithTimeout: client closed");
+  HttpResponse response = co_await sendWithinBounds(inner_, std::move(request));
 
   const std::string contentType = lowerAscii(response.headers.get("content-type").value_or(""));
   if (contentType.find("text/html") == std::string::npos || !isCaptivePortalPage(response.body)) co_return response;
 
-  Logger::instance().api("⚠️ CAPTIVE PORTAL detected on " + method + " " + url + " (HTTP " +
+  Logger::instance().api("⚠️ CAPTIVE PORTAL detected on " + method + " " + loggedUrl(url) + " (HTTP " +
                          std::to_string(response.status) + ", text/html) — rewriting to 511");
   HttpResponse portal;
   portal.status = kCaptivePortalStatus;

@@ -16,16 +16,18 @@ namespace ulvi::api {
 class HttpClientWithTimeout final : public base::net::HttpClient {
  public:
   static constexpr std::chrono::seconds kAnswerTimeout{300};
+  // Reading the whole body once the headers are in, unless the request sets its own bodyTimeout.
+  static constexpr std::chrono::seconds kBodyTimeout{300};
   static constexpr int kCaptivePortalStatus = 511;
   static constexpr std::string_view kCaptivePortalReason = "Network Authentication Required (captive portal)";
 
   explicit HttpClientWithTimeout(std::shared_ptr<base::net::HttpClient> inner) : inner_(std::move(inner)) {}
 
-  // Fails with base::net::HttpTimeoutError when status and headers take longer than 300 s (reading the
-  // body is not bounded in time), with base::net::HttpBodyTooLargeError when the body passes the request's
-  // maxBodyBytes (64 MiB when unset). An answer whose content type contains "text/html" and whose text looks like a
-  // captive portal (contains "fgtauth" or "window.location", or starts with "<html" after leading white
-  // space, in any case) comes back as status 511 with a JSON body; every other answer as received.
+  // Fails with base::net::HttpTimeoutError when status and headers take longer than 300 s, or reading the
+  // body longer than the request's bodyTimeout (300 s when unset), with base::net::HttpBodyTooLargeError when the body
+  // passes the request's maxBodyBytes (64 MiB when unset). An answer whose content type contains "text/html" and whose
+  // text looks like a captive portal (contains "fgtauth" or "window.location", or starts with "<html" after leading
+  // white space, in any case) comes back as status 511 with a JSON body; every other answer as received.
   base::async::Task<base::net::HttpResponse> send(base::net::HttpRequest request) override;
   // Event streams: the same bound on the head; the stream as the wrapped client gives it.
   base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest request) override;
@@ -42,5 +44,11 @@ class HttpClientWithTimeout final : public base::net::HttpClient {
  private:
   std::shared_ptr<base::net::HttpClient> inner_;
 };
+
+// Sends through `inner` with 300 s for status and headers and the request's bodyTimeout (300 s when
+// unset) for the whole body, which is held to maxBodyBytes; the time-outs end as base::net::HttpTimeoutError
+// and cancel the wrapped request. No answer is rewritten: the plain requests go this way too.
+base::async::Task<base::net::HttpResponse> sendWithinBounds(std::shared_ptr<base::net::HttpClient> inner,
+                                                            base::net::HttpRequest request);
 
 }  // namespace ulvi::api

@@ -24,9 +24,22 @@ template <class T>
 void KarvoApiService::storeAndRegister(const std::string& baseUrl, std::shared_ptr<T> client) {
   clients_.set(baseUrl, Client(client));
   auto& locator = di::ServiceLocator::current();
-  if (locator.isRegistered<T>(baseUrl)) return;  // someone else's registration stays
+  // Our own earlier registration follows the map; someone else's registration stays.
+  if (registered_.erase({std::type_index(typeid(T)), baseUrl}) > 0 && locator.isRegistered<T>(baseUrl)) {
+    locator.unregister<T>(baseUrl);
+  }
+  if (locator.isRegistered<T>(baseUrl)) return;
   locator.registerSingleton<T>(std::move(client), baseUrl);
   registered_.emplace(std::type_index(typeid(T)), baseUrl);
+}
+
+template <class T, class Make>
+void KarvoApiService::keepOrBuild(const std::string& baseUrl, Make make) {
+  // A client still open is kept: a second initialize must not leave the locator naming another client
+  // than the map, nor two open clients per server.
+  const std::shared_ptr<T> held = client<T>(baseUrl);
+  if (held && held->client() && !held->client()->isClosed()) return;
+  storeAndRegister(baseUrl, make());
 }
 
 KarvoApiService::KarvoApiService(std::shared_ptr<ApiClientFactory> factory) : factory_(std::move(factory)) {}
@@ -45,14 +58,14 @@ base::async::Task<void> KarvoApiService::initializeFromConfig() {
   const KarvoApp* edition = app();
   if (!edition) throw std::logic_error("KarvoApiService: no edition is running");
   const std::string openapiUrl = edition->API_openapi_url();
-  storeAndRegister(openapiUrl, factory_->createOpenApiClient(openapiUrl));
+  keepOrBuild<Swagger>(openapiUrl, [&] { return factory_->createOpenApiClient(openapiUrl); });
   const std::string logisticUrl = edition->API_ulvicoreLogistic_url();
-  storeAndRegister(logisticUrl, factory_->createUlvicoreClient(logisticUrl));
+  keepOrBuild<SwaggerUlvicore>(logisticUrl, [&] { return factory_->createUlvicoreClient(logisticUrl); });
   if (edition->enable_API_ulvicoreBrokerEu()) {
     const std::string brokerUrl = activeBrokerUrl();
-    storeAndRegister(brokerUrl, factory_->createUlvicoreClient(brokerUrl));
+    keepOrBuild<SwaggerUlvicore>(brokerUrl, [&] { return factory_->createUlvicoreClient(brokerUrl); });
   }
-  storeAndRegister(factory_->pellamUrl(), factory_->createPellamClient());
+  keepOrBuild<SwaggerPellam>(factory_->pellamUrl(), [&] { return factory_->createPellamClient(); });
   co_return;
 }
 

@@ -42,9 +42,10 @@ class KarvoApiService {
   KarvoApiService(const KarvoApiService&) = delete;
   KarvoApiService& operator=(const KarvoApiService&) = delete;
 
-  // Waits for KarvoApp::initialize when no edition is loaded yet, then builds new clients for the
-  // edition's servers, stores them (replacing earlier entries, which are neither closed nor unregistered)
-  // and registers each in the service locator where nothing is registered under its type and base URL yet.
+  // Waits for KarvoApp::initialize when no edition is loaded yet, then builds a client for each of the
+  // edition's servers that has no open client of its type in the map yet (clients already held are kept),
+  // stores it and registers it in the service locator where nothing else is registered under its type and
+  // base URL, so map and locator name the same client.
   // Failures reach the caller; clients built before a failure stay. Throws std::logic_error when no
   // edition matches the package.
   base::async::Task<void> initialize();
@@ -89,6 +90,8 @@ class KarvoApiService {
 
   template <class T>
   void storeAndRegister(const std::string& baseUrl, std::shared_ptr<T> client);
+  template <class T, class Make>
+  void keepOrBuild(const std::string& baseUrl, Make make);
 };
 
 }  // namespace ulvi::api

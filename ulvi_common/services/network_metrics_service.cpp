@@ -20,6 +20,7 @@
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/local_iso_time.h"
+#include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -285,14 +286,34 @@ void NetworkMetricsService::processBatch(const std::vector<NetworkEvent>& events
   });
 }
 
+namespace {
+
+// The oldest keys go first, so a long-running process with ever new URLs keeps a bounded map.
+template <class Map>
+void dropOldestBeyond(Map& map, std::size_t limit) {
+  while (base::rx::untracked([&] { return map.size(); }) > limit) {
+    const auto oldest = base::rx::untracked([&] { return map.begin()->first; });
+    map.erase(oldest);
+  }
+}
+
+}  // namespace
+
+std::string NetworkMetricsService::endpointKey(std::string_view method, std::string_view url) {
+  // The query is left out: the cache-buster's "_t" would make every request a key of its own.
+  return std::string(method) + " " + maskTokenSegments(url.substr(0, url.find_first_of("?#")));
+}
+
 void NetworkMetricsService::onRequest(const NetworkEvent& e) {
   totalRequests_.set(totalRequests_.peek() + 1);
   if (!firstRequestTime_.peek()) firstRequestTime_.set(e.timestamp);
   lastRequestTime_.set(e.timestamp);
   if (e.bytes) totalBytesUp_.set(totalBytesUp_.peek() + *e.bytes);
   const auto now = wallNow();
-  endpointMetrics_.update(e.method + " " + e.url, [&](EndpointMetrics& m) { m.recordRequest(e.bytes, now); });
+  endpointMetrics_.update(endpointKey(e.method, e.url), [&](EndpointMetrics& m) { m.recordRequest(e.bytes, now); });
   pathMetrics_.update(e.method + " " + extractPath(e.url), [&](PathMetrics& m) { m.recordRequest(e.bytes, now); });
+  dropOldestBeyond(endpointMetrics_, kMaxEndpointKeys);
+  dropOldestBeyond(pathMetrics_, kMaxPathKeys);
 }
 
 void NetworkMetricsService::onResponse(const NetworkEvent& e) {
@@ -300,7 +321,7 @@ void NetworkMetricsService::onResponse(const NetworkEvent& e) {
   lastRequestTime_.set(e.timestamp);
   if (e.bytes) totalBytesDown_.set(totalBytesDown_.peek() + *e.bytes);
   if (e.statusCode) {
-    const auto endpointKey = e.method + " " + e.url;
+    const auto endpointKey = NetworkMetricsService::endpointKey(e.method, e.url);
     if (base::rx::untracked([&] { return endpointMetrics_.contains(endpointKey); })) {
       endpointMetrics_.update(endpointKey, [&](EndpointMetrics& m) { m.recordResponse(*e.statusCode, e.bytes); });
     }
@@ -333,7 +354,7 @@ void NetworkMetricsService::onResponse(const NetworkEvent& e) {
 void NetworkMetricsService::onError(const NetworkEvent& e) {
   totalErrors_.set(totalErrors_.peek() + 1);
   if (e.error) {
-    const auto endpointKey = e.method + " " + e.url;
+    const auto endpointKey = NetworkMetricsService::endpointKey(e.method, e.url);
     if (base::rx::untracked([&] { return endpointMetrics_.contains(endpointKey); })) {
       endpointMetrics_.update(endpointKey, [&](EndpointMetrics& m) { m.recordError(e.statusCode, *e.error); });
     }

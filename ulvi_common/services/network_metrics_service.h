@@ -173,6 +173,12 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   std::string toString() const;
 
+  // Endpoint and path maps keep at most this many keys; the oldest key is dropped first.
+  static constexpr std::size_t kMaxEndpointKeys = 500;
+  static constexpr std::size_t kMaxPathKeys = 500;
+  // The method, a blank and the URL without its query, capability-token path segments masked.
+  static std::string endpointKey(std::string_view method, std::string_view url);
+
   // Scheme, "://", host and a port other than 80 and 443; the text unchanged when it does not parse.
   static std::string extractBaseUrl(std::string_view url);
   // The URL's path with numeric, UUID and long token segments replaced by "{id}", "{uuid}", "{token}".

@@ -140,8 +140,9 @@ TEST_F(InterceptorTest, ChoosesTheJwtOfTheRequestsServerAndLogsOnlyItsSource) {
 // One-time tokens in paths and anything in a query never reach the API log.
 TEST_F(InterceptorTest, TokensInPathsAndQueriesAreNotLogged) {
   auto interceptor = make();
-  for (const char* path : {"/user/pr/reset-secret", "/user/invitation/invite-secret/accept",
-                           "/short-polling/spsse/stream-secret", "/report/ng"}) {
+  for (const char* path :
+       {"/user/pr/reset-secret", "/user/invitation/invite-secret/accept", "/short-polling/spsse/stream-secret",
+        "/kiosk/sse/kiosk-secret", "/api/chat/sse/chat-secret/x", "/report/ng"}) {
     SCOPED_TRACE(path);
     takeApiLines();
     Request r = request(kCore, path);
@@ -235,6 +236,33 @@ TEST_F(InterceptorTest, A401ClearsTheUserJwtBlocksItAndTheNextRequestFallsBackTo
   send(*interceptor, request(kCore, "/roomset"));
   EXPECT_FALSE(lastAuthorization());
   EXPECT_TRUE(logged(takeApiLines(), "WARNING: No JWT available for request to " + kCore + "/roomset"));
+}
+
+TEST_F(InterceptorTest, ARequestNamingTheKioskJwtCarriesItAndItsRefusalLeavesTheUserJwt) {
+  tokens->setUserJWT(kCore, "user-core");
+  tokens->setKioskJWT(kCore, "kiosk-core");
+  auto interceptor = make();
+  Request named = request(kCore, "/kiosk/sseurl");
+  named.jwt = rest::JwtChoice::kiosk;
+  send(*interceptor, named);
+  EXPECT_EQ(lastAuthorization(), "Bearer kiosk-core");
+
+  downstream->answers = {{401, "{}"}};
+  send(*interceptor, named);
+  EXPECT_FALSE(tokens->getKioskJWT(kCore));
+  EXPECT_EQ(tokens->getUserJWT(kCore), "user-core");
+  // Without a kiosk JWT the named request goes without one rather than with the user's.
+  send(*interceptor, named);
+  EXPECT_FALSE(lastAuthorization());
+  send(*interceptor, request(kCore, "/kiosk/sseurl"));
+  EXPECT_EQ(lastAuthorization(), "Bearer user-core");
+
+  // Operations take the choice from the scope they are started in.
+  {
+    rest::JwtScope kioskOnly(rest::JwtChoice::kiosk);
+    EXPECT_EQ(rest::JwtScope::current(), rest::JwtChoice::kiosk);
+  }
+  EXPECT_EQ(rest::JwtScope::current(), rest::JwtChoice::automatic);
 }
 
 TEST_F(InterceptorTest, ABlockedPellamJwtIsAnsweredLocallyWithTheRemainingTime) {

@@ -38,11 +38,35 @@ class CannedStream final : public HttpStream {
   std::size_t next_ = 0;
 };
 
-// Answers with `canned`, or never when `hang` is set; records what it was asked.
+// Status and headers, then silence until closed.
+class StallingStream final : public HttpStream {
+ public:
+  int status() const override { return 200; }
+  const std::string& reason() const override { return reason_; }
+  const Headers& headers() const override { return headers_; }
+  const std::string& finalUrl() const override { return reason_; }
+  base::async::Task<std::optional<std::string>> nextChunk() override {
+    try {
+      co_await base::async::delay(std::chrono::hours(24), closed_.token());
+    } catch (const base::async::CancelledError&) {
+    }
+    co_return std::nullopt;
+  }
+  void close() override { closed_.cancel(); }
+
+ private:
+  std::string reason_;
+  Headers headers_;
+  base::async::CancellationSource closed_;
+};
+
+// Answers with `canned`, or never when `hang` is set, or stalls after the headers when `stallBody` is
+// set; records what it was asked.
 class FakeHttp final : public base::net::HttpClient {
  public:
   HttpResponse canned;
   bool hang = false;
+  bool stallBody = false;
   std::vector<HttpRequest> seen;
 
   base::async::Task<HttpResponse> send(HttpRequest) override { throw std::logic_error("send is not used"); }
@@ -50,6 +74,7 @@ class FakeHttp final : public base::net::HttpClient {
     seen.push_back(request);
     // Hangs until the request is cancelled, as a real client's request would end.
     if (hang) co_await base::async::delay(std::chrono::hours(24), request.cancel);
+    if (stallBody) co_return std::make_unique<StallingStream>();
     co_return std::make_unique<CannedStream>(canned);
   }
 };
@@ -60,7 +85,8 @@ class HttpClientWithTimeoutTest : public ApiTest {
     fake->canned = HttpResponse{status, "Reason", Headers{{"Content-Type", contentType}, {"X-A", "1"}}, body,
                                 "https://core.example.com/user"};
     HttpRequest r;
-    r.url = "https://core.example.com/user?_t=1";
+    // A token in the path or the query never reaches the log.
+    r.url = "https://core.example.com/kiosk/sse/s3cr3t";
     return run(client.send(r));
   }
   std::shared_ptr<FakeHttp> fake = std::make_shared<FakeHttp>();
@@ -95,7 +121,7 @@ TEST_F(HttpClientWithTimeoutTest, RewritesCaptivePortalPagesTo511AndPassesEveryt
                 "portal blocking the request)\"}");
       EXPECT_EQ(takeApiLines(),
                 std::vector<std::string>{"⚠️ CAPTIVE PORTAL detected on GET https://core.example.com/"
-                                         "user?_t=1 (HTTP 503, text/html) — rewriting to 511"});
+                                         "kiosk/sse/*** (HTTP 503, text/html) — rewriting to 511"});
     } else {
       EXPECT_EQ(r.status, 503);
       EXPECT_EQ(r.reason, "Reason");
@@ -133,6 +159,26 @@ TEST_F(HttpClientWithTimeoutTest, GivesUpAfterThreeHundredSecondsWithoutAnAnswer
   caller.cancel();
   EXPECT_THROW(run(std::move(cancelled)), base::async::CancelledError);
   EXPECT_TRUE(fake->seen.at(1).cancel.isCancelled());
+}
+
+TEST_F(HttpClientWithTimeoutTest, AServerThatStallsAfterItsHeadersEndsWithATimeOut) {
+  fake->stallBody = true;
+  HttpRequest r;
+  r.url = "https://core.example.com/user";
+  auto sending = client.send(r);
+  scheduler_.advance(299s);
+  EXPECT_FALSE(sending.isReady());
+  scheduler_.advance(1s);
+  ASSERT_TRUE(sending.isReady());
+  EXPECT_THROW(sending.get(), base::net::HttpTimeoutError);
+
+  // A request's own bound wins.
+  r.bodyTimeout = 5s;
+  auto shorter = client.send(r);
+  scheduler_.advance(5s);
+  ASSERT_TRUE(shorter.isReady());
+  EXPECT_THROW(shorter.get(), base::net::HttpTimeoutError);
+  EXPECT_EQ(fake->seen.back().bodyTimeout, std::chrono::milliseconds(5000));
 }
 
 TEST_F(HttpClientWithTimeoutTest, ABodyOverTheRequestsMaximumIsRefused) {

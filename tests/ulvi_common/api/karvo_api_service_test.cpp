@@ -107,7 +107,7 @@ TEST_F(KarvoApiServiceTest, BrokerFollowsTheEditionSwitchAndTheConfiguration) {
       {"tevra", "", {kOpenapi, kLogistic, kBroker, kPellam}},
       {"tevra", "__API_ulvicoreBrokerEu_url__", {kOpenapi, kLogistic, kBroker, kPellam}},
       {"tevra", "https://broker.test.example.com", {kOpenapi, kLogistic, "https://broker.test.example.com", kPellam}},
-      {"tevra", kLogistic, {kOpenapi, kLogistic, kPellam}},  // the broker client replaces the logistic one
+      {"tevra", kLogistic, {kOpenapi, kLogistic, kPellam}},  // one client serves both
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.package + " " + c.brokerSetting.value_or("(unset)"));
@@ -128,21 +128,32 @@ TEST_F(KarvoApiServiceTest, BrokerFollowsTheEditionSwitchAndTheConfiguration) {
       EXPECT_EQ(service->broker(), service->ulvicoreClient(service->activeBrokerUrl()));
     }
     if (c.brokerSetting == kLogistic) {
-      // The map holds the broker client; the locator keeps the logistic client registered first.
-      EXPECT_NE(fresh.get<SwaggerUlvicore>(kLogistic), service->logistic());
+      // The logistic client is kept for the broker: map and locator name the same one.
+      EXPECT_EQ(fresh.get<SwaggerUlvicore>(kLogistic), service->logistic());
+      EXPECT_EQ(service->broker(), service->logistic());
     }
     service->disposeClients();
   }
 }
 
-TEST_F(KarvoApiServiceTest, ASecondInitializeReplacesTheMapButNotTheRegistrations) {
+TEST_F(KarvoApiServiceTest, ASecondInitializeKeepsTheClientsSoMapAndLocatorAgree) {
   service = std::make_unique<KarvoApiService>(factory());
   run(service->initialize());
   auto first = service->logistic();
+  auto firstOpenapi = service->openapi();
   run(service->initialize());
-  EXPECT_NE(service->logistic(), first);
+  EXPECT_EQ(service->logistic(), first);
+  EXPECT_EQ(service->openapi(), firstOpenapi);
   EXPECT_EQ(locator.get<SwaggerUlvicore>(kLogistic), first);
+  EXPECT_EQ(locator.get<Swagger>(kOpenapi), firstOpenapi);
   EXPECT_FALSE(first->client()->isClosed());
+
+  // A client closed behind the service's back is rebuilt, and the locator follows the map.
+  first->client()->close();
+  run(service->initialize());
+  ASSERT_NE(service->logistic(), first);
+  EXPECT_EQ(locator.get<SwaggerUlvicore>(kLogistic), service->logistic());
+  EXPECT_EQ(service->openapi(), firstOpenapi);
 }
 
 TEST_F(KarvoApiServiceTest, DisposeClosesAndUnregistersEverythingAndARebuildRegistersTheNewClients) {

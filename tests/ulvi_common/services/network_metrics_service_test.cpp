@@ -267,6 +267,32 @@ TEST_F(NetworkMetricsServiceTest, PerKeyRecordsKeepTenErrorsAndAreNotCreatedByAn
   EXPECT_EQ(service.totalBytesDown(), 5);
 }
 
+TEST_F(NetworkMetricsServiceTest, EndpointKeysLeaveOutTheQueryAndMaskTokensAndMapsAreBounded) {
+  auto& service = make();
+  service.recordRequest(kCore + "/version?environment=staging&_t=1", "GET", std::nullopt);
+  service.recordRequest(kCore + "/version?environment=staging&_t=2", "GET", std::nullopt);
+  service.recordResponse(kCore + "/version?environment=staging&_t=2", "GET", 200, 5);
+  service.recordRequest(kCore + "/kiosk/sse/stream-secret", "GET", std::nullopt);
+  flush();
+  EXPECT_EQ(service.endpointMetrics().keys(),
+            (std::vector<std::string>{"GET " + kCore + "/version", "GET " + kCore + "/kiosk/sse/***"}));
+  EXPECT_EQ(service.endpointMetrics().lookup("GET " + kCore + "/version")->requestCount, 2);
+  EXPECT_EQ(service.endpointMetrics().lookup("GET " + kCore + "/version")->responseCount, 1);
+
+  // Ever new URLs: the oldest keys go, the newest stay.
+  const auto limit = NetworkMetricsService::kMaxEndpointKeys;
+  for (std::size_t i = 0; i < limit + 5; ++i) {
+    service.recordRequest(kCore + "/room/r" + std::to_string(i) + "x/sensor/s" + std::to_string(i) + "y", "GET",
+                          std::nullopt);
+  }
+  flush();
+  EXPECT_EQ(service.endpointMetrics().size(), limit);
+  EXPECT_LE(service.pathMetrics().size(), NetworkMetricsService::kMaxPathKeys);
+  EXPECT_FALSE(service.endpointMetrics().contains("GET " + kCore + "/version"));
+  EXPECT_TRUE(service.endpointMetrics().contains("GET " + kCore + "/room/r" + std::to_string(limit + 4) + "x/sensor/s" +
+                                                 std::to_string(limit + 4) + "y"));
+}
+
 TEST_F(NetworkMetricsServiceTest, ThroughputAndHitRateAndReset) {
   auto& service = make();
   service.recordRequest(kCore + "/a", "POST", 1000);

@@ -80,6 +80,16 @@ TEST(ExpandPathTest, ArgumentsBecomeOneEncodedSegment) {
   EXPECT_THROW((void)expandPath("/user", {{"userOid", "x"}}), std::invalid_argument);
 }
 
+TEST(ExpandPathTest, EmptyAndDotSegmentArgumentsAreRefused) {
+  for (const char* bad : {"", ".", "..", "%2E%2E", "%2e.", ".%2E", "%2e", "%252E%252E"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW((void)expandPath("/room/{roomOid}/take-in-charge", {{"roomOid", bad}}), std::invalid_argument);
+  }
+  // Dots inside a longer argument are ordinary characters.
+  EXPECT_EQ(expandPath("/room/{roomOid}", {{"roomOid", "..."}}), "/room/...");
+  EXPECT_EQ(expandPath("/room/{roomOid}", {{"roomOid", "a..b"}}), "/room/a..b");
+}
+
 TEST(JoinBaseUrlTest, BasePathAndOperationPath) {
   struct Case {
     const char* base;

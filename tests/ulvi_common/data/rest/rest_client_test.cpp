@@ -117,6 +117,39 @@ TEST_F(RestClientTest, RecordAnswerWithThePathArgumentAsOneSegment) {
   EXPECT_FALSE(response.error);
 }
 
+TEST_F(RestClientTest, ADotOrEmptyPathArgumentFailsBeforeAnythingIsSent) {
+  server.route("GET", "*", Reply::json(R"({"data":true,"status":200})"));
+  SampleOperations ops{makeClient(server.baseUrl())};
+  for (const char* bad : {"..", "", "%2E%2E"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(driveGlib(ops.userPrTokenGet(bad)), std::invalid_argument);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+// Records the JWT each request names.
+class JwtChoiceRecorder : public Interceptor {
+ public:
+  std::vector<JwtChoice> seen;
+  Task<DynamicResponse> intercept(Chain chain) override {
+    seen.push_back(chain.request().jwt);
+    co_return co_await chain.proceed(chain.request());
+  }
+};
+
+TEST_F(RestClientTest, AnOperationStartedInAJwtScopeNamesThatJwt) {
+  server.route("GET", "/user/pr/*", Reply::json(R"({"data":true,"status":200})"));
+  auto recorder = std::make_shared<JwtChoiceRecorder>();
+  SampleOperations ops{makeClient(server.baseUrl(), {recorder})};
+  driveGlib(ops.userPrTokenGet("a"));
+  Task<Response<ulvicore::ULVIResponseBoolean>> named = [&] {
+    JwtScope kioskOnly(JwtChoice::kiosk);
+    return ops.userPrTokenGet("b");
+  }();
+  driveGlib(std::move(named));
+  EXPECT_EQ(recorder->seen, (std::vector<JwtChoice>{JwtChoice::automatic, JwtChoice::kiosk}));
+}
+
 TEST_F(RestClientTest, StatusDecidesBetweenBodyAndError) {
   struct Case {
     Reply reply;

@@ -11,7 +11,51 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// One round of percent-decoding; malformed escapes stay as they are.
+std::string percentDecoded(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int high = hexValue(text[i + 1]), low = hexValue(text[i + 2]);
+      if (high >= 0 && low >= 0) {
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+// An argument the HTTP stack or a proxy would fold away: empty, or "." / ".." once decoded (a server or proxy
+// may decode "%2E%2E" more than once). Sent, it would address another resource (POST /room/../take-in-charge
+// is POST /take-in-charge).
+bool isDotOrEmptySegment(std::string_view text) {
+  std::string current(text);
+  for (int round = 0; round < 4; ++round) {
+    if (current.empty() || current == "." || current == "..") return true;
+    std::string decoded = percentDecoded(current);
+    if (decoded == current) return false;
+    current = std::move(decoded);
+  }
+  return current.empty() || current == "." || current == "..";
+}
+
+thread_local JwtScope* innermostJwtScope = nullptr;
+
 }  // namespace
+
+JwtScope::JwtScope(JwtChoice choice) : choice_(choice), outer_(innermostJwtScope) { innermostJwtScope = this; }
+JwtScope::~JwtScope() { innermostJwtScope = outer_; }
+JwtChoice JwtScope::current() { return innermostJwtScope ? innermostJwtScope->choice_ : JwtChoice::automatic; }
 
 RequestBody RequestBody::json(const base::json::Json& value) {
   return RequestBody(Kind::json, base::json::dumpJson(value));
@@ -51,6 +95,9 @@ std::string expandPath(std::string_view pathTemplate, const PathArgs& args) {
     bool found = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
       if (args[i].first == name) {
+        if (isDotOrEmptySegment(args[i].second.text()))
+          throw std::invalid_argument("path argument {" + std::string(name) + "} is empty or a dot segment in " +
+                                      std::string(pathTemplate));
         out += base::net::encodePathSegment(args[i].second.text());
         used[i] = true;
         found = true;

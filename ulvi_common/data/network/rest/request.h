@@ -39,6 +39,30 @@ class RequestBody {
   std::string content_;
 };
 
+// Which stored JWT the authentication interceptor sends with a request: its usual choice (the user's JWT
+// of the server, else the kiosk's), or only the one named. The kiosk stream's token request names the
+// kiosk JWT, so a person logged in on the same server does not take it over.
+enum class JwtChoice { automatic, user, kiosk };
+
+// Names the JWT of the operations started while it lives (on this thread), as CancellationScope does
+// for their token:
+//   rest::JwtScope kioskOnly(rest::JwtChoice::kiosk);
+//   auto answer = co_await api->kioskSseurlGet();
+class JwtScope {
+ public:
+  explicit JwtScope(JwtChoice choice);
+  ~JwtScope();
+  JwtScope(const JwtScope&) = delete;
+  JwtScope& operator=(const JwtScope&) = delete;
+
+  // The innermost scope's choice; automatic outside every scope.
+  static JwtChoice current();
+
+ private:
+  JwtChoice choice_;
+  JwtScope* outer_;
+};
+
 // One request as it goes through a client's chain. `path` is the operation's path (placeholders already
 // filled in and encoded), without the base URL; interceptors read and change it, the query and the headers.
 struct Request {
@@ -50,6 +74,8 @@ struct Request {
   std::optional<RequestBody> body;
   // Cancels the HTTP call: the CancellationScope the operation was started in (withTimeout's, say).
   base::async::CancellationToken cancel;
+  // The JWT the authentication interceptor sends (the JwtScope the operation was started in).
+  JwtChoice jwt = JwtChoice::automatic;
 
   // The full URL: joinBaseUrl(baseUrl, path), then "?" and the query string when it is not empty.
   std::string url() const;
@@ -72,7 +98,8 @@ using PathArgs = std::vector<std::pair<std::string, PathValue>>;
 
 // The path template with each {name} replaced by its argument percent-encoded as one path segment, so a
 // "/" or "?" inside an argument stays in that segment. A placeholder without an argument, or an argument
-// without a placeholder, is a programming error: std::invalid_argument.
+// without a placeholder, is a programming error: std::invalid_argument. So is an argument that is empty or
+// a dot segment ("." or "..", also percent-encoded): the HTTP stack would drop it and address another path.
 std::string expandPath(std::string_view pathTemplate, const PathArgs& args);
 
 // Scheme, host and port of `baseUrl` kept; an empty base path gives `path` as is; otherwise the base path

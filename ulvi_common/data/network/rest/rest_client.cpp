@@ -42,6 +42,7 @@ Request RestClient::newRequest(std::string method, std::string_view pathTemplate
   request.body = std::move(body);
   // Operations take no token; the one of the scope they are started in reaches their HTTP call.
   request.cancel = base::async::CancellationScope::current();
+  request.jwt = JwtScope::current();
   return request;
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ulvi {
+
+// The URL as the API log shows it: without its query (a "?…" stands for it), and with the capability tokens
+// that some paths carry (password reset, invitation, event-stream tokens) masked, since the API log may be
+// switched on in the field.
+std::string loggedUrl(std::string_view url);
+
+// The path segments that follow these prefixes are capability tokens.
+inline constexpr std::string_view kTokenPathPrefixes[] = {"/user/pr/", "/user/invitation/", "/short-polling/spsse/",
+                                                          "/kiosk/sse/", "/api/chat/sse/"};
+
+// `path` (no query) with every token segment replaced by "***".
+std::string maskTokenSegments(std::string_view path);
+
+}  // namespace ulvi

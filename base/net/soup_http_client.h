@@ -13,11 +13,11 @@ namespace base::net {
 struct SoupHttpClientOptions {
   // Defaults for requests that do not set their own.
   std::chrono::milliseconds headTimeout{30000};
-  std::chrono::milliseconds bodyTimeout{60000};                // send(): the whole body
+  std::chrono::milliseconds bodyTimeout{60000};  // send(): the whole body
   // openStream(): the longest silence between two chunks before the stream ends with HttpTimeoutError.
   // Two minutes, well above the servers' keep-alive comments; nullopt: streams may stay silent for ever.
   std::optional<std::chrono::milliseconds> streamIdleTimeout = std::chrono::milliseconds(120000);
-  std::size_t maxBodyBytes = kDefaultMaxBodyBytes;             // send(): the largest body read
+  std::size_t maxBodyBytes = kDefaultMaxBodyBytes;  // send(): the largest body read
   int maxRedirects = 10;
   // libsoup's default of 2 per host is too few for parallel polling next to open streams.
   int maxConnsPerHost = 16;

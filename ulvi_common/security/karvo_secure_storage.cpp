@@ -100,8 +100,7 @@ Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::
 
 // Running on the plain store, or having lost the stored logins, is a fault someone must see: printed even with
 // smart printing off.
-void logLoudly(const std::string& message, const std::string& error,
-               SourceLocation loc = SourceLocation::current()) {
+void logLoudly(const std::string& message, const std::string& error, SourceLocation loc = SourceLocation::current()) {
   logger().alwaysError(message, LogError(error), loc);
 }
 

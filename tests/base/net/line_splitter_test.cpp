@@ -75,11 +75,8 @@ TEST(LineSplitter, AnUnfinishedLinePastTheBoundThrows) {
   };
   // Bound of 4 bytes per line; terminators do not count.
   const Case cases[] = {
-      {{"abcd\n"}, false},
-      {{"abcd\r\nabcd"}, false},
-      {{"ab", "cd", "\r", "\n"}, false},
-      {{"abcde"}, true},
-      {{"abc", "de\n"}, true},  // the bound holds across chunks
+      {{"abcd\n"}, false},  {{"abcd\r\nabcd"}, false}, {{"ab", "cd", "\r", "\n"}, false},
+      {{"abcde"}, true},    {{"abc", "de\n"}, true},  // the bound holds across chunks
       {{"a\nabcde"}, true},
   };
   for (const auto& c : cases) {

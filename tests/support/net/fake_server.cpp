@@ -128,7 +128,9 @@ class StreamImpl final : public ServerStream {
   bool open() const override { return !closed_ && !p_->gone; }
 
  private:
-  static void onWrote(SoupServerMessage*, guint size, gpointer self) { static_cast<StreamImpl*>(self)->written_ += size; }
+  static void onWrote(SoupServerMessage*, guint size, gpointer self) {
+    static_cast<StreamImpl*>(self)->written_ += size;
+  }
 
   std::shared_ptr<Pending> p_;
   bool closed_ = false;

@@ -15,9 +15,8 @@ TEST(FleetStoreOwnership, StoreThatHeldRecordsIsFreedAndItsRecordsOutliveItSafel
   w.store();
   auto rs = w.roomset(*care, "rsA", "A");
   auto room = w.room(*care, rs.get(), "a1", 1);
-  base::rx::runInAction([&] {
-    const_cast<base::rx::ObservableList<OrganizationPtr>&>(w.store().organizationList()).push_back(care);
-  });
+  base::rx::runInAction(
+      [&] { const_cast<base::rx::ObservableList<OrganizationPtr>&>(w.store().organizationList()).push_back(care); });
   w.store().setCurrentOrganization(care);
   w.settle();
   ASSERT_EQ(room->roomset(), rs);

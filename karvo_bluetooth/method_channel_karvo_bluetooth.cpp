@@ -129,12 +129,23 @@ void MethodChannelKarvoBluetooth::onDiscoveryEvent(const Value& event) {
   }
 }
 
+// Until a native side exists its "unimplemented" answer reads as "not available" (absent), not as a fault.
+static Task<std::optional<bool>> askFlag(engine::MethodChannel& channel, std::string method) {
+  std::optional<bool> answer;
+  try {
+    answer = asBool(co_await channel.invoke(std::move(method)));
+  } catch (const engine::PlatformException& e) {
+    if (e.code() != engine::kNotImplemented) throw;
+  }
+  co_return answer;
+}
+
 Task<std::optional<bool>> MethodChannelKarvoBluetooth::isAvailable() {
-  co_return asBool(co_await methodChannel_.invoke("isAvailable"));
+  co_return co_await askFlag(methodChannel_, "isAvailable");
 }
 
 Task<std::optional<bool>> MethodChannelKarvoBluetooth::isEnabled() {
-  co_return asBool(co_await methodChannel_.invoke("isEnabled"));
+  co_return co_await askFlag(methodChannel_, "isEnabled");
 }
 
 Task<void> MethodChannelKarvoBluetooth::setAuthSecret(std::string secret) {

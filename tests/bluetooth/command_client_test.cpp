@@ -131,6 +131,36 @@ TEST(BtClientPoolTest, RegistersAsALazySingleton) {
   EXPECT_EQ(locator.get<BtClientStore>(), locator.get<BtClientStore>());
 }
 
+TEST(UlviBtCommandClientTest, BondsWhenNeeded) {
+  {
+    World w;
+    w.plugin.setBondStates(kAddress, {10, 12});
+    auto client = w.store.acquire(kAddress);
+    EXPECT_TRUE(w.run(client, "ifaces", Millis(5000)).output.has_value());
+    EXPECT_EQ(w.plugin.count("bondDevice"), 1);
+    w.store.release(kAddress);
+  }
+  {
+    World w;
+    w.plugin.setBondStates(kAddress, {10, 11, 12});
+    auto client = w.store.acquire(kAddress);
+    EXPECT_EQ(w.run(client, "ifaces", Millis(5000)).error,
+              std::optional<std::string>("Bad state: Pairing did not complete"));
+    EXPECT_EQ(w.plugin.count("connect"), 0);
+    EXPECT_TRUE(w.run(client, "ifaces", Millis(5000)).output.has_value()) << "bonded by the next command";
+    w.store.release(kAddress);
+  }
+  {
+    World w;
+    w.plugin.setBondStates(kAddress, {10});
+    w.plugin.failMethod("bondDevice", engine::PlatformError{"bond_failed", "rejected", engine::Value()});
+    auto client = w.store.acquire(kAddress);
+    EXPECT_EQ(w.run(client, "ifaces", Millis(5000)).error,
+              std::optional<std::string>("Bad state: Pairing failed: bond_failed: rejected"));
+    w.store.release(kAddress);
+  }
+}
+
 TEST(UlviBtCommandClientTest, RefusedRequestsWriteNothing) {
   struct Case {
     const char* verb;

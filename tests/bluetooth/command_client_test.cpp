@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/sys/machine_paths.h"
+#include "karvo_bluetooth/connection.h"
 #include "tests/support/bluetooth/bluetooth_fixture.h"
 #include "tests/support/bluetooth/fake_sensor.h"
 #include "tests/support/drive.h"
@@ -257,6 +258,33 @@ TEST(UlviBtCommandClientTest, BashRunsInTheSensorsFolder) {
   auto r = w.run(client, "bash", Millis(5000), std::string("ls; echo 'it''s'"));
   EXPECT_EQ(r.output, std::optional<std::string>("marker.txt\nits\n"));
   w.store.release(kAddress);
+  std::filesystem::remove_all(folder);
+}
+
+// The support bridge speaks to the shell itself: greeting, secret, "bash", then raw lines.
+TEST(FakeSensorTest, PassthroughFeedsARealShell) {
+  tevra::test::BluetoothFixture f;
+  FakeSensor sensor(f.plugin, kAddress, kSecret);
+  auto folder = std::filesystem::temp_directory_path() / ("tevra-bt-shell-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  sensor.enablePassthrough(folder);
+  auto link = tevra::test::drive(f.scheduler, karvo_bluetooth::BluetoothConnection::toAddress(kAddress));
+  std::string read;
+  auto sub = karvo_bluetooth::ByteInput::listen(link->input(),
+                                                [&](const engine::Bytes& b) { read.append(b.begin(), b.end()); });
+  auto say = [&](const std::string& text) {
+    tevra::test::drive(f.scheduler, link->output()->send(engine::Bytes(text.begin(), text.end())));
+    f.settle();
+  };
+  f.settle();
+  say("auth=" + kSecret + "\r\n");
+  say("bash\r\n");
+  EXPECT_TRUE(sensor.passthroughRunning());
+  say("X=41\n");
+  say("echo $((X+1)) > out.txt; cat out.txt\n");
+  EXPECT_EQ(read, "auth\r\nready\r\n42\n") << "the shell keeps its state between lines";
+  tevra::test::drive(f.scheduler, link->close());
+  EXPECT_FALSE(sensor.passthroughRunning());
   std::filesystem::remove_all(folder);
 }
 

@@ -1,8 +1,11 @@
 #include "tests/support/bluetooth/fake_sensor.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 
 namespace tevra::test {
@@ -29,7 +32,70 @@ FakeSensor::FakeSensor(FakeKarvoBluetoothPlugin& plugin, std::string address, st
   plugin_.attachPeer(address_, this);
 }
 
-FakeSensor::~FakeSensor() { plugin_.attachPeer(address_, nullptr); }
+FakeSensor::~FakeSensor() {
+  stopShell();
+  plugin_.attachPeer(address_, nullptr);
+}
+
+void FakeSensor::enablePassthrough(std::filesystem::path folder) { passthroughFolder_ = std::move(folder); }
+
+void FakeSensor::startShell() {
+  int in[2], out[2];
+  if (::pipe(in) != 0) return;
+  if (::pipe(out) != 0) {
+    ::close(in[0]);
+    ::close(in[1]);
+    return;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(out[1]);
+    if (::chdir(passthroughFolder_->c_str()) != 0) ::_exit(126);
+    ::execlp("bash", "bash", "-s", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  shellPid_ = pid;
+  shellIn_ = in[1];
+  shellOut_ = out[0];
+}
+
+// The line, then a marker echo; everything read up to the marker is that line's output. Blocking on
+// the pipe keeps the result independent of how fast the shell is.
+void FakeSensor::feedShell(const std::string& line) {
+  static const std::string kMarker = "__fake_sensor_turn_done__";
+  const std::string input = line + "\necho " + kMarker + "\n";
+  if (::write(shellIn_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) return;
+  std::string out;
+  std::array<char, 4096> buf{};
+  for (;;) {
+    const auto at = out.find(kMarker + "\n");
+    if (at != std::string::npos) {
+      out.resize(at);
+      break;
+    }
+    const ssize_t n = ::read(shellOut_, buf.data(), buf.size());
+    if (n <= 0) break;
+    out.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  if (!out.empty()) send(out, script.replyDelay);
+}
+
+void FakeSensor::stopShell() {
+  if (shellPid_ <= 0) return;
+  ::close(shellIn_);
+  ::close(shellOut_);
+  ::kill(shellPid_, SIGTERM);
+  ::waitpid(shellPid_, nullptr, 0);
+  shellPid_ = shellIn_ = shellOut_ = -1;
+}
 
 void FakeSensor::on(const std::string& verb, Handler handler) { handlers_[verb] = std::move(handler); }
 
@@ -77,13 +143,26 @@ void FakeSensor::connected(std::int64_t id) {
 }
 
 void FakeSensor::disconnected(std::int64_t id) {
-  if (id_ == id) id_.reset();
+  if (id_ != id) return;
+  id_.reset();
+  stopShell();
 }
 
 void FakeSensor::received(std::int64_t id, const engine::Bytes& bytes) {
   if (id_ != id) return;
   pendingBytes_.append(bytes.begin(), bytes.end());
   for (;;) {
+    if (shellPid_ > 0) {
+      // Raw shell input: lines end with LF, a CR before it is dropped.
+      auto end = pendingBytes_.find('\n');
+      if (end == std::string::npos) return;
+      std::string line = pendingBytes_.substr(0, end);
+      pendingBytes_.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines_.push_back(line);
+      feedShell(line);
+      continue;
+    }
     auto end = pendingBytes_.find("\r\n");
     if (end == std::string::npos) break;
     std::string line = pendingBytes_.substr(0, end);
@@ -106,6 +185,10 @@ void FakeSensor::answer(const std::string& line) {
     return;
   }
   if (!authenticated_) return;
+  if (line == "bash" && passthroughFolder_) {
+    startShell();
+    return;
+  }
   const auto eq = line.find('=');
   const std::string verb = line.substr(0, eq);
   const std::string args = eq == std::string::npos ? std::string() : line.substr(eq + 1);

@@ -47,6 +47,10 @@ class FakeSensor : public FakeBluetoothPeer {
   void on(const std::string& verb, Handler handler);
   // "bash" runs its arguments with `bash -c` in `folder`; the payload is stdout and stderr.
   void enableBash(std::filesystem::path folder);
+  // The bare request line "bash" starts a `bash -s` in `folder`; from then on every line received goes to
+  // its standard input and the output it produced for that line comes back as one chunk.
+  void enablePassthrough(std::filesystem::path folder);
+  bool passthroughRunning() const { return shellPid_ > 0; }
 
   // Every complete line received, the auth answers included.
   const std::vector<std::string>& lines() const { return lines_; }
@@ -66,12 +70,19 @@ class FakeSensor : public FakeBluetoothPeer {
   void send(const std::string& text, base::async::Millis after);
   void answer(const std::string& line);
   void sendReply(const std::string& wire);
+  void startShell();
+  void feedShell(const std::string& line);
+  void stopShell();
 
   FakeKarvoBluetoothPlugin& plugin_;
   std::string address_;
   std::string secret_;
   std::map<std::string, Handler> handlers_;
   std::optional<std::filesystem::path> bashFolder_;
+  std::optional<std::filesystem::path> passthroughFolder_;
+  int shellPid_ = -1;
+  int shellIn_ = -1;
+  int shellOut_ = -1;
   std::optional<std::int64_t> id_;
   std::string pendingBytes_;
   bool authenticated_ = false;

@@ -68,6 +68,23 @@ TEST(BtClientPoolTest, ASplitReplyIsReassembledAndTheGreetingIsAnsweredOnce) {
   auto f = w.run(client, "fail", Millis(5000));
   EXPECT_EQ(f.error, std::optional<std::string>("boom"));
   EXPECT_EQ(f.output, std::nullopt);
+
+  // A refused request leaves the authenticated link as it was.
+  EXPECT_TRUE(w.run(client, "echo", Millis(5000), std::string("a\nb")).error.has_value());
+  EXPECT_EQ(w.run(client, "echo", Millis(5000), std::string("again")).output, std::optional<std::string>("again"));
+  EXPECT_EQ(w.sensor.connections(), 1);
+  EXPECT_EQ(w.sensor.authAnswers(), 1);
+
+  // An input error fails the command and the next one starts on a fresh link.
+  auto pendingCommand = client->runCommand("echo", Millis(5000), std::string("x"));
+  w.sensor.script.replyDelay = Millis(1000);
+  w.scheduler.advance(Millis(10));
+  w.plugin.emitReadError(*w.sensor.connectionId(), "io", "link lost");
+  auto broken = tevra::test::drive(w.scheduler, pendingCommand);
+  EXPECT_EQ(broken.error, std::optional<std::string>("Stream error: io: link lost"));
+  w.sensor.script.replyDelay = Millis(0);
+  EXPECT_EQ(w.run(client, "echo", Millis(5000), std::string("fresh")).output, std::optional<std::string>("fresh"));
+  EXPECT_EQ(w.sensor.connections(), 2);
   w.store.release(kAddress);
 }
 

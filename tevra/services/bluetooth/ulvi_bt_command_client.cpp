@@ -188,13 +188,12 @@ Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis time
 }
 
 Task<void> UlviBtCommandClient::makeReady() {
-  const auto phase = state_.phase.peek();
-  if (link_ && link_->isConnected() &&
-      (phase == UlviBtPhase::ready || phase == UlviBtPhase::executing || phase == UlviBtPhase::streaming))
-    co_return;
+  // A sensor greets once per link, so an authenticated link is reused whatever the last command did
+  // (a refused argument must not cost a ten-second wait for a greeting that never comes again).
+  if (link_ && link_->isConnected() && linkAuthenticated_) co_return;
   co_await bond();
   co_await openLink();
-  if (state_.phase.peek() != UlviBtPhase::ready) co_await authenticate();
+  if (!linkAuthenticated_) co_await authenticate();
 }
 
 Task<void> UlviBtCommandClient::bond() {
@@ -218,6 +217,7 @@ Task<void> UlviBtCommandClient::openLink() {
   if (link_ && !link_->isConnected()) {
     inputSubscription_.cancel();
     link_.reset();
+    linkAuthenticated_ = false;
   }
   bool openedHere = false;
   for (int left = config_.connectAttempts; left > 0;) {
@@ -226,6 +226,7 @@ Task<void> UlviBtCommandClient::openLink() {
     try {
       link_ = co_await karvo_bluetooth::BluetoothConnection::toAddress(address_);
       openedHere = true;
+      linkAuthenticated_ = false;
     } catch (...) {
       failure = std::current_exception();
     }
@@ -283,6 +284,7 @@ Task<void> UlviBtCommandClient::authenticate() {
     co_await closeLink();
     std::rethrow_exception(failure);
   }
+  linkAuthenticated_ = true;
   state_.setPhase(UlviBtPhase::ready, "Ready");
 }
 
@@ -401,9 +403,12 @@ void UlviBtCommandClient::onInputError(const std::string& text) {
   state_.setPhase(UlviBtPhase::error, "Stream error", text);
   failPending("Stream error: " + text);
   failAuth(std::make_exception_ptr(StateError("Stream error: " + text)));
+  // A link whose input failed is not trusted for the next command.
+  closeLink().detach();
 }
 
 void UlviBtCommandClient::onInputDone() {
+  linkAuthenticated_ = false;
   state_.isConnected.set(false);
   state_.setPhase(UlviBtPhase::disconnected, "Connection closed");
   failPending("Connection closed");
@@ -423,6 +428,7 @@ Task<void> UlviBtCommandClient::closeLink() {
   inputSubscription_.cancel();
   auto link = std::move(link_);
   link_.reset();
+  linkAuthenticated_ = false;
   if (link) {
     try {
       co_await link->finish();

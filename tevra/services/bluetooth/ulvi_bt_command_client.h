@@ -93,6 +93,7 @@ class UlviBtCommandClient : public std::enable_shared_from_this<UlviBtCommandCli
   std::optional<std::string> currentVerb_;
   base::async::TimerHandle commandTimer_;
   bool secretNotYetSent_ = false;
+  bool linkAuthenticated_ = false;  // "ready" was received on the current link
   std::shared_ptr<base::async::Completer<void>> auth_;
   base::async::TimerHandle greetingTimer_;
   base::async::TimerHandle readyTimer_;

@@ -63,13 +63,15 @@ TEST(ManualScheduler, ThrowingCallbackIsReportedAndOthersStillRun) {
 TEST(GlibScheduler, PostAfterEveryAndCancelOnTheRealLoop) {
   GlibScheduler s;
   std::vector<std::string> trace;
+  // Read before scheduling: a test thread preempted between the two would otherwise see less than 30 ms.
+  const auto start = s.now();
+  // Posted first: when a stalled loop finds both due, sources of one priority run in the order they came.
+  auto first = s.post([&] { trace.push_back("post"); });
   auto later = s.after(Millis(30), [&] { trace.push_back("after"); });
   auto cancelled = s.after(Millis(10), [&] { trace.push_back("cancelled"); });
   cancelled.cancel();
   int ticks = 0;
   auto tick = s.every(Millis(5), [&] { ++ticks; });
-  auto first = s.post([&] { trace.push_back("post"); });
-  const auto start = s.now();
   // Until the ticker has run twice as well: a loop stalled past 30 ms on a loaded machine runs the due ticker
   // once, not once per missed period.
   ASSERT_TRUE(tevra::test::pumpGlib([&] { return trace.size() == 2 && ticks >= 2; }));

@@ -53,7 +53,8 @@ inline Scripted silentFor(Millis delay) {
 template <class T, class Decode>
 base::async::Task<ulvi::rest::Response<T>> respond(Scripted a, Decode decode) {
   if (a.onSend) a.onSend();
-  if (a.delay) co_await base::async::delay(*a.delay);
+  // A silent server honours the caller's cancellation, so a timed-out call leaves no frame behind.
+  if (a.delay) co_await base::async::delay(*a.delay, base::async::CancellationScope::current());
   if (a.failure) throw std::runtime_error(*a.failure);
   ulvi::rest::Response<T> r;
   r.http.status = a.status;

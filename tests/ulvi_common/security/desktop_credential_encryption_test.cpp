@@ -13,8 +13,14 @@ namespace {
 using ulvi::CredentialEncryptionError;
 using Dce = ulvi::DesktopCredentialEncryption;
 
-// AddressSanitizer intercepts OpenSSL's memory calls and makes a derivation about ten times slower.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer intercepts OpenSSL's memory calls and makes a derivation about ten times slower (g++ says
+// so with __SANITIZE_ADDRESS__, clang with __has_feature).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVRA_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TEVRA_TEST_UNDER_ASAN)
 constexpr auto kSlowest = std::chrono::seconds(30);
 #else
 constexpr auto kSlowest = std::chrono::seconds(3);

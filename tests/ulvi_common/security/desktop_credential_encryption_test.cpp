@@ -21,7 +21,8 @@ using Dce = ulvi::DesktopCredentialEncryption;
 #endif
 #endif
 #if defined(__SANITIZE_ADDRESS__) || defined(TEVRA_TEST_UNDER_ASAN)
-constexpr auto kSlowest = std::chrono::seconds(30);
+// No upper bound there: with the leak check's full unwinding every allocation of OpenSSL is slow.
+constexpr auto kSlowest = std::chrono::hours(1);
 #else
 constexpr auto kSlowest = std::chrono::seconds(3);
 #endif

@@ -269,12 +269,26 @@ TEST(LauncherTest, TheApplicationShowsItsNameAndVersion) {
   fs::create_directory_symlink(TEVRA_BUNDLE_DIR, box.bundle());
   std::string name, version;
   bool saved = false;
-  auto seen = runLauncher(box, {"tevra"}, 800, [&](GtkWindow* window) {
-    auto& w = *Glib::wrap(GTK_WIDGET(window));
-    name = ui::test::find<Gtk::Label>(w, "appName").get_text();
-    version = ui::test::find<Gtk::Label>(w, "appVersion").get_text();
-    saved = ui::test::saveScreenshot(w, fs::path(TEVRA_SCREENSHOT_DIR) / "launcher_desktop.png");
-  });
+  // Until the application has put its screen up: a slow or loaded machine takes longer than any fixed wait.
+  const auto shown = [] {
+    GtkWindow* window = applicationWindow();
+    if (!window) return false;
+    try {
+      ui::test::find<Gtk::Label>(*Glib::wrap(GTK_WIDGET(window)), "appName");
+      return true;
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  auto seen = runLauncher(
+      box, {"tevra"}, 200,
+      [&](GtkWindow* window) {
+        auto& w = *Glib::wrap(GTK_WIDGET(window));
+        name = ui::test::find<Gtk::Label>(w, "appName").get_text();
+        version = ui::test::find<Gtk::Label>(w, "appVersion").get_text();
+        saved = ui::test::saveScreenshot(w, fs::path(TEVRA_SCREENSHOT_DIR) / "launcher_desktop.png");
+      },
+      shown);
   ASSERT_TRUE(seen.sawWindow);
   EXPECT_EQ(name, "Tevra");
   EXPECT_EQ(version, TEVRA_APP_VERSION);

@@ -14,6 +14,7 @@
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
+#include "ulvi_common/utils/trim.h"
 
 namespace ulvi {
 namespace {
@@ -38,14 +39,6 @@ constexpr std::string_view kPrivateWriteScript =
     "umask 077 && cat > \"$1.tmp\" && chmod 600 \"$1.tmp\" && mv -f \"$1.tmp\" \"$1\"";
 
 constexpr std::string_view kConnectionsDir = "/etc/NetworkManager/system-connections";
-
-std::string trim(std::string_view s) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t b = 0, e = s.size();
-  while (b < e && isSpace(s[b])) ++b;
-  while (e > b && isSpace(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 CommandResult fixed(std::string out) {
   CommandResult r;
@@ -425,8 +418,8 @@ base::async::Task<CommandResult> CommandExecutor::runCommand(std::vector<std::st
     base::sys::ProcessOptions options;
     options.stdinText = std::move(stdinText);
     auto r = co_await options_.runner->run(std::move(argv), std::move(options));
-    result.stdOut = trim(r.out);
-    result.stdErr = trim(r.err);
+    result.stdOut = trimmed(r.out);
+    result.stdErr = trimmed(r.err);
     if (r.startFailed) {
       error = r.startError.empty() ? std::string("the program could not be started") : r.startError;
     } else if (r.termSignal != 0) {

@@ -17,6 +17,7 @@
 #include "ulvi_common/services/uuid_v4.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
+#include "ulvi_common/utils/trim.h"
 
 namespace ulvi {
 namespace {
@@ -27,14 +28,6 @@ constexpr std::string_view kProductName = "/sys/class/dmi/id/product_name";
 constexpr std::string_view kProductSerial = "/sys/class/dmi/id/product_serial";
 constexpr std::string_view kRootSerial = "/root/.karvo_serial";
 constexpr std::string_view kLiveCd = "/root/.karvo_livecd";
-
-std::string trim(std::string_view s) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t b = 0, e = s.size();
-  while (b < e && isSpace(s[b])) ++b;
-  while (e > b && isSpace(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -53,13 +46,13 @@ std::optional<std::string> outputOf(const base::sys::ProcessResult& r, std::stri
     smartLogError(std::string(what), "exit code " + std::to_string(r.exitCode));
     return std::nullopt;
   }
-  return trim(r.out);
+  return trimmed(r.out);
 }
 
 }  // namespace
 
 bool DeviceInfoService::isValidSerial(std::string_view candidate) {
-  const std::string s = trim(candidate);
+  const std::string s = trimmed(candidate);
   if (s.empty() || s == "N/A") return false;
   const std::string l = lower(s);
   return l.find("to be filled") == std::string::npos && l.find("default string") == std::string::npos;
@@ -116,7 +109,7 @@ base::async::Task<std::string> DeviceInfoService::getDuid() {
   try {
     const auto path = base::sys::MachinePaths::current().xdgDataHome() / "tevra" / "duid";
     const auto text = base::storage::readFileIfExists(path);
-    id = text ? trim(*text) : std::string();
+    id = text ? trimmed(*text) : std::string();
     if (!id.empty()) {
       smartPrint("DeviceInfoService: Read DUID: " + id);
     } else {
@@ -141,8 +134,8 @@ base::async::Task<std::string> DeviceInfoService::getHostname() {
   auto r = co_await options_.runner->run(std::move(argv));
   if (r.startFailed) {
     name = options_.localHostName().value_or("web_hostname");
-  } else if (r.exitCode == 0 && !trim(r.out).empty()) {
-    name = trim(r.out);
+  } else if (r.exitCode == 0 && !trimmed(r.out).empty()) {
+    name = trimmed(r.out);
   } else {
     smartLogError("DeviceInfoService ERROR getting hostname", "exit code " + std::to_string(r.exitCode));
     name = "unknown_host";
@@ -158,7 +151,7 @@ base::async::Task<std::string> DeviceInfoService::getProductName() {
   try {
     const auto text = base::storage::readFileIfExists(base::sys::MachinePaths::current().resolve(kProductName));
     if (text) {
-      name = trim(*text);
+      name = trimmed(*text);
     } else {
       smartPrint("DeviceInfoService WARN: DMI file not found: " + std::string(kProductName));
       name = "unknown_product_name";
@@ -195,7 +188,7 @@ base::async::Task<std::optional<std::string>> DeviceInfoService::getSerialNumber
       continue;
     }
     if (!text) continue;
-    const std::string value = trim(*text);
+    const std::string value = trimmed(*text);
     if (isValidSerial(value)) {
       smartPrint("Successfully read serial from " + file + ": " + value);
       co_return value;
@@ -210,7 +203,7 @@ base::async::Task<std::optional<std::string>> DeviceInfoService::getSerialNumber
   try {
     const auto text = base::storage::readFileIfExists(base::sys::MachinePaths::current().resolve(kProductSerial));
     if (text && isValidSerial(*text)) {
-      const std::string serial = trim(*text);
+      const std::string serial = trimmed(*text);
       smartPrint("Successfully read serial directly: " + serial);
       co_return serial;
     }
@@ -267,10 +260,10 @@ base::async::Task<std::optional<std::string>> DeviceInfoService::getSerialNumber
   if (r.exitCode != 0) {
     smartPrint("Error running sudo cat command:");
     smartPrint("Exit Code: " + std::to_string(r.exitCode));
-    smartPrint("Stderr: " + trim(r.err));
+    smartPrint("Stderr: " + trimmed(r.err));
     co_return std::nullopt;
   }
-  const std::string serial = trim(r.out);
+  const std::string serial = trimmed(r.out);
   if (!isValidSerial(serial)) {
     smartPrint("sudo cat command succeeded but returned empty or placeholder serial.");
     co_return std::nullopt;
@@ -306,8 +299,8 @@ base::async::Task<std::optional<std::string>> DeviceInfoService::getKernelVersio
 base::async::Task<std::optional<std::string>> DeviceInfoService::getFirmwareVersion() {
   try {
     const auto text = base::storage::readFileIfExists(base::sys::MachinePaths::current().resolve(kLiveCd));
-    if (text && !trim(*text).empty()) {
-      const std::string version = trim(*text);
+    if (text && !trimmed(*text).empty()) {
+      const std::string version = trimmed(*text);
       smartPrint("Successfully read firmware version from .karvo_livecd: " + version);
       co_return version;
     }

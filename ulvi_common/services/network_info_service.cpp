@@ -17,19 +17,12 @@
 #include "base/sys/machine_paths.h"
 #include "base/sys/process_runner.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
+#include "ulvi_common/utils/trim.h"
 
 namespace ulvi {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string trim(std::string_view s) {
-  const auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  std::size_t b = 0, e = s.size();
-  while (b < e && isSpace(s[b])) ++b;
-  while (e > b && isSpace(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 std::vector<std::string> lines(std::string_view text) {
   std::vector<std::string> out;
@@ -150,7 +143,7 @@ std::optional<std::string> NetworkInfoService::macAddressOf(std::string_view nam
   auto text =
       readSysFile(base::sys::MachinePaths::current().resolve("/sys/class/net/" + std::string(name) + "/address"));
   if (!text) return std::nullopt;
-  std::string mac = trim(*text);
+  std::string mac = trimmed(*text);
   if (mac.empty() || mac == kZeroMac) return std::nullopt;
   return mac;
 }
@@ -163,7 +156,7 @@ bool NetworkInfoService::isInterfaceUp(std::string_view name) const {
                path.string());
     return false;
   }
-  std::string state = trim(*text);
+  std::string state = trimmed(*text);
   std::transform(state.begin(), state.end(), state.begin(), [](unsigned char c) { return std::tolower(c); });
   return state == "up" || state == "unknown";
 }
@@ -261,7 +254,7 @@ base::async::Task<std::optional<std::string>> NetworkInfoService::getWifiSSID(st
   if (r.startFailed) {
     smartPrint("NetworkInfoService: iwgetid not available: " + r.startError);
   } else if (r.exitCode == 0) {
-    std::string ssid = trim(r.out);
+    std::string ssid = trimmed(r.out);
     if (!ssid.empty()) {
       smartPrint("NetworkInfoService: Found SSID \"" + ssid + "\" for " + interfaceName + " via iwgetid");
       co_return ssid;
@@ -275,7 +268,7 @@ base::async::Task<std::optional<std::string>> NetworkInfoService::getWifiSSID(st
     for (const auto& line : lines(n.out)) {
       // "oui" is the French locale's "yes". The line says nothing of the interface.
       if (!line.starts_with("yes:") && !line.starts_with("oui:")) continue;
-      std::string ssid = trim(line.substr(line.rfind(':') + 1));
+      std::string ssid = trimmed(line.substr(line.rfind(':') + 1));
       if (!ssid.empty()) {
         smartPrint("NetworkInfoService: Found SSID \"" + ssid + "\" for " + interfaceName + " via nmcli");
         co_return ssid;

@@ -9,16 +9,10 @@
 #include "base/sys/environment.h"
 #include "base/sys/machine_paths.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/trim.h"
 
 namespace tevra::services::bluetooth {
 namespace {
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  return s.substr(i);
-}
 
 std::optional<std::string> fromFile() {
   const auto& paths = base::sys::MachinePaths::current();
@@ -35,7 +29,7 @@ std::optional<std::string> fromFile() {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  auto value = trimmed(text.str());
+  auto value = ulvi::trimmed(text.str());
   if (!isValidBluetoothSecret(value)) {
     ulvi::Logger::instance().user(std::string("Bluetooth secret file ") + kBluetoothSecretFile +
                                   " ignored: it must hold 64 hexadecimal characters");
@@ -56,7 +50,7 @@ bool isValidBluetoothSecret(const std::string& value) {
 std::optional<std::string> loadBluetoothSecret() {
   if (auto v = fromFile()) return v;
   if (auto v = base::sys::Environment::current().get(kBluetoothSecretVariable)) {
-    auto value = trimmed(*v);
+    auto value = ulvi::trimmed(*v);
     if (isValidBluetoothSecret(value)) return value;
     ulvi::Logger::instance().user(std::string(kBluetoothSecretVariable) +
                                   " ignored: it must hold 64 hexadecimal characters");

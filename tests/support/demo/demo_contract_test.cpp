@@ -324,6 +324,87 @@ TEST_F(DemoContractTest, OpenApiEndpointsAndStreamAnswerWhatTheOpenApiClientDeco
   EXPECT_FALSE(room.admissionList.front().alert->isActive());
 }
 
+TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheClientsDecode) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  auto core = api->logistic();
+  const std::string roomOid = openFall("tilleuls").oid;
+
+  // A saved schedule and threshold come back in the room's settings on the next poll.
+  const std::string content = ulvicore::scheduleBuilderContent(Json::array());
+  auto saved = driveGlib(core->roomRoomOidSensorSettingsLongTermMissingTimeRangesPost(
+      roomOid, {.longTermMissingDurationThreshold = 60, .scheduleBuilderContent = content}));
+  ASSERT_TRUE(saved.body && saved.body->data.value_or(false)) << saved.bodyString;
+  for (const auto& rs : corePoll("tilleuls"))
+    for (const auto& room : rs.roomList)
+      if (room.oid == roomOid) {
+        EXPECT_EQ(room.sensor->settings->longTermMissingDurationThreshold, 60);
+        EXPECT_EQ(room.sensor->settings->longTermMissingScheduleDefinition->scheduleBuilderContent, content);
+      }
+
+  // The preview is a JPEG under data.binary; an offline sensor sends none.
+  auto preview = driveGlib(core->roomRoomOidSyncPreviewPost(roomOid, {}));
+  ASSERT_EQ(preview.statusCode(), 200) << preview.bodyString;
+  const auto jpeg = base::crypto::base64Decode(Json::parse(preview.bodyString)["data"]["binary"].get<std::string>());
+  ASSERT_GT(jpeg.size(), 100u);
+  EXPECT_EQ(jpeg[0], 0xFF);
+  EXPECT_EQ(jpeg[1], 0xD8);
+  std::string offline;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls" && room.condition == Condition::offline) offline = oid;
+  EXPECT_EQ(driveGlib(core->roomRoomOidSyncPreviewPost(offline, {})).statusCode(), 503);
+
+  // Statistics over 30 days agree with the alert report over the same range.
+  ulvicore::AlertFilter filter;
+  filter.org = "tilleuls";
+  filter.from = ulvi::wire::DateTime{kNow - 30LL * 24 * 3600 * 1'000'000, true};
+  filter.to = ulvi::wire::DateTime{kNow, true};
+  auto stats = driveGlib(core->reportStatisticsPost(filter));
+  ASSERT_TRUE(stats.body && stats.body->data) << stats.error.value_or(stats.bodyString);
+  const auto& figures = *stats.body->data;
+  std::int64_t be = 0;
+  for (const auto* a : server->state().alertsOf("tilleuls", filter.from->micros, kNow))
+    if (a->type == 4) ++be;
+  EXPECT_EQ(figures.totalBEAlerts, be);
+  EXPECT_FALSE(figures.roomAlerts.empty());
+  EXPECT_EQ(figures.graphData->hourlyDistribution->hours.size(), 24u);
+  filter.showBedExit = false;
+  auto noBedExit = driveGlib(core->reportStatisticsPost(filter));
+  ASSERT_TRUE(noBedExit.body && noBedExit.body->data);
+  EXPECT_EQ(noBedExit.body->data->totalBEAlerts, 0);
+
+  auto open = api->openapi();
+  tokens->setUserJWT(server->openapiUrl(), tokens->getUserJWT(server->logisticUrl()).value_or(""));
+  auto openStats = driveGlib(open->reportStatisticsGet(std::string("tilleuls"), std::nullopt, std::nullopt));
+  EXPECT_TRUE(openStats.body && openStats.body->data && openStats.body->data->statistics_by_roomset)
+      << openStats.error.value_or(openStats.bodyString);
+
+  // Invitations: listed, created, shown to the invited person without a login, accepted once.
+  auto listed = driveGlib(core->userInvitationGet(std::string("tilleuls")));
+  ASSERT_TRUE(listed.body) << listed.error.value_or(listed.bodyString);
+  EXPECT_EQ(listed.body->data.size(), 2u);
+  auto made = driveGlib(core->userInvitationPut(
+      {.email = "Nouveau@tilleuls.demo.example", .targetOrganizationLabel = "tilleuls", .targetRole = 2}));
+  ASSERT_TRUE(made.body && made.body->data && made.body->data->token) << made.bodyString;
+  const std::string token = *made.body->data->token;
+  auto again = driveGlib(core->userInvitationPut(
+      {.email = "infirmier@tilleuls.demo.example", .targetOrganizationLabel = "tilleuls", .targetRole = 2}));
+  EXPECT_EQ(again.statusCode(), 409);
+  tokens->setUserJWT(server->logisticUrl(), "");
+  auto info = driveGlib(core->userInvitationTokenGet(token));
+  ASSERT_TRUE(info.body && info.body->data) << info.bodyString;
+  EXPECT_EQ(info.body->data->email, "nouveau@tilleuls.demo.example");
+  auto accepted = driveGlib(
+      core->userInvitationTokenPost(token, {.firstname = "Nora", .lastname = "Nieuw", .password = "choisi-27!"}));
+  ASSERT_TRUE(accepted.body && accepted.body->data.value_or(false)) << accepted.bodyString;
+  EXPECT_EQ(driveGlib(core->userInvitationTokenPost(token, {.password = "choisi-27!"})).statusCode(), 404);
+  // The new account signs in with the password it chose.
+  auto first = driveGlib(core->userAuthenticatePost(
+      {.username = "nouveau@tilleuls.demo.example", .password = "choisi-27!", .organizationLabel = "*"}));
+  EXPECT_EQ(first.statusCode(), 200) << first.bodyString;
+}
+
 TEST_F(DemoContractTest, KioskDiscoveryHandsOutTheKioskAccountEncryptedForTheKeyOfTheRun) {
   onGlib.emplace(glib);
   startClients();

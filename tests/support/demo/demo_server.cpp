@@ -12,14 +12,21 @@
 #include "base/sys/clock.h"
 #include "base/sys/random.h"
 #include "tests/support/demo/demo_kiosk_key.h"
+#include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_wire.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
@@ -271,7 +278,8 @@ struct DemoServer::Impl {
     const DemoUser* user = state.user(name);
     const bool orgOk = user && (body.organizationLabel.empty() || body.organizationLabel == "*" ||
                                 body.organizationLabel == user->organizationLabel || user->role == 5);
-    if (!user || body.password != opt.password || !orgOk) return failure(401, "wrong user name or password");
+    const std::string& expected = user && !user->password.empty() ? user->password : opt.password;
+    if (!user || body.password != expected || !orgOk) return failure(401, "wrong user name or password");
     const std::string jwt = fakeJwt(user->oid, now());
     sessions[jwt] = Session{user->username, user->organizationLabel, user->role};
     ulvicore::UserAuthenticateAnswer answer;
@@ -432,6 +440,184 @@ struct DemoServer::Impl {
     return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
   }
 
+  // A schedule saved for one detection: the room's settings hold it from then on, as the next poll shows.
+  Reply saveSchedule(const RecordedRequest& req, std::string DemoRoom::*content, std::int64_t DemoRoom::*threshold) {
+    std::string text;
+    std::optional<std::int64_t> limit;
+    if (threshold) {
+      const auto body = readBody<ulvicore::PostTimeRangesAndThresholdRequest>(req);
+      text = body.scheduleBuilderContent;
+      limit = body.longTermMissingDurationThreshold;
+    } else {
+      text = readBody<ulvicore::PostScheduleRequest>(req).scheduleBuilderContent;
+    }
+    if (!text.empty() && !base::json::tryParseJsonLenient(text)) return failure(400, "schedule content is not JSON");
+    DemoRoom* room = writableRoom(req, Home::core);
+    if (!room) return failure(404, "no such room");
+    room->*content = text;
+    if (limit) room->*threshold = *limit;
+    state.touch(*room);
+    publishRoom(*room);
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
+  Reply openapiSchedule(const RecordedRequest& req) {
+    const auto body = readBody<openapi::PostScheduleRequest>(req);
+    DemoRoom* room = writableRoom(req, Home::openapi);
+    if (!room) return failure(404, "no such room");
+    room->openapiBedExitRanges = body.toJson()["bedExitTimeRanges"].dump();
+    state.touch(*room);
+    publishRoom(*room);
+    return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
+  }
+
+  // The sensor's view of the room as its condition stands; an offline sensor cannot send one.
+  Reply preview(const RecordedRequest& req, Home home) {
+    DemoRoom* room = writableRoom(req, home);
+    if (!room) return failure(404, "no such room");
+    if (room->condition == Condition::offline) return failure(503, "the sensor is offline");
+    const Json data = {{"binary", base::crypto::base64Encode(previewJpeg(room->condition))}, {"mime", "image/jpeg"}};
+    return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+  }
+
+  // The alerts the statistics count: an organization's between two instants, narrowed by the filter.
+  std::vector<const DemoAlert*> statisticsRows(const std::string& org, std::optional<ulvi::wire::DateTime> from,
+                                               std::optional<ulvi::wire::DateTime> to,
+                                               const ulvicore::AlertFilter* filter) {
+    const std::int64_t since = from ? from->micros : now() - 30LL * 24 * 60 * kMinute;
+    auto rows = state.alertsOf(org, since, to ? to->micros : now());
+    if (!filter) return rows;
+    auto shown = [&](const DemoAlert& a) {
+      auto on = [](const std::optional<bool>& flag) { return flag.value_or(true); };
+      if (a.type == 5 && !on(filter->showFall)) return false;
+      if (a.type == 4 && !on(filter->showBedExit)) return false;
+      if (a.type == 7 && !on(filter->showLTM)) return false;
+      if (a.type == 11 && !on(filter->showNBR)) return false;
+      if (!a.trueAlert && !on(filter->showFA)) return false;
+      auto listed = [](const std::optional<std::vector<std::string>>& list, const std::string& v) {
+        return !list || list->empty() || std::find(list->begin(), list->end(), v) != list->end();
+      };
+      return listed(filter->roomFilterValues, a.roomOid) && listed(filter->roomSetFilterValues, a.roomsetOid);
+    };
+    std::erase_if(rows, [&](const DemoAlert* a) { return !shown(*a); });
+    return rows;
+  }
+
+  Reply coreStatistics(const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::AlertFilter>(req);
+    const std::string org = organizationFor(*session(req), body.org.value_or(""));
+    if (org.empty()) return failure(403, "not an organization of this account");
+    const Json figures = statisticsJson(state, statisticsRows(org, body.from, body.to, &body), false);
+    return record(ulvicore::ULVIResponseStatisticsResponse{.data = ulvicore::StatisticsResponse::fromJson(figures),
+                                                           .status = 200});
+  }
+
+  Reply openapiStatistics(const RecordedRequest& req) {
+    const std::string org = organizationFor(*session(req), queryValue(req.query, "org"));
+    if (org.empty()) return failure(403, "not an organization of this account");
+    const Json figures = statisticsJson(state,
+                                        statisticsRows(org, ulvi::wire::parseDateTime(queryValue(req.query, "since")),
+                                                       ulvi::wire::parseDateTime(queryValue(req.query, "to")), nullptr),
+                                        true);
+    return record(
+        openapi::ULVIResponseStatisticsModel{.data = openapi::StatisticsModel::fromJson(figures), .status = 200});
+  }
+
+  // Administrators and the maker's staff manage invitations; carers and kiosks do not.
+  static bool mayInvite(const Session& s) { return s.role == 4 || s.role == 5 || s.role == 11; }
+
+  Json invitationJson(const DemoInvitation& i) const {
+    ulvicore::GetInvitationsAnwser row;
+    row.oid = i.oid;
+    row.creatorUserOid = i.creatorOid;
+    row.email = i.email;
+    row.targetOrganizationLabel = i.organizationLabel;
+    row.targetRole = i.role;
+    row.targetRoomsets = i.roomsetOids;
+    row.targetLanguage = i.language;
+    row.createdAt = utc(i.createdAt);
+    row.expiresAt = utc(i.expiresAt);
+    row.isUsed = i.usedAt.has_value();
+    if (i.usedAt) row.usedAt = utc(*i.usedAt);
+    return row.toJson();
+  }
+
+  Reply listInvitations(const RecordedRequest& req) {
+    const Session& s = *session(req);
+    if (!mayInvite(s)) return failure(403, "not allowed to manage invitations");
+    const std::string org = organizationFor(s, queryValue(req.query, "organizationLabel"));
+    Json list = Json::array();
+    for (const auto& i : state.invitations)
+      if (i.organizationLabel == org) list.push_back(invitationJson(i));
+    return Reply::json(Json{{"status", 200}, {"data", list}}.dump());
+  }
+
+  Reply createInvitation(const RecordedRequest& req, Home home) {
+    DemoInvitation request;
+    if (home == Home::core) {
+      const auto body = readBody<ulvicore::CreateInvitationRequest>(req);
+      request.email = body.email;
+      request.organizationLabel = body.targetOrganizationLabel;
+      request.role = static_cast<int>(body.targetRole);
+      request.language = body.targetLanguage;
+      request.roomsetOids = body.targetRoomsets;
+    } else {
+      const auto body = readBody<openapi::CreateInvitationRequest>(req);
+      request.email = body.email;
+      request.organizationLabel = body.targetOrganizationLabel;
+      request.role = static_cast<int>(body.targetRole);
+      request.language = body.targetLanguage;
+      request.roomsetOids = body.targetRoomsets;
+    }
+    const Session& s = *session(req);
+    if (!mayInvite(s)) return failure(403, "not allowed to manage invitations");
+    if (organizationFor(s, request.organizationLabel) != request.organizationLabel || request.organizationLabel.empty())
+      return failure(403, "not an organization of this account");
+    if (request.email.find('@') == std::string::npos) return failure(400, "not an e-mail address");
+    std::transform(request.email.begin(), request.email.end(), request.email.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (state.user(request.email)) return failure(409, "this address already has an account");
+    if (const DemoUser* creator = state.user(s.username)) request.creatorOid = creator->oid;
+    const DemoInvitation& made = state.invite(request, now());
+    log("invitation for " + made.email + " to " + made.organizationLabel);
+    return record(ulvicore::ULVIResponseCreateInvitationAnswer{
+        .data = ulvicore::CreateInvitationAnswer{.success = true, .token = made.token}, .status = 200});
+  }
+
+  Reply invitationInfo(const RecordedRequest& req) {
+    const DemoInvitation* i = state.invitation(lastSegment(req.path));
+    if (!i || i->usedAt || i->expiresAt < now()) return failure(404, "no open invitation for this link");
+    static const std::map<int, std::string> kRoles{
+        {2, "Carer"}, {3, "Doctor"}, {4, "Administrator"}, {11, "Medical administrator"}};
+    const DemoOrganization* org = state.organization(i->organizationLabel);
+    ulvicore::InvitationInfo info;
+    info.token = i->token;
+    info.organizationLabel = i->organizationLabel;
+    info.organizationName = org ? org->displayName : i->organizationLabel;
+    info.roleName = kRoles.contains(i->role) ? kRoles.at(i->role) : std::to_string(i->role);
+    info.email = i->email;
+    info.expiresAt = utc(i->expiresAt);
+    info.preferredLanguage = i->language;
+    return record(ulvicore::ULVIResponseInvitationInfo{.data = info, .status = 200});
+  }
+
+  Reply acceptInvitation(const RecordedRequest& req, Home home) {
+    std::string first, last, password;
+    if (home == Home::core) {
+      const auto body = readBody<ulvicore::ProcessInvitationRequest>(req);
+      first = body.firstname, last = body.lastname, password = body.password;
+    } else {
+      const auto body = readBody<openapi::ProcessInvitationRequest>(req);
+      first = body.firstname, last = body.lastname, password = body.password;
+    }
+    if (password.size() < 8) return failure(400, "the password is too short");
+    const DemoUser* user = state.acceptInvitation(lastSegment(req.path), first, last, now());
+    if (!user) return failure(404, "no open invitation for this link");
+    state.users.back().password = password;
+    log("invitation accepted: account " + user->username + " created");
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
   Reply discover(const RecordedRequest& req) {
     (void)readBody<ulvicore::KioskDiscoverRequest>(req);
     if (!kioskKey) return failure(403, "kiosk discovery is off (start the server with --kiosk)");
@@ -540,6 +726,24 @@ struct DemoServer::Impl {
            [this, sw, value](const RecordedRequest& req) { return detection(req, Home::core, sw.flag, value); });
       }
     }
+    on(kind, "POST", "/room/*/sensor/settings/bed-exit-time-ranges",
+       [this](const RecordedRequest& req) { return saveSchedule(req, &DemoRoom::bedExitSchedule, nullptr); });
+    on(kind, "POST", "/room/*/sensor/settings/long-term-missing-time-ranges", [this](const RecordedRequest& req) {
+      return saveSchedule(req, &DemoRoom::longTermMissingSchedule, &DemoRoom::longTermMissingThreshold);
+    });
+    on(kind, "POST", "/room/*/sensor/settings/no-bed-return-time-ranges", [this](const RecordedRequest& req) {
+      return saveSchedule(req, &DemoRoom::noBedReturnSchedule, &DemoRoom::noBedReturnThreshold);
+    });
+    on(kind, "POST", "/room/*/sync-preview", [this](const RecordedRequest& req) { return preview(req, Home::core); });
+    on(kind, "POST", "/report/statistics", [this](const RecordedRequest& req) { return coreStatistics(req); });
+    on(kind, "GET", "/user/invitation", [this](const RecordedRequest& req) { return listInvitations(req); });
+    on(kind, "PUT", "/user/invitation",
+       [this](const RecordedRequest& req) { return createInvitation(req, Home::core); });
+    on(
+        kind, "GET", "/user/invitation/*", [this](const RecordedRequest& req) { return invitationInfo(req); }, true);
+    on(
+        kind, "POST", "/user/invitation/*",
+        [this](const RecordedRequest& req) { return acceptInvitation(req, Home::core); }, true);
     on(kind, "GET", "/org_notifications/*", [this](const RecordedRequest& req) {
       const std::string org = organizationFor(*session(req), lastSegment(req.path));
       std::vector<ulvicore::NotificationChannelDto> out;
@@ -662,6 +866,19 @@ struct DemoServer::Impl {
     });
     on(kind, "POST", "/room/*/take-in-charge",
        [this](const RecordedRequest& req) { return takeInCharge(req, Home::openapi); });
+    on(kind, "POST", "/room/*/sensor/settings/bed-exit-time-ranges",
+       [this](const RecordedRequest& req) { return openapiSchedule(req); });
+    on(kind, "POST", "/room/*/sync-preview",
+       [this](const RecordedRequest& req) { return preview(req, Home::openapi); });
+    on(kind, "GET", "/report/statistics", [this](const RecordedRequest& req) { return openapiStatistics(req); });
+    on(kind, "GET", "/user/invitation", [this](const RecordedRequest& req) { return listInvitations(req); });
+    on(kind, "PUT", "/user/invitation",
+       [this](const RecordedRequest& req) { return createInvitation(req, Home::openapi); });
+    on(
+        kind, "GET", "/user/invitation/*", [this](const RecordedRequest& req) { return invitationInfo(req); }, true);
+    on(
+        kind, "POST", "/user/invitation/*",
+        [this](const RecordedRequest& req) { return acceptInvitation(req, Home::openapi); }, true);
     for (bool value : {true, false}) {
       on(kind, "POST", std::string("/room/*/sensor/settings/enabled-") + (value ? "on" : "off"),
          [this, value](const RecordedRequest& req) {
@@ -761,6 +978,9 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
     i.kioskKey->writePrivatePem(*i.opt.kioskKeyPath);
     i.log("kiosk discovery key written to " + *i.opt.kioskKeyPath);
   }
+  // The preview frames are made once, at start.
+  for (Condition c : {Condition::sleeping, Condition::walking, Condition::sitting, Condition::fall})
+    (void)previewJpeg(c);
   i.routeOpenapi();
   i.routeCore(Kind::logistic);
   i.routeCore(Kind::broker);

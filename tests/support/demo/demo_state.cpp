@@ -178,7 +178,8 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
     // Users of the listed roles, and the notification channels, a message and a Wi-Fi configuration.
     const std::string domain = std::string(plan.label) + ".demo.example";
     auto addUser = [&](const std::string& name, int role) {
-      DemoUser u{newOid("user"), name + "@" + domain, rng.pick(kFirstNames), rng.pick(kLastNames), role, plan.label, 1};
+      DemoUser u{
+          newOid("user"), name + "@" + domain, rng.pick(kFirstNames), rng.pick(kLastNames), role, plan.label, 1, {}};
       users.push_back(u);
     };
     if (plan.maker) {
@@ -248,6 +249,76 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
   }
   std::stable_sort(alerts.begin(), alerts.end(),
                    [](const auto& x, const auto& y) { return x.createdAt < y.createdAt; });
+
+  // Added after the rest, from a generator of their own, so the fixture above stays what it was.
+  Rng extra(seed ^ 0x5EEDu);
+  for (auto& [oid, room] : rooms) {
+    if (organization(room.organizationLabel)->maker) continue;
+    const auto pick = extra.below(4);
+    if (organization(room.organizationLabel)->home == Home::openapi) {
+      // Bed exit watched at night only, every day.
+      if (pick == 0)
+        room.openapiBedExitRanges =
+            R"([{"startHourLocalTime":21,"startMinuteLocalTime":0,"endHourLocalTime":7,"endMinuteLocalTime":0}])";
+      continue;
+    }
+    static const char* kNight =
+        R"({"alwaysEnabled":false,"items":[{"enableAllDays":true,"enabledDays":[1,2,3,4,5,6,7],)"
+        R"("startTime":"21:00","endTime":"07:00","start_hour":21,"start_minute":0,"end_hour":7,"end_minute":0,)"
+        R"("alwaysEnabled":false}]})";
+    static const char* kAlways = R"({"alwaysEnabled":true,"items":null})";
+    if (pick == 0) room.bedExitSchedule = kNight;
+    if (pick == 1) room.longTermMissingSchedule = kAlways;
+    if (pick == 2) {
+      room.noBedReturnSchedule = kNight;
+      room.noBedReturnThreshold = 30;
+    }
+  }
+  for (const auto& org : organizations) {
+    if (org.maker) continue;
+    const DemoUser* admin = user("admin@" + org.label + ".demo.example");
+    const auto sets = roomsetsOf(org.label);
+    DemoInvitation open;
+    open.creatorOid = admin ? admin->oid : std::string();
+    open.email = "nouvelle.recrue@" + org.label + ".demo.example";
+    open.organizationLabel = org.label;
+    open.role = 2;
+    if (!sets.empty()) open.roomsetOids = {sets.front()->oid};
+    invite(open, now - 2 * kDay);
+    DemoInvitation used = open;
+    used.email = "ancien.stagiaire@" + org.label + ".demo.example";
+    used.role = 3;
+    used.roomsetOids.clear();
+    invite(used, now - 20 * kDay).usedAt = now - 19 * kDay;
+  }
+}
+
+DemoInvitation& DemoState::invite(const DemoInvitation& request, std::int64_t now) {
+  DemoInvitation inv = request;
+  inv.oid = newOid("inv");
+  char token[40];
+  // Readable in logs of the demo only; real tokens are the server's secret.
+  std::snprintf(token, sizeof token, "demo-invite-%06llx", static_cast<unsigned long long>(counter_));
+  inv.token = token;
+  inv.createdAt = now;
+  inv.expiresAt = now + 7 * kDay;
+  invitations.push_back(std::move(inv));
+  return invitations.back();
+}
+
+DemoInvitation* DemoState::invitation(const std::string& token) {
+  for (auto& i : invitations)
+    if (i.token == token) return &i;
+  return nullptr;
+}
+
+const DemoUser* DemoState::acceptInvitation(const std::string& token, const std::string& firstName,
+                                            const std::string& lastName, std::int64_t now) {
+  DemoInvitation* inv = invitation(token);
+  if (!inv || inv->usedAt || inv->expiresAt < now || user(inv->email)) return nullptr;
+  inv->usedAt = now;
+  users.push_back(DemoUser{newOid("user"), inv->email, firstName, lastName, inv->role, inv->organizationLabel, 1, {}});
+  return &users.back();
 }
 
 const DemoOrganization* DemoState::organization(const std::string& label) const {

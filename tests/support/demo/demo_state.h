@@ -84,6 +84,15 @@ struct DemoRoom {
   bool longTermMissingDetection = true;
   bool noBedReturnDetection = false;
   bool followUp = false;
+  // Detection schedules as the room's sensor settings hold them: the builder's content text (empty: none
+  // saved) and the two duration thresholds in minutes. Open API rooms keep their bed-exit ranges as the
+  // JSON text of the list they were sent.
+  std::string bedExitSchedule;
+  std::string longTermMissingSchedule;
+  std::int64_t longTermMissingThreshold = 45;
+  std::string noBedReturnSchedule;
+  std::int64_t noBedReturnThreshold = 20;
+  std::string openapiBedExitRanges;
 };
 
 struct DemoUser {
@@ -94,6 +103,7 @@ struct DemoUser {
   int role = 2;
   std::string organizationLabel;
   std::int64_t version = 1;
+  std::string password;  // empty: the demo password
 };
 
 struct DemoChannel {
@@ -117,6 +127,21 @@ struct DemoWifi {
   std::string ssid;
 };
 
+// An invitation to join an organization; `token` is what the invitation link carries.
+struct DemoInvitation {
+  std::string oid;
+  std::string token;
+  std::string creatorOid;
+  std::string email;
+  std::string organizationLabel;
+  int role = 2;
+  std::string language = "fr";
+  std::vector<std::string> roomsetOids;
+  std::int64_t createdAt{};
+  std::int64_t expiresAt{};
+  std::optional<std::int64_t> usedAt;
+};
+
 class DemoState {
  public:
   // The fixture for `seed`, with its history ending at `nowMicros` (microseconds since the epoch).
@@ -130,6 +155,7 @@ class DemoState {
   std::vector<DemoChannel> channels;
   std::vector<DemoMessage> messages;
   std::vector<DemoWifi> wifi;
+  std::vector<DemoInvitation> invitations;
 
   const DemoOrganization* organization(const std::string& label) const;
   DemoRoom* room(const std::string& oid);
@@ -150,6 +176,13 @@ class DemoState {
   // The room back to an ordinary posture.
   void settle(const std::string& roomOid, Condition posture, std::int64_t nowMicros);
   void touch(DemoRoom& room);
+  // A new invitation, open for seven days.
+  DemoInvitation& invite(const DemoInvitation& request, std::int64_t nowMicros);
+  DemoInvitation* invitation(const std::string& token);
+  // The invited person's account, created from an open invitation; null when the token is unknown, used
+  // or expired, or the address already has an account.
+  const DemoUser* acceptInvitation(const std::string& token, const std::string& firstName, const std::string& lastName,
+                                   std::int64_t nowMicros);
 
   // A new identifier, unique in this state.
   std::string newOid(const std::string& prefix);

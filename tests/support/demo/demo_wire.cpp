@@ -1,5 +1,10 @@
 #include "tests/support/demo/demo_wire.h"
 
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <map>
+
 #include "base/json/json.h"
 
 namespace tevra::demo {
@@ -42,7 +47,138 @@ std::string roomsetLabel(DemoState& state, const std::string& oid) {
   return rs ? rs->label : std::string();
 }
 
+const char* kindKey(int type) {
+  switch (type) {
+    case 4:
+      return "be";
+    case 7:
+      return "ltm";
+    case 11:
+      return "nbr";
+    default:
+      return "fall";
+  }
+}
+
+base::json::Json timeData(double micros) {
+  auto seconds = static_cast<std::int64_t>(std::llround(micros / 1e6));
+  const std::int64_t days = seconds / 86400;
+  seconds %= 86400;
+  const std::int64_t hours = seconds / 3600;
+  seconds %= 3600;
+  return {{"days", days}, {"hours", hours}, {"minutes", seconds / 60}, {"seconds", seconds % 60}};
+}
+
+base::json::Json simpleStats(std::vector<double> values) {
+  if (values.empty()) return {{"average", timeData(0)}, {"median", timeData(0)}, {"standardDeviation", timeData(0)}};
+  std::sort(values.begin(), values.end());
+  double sum = 0;
+  for (double v : values) sum += v;
+  const double mean = sum / static_cast<double>(values.size());
+  double var = 0;
+  for (double v : values) var += (v - mean) * (v - mean);
+  const double median =
+      values.size() % 2 ? values[values.size() / 2] : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+  return {{"average", timeData(mean)},
+          {"median", timeData(median)},
+          {"standardDeviation", timeData(std::sqrt(var / static_cast<double>(values.size())))}};
+}
+
+std::string dayKey(std::int64_t micros) {
+  const std::time_t t = static_cast<std::time_t>(micros / 1'000'000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT00:00:00Z", &tm);
+  return buf;
+}
+
+int hourOf(std::int64_t micros) { return static_cast<int>((micros / 1'000'000 / 3600) % 24); }
+
+// The two charts of a set of alerts.
+base::json::Json graphData(const std::vector<const DemoAlert*>& rows) {
+  std::map<std::string, std::map<std::string, int>> perDay;  // kind -> day -> count
+  std::map<std::string, std::vector<std::int64_t>> perHour;
+  std::vector<std::string> dates;
+  for (const char* k : {"fall", "be", "ltm", "nbr"}) perHour[k] = std::vector<std::int64_t>(24, 0);
+  for (const DemoAlert* a : rows) {
+    const std::string day = dayKey(a->createdAt);
+    if (std::find(dates.begin(), dates.end(), day) == dates.end()) dates.push_back(day);
+    ++perDay[kindKey(a->type)][day];
+    ++perHour[kindKey(a->type)][hourOf(a->createdAt)];
+  }
+  std::sort(dates.begin(), dates.end());
+  base::json::Json history = {{"dates", dates}};
+  base::json::Json hourly = {{"hours", base::json::Json::array()}};
+  for (int h = 0; h < 24; ++h) hourly["hours"].push_back(std::to_string(h));
+  for (const char* k : {"fall", "be", "ltm", "nbr"}) {
+    base::json::Json counts = base::json::Json::object();
+    for (const auto& [day, n] : perDay[k]) counts[day] = n;
+    history[k] = counts;
+    hourly[k] = perHour[k];
+  }
+  return {{"eventHistory", history}, {"hourlyDistribution", hourly}};
+}
+
 }  // namespace
+
+base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAlert*>& rows, bool byRoomset) {
+  std::int64_t falls = 0, be = 0, ltm = 0, nbr = 0;
+  std::vector<double> alertTimes, callTimes;
+  std::map<std::string, std::vector<const DemoAlert*>> perRoom, perRoomset;
+  for (const DemoAlert* a : rows) {
+    switch (a->type) {
+      case 4:
+        ++be;
+        break;
+      case 7:
+        ++ltm;
+        break;
+      case 11:
+        ++nbr;
+        break;
+      default:
+        if (a->trueAlert) ++falls;
+    }
+    if (a->handledAt) {
+      const auto taken = static_cast<double>(*a->handledAt - a->createdAt);
+      alertTimes.push_back(taken);
+      callTimes.push_back(std::max(0.0, taken - static_cast<double>(a->calls - 1) * kMinute));
+    }
+    perRoom[a->roomOid].push_back(a);
+    perRoomset[a->roomsetOid].push_back(a);
+  }
+  base::json::Json rooms = base::json::Json::array();
+  for (const auto& [oid, list] : perRoom) {
+    const DemoRoom* room = state.room(oid);
+    const DemoRoomset* rs = room ? state.roomset(room->roomsetOid) : nullptr;
+    std::int64_t f = 0, b = 0, l = 0, n = 0;
+    for (const DemoAlert* a : list) (a->type == 4 ? b : a->type == 7 ? l : a->type == 11 ? n : f) += 1;
+    rooms.push_back({{"roomOid", oid},
+                     {"roomName", room ? room->label : std::string()},
+                     {"roomsetOid", rs ? rs->oid : std::string()},
+                     {"roomsetLabel", rs ? rs->label : std::string()},
+                     {"estimatedFallsCount", f},
+                     {"fallRate", timeData(f > 0 ? 90.0 * 24 * 60 * kMinute / static_cast<double>(f) : 0)},
+                     {"totalBEAlerts", b},
+                     {"totalLTMAlerts", l},
+                     {"totalNBRAlerts", n}});
+  }
+  base::json::Json out = {{"estimatedFallsCount", falls},
+                          {"totalBEAlerts", be},
+                          {"totalLTMAlerts", ltm},
+                          {"totalNBRAlerts", nbr},
+                          {"callResponseTime", simpleStats(callTimes)},
+                          {"alertResponseTime", simpleStats(alertTimes)},
+                          {"roomAlerts", rooms},
+                          {"graphData", graphData(rows)}};
+  if (byRoomset) {
+    base::json::Json sets = base::json::Json::object();
+    for (const auto& [oid, list] : perRoomset) sets[oid] = {{"graphData", graphData(list)}};
+    out["statistics_by_roomset"] = sets;
+  }
+  return out;
+}
 
 ulvi::wire::DateTime utc(std::int64_t micros) { return ulvi::wire::DateTime{micros, true}; }
 
@@ -117,9 +253,16 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
   settings.enableFallDetection = room.fallDetection;
   settings.enableBedExitDetection = room.bedExitDetection;
   settings.enableLongTermMissingDetection = room.longTermMissingDetection;
-  settings.longTermMissingDurationThreshold = 45;
+  settings.longTermMissingDurationThreshold = room.longTermMissingThreshold;
   settings.enableNoBedReturnDetection = room.noBedReturnDetection;
-  settings.noBedReturnDurationThreshold = 20;
+  settings.noBedReturnDurationThreshold = room.noBedReturnThreshold;
+  auto schedule = [](const std::string& content) -> std::optional<ulvicore::ScheduleDefinition> {
+    if (content.empty()) return std::nullopt;
+    return ulvicore::ScheduleDefinition::ofContent(content);
+  };
+  settings.bedExitScheduleDefinition = schedule(room.bedExitSchedule);
+  settings.longTermMissingScheduleDefinition = schedule(room.longTermMissingSchedule);
+  settings.noBedReturnScheduleDefinition = schedule(room.noBedReturnSchedule);
   settings.enableFollowUp = room.followUp;
   settings.environmentType = "room";
   ulvicore::RoomSensor sensor;
@@ -272,6 +415,12 @@ openapi::Room openapiRoom(DemoState& state, const DemoRoom& room) {
   settings.enabled = room.fallDetection;
   settings.enableBedExitDetection = room.bedExitDetection;
   settings.enableFollowUp = room.followUp;
+  if (!room.openapiBedExitRanges.empty()) {
+    std::vector<openapi::RoomSensorSettings::TimeRangeItem> ranges;
+    for (const auto& item : base::json::Json::parse(room.openapiBedExitRanges))
+      ranges.push_back(openapi::RoomSensorSettings::TimeRangeItem::fromJson(item));
+    settings.bedExitTimeRanges = std::move(ranges);
+  }
   settings.environmentType = "room";
   openapi::RoomSensor sensor;
   sensor.status = room.condition != Condition::offline;

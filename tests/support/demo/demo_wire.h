@@ -31,6 +31,11 @@ openapi::Room openapiRoom(DemoState& state, const DemoRoom& room);
 openapi::PutRoomsetCreateRequest openapiRoomset(DemoState& state, const DemoRoomset& roomset);
 openapi::NGAlert openapiAlertRow(DemoState& state, const DemoAlert& alert);
 
+// The alert statistics of `rows` in the shape both servers answer: totals per kind, response times, the
+// figures per room and the two charts (per day, as ISO date-times at midnight UTC, and per hour of the day,
+// UTC). With `byRoomset`, also the open API's "statistics_by_roomset" (each roomset's chart data).
+base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAlert*>& rows, bool byRoomset);
+
 // The front-state code (the shared state table) a room shows.
 int frontStateOf(const DemoRoom& room);
 

@@ -405,6 +405,83 @@ TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheC
   EXPECT_EQ(first.statusCode(), 200) << first.bodyString;
 }
 
+TEST_F(DemoContractTest, RoomRoomsetUserAndChannelEditsShowInPollsAndStreams) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  auto core = api->logistic();
+  auto url =
+      driveGlib(core->shortPollingSpsseurlPost({.fingerprint = "", .organizationLabel = "tilleuls", .tool = "tevra"}));
+  ASSERT_TRUE(url.body && url.body->url);
+  auto stream = openStream(server->logisticUrl() + "/short-polling/spsse/" + *url.body->url);
+  EXPECT_EQ(stream.next()["type"], "idle");
+
+  // A room renamed and moved to the front of another care unit.
+  const auto before = corePoll("tilleuls");
+  const std::string roomOid = before[0].roomList.back().oid.value();
+  const std::string target = before[1].oid.value();
+  auto moved =
+      driveGlib(core->roomPost({.oid = roomOid, .roomsetOID = target, .dashboardPosition = 0, .label = "Chambre 1"}));
+  ASSERT_TRUE(moved.body && moved.body->data) << moved.bodyString;
+  EXPECT_EQ(moved.body->data->label, "Chambre 1");
+  const auto after = corePoll("tilleuls");
+  EXPECT_EQ(after[0].roomList.size(), 9u);
+  ASSERT_EQ(after[1].roomList.size(), 11u);
+  EXPECT_EQ(after[1].roomList.front().oid, roomOid);
+  // The room (with its alert when it has one) and both care units are pushed.
+  std::set<std::string> kinds;
+  int roomsets = 0;
+  while (roomsets < 2) {
+    const Json m = stream.next();
+    kinds.insert(m["type"].get<std::string>());
+    if (m["type"] == "roomset") ++roomsets;
+  }
+  EXPECT_TRUE(kinds.contains("room"));
+
+  // A new care unit, renamed, then deleted once empty.
+  auto made = driveGlib(core->roomsetPut({.label = "Unité Lys", .organizationLabel = "tilleuls"}));
+  ASSERT_TRUE(made.body && made.body->data) << made.bodyString;
+  ulvicore::PutRoomsetCreateRequest rename;
+  rename.oid = made.body->data->oid;
+  rename.label = "Unité Lotus";
+  auto renamed = driveGlib(core->roomsetPost(rename));
+  ASSERT_TRUE(renamed.body && renamed.body->data) << renamed.bodyString;
+  EXPECT_EQ(corePoll("tilleuls").size(), 4u);
+  EXPECT_EQ(driveGlib(core->roomsetRoomsetOIDDelete(target)).statusCode(), 409);
+  EXPECT_EQ(driveGlib(core->roomsetRoomsetOIDDelete(*rename.oid)).statusCode(), 200);
+  EXPECT_EQ(corePoll("tilleuls").size(), 3u);
+
+  // Channels: created, changed, removed, as the channel list shows.
+  auto channel = driveGlib(core->notificationchannelPut(
+      {.label = "Garde", .channelNotificationType = 1, .channelNotification = R"({"target":"+32 470 11"})"}));
+  ASSERT_TRUE(channel.body && channel.body->data) << channel.bodyString;
+  ulvicore::NotificationChannelModel change;
+  change.id = channel.body->data->id;
+  change.label = "Garde de nuit";
+  change.enabled = false;
+  auto changed = driveGlib(core->notificationchannelPost(change));
+  ASSERT_TRUE(changed.body && changed.body->data) << changed.bodyString;
+  EXPECT_EQ(changed.body->data->label, "Garde de nuit");
+  EXPECT_EQ(driveGlib(core->orgNotificationsOrgIdGet("tilleuls")).body->data.size(), 6u);
+  EXPECT_EQ(driveGlib(core->notificationchannelNotificationChannelIdDelete(*change.id)).statusCode(), 200);
+  EXPECT_EQ(driveGlib(core->orgNotificationsOrgIdGet("tilleuls")).body->data.size(), 5u);
+
+  // An administrator renames a user but cannot move the kiosk; the maker's staff can.
+  const std::string kioskOid = server->state().user("kiosk@tilleuls.demo.example")->oid;
+  auto renamedUser = driveGlib(core->userPost(
+      {.oid = std::string(server->state().user("medecin@tilleuls.demo.example")->oid), .firstName = "Docteur"}));
+  ASSERT_TRUE(renamedUser.body && renamedUser.body->data) << renamedUser.bodyString;
+  EXPECT_EQ(renamedUser.body->data->firstName, "Docteur");
+  EXPECT_EQ(driveGlib(core->userPost({.oid = kioskOid, .organizationLabel = "horizon"})).statusCode(), 403);
+  login("support@karvo.demo.example");
+  auto kioskMoved = driveGlib(core->userPost({.oid = kioskOid, .organizationLabel = "horizon"}));
+  ASSERT_EQ(kioskMoved.statusCode(), 200) << kioskMoved.bodyString;
+  auto kioskLogin = driveGlib(core->userAuthenticatePost(
+      {.username = "kiosk@tilleuls.demo.example", .password = "demo-pass-27", .organizationLabel = "*"}));
+  ASSERT_TRUE(kioskLogin.body && kioskLogin.body->data);
+  EXPECT_EQ(kioskLogin.body->data->organizationLabel, "horizon");
+}
+
 TEST_F(DemoContractTest, KioskDiscoveryHandsOutTheKioskAccountEncryptedForTheKeyOfTheRun) {
   onGlib.emplace(glib);
   startClients();

@@ -23,7 +23,9 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user_update_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
@@ -356,6 +358,205 @@ struct DemoServer::Impl {
         }
       }
     }
+  }
+
+  // Pushes a change of another kind ("roomset", "user", "notificationChannel", "organization") to the core
+  // streams of an organization; kiosks get only what their screens show (roomsets).
+  void publishCore(const std::string& organizationLabel, const std::string& type, const std::string& oid,
+                   const std::string& operation, const Json& data) {
+    std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
+    for (auto& sub : subscribers) {
+      if (sub.ticket.organizationLabel != organizationLabel || sub.ticket.kind == Kind::openapi) continue;
+      if (sub.ticket.kiosk && type != "roomset") continue;
+      Json message = {{"type", type}, {"oid", oid}, {"operation", operation}, {"organizationLabel", organizationLabel}};
+      if (operation != "delete") message["data"] = data;
+      send(*sub.stream, message);
+    }
+  }
+
+  void publishRoomset(const DemoRoomset& rs, const std::string& operation = "full") {
+    publishCore(rs.organizationLabel, "roomset", rs.oid, operation, coreRoomset(state, rs).toJson());
+  }
+
+  // Administrators change their own organization; the maker's staff any organization.
+  const Session* administrator(const RecordedRequest& req, const std::string& organizationLabel) const {
+    const Session* s = session(req);
+    if (!s || !(s->role == 4 || s->role == 5 || s->role == 11)) return nullptr;
+    if (s->role != 5 && s->organizationLabel != organizationLabel) return nullptr;
+    return s;
+  }
+
+  // POST /room: a room with an oid is updated (label, external id, spoken texts) and moved when its roomset
+  // or position changes; without one, a new room is set up in the named roomset.
+  Reply roomUpdate(const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::PostRoomUpdateRequest>(req);
+    DemoRoom* room = body.oid ? state.room(*body.oid) : nullptr;
+    if (body.oid && !room) return failure(404, "no such room");
+    const std::string targetSet = body.roomsetOID.value_or(room ? room->roomsetOid : std::string());
+    DemoRoomset* rs = state.roomset(targetSet);
+    if (!rs) return failure(404, "no such roomset");
+    if (!administrator(req, rs->organizationLabel) || (room && !administrator(req, room->organizationLabel)))
+      return failure(403, "not allowed to change this room");
+    if (body.label && body.label->empty()) return failure(400, "a room needs a label");
+    if (!room) {
+      DemoRoom fresh;
+      fresh.oid = state.newOid("room");
+      fresh.label = body.label.value_or("Chambre");
+      fresh.roomsetOid = rs->oid;
+      fresh.organizationLabel = rs->organizationLabel;
+      fresh.position = static_cast<std::int64_t>(rs->roomOids.size());
+      fresh.condition = Condition::setup;
+      fresh.serialNumber = "DEMO-NEW-" + fresh.oid;
+      fresh.conditionSince = now();
+      rs->roomOids.push_back(fresh.oid);
+      room = &state.rooms.emplace(fresh.oid, fresh).first->second;
+      log("room " + room->label + " created in " + rs->label);
+    }
+    if (body.label) room->label = *body.label;
+    if (body.externalID) room->externalId = *body.externalID;
+    const std::string from = room->roomsetOid;
+    if (from != rs->oid || (body.dashboardPosition && *body.dashboardPosition != room->position)) {
+      if (!state.moveRoom(room->oid, rs->oid, body.dashboardPosition.value_or(room->position)))
+        return failure(400, "a room moves within its organization only");
+      if (from != rs->oid)
+        if (const DemoRoomset* old = state.roomset(from)) publishRoomset(*old);
+    } else {
+      state.touch(*room);
+    }
+    publishRoom(*room);
+    publishRoomset(*rs);
+    return record(ulvicore::ULVIResponseRoom{.data = coreRoom(state, *room), .status = 200});
+  }
+
+  // PUT /roomset creates, POST /roomset renames or changes the features; DELETE only an empty one.
+  Reply roomsetWrite(const RecordedRequest& req, bool create) {
+    const auto body = readBody<ulvicore::PutRoomsetCreateRequest>(req);
+    if (create) {
+      const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
+      if (!administrator(req, org) || !state.organization(org)) return failure(403, "not allowed in this organization");
+      if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
+      state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1});
+      publishRoomset(state.roomsets.back());
+      log("roomset " + *body.label + " created in " + org);
+      return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, state.roomsets.back()), .status = 200});
+    }
+    DemoRoomset* rs = body.oid ? state.roomset(*body.oid) : nullptr;
+    if (!rs) return failure(404, "no such roomset");
+    if (!administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
+    if (body.label) {
+      if (body.label->empty()) return failure(400, "a roomset needs a label");
+      rs->label = *body.label;
+    }
+    ++rs->version;
+    publishRoomset(*rs);
+    return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, *rs), .status = 200});
+  }
+
+  Reply roomsetDelete(const RecordedRequest& req) {
+    DemoRoomset* rs = state.roomset(lastSegment(req.path));
+    if (!rs) return failure(404, "no such roomset");
+    if (!administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
+    if (!rs->roomOids.empty()) return failure(409, "the roomset still holds rooms");
+    const DemoRoomset gone = *rs;
+    std::erase_if(state.roomsets, [&](const DemoRoomset& r) { return r.oid == gone.oid; });
+    publishCore(gone.organizationLabel, "roomset", gone.oid, "delete", Json());
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
+  // POST /user: with an oid, an update of the account (names, role, and a move to another organization,
+  // which only the maker's staff may make: that is how a kiosk is moved); without one, a new account.
+  Reply userUpdate(const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::UserUpdateRequest>(req);
+    const Session& s = *session(req);
+    DemoUser* user = body.oid ? state.userByOid(*body.oid) : nullptr;
+    if (body.oid && !user) return failure(404, "no such user");
+    if (!user) {
+      const std::string org = body.organizationLabel.value_or(s.organizationLabel);
+      if (!administrator(req, org)) return failure(403, "not allowed to add users here");
+      std::string name = body.email.value_or(body.username.value_or(""));
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (name.find('@') == std::string::npos) return failure(400, "not an e-mail address");
+      if (state.user(name)) return failure(409, "this address already has an account");
+      state.users.push_back(DemoUser{state.newOid("user"), name, body.firstName.value_or(""),
+                                     body.lastName.value_or(""), static_cast<int>(body.role.value_or(2)), org, 1,
+                                     body.password.value_or("")});
+      user = &state.users.back();
+      log("user " + name + " created in " + org);
+    } else {
+      const bool self = user->username == s.username;
+      if (!self && !administrator(req, user->organizationLabel)) return failure(403, "not allowed to change this user");
+      if (body.organizationLabel && *body.organizationLabel != user->organizationLabel) {
+        if (s.role != 5) return failure(403, "only the maker's staff move accounts between organizations");
+        if (!state.organization(*body.organizationLabel)) return failure(404, "no such organization");
+        log("user " + user->username + " moved from " + user->organizationLabel + " to " + *body.organizationLabel);
+        publishCore(user->organizationLabel, "user", user->oid, "delete", Json());
+        user->organizationLabel = *body.organizationLabel;
+        for (auto& [token, held] : sessions)
+          if (held.username == user->username) held.organizationLabel = user->organizationLabel;
+      }
+      if (body.role && !self) user->role = static_cast<int>(*body.role);
+      if (body.firstName) user->firstName = *body.firstName;
+      if (body.lastName) user->lastName = *body.lastName;
+      if (body.password && !body.password->empty()) user->password = *body.password;
+      ++user->version;
+    }
+    publishCore(user->organizationLabel, "user", user->oid, "full", coreUser(*user).toJson());
+    return record(ulvicore::ULVIResponseUser{.data = coreUser(*user), .status = 200});
+  }
+
+  Reply userDelete(const RecordedRequest& req) {
+    DemoUser* user = state.userByOid(lastSegment(req.path));
+    if (!user) return failure(404, "no such user");
+    if (!administrator(req, user->organizationLabel) || user->username == session(req)->username)
+      return failure(403, "not allowed to delete this user");
+    const DemoUser gone = *user;
+    std::erase_if(state.users, [&](const DemoUser& u) { return u.oid == gone.oid; });
+    std::erase_if(sessions, [&](const auto& entry) { return entry.second.username == gone.username; });
+    publishCore(gone.organizationLabel, "user", gone.oid, "delete", Json());
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
+  template <class Body>
+  void applyChannel(DemoChannel& c, const Body& body) {
+    c.label = body.label;
+    c.type = static_cast<int>(body.channelNotificationType % 5);
+    c.enabled = body.enabled;
+    c.description = body.channelNotification;
+  }
+
+  // Notification channels: PUT creates, POST updates, DELETE removes.
+  Reply channelWrite(const RecordedRequest& req, bool create) {
+    DemoChannel* c = nullptr;
+    if (create) {
+      const auto body = readBody<ulvicore::NotificationChannelCreateRequest>(req);
+      const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
+      if (!administrator(req, org)) return failure(403, "not allowed in this organization");
+      if (body.label.empty()) return failure(400, "a channel needs a label");
+      state.channels.push_back(DemoChannel{state.newOid("ch"), org, 0, "", "", true, "", 1});
+      c = &state.channels.back();
+      applyChannel(*c, body);
+    } else {
+      const auto body = readBody<ulvicore::NotificationChannelModel>(req);
+      c = body.id ? state.channel(*body.id) : nullptr;
+      if (!c) return failure(404, "no such channel");
+      if (!administrator(req, c->organizationLabel)) return failure(403, "not allowed to change this channel");
+      if (body.label.empty()) return failure(400, "a channel needs a label");
+      applyChannel(*c, body);
+      ++c->version;
+    }
+    const auto dto = coreChannel(*c, now());
+    publishCore(c->organizationLabel, "notificationChannel", c->oid, "full", dto.toJson());
+    return record(ulvicore::ULVIResponseNotificationChannelDto{.data = dto, .status = 200});
+  }
+
+  Reply channelDelete(const RecordedRequest& req) {
+    DemoChannel* c = state.channel(lastSegment(req.path));
+    if (!c) return failure(404, "no such channel");
+    if (!administrator(req, c->organizationLabel)) return failure(403, "not allowed to change this channel");
+    const DemoChannel gone = *c;
+    std::erase_if(state.channels, [&](const DemoChannel& x) { return x.oid == gone.oid; });
+    publishCore(gone.organizationLabel, "notificationChannel", gone.oid, "delete", Json());
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
   }
 
   Reply corePoll(const RecordedRequest& req) {
@@ -744,6 +945,15 @@ struct DemoServer::Impl {
     on(
         kind, "POST", "/user/invitation/*",
         [this](const RecordedRequest& req) { return acceptInvitation(req, Home::core); }, true);
+    on(kind, "POST", "/room", [this](const RecordedRequest& req) { return roomUpdate(req); });
+    on(kind, "PUT", "/roomset", [this](const RecordedRequest& req) { return roomsetWrite(req, true); });
+    on(kind, "POST", "/roomset", [this](const RecordedRequest& req) { return roomsetWrite(req, false); });
+    on(kind, "DELETE", "/roomset/*", [this](const RecordedRequest& req) { return roomsetDelete(req); });
+    on(kind, "POST", "/user", [this](const RecordedRequest& req) { return userUpdate(req); });
+    on(kind, "DELETE", "/user/*", [this](const RecordedRequest& req) { return userDelete(req); });
+    on(kind, "PUT", "/notificationchannel", [this](const RecordedRequest& req) { return channelWrite(req, true); });
+    on(kind, "POST", "/notificationchannel", [this](const RecordedRequest& req) { return channelWrite(req, false); });
+    on(kind, "DELETE", "/notificationchannel/*", [this](const RecordedRequest& req) { return channelDelete(req); });
     on(kind, "GET", "/org_notifications/*", [this](const RecordedRequest& req) {
       const std::string org = organizationFor(*session(req), lastSegment(req.path));
       std::vector<ulvicore::NotificationChannelDto> out;

@@ -195,7 +195,8 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
       for (int type = 0; type < 5; ++type) {
         static const std::array<const char*, 5> kinds{"Appel", "SMS", "Webhook", "E-mail", "Notification"};
         channels.push_back(DemoChannel{newOid("ch"), plan.label, type, std::string(kinds[type]) + " de nuit",
-                                       type < 2 ? "+32 470 00 00 0" + std::to_string(type) : "nuit@" + domain});
+                                       type < 2 ? "+32 470 00 00 0" + std::to_string(type) : "nuit@" + domain, true, "",
+                                       1});
       }
       messages.push_back(DemoMessage{newOid("msg"), plan.label, "Maintenance planifiée",
                                      "Les capteurs seront mis à jour dimanche entre 2 h et 4 h."});
@@ -336,6 +337,42 @@ const DemoRoomset* DemoState::roomset(const std::string& oid) const {
   for (const auto& r : roomsets)
     if (r.oid == oid) return &r;
   return nullptr;
+}
+
+DemoRoomset* DemoState::roomset(const std::string& oid) {
+  for (auto& r : roomsets)
+    if (r.oid == oid) return &r;
+  return nullptr;
+}
+
+DemoUser* DemoState::userByOid(const std::string& oid) {
+  for (auto& u : users)
+    if (u.oid == oid) return &u;
+  return nullptr;
+}
+
+DemoChannel* DemoState::channel(const std::string& oid) {
+  for (auto& c : channels)
+    if (c.oid == oid) return &c;
+  return nullptr;
+}
+
+bool DemoState::moveRoom(const std::string& roomOid, const std::string& roomsetOid, std::int64_t position) {
+  DemoRoom* r = room(roomOid);
+  DemoRoomset* to = roomset(roomsetOid);
+  if (!r || !to || to->organizationLabel != r->organizationLabel) return false;
+  if (DemoRoomset* from = roomset(r->roomsetOid)) {
+    std::erase(from->roomOids, roomOid);
+    ++from->version;
+    for (std::size_t i = 0; i < from->roomOids.size(); ++i) room(from->roomOids[i])->position = std::int64_t(i);
+  }
+  std::erase(to->roomOids, roomOid);
+  const auto at = static_cast<std::size_t>(std::clamp<std::int64_t>(position, 0, std::int64_t(to->roomOids.size())));
+  to->roomOids.insert(to->roomOids.begin() + static_cast<std::ptrdiff_t>(at), roomOid);
+  for (std::size_t i = 0; i < to->roomOids.size(); ++i) room(to->roomOids[i])->position = std::int64_t(i);
+  r->roomsetOid = to->oid;
+  touch(*r);
+  return true;
 }
 
 DemoAlert* DemoState::alert(const std::string& id) {

@@ -93,6 +93,7 @@ struct DemoRoom {
   std::string noBedReturnSchedule;
   std::int64_t noBedReturnThreshold = 20;
   std::string openapiBedExitRanges;
+  std::string externalId;  // empty: derived from the serial number
 };
 
 struct DemoUser {
@@ -112,6 +113,9 @@ struct DemoChannel {
   int type = 0;  // channel type code
   std::string label;
   std::string target;  // phone number or address
+  bool enabled = true;
+  std::string description;  // the channel's JSON description as last saved; empty: built from target
+  std::int64_t version = 1;
 };
 
 struct DemoMessage {
@@ -160,6 +164,9 @@ class DemoState {
   const DemoOrganization* organization(const std::string& label) const;
   DemoRoom* room(const std::string& oid);
   const DemoRoomset* roomset(const std::string& oid) const;
+  DemoRoomset* roomset(const std::string& oid);
+  DemoUser* userByOid(const std::string& oid);
+  DemoChannel* channel(const std::string& oid);
   DemoAlert* alert(const std::string& id);
   const DemoUser* user(const std::string& username) const;
   std::vector<const DemoRoomset*> roomsetsOf(const std::string& organizationLabel) const;
@@ -176,6 +183,8 @@ class DemoState {
   // The room back to an ordinary posture.
   void settle(const std::string& roomOid, Condition posture, std::int64_t nowMicros);
   void touch(DemoRoom& room);
+  // Moves a room to another roomset of its organization, at `position` (clamped) in the new order.
+  bool moveRoom(const std::string& roomOid, const std::string& roomsetOid, std::int64_t position);
   // A new invitation, open for seven days.
   DemoInvitation& invite(const DemoInvitation& request, std::int64_t nowMicros);
   DemoInvitation* invitation(const std::string& token);

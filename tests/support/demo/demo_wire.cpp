@@ -239,7 +239,7 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
   out.createdAt = utc(room.conditionSince - 400LL * 24 * 60 * kMinute);
   out.dashboardPosition = room.position;
   out.label = room.label;
-  out.externalID = "ext-" + room.serialNumber;
+  out.externalID = room.externalId.empty() ? "ext-" + room.serialNumber : room.externalId;
   out.state = frontStateOf(room);
   ulvicore::Admission adm;
   adm.id = room.admissionId;
@@ -363,10 +363,10 @@ ulvicore::NotificationChannelDto coreChannel(const DemoChannel& c, std::int64_t 
   out.createdAt = utc(now - 60LL * 24 * 60 * kMinute);
   out.typeString = kTypes[c.type % 5];
   out.type = ulvicore::channelNotificationTypesNullableFromJson(base::json::Json(kTypes[c.type % 5]));
-  out.enabled = true;
+  out.enabled = c.enabled;
   out.enableFallNotification = true;
   out.enableBedExitNotification = c.type != 2;
-  out.jsonChannelDescription = base::json::Json({{"target", c.target}}).dump();
+  out.jsonChannelDescription = c.description.empty() ? base::json::Json({{"target", c.target}}).dump() : c.description;
   return out;
 }
 

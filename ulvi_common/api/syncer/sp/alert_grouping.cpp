@@ -77,7 +77,8 @@ AlertList groupAlertsByKey(const AlertList& alerts) {
     parent->setDate(members.front()->date());
     AlertList children;
     for (const auto& member : members)
-      if (member != parent && member->id() != parent->id()) children.push_back(member);
+      // A member with the parent's id is the parent again; id-less members are alerts of their own.
+      if (member != parent && (parent->id().empty() || member->id() != parent->id())) children.push_back(member);
     const bool childVideo =
         std::any_of(children.begin(), children.end(), [](const auto& child) { return child->hasVideo(); });
     if (!parent->hasVideo() && childVideo) {

@@ -19,7 +19,7 @@ int alertTypePriority(int code);
 std::optional<std::string> alertGroupKey(const ObservableAlert& alert, const std::vector<std::string>& coveringIds);
 
 // Parents and single alerts, newest first. A parent is the strongest member (the oldest among equals), dated at
-// its group's oldest member, with the other members oldest first as children (a member with the parent's id is
+// its group's oldest member, with the other members oldest first as children (a member sharing the parent's id is
 // left out); a parent without video whose child has one shows hasVideo and videoAvailable.
 AlertList groupAlertsByKey(const AlertList& alerts);
 

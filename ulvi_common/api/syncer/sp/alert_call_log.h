@@ -19,14 +19,14 @@
 namespace ulvi::sp {
 
 struct AlertCallRecord {
-  wire::DateTime at;  // local time
-  std::string baseUrl;
-  std::string endpoint;
+  wire::DateTime at{};  // local time
+  std::string baseUrl{};
+  std::string endpoint{};
   int statusCode = 0;  // 401 when no JWT was held; -1 when the request failed without an answer
-  std::optional<std::int64_t> alertCount;
-  std::optional<std::int64_t> totalCount;
+  std::optional<std::int64_t> alertCount{};
+  std::optional<std::int64_t> totalCount{};
   std::int64_t elapsedMs = 0;
-  std::optional<std::string> error;
+  std::optional<std::string> error{};
 
   bool operator==(const AlertCallRecord&) const = default;
 };

@@ -1,0 +1,98 @@
+#include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
+
+#include <chrono>
+#include <cstdint>
+
+#include "ulvi_common/core/models/observables/model_time.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::sp {
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// Whole milliseconds (sub-millisecond digits dropped towards minus infinity), then seconds rounded to the
+// nearest, halves away from zero.
+std::int64_t roundedSeconds(const wire::DateTime& date) {
+  std::int64_t micros = date.micros;
+  if (!date.utc)
+    micros = std::chrono::duration_cast<std::chrono::microseconds>(instantOf(date).time_since_epoch()).count();
+  const std::int64_t ms = floorDiv(micros, 1000);
+  std::int64_t seconds = ms / 1000;
+  const std::int64_t rest = ms % 1000;
+  if (rest >= 500) ++seconds;
+  if (rest <= -500) --seconds;
+  return seconds;
+}
+
+int typePosition(AlertType type) {
+  const auto& all = AlertType::values();
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (all[i] == type) return static_cast<int>(i);
+  return 0;
+}
+
+bool statusMissing(const std::optional<std::string>& status) {
+  return !status || status->empty() || *status == "Unknown";
+}
+
+// `to` takes the video flags of `from`, and its verdict and status where `to` has none.
+void lendFlags(ObservableAlert& to, const ObservableAlert& from) {
+  to.setHasVideo(from.hasVideo());
+  to.setVideoAvailable(from.videoAvailable());
+  if (!to.moderationResult()) to.setModerationResult(from.moderationResult());
+  if (statusMissing(to.status())) to.setStatus(from.status());
+}
+
+}  // namespace
+
+std::string generateAlertFingerprint(const ObservableAlert& alert) {
+  const auto& room = alert.room();
+  return std::to_string(typePosition(alert.type())) + "_" + (room ? *room : std::string("noroom")) + "_" +
+         std::to_string(roundedSeconds(alert.date()));
+}
+
+int findExistingAlertByFingerprint(const AlertList& list, const ObservableAlert& alert) {
+  const std::string& id = alert.id();
+  if (!id.empty()) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (list[i]->id() == id) return static_cast<int>(i);
+  }
+  const std::string fingerprint = generateAlertFingerprint(alert);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (generateAlertFingerprint(*list[i]) == fingerprint) return static_cast<int>(i);
+  return -1;
+}
+
+MergeOutcome mergeFetchedAlert(AlertList& list, std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
+                               std::string_view givenSource, std::string_view tag) {
+  const int i = findExistingAlertByFingerprint(list, *alert);
+  if (i < 0) {
+    list.push_back(std::move(alert));
+    return MergeOutcome::added;
+  }
+  ObservableAlert& existing = *list[static_cast<std::size_t>(i)];
+  if (alert->apiType() == ApiType::ulvicore && existing.apiType() == ApiType::openAPI) {
+    Logger::instance().alert("🔄 " + std::string(tag) +
+                             " Replacing OpenAPI with ULVICore, preserving hasVideo from OpenAPI");
+    lendFlags(*alert, existing);
+    list[static_cast<std::size_t>(i)] = std::move(alert);
+    return MergeOutcome::replaced;
+  }
+  if (alert->apiType() == ApiType::openAPI && existing.apiType() == ApiType::ulvicore) {
+    Logger::instance().alert("⏭️  " + std::string(tag) + " Keeping ULVICore, updating hasVideo from OpenAPI");
+    lendFlags(existing, *alert);
+    return MergeOutcome::dropped;
+  }
+  if (givenSource == ownSource) {
+    list[static_cast<std::size_t>(i)] = std::move(alert);
+    return MergeOutcome::replaced;
+  }
+  return MergeOutcome::dropped;
+}
+
+}  // namespace ulvi::sp

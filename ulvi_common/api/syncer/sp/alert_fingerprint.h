@@ -1,0 +1,40 @@
+#pragma once
+
+// The same fall or bed exit can come from the open API server and from the core server under different
+// identifiers, or twice from one server. The fingerprint names an alert by what it is (type, room, second),
+// and mergeFetchedAlert files a fetched alert into the list a fetch engine is filling, the core server's
+// record winning over the open API's while keeping the open record's video flags.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "ulvi_common/core/models/observables/observable_alert.h"
+
+namespace ulvi::sp {
+
+// "<type position>_<room or noroom>_<seconds since the epoch, rounded half away from zero>".
+std::string generateAlertFingerprint(const ObservableAlert& alert);
+
+// The first element with the alert's id; else the first with its fingerprint; else -1. An empty id
+// matches nothing by id: id-less alerts of one fetch are told apart by their fingerprints.
+int findExistingAlertByFingerprint(const AlertList& list, const ObservableAlert& alert);
+
+enum class MergeOutcome { added, replaced, dropped };
+
+// The engines' own source labels and log tags.
+inline constexpr std::string_view kUlvicoreSource = "ulvicore";
+inline constexpr std::string_view kOpenApiSource = "openapi";
+inline constexpr std::string_view kTagUlvicoreFull = "[DEDUP FINGERPRINT ULVICORE]";
+inline constexpr std::string_view kTagUlvicoreRecent = "[DEDUP FINGERPRINT RECENT ULVICORE]";
+inline constexpr std::string_view kTagOpenApiFull = "[DEDUP FINGERPRINT]";
+inline constexpr std::string_view kTagOpenApiRecent = "[DEDUP FINGERPRINT RECENT]";
+
+// Merges `alert` (its apiType already set) into `list`. A core record meeting an open one takes its place
+// and the open record's hasVideo and videoAvailable (its moderation verdict and status too, where the core
+// record has none); an open record meeting a core one only lends those to it. Two of one kind: the newer
+// replaces the older when `givenSource` is the engine's `ownSource`, else the older stays.
+MergeOutcome mergeFetchedAlert(AlertList& list, std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
+                               std::string_view givenSource, std::string_view tag);
+
+}  // namespace ulvi::sp

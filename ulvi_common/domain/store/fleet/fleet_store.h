@@ -187,7 +187,8 @@ class FleetStore : public FleetStoreInterface,
   // ---- read-only views of the selection state, for the debug overlay and tests ----
   const std::optional<std::map<std::string, bool>>& roomsetSelectionCache() const { return roomsetSelectionCache_; }
   bool isRestoringSelection() const { return isRestoringSelection_; }
-  bool minuteTimerRunning() const { return minuteTimer_.active(); }
+  // The 60 s clock or the one-shot that starts it at the next full minute.
+  bool minuteTimerRunning() const { return minuteTimer_.active() || firstMinuteDelay_.active(); }
 
  private:
   // Tests reach the selection steps below through it (tests/.../fleet/fleet_fixture.h).

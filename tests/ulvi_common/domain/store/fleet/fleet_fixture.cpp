@@ -57,7 +57,10 @@ base::async::Task<void> FakeKioskFile::deleteConfigFile() {
 }
 
 void SwitchTargets::Syncers::SwitchContext() { t->calls.push_back("syncers.SwitchContext"); }
-void SwitchTargets::Alerts::switchContext() { t->calls.push_back("alerts.switchContext"); }
+void SwitchTargets::Alerts::switchContext() {
+  if (t->failAlerts) throw std::runtime_error("alert store not ready");
+  t->calls.push_back("alerts.switchContext");
+}
 void SwitchTargets::Alerts::clearLoadingState() { t->calls.push_back("alerts.clearLoadingState"); }
 void SwitchTargets::Users::SwitchContext() { t->calls.push_back("users.SwitchContext"); }
 void SwitchTargets::Statistics::switchContext() { t->calls.push_back("statistics.switchContext"); }

@@ -106,6 +106,7 @@ struct SwitchTargets {
   std::vector<std::string> calls;
   std::vector<SwitchDateRange> filterRanges, statisticsRanges;
   std::string dateOption;
+  bool failAlerts = false;  // the alert store's switchContext throws
 
   struct Syncers : SyncerScopeSwitchInterface {
     SwitchTargets* t;

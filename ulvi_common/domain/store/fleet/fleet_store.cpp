@@ -108,6 +108,8 @@ FleetStore::FleetStore(FleetStoreServices services)
   }
   _setupUserStoreListener();
   _setupOrganizationApiChangeListener();
+  _setupRoomsetsObserver();
+  _initializeKioskConfigWatcher();
   _startCurrentMinuteTimer();
 }
 
@@ -579,14 +581,6 @@ void FleetStore::_setupOrganizationApiChangeListener() {
 void FleetStore::notifyInactivityConfigChanged() {
   if (!inactivityChanges_.isClosed()) inactivityChanges_.add(std::monostate{});
 }
-
-// ---- kiosk file hooks ----
-
-base::async::Task<void> FleetStore::_saveToKioskConfigFile(bool) { co_return; }
-
-base::async::Task<void> FleetStore::_createDefaultKioskConfig(OrganizationPtr) { co_return; }
-
-base::async::Task<void> FleetStore::_reloadKioskConfigFromJson() { co_return; }
 
 // ---- text dump ----
 

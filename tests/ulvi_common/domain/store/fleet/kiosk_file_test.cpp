@@ -2,6 +2,7 @@
 
 #include "fleet_fixture.h"
 #include "tests/support/drive.h"
+#include "ulvi_common/domain/store/fleet/interfaces/open_api_fleet_syncer_status_interface.h"
 #include "ulvi_common/domain/store/fleet/kiosk_roomset_config_service.h"
 
 namespace ulvi::test {
@@ -136,6 +137,44 @@ TEST(FleetStoreKioskFile, WatcherDeletesAFileOfAnotherOrganizationAndKeepsTheSel
   EXPECT_TRUE(capture.has("✅ FleetStore: Obsolete JSON deleted"));
   EXPECT_FALSE(home.exists());
   EXPECT_EQ(w.selectedLabels(), std::vector<std::string>{"A"});
+}
+
+struct SyncerStatus : OpenApiFleetSyncerStatusInterface {
+  bool initialized = false;
+  bool isOpenApiFleetSyncerInitialized() const override { return initialized; }
+};
+
+TEST(FleetStoreKioskFile, InitPhaseOfAnOpenApiOrganizationEndsWhenItsFleetSyncerHasLoaded) {
+  KioskWorld w;
+  // An organization still served by the open API.
+  w.care->SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = false});
+  auto openRoomset = [&](const std::string& oid) {
+    auto rs = std::make_shared<ObservableRoomset>(w.store_);
+    rs->setOid(oid);
+    rs->setOrganizationLabel("care");
+    rs->SourceDTO_Roomset().set(kOpen, openapi::PutRoomsetCreateRequest{.oid = oid, .label = oid});
+    w.care->dtoRoomsets().push_back(rs);
+    w.care->SourceDTO_RoomsetRefs().update(kOpen, [&](auto& refs) { refs.push_back(oid); });
+  };
+  auto status = std::make_shared<SyncerStatus>();
+  w.locator.registerSingleton<OpenApiFleetSyncerStatusInterface>(status);
+  w.store();
+  openRoomset("A");
+  w.open();
+  ASSERT_FALSE(w.care->isUlviCore());
+  ASSERT_TRUE(w.store().kioskInitPhase());
+
+  openRoomset("B");
+  w.wait(FleetStore::kRoomsetsObserverDelay);
+  EXPECT_TRUE(w.store().kioskInitPhase());
+  ASSERT_FALSE(w.kioskFile->saves.empty());
+  EXPECT_EQ(w.kioskFile->saves.back().second.size(), 2u);
+
+  status->initialized = true;
+  openRoomset("C");
+  w.wait(FleetStore::kRoomsetsObserverDelay);
+  EXPECT_FALSE(w.store().kioskInitPhase());
+  EXPECT_EQ(w.kioskFile->saves.back().second.size(), 3u);
 }
 
 TEST(FleetStoreKioskFile, WatcherIgnoresTheFileWhileStaffIsLoggedIn) {

@@ -108,6 +108,8 @@ FleetStore::FleetStore(FleetStoreServices services)
   }
   _setupUserStoreListener();
   _setupOrganizationApiChangeListener();
+  _setupRoomsetsObserver();
+  _initializeKioskConfigWatcher();
   _startCurrentMinuteTimer();
 }
 
@@ -318,26 +320,37 @@ void FleetStore::setCurrentOrganization(OrganizationPtr organization) {
 }
 
 void FleetStore::switchOtherStores() {
-  try {
-    auto& locator = services_.locator ? *services_.locator : di::ServiceLocator::current();
-    locator.get<SyncerScopeSwitchInterface>()->SwitchContext();
+  auto& locator = services_.locator ? *services_.locator : di::ServiceLocator::current();
+  // Each store on its own: one that fails (or is not registered yet) must not keep the later ones on the
+  // previous organization.
+  auto each = [](auto&& step) {
+    try {
+      step();
+    } catch (const std::exception& e) {
+      log().syncerError("Error updating stores on organization change", LogError(e));
+    }
+  };
+  each([&] { locator.get<SyncerScopeSwitchInterface>()->SwitchContext(); });
+  each([&] {
     auto alerts = locator.get<AlertStoreSwitchInterface>();
     alerts->switchContext();
     alerts->clearLoadingState();
-    locator.get<UserListSwitchInterface>()->SwitchContext();
-    auto statistics = locator.get<StatisticsStoreSwitchInterface>();
-    statistics->switchContext();
-    locator.get<NotificationChannelStoreSwitchInterface>()->switchContext();
+  });
+  each([&] { locator.get<UserListSwitchInterface>()->SwitchContext(); });
+  each([&] { locator.get<StatisticsStoreSwitchInterface>()->switchContext(); });
+  each([&] { locator.get<NotificationChannelStoreSwitchInterface>()->switchContext(); });
+  each([&] {
     auto filters = locator.get<AlertFilterStoreSwitchInterface>();
     filters->clearFilters();
     const auto now = base::sys::Clock::current().now();
     filters->setDateRange(SwitchDateRange{now - kSwitchDateRange, now});
+  });
+  each([&] {
+    auto statistics = locator.get<StatisticsStoreSwitchInterface>();
     statistics->setDateOption("last_3_months");
     const auto later = base::sys::Clock::current().now();
     statistics->setDateRange(SwitchDateRange{later - kSwitchDateRange, later});
-  } catch (const std::exception& e) {
-    log().syncerError("Error updating stores on organization change", LogError(e));
-  }
+  });
 }
 
 base::async::Task<void> FleetStore::_saveUserOrganizationAsync(OrganizationPtr organization) {
@@ -488,7 +501,9 @@ void FleetStore::_startCurrentMinuteTimer() {
 }
 
 void FleetStore::_stopCurrentMinuteTimer() {
-  if (minuteTimer_.active()) minuteTimer_.cancel();
+  // The first-minute one-shot too: left pending, it would start the 60 s clock again after a clear.
+  firstMinuteDelay_.cancel();
+  minuteTimer_.cancel();
   minuteTimer_ = base::async::TimerHandle();
   log().syncer("🛑 FleetStore: Current minute timer stopped");
 }
@@ -566,14 +581,6 @@ void FleetStore::_setupOrganizationApiChangeListener() {
 void FleetStore::notifyInactivityConfigChanged() {
   if (!inactivityChanges_.isClosed()) inactivityChanges_.add(std::monostate{});
 }
-
-// ---- kiosk file hooks ----
-
-base::async::Task<void> FleetStore::_saveToKioskConfigFile(bool) { co_return; }
-
-base::async::Task<void> FleetStore::_createDefaultKioskConfig(OrganizationPtr) { co_return; }
-
-base::async::Task<void> FleetStore::_reloadKioskConfigFromJson() { co_return; }
 
 // ---- text dump ----
 

@@ -13,6 +13,8 @@
 //   fleet_store_login.cpp      setInitializationDone, setCurrentOrganizationFromUser, waitForOrganizations and
 //                              the restore of the organization used last
 //   fleet_store_selection.cpp  the roomset selection: restore, cache merge, select, unselect, save
+//   fleet_store_kiosk.cpp      the kiosk's visible-roomsets file: writes, default configuration, kiosk init
+//                              phase, roomsets observer, watcher, reload at kiosk login
 //
 // It reads the session through FleetSessionInterface (UserStoreFleetSession over UserStore) and each user's
 // saved organization through UserOrganizationHistoryInterface (over LoginHistoryStore). setCurrentOrganization
@@ -22,11 +24,18 @@
 // before the first switch saves, so a user's saved organization wins.
 //
 // The selection cache (roomset id to visible) is restored per organization from secure storage
-// ("selected_roomsets_<label>") or, in kiosk-only mode, from the kiosk file reader, and saved on each change.
-// The kiosk roomset file writes, roomsets observer and kiosk watcher are virtual hooks not filled in yet.
+// ("selected_roomsets_<label>") or, in kiosk-only mode, from the kiosk's visible-roomsets file, and saved on
+// each change. In kiosk-only mode the file is written from the cache (or merged with what the file holds when
+// roomsets are new to it); a kiosk without a file gets one with every listable roomset visible and enters
+// the kiosk init phase, during which roomset changes rewrite that default instead of merging, until the
+// organization's authoritative data source is ready (core server ready to migrate, or the open-API fleet
+// syncer initialized, asked through OpenApiFleetSyncerStatusInterface). The roomsets observer merges the
+// selection 200 ms after the current organization's roomsets last changed; the watcher applies the file's
+// changes in kiosk-only mode and deletes a file labelled with another organization than the kiosk account's.
 //
 // Timers on the injected Scheduler: the minute clock at the next full minute, then every 60 s;
-// waitForOrganizations polls every 100 ms for at most 30 s.
+// waitForOrganizations polls every 100 ms for at most 30 s; the roomsets observer waits 200 ms; the reload at
+// kiosk login waits 500 ms.
 
 #include <chrono>
 #include <functional>
@@ -61,7 +70,7 @@ class ServiceLocator;
 
 class FleetSessionInterface;
 class KeyValueSecretStore;
-class KioskRoomsetConfigReaderInterface;
+class KioskRoomsetConfigInterface;
 class ObservableOrganization;
 class ObservableRoom;
 class ObservableRoomset;
@@ -98,8 +107,9 @@ using RoomPtr = std::shared_ptr<ObservableRoom>;
 struct FleetStoreServices {
   std::shared_ptr<FleetSessionInterface> session;
   std::shared_ptr<KeyValueSecretStore> secureStorage;
-  // None: kiosk-only restores find no file and cannot delete one.
-  std::shared_ptr<KioskRoomsetConfigReaderInterface> kioskConfig;
+  // The kiosk's visible-roomsets file. None: kiosk-only restores find no file, and nothing is written or
+  // watched.
+  std::shared_ptr<KioskRoomsetConfigInterface> kioskConfig;
   // Looked up when needed; none: the saved organization per user is neither read nor written.
   std::function<std::shared_ptr<UserOrganizationHistoryInterface>()> loginHistory;
   // Default: KarvoApp::isLinuxKiosk.
@@ -120,6 +130,8 @@ class FleetStore : public FleetStoreInterface,
  public:
   static constexpr std::chrono::milliseconds kWaitPollInterval{100};
   static constexpr std::chrono::milliseconds kWaitLimit{30'000};
+  static constexpr std::chrono::milliseconds kRoomsetsObserverDelay{200};
+  static constexpr std::chrono::milliseconds kKioskReloadDelay{500};
   static constexpr std::chrono::seconds kSwitchDateRange{7'776'000};  // 90 days
   static constexpr std::string_view kDefaultOrgKey = "defaultOrg";
   static constexpr std::string_view kSelectedRoomsetsKeyPrefix = "selected_roomsets_";
@@ -187,7 +199,9 @@ class FleetStore : public FleetStoreInterface,
   // ---- read-only views of the selection state, for the debug overlay and tests ----
   const std::optional<std::map<std::string, bool>>& roomsetSelectionCache() const { return roomsetSelectionCache_; }
   bool isRestoringSelection() const { return isRestoringSelection_; }
-  bool minuteTimerRunning() const { return minuteTimer_.active(); }
+  bool kioskInitPhase() const { return _kioskInitPhase; }
+  // The 60 s clock or the one-shot that starts it at the next full minute.
+  bool minuteTimerRunning() const { return minuteTimer_.active() || firstMinuteDelay_.active(); }
 
  private:
   // Tests reach the selection steps below through it (tests/.../fleet/fleet_fixture.h).
@@ -202,12 +216,18 @@ class FleetStore : public FleetStoreInterface,
   base::async::Task<void> _restoreSelectedRoomsetsAsync(OrganizationPtr organization);
   base::async::Task<void> _saveSelectedRoomsetsAsync();
 
-  // The kiosk file writes: the current cache state (true) or a merge with the file (false); never fail.
-  // Hooks not filled in yet.
-  virtual base::async::Task<void> _saveToKioskConfigFile(bool saveCurrentCacheState = true);
-  virtual base::async::Task<void> _createDefaultKioskConfig(OrganizationPtr organization);
+  // ---- the kiosk file (fleet_store_kiosk.cpp) ----
+  // Writes the current cache state (true) or a merge with the file (false); never fails.
+  base::async::Task<void> _saveToKioskConfigFile(bool saveCurrentCacheState = true);
+  // Every listable roomset visible; enters the kiosk init phase. Never fails.
+  base::async::Task<void> _createDefaultKioskConfig(OrganizationPtr organization);
+  void _checkKioskInitPhaseComplete();
+  void _setupRoomsetsObserver();
+  void _initializeKioskConfigWatcher();
+  base::async::Task<void> onKioskConfigChanged(std::vector<std::string> visibleOids);
+  base::async::Task<void> recalculateDefaultKioskConfig(OrganizationPtr organization);
   // Applies the kiosk file's selection when the kiosk account is the only one logged in.
-  virtual base::async::Task<void> _reloadKioskConfigFromJson();
+  base::async::Task<void> _reloadKioskConfigFromJson();
 
   std::shared_ptr<User> sessionUser() const;
   std::shared_ptr<User> sessionKioskUser() const;
@@ -265,6 +285,7 @@ class FleetStore : public FleetStoreInterface,
   bool pendingExplicitSelection_ = false;
   bool isRestoringSelection_ = false;
   bool suppressSingleRoomsetReselect_ = false;
+  bool _kioskInitPhase = false;
   base::rx::Disposer deferredApplyDisposer_;
 
   base::async::Broadcast<std::monostate> inactivityChanges_;
@@ -274,12 +295,15 @@ class FleetStore : public FleetStoreInterface,
   base::rx::Disposer loginListener_;
   base::rx::Disposer kioskOnlyListener_;
   base::rx::Disposer apiChangeListener_;
+  base::rx::Disposer roomsetsObserver_;
+  base::async::Subscription kioskWatcher_;
 };
 
 // Registers the store as a lazy singleton under FleetStore and under the interfaces the records and the
 // session read it through (FleetStoreInterface, RoomContextInterface, CurrentOrganizationInterface,
 // FleetStoreSessionInterface), all the same instance. Its factory takes the session from `UserStore`, the
-// secure storage, the kiosk file reader (when registered) and the login history (when registered).
+// secure storage, the kiosk file service (KioskRoomsetConfigInterface, when registered) and the login history
+// (when registered).
 void registerFleetStore(di::ServiceLocator& locator);
 
 }  // namespace ulvi

@@ -5,7 +5,7 @@
 #include "ulvi_common/data/auth/history/login_history_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
-#include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_reader_interface.h"
+#include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_interface.h"
 #include "ulvi_common/domain/store/fleet/user_store_fleet_session.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 
@@ -17,8 +17,7 @@ void registerFleetStore(di::ServiceLocator& locator) {
     FleetStoreServices s;
     s.session = std::make_shared<UserStoreFleetSession>(l->get<UserStore>());
     s.secureStorage = KarvoSecureStorage::shared();
-    if (l->isRegistered<KioskRoomsetConfigReaderInterface>())
-      s.kioskConfig = l->get<KioskRoomsetConfigReaderInterface>();
+    if (l->isRegistered<KioskRoomsetConfigInterface>()) s.kioskConfig = l->get<KioskRoomsetConfigInterface>();
     s.loginHistory = [l]() -> std::shared_ptr<UserOrganizationHistoryInterface> {
       if (!l->isRegistered<LoginHistoryStore>()) return nullptr;
       return std::make_shared<LoginHistoryUserOrganizations>(l->get<LoginHistoryStore>());

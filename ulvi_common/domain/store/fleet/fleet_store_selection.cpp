@@ -12,7 +12,7 @@
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
-#include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_reader_interface.h"
+#include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_interface.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"

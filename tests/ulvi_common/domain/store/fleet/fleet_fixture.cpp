@@ -1,6 +1,10 @@
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
@@ -55,9 +59,35 @@ base::async::Task<void> FakeKioskFile::deleteConfigFile() {
   exists = false;
   co_return;
 }
+base::async::Task<void> FakeKioskFile::startWatching() { co_return; }
+base::async::Task<void> FakeKioskFile::saveConfiguration(std::string organizationLabel,
+                                                         std::vector<KioskRoomsetConfig> entries) {
+  saves.emplace_back(organizationLabel, entries);
+  exists = true;
+  label = organizationLabel;
+  std::map<std::string, bool> m;
+  for (const auto& e : entries) {
+    if (e.openapiId) m[*e.openapiId] = e.visible;
+    if (e.ulvicoreId) m[*e.ulvicoreId] = e.visible;
+  }
+  map = std::move(m);
+  roomsets = std::move(entries);
+  changes.add(getCachedRoomsetOids().value_or(std::vector<std::string>{}));
+  co_return;
+}
+std::optional<std::vector<std::string>> FakeKioskFile::getCachedRoomsetOids() const {
+  if (!roomsets) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& e : *roomsets)
+    if (e.visible && e.oid()) out.push_back(*e.oid());
+  return out;
+}
 
 void SwitchTargets::Syncers::SwitchContext() { t->calls.push_back("syncers.SwitchContext"); }
-void SwitchTargets::Alerts::switchContext() { t->calls.push_back("alerts.switchContext"); }
+void SwitchTargets::Alerts::switchContext() {
+  if (t->failAlerts) throw std::runtime_error("alert store not ready");
+  t->calls.push_back("alerts.switchContext");
+}
 void SwitchTargets::Alerts::clearLoadingState() { t->calls.push_back("alerts.clearLoadingState"); }
 void SwitchTargets::Users::SwitchContext() { t->calls.push_back("users.SwitchContext"); }
 void SwitchTargets::Statistics::switchContext() { t->calls.push_back("statistics.switchContext"); }
@@ -106,6 +136,32 @@ bool Capture::hasPrefix(const std::string& prefix) const {
 }
 std::size_t Capture::size() const { return logger.logHistory().size(); }
 
+namespace {
+std::filesystem::path makeRoot() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "tevra-kiosk-home-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return tmpl;
+}
+}  // namespace
+
+KioskHome::KioskHome() : root(makeRoot()), paths(root), environment{{"HOME", "/home/kiosk"}} {}
+KioskHome::~KioskHome() {
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+}
+std::filesystem::path KioskHome::file() const { return root / "home/kiosk/visibleRoomsets.json"; }
+void KioskHome::write(const base::json::Json& content) const {
+  std::filesystem::create_directories(file().parent_path());
+  std::ofstream(file()) << content.dump(2);
+}
+base::json::Json KioskHome::read() const {
+  std::ifstream in(file());
+  std::stringstream text;
+  text << in.rdbuf();
+  return base::json::Json::parse(text.str());
+}
+bool KioskHome::exists() const { return std::filesystem::exists(file()); }
+
 FleetWorld::FleetWorld(bool linuxKiosk, bool registerTargets)
     : session(std::make_shared<FakeSession>()),
       storage(std::make_shared<FakeSecretStore>()),
@@ -125,7 +181,7 @@ FleetStore& FleetWorld::store() {
     FleetStoreServices s;
     s.session = session;
     s.secureStorage = storage;
-    s.kioskConfig = kioskFile;
+    s.kioskConfig = kioskConfig ? kioskConfig : kioskFile;
     s.loginHistory = [h = history] { return h; };
     s.isLinuxKiosk = [this] { return linuxKiosk_; };
     s.scheduler = &scheduler;

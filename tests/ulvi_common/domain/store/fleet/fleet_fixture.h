@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "base/rx/observable.h"
 #include "base/rx/observable_map.h"
 #include "base/sys/clock.h"
+#include "base/sys/environment.h"
+#include "base/sys/machine_paths.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -28,7 +31,7 @@
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
-#include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_reader_interface.h"
+#include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_interface.h"
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
 #include "ulvi_common/domain/store/fleet/interfaces/user_organization_history_interface.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
@@ -50,6 +53,12 @@ struct FleetStoreTestPeer {
   static bool shouldUseSecureStorage(const FleetStore& s) { return s._shouldUseSecureStorage(); }
   static void applyRoomsetSelectionFromCache(FleetStore& s, const std::vector<RoomsetPtr>& roomsets) {
     s._applyRoomsetSelectionFromCacheImpl(roomsets);
+  }
+  static base::async::Task<void> saveToKioskConfigFile(FleetStore& s, bool currentCache) {
+    return s._saveToKioskConfigFile(currentCache);
+  }
+  static void setCache(FleetStore& s, std::optional<std::map<std::string, bool>> cache) {
+    s.roomsetSelectionCache_ = std::move(cache);
   }
 };
 
@@ -90,15 +99,28 @@ struct FakeHistory : UserOrganizationHistoryInterface {
   base::async::Task<std::optional<std::string>> getUserOrganization(std::string email) override;
 };
 
-struct FakeKioskFile : KioskRoomsetConfigReaderInterface {
+// The kiosk file in memory: what the test sets is what a load would have held; saves are recorded.
+struct FakeKioskFile : KioskRoomsetConfigInterface {
   bool exists = false;
   std::optional<std::map<std::string, bool>> map;
   std::optional<std::string> label;
+  std::optional<std::vector<KioskRoomsetConfig>> roomsets;
+  std::optional<wire::DateTime> createdAt;
   int deletes = 0;
+  std::vector<std::pair<std::string, std::vector<KioskRoomsetConfig>>> saves;
+  base::async::Broadcast<std::vector<std::string>> changes;
+
   base::async::Task<bool> configFileExists() override;
   std::optional<std::map<std::string, bool>> getCachedRoomsetVisibilityMap() const override;
   std::optional<std::string> organizationLabel() const override;
   base::async::Task<void> deleteConfigFile() override;
+  base::async::Task<void> startWatching() override;
+  base::async::Broadcast<std::vector<std::string>>& configChanges() override { return changes; }
+  base::async::Task<void> saveConfiguration(std::string organizationLabel,
+                                            std::vector<KioskRoomsetConfig> entries) override;
+  std::optional<std::vector<KioskRoomsetConfig>> getCachedRoomsets() const override { return roomsets; }
+  std::optional<std::vector<std::string>> getCachedRoomsetOids() const override;
+  std::optional<wire::DateTime> initialCreatedAt() const override { return createdAt; }
 };
 
 // Every store an organization switch calls, recording "<store>.<call>" in one list.
@@ -106,6 +128,7 @@ struct SwitchTargets {
   std::vector<std::string> calls;
   std::vector<SwitchDateRange> filterRanges, statisticsRanges;
   std::string dateOption;
+  bool failAlerts = false;  // the alert store's switchContext throws
 
   struct Syncers : SyncerScopeSwitchInterface {
     SwitchTargets* t;
@@ -150,6 +173,25 @@ struct Capture {
   Logger* previous = nullptr;
 };
 
+// A temporary machine root whose HOME ("/home/kiosk") holds the kiosk's visible-roomsets file; removed at
+// the end. Installs its MachinePaths and environment for its lifetime.
+struct KioskHome {
+  KioskHome();
+  ~KioskHome();
+  KioskHome(const KioskHome&) = delete;
+  KioskHome& operator=(const KioskHome&) = delete;
+  std::filesystem::path file() const;
+  void write(const base::json::Json& content) const;
+  base::json::Json read() const;
+  bool exists() const;
+
+  std::filesystem::path root;
+  base::sys::MachinePaths paths;
+  base::sys::FakeEnvironment environment;
+  base::sys::ScopedMachinePaths scopedPaths{paths};
+  base::sys::ScopedEnvironment scopedEnvironment{environment};
+};
+
 struct FleetWorld {
   explicit FleetWorld(bool linuxKiosk = false, bool registerTargets = true);
   ~FleetWorld();
@@ -179,6 +221,8 @@ struct FleetWorld {
   std::shared_ptr<FakeSecretStore> storage;
   std::shared_ptr<FakeHistory> history;
   std::shared_ptr<FakeKioskFile> kioskFile;
+  // When set before the store is made, the store uses it in place of kioskFile.
+  std::shared_ptr<KioskRoomsetConfigInterface> kioskConfig;
   std::shared_ptr<SwitchTargets> targets;
   di::ServiceLocator locator;
   di::ScopedServiceLocator scopedLocator{locator};

@@ -231,5 +231,18 @@ TEST(FleetStoreSwitch, PreviewModeAndClearing) {
   EXPECT_EQ(w.storage->values["defaultOrg"], "A");  // neither clear touches storage
 }
 
+TEST(FleetStoreSwitch, AFailingStoreDoesNotKeepTheLaterOnesOnTheOldOrganization) {
+  FleetWorld w;
+  w.targets->failAlerts = true;
+  Capture capture;
+  w.store().setCurrentOrganization(w.org("A"));
+  w.settle();
+  EXPECT_TRUE(capture.has("Error updating stores on organization change"));
+  EXPECT_EQ(w.targets->calls,
+            (std::vector<std::string>{"syncers.SwitchContext", "users.SwitchContext", "statistics.switchContext",
+                                      "channels.switchContext", "filters.clearFilters", "filters.setDateRange",
+                                      "statistics.setDateOption", "statistics.setDateRange"}));
+}
+
 }  // namespace
 }  // namespace ulvi::test

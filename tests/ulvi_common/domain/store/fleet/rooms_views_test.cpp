@@ -137,6 +137,20 @@ TEST(FleetStoreClock, FirstUpdateAtTheNextFullMinuteThenEveryMinute) {
   }
 }
 
+TEST(FleetStoreClock, ClearingWithinTheFirstMinuteLeavesNoTimer) {
+  FleetWorld w;
+  w.clock.set(base::sys::FakeClock::defaultStart() + std::chrono::hours(12) + std::chrono::seconds(30));
+  auto& store = w.store();
+  ASSERT_TRUE(store.minuteTimerRunning());
+  const auto initial = store.currentMinute();
+  store.clearStore();
+  EXPECT_FALSE(store.minuteTimerRunning());
+  w.clock.advance(std::chrono::seconds(180));
+  w.scheduler.advance(std::chrono::seconds(180));
+  EXPECT_FALSE(store.minuteTimerRunning());
+  EXPECT_EQ(store.currentMinute(), initial);
+}
+
 TEST(FleetStoreListeners, LogoutEmptiesTheListUnlessTheKioskStaysLoggedIn) {
   FleetWorld w;
   w.logInKiosk("care");

@@ -6,6 +6,7 @@
 #include <gtkmm/image.h>
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -83,6 +84,17 @@ CachedSvgIcons& CachedSvgIcons::instance() {
 bool CachedSvgIcons::exists(std::string_view asset) {
   registerResources();
   return g_resources_get_info(resourcePath(asset).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> CachedSvgIcons::assets() {
+  registerResources();
+  std::vector<std::string> out;
+  char** names =
+      g_resources_enumerate_children("/com/karvo/tevra/assets/icons/v2/", G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  for (char** n = names; n && *n; ++n) out.push_back("assets/icons/v2/" + std::string(*n));
+  g_strfreev(names);
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 Glib::RefPtr<Gdk::Pixbuf> CachedSvgIcons::pixbuf(std::string_view asset, std::optional<int> height,

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 namespace Gtk {
 class Image;
@@ -44,6 +45,8 @@ class CachedSvgIcons {
   static std::unique_ptr<Gtk::Image> getSensorTypeIcon(SensorType type, std::uint32_t color);
   static std::string_view assetOf(SensorType type);
 
+  // Every icon asset compiled in, by name.
+  static std::vector<std::string> assets();
   // Whether the asset exists in the resources.
   static bool exists(std::string_view asset);
   // Rendered entries held, and renders done (cache misses) since start or the last clear.

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+#include <gtkmm/image.h>
+
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace {
+
+using ui::CachedSvgIcons;
+
+std::uint32_t pixelAt(const Glib::RefPtr<Gdk::Pixbuf>& p, int x, int y) {
+  const guint8* px = p->get_pixels() + y * p->get_rowstride() + x * p->get_n_channels();
+  return (std::uint32_t(px[3]) << 24) | (std::uint32_t(px[0]) << 16) | (std::uint32_t(px[1]) << 8) | px[2];
+}
+
+TEST(CachedSvgIconsTest, EveryNamedAssetIsInTheResources) {
+  for (auto type : {ui::SensorType::bedExit, ui::SensorType::longTermMissing, ui::SensorType::noBedReturn})
+    EXPECT_TRUE(CachedSvgIcons::exists(CachedSvgIcons::assetOf(type))) << CachedSvgIcons::assetOf(type);
+  for (const char* name : {"icon-sensor-enabled", "icon-sensor-disabled", "sensor-setup", "fall-alert-icon",
+                           "sensor-offline", "question_mark_icon", "check-circle-outline", "error-outline"})
+    EXPECT_TRUE(CachedSvgIcons::exists(ui::iconAsset(name))) << name;
+}
+
+TEST(CachedSvgIconsTest, RendersAtTheHeightAskedTintedAndOnce) {
+  auto& icons = CachedSvgIcons::instance();
+  icons.clear();
+  const auto asset = ui::iconAsset("icon-bed-exit");  // 48 x 48 of its own
+  auto natural = icons.pixbuf(asset);
+  EXPECT_EQ(natural->get_width(), 48);
+  auto small = icons.pixbuf(asset, CachedSvgIcons::kSmall);
+  EXPECT_EQ(small->get_height(), 45);
+  EXPECT_EQ(small->get_width(), 45);
+  EXPECT_EQ(icons.pixbuf(asset, CachedSvgIcons::kSmall), small);  // cached
+  EXPECT_EQ(icons.renders(), 2);
+
+  // Source-in: every drawn pixel takes the colour, transparent ones stay transparent.
+  auto red = icons.pixbuf(ui::iconAsset("arrow-drop-down"), 24, 0xFFD32F2F);
+  EXPECT_EQ(pixelAt(red, 12, 12), 0xFFD32F2Fu);
+  EXPECT_EQ(pixelAt(red, 1, 1) >> 24, 0u);
+
+  auto tinted = CachedSvgIcons::getSensorTypeIcon(ui::SensorType::noBedReturn, 0xFF4CB3B3);
+  EXPECT_EQ(tinted->get_pixbuf()->get_height(), 20);
+}
+
+TEST(CachedSvgIconsTest, PreloadRunsOnce) {
+  auto& icons = CachedSvgIcons::instance();
+  icons.clear();
+  CachedSvgIcons::preloadIcons();
+  const int first = icons.renders();
+  EXPECT_EQ(first, 17);
+  CachedSvgIcons::preloadIcons();
+  EXPECT_EQ(icons.renders(), first);
+  EXPECT_TRUE(CachedSvgIcons::preloaded());
+}
+
+TEST(CachedSvgIconsTest, AMissingAssetIsABlankPlaceholderOfTheAskedSizeAndALoggedError) {
+  ulvi::Logger log;
+  ulvi::ScopedLogger installed(log);
+  auto* image = ui::tevraSvgPicture("assets/icons/v2/no-such-icon.svg", 32);
+  auto blank = image->get_pixbuf();
+  ASSERT_TRUE(blank);
+  EXPECT_EQ(blank->get_height(), 32);
+  EXPECT_EQ(blank->get_width(), 32);
+  EXPECT_EQ(pixelAt(blank, 16, 16) >> 24, 0u);
+  auto wide = CachedSvgIcons::instance().pixbuf("assets/icons/v2/no-such-icon.svg", 40, 10, std::nullopt);
+  EXPECT_EQ(wide->get_width(), 40);
+  const auto history = log.logHistory();
+  ASSERT_EQ(history.size(), 1u);  // reported once per asset
+  EXPECT_TRUE(history[0].isError);
+  EXPECT_NE(history[0].message.find("no-such-icon.svg"), std::string::npos);
+  delete image;  // never packed: we own it
+}
+
+}  // namespace

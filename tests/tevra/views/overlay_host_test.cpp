@@ -1,0 +1,243 @@
+// The root overlay: modal dialogs and their count, the barrier, sizes, toasts, snack bars, popups, and a
+// view that dies while it waits for its dialog.
+#include "ulvi_common/presentation/ui/overlay_host.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "base/async/manual_scheduler.h"
+#include "tests/tevra/support/ui_test.h"
+#include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
+
+namespace {
+
+using base::async::Millis;
+
+std::unique_ptr<Gtk::Widget> labelContent(ui::DialogHandle) { return std::make_unique<Gtk::Label>("content"); }
+
+// A window of the given size holding a host on a manual scheduler.
+struct Fixture {
+  base::async::ManualScheduler scheduler;
+  base::async::ScopedScheduler installed{scheduler};
+  ui::PanelController panel;
+  Gtk::Window window;
+  std::unique_ptr<ui::OverlayHost> host = std::make_unique<ui::OverlayHost>(panel, scheduler);
+
+  explicit Fixture(int width = 1280, int height = 800) {
+    window.set_default_size(width, height);
+    host->setContent(std::make_unique<Gtk::Label>("page"));
+    window.add(*host);
+    window.show_all();
+    ui::test::flush();
+  }
+  ~Fixture() {
+    host.reset();
+    scheduler.runUntilIdle();
+  }
+  void settle() {
+    scheduler.runUntilIdle();
+    ui::test::flush();
+  }
+};
+
+void clickOn(Gtk::Widget& widget) {
+  GdkEvent* press = gdk_event_new(GDK_BUTTON_PRESS);
+  press->button.window = GDK_WINDOW(g_object_ref(widget.get_window()->gobj()));
+  press->button.button = 1;
+  press->button.x = 4;
+  press->button.y = 4;
+  gdk_event_set_device(press, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(widget.gobj(), press);
+  press->type = GDK_BUTTON_RELEASE;
+  gtk_widget_event(widget.gobj(), press);
+  gdk_event_free(press);
+}
+
+TEST(OverlayHostTest, TwoStackedDialogsCountTwoAndTheBarrierKeepsThem) {
+  Fixture f;
+  ui::DialogHandle first, second;
+  auto a = ui::TevraDialogManager::showDialog(*f.host, [&](ui::DialogHandle h) {
+    first = h;
+    return labelContent(h);
+  });
+  auto b = ui::TevraDialogManager::showCenteredDialog(*f.host, [&](ui::DialogHandle h) {
+    second = h;
+    return labelContent(h);
+  });
+  f.settle();
+  EXPECT_EQ(f.panel.openDialogCount(), 2);
+  EXPECT_TRUE(f.panel.hasBlockingOverlay());
+
+  clickOn(*f.host->dialogBarrier(1));
+  clickOn(*f.host->dialogBarrier(0));
+  f.settle();
+  EXPECT_EQ(f.host->dialogCount(), 2);
+  EXPECT_EQ(f.panel.openDialogCount(), 2);
+
+  second.close(std::string("chosen"));
+  second.close(std::string("again"));  // a second close does nothing
+  f.settle();
+  ASSERT_TRUE(b.isReady());
+  EXPECT_EQ(std::any_cast<std::string>(b.get()), "chosen");
+  EXPECT_EQ(f.panel.openDialogCount(), 1);
+  first.close();
+  f.settle();
+  EXPECT_FALSE(a.get().has_value());
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+  EXPECT_FALSE(f.panel.hasBlockingOverlay());
+  f.panel.popDialog();
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+}
+
+TEST(OverlayHostTest, NavigationAndTheHostGoingCloseDialogsOnce) {
+  Fixture f;
+  ui::Navigator nav(*f.host);
+  nav.addRoute("/home", [] { return std::make_unique<Gtk::Label>("home"); });
+  nav.addPopupRoute("/room", labelContent);
+  auto a = nav.push("/room");
+  auto b = nav.push("/room");
+  EXPECT_EQ(f.panel.openDialogCount(), 2);
+  EXPECT_FALSE(nav.go("/nowhere"));
+  EXPECT_TRUE(nav.go("/home"));
+  f.settle();
+  EXPECT_TRUE(a.isReady() && b.isReady());
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+  EXPECT_EQ(nav.currentRoute(), "/home");
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(f.host->content())->get_text(), "home");
+
+  auto c = nav.push("/room");
+  EXPECT_EQ(f.panel.openDialogCount(), 1);
+  f.host.reset();  // the window goes with a dialog open
+  EXPECT_TRUE(c.isReady());
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+}
+
+TEST(OverlayHostTest, ASideDialogOnA700WideScreenIs420WideAndFullHeight) {
+  Fixture f(700, 800);
+  auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent, "RoomDetails");
+  auto centred = ui::TevraDialogManager::showCenteredDialog(*f.host, labelContent);
+  f.settle();
+  ASSERT_EQ(f.host->get_allocated_width(), 700);
+  auto* sideFrame = f.host->dialogFrame(0);
+  EXPECT_EQ(sideFrame->get_allocated_width(), 420);
+  EXPECT_EQ(sideFrame->get_allocated_height(), 800);
+  int x = -1, y = -1;
+  ASSERT_TRUE(sideFrame->translate_coordinates(*f.host, 0, 0, x, y));
+  EXPECT_EQ(x, 280);  // against the right edge
+  EXPECT_EQ(y, 0);
+  EXPECT_FALSE(sideFrame->get_style_context()->has_class("rounded"));
+  auto* centredFrame = f.host->dialogFrame(1);
+  EXPECT_EQ(centredFrame->get_allocated_width(), 700);
+  EXPECT_TRUE(centredFrame->get_style_context()->has_class("rounded"));
+  f.host->closeAllDialogs();
+  f.settle();
+}
+
+TEST(OverlayHostTest, AToastShowsAfterAFrameAndIsGoneAfterThreePointTwoSeconds) {
+  Fixture f;
+  f.host->showToast("common.dialog.confirm");
+  f.host->showToast("common.error.unknown", false);
+  ASSERT_EQ(f.host->toastCount(), 2);
+  auto toasts = ui::test::findAll(*f.host, "overlayToast");
+  ASSERT_EQ(toasts.size(), 2u);
+  EXPECT_TRUE(toasts[0]->get_style_context()->has_class("success"));
+  EXPECT_TRUE(toasts[1]->get_style_context()->has_class("failure"));
+  EXPECT_FALSE(toasts[0]->get_style_context()->has_class("shown"));
+  f.scheduler.advance(Millis(16));
+  EXPECT_TRUE(toasts[0]->get_style_context()->has_class("shown"));
+  f.scheduler.advance(Millis(3000 - 16));
+  EXPECT_FALSE(toasts[0]->get_style_context()->has_class("shown"));  // fading
+  EXPECT_EQ(f.host->toastCount(), 2);
+  f.scheduler.advance(Millis(199));
+  EXPECT_EQ(f.host->toastCount(), 2);
+  f.scheduler.advance(Millis(1));
+  EXPECT_EQ(f.host->toastCount(), 0);
+  EXPECT_TRUE(ui::test::findAll(*f.host, "overlayToast").empty());
+
+  Gtk::Label outside("no host");
+  ui::showOverlayToast(outside, "common.dialog.confirm");  // no overlay: nothing
+  ui::showOverlayToast(*f.host->content(), "common.dialog.confirm");
+  EXPECT_EQ(f.host->toastCount(), 1);
+}
+
+TEST(OverlayHostTest, SnackBarsReplaceEachOtherAndPopupsFollowTheirStore) {
+  Fixture f;
+  f.host->showSnackBar("common.dialog.confirm", ui::SnackBarKind::success);
+  f.scheduler.advance(Millis(3000));
+  f.host->showSnackBar("common.error.unknown", ui::SnackBarKind::error);
+  EXPECT_EQ(ui::test::findAll(*f.host, "snackBar").size(), 1u);
+  EXPECT_TRUE(f.host->snackBar()->get_style_context()->has_class("error"));
+  f.scheduler.advance(Millis(3999));
+  EXPECT_NE(f.host->snackBar(), nullptr);
+  f.scheduler.advance(Millis(1));
+  EXPECT_EQ(f.host->snackBar(), nullptr);
+
+  ulvi::PopupStore store(f.scheduler);
+  f.host->addPopup(store);
+  EXPECT_TRUE(ui::test::findAll(*f.host, "tevraPopup").empty());
+  store.showError("common.error.unknown");
+  auto& popup = ui::test::find<Gtk::Widget>(*f.host, "tevraPopup");
+  EXPECT_TRUE(popup.get_style_context()->has_class("error-popup"));
+  ui::test::find<Gtk::Button>(*f.host, "tevraPopupClose").clicked();
+  EXPECT_TRUE(store.message().empty());
+  EXPECT_TRUE(ui::test::findAll(*f.host, "tevraPopup").empty());
+}
+
+// A view that asks a question and writes the answer into itself.
+class AskingView final : public Gtk::Box {
+ public:
+  AskingView(ui::OverlayHost& host, int& answers) : host_(host), answers_(answers) {
+    label_ = ui::named<Gtk::Label>("answerText");
+    pack_start(*label_);
+  }
+  base::async::Task<void> ask() {
+    auto alive = scope_.token();
+    const bool yes = co_await ui::showConfirm(host_, "common.dialog.confirm", "common.dialog.confirm");
+    if (!alive) co_return;  // the view died while asking: touch nothing
+    ++answers_;
+    label_->set_text(yes ? "yes" : "no");
+  }
+
+ private:
+  ui::OverlayHost& host_;
+  int& answers_;
+  Gtk::Label* label_ = nullptr;
+  ui::Scope scope_;
+};
+
+TEST(OverlayHostTest, AConfirmAnswersItsViewAndAViewDestroyedWhileWaitingTouchesNothing) {
+  Fixture f;
+  int answers = 0;
+  auto view = std::make_unique<AskingView>(*f.host, answers);
+  view->ask().detach();
+  ui::test::find<Gtk::Button>(*f.host, "confirmButton").clicked();
+  f.settle();
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*view, "answerText").get_text(), "yes");
+
+  view->ask().detach();
+  view.reset();
+  ui::test::find<Gtk::Button>(*f.host, "cancelButton").clicked();
+  f.settle();
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+}
+
+TEST(PanelControllerTest, HidePanelAndDebugText) {
+  ui::PanelController panel;
+  panel.pushDialog();
+  panel.hidePanel();
+  EXPECT_EQ(panel.toString(),
+            "isPanelVisible: false\npanelContent: null\ncurrentPanel: \nopenDialogCount: 1\nisDialogOpen: true\n"
+            "hasBlockingOverlay: true");
+}
+
+}  // namespace

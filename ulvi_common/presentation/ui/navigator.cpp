@@ -1,0 +1,33 @@
+#include "ulvi_common/presentation/ui/navigator.h"
+
+#include "base/async/completer.h"
+
+namespace ui {
+
+void Navigator::addRoute(std::string route, PageFactory page) { pages_[std::move(route)] = std::move(page); }
+
+void Navigator::addPopupRoute(std::string route, DialogBuilder content, DialogOptions options) {
+  popups_[std::move(route)] = Popup{std::move(content), std::move(options)};
+}
+
+bool Navigator::go(const std::string& route) {
+  auto it = pages_.find(route);
+  if (it == pages_.end()) return false;
+  host_.closeAllDialogs();
+  host_.setContent(nullptr);  // the old page goes before the new one is built
+  host_.setContent(it->second ? it->second() : nullptr);
+  current_ = route;
+  return true;
+}
+
+base::async::Task<std::any> Navigator::push(const std::string& route) {
+  auto it = popups_.find(route);
+  if (it == popups_.end()) {
+    base::async::Completer<std::any> none;
+    none.complete(std::any());
+    return none.future();
+  }
+  return host_.openDialog(it->second.content, it->second.options);
+}
+
+}  // namespace ui

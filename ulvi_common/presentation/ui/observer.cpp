@@ -1,0 +1,27 @@
+#include "ulvi_common/presentation/ui/observer.h"
+
+#include "base/rx/reaction.h"
+
+namespace ui {
+
+Observer::Observer(Builder builder) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), builder_(std::move(builder)) {
+  // The builder runs tracked, so what it reads is what the rebuild follows; reactions the new child sets
+  // up track their own reads.
+  disposer_ = base::rx::autorun([this] { install(builder_ ? builder_() : nullptr); }, {.name = "ui::Observer"});
+}
+
+Observer::~Observer() {
+  disposer_ = {};
+  child_.reset();
+}
+
+void Observer::install(std::unique_ptr<Gtk::Widget> next) {
+  ++builds_;
+  child_ = std::move(next);  // the old child leaves its parent as it is destroyed
+  if (child_) {
+    pack_start(*child_, Gtk::PACK_EXPAND_WIDGET);
+    child_->show_all();
+  }
+}
+
+}  // namespace ui

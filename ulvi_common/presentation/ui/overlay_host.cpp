@@ -1,0 +1,251 @@
+#include "ulvi_common/presentation/ui/overlay_host.h"
+
+#include <atkmm/object.h>
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include <algorithm>
+
+#include "base/async/completer.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/tevra_popup.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace ui {
+
+using base::async::Millis;
+
+struct DialogHandle::State {
+  OverlayHost* host = nullptr;
+  void* dialog = nullptr;
+  bool closed = false;
+};
+
+struct OverlayHost::Dialog {
+  std::shared_ptr<DialogHandle::State> state = std::make_shared<DialogHandle::State>();
+  DialogOptions options;
+  std::unique_ptr<Gtk::EventBox> barrier;
+  std::unique_ptr<Gtk::EventBox> frame;
+  std::unique_ptr<Gtk::Widget> child;
+  std::any result;
+  base::async::Completer<std::any> answer;
+};
+
+struct OverlayHost::Toast {
+  std::unique_ptr<Gtk::EventBox> widget;
+  base::async::TimerHandle show, hide, remove;
+};
+
+void DialogHandle::close(std::any result) const {
+  auto state = state_.lock();
+  if (!state || state->closed || !state->host) return;
+  state->closed = true;
+  state->host->finishDialog(static_cast<OverlayHost::Dialog*>(state->dialog), std::move(result));
+}
+
+bool DialogHandle::isOpen() const {
+  auto state = state_.lock();
+  return state && !state->closed && state->host;
+}
+
+OverlayHost::OverlayHost(PanelController& panel, base::async::Scheduler& scheduler)
+    : panel_(panel), scheduler_(scheduler) {
+  set_name("rootOverlay");
+  // Dialog frames are placed here; every other layer by its alignment and margins.
+  signal_get_child_position().connect(sigc::mem_fun(*this, &OverlayHost::placeChild), false);
+}
+
+OverlayHost::~OverlayHost() {
+  pending_.clear();
+  toasts_.clear();
+  snackBar_.reset();
+  popups_.clear();
+  // Answer what is still open, lowest first, once its widgets are gone: an awaiting view resumes with none.
+  auto dialogs = std::move(dialogs_);
+  for (auto& d : dialogs) {
+    d->state->host = nullptr;
+    d->barrier.reset();
+    d->frame.reset();
+    d->child.reset();
+  }
+  for (auto& d : dialogs) {
+    panel_.popDialog();
+    d->answer.tryComplete(std::move(d->result));
+  }
+  content_.reset();
+}
+
+OverlayHost* OverlayHost::of(Gtk::Widget& widget) {
+  for (Gtk::Widget* w = &widget; w; w = w->get_parent())
+    if (auto* host = dynamic_cast<OverlayHost*>(w)) return host;
+  return nullptr;
+}
+
+void OverlayHost::setContent(std::unique_ptr<Gtk::Widget> page) {
+  content_ = std::move(page);
+  if (content_) {
+    add(*content_);
+    content_->show();
+  }
+}
+
+bool OverlayHost::placeChild(Gtk::Widget* child, Gdk::Rectangle& rect) {
+  for (const auto& d : dialogs_) {
+    if (d->frame.get() != child) continue;
+    const ulvi::WindowSize screen{static_cast<double>(get_allocated_width()),
+                                  static_cast<double>(get_allocated_height())};
+    const bool centred = d->options.placement == ulvi::DialogPlacement::centred;
+    const auto size = ulvi::modalWindowSize(centred, screen, d->options.width);
+    rect.set_width(static_cast<int>(size.width));
+    rect.set_height(static_cast<int>(size.height));
+    rect.set_x(static_cast<int>(centred ? (screen.width - size.width) / 2 : screen.width - size.width));
+    rect.set_y(static_cast<int>((screen.height - size.height) / 2));
+    return true;
+  }
+  return false;
+}
+
+base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogOptions options) {
+  panel_.pushDialog();
+  auto dialog = std::make_unique<Dialog>();
+  Dialog* d = dialog.get();
+  d->state->host = this;
+  d->state->dialog = d;
+  d->options = std::move(options);
+
+  // The barrier takes every click beside the dialog and does nothing with it.
+  d->barrier = std::make_unique<Gtk::EventBox>();
+  d->barrier->set_name("modalBarrier");
+  d->barrier->get_style_context()->add_class("modal-barrier");
+  d->barrier->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK);
+  d->barrier->signal_button_press_event().connect([](GdkEventButton*) { return true; }, false);
+  d->barrier->signal_button_release_event().connect([](GdkEventButton*) { return true; }, false);
+
+  d->frame = std::make_unique<Gtk::EventBox>();
+  d->frame->set_name("modalWindow");
+  auto style = d->frame->get_style_context();
+  style->add_class("modal-window");
+  const double width = get_allocated_width() > 1 ? get_allocated_width() : 1280;
+  const double radius = d->options.borderRadius.value_or(ulvi::dialogCornerRadius(d->options.placement, width));
+  if (radius > 0) style->add_class("rounded");
+  if (d->options.placement == ulvi::DialogPlacement::side) style->add_class("side-window");
+  if (auto accessible = d->frame->get_accessible()) accessible->set_name(d->options.barrierLabel);
+
+  dialogs_.push_back(std::move(dialog));
+  d->child = build ? build(DialogHandle(d->state)) : nullptr;
+  if (d->state->closed || !d->state->host) return d->answer.future();  // closed while being built
+  if (d->child) d->frame->add(*d->child);
+  add_overlay(*d->barrier);
+  add_overlay(*d->frame);
+  d->barrier->show_all();
+  d->frame->show_all();
+  return d->answer.future();
+}
+
+void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
+  dialog->result = std::move(result);
+  if (dialog->barrier) dialog->barrier->hide();
+  if (dialog->frame) dialog->frame->hide();
+  // The content may be closing from one of its own handlers: destroy and answer on the next turn.
+  pending_.push_back(scheduler_.post([this, dialog] {
+    auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [dialog](const auto& d) { return d.get() == dialog; });
+    if (it == dialogs_.end()) return;
+    auto owned = std::move(*it);
+    dialogs_.erase(it);
+    owned->state->host = nullptr;
+    owned->child.reset();
+    owned->frame.reset();
+    owned->barrier.reset();
+    panel_.popDialog();
+    owned->answer.tryComplete(std::move(owned->result));  // the awaiter resumes here
+  }));
+}
+
+void OverlayHost::closeAllDialogs() {
+  for (auto& d : dialogs_) DialogHandle(d->state).close();
+}
+
+Gtk::Widget* OverlayHost::dialogBarrier(int index) const {
+  if (index < 0 || index >= dialogCount()) return nullptr;
+  return std::next(dialogs_.begin(), index)->get()->barrier.get();
+}
+
+Gtk::Widget* OverlayHost::dialogFrame(int index) const {
+  if (index < 0 || index >= dialogCount()) return nullptr;
+  return std::next(dialogs_.begin(), index)->get()->frame.get();
+}
+
+void OverlayHost::showToast(const std::string& messageKey, bool success) {
+  auto toast = std::make_unique<Toast>();
+  Toast* t = toast.get();
+  t->widget = std::make_unique<Gtk::EventBox>();
+  t->widget->set_name("overlayToast");
+  auto style = t->widget->get_style_context();
+  style->add_class("overlay-toast");
+  style->add_class(success ? "success" : "failure");
+  t->widget->set_halign(Gtk::ALIGN_END);
+  t->widget->set_valign(Gtk::ALIGN_START);
+  t->widget->set_margin_top(16);
+  t->widget->set_margin_end(16);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->pack_start(*tevraSvgPicture(iconAsset(success ? "check-circle-outline" : "error-outline"), 18, 0xFFFFFFFF),
+                  Gtk::PACK_SHRINK);
+  auto* text = named<Gtk::Label>("overlayToastMessage", tr(messageKey));
+  text->set_line_wrap(true);
+  text->set_max_width_chars(38);  // at most 360 wide
+  text->set_xalign(0);
+  row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+  t->widget->add(*row);
+  add_overlay(*t->widget);
+  set_overlay_pass_through(*t->widget, true);  // it takes no input
+  t->widget->show_all();
+
+  t->show = afterNextFrame(scheduler_, [t] { t->widget->get_style_context()->add_class("shown"); });
+  t->hide = scheduler_.after(kToastDuration, [t] { t->widget->get_style_context()->remove_class("shown"); });
+  t->remove = scheduler_.after(kToastDuration + kToastFade, [this, t] {
+    auto it = std::find_if(toasts_.begin(), toasts_.end(), [t](const auto& x) { return x.get() == t; });
+    if (it != toasts_.end()) toasts_.erase(it);
+  });
+  toasts_.push_back(std::move(toast));
+}
+
+void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind) {
+  auto bar = std::make_unique<Gtk::EventBox>();
+  bar->set_name("snackBar");
+  auto style = bar->get_style_context();
+  style->add_class("snack-bar");
+  style->add_class(kind == SnackBarKind::success ? "success" : kind == SnackBarKind::error ? "error" : "neutral");
+  bar->set_halign(Gtk::ALIGN_CENTER);
+  bar->set_valign(Gtk::ALIGN_END);
+  bar->set_margin_bottom(24);
+  bar->add(*named<Gtk::Label>("snackBarMessage", tr(messageKey)));
+  snackBar_ = std::move(bar);
+  add_overlay(*snackBar_);
+  snackBar_->show_all();
+  snackBarTimer_ = scheduler_.after(kSnackBarDuration, [this] { snackBar_.reset(); });
+}
+
+void OverlayHost::addPopup(ulvi::PopupStore& store) {
+  auto popup = makeBoundTevraPopup(store);
+  popup->set_halign(Gtk::ALIGN_END);
+  popup->set_valign(Gtk::ALIGN_START);
+  popup->set_margin_top(20);
+  popup->set_margin_end(20);
+  add_overlay(*popup);
+  popup->show_all();
+  popups_.push_back(std::move(popup));
+}
+
+base::async::TimerHandle afterNextFrame(base::async::Scheduler& scheduler, std::function<void()> fn) {
+  return scheduler.after(Millis(16), std::move(fn));
+}
+
+void showOverlayToast(Gtk::Widget& context, const std::string& messageKey, bool success) {
+  if (auto* host = OverlayHost::of(context)) host->showToast(messageKey, success);
+}
+
+}  // namespace ui

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtkmm/overlay.h>
+
+#include <any>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "base/async/scheduler.h"
+#include "base/async/task.h"
+#include "ulvi_common/core/extensions/modal_window_size.h"
+
+namespace ulvi {
+class PopupStore;
+}
+
+namespace ui {
+
+class PanelController;
+class OverlayHost;
+
+// Where a dialog stands. `general` is the middle of the right edge unless an alignment is given.
+struct DialogOptions {
+  ulvi::DialogPlacement placement = ulvi::DialogPlacement::general;
+  std::optional<double> width;         // wins over the computed width
+  std::optional<double> borderRadius;  // none: the placement's default
+  std::string barrierLabel = "TevraDialog";
+};
+
+// What a dialog's content gets to close its dialog with a result. Copies share one dialog; after the
+// dialog closed (or its host went), close does nothing.
+class DialogHandle {
+ public:
+  struct State;
+  DialogHandle() = default;
+  explicit DialogHandle(std::weak_ptr<State> state) : state_(std::move(state)) {}
+  void close(std::any result = {}) const;
+  bool isOpen() const;
+
+ private:
+  std::weak_ptr<State> state_;
+};
+
+using DialogBuilder = std::function<std::unique_ptr<Gtk::Widget>(DialogHandle)>;
+
+enum class SnackBarKind { success, error, neutral };
+
+// The root overlay of the window: the page in the middle and, above it, modal dialogs on a barrier,
+// toasts in the top-right corner, snack bars at the bottom and popup banners. Dialogs count in the panel
+// controller from the moment they open until their answer arrives. Timers run on the scheduler.
+class OverlayHost final : public Gtk::Overlay {
+ public:
+  static constexpr base::async::Millis kToastShowDelay{16};
+  static constexpr base::async::Millis kToastDuration{3000};
+  static constexpr base::async::Millis kToastFade{200};
+  static constexpr base::async::Millis kSnackBarDuration{4000};
+
+  explicit OverlayHost(PanelController& panel, base::async::Scheduler& scheduler = base::async::Scheduler::current());
+  // Open dialogs are answered with none (their awaiters resume) and counted out.
+  ~OverlayHost() override;
+
+  // The host `widget` is inside, or null.
+  static OverlayHost* of(Gtk::Widget& widget);
+
+  // The page shown under the overlays (owned; the previous one is destroyed).
+  void setContent(std::unique_ptr<Gtk::Widget> page);
+  Gtk::Widget* content() const { return content_.get(); }
+
+  // Opens a modal dialog built by `build`; the task ends with what the content closes it with (an empty
+  // any when it was closed without a result). A click on the barrier does not close it.
+  base::async::Task<std::any> openDialog(DialogBuilder build, DialogOptions options);
+  // Answers every open dialog with none (a navigation closes them).
+  void closeAllDialogs();
+  int dialogCount() const { return static_cast<int>(dialogs_.size()); }
+  // The barrier and frame of the `index`-th open dialog (0: the lowest), for tests and the gallery.
+  Gtk::Widget* dialogBarrier(int index) const;
+  Gtk::Widget* dialogFrame(int index) const;
+
+  // A toast with the text of `messageKey`: visible after 16 ms, fading at 3 s, gone at 3.2 s; the newest on
+  // top. It takes no input.
+  void showToast(const std::string& messageKey, bool success = true);
+  int toastCount() const { return static_cast<int>(toasts_.size()); }
+
+  // A snack bar at the bottom for 4 s; a new one replaces the one shown.
+  void showSnackBar(const std::string& messageKey, SnackBarKind kind);
+  Gtk::Widget* snackBar() const { return snackBar_.get(); }
+
+  // The popup banner of `store` over the page, near the top right, while its message is not empty.
+  void addPopup(ulvi::PopupStore& store);
+
+  PanelController& panel() const { return panel_; }
+  base::async::Scheduler& scheduler() const { return scheduler_; }
+
+ private:
+  friend class DialogHandle;
+  struct Dialog;
+  struct Toast;
+  bool placeChild(Gtk::Widget* child, Gdk::Rectangle& rect);
+  void finishDialog(Dialog* dialog, std::any result);
+
+  PanelController& panel_;
+  base::async::Scheduler& scheduler_;
+  std::unique_ptr<Gtk::Widget> content_;
+  std::list<std::unique_ptr<Dialog>> dialogs_;
+  std::list<std::unique_ptr<Toast>> toasts_;
+  std::unique_ptr<Gtk::Widget> snackBar_;
+  base::async::TimerHandle snackBarTimer_;
+  std::list<std::unique_ptr<Gtk::Widget>> popups_;
+  std::vector<base::async::TimerHandle> pending_;
+};
+
+// Runs `fn` once the next frame has been drawn (one frame's time on the scheduler, so tests drive it).
+base::async::TimerHandle afterNextFrame(base::async::Scheduler& scheduler, std::function<void()> fn);
+
+// showOverlayToast: a toast on the root overlay of `context`; nothing when there is none.
+void showOverlayToast(Gtk::Widget& context, const std::string& messageKey, bool success = true);
+
+}  // namespace ui

@@ -91,6 +91,7 @@ TEST_F(SseTest, AssemblesOneEventFromItsDataLinesAndKeepsTheLastId) {
   EXPECT_EQ(request.method, "GET");
   EXPECT_EQ(request.headers.get("Accept").value_or(""), "text/event-stream");
   EXPECT_EQ(request.headers.get("Cache-Control").value_or(""), "no-cache");
+  EXPECT_EQ(request.headers.get("Connection").value_or(""), "keep-alive");
   EXPECT_FALSE(request.headers.get("Authorization").has_value());
   EXPECT_EQ(sse->readyState(), 1);
 
@@ -160,6 +161,12 @@ TEST_F(SseTest, ARefusedStatusEndsTheConnectionWithItsCode) {
     EXPECT_STREQ(e.what(), "Connection failed: 401");
   }
   EXPECT_FALSE(sse->summary().opened);
+  // The stream token in the path never reaches the log.
+  EXPECT_FALSE(logger.logHistory().empty());
+  for (const auto& e : logger.logHistory()) {
+    EXPECT_EQ(e.message.find("secret-token"), std::string::npos) << e.message;
+    EXPECT_EQ(e.fullMessage.find("secret-token"), std::string::npos) << e.fullMessage;
+  }
 }
 
 TEST_F(SseTest, CloseEndsTheConnectionOnceWithoutError) {
@@ -170,6 +177,26 @@ TEST_F(SseTest, CloseEndsTheConnectionOnceWithoutError) {
   EXPECT_TRUE(errors.empty());
   EXPECT_EQ(owner->sse_status(), SSEStatus::Error);
   EXPECT_EQ(sse->readyState(), 2);
+}
+
+}  // namespace
+}  // namespace ulvi::syncer::test
+
+namespace ulvi::syncer::test {
+namespace {
+
+// A transport error names the URL; the stream token in it is masked everywhere the error goes.
+TEST_F(SseTest, ATransportErrorKeepsTheTokenOutOfLogsAndErrors) {
+  sse = sse::Sse::connect(owner, "http://127.0.0.1:1/short-polling/spsse/secret-token");
+  subscription = sse->stream().listen([](const std::string&) {},
+                                      [this](std::exception_ptr e) { errors.push_back(base::async::describeError(e)); },
+                                      [this] { ended = true; });
+  settle([&] { return ended; });
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].find("secret-token"), std::string::npos) << errors[0];
+  EXPECT_EQ(owner->sse_status(), SSEStatus::Error);
+  for (const auto& e : logger.logHistory())
+    EXPECT_EQ(e.fullMessage.find("secret-token"), std::string::npos) << e.fullMessage;
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#include "ulvi_common/api/syncer/karvo_data_syncer_store.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/async/completer.h"
+#include "base/json/json.h"
+#include "base/net/soup_http_client.h"
+#include "tests/ulvi_common/api/api_fixture.h"
+#include "tests/ulvi_common/api/syncer/syncer_fakes.h"
+#include "ulvi_common/api/api_client_factory.h"
+#include "ulvi_common/constants/build_config.h"
+
+namespace ulvi::syncer::test {
+namespace {
+
+const std::string kOpenapi(defaults::openapiUrl);
+const std::string kLogistic(defaults::ulvicoreLogisticUrl);
+const std::string kBroker(defaults::ulvicoreBrokerEuUrl);
+
+using Row = std::tuple<std::string, std::string, ULVIAPIType>;
+
+class KarvoDataSyncerStoreTest : public api::test::ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    runEdition("com.karvo.tevra");
+    api::ApiClientFactory::Options o;
+    o.newHttpClient = [] {
+      base::net::SoupHttpClientOptions s;
+      s.useSystemProxy = false;
+      return std::make_shared<base::net::SoupHttpClient>(s);
+    };
+    service = std::make_shared<api::KarvoApiService>(std::make_shared<api::ApiClientFactory>(tokens, o));
+  }
+  void TearDown() override {
+    registry.reset();
+    service->disposeClients();
+    ApiTest::TearDown();
+  }
+
+  void makeRegistry(bool kiosk, std::function<base::async::Task<void>()> initializeApi = {}) {
+    KarvoDataSyncerStoreServices s;
+    s.apiService = service;
+    s.tokenStore = tokens;
+    s.session = session;
+    s.fleet = fleet;
+    s.isLinuxKiosk = [kiosk] { return kiosk; };
+    s.initializeApi = std::move(initializeApi);
+    for (int k = 0; k <= static_cast<int>(SyncerKind::UlviCoreKioskSSE); ++k) {
+      const auto kind = static_cast<SyncerKind>(k);
+      s.factories[kind] = [this, kind](ULVIAPI api, std::shared_ptr<TokenStore> t) {
+        SyncerEnvironment env;
+        env.session = session;
+        auto syncer = std::make_shared<FakeSyncer>(kind, std::move(api), std::move(t), std::move(env));
+        made.push_back(syncer);
+        return syncer;
+      };
+    }
+    registry = std::make_unique<KarvoDataSyncerStore>(std::move(s));
+  }
+
+  std::vector<Row> rows() const {
+    std::vector<Row> out;
+    for (const auto& s : registry->syncers().peek())
+      out.emplace_back(std::string(s->typeName()), s->api().url, s->api().type);
+    return out;
+  }
+
+  // The main edition's servers in creation order.
+  static std::vector<Row> desktopRows() {
+    using T = ULVIAPIType;
+    return {{"OldApiSPFleet", kOpenapi, T::OpenAPI},
+            {"UlvicoreSPFleet", kLogistic, T::UlviCore},
+            {"UlvicoreSPFleet", kBroker, T::Broker},
+            {"REVozodi", kOpenapi, T::OpenAPI},
+            {"REVozodi", kBroker, T::UlviCore},
+            {"SPUserAndNotificationChannel", kOpenapi, T::OpenAPI},
+            {"SPUserAndNotificationChannel", kLogistic, T::UlviCore},
+            {"SPUserAndNotificationChannel", kBroker, T::UlviCore},
+            {"OldApiSSE", kOpenapi, T::OpenAPI},
+            {"UlviCoreSSE", kLogistic, T::UlviCore},
+            {"UlviCoreSSE", kBroker, T::Broker}};
+  }
+
+  std::shared_ptr<api::KarvoApiService> service;
+  std::shared_ptr<FakeSession> session = std::make_shared<FakeSession>();
+  std::shared_ptr<FakeFleet> fleet = std::make_shared<FakeFleet>();
+  std::vector<std::shared_ptr<FakeSyncer>> made;
+  std::unique_ptr<KarvoDataSyncerStore> registry;
+};
+
+TEST_F(KarvoDataSyncerStoreTest, InitializeCreatesTheSyncersInOrderAndASecondRunAddsNone) {
+  for (bool kiosk : {false, true}) {
+    SCOPED_TRACE(kiosk ? "kiosk" : "desktop");
+    made.clear();
+    makeRegistry(kiosk);
+    run(registry->initialize());
+    auto expected = desktopRows();
+    if (kiosk) expected.emplace_back("UlviCoreKioskSSE", kLogistic, ULVIAPIType::UlviCore);
+    EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(registry->syncerCount(), kiosk ? 12u : 11u);
+    EXPECT_EQ(registry->syncersStatus()["critical"], 3);
+
+    run(registry->initialize());
+    EXPECT_EQ(rows(), expected);
+    for (const auto& s : made) EXPECT_EQ(s->disposals, 0);
+    registry.reset();
+  }
+}
+
+TEST_F(KarvoDataSyncerStoreTest, OverlappingRestartsCauseExactlyOneReplay) {
+  int runs = 0;
+  base::async::Completer<void> gate;
+  auto initializeApi = [&]() -> base::async::Task<void> {
+    ++runs;
+    if (!gate.isCompleted()) {
+      auto wait = gate.future();
+      co_await wait;
+    }
+    auto build = service->initialize();
+    co_await build;
+  };
+  makeRegistry(false, initializeApi);
+  gate.complete();
+  run(registry->initialize());
+  runs = 0;
+  gate = base::async::Completer<void>();
+  const auto before = made;
+
+  auto first = registry->restartSyncers();
+  auto second = registry->restartSyncers();
+  auto third = registry->restartSyncers();
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(second.isReady());
+  EXPECT_FALSE(third.isReady());
+
+  gate.complete();
+  run(std::move(first));
+  EXPECT_TRUE(second.isReady());
+  EXPECT_TRUE(third.isReady());
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(rows(), desktopRows());
+  for (const auto& s : before) EXPECT_EQ(s->disposals, 1);
+  EXPECT_EQ(made.size(), before.size() * 3);
+}
+
+TEST_F(KarvoDataSyncerStoreTest, AMakerAdministratorWithoutOrganizationGetsNoSyncer) {
+  session->karvoAdmin.set(true);
+  makeRegistry(false);
+  run(registry->initializeSyncers());
+  EXPECT_EQ(registry->syncerCount(), 0u);
+  EXPECT_EQ(registry->syncersStatus()["total"], 0);
+  EXPECT_TRUE(registry->syncersStatus()["details"].empty());
+}
+
+}  // namespace
+}  // namespace ulvi::syncer::test

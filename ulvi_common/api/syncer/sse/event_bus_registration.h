@@ -1,0 +1,13 @@
+#pragma once
+
+namespace ulvi::di {
+class ServiceLocator;
+}
+
+namespace ulvi::sse {
+
+// Registers RelaySessionEventBus and OnboardingProjectEventBus as lazy singletons, each only when no bus of
+// that type is registered yet. Run after the API service is initialized.
+void registerEventBuses(di::ServiceLocator& locator);
+
+}  // namespace ulvi::sse

@@ -69,7 +69,8 @@ struct RoomActions : ::testing::Test {
   std::shared_ptr<FakePreviewUseCase> preview = std::make_shared<FakePreviewUseCase>();
   di::ServiceLocator locator;
   di::ScopedServiceLocator scope{locator};
-  ObservableRoom room;
+  std::shared_ptr<ObservableRoom> owner = std::make_shared<ObservableRoom>();
+  ObservableRoom& room = *owner;
 };
 
 TEST_F(RoomActions, WithoutTargetNothingIsSent) {
@@ -93,7 +94,7 @@ TEST_F(RoomActions, FallSwitchOfAnEmptyRoomStillAsksTheUseCase) {
   detection->answer = {.success = false, .error = "Unsupported API type", .isEnabled = false};
   auto answer = run(room.updateEnabled(true));
   ASSERT_EQ(detection->calls.size(), 1u);
-  EXPECT_EQ(detection->calls[0].room, &room);
+  EXPECT_EQ(detection->calls[0].room.lock(), owner);
   EXPECT_EQ(detection->calls[0].alertType, AlertType::fall);
   EXPECT_EQ(answer, (base::json::Json{{"success", false}, {"error", "Unsupported API type"}, {"isEnabled", false}}));
 }
@@ -109,7 +110,7 @@ TEST_F(RoomActions, DetectionSwitchesCarryTheirAlertType) {
   EXPECT_FALSE(detection->calls[1].enable);
   EXPECT_EQ(detection->calls[2].alertType, AlertType::noBedReturn);
   for (const auto& c : detection->calls) {
-    EXPECT_EQ(c.room, &room);
+    EXPECT_EQ(c.room.lock(), owner);
     EXPECT_EQ(c.schedule, std::nullopt);
     EXPECT_EQ(c.threshold, std::nullopt);
   }
@@ -127,7 +128,7 @@ TEST_F(RoomActions, FollowUpTogglesAgainstTheBestRecordAndPreviewNamesTheServer)
   EXPECT_FALSE(sent.enabled);
   EXPECT_EQ(sent.roomOid, "r1");
   EXPECT_EQ(sent.apiType, ApiType::ulvicore);
-  EXPECT_EQ(sent.cache, &room.SourceDTO_Rooms());
+  EXPECT_EQ(sent.cache.lock().get(), &room.SourceDTO_Rooms());
   EXPECT_EQ(sent.cacheKey, "https://core.test");
   EXPECT_EQ(sent.apiInstanceUrl, "https://core.test");
 

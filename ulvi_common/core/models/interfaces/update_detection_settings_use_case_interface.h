@@ -5,6 +5,7 @@
 // fails: a refusal or an error is a result. Registered in the service locator under this type.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,8 +19,9 @@ namespace ulvi {
 class ObservableRoom;
 
 struct UpdateDetectionSettingsParams {
-  // The room itself; rooms live as long as their organization, which outlives the request.
-  ObservableRoom* room = nullptr;
+  // The room, held weakly: a room dropped during the request (logout, a poll that removes it) is not
+  // written to afterwards.
+  std::weak_ptr<ObservableRoom> room{};
   AlertType alertType{};
   bool enable = false;
   std::optional<std::vector<TimescheduleItem>> schedule{};

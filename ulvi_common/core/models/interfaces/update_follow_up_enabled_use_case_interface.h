@@ -4,6 +4,7 @@
 // `enableFollowUp` of the record under `cacheKey` in `cache`. Answers true on success, false otherwise.
 // Registered in the service locator under this type.
 
+#include <memory>
 #include <string>
 
 #include "base/async/task.h"
@@ -15,8 +16,9 @@ namespace ulvi {
 struct UpdateFollowUpEnabledParams {
   std::string roomOid;
   ApiType apiType = ApiType::unknown;
-  // The room's SourceDTO_Rooms; the room outlives the request.
-  SourceMap<RoomSource>* cache = nullptr;
+  // The room's SourceDTO_Rooms, held weakly through the room's own ownership: a room dropped during the
+  // request is not written to afterwards.
+  std::weak_ptr<SourceMap<RoomSource>> cache{};
   std::string cacheKey;  // the best record's source key
   std::string apiInstanceUrl;
   bool enabled = false;

@@ -989,7 +989,7 @@ base::async::Task<base::json::Json> ObservableRoom::updateEnabled(bool enable) {
   }
   // Named locals: g++ 12 mishandles owning temporaries inside a co_await expression.
   auto uc = useCase<UpdateDetectionSettingsUseCaseInterface>();
-  UpdateDetectionSettingsParams params{.room = this, .alertType = AlertType::fall, .enable = enable};
+  UpdateDetectionSettingsParams params{.room = weak_from_this(), .alertType = AlertType::fall, .enable = enable};
   auto result = co_await uc->execute(std::move(params));
   base::json::Json out = base::json::Json::object();
   out["success"] = result.success;
@@ -1001,7 +1001,7 @@ base::async::Task<base::json::Json> ObservableRoom::updateEnabled(bool enable) {
 base::async::Task<bool> ObservableRoom::updateDetection(AlertType type, bool enable) {
   if (!roomOid() || !apiInstanceUrl()) co_return false;
   auto uc = useCase<UpdateDetectionSettingsUseCaseInterface>();
-  UpdateDetectionSettingsParams params{.room = this, .alertType = type, .enable = enable};
+  UpdateDetectionSettingsParams params{.room = weak_from_this(), .alertType = type, .enable = enable};
   auto result = co_await uc->execute(std::move(params));
   co_return result.success;
 }
@@ -1019,13 +1019,20 @@ base::async::Task<bool> ObservableRoom::updateNoBedReturnEnabled(bool enable) {
   co_return done;
 }
 
+std::weak_ptr<SourceMap<RoomSource>> ObservableRoom::sourceMapRef() {
+  // Shares the room's ownership, so the map lives exactly as long as the room.
+  auto self = weak_from_this().lock();
+  if (!self) return {};
+  return std::shared_ptr<SourceMap<RoomSource>>(self, &sourceRooms_);
+}
+
 base::async::Task<bool> ObservableRoom::updateFollowupEnabled(bool enabled) {
   auto oid = roomOid();
   auto url = apiInstanceUrl();
   if (!oid || !url) co_return false;
   UpdateFollowUpEnabledParams params{.roomOid = *oid,
                                      .apiType = apiInstanceType(),
-                                     .cache = &sourceRooms_,
+                                     .cache = sourceMapRef(),
                                      .cacheKey = getBest().key.value_or(""),
                                      .apiInstanceUrl = *url,
                                      .enabled = enabled};

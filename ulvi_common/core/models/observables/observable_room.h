@@ -39,7 +39,8 @@ struct BestRoom {
   std::optional<std::string> key;
 };
 
-class ObservableRoom {
+// Always owned by a shared pointer: the use cases hold the room weakly across their requests.
+class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
  public:
   // Without a context, the one registered in the service locator (none: no care unit, never active). The
   // context (the fleet store) owns its rooms, so it is held weakly: a strong link back would be a cycle.
@@ -204,6 +205,7 @@ class ObservableRoom {
 
   Items scheduleList(const Detection& d, std::optional<Items>& cache) const;
   base::async::Task<bool> updateDetection(AlertType type, bool enable);
+  std::weak_ptr<SourceMap<RoomSource>> sourceMapRef();
   bool alwaysFlag(const Detection& d) const;
   void rewriteCoreSettings(const Detection& d, Items items, std::optional<std::int64_t> threshold,
                            std::optional<bool> alwaysEnabled);

@@ -97,6 +97,10 @@ class UlvicoreRoomOperations {
   virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidUnsnoozeAlertPost(std::string roomOid);
   virtual RoomCall<ulvicore::ULVIResponseTakeChargeResponse> roomRoomOidTakeInChargePost(
       std::string roomOid, ulvicore::PostTakeChargeRequest body);
+  // The same request read for the envelope's status, message and code only: a 2xx answer whose payload
+  // does not decode is still an accepted take-in-charge.
+  virtual RoomCall<ulvicore::TakeChargeAnswerStatus> roomRoomOidTakeInChargePostStatus(
+      std::string roomOid, ulvicore::PostTakeChargeRequest body);
 
   // Actions on a room's sensor.
   virtual RoomCall<ulvicore::ULVIResponseIImageReponse> roomRoomOidSyncPreviewPost(

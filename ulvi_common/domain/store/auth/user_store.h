@@ -53,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/completer.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
@@ -240,6 +241,8 @@ class UserStore : public UserStoreInterface {
   bool isSendingResetPasswordEmail() const { return isSendingResetPasswordEmail_.get(); }
   bool isPasswordConfirming() const { return isPasswordConfirming_.get(); }
   bool isPasswordChanging() const { return isPasswordChanging_.get(); }
+  // The servers the last password change could not change it on (it succeeded on the others).
+  const std::vector<std::string>& passwordChangeFailedServers() const { return passwordChangeFailedServers_.get(); }
   const std::optional<std::string>& resetEmail() const { return resetEmail_.get(); }
   const std::optional<std::string>& resetPasswordToken() const { return resetPasswordToken_.get(); }
   bool isKioskLogging() const { return isKioskLogging_.get(); }
@@ -397,6 +400,19 @@ class UserStore : public UserStoreInterface {
   base::async::Task<void> logoutNormalPath(std::optional<std::string> leavingUsername);
   // Deletes the fleet cache entries of the user who logs out (nothing without a user name).
   base::async::Task<void> clearFleetCacheOf(std::optional<std::string> username);
+  // One logout; `logout` runs it or joins the one running.
+  base::async::Task<void> runLogout();
+  // The syncer restart and initial load of an impersonation.
+  base::async::Task<void> impersonationSync(std::shared_ptr<FleetStoreSessionInterface> fleet);
+
+  // Marks a login, kiosk login or impersonation as running for as long as it lives (in the flow's frame).
+  struct SessionFlowGuard {
+    explicit SessionFlowGuard(bool& flag) : flag_(flag) { flag_ = true; }
+    ~SessionFlowGuard() { flag_ = false; }
+    SessionFlowGuard(const SessionFlowGuard&) = delete;
+    SessionFlowGuard& operator=(const SessionFlowGuard&) = delete;
+    bool& flag_;
+  };
 
   // ---- user_store_inactivity.cpp ----
   // Stops the activity manager and starts it with `timeout`, the inactivity handler and the token-lifetime
@@ -419,8 +435,12 @@ class UserStore : public UserStoreInterface {
   std::shared_ptr<WhoAmIUseCase> whoAmIUseCase_;
   std::shared_ptr<CheckCredentialsUseCase> checkCredentialsUseCase_;
 
-  // ---- plain field ----
+  // ---- plain fields ----
   bool isLoggingOut_ = false;
+  // A login, kiosk login or impersonation runs: another one completes at once without effect.
+  bool sessionFlowRunning_ = false;
+  // The running logout, which a second one joins.
+  std::optional<base::async::Completer<void>> logoutRun_;
 
   // ---- observable fields, in declaration (and text dump) order ----
   base::rx::Observable<bool> ulvi_disclaimer_accepted_{false, "_UserStore.ulvi_disclaimer_accepted"};
@@ -449,6 +469,8 @@ class UserStore : public UserStoreInterface {
   base::rx::Observable<bool> isSendingResetPasswordEmail_{false, "_UserStore.isSendingResetPasswordEmail"};
   base::rx::Observable<bool> isPasswordConfirming_{false, "_UserStore.isPasswordConfirming"};
   base::rx::Observable<bool> isPasswordChanging_{false, "_UserStore.isPasswordChanging"};
+  base::rx::Observable<std::vector<std::string>> passwordChangeFailedServers_{std::vector<std::string>{},
+                                                                              "_UserStore.passwordChangeFailedServers"};
   base::rx::Observable<std::optional<std::string>> resetEmail_{std::nullopt, "_UserStore.resetEmail"};
   base::rx::Observable<std::optional<std::string>> resetPasswordToken_{std::nullopt, "_UserStore.resetPasswordToken"};
   base::rx::Observable<std::optional<bool>> cachedHasStoredCredentials_{std::nullopt,

@@ -28,6 +28,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/domain/store/login/login_identifier.h"
 #include "ulvi_common/domain/usecase/auth/save_login_status_use_case.h"
 #include "ulvi_common/utils/auth_performance_profiler.h"
 #include "ulvi_common/utils/karvo_app.h"
@@ -100,6 +101,11 @@ Task<void> initializeEditionInBackground(std::function<Task<void>()> initialize,
 
 Task<void> UserStore::login(std::string username, std::string password, std::string organizationLabel,
                             bool clearStores) {
+  if (sessionFlowRunning_) {
+    Logger::instance().user(sym(kWarning, "LOGIN: Another login is running, this one is ignored"));
+    co_return;
+  }
+  SessionFlowGuard flow(sessionFlowRunning_);
   auto& profiler = authProfiler();
   profiler.startStep("UserStore.login", "Processus de login complet dans UserStore");
   smartPrint(sym(kArrows, "SYNC: Entering UserStore.login() for " + username + "@" + organizationLabel +
@@ -174,14 +180,16 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
 
       const std::string userName = user->username().value_or(std::string());
       if (auto history = loginHistory()) {
-        auto pin = co_await history->getStoredPin(userName, organizationLabel);
+        // The history files the person under one identifier, whatever name was typed at the login.
+        const std::string identifier = loginIdentifier(*user).value_or(userName);
+        auto pin = co_await history->getStoredPin(identifier, organizationLabel);
         LoginHistoryStore::LoginFlags flags;
         flags.hasPassword = true;
         flags.hasBiometrics = isBiometricsEnabled_.peek();
         flags.hasPattern = false;
         flags.hasPin = pin.has_value();
         co_await history->recordLogin(*user, flags);
-        co_await history->saveCredentials(userName, password, organizationLabel);
+        co_await history->saveCredentials(*user, password, organizationLabel);
       }
 
       try {
@@ -342,7 +350,11 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
   profiler.endStep("UserStore.login");
   if (!failure) co_return;
 
-  base::rx::action("_UserStore.login", [&] { success_.set(false); });
+  // The overlay must not stay up over a failed login; its last step stays for the error report.
+  base::rx::action("_UserStore.login", [&] {
+    success_.set(false);
+    isSyncingAfterLogin_.set(false);
+  });
   try {
     if (auto popup = popupStore()) popup->reset();
     Logger::instance().user("PopupStore reset after login error");
@@ -355,6 +367,11 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
 // ---- kiosk account login ----
 
 Task<void> UserStore::loginAsKiosk(std::string name, std::string password, std::string organizationLabel) {
+  if (sessionFlowRunning_) {
+    Logger::instance().user(sym(kWarning, "LOGIN: Another login is running, this kiosk login is ignored"));
+    co_return;
+  }
+  SessionFlowGuard flow(sessionFlowRunning_);
   std::exception_ptr failure;
   try {
     if (!loginKioskCase_) throw std::logic_error("UserStore: no kiosk login use case");
@@ -401,6 +418,10 @@ Task<bool> UserStore::switchToKiosk() {
   const bool possible = isKioskable_.peek() && kiosk && kiosk->organizationLabel() && person &&
                         person->organizationLabel() == kiosk->organizationLabel() && !hasRole(person, "adminKarvo");
   if (!possible) co_return false;
+  if (sessionFlowRunning_) {
+    Logger::instance().user(sym(kWarning, "SWITCH_TO_KIOSK: A login is running, not switching"));
+    co_return false;
+  }
 
   std::exception_ptr failure;
   try {

@@ -89,6 +89,27 @@ base::async::Task<void> UserStore::clearFleetCacheOf(std::optional<std::string> 
 }
 
 base::async::Task<void> UserStore::logout() {
+  if (logoutRun_) {
+    // One logout at a time: a second one (the inactivity timer, a who-am-I expiry, a button) waits for it.
+    logLogout("LOGOUT: A logout is running, joining it");
+    auto running = *logoutRun_;
+    co_await running.future();
+    co_return;
+  }
+  base::async::Completer<void> run;
+  logoutRun_ = run;
+  std::exception_ptr failure;
+  try {
+    co_await runLogout();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  logoutRun_.reset();
+  run.complete();
+  if (failure) std::rethrow_exception(failure);
+}
+
+base::async::Task<void> UserStore::runLogout() {
   base::rx::action("_UserStore.logout", [&] { suppressAutomaticBiometrics_.set(true); });
   logLogout("LOGOUT: Starting logout process");
   isLoggingOut_ = true;
@@ -224,9 +245,25 @@ base::async::Task<void> UserStore::logoutNormalPath(std::optional<std::string> l
       logLogout("LOGOUT: Navigating to login page (non-kiosk device)");
       if (auto r = router()) r->go("/login");
     }
-    // A Linux kiosk that keeps its kiosk account: the root view follows the session values.
   } catch (...) {
     logLogoutError("Error navigating to login after logout", std::current_exception());
+  }
+
+  // A Linux kiosk that keeps its kiosk account ends as the kiosk path does: the stopped syncers start again on
+  // the kiosk's JWTs and the kiosk is shown, instead of a kiosk screen without data.
+  const bool kioskKept = onLinuxKiosk && base::rx::untracked([&] { return kioskUser() != nullptr; });
+  if (kioskKept) {
+    try {
+      if (auto registry = syncers()) co_await registry->initialize();
+      logLogout("LOGOUT: Syncers restarted with kiosk JWT");
+    } catch (...) {
+      logLogoutError("Error restarting syncers after logout", std::current_exception());
+    }
+    try {
+      if (auto r = router()) r->go("/kiosk");
+    } catch (...) {
+      logLogoutError("Error navigating to kiosk after logout", std::current_exception());
+    }
   }
 
   // A kiosk machine whose kiosk session was lost gets it back.
@@ -248,7 +285,15 @@ base::async::Task<void> UserStore::logoutNormalPath(std::optional<std::string> l
 
 base::async::Task<void> UserStore::impersonate(std::string organizationLabel, std::string source,
                                                std::string username) {
+  if (sessionFlowRunning_) {
+    smartPrint(masked("IMPERSONATE: A login or impersonation is running, this one is ignored"));
+    co_return;
+  }
+  SessionFlowGuard flow(sessionFlowRunning_);
   smartPrint(masked("IMPERSONATE: starting for " + username + "@" + organizationLabel + " (source=" + source + ")"));
+  // Only the maker's administrators may act as someone else; the check comes before any request.
+  if (!base::rx::untracked([&] { return isKarvoAdmin(); }))
+    throw std::runtime_error("UserStore.impersonate: only a maker administrator may impersonate");
   auto useCase = impersonateUserUseCase();
   if (!useCase) throw std::runtime_error("UserStore.impersonate: no impersonation use case available");
   // Nothing changes when no server minted a token: the failure passes on from here.
@@ -302,6 +347,22 @@ base::async::Task<void> UserStore::impersonate(std::string organizationLabel, st
   });
   notifyListeners();
 
+  std::exception_ptr failure;
+  try {
+    co_await impersonationSync(fleet);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    // The overlay must not stay up over a failed synchronisation; its last step stays for the error report.
+    base::rx::action("_UserStore.impersonate", [&] { isSyncingAfterLogin_.set(false); });
+    notifyListeners();
+    std::rethrow_exception(failure);
+  }
+  smartPrint(masked("IMPERSONATE: complete"));
+}
+
+base::async::Task<void> UserStore::impersonationSync(std::shared_ptr<FleetStoreSessionInterface> fleet) {
   auto registry = syncers();
   const auto count = [&] { return std::to_string(registry ? registry->syncerCount() : 0); };
   printLine(masked("IMPERSONATE: about to restartSyncers (current syncers count: " + count() + ")"));
@@ -327,7 +388,6 @@ base::async::Task<void> UserStore::impersonate(std::string organizationLabel, st
     isSyncingAfterLogin_.set(false);
   });
   notifyListeners();
-  smartPrint(masked("IMPERSONATE: complete"));
 }
 
 }  // namespace ulvi

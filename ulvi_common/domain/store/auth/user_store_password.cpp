@@ -60,12 +60,15 @@ base::async::Task<void> UserStore::resetPasswordRequest(std::string email) {
 }
 
 base::async::Task<bool> UserStore::changePassword(std::string oldPassword, std::string newPassword) {
+  base::rx::action("_UserStore.changePassword", [&] { passwordChangeFailedServers_.set({}); });
   try {
     if (!changePasswordUseCase_) throw std::runtime_error("No password-change use case");
     ChangePasswordParams params;
     params.oldPassword = std::move(oldPassword);
     params.newPassword = std::move(newPassword);
-    co_await changePasswordUseCase_->execute(std::move(params));
+    ChangePasswordResult result = co_await changePasswordUseCase_->execute(std::move(params));
+    base::rx::action("_UserStore.changePassword",
+                     [&] { passwordChangeFailedServers_.set(std::move(result.failedServers)); });
   } catch (const std::exception& e) {
     Logger::instance().userError("Error in user_store", e);
     throw;

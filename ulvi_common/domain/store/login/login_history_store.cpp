@@ -11,7 +11,7 @@
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/domain/entity/user/user.h"
-#include "ulvi_common/domain/store/login/badge_uid_hash.h"
+#include "ulvi_common/domain/store/login/login_identifier.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/local_iso_time.h"
 #include "ulvi_common/utils/logger.h"
@@ -203,10 +203,8 @@ Task<void> LoginHistoryStore::recordLogin(User user, LoginFlags flags) {
       smartPrint("LoginHistoryStore: Auto-initializing before recordLogin");
       co_await initialize();
     }
-    const auto& id = user.email() ? user.email() : user.username();
-    if (!id) throw std::runtime_error("the user has neither an e-mail address nor a user name");
+    const std::string username = identifierOf(user);
     if (!user.organizationLabel()) throw std::runtime_error("the user has no organization label");
-    const std::string username = *id;
     const std::string label = *user.organizationLabel();
     smartPrint("LoginHistoryStore: Recording login for " + username + "@" + label +
                " (hasPassword: " + yesNo(flags.hasPassword) + ", hasBiometrics: " + yesNo(flags.hasBiometrics) +
@@ -310,20 +308,32 @@ Task<void> LoginHistoryStore::writeCredentialRecord(std::string storageKey, std:
   co_await storage_.write(std::move(storageKey), base::json::dumpJson(record));
 }
 
-Task<void> LoginHistoryStore::saveCredentials(std::string username, std::string password,
-                                              std::string organizationLabel) {
-  (void)password;  // never stored: a password login only marks that the user has one
-  smartPrint("Desktop: Credentials not stored in plain text");
-  StatusChange change;
-  change.hasPassword = true;
-  auto saved = co_await base::async::settle(updateStatus("saveCredentials", username, organizationLabel, change));
-  if (!saved.hasValue()) logFailure("Error saving credentials", saved.error());
+std::string LoginHistoryStore::identifierOf(const User& user) {
+  auto id = loginIdentifier(user);
+  if (!id) throw std::runtime_error("the user has neither an e-mail address nor a user name");
+  return *id;
 }
 
-Task<void> LoginHistoryStore::saveEncryptedPassword(std::string username, std::string password, std::string pin,
+Task<void> LoginHistoryStore::saveCredentials(User user, std::string password, std::string organizationLabel) {
+  (void)password;  // never stored: a password login only marks that the user has one
+  std::exception_ptr error;
+  try {
+    const std::string username = identifierOf(user);
+    smartPrint("Desktop: Credentials not stored in plain text");
+    StatusChange change;
+    change.hasPassword = true;
+    co_await updateStatus("saveCredentials", username, organizationLabel, change);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) logFailure("Error saving credentials", error);
+}
+
+Task<void> LoginHistoryStore::saveEncryptedPassword(User user, std::string password, std::string pin,
                                                     std::string organizationLabel) {
   std::exception_ptr error;
   try {
+    const std::string username = identifierOf(user);
     std::string encrypted = co_await encryptOnWorker(std::move(password), std::move(pin));
     const std::string storageKey = key(kCredentialsPrefix, username);
     co_await writeCredentialRecord(storageKey, username, std::move(encrypted), organizationLabel);
@@ -340,11 +350,12 @@ Task<void> LoginHistoryStore::saveEncryptedPassword(std::string username, std::s
   if (error) logFailure("Error saving encrypted password", error);
 }
 
-Task<void> LoginHistoryStore::saveEncryptedPasswordWithPattern(std::string username, std::string password,
+Task<void> LoginHistoryStore::saveEncryptedPasswordWithPattern(User user, std::string password,
                                                                std::vector<int> pattern,
                                                                std::string organizationLabel) {
   std::exception_ptr error;
   try {
+    const std::string username = identifierOf(user);
     std::string encrypted =
         co_await encryptOnWorker(std::move(password), DesktopCredentialEncryption::patternToPin(pattern));
     co_await writeCredentialRecord(key(kCredentialsPrefix, username), username, std::move(encrypted),
@@ -360,23 +371,30 @@ Task<void> LoginHistoryStore::saveEncryptedPasswordWithPattern(std::string usern
   if (error) logFailure("Error saving encrypted password with pattern", error);
 }
 
-Task<void> LoginHistoryStore::savePatternData(std::string username, std::string organizationLabel) {
-  smartPrint("Desktop: Pattern not stored, will be used for password encryption");
-  StatusChange change;
-  change.hasPattern = true;
-  auto saved = co_await base::async::settle(updateStatus("savePatternData", username, organizationLabel, change));
-  if (!saved.hasValue()) logFailure("Error saving pattern data", saved.error());
+Task<void> LoginHistoryStore::savePatternData(User user, std::string organizationLabel) {
+  std::exception_ptr error;
+  try {
+    const std::string username = identifierOf(user);
+    smartPrint("Desktop: Pattern not stored, will be used for password encryption");
+    StatusChange change;
+    change.hasPattern = true;
+    co_await updateStatus("savePatternData", username, organizationLabel, change);
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) logFailure("Error saving pattern data", error);
 }
 
-Task<void> LoginHistoryStore::saveBadgeForUser(std::string username, std::string badgeUid, std::string password,
+Task<void> LoginHistoryStore::saveBadgeForUser(User user, std::string badgeUid, std::string password,
                                                std::string organizationLabel) {
   std::exception_ptr error;
   try {
-    co_await storage_.write(key(kBadgePrefix, username), hashBadgeUid(badgeUid));
+    const std::string username = identifierOf(user);
+    // A digest of a short UID without salt is as good as the UID: earlier versions wrote one, none is kept.
+    co_await storage_.deleteKey(key(kBadgePrefix, username));
     std::string encrypted = co_await encryptOnWorker(std::move(password), std::move(badgeUid));
     co_await writeCredentialRecord(key(kBadgeCredentialsPrefix, username), username, std::move(encrypted),
                                    organizationLabel);
-    // Not even part of the digest is logged: a badge UID is short enough to be found again from it.
     smartPrint("LoginHistoryStore: Badge saved for " + username);
     StatusChange change;
     change.hasPassword = true;
@@ -530,26 +548,47 @@ Task<std::optional<std::string>> LoginHistoryStore::getDecryptedPasswordWithBadg
   co_return std::nullopt;
 }
 
-Task<std::optional<std::string>> LoginHistoryStore::findUserByBadgeHash(std::string badgeHash) {
+Task<std::optional<std::string>> LoginHistoryStore::findUserByBadgeUid(std::string badgeUid) {
   std::exception_ptr error;
   try {
     if (!initialized_) co_await initialize();
     // A copy: the list may change while the keys are read.
     const std::vector<UserLoginRecord> records = loginHistory_.peek();
+    std::vector<std::pair<std::string, std::string>> candidates;  // username, encrypted password
     for (const auto& record : records) {
-      if (!record.hasBadge) continue;
-      auto stored = co_await storage_.read(key(kBadgePrefix, record.username));
-      if (stored && *stored == badgeHash) {
-        smartPrint("LoginHistoryStore: Found user " + record.username + " for badge hash");
-        co_return record.username;
-      }
+      if (!record.hasBadge || candidates.size() == kMaxHistorySize) continue;
+      auto stored = co_await storage_.read(key(kBadgeCredentialsPrefix, record.username));
+      if (!stored) continue;
+      const auto decoded = base::json::tryParseJsonLenient(*stored);
+      if (!decoded || !decoded->is_object()) continue;
+      const auto encrypted = decoded->find("encryptedPassword");
+      const auto flag = decoded->find("encrypted");
+      if (encrypted == decoded->end() || !encrypted->is_string() || flag == decoded->end() || *flag != true) continue;
+      candidates.emplace_back(record.username, encrypted->get<std::string>());
     }
-    smartPrint("LoginHistoryStore: No user found for badge hash");
+    // Each attempt is a full key derivation: all of them run in one worker job, off the loop.
+    auto job = [candidates, badgeUid = std::move(badgeUid)]() -> std::optional<std::size_t> {
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        try {
+          (void)DesktopCredentialEncryption::decryptPasswordWithPin(candidates[i].second, badgeUid);
+          return i;
+        } catch (const std::exception&) {
+          // Another person's badge: the cipher's authentication fails.
+        }
+      }
+      return std::nullopt;
+    };
+    const std::optional<std::size_t> found = co_await base::async::runInBackground(std::move(job), *scheduler_);
+    if (found) {
+      smartPrint("LoginHistoryStore: Found user " + candidates[*found].first + " for badge");
+      co_return candidates[*found].first;
+    }
+    smartPrint("LoginHistoryStore: No user found for badge");
     co_return std::nullopt;
   } catch (...) {
     error = std::current_exception();
   }
-  logFailure("Error finding user by badge hash", error);
+  logFailure("Error finding user by badge", error);
   co_return std::nullopt;
 }
 

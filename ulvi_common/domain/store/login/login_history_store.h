@@ -2,8 +2,12 @@
 
 // Who logged in on this machine recently (at most 10 people) and how each of them can log in again without typing
 // the password: a PIN, a pattern or a badge, under which the password is kept encrypted. The PIN, the pattern and
-// the badge UID are never stored: one is accepted exactly when the stored password decrypts with it. Also remembers
-// the organization each user last worked in.
+// the badge UID are never stored, not even as a digest: one is accepted exactly when the stored password decrypts
+// with it. Also remembers the organization each user last worked in.
+//
+// Records and credentials are filed under loginIdentifier(user) (e-mail, else user name): logins and every
+// credential save take the user, so one person never gets two records. Reads take that identifier (a record's
+// `username`).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -59,6 +63,7 @@ class LoginHistoryStore {
   static constexpr std::string_view kCredentialsPrefix = "user_credentials_";
   static constexpr std::string_view kPatternPrefix = "user_pattern_";
   static constexpr std::string_view kPinPrefix = "user_pin_";
+  // Unsalted badge digests of earlier versions: never written, deleted when met.
   static constexpr std::string_view kBadgePrefix = "user_badge_";
   static constexpr std::string_view kBadgeCredentialsPrefix = "user_badge_credentials_";
   static constexpr std::string_view kOrganizationPrefix = "user_organization_";
@@ -73,18 +78,20 @@ class LoginHistoryStore {
   base::async::Task<void> initialize();
   bool isInitialized() const { return initialized_; }
 
-  // Files the login under the user's e-mail address (else user name) with the user's organization label.
+  // Files the login under loginIdentifier(user) with the user's organization label.
   // Inside a coroutine, build the flags in a named local before the co_await (g++ 12 and braced temporaries).
   base::async::Task<void> recordLogin(User user, LoginFlags flags = {});
+  // The saves file under loginIdentifier(user); a user with neither e-mail nor user name fails (logged).
   // Stores no password; marks the user as having one.
-  base::async::Task<void> saveCredentials(std::string username, std::string password, std::string organizationLabel);
-  base::async::Task<void> saveEncryptedPassword(std::string username, std::string password, std::string pin,
+  base::async::Task<void> saveCredentials(User user, std::string password, std::string organizationLabel);
+  base::async::Task<void> saveEncryptedPassword(User user, std::string password, std::string pin,
                                                 std::string organizationLabel);
-  base::async::Task<void> saveEncryptedPasswordWithPattern(std::string username, std::string password,
-                                                           std::vector<int> pattern, std::string organizationLabel);
+  base::async::Task<void> saveEncryptedPasswordWithPattern(User user, std::string password, std::vector<int> pattern,
+                                                           std::string organizationLabel);
   // Stores no pattern; marks the user as having one.
-  base::async::Task<void> savePatternData(std::string username, std::string organizationLabel);
-  base::async::Task<void> saveBadgeForUser(std::string username, std::string badgeUid, std::string password,
+  base::async::Task<void> savePatternData(User user, std::string organizationLabel);
+  // The password encrypted under the badge UID; no digest of the UID is kept (an old one is deleted).
+  base::async::Task<void> saveBadgeForUser(User user, std::string badgeUid, std::string password,
                                            std::string organizationLabel);
 
   // The label is only named in the log line.
@@ -99,8 +106,9 @@ class LoginHistoryStore {
                                                                                 std::vector<int> pattern);
   base::async::Task<std::optional<std::string>> getDecryptedPasswordWithBadge(std::string username,
                                                                               std::string badgeUid);
-  // `badgeHash` is hashBadgeUid of the UID read; the first record with a badge whose stored digest equals it.
-  base::async::Task<std::optional<std::string>> findUserByBadgeHash(std::string badgeHash);
+  // The first record with a badge (list order, at most 10) whose badge credential record decrypts with the UID
+  // read; the attempts run on a worker.
+  base::async::Task<std::optional<std::string>> findUserByBadgeUid(std::string badgeUid);
   base::async::Task<std::optional<std::string>> getOrganizationForBadgeUser(std::string username);
 
   base::async::Task<void> saveUserOrganization(std::string email, std::string organizationLabel);
@@ -136,6 +144,8 @@ class LoginHistoryStore {
   };
 
   base::async::Task<void> load();
+  // loginIdentifier(user), else throws.
+  static std::string identifierOf(const User& user);
   // `operation` names the action in the reactive state's debug output.
   base::async::Task<void> updateStatus(std::string_view operation, std::string identifier,
                                        std::string organizationLabel, StatusChange change);

@@ -56,7 +56,7 @@ struct Outcome {
 
 }  // namespace
 
-base::async::Task<bool> ChangePasswordUseCaseImpl::execute(ChangePasswordParams params) {
+base::async::Task<ChangePasswordResult> ChangePasswordUseCaseImpl::execute(ChangePasswordParams params) {
   auto& log = Logger::instance();
   log.user("change_password_usecase execute");
   auto tokenStore = deps_.tokenStore ? deps_.tokenStore : di::ServiceLocator::current().get<TokenStore>();
@@ -176,7 +176,9 @@ base::async::Task<bool> ChangePasswordUseCaseImpl::execute(ChangePasswordParams 
     const auto organizationLabel = credentials["organizationLabel"];
     co_await tokenStore->setUserCredentials(*username, params.newPassword, organizationLabel.value_or(std::string()));
     log.user("change_password_usecase: Local credentials updated");
-    co_return true;
+    ChangePasswordResult result;
+    result.failedServers = std::move(outcome.failed);
+    co_return result;
   }
   if (outcome.failure) std::rethrow_exception(outcome.failure);
   throw std::runtime_error("No API available for password change");

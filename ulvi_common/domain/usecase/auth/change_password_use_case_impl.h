@@ -37,7 +37,7 @@ class ChangePasswordUseCaseImpl : public ChangePasswordUseCase {
   ChangePasswordUseCaseImpl() = default;
   explicit ChangePasswordUseCaseImpl(Deps deps) : deps_(std::move(deps)) {}
 
-  base::async::Task<bool> execute(ChangePasswordParams params) override;
+  base::async::Task<ChangePasswordResult> execute(ChangePasswordParams params) override;
 
  private:
   Deps deps_;

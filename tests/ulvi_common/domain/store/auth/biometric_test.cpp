@@ -166,7 +166,7 @@ TEST_F(BiometricTest, TheStoredCredentialsCacheHoldsFor30Seconds) {
   EXPECT_TRUE(printed("Stored credentials cache refreshed: false"));
 
   run(loginHistory_->recordLogin(*makeUser("nurse@home", 2, "home"), {.hasPassword = true}));
-  run(loginHistory_->saveEncryptedPassword("nurse@home", "secret", "1234", "home"));
+  run(loginHistory_->saveEncryptedPassword(*makeUser("nurse@home", 2, "home"), "secret", "1234", "home"));
   advance(Millis(31000));  // past the login history's own 30 s cache of recent logins
   run(s.refreshStoredCredentialsCache());
   EXPECT_TRUE(printed("Recent logins found: 1"));

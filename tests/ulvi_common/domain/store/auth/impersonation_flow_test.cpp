@@ -167,10 +167,29 @@ TEST_F(ImpersonationTest, AFailedSyncerRestartIsPassedOnAfterTheTokensWereExchan
 
   EXPECT_EQ(tokenStore_->getUserJWT(kBroker), "jwt-minted-broker");
   EXPECT_EQ(*tokenStore_->getUser(kBroker)->username(), "nurse");
-  // What was done stays done; the progress stays where it stopped.
-  EXPECT_TRUE(store.isSyncingAfterLogin());
+  // What was done stays done; the overlay goes, its step stays where it stopped.
+  EXPECT_FALSE(store.isSyncingAfterLogin());
   EXPECT_EQ(store.syncCurrentStep(), "syncing_organizations");
   EXPECT_EQ(syncers_->calls, (std::vector<std::string>{"restartSyncers"}));
+}
+
+TEST_F(ImpersonationTest, OnlyAMakerAdministratorMayImpersonateAndOnlyOneAtATime) {
+  auto& store = makeStore();
+  // An organization's administrator (role 4) is refused before any request.
+  for (const auto& url : {kBroker, kLogistic}) holdUser(url, makeUser("admin@home", 4, "home"));
+  impersonate_->answer.result = mintedFor(kBroker, "ulvicore");
+  EXPECT_THROW(run(store.impersonate("home", "ulvicore", "nurse")), std::runtime_error);
+  EXPECT_TRUE(impersonate_->calls.empty());
+  EXPECT_EQ(*tokenStore_->getUser(kBroker)->username(), "admin@home");
+
+  holdAdministrator();
+  impersonate_->answer.delay = Millis(100);
+  auto first = store.impersonate("home", "ulvicore", "nurse");
+  run(store.impersonate("annex", "ulvicore", "other"));
+  EXPECT_TRUE(printed("IMPERSONATE: A login or impersonation is running, this one is ignored"));
+  run(std::move(first));
+  ASSERT_EQ(impersonate_->calls.size(), 1u);
+  EXPECT_EQ(impersonate_->calls[0].username, "nurse");
 }
 
 }  // namespace

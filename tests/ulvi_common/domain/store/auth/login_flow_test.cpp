@@ -199,12 +199,12 @@ TEST_F(LoginFlowTest, AFailureAfterTheAuthenticationResetsThePopupAndReachesTheC
   struct Case {
     const char* name;
     std::function<void()> breakIt;
-    bool syncing;  // isSyncingAfterLogin after the failure
+    std::string step;  // syncCurrentStep after the failure
   };
   const std::vector<Case> cases{
-      {"use case", [this] { login_->answer.failure = "Failed to store credentials"; }, false},
-      {"logged-in flag", [this] { saveLoginStatus_->failure = "disk full"; }, false},
-      {"syncer restart", [this] { syncers_->restartFailure = "no clients"; }, true},
+      {"use case", [this] { login_->answer.failure = "Failed to store credentials"; }, ""},
+      {"logged-in flag", [this] { saveLoginStatus_->failure = "disk full"; }, ""},
+      {"syncer restart", [this] { syncers_->restartFailure = "no clients"; }, "syncing_organizations"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -220,9 +220,35 @@ TEST_F(LoginFlowTest, AFailureAfterTheAuthenticationResetsThePopupAndReachesTheC
     EXPECT_FALSE(store.success());
     EXPECT_EQ(popup_->message(), "");
     EXPECT_TRUE(printed("PopupStore reset after login error"));
-    EXPECT_EQ(store.isSyncingAfterLogin(), c.syncing);
+    // The overlay never stays up over a failed login; the step it stopped at stays.
+    EXPECT_FALSE(store.isSyncingAfterLogin());
+    EXPECT_EQ(store.syncCurrentStep(), c.step);
     EXPECT_FALSE(store.isLoading());
   }
+}
+
+TEST_F(LoginFlowTest, ALoginStartedWhileOneRunsEndsAtOnceWithoutEffect) {
+  auto& store = makeLoginStore();
+  answerWith(boundUser("ann", 2, "org-a"));
+  holdUser(answeredUrl_, login_->answer.result);
+  login_->answer.delay = Millis(100);
+  auto first = store.login("ann@example.com", "secret", "org-a");
+  lines_.clear();
+  run(store.login("bob@example.com", "other", "org-b"));
+  run(store.loginAsKiosk("kiosk@home", "kiosk-pw", "home"));
+  EXPECT_TRUE(printed("LOGIN: Another login is running, this one is ignored"));
+  EXPECT_TRUE(printed("LOGIN: Another login is running, this kiosk login is ignored"));
+  EXPECT_TRUE(loginKiosk_->calls.empty());
+  run(std::move(first));
+  ASSERT_EQ(login_->calls.size(), 1u);
+  EXPECT_EQ(login_->calls[0].username, "ann@example.com");
+  EXPECT_TRUE(store.success());
+  EXPECT_EQ(saveLoginStatus_->saved, std::vector<bool>{true});
+
+  // Once it ended, the next one runs.
+  login_->answer.delay.reset();
+  run(store.login("ann@example.com", "secret", "org-a"));
+  EXPECT_EQ(login_->calls.size(), 2u);
 }
 
 }  // namespace

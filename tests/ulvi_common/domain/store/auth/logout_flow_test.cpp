@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/combinators.h"
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/domain/store/auth/logout_fakes.h"
 #include "ulvi_common/core/stores/error_store.h"
@@ -113,8 +114,9 @@ TEST_F(LogoutTest, KioskMachinesKeepOrRegainTheirKioskSession) {
   const std::vector<Case> cases{
       {"a person of the kiosk's organization", true, true, "home", "home", {"logout", "initialize"}, {"/kiosk"}, 0},
       {"a maker administrator", true, true, "home", "karvo", {"logout", "initialize"}, {"/kiosk"}, 0},
-      {"a person of another organization", true, true, "home", "elsewhere", {"logout"}, {}, 0},
-      {"a kiosk that never authenticated", true, false, "home", "home", {"logout"}, {}, 0},
+      // The normal path, ending as the kiosk path does while the kiosk account is held.
+      {"a person of another organization", true, true, "home", "elsewhere", {"logout", "initialize"}, {"/kiosk"}, 0},
+      {"a kiosk that never authenticated", true, false, "home", "home", {"logout", "initialize"}, {"/kiosk"}, 0},
       {"a kiosk whose kiosk account was lost", true, true, std::nullopt, "home", {"logout"}, {"/login", "/kiosk"}, 1},
   };
   for (const auto& c : cases) {
@@ -166,8 +168,8 @@ TEST_F(LogoutTest, AFailureWhileEmptyingTheStoresOnTheKioskPathRunsTheNormalPath
   expectNoPersonHeld();
   // A Linux kiosk keeps its kiosk half on the normal path too.
   EXPECT_TRUE(store.isKioskLoggedIn());
-  EXPECT_EQ(watched_->calls, (std::vector<std::string>{"logout", "logout"}));
-  EXPECT_TRUE(router_->paths.empty());
+  EXPECT_EQ(watched_->calls, (std::vector<std::string>{"logout", "logout", "initialize"}));
+  EXPECT_EQ(router_->paths, std::vector<std::string>{"/kiosk"});
   EXPECT_EQ(saveLoginStatus_->saved, (std::vector<bool>{false}));
   EXPECT_FALSE(store.isLoggingOut());
 }
@@ -224,6 +226,38 @@ TEST_F(LogoutTest, AnUnexpectedFailureIsShownAndEndsTheLogout) {
   EXPECT_EQ(router_->paths, (std::vector<std::string>{"/login"}));
   EXPECT_FALSE(store.isLoggingOut());
   expectNoPersonHeld();
+}
+
+// Waits in its step until the test lets it go on.
+struct HeldFleetCache : UserFleetCache {
+  bool released = false;
+  base::async::Task<void> clearCachesOfUser(std::string username) override {
+    while (!released) co_await base::async::delay(Millis(10));
+    co_await UserFleetCache::clearCachesOfUser(std::move(username));
+  }
+};
+
+TEST_F(LogoutTest, ALogoutStartedWhileOneRunsJoinsIt) {
+  auto held = std::make_shared<HeldFleetCache>();
+  fleetCache_ = held;
+  auto& store = makeStore();
+  holdPerson("nurse@home", "home");
+
+  auto first = store.logout();
+  auto second = store.logout();
+  EXPECT_TRUE(printed("LOGOUT: A logout is running, joining it"));
+  EXPECT_FALSE(first.isReady());
+  EXPECT_FALSE(second.isReady());
+  held->released = true;
+  run(std::move(second));
+  EXPECT_TRUE(first.isReady());
+  run(std::move(first));
+  // One run: the syncers stopped, the status saved and the route taken once.
+  EXPECT_EQ(watched_->calls, std::vector<std::string>{"logout"});
+  EXPECT_EQ(saveLoginStatus_->saved, std::vector<bool>{false});
+  EXPECT_EQ(router_->paths, std::vector<std::string>{"/login"});
+  EXPECT_EQ(held->clearedUsers, std::vector<std::string>{"nurse@home"});
+  EXPECT_FALSE(store.isLoggingOut());
 }
 
 }  // namespace

@@ -60,7 +60,10 @@ TEST_F(PasswordStoreFlowsTest, AResetRequestCarriesTheLanguageAndTheEditionsWebA
 
 TEST_F(PasswordStoreFlowsTest, AChangeGivesTrueOrPassesTheFailureOnAfterLoggingIt) {
   auto& store = makeStore();
+  changePassword_->answer.result.failedServers = {"Broker"};
   EXPECT_TRUE(run(store.changePassword("old-secret", "new-secret")));
+  // Changed, but the screen is told which server still takes the old password.
+  EXPECT_EQ(store.passwordChangeFailedServers(), std::vector<std::string>{"Broker"});
   ASSERT_EQ(changePassword_->calls.size(), 1u);
   EXPECT_EQ(changePassword_->calls[0].oldPassword, "old-secret");
   EXPECT_EQ(changePassword_->calls[0].newPassword, "new-secret");
@@ -73,6 +76,7 @@ TEST_F(PasswordStoreFlowsTest, AChangeGivesTrueOrPassesTheFailureOnAfterLoggingI
     EXPECT_STREQ(e.what(), "Old password incorrect");
   }
   EXPECT_TRUE(printed("Error in user_store"));
+  EXPECT_TRUE(store.passwordChangeFailedServers().empty());
 }
 
 }  // namespace

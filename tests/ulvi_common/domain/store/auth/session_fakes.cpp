@@ -73,7 +73,7 @@ base::async::Task<void> FakeResetPasswordRequestUseCase::execute(ulvi::ResetPass
   co_await answer.give();
 }
 
-base::async::Task<bool> FakeChangePasswordUseCase::execute(ulvi::ChangePasswordParams params) {
+base::async::Task<ulvi::ChangePasswordResult> FakeChangePasswordUseCase::execute(ulvi::ChangePasswordParams params) {
   calls.push_back(params);
   return answer.give();
 }

@@ -145,8 +145,8 @@ struct FakeResetPasswordRequestUseCase : ulvi::ResetPasswordRequestUseCase {
 
 struct FakeChangePasswordUseCase : ulvi::ChangePasswordUseCase {
   std::vector<ulvi::ChangePasswordParams> calls;
-  Answer<bool> answer{.result = true, .failure = std::nullopt, .delay = std::nullopt};
-  base::async::Task<bool> execute(ulvi::ChangePasswordParams params) override;
+  Answer<ulvi::ChangePasswordResult> answer;
+  base::async::Task<ulvi::ChangePasswordResult> execute(ulvi::ChangePasswordParams params) override;
 };
 
 struct FakeImpersonateUserUseCase : ulvi::ImpersonateUserUseCase {

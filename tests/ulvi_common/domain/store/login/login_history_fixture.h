@@ -102,6 +102,9 @@ class LoginHistoryTest : public ::testing::Test {
     return ulvi::User::fromJson(data);
   }
 
+  // A user known by that user name only (its login identifier).
+  static ulvi::User named(const std::string& username) { return user(std::nullopt, username, std::nullopt); }
+
   std::optional<std::string> stored(const std::string& key) const {
     auto it = state_->values.find(key);
     if (it == state_->values.end()) return std::nullopt;

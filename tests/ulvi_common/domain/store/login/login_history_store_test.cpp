@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "tests/ulvi_common/domain/store/login/login_history_fixture.h"
-#include "ulvi_common/domain/store/login/badge_uid_hash.h"
 #include "ulvi_common/utils/local_iso_time.h"
 
 namespace {
@@ -125,7 +124,7 @@ TEST_F(LoginHistory, AnUnreadableStoredListStartsEmptyAndIsOverwrittenByTheNextC
 }
 
 TEST_F(LoginHistory, CredentialOperationsCreateOrUpdateStatusWithoutStoringThePassword) {
-  run(store_->saveCredentials("carl", "Secr3t-pw", "org-1"));
+  run(store_->saveCredentials(named("carl"), "Secr3t-pw", "org-1"));
   ASSERT_EQ(usernames(), (std::vector<std::string>{"carl"}));
   UserLoginRecord carl = store_->loginHistory().peek()[0];
   EXPECT_TRUE(carl.hasPassword);
@@ -139,7 +138,7 @@ TEST_F(LoginHistory, CredentialOperationsCreateOrUpdateStatusWithoutStoringThePa
   run(store_->recordLogin(user("carl", std::nullopt, "org-1"), {.hasBiometrics = true}));
   const auto before = store_->loginHistory().peek()[0];
   clock_.advance(1h);
-  run(store_->savePatternData("carl", "org-2"));
+  run(store_->savePatternData(named("carl"), "org-2"));
   carl = store_->loginHistory().peek()[0];
   EXPECT_EQ(carl.organizationLabel, "org-2");
   EXPECT_EQ(carl.lastLogin, before.lastLogin);
@@ -152,14 +151,14 @@ TEST_F(LoginHistory, CredentialOperationsCreateOrUpdateStatusWithoutStoringThePa
 TEST_F(LoginHistory, AStatusUpdateBeforeLoadingKeepsTheStoredList) {
   state_->values["login_history"] =
       R"([{"username": "old", "organizationLabel": "o", "lastLogin": "2026-01-01T00:00:00.000"}])";
-  run(store_->saveCredentials("new", "pw", "o"));
+  run(store_->saveCredentials(named("new"), "pw", "o"));
   EXPECT_EQ(usernames(), (std::vector<std::string>{"old", "new"}));
   EXPECT_EQ(storedHistory().size(), 2u);
 }
 
 TEST_F(LoginHistory, PinAndPatternProtectThePasswordWithoutStoringEither) {
-  run(store_->saveEncryptedPassword("dina", "Pw-for-dina", "482915", "org"));
-  run(store_->saveEncryptedPasswordWithPattern("eric", "Pw-for-eric", {3, 1, 4, 7}, "org"));
+  run(store_->saveEncryptedPassword(named("dina"), "Pw-for-dina", "482915", "org"));
+  run(store_->saveEncryptedPasswordWithPattern(named("eric"), "Pw-for-eric", {3, 1, 4, 7}, "org"));
 
   const Json record = Json::parse(stored("user_credentials_dina").value());
   EXPECT_EQ((std::vector<std::string>{record.begin().key(), std::next(record.begin()).key()}),
@@ -212,15 +211,20 @@ TEST_F(LoginHistory, StoredCredentialsAreReadAsTextsAndOnlyEncryptedOnesAreDecry
   EXPECT_TRUE(printed("Error decrypting password"));
 }
 
-TEST_F(LoginHistory, ABadgeIsFoundByItsDigestAndUnlocksThePassword) {
-  run(store_->saveBadgeForUser("gail", "04A1B2C3D4", "Pw-for-gail", "org-g"));
-  EXPECT_EQ(stored("user_badge_gail"), ulvi::hashBadgeUid("04A1B2C3D4"));
+TEST_F(LoginHistory, ABadgeIsFoundByItsUidAndNoDigestOfItIsKept) {
+  state_->values["user_badge_gail"] = std::string(64, 'a');  // an earlier version's digest
+  run(store_->saveBadgeForUser(named("gail"), "04A1B2C3D4", "Pw-for-gail", "org-g"));
+  run(store_->saveBadgeForUser(named("hal"), "B2", "Pw-for-hal", "org-h"));
+  EXPECT_EQ(stored("user_badge_gail"), std::nullopt);
+  EXPECT_EQ(stored("user_badge_hal"), std::nullopt);
   const auto& gail = store_->loginHistory().peek()[0];
   EXPECT_TRUE(gail.hasBadge && gail.hasPassword);
 
-  EXPECT_EQ(run(store_->findUserByBadgeHash(ulvi::hashBadgeUid("04A1B2C3D4"))), "gail");
-  EXPECT_EQ(run(store_->findUserByBadgeHash(ulvi::hashBadgeUid("04A1B2C3D5"))), std::nullopt);
-  EXPECT_TRUE(printed("LoginHistoryStore: Found user gail for badge hash"));
+  EXPECT_EQ(run(store_->findUserByBadgeUid("04A1B2C3D4")), "gail");
+  EXPECT_EQ(run(store_->findUserByBadgeUid("B2")), "hal");
+  EXPECT_EQ(run(store_->findUserByBadgeUid("04A1B2C3D5")), std::nullopt);
+  EXPECT_TRUE(printed("LoginHistoryStore: Found user gail for badge"));
+  EXPECT_TRUE(printed("LoginHistoryStore: No user found for badge"));
   EXPECT_EQ(run(store_->getOrganizationForBadgeUser("gail")), "org-g");
   EXPECT_EQ(run(store_->getOrganizationForBadgeUser("nobody")), std::nullopt);
 
@@ -239,18 +243,52 @@ TEST_F(LoginHistory, ABadgeIsFoundByItsDigestAndUnlocksThePassword) {
   EXPECT_EQ(byName->at("username"), "gail");
   EXPECT_TRUE(printed("getStoredCredentialsByUsername: Badge credentials found for gail"));
 
-  // Neither the UID, nor the digest or any start of it, nor the password reach a log line or a clear value.
-  const std::string digest = ulvi::hashBadgeUid("04A1B2C3D4");
-  EXPECT_FALSE(printed(digest.substr(0, 8)));
-  EXPECT_FALSE(printed("04A1B2C3D4"));
+  // Neither the UID nor the password reach a log line or a clear value.
+  EXPECT_FALSE(leaked("04A1B2C3D4"));
   EXPECT_FALSE(leaked("Pw-for-gail"));
 }
 
 TEST_F(LoginHistory, BadgeLookupSkipsRecordsWithoutABadge) {
-  run(store_->saveCredentials("hank", "pw", "org"));
-  state_->values["user_badge_hank"] = ulvi::hashBadgeUid("CAFE");
-  EXPECT_EQ(run(store_->findUserByBadgeHash(ulvi::hashBadgeUid("CAFE"))), std::nullopt);
-  EXPECT_TRUE(printed("LoginHistoryStore: No user found for badge hash"));
+  run(store_->saveBadgeForUser(named("gail"), "CAFE", "pw", "org"));
+  run(store_->saveCredentials(named("hank"), "pw", "org"));
+  // A badge record that opens with the UID, under a person whose record has no badge.
+  state_->values["user_badge_credentials_hank"] = *stored("user_badge_credentials_gail");
+  run(store_->clearUserData("gail"));
+  EXPECT_EQ(run(store_->findUserByBadgeUid("CAFE")), std::nullopt);
+}
+
+TEST_F(LoginHistory, ACredentialSaveAfterALoginUpdatesThatLoginsRecord) {
+  run(store_->recordLogin(user("ann@example.com", "ann", "org")));
+  // The PIN screen has the session's user, whose user name differs from its e-mail address.
+  run(store_->saveEncryptedPassword(user("ann@example.com", "ann", std::nullopt), "pw", "1234", "org"));
+  run(store_->savePatternData(user("ann@example.com", "ann", std::nullopt), "org"));
+  ASSERT_EQ(usernames(), std::vector<std::string>{"ann@example.com"});
+  const auto& ann = store_->loginHistory().peek()[0];
+  EXPECT_TRUE(ann.hasPin && ann.hasPattern && ann.hasPassword);
+  EXPECT_TRUE(stored("user_credentials_ann@example.com"));
+  EXPECT_EQ(run(store_->getDecryptedPassword("ann@example.com", "1234")), "pw");
+
+  // Without either identifier nothing is filed.
+  run(store_->saveEncryptedPassword(user(std::nullopt, std::nullopt, "org"), "pw", "1234", "org"));
+  EXPECT_EQ(store_->loginHistory().peek().size(), 1u);
+  EXPECT_TRUE(printed("Error saving encrypted password"));
+}
+
+TEST_F(LoginHistory, UnawaitedChangesLeaveTheStoredListEqualToTheLastOne) {
+  run(store_->initialize());
+  std::vector<base::async::Task<void>> changes;
+  for (int i = 0; i < 20; ++i) {
+    const std::string id = "u" + std::to_string(i % 13) + "@example.com";
+    if (i % 3 == 0)
+      changes.push_back(store_->saveCredentials(named(id), "pw", "org" + std::to_string(i)));
+    else
+      changes.push_back(store_->recordLogin(user(id, std::nullopt, "org" + std::to_string(i))));
+  }
+  for (auto& change : changes) run(std::move(change));
+  Json expected = Json::array();
+  for (const auto& record : store_->loginHistory().peek()) expected.push_back(record.toJson());
+  EXPECT_EQ(store_->loginHistory().peek().size(), 10u);
+  EXPECT_EQ(storedHistory(), expected);
 }
 
 TEST_F(LoginHistory, CredentialsByUsernamePreferThePinOrPatternRecord) {
@@ -294,15 +332,15 @@ TEST_F(LoginHistory, RecentLoginsGiveTheNewestLoginAndFollowChanges) {
 
   // A change of the list refreshes the cached answer at once.
   clock_.advance(1min);
-  run(store_->saveCredentials("z@x", "pw", "org"));  // created now: the newest login
+  run(store_->saveCredentials(named("z@x"), "pw", "org"));  // created now: the newest login
   EXPECT_EQ(run(store_->getRecentLogins())[0].username, "z@x");
 }
 
 TEST_F(LoginHistory, ForgettingOnePersonKeepsTheirOrganization) {
   run(store_->saveUserOrganization("mia@example.com", "org-m"));
-  run(store_->saveBadgeForUser("mia@example.com", "B1", "pw", "org-m"));
-  run(store_->saveEncryptedPassword("mia@example.com", "pw", "1234", "org-m"));
-  run(store_->saveCredentials("ned@example.com", "pw", "org-n"));
+  run(store_->saveBadgeForUser(named("mia@example.com"), "B1", "pw", "org-m"));
+  run(store_->saveEncryptedPassword(named("mia@example.com"), "pw", "1234", "org-m"));
+  run(store_->saveCredentials(named("ned@example.com"), "pw", "org-n"));
   state_->values["user_pin_mia@example.com"] = "1234";
   state_->values["user_pattern_mia@example.com"] = "1-2";
 
@@ -322,7 +360,7 @@ TEST_F(LoginHistory, ForgettingEverybodyDeletesEveryKeyAndTheList) {
   int notified = 0;
   const auto id = store_->addListener([&] { ++notified; });
   run(store_->saveUserOrganization("o@x", "org"));
-  run(store_->saveBadgeForUser("o@x", "B1", "pw", "org"));
+  run(store_->saveBadgeForUser(named("o@x"), "B1", "pw", "org"));
   run(store_->recordLogin(user("p@x", std::nullopt, "org")));
   EXPECT_EQ(notified, 2);
 
@@ -337,15 +375,15 @@ TEST_F(LoginHistory, ForgettingEverybodyDeletesEveryKeyAndTheList) {
 }
 
 TEST_F(LoginHistory, StorageFailuresAreLoggedAndNeverThrown) {
-  state_->failingWrites = {"login_history", "user_credentials_r", "user_badge_s", "user_organization_t"};
+  state_->failingWrites = {"login_history", "user_credentials_r", "user_badge_credentials_s", "user_organization_t"};
   run(store_->recordLogin(user("r", std::nullopt, "org")));
   EXPECT_TRUE(printed("Error saving login history"));
   EXPECT_EQ(usernames(), (std::vector<std::string>{"r"}));  // kept in memory
 
-  run(store_->saveEncryptedPassword("r", "pw", "1", "org"));
+  run(store_->saveEncryptedPassword(named("r"), "pw", "1", "org"));
   EXPECT_TRUE(printed("Error saving encrypted password"));
   EXPECT_FALSE(store_->loginHistory().peek()[0].hasPin);
-  run(store_->saveBadgeForUser("s", "B", "pw", "org"));
+  run(store_->saveBadgeForUser(named("s"), "B", "pw", "org"));
   EXPECT_TRUE(printed("Error saving badge for user"));
   run(store_->saveUserOrganization("t", "org"));
   EXPECT_TRUE(printed("LoginHistoryStore: Error saving user organization: "));
@@ -357,11 +395,6 @@ TEST_F(LoginHistory, StorageFailuresAreLoggedAndNeverThrown) {
   EXPECT_TRUE(printed("Error retrieving user organization"));
   EXPECT_EQ(run(store_->getStoredCredentials("r")), std::nullopt);
   EXPECT_TRUE(printed("Error retrieving credentials"));
-}
-
-TEST(BadgeUidHash, IsTheLowercaseHexSha256OfTheUtf8Bytes) {
-  EXPECT_EQ(ulvi::hashBadgeUid("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(ulvi::hashBadgeUid("").size(), 64u);
 }
 
 }  // namespace

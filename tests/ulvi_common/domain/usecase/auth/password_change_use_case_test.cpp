@@ -40,7 +40,7 @@ class PasswordChangeTest : public SessionTest {
     auto uc = useCase();
     ulvi::ChangePasswordParams params{std::move(oldPassword), std::move(newPassword)};
     try {
-      EXPECT_TRUE(run(uc.execute(std::move(params))));
+      failedServers_ = run(uc.execute(std::move(params))).failedServers;
       return "";
     } catch (const std::exception& e) {
       return e.what();
@@ -55,6 +55,8 @@ class PasswordChangeTest : public SessionTest {
   }
 
   std::shared_ptr<FakeApiClients> clients_ = std::make_shared<FakeApiClients>();
+  // Of the last change that succeeded.
+  std::vector<std::string> failedServers_;
 };
 
 TEST_F(PasswordChangeTest, WithoutStoredCredentialsOrWithAWrongOldPasswordNothingIsSent) {
@@ -81,6 +83,7 @@ TEST_F(PasswordChangeTest, NotMigratedAsksTheOpenApiThenTheLogisticInstanceAndOn
   clients_->logisticClient->password.onSend = [&] { order.push_back("Logistic"); };
 
   EXPECT_EQ(change(), "");
+  EXPECT_EQ(failedServers_, std::vector<std::string>{"OpenAPI"});
   EXPECT_EQ(order, (std::vector<std::string>{"OpenAPI", "Logistic"}));
   EXPECT_TRUE(clients_->brokerClient->passwordCalls.empty());
   ASSERT_EQ(clients_->logisticClient->passwordCalls.size(), 1u);
@@ -92,6 +95,17 @@ TEST_F(PasswordChangeTest, NotMigratedAsksTheOpenApiThenTheLogisticInstanceAndOn
   EXPECT_TRUE(printed("change_password_usecase: Local credentials updated"));
   // No password reaches the log.
   for (const auto& line : lines_) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST_F(PasswordChangeTest, AChangeRefusedByTheBrokerAloneNamesOnlyTheBroker) {
+  migrated(true);
+  holdOn(kBroker);
+  holdOn(kLogistic);
+  clients_->brokerClient->password = answering(403, "refused");
+  clients_->logisticClient->password.body = R"({"data":true})";
+  EXPECT_EQ(change(), "");
+  EXPECT_EQ(failedServers_, std::vector<std::string>{"Broker"});
+  EXPECT_EQ(storedPassword(), "new-secret");
 }
 
 TEST_F(PasswordChangeTest, MigratedAsksTheBrokerOnlyWhereTheEditionUsesIt) {

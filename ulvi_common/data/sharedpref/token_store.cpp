@@ -7,7 +7,6 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/constants/build_config.h"
-#include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
@@ -62,6 +61,10 @@ TokenStore::TokenStore(std::shared_ptr<KarvoSecureStorage> storage, Options opti
 }
 
 TokenStore::~TokenStore() = default;
+
+HeldUserIdentity TokenStore::identify(const User& user) const {
+  return options_.identify ? options_.identify(user) : HeldUserIdentity{};
+}
 
 std::string TokenStore::keySuffix(std::string_view baseUrl) {
   std::string out;
@@ -131,27 +134,21 @@ void TokenStore::setKioskJWT(const std::string& baseUrl, std::string jwt) {
   });
 }
 
-void TokenStore::setUser(const std::string& baseUrl, User user) {
-  setUser(baseUrl, std::make_shared<User>(std::move(user)));
-}
-
 void TokenStore::setUser(const std::string& baseUrl, std::shared_ptr<User> user) {
   if (!user) throw std::invalid_argument("TokenStore::setUser needs a user");
-  logger().user(line("Setting user for " + baseUrl + " (" + user->username().value_or("null") + ")"));
+  const auto who = identify(*user);
+  logger().user(line("Setting user for " + baseUrl + " (" + who.username.value_or("null") + ")"));
   base::rx::action("_TokenStore.setUser", [&] {
     users_.set(baseUrl, std::move(user));
     userConnections_.set(baseUrl, connectedNow());
   });
 }
 
-void TokenStore::setKioskUser(const std::string& baseUrl, User user, SourceLocation caller) {
-  setKioskUser(baseUrl, std::make_shared<User>(std::move(user)), caller);
-}
-
 void TokenStore::setKioskUser(const std::string& baseUrl, std::shared_ptr<User> user, SourceLocation caller) {
   if (!user) throw std::invalid_argument("TokenStore::setKioskUser needs a user");
-  logger().user(line("Setting kiosk user for " + baseUrl + " (" + user->username().value_or("null") + " with oid " +
-                     user->oid().value_or("null") + ")"));
+  const auto who = identify(*user);
+  logger().user(line("Setting kiosk user for " + baseUrl + " (" + who.username.value_or("null") + " with oid " +
+                     who.oid.value_or("null") + ")"));
   // Who replaces the kiosk account matters when a kiosk loses its session; the caller's place is what C++
   // knows without unwinding the stack.
   logger().user(line("Called from: " + describeCaller(caller)));

@@ -29,6 +29,12 @@ namespace ulvi {
 class KarvoSecureStorage;
 class User;
 
+// What the log lines name of a held record.
+struct HeldUserIdentity {
+  std::optional<std::string> username;
+  std::optional<std::string> oid;
+};
+
 class TokenStore {
  public:
   using JwtMap = base::rx::ObservableMap<std::string, std::string>;
@@ -62,6 +68,9 @@ class TokenStore {
     std::function<bool()> isLinuxKiosk;
     // The local cache boxes; none: no box counts as open.
     std::shared_ptr<LocalCacheBoxes> cacheBoxes;
+    // Names a held record in the log lines. The record type is the domain's, which gives this
+    // (sessionTokenStoreOptions); the store holds records without reading them. Empty: "null".
+    std::function<HeldUserIdentity(const User&)> identify;
   };
 
   // Over the process's secure storage.
@@ -101,9 +110,7 @@ class TokenStore {
 
   void setUserJWT(const std::string& baseUrl, std::string jwt);
   void setKioskJWT(const std::string& baseUrl, std::string jwt);
-  void setUser(const std::string& baseUrl, User user);
   void setUser(const std::string& baseUrl, std::shared_ptr<User> user);
-  void setKioskUser(const std::string& baseUrl, User user, SourceLocation caller = SourceLocation::current());
   void setKioskUser(const std::string& baseUrl, std::shared_ptr<User> user,
                     SourceLocation caller = SourceLocation::current());
   // A connection entry of the base URL stays, marked not connected.
@@ -138,6 +145,7 @@ class TokenStore {
   static std::function<std::string()> brokerTokenProvider(std::shared_ptr<const TokenStore> store);
 
  private:
+  HeldUserIdentity identify(const User& user) const;
   void persist(std::string key, std::string value);
   void forget(std::string key);
   base::async::Task<void> clearCacheBoxes();

@@ -36,8 +36,8 @@ SourceKeys editionKeys() {
   return keys;
 }
 
-User person(const std::string& username, const std::string& oid, int role) {
-  return User::fromJson(base::json::Json{{"username", username}, {"oid", oid}, {"role", role}});
+std::shared_ptr<User> person(const std::string& username, const std::string& oid, int role) {
+  return std::make_shared<User>(User::fromJson(base::json::Json{{"username", username}, {"oid", oid}, {"role", role}}));
 }
 
 // Answers which boxes are open and records what was emptied; one box may refuse.
@@ -72,6 +72,7 @@ class TokenStoreTest : public tevra::test::SecureStorageTest {
   }
   std::unique_ptr<TokenStore> store(std::shared_ptr<KarvoSecureStorage> s, bool kiosk = false) {
     TokenStore::Options o;
+    o.identify = [](const User& user) { return ulvi::HeldUserIdentity{user.username(), user.oid()}; };
     o.serverKeys = [this] { return keys_; };
     o.isLinuxKiosk = [kiosk] { return kiosk; };
     o.cacheBoxes = boxes_;

@@ -6,6 +6,7 @@
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/interfaces/change_password_use_case.h"
 #include "ulvi_common/domain/store/auth/interfaces/check_credentials_use_case.h"
 #include "ulvi_common/domain/store/auth/interfaces/login_kiosk_case.h"
@@ -45,6 +46,12 @@ void registerUserStore(di::ServiceLocator& locator) {
   });
   locator.registerLazySingleton<UserStoreInterface>(
       [&locator]() -> std::shared_ptr<UserStoreInterface> { return locator.get<UserStore>(); });
+}
+
+TokenStore::Options sessionTokenStoreOptions() {
+  TokenStore::Options options;
+  options.identify = [](const User& user) { return HeldUserIdentity{user.username(), user.oid()}; };
+  return options;
 }
 
 }  // namespace ulvi

@@ -371,12 +371,10 @@ void UserStore::clearSessionStores(bool fleet) {
 }
 
 void UserStore::logMissingCollaborators() const {
-  // Checked without creating anything: a lazy registration made now could need this store.
-  auto& locator = di::ServiceLocator::current();
+  // Checked without creating anything: a lazy registration built now could need this store.
   std::string missing;
   auto check = [&](const auto& given, std::string_view name) {
-    using T = typename std::decay_t<decltype(given)>::element_type;
-    if (given || locator.isRegistered<T>()) return;
+    if (given.available()) return;
     missing += missing.empty() ? "" : ", ";
     missing += name;
   };
@@ -406,45 +404,40 @@ void UserStore::logMissingCollaborators() const {
                             missing);
 }
 
-template <class T>
-std::shared_ptr<T> UserStore::locate(const std::shared_ptr<T>& given) const {
-  return di::ServiceLocator::current().givenOr(given);
-}
-
-std::shared_ptr<LoginHistoryStore> UserStore::loginHistory() const { return locate(services_.loginHistory); }
-std::shared_ptr<KarvoDataSyncerStoreInterface> UserStore::syncers() const { return locate(services_.syncers); }
-std::shared_ptr<FleetStoreSessionInterface> UserStore::fleetStore() const { return locate(services_.fleetStore); }
-std::shared_ptr<AlertStoreSessionInterface> UserStore::alertStore() const { return locate(services_.alertStore); }
+std::shared_ptr<LoginHistoryStore> UserStore::loginHistory() const { return services_.loginHistory.get(); }
+std::shared_ptr<KarvoDataSyncerStoreInterface> UserStore::syncers() const { return services_.syncers.get(); }
+std::shared_ptr<FleetStoreSessionInterface> UserStore::fleetStore() const { return services_.fleetStore.get(); }
+std::shared_ptr<AlertStoreSessionInterface> UserStore::alertStore() const { return services_.alertStore.get(); }
 std::shared_ptr<AlertFilterStoreSessionInterface> UserStore::alertFilterStore() const {
-  return locate(services_.alertFilterStore);
+  return services_.alertFilterStore.get();
 }
 std::shared_ptr<NotificationChannelStoreSessionInterface> UserStore::notificationChannelStore() const {
-  return locate(services_.notificationChannelStore);
+  return services_.notificationChannelStore.get();
 }
 std::shared_ptr<StatisticsStoreSessionInterface> UserStore::statisticsStore() const {
-  return locate(services_.statisticsStore);
+  return services_.statisticsStore.get();
 }
-std::shared_ptr<StoreResetInterface> UserStore::storeReset() const { return locate(services_.storeReset); }
-std::shared_ptr<FleetCacheManagerInterface> UserStore::fleetCache() const { return locate(services_.fleetCache); }
+std::shared_ptr<StoreResetInterface> UserStore::storeReset() const { return services_.storeReset.get(); }
+std::shared_ptr<FleetCacheManagerInterface> UserStore::fleetCache() const { return services_.fleetCache.get(); }
 std::shared_ptr<UserActivityManagerInterface> UserStore::activityManager() const {
-  return locate(services_.activityManager);
+  return services_.activityManager.get();
 }
-std::shared_ptr<PermissionServiceInterface> UserStore::permissions() const { return locate(services_.permissions); }
-std::shared_ptr<ErrorDisplayServiceInterface> UserStore::errorDisplay() const { return locate(services_.errorDisplay); }
+std::shared_ptr<PermissionServiceInterface> UserStore::permissions() const { return services_.permissions.get(); }
+std::shared_ptr<ErrorDisplayServiceInterface> UserStore::errorDisplay() const { return services_.errorDisplay.get(); }
 std::shared_ptr<NetworkMetricsServiceInterface> UserStore::networkMetrics() const {
-  return locate(services_.networkMetrics);
+  return services_.networkMetrics.get();
 }
-std::shared_ptr<PopupStore> UserStore::popupStore() const { return locate(services_.popupStore); }
-std::shared_ptr<KioskAuthServiceInterface> UserStore::kioskAuth() const { return locate(services_.kioskAuth); }
+std::shared_ptr<PopupStore> UserStore::popupStore() const { return services_.popupStore.get(); }
+std::shared_ptr<KioskAuthServiceInterface> UserStore::kioskAuth() const { return services_.kioskAuth.get(); }
 std::shared_ptr<KioskLoginDialogStoreInterface> UserStore::kioskLoginDialog() const {
-  return locate(services_.kioskLoginDialog);
+  return services_.kioskLoginDialog.get();
 }
-std::shared_ptr<PanelControllerInterface> UserStore::panel() const { return locate(services_.panel); }
-std::shared_ptr<OneSignalServiceInterface> UserStore::oneSignal() const { return locate(services_.oneSignal); }
-std::shared_ptr<SessionRouterInterface> UserStore::router() const { return locate(services_.router); }
-std::shared_ptr<LanguageStoreInterface> UserStore::languageStore() const { return locate(services_.languageStore); }
+std::shared_ptr<PanelControllerInterface> UserStore::panel() const { return services_.panel.get(); }
+std::shared_ptr<OneSignalServiceInterface> UserStore::oneSignal() const { return services_.oneSignal.get(); }
+std::shared_ptr<SessionRouterInterface> UserStore::router() const { return services_.router.get(); }
+std::shared_ptr<LanguageStoreInterface> UserStore::languageStore() const { return services_.languageStore.get(); }
 std::shared_ptr<ImpersonateUserUseCase> UserStore::impersonateUserUseCase() const {
-  return locate(services_.impersonateUserUseCase);
+  return services_.impersonateUserUseCase.get();
 }
 
 }  // namespace ulvi

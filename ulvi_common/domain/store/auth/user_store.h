@@ -64,6 +64,7 @@
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/data/network/wire/date_time.h"
+#include "ulvi_common/domain/store/auth/collaborator.h"
 
 namespace ulvi {
 
@@ -118,28 +119,29 @@ struct UserStoreServices {
   // Default SourceKeys::current.
   std::function<SourceKeys()> serverKeys;
 
-  // Looked up in the service locator when empty.
-  std::shared_ptr<LoginHistoryStore> loginHistory;
-  std::shared_ptr<KarvoDataSyncerStoreInterface> syncers;
-  std::shared_ptr<FleetStoreSessionInterface> fleetStore;
-  std::shared_ptr<AlertStoreSessionInterface> alertStore;
-  std::shared_ptr<AlertFilterStoreSessionInterface> alertFilterStore;
-  std::shared_ptr<NotificationChannelStoreSessionInterface> notificationChannelStore;
-  std::shared_ptr<StatisticsStoreSessionInterface> statisticsStore;
-  std::shared_ptr<StoreResetInterface> storeReset;
-  std::shared_ptr<FleetCacheManagerInterface> fleetCache;
-  std::shared_ptr<UserActivityManagerInterface> activityManager;
-  std::shared_ptr<PermissionServiceInterface> permissions;
-  std::shared_ptr<ErrorDisplayServiceInterface> errorDisplay;
-  std::shared_ptr<NetworkMetricsServiceInterface> networkMetrics;
-  std::shared_ptr<PopupStore> popupStore;
-  std::shared_ptr<KioskAuthServiceInterface> kioskAuth;
-  std::shared_ptr<KioskLoginDialogStoreInterface> kioskLoginDialog;
-  std::shared_ptr<PanelControllerInterface> panel;
-  std::shared_ptr<OneSignalServiceInterface> oneSignal;
-  std::shared_ptr<SessionRouterInterface> router;
-  std::shared_ptr<LanguageStoreInterface> languageStore;
-  std::shared_ptr<ImpersonateUserUseCase> impersonateUserUseCase;
+  // Optional: a flow skips one that is absent when it needs it. registerUserStore passes handles on the
+  // service locator, resolved on first use; one not registered at start-up is logged once then.
+  Collaborator<LoginHistoryStore> loginHistory;
+  Collaborator<KarvoDataSyncerStoreInterface> syncers;
+  Collaborator<FleetStoreSessionInterface> fleetStore;
+  Collaborator<AlertStoreSessionInterface> alertStore;
+  Collaborator<AlertFilterStoreSessionInterface> alertFilterStore;
+  Collaborator<NotificationChannelStoreSessionInterface> notificationChannelStore;
+  Collaborator<StatisticsStoreSessionInterface> statisticsStore;
+  Collaborator<StoreResetInterface> storeReset;
+  Collaborator<FleetCacheManagerInterface> fleetCache;
+  Collaborator<UserActivityManagerInterface> activityManager;
+  Collaborator<PermissionServiceInterface> permissions;
+  Collaborator<ErrorDisplayServiceInterface> errorDisplay;
+  Collaborator<NetworkMetricsServiceInterface> networkMetrics;
+  Collaborator<PopupStore> popupStore;
+  Collaborator<KioskAuthServiceInterface> kioskAuth;
+  Collaborator<KioskLoginDialogStoreInterface> kioskLoginDialog;
+  Collaborator<PanelControllerInterface> panel;
+  Collaborator<OneSignalServiceInterface> oneSignal;
+  Collaborator<SessionRouterInterface> router;
+  Collaborator<LanguageStoreInterface> languageStore;
+  Collaborator<ImpersonateUserUseCase> impersonateUserUseCase;
 
   // ---- user_store_login.cpp ----
   // The version of the loaded package information, or none while it is not loaded; default
@@ -368,7 +370,7 @@ class UserStore : public UserStoreInterface {
   // a store that is not available is skipped. Failures are passed on.
   void clearSessionStores(bool fleet = true);
 
-  // The collaborators: the one given, else the one registered in the service locator, else null.
+  // The collaborators as given in Services (resolved on first use), else null.
   std::shared_ptr<LoginHistoryStore> loginHistory() const;
   std::shared_ptr<KarvoDataSyncerStoreInterface> syncers() const;
   std::shared_ptr<FleetStoreSessionInterface> fleetStore() const;
@@ -500,8 +502,6 @@ class UserStore : public UserStoreInterface {
   // The stored-credentials check behind refreshStoredCredentialsCache.
   base::async::Task<bool> checkStoredCredentials();
 
-  template <class T>
-  std::shared_ptr<T> locate(const std::shared_ptr<T>& given) const;
   // Logs, once, each optional collaborator that is neither given nor registered when the store starts.
   void logMissingCollaborators() const;
   const base::rx::Observable<JwtLifetime>& jwtCell(JwtServer server) const;

@@ -298,5 +298,33 @@ TEST_F(UserStoreTest, TheRegistrationBuildsOneStoreForBothTypesWithTheRegistered
   EXPECT_EQ(checkCredentials_->calls.size(), 1u);
 }
 
+TEST_F(UserStoreTest, RegisteredCollaboratorsAreResolvedOnFirstUseSoAFactoryMayReadTheStore) {
+  locator_.registerSingleton<ulvi::TokenStore>(tokenStore_);
+  locator_.registerSingleton<ulvi::KarvoSecureStorage>(storage_);
+  locator_.registerSingleton<ulvi::SharedPreferenceHelper>(std::make_shared<ulvi::SharedPreferenceHelper>(
+      run(ulvi::SharedPreferenceHelper::openPreferences(dir() / "prefs" / "shared_preferences.json"))));
+  // As the fleet store's factory does: building it reads the user store.
+  int fleetBuilds = 0;
+  locator_.registerLazySingleton<ulvi::FleetStoreSessionInterface>(
+      [&]() -> std::shared_ptr<ulvi::FleetStoreSessionInterface> {
+        ++fleetBuilds;
+        (void)locator_.get<ulvi::UserStore>();
+        return fleet_;
+      });
+  ulvi::registerUserStore(locator_);
+  lines_.clear();
+  auto store = locator_.get<ulvi::UserStore>();
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(fleetBuilds, 0);
+  // Logged once at start-up: what is not registered; the fleet store is.
+  EXPECT_TRUE(printed("[UserStore] Not available at start-up"));
+  EXPECT_TRUE(printed("KarvoDataSyncerStoreInterface"));
+  EXPECT_FALSE(printed("FleetStoreSessionInterface"));
+
+  run(store->logout());
+  EXPECT_EQ(fleetBuilds, 1);
+  EXPECT_EQ(fleet_->cleared, 1);
+}
+
 }  // namespace
 }  // namespace tevra::test::session

@@ -30,18 +30,21 @@
 // called by notifyListeners. State is private; tests reach in through UserStoreTestPeer.
 //
 // Collaborators: the nine use cases are given to the constructor. Every other collaborator (syncer registry,
-// live stores, activity manager, router, error display, metrics, ...) is an abstract class in interfaces/,
-// given in Services or looked up in the service locator (registered under the interface type) when a flow
-// needs it: most are registered after the store, and the fleet store's own factory reads this store. One that
-// is neither given nor registered when the store starts is logged once then (USER); a flow skips it. The
-// session's use cases (use_cases/) reach the servers through ApiClientsInterface / LoginApiClientsInterface.
+// live stores, activity manager, router, error display, metrics, ...) is an abstract class in interfaces/, given
+// in Services as a Collaborator: registerUserStore passes handles on the service locator, resolved when a flow
+// first needs them (most are registered after the store, and the fleet store's own factory reads this store).
+// One not registered when the store starts is logged once then (USER); a flow skips it. The session's use cases
+// (domain/usecase/auth) reach the servers through ApiClientsInterface / LoginApiClientsInterface.
+//
+// Single flight: a login, kiosk login or impersonation started while one runs ends at once without effect; a
+// second logout joins the running one.
 //
 // Logout takes the kiosk path (a person of the kiosk's organization, or of the maker's, on a kioskable machine
 // that holds a kiosk account: only the person's tokens go, the syncers restart on the kiosk's JWTs, "/kiosk")
 // or the normal path (syncers and metrics stopped before the tokens go, "/login"; a Linux kiosk keeps its kiosk
-// tokens). The leaving user's fleet cache is deleted by the name read before the tokens go. Who-am-I never
-// writes back a user logged out while its request was out. Biometrics are never offered on Linux
-// (UnavailableLocalAuthentication).
+// tokens and, while its kiosk account is held, ends as the kiosk path does: registry initialize, "/kiosk"). The leaving
+// user's fleet cache is deleted by the name read before the tokens go. Who-am-I never writes back a user logged out
+// while its request was out. Biometrics are never offered on Linux (UnavailableLocalAuthentication).
 
 #include <chrono>
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include "base/net/soup_http_client.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/core/models/observables/model_time.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -2,7 +2,7 @@
 
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi::api {

@@ -11,7 +11,7 @@
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/network_metrics_service.h"
 #include "ulvi_common/utils/karvo_app.h"

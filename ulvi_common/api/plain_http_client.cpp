@@ -2,7 +2,7 @@
 
 #include "base/net/soup_http_client.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 
 namespace ulvi::api {
 

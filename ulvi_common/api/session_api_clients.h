@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "ulvi_common/core/session/interfaces/api_clients_interface.h"
-#include "ulvi_common/core/session/interfaces/login_api_clients_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/login_api_clients_interface.h"
 
 namespace ulvi::api {
 

@@ -6,7 +6,7 @@
 #include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/constants/build_config.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/karvo_app.h"
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
-#include "ulvi_common/core/session/user_access_rights_service.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/services/user_access_rights_service.h"
 
 namespace ulvi::di {
 

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "ulvi_common/core/session/interfaces/network_metrics_service_interface.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/interfaces/network_metrics_service_interface.h"
 #include "ulvi_common/services/network_metrics_service.h"
 
 namespace ulvi::di {

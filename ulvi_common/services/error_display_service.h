@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "ulvi_common/core/session/interfaces/error_display_service_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/error_display_service_interface.h"
 
 namespace ulvi {
 

@@ -15,7 +15,7 @@
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_map.h"
-#include "ulvi_common/core/session/interfaces/network_metrics_service_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/network_metrics_service_interface.h"
 
 namespace base::net {
 class HttpClient;

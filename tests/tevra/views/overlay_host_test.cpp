@@ -37,6 +37,16 @@ struct Fixture {
     window.add(*host);
     window.show_all();
     ui::test::flush();
+    waitForSize(width, height);
+  }
+  // The X server's configure event can come after the first flush on a loaded machine: wait for it, so no
+  // test reads a size the window does not have yet. The bound only keeps a broken display from hanging.
+  void waitForSize(int width, int height) {
+    const gint64 giveUp = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
+    while ((host->get_allocated_width() != width || host->get_allocated_height() != height) &&
+           g_get_monotonic_time() < giveUp) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
   }
   ~Fixture() {
     host.reset();
@@ -125,6 +135,7 @@ TEST(OverlayHostTest, ASideDialogOnA700WideScreenIs420WideAndFullHeight) {
   auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent, "RoomDetails");
   auto centred = ui::TevraDialogManager::showCenteredDialog(*f.host, labelContent);
   f.settle();
+  f.waitForSize(700, 800);
   ASSERT_EQ(f.host->get_allocated_width(), 700);
   auto* sideFrame = f.host->dialogFrame(0);
   EXPECT_EQ(sideFrame->get_allocated_width(), 420);

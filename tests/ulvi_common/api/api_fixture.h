@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/ulvi_common/data/auth/memory_secure_backend.h"
+#include "tests/ulvi_common/data/sharedpref/memory_secure_backend.h"
 #include "tests/ulvi_common/security/secure_storage_fixture.h"
 #include "ulvi_common/api/jwt_401_cache.h"
 #include "ulvi_common/constants/package_info.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/karvo_app.h"
 

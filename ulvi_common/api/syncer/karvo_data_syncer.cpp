@@ -5,10 +5,10 @@
 
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
-#include "ulvi_common/core/session/user_store.h"
-#include "ulvi_common/data/auth/token_store.h"
 #include "ulvi_common/data/network/wire/date_time.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
 #include "ulvi_common/utils/logger.h"

@@ -36,7 +36,7 @@
 #include "base/rx/observable_list.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
-#include "ulvi_common/core/session/interfaces/karvo_data_syncer_store_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/karvo_data_syncer_store_interface.h"
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
 
 namespace ulvi {

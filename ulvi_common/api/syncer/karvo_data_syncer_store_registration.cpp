@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "ulvi_common/api/syncer/fleet_store_syncer_fleet.h"
-#include "ulvi_common/core/session/user_store.h"
-#include "ulvi_common/data/auth/token_store.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/user_store_fleet_session.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
-#include "ulvi_common/core/session/interfaces/panel_controller_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/panel_controller_interface.h"
 
 namespace Gtk {
 class Widget;

@@ -7,9 +7,9 @@
 #include "base/storage/box_store.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/core/models/observables/model_time.h"
-#include "ulvi_common/core/session/user_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {

@@ -16,7 +16,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json.h"
-#include "ulvi_common/core/session/interfaces/fleet_cache_manager_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/fleet_cache_manager_interface.h"
 
 namespace base::storage {
 class Box;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/async/task.h"
-#include "ulvi_common/core/session/interfaces/karvo_data_syncer_store_interface.h"
-#include "ulvi_common/core/session/interfaces/organization_summary.h"
+#include "ulvi_common/domain/store/auth/interfaces/karvo_data_syncer_store_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/organization_summary.h"
 
 namespace ulvi::syncer {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/async/task.h"
-#include "ulvi_common/core/session/interfaces/organization_summary.h"
+#include "ulvi_common/domain/store/auth/interfaces/organization_summary.h"
 
 namespace ulvi {
 class ObservableOrganization;

@@ -4,7 +4,7 @@
 
 #include "base/sys/clock.h"
 #include "ulvi_common/core/models/observables/model_time.h"
-#include "ulvi_common/data/auth/shared_preference_helper.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 

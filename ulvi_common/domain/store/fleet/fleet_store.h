@@ -58,9 +58,9 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
-#include "ulvi_common/core/session/interfaces/fleet_store_session_interface.h"
-#include "ulvi_common/core/session/interfaces/organization_summary.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/organization_summary.h"
 
 namespace ulvi {
 

@@ -1,12 +1,12 @@
 // The fleet store's registration in the service locator.
 
 #include "base/async/scheduler.h"
-#include "ulvi_common/core/session/user_store.h"
-#include "ulvi_common/data/auth/history/login_history_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/kiosk_roomset_config_interface.h"
 #include "ulvi_common/domain/store/fleet/user_store_fleet_session.h"
+#include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 
 namespace ulvi {

@@ -1,7 +1,7 @@
 #include "ulvi_common/domain/store/fleet/user_store_fleet_session.h"
 
-#include "ulvi_common/core/session/user_store.h"
-#include "ulvi_common/data/auth/history/login_history_store.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/domain/store/login/login_history_store.h"
 
 namespace ulvi {
 

@@ -4,7 +4,7 @@
 
 #include "base/storage/preferences_file.h"
 #include "tests/ulvi_common/api/syncer/sp/alert_sync_fixture.h"
-#include "ulvi_common/data/auth/shared_preference_helper.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 
 namespace ulvi::sp::test {
 namespace {

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/ulvi_common/domain/store/auth/session_fakes.h"
+#include "ulvi_common/utils/karvo_app.h"
+
+namespace tevra::test::session {
+namespace {
+
+using PasswordStoreFlowsTest = SessionTest;
+
+TEST_F(PasswordStoreFlowsTest, TheForgottenPasswordViewsMoveBetweenFormConfirmationAndLogin) {
+  auto& store = makeStore();
+  store.showForgotPassword();
+  EXPECT_TRUE(store.showingForgotPassword());
+  EXPECT_FALSE(store.showingResetSuccess());
+
+  store.handleResetSuccess("nurse@home.test");
+  EXPECT_FALSE(store.showingForgotPassword());
+  EXPECT_TRUE(store.showingResetSuccess());
+  EXPECT_EQ(store.resetEmail(), "nurse@home.test");
+
+  // Asking again after a sent reset clears the confirmation and its address.
+  store.showForgotPassword();
+  EXPECT_TRUE(store.showingForgotPassword());
+  EXPECT_FALSE(store.showingResetSuccess());
+  EXPECT_EQ(store.resetEmail(), std::nullopt);
+
+  store.handleResetSuccess("nurse@home.test");
+  store.showLoginForm();
+  EXPECT_FALSE(store.showingForgotPassword());
+  EXPECT_FALSE(store.showingResetSuccess());
+  EXPECT_FALSE(store.showingConfirmNewPassword());
+  EXPECT_FALSE(store.showingPasswordChanged());
+  EXPECT_EQ(store.resetEmail(), std::nullopt);
+
+  store.setSendingResetPasswordEmail(true);
+  store.setPasswordChanging(true);
+  EXPECT_TRUE(store.isSendingResetPasswordEmail());
+  EXPECT_TRUE(store.isPasswordChanging());
+}
+
+TEST_F(PasswordStoreFlowsTest, AResetRequestCarriesTheLanguageAndTheEditionsWebAddress) {
+  auto& store = makeStore();
+  language_->language = "nl";
+  // The edition is known once its package information has loaded.
+  run(ulvi::KarvoApp::initialize());
+  const ulvi::KarvoApp* app = ulvi::KarvoApp::currentApp();
+  ASSERT_NE(app, nullptr);
+  run(store.resetPasswordRequest("nurse@home.test"));
+  ASSERT_EQ(resetPassword_->calls.size(), 1u);
+  EXPECT_EQ(resetPassword_->calls[0].email, "nurse@home.test");
+  EXPECT_EQ(resetPassword_->calls[0].language, "nl");
+  EXPECT_EQ(resetPassword_->calls[0].linkBaseUrl, app->WebUrl());
+
+  resetPassword_->answer.failure = "no server";
+  EXPECT_THROW(run(store.resetPasswordRequest("nurse@home.test")), std::runtime_error);
+}
+
+TEST_F(PasswordStoreFlowsTest, AChangeGivesTrueOrPassesTheFailureOnAfterLoggingIt) {
+  auto& store = makeStore();
+  changePassword_->answer.result.failedServers = {"Broker"};
+  EXPECT_TRUE(run(store.changePassword("old-secret", "new-secret")));
+  // Changed, but the screen is told which server still takes the old password.
+  EXPECT_EQ(store.passwordChangeFailedServers(), std::vector<std::string>{"Broker"});
+  ASSERT_EQ(changePassword_->calls.size(), 1u);
+  EXPECT_EQ(changePassword_->calls[0].oldPassword, "old-secret");
+  EXPECT_EQ(changePassword_->calls[0].newPassword, "new-secret");
+
+  changePassword_->answer.failure = "Old password incorrect";
+  try {
+    run(store.changePassword("wrong", "new-secret"));
+    ADD_FAILURE() << "the change should fail";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Old password incorrect");
+  }
+  EXPECT_TRUE(printed("Error in user_store"));
+  EXPECT_TRUE(store.passwordChangeFailedServers().empty());
+}
+
+}  // namespace
+}  // namespace tevra::test::session

@@ -1,9 +1,0 @@
-#include "ulvi_common/data/auth/history/badge_uid_hash.h"
-
-#include "base/crypto/digest.h"
-
-namespace ulvi {
-
-std::string hashBadgeUid(std::string_view badgeUid) { return base::crypto::sha256Hex(badgeUid); }
-
-}  // namespace ulvi

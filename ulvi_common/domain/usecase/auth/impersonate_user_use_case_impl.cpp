@@ -1,0 +1,141 @@
+#include "ulvi_common/domain/usecase/auth/impersonate_user_use_case_impl.h"
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "base/async/combinators.h"
+#include "base/json/json.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+
+namespace {
+
+// What one server answered.
+struct Minted {
+  int status = -1;  // -1: not asked, or the request or its reading failed
+  std::string jwt;  // empty: no token minted
+  std::shared_ptr<User> user;
+};
+
+Minted failed(const std::string& server, const std::exception& e) {
+  Logger::instance().useCaseError("ImpersonateUserUseCase: " + server + " request failed", e);
+  return Minted{};
+}
+
+base::async::Task<Minted> askCore(std::shared_ptr<services::SwaggerUlvicore> client, std::string server,
+                                  ulvicore::UserImpersonateRequest body) {
+  Minted minted;
+  if (!client) co_return minted;
+  try {
+    auto response = co_await client->userImpersonatePost(std::move(body));
+    minted.status = response.statusCode();
+    if (!response.isSuccessful() || !response.body || !response.body->data) co_return minted;
+    const auto& data = *response.body->data;
+    if (!data.jwt || data.jwt->empty()) co_return minted;
+    minted.user = std::make_shared<User>(User::fromJson(data.toJson()));
+    minted.jwt = *data.jwt;
+  } catch (const std::exception& e) {
+    minted = failed(server, e);
+  }
+  co_return minted;
+}
+
+base::async::Task<Minted> askOpenapi(std::shared_ptr<services::Swagger> client, openapi::UserAuthenticateRequest body) {
+  Minted minted;
+  if (!client) co_return minted;
+  try {
+    auto response = co_await client->userImpersonatePost(std::move(body));
+    minted.status = response.statusCode();
+    if (!response.isSuccessful() || !response.body || !response.body->is_object()) co_return minted;
+    const auto found = response.body->find("data");
+    if (found == response.body->end() || !found->is_object()) co_return minted;
+    const auto jwt = found->find("jwt");
+    if (jwt == found->end() || !jwt->is_string() || jwt->get<std::string>().empty()) co_return minted;
+    minted.user = std::make_shared<User>(User::fromJson(*found));
+    minted.jwt = jwt->get<std::string>();
+  } catch (const std::exception& e) {
+    minted = failed("openapi", e);
+  }
+  co_return minted;
+}
+
+}  // namespace
+
+ImpersonateUserUseCaseImpl::ImpersonateUserUseCaseImpl(std::shared_ptr<ApiClientsInterface> clients, Options options)
+    : clients_(std::move(clients)), options_(std::move(options)) {}
+
+base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::string organizationLabel,
+                                                                         std::string source, std::string username) {
+  const SourceKeys keys = options_.serverKeys ? options_.serverKeys() : SourceKeys::current();
+  // A server is asked only when both its client and its base URL are known.
+  std::shared_ptr<services::SwaggerUlvicore> brokerClient;
+  std::shared_ptr<services::SwaggerUlvicore> logisticClient;
+  std::shared_ptr<services::Swagger> openapiClient;
+  if (clients_) {
+    if (keys.broker) brokerClient = clients_->ulvicoreClient(*keys.broker);
+    if (keys.logistic) logisticClient = clients_->logistic();
+    if (keys.openapi) openapiClient = clients_->openapi();
+  }
+  if (!brokerClient && !logisticClient && !openapiClient)
+    throw std::runtime_error("ImpersonateUserUseCase: no backend clients available");
+
+  Logger::instance().useCase("ImpersonateUserUseCase: asking the servers to impersonate " + username + "@" +
+                             organizationLabel);
+  ulvicore::UserImpersonateRequest coreBody;
+  coreBody.username = username;
+  coreBody.organizationLabel = organizationLabel;
+  openapi::UserAuthenticateRequest openapiBody;
+  openapiBody.username = username;
+  openapiBody.password = "";
+  openapiBody.organizationLabel = organizationLabel;
+
+  // Each task catches its own failures, so all three always complete.
+  std::vector<base::async::Task<Minted>> requests;
+  requests.push_back(askCore(brokerClient, "broker", coreBody));
+  requests.push_back(askCore(logisticClient, "logistic", coreBody));
+  requests.push_back(askOpenapi(openapiClient, openapiBody));
+  auto outcomes = co_await base::async::whenAll(std::move(requests));
+  std::vector<Minted> answers;
+  for (auto& outcome : outcomes) answers.push_back(outcome.hasValue() ? std::move(outcome.value()) : Minted{});
+  const Minted& fromBroker = answers[0];
+  const Minted& fromLogistic = answers[1];
+  const Minted& fromOpenapi = answers[2];
+
+  struct Candidate {
+    const Minted* minted;
+    std::optional<std::string> url;
+  };
+  std::vector<Candidate> order;
+  if (source == "openapi")
+    order = {{&fromOpenapi, keys.openapi}, {&fromBroker, keys.broker}, {&fromLogistic, keys.logistic}};
+  else
+    order = {{&fromBroker, keys.broker}, {&fromLogistic, keys.logistic}, {&fromOpenapi, keys.openapi}};
+
+  ImpersonateResult result;
+  result.source = source;
+  for (const auto& candidate : order) {
+    if (candidate.minted->jwt.empty() || !candidate.url) continue;
+    if (!result.user) {
+      result.user = candidate.minted->user;
+      result.users.emplace_back(*candidate.url, candidate.minted->user);
+    }
+    result.jwts.emplace_back(*candidate.url, candidate.minted->jwt);
+  }
+  if (!result.user)
+    throw std::runtime_error("Impersonation rejected by every backend (broker=" + std::to_string(fromBroker.status) +
+                             ", logistic=" + std::to_string(fromLogistic.status) +
+                             ", openapi=" + std::to_string(fromOpenapi.status) + ")");
+  Logger::instance().useCase("ImpersonateUserUseCase: " + std::to_string(result.jwts.size()) +
+                             " server(s) minted a token, preferred " + result.users.front().first);
+  co_return result;
+}
+
+}  // namespace ulvi

@@ -1,0 +1,68 @@
+#include "ulvi_common/domain/usecase/auth/reset_password_request_use_case_impl.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+#include "base/json/json.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/error_display_service_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/reset_password_proxy_interface.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+
+namespace {
+
+template <class T>
+std::shared_ptr<T> located(const std::shared_ptr<T>& given) {
+  return di::ServiceLocator::current().givenOr(given);
+}
+
+}  // namespace
+
+base::async::Task<void> ResetPasswordRequestUseCaseImpl::execute(ResetPasswordRequestParams params) {
+  auto& log = Logger::instance();
+  auto clients = located(deps_.clients);
+  auto errorDisplay = located(deps_.errorDisplay);
+  auto fail = [&](const char* why) {
+    if (errorDisplay) errorDisplay->showGenericError("server");
+    throw std::runtime_error(why);
+  };
+
+  auto logistic = clients ? clients->logistic() : nullptr;
+  if (!logistic) fail("No logistic client for the password reset request");
+
+  const bool offline = deps_.logisticOffline && deps_.logisticOffline();
+  if (!offline) {
+    try {
+      ulvicore::CreateResetPasswordRequest body;
+      body.email = params.email;
+      body.language = params.language;
+      body.baseUrlPrefix = params.linkBaseUrl;
+      auto response = co_await logistic->userRsetPost(std::move(body));
+      if (response.isSuccessful()) co_return;
+      log.userError("Password reset request refused by the logistic instance with status " +
+                    std::to_string(response.statusCode()));
+    } catch (const std::exception& e) {
+      log.userError("Password reset request to the logistic instance failed", e);
+    }
+  } else {
+    log.user("Logistic instance offline, sending the password reset request through the open API");
+  }
+
+  auto proxy = located(deps_.proxy);
+  bool sent = false;
+  if (proxy) {
+    try {
+      sent = co_await proxy->sendResetRequest(std::move(params));
+    } catch (const std::exception& e) {
+      log.userError("Password reset request through the open API failed", e);
+    }
+  }
+  if (!sent) fail("Password reset request failed");
+}
+
+}  // namespace ulvi

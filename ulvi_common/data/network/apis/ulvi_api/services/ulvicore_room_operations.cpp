@@ -2,7 +2,7 @@
 
 #include "ulvi_common/data/network/rest/operation.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 using RoomOps = UlvicoreRoomOperations;
 
@@ -176,4 +176,4 @@ RoomOps::RoomCall<ulvicore::ULVIResponseAdminRoomDto> RoomOps::adminEntitiesEnri
       "PUT", "/admin/entities/enriched/rooms/{roomId}", {{"roomId", roomId}}, {}, body);
 }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

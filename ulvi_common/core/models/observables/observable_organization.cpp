@@ -8,11 +8,11 @@
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

@@ -4,10 +4,10 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/core/session/interfaces/login_use_case.h"
 #include "ulvi_common/core/session/use_cases/server_authentication.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

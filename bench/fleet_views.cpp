@@ -18,7 +18,6 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
@@ -26,6 +25,7 @@
 #include "ulvi_common/services/user_access_rights_service.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace {
 

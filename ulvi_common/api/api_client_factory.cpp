@@ -39,16 +39,16 @@ std::shared_ptr<Service> ApiClientFactory::build(const std::string& baseUrl) con
   return Service::create(baseUrl, std::move(http), std::move(interceptors));
 }
 
-std::shared_ptr<services::Swagger> ApiClientFactory::createOpenApiClient(const std::string& baseUrl) const {
-  return build<services::Swagger>(baseUrl);
+std::shared_ptr<ulvi_api::Swagger> ApiClientFactory::createOpenApiClient(const std::string& baseUrl) const {
+  return build<ulvi_api::Swagger>(baseUrl);
 }
 
-std::shared_ptr<services::SwaggerUlvicore> ApiClientFactory::createUlvicoreClient(const std::string& baseUrl) const {
-  return build<services::SwaggerUlvicore>(baseUrl);
+std::shared_ptr<ulvi_api::SwaggerUlvicore> ApiClientFactory::createUlvicoreClient(const std::string& baseUrl) const {
+  return build<ulvi_api::SwaggerUlvicore>(baseUrl);
 }
 
-std::shared_ptr<services::SwaggerPellam> ApiClientFactory::createPellamClient() const {
-  return build<services::SwaggerPellam>(options_.pellamUrl());
+std::shared_ptr<ulvi_api::SwaggerPellam> ApiClientFactory::createPellamClient() const {
+  return build<ulvi_api::SwaggerPellam>(options_.pellamUrl());
 }
 
 }  // namespace ulvi::api

@@ -14,11 +14,11 @@ class HttpClient;
 namespace ulvi {
 class TokenStore;
 }
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 class Swagger;
 class SwaggerUlvicore;
 class SwaggerPellam;
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api
 
 namespace ulvi::api {
 
@@ -35,9 +35,9 @@ class ApiClientFactory {
   ApiClientFactory(std::shared_ptr<TokenStore> tokenStore, Options options);
 
   // Each throws std::invalid_argument for a base URL that is not an absolute http(s) URL.
-  std::shared_ptr<services::Swagger> createOpenApiClient(const std::string& baseUrl) const;
-  std::shared_ptr<services::SwaggerUlvicore> createUlvicoreClient(const std::string& baseUrl) const;
-  std::shared_ptr<services::SwaggerPellam> createPellamClient() const;
+  std::shared_ptr<ulvi_api::Swagger> createOpenApiClient(const std::string& baseUrl) const;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> createUlvicoreClient(const std::string& baseUrl) const;
+  std::shared_ptr<ulvi_api::SwaggerPellam> createPellamClient() const;
 
   std::string pellamUrl() const { return options_.pellamUrl(); }
   const std::shared_ptr<TokenStore>& tokenStore() const { return tokenStore_; }

@@ -16,9 +16,9 @@
 
 namespace ulvi::api {
 
-using services::Swagger;
-using services::SwaggerPellam;
-using services::SwaggerUlvicore;
+using ulvi_api::Swagger;
+using ulvi_api::SwaggerPellam;
+using ulvi_api::SwaggerUlvicore;
 
 template <class T>
 void KarvoApiService::storeAndRegister(const std::string& baseUrl, std::shared_ptr<T> client) {

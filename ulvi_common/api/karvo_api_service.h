@@ -21,11 +21,11 @@
 namespace ulvi {
 class KarvoApp;
 }
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 class Swagger;
 class SwaggerUlvicore;
 class SwaggerPellam;
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api
 
 namespace ulvi::api {
 
@@ -33,8 +33,8 @@ class ApiClientFactory;
 
 class KarvoApiService {
  public:
-  using Client = std::variant<std::shared_ptr<services::Swagger>, std::shared_ptr<services::SwaggerUlvicore>,
-                              std::shared_ptr<services::SwaggerPellam>>;
+  using Client = std::variant<std::shared_ptr<ulvi_api::Swagger>, std::shared_ptr<ulvi_api::SwaggerUlvicore>,
+                              std::shared_ptr<ulvi_api::SwaggerPellam>>;
   using ClientMap = base::rx::ObservableMap<std::string, Client>;
 
   // Starts with an empty map.
@@ -55,10 +55,10 @@ class KarvoApiService {
 
   // Tracked reads.
   const ClientMap& clients() const { return clients_; }
-  std::shared_ptr<services::Swagger> openapi() const;
-  std::shared_ptr<services::SwaggerUlvicore> logistic() const;
+  std::shared_ptr<ulvi_api::Swagger> openapi() const;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> logistic() const;
   // The client held under activeBrokerUrl(); the broker switch is not consulted.
-  std::shared_ptr<services::SwaggerUlvicore> broker() const;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> broker() const;
   // "API_ulvicoreBrokerEu_url" of the configuration, else the built-in broker base URL.
   std::string activeBrokerUrl() const;
 
@@ -70,8 +70,8 @@ class KarvoApiService {
     const auto* typed = std::get_if<std::shared_ptr<T>>(held);
     return typed ? *typed : nullptr;
   }
-  std::shared_ptr<services::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const {
-    return client<services::SwaggerUlvicore>(baseUrl);
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const {
+    return client<ulvi_api::SwaggerUlvicore>(baseUrl);
   }
 
   const std::shared_ptr<ApiClientFactory>& factory() const { return factory_; }

@@ -6,14 +6,14 @@
 
 namespace ulvi::api {
 
-std::shared_ptr<services::SwaggerUlvicore> SessionApiClients::logistic() const { return service_->logistic(); }
-std::shared_ptr<services::Swagger> SessionApiClients::openapi() const { return service_->openapi(); }
-std::shared_ptr<services::SwaggerUlvicore> SessionApiClients::ulvicoreClient(const std::string& baseUrl) const {
+std::shared_ptr<ulvi_api::SwaggerUlvicore> SessionApiClients::logistic() const { return service_->logistic(); }
+std::shared_ptr<ulvi_api::Swagger> SessionApiClients::openapi() const { return service_->openapi(); }
+std::shared_ptr<ulvi_api::SwaggerUlvicore> SessionApiClients::ulvicoreClient(const std::string& baseUrl) const {
   return service_->ulvicoreClient(baseUrl);
 }
 
-std::shared_ptr<services::UlvicoreAccountOperations> LoginApiClients::logistic() const { return service_->logistic(); }
-std::shared_ptr<services::UlvicoreAccountOperations> LoginApiClients::broker() const { return service_->broker(); }
-std::shared_ptr<services::OpenApiOperations> LoginApiClients::openapi() const { return service_->openapi(); }
+std::shared_ptr<ulvi_api::UlvicoreAccountOperations> LoginApiClients::logistic() const { return service_->logistic(); }
+std::shared_ptr<ulvi_api::UlvicoreAccountOperations> LoginApiClients::broker() const { return service_->broker(); }
+std::shared_ptr<ulvi_api::OpenApiOperations> LoginApiClients::openapi() const { return service_->openapi(); }
 
 }  // namespace ulvi::api

@@ -16,9 +16,9 @@ class KarvoApiService;
 class SessionApiClients final : public ApiClientsInterface {
  public:
   explicit SessionApiClients(std::shared_ptr<const KarvoApiService> service) : service_(std::move(service)) {}
-  std::shared_ptr<services::SwaggerUlvicore> logistic() const override;
-  std::shared_ptr<services::Swagger> openapi() const override;
-  std::shared_ptr<services::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const override;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> logistic() const override;
+  std::shared_ptr<ulvi_api::Swagger> openapi() const override;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const override;
 
  private:
   std::shared_ptr<const KarvoApiService> service_;
@@ -27,9 +27,9 @@ class SessionApiClients final : public ApiClientsInterface {
 class LoginApiClients final : public LoginApiClientsInterface {
  public:
   explicit LoginApiClients(std::shared_ptr<const KarvoApiService> service) : service_(std::move(service)) {}
-  std::shared_ptr<services::UlvicoreAccountOperations> logistic() const override;
-  std::shared_ptr<services::UlvicoreAccountOperations> broker() const override;
-  std::shared_ptr<services::OpenApiOperations> openapi() const override;
+  std::shared_ptr<ulvi_api::UlvicoreAccountOperations> logistic() const override;
+  std::shared_ptr<ulvi_api::UlvicoreAccountOperations> broker() const override;
+  std::shared_ptr<ulvi_api::OpenApiOperations> openapi() const override;
 
  private:
   std::shared_ptr<const KarvoApiService> service_;

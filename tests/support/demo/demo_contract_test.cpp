@@ -30,8 +30,8 @@ namespace {
 
 using base::json::Json;
 using tevra::test::driveGlib;
-using ulvi::services::Swagger;
-using ulvi::services::SwaggerUlvicore;
+using ulvi::ulvi_api::Swagger;
+using ulvi::ulvi_api::SwaggerUlvicore;
 
 // 2026-03-02T09:00:00Z: the fixture's history ends here.
 constexpr std::int64_t kNow = 1'772'442'000'000'000;
@@ -171,7 +171,7 @@ TEST_F(DemoContractTest, TheApiServiceHoldsOneClientPerDemoPortThroughTheSwitch)
     auto r = driveGlib(http->send(get(url + "/alive")));
     EXPECT_EQ(r.status, 200) << url;
   }
-  EXPECT_EQ(api->client<ulvi::services::SwaggerPellam>(server->pellamUrl())->client()->baseUrl(), server->pellamUrl());
+  EXPECT_EQ(api->client<ulvi::ulvi_api::SwaggerPellam>(server->pellamUrl())->client()->baseUrl(), server->pellamUrl());
 }
 
 TEST_F(DemoContractTest, CoreEndpointsAnswerWhatTheCoreClientDecodes) {

@@ -22,9 +22,9 @@
 namespace ulvi::api::test {
 namespace {
 
-using services::Swagger;
-using services::SwaggerPellam;
-using services::SwaggerUlvicore;
+using ulvi_api::Swagger;
+using ulvi_api::SwaggerPellam;
+using ulvi_api::SwaggerUlvicore;
 
 const std::string kOpenapi(defaults::openapiUrl);
 const std::string kLogistic(defaults::ulvicoreLogisticUrl);

@@ -28,8 +28,8 @@ namespace ulvi::syncer {
 namespace {
 
 using Client = api::KarvoApiService::Client;
-using services::Swagger;
-using services::SwaggerUlvicore;
+using ulvi_api::Swagger;
+using ulvi_api::SwaggerUlvicore;
 
 Logger& log() { return Logger::instance(); }
 

@@ -119,7 +119,7 @@ class KarvoDataSyncerStore final : public KarvoDataSyncerStoreInterface, public 
   void addOrUpdateUserAndNotificationSyncer(const std::string& url, const api::KarvoApiService::Client& client,
                                             ULVIAPIType type);
   void addOrUpdateSseSyncer(const std::string& url, const api::KarvoApiService::Client& client, ULVIAPIType type);
-  void addOrUpdateSseKioskSyncer(const std::string& url, std::shared_ptr<services::SwaggerUlvicore> client);
+  void addOrUpdateSseKioskSyncer(const std::string& url, std::shared_ptr<ulvi_api::SwaggerUlvicore> client);
   // The fleet and event-stream syncers of every client of `clients` in scope, in map order.
   void _updateSyncers(const api::KarvoApiService::ClientMap& clients, Scope scopedSource);
   // None and "ulvicore-pending" take every client; "openapi" the open API one, "ulvicore" the core-server ones;
@@ -139,9 +139,9 @@ class KarvoDataSyncerStore final : public KarvoDataSyncerStoreInterface, public 
   std::string toString() const;
 
   // ---- the API service's clients ----
-  std::shared_ptr<services::Swagger> openapi() const;
-  std::shared_ptr<services::SwaggerUlvicore> logistic() const;
-  std::shared_ptr<services::SwaggerUlvicore> broker() const;
+  std::shared_ptr<ulvi_api::Swagger> openapi() const;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> logistic() const;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> broker() const;
 
   bool migrationWatchRunning() const { return migrationWatch_.active(); }
 

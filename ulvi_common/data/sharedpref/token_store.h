@@ -19,9 +19,9 @@
 
 #include "base/async/task.h"
 #include "base/rx/observable_map.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/data/sharedpref/connection_metadata.h"
 #include "ulvi_common/data/sharedpref/local_cache_boxes.h"
+#include "ulvi_common/utils/source_keys.h"
 #include "ulvi_common/utils/source_location.h"
 
 namespace ulvi {

@@ -15,11 +15,11 @@
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/security/password_manager.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi::test {
 

@@ -106,8 +106,8 @@ TEST_F(RoomDetectionTest, FollowUpWritesTheBestRecordAndFailuresAnswerFalse) {
   // No client under the URL, and a server that cannot be reached: false, nothing thrown.
   params.apiInstanceUrl = "http://127.0.0.1:1/none";
   EXPECT_FALSE(run(followUp.execute(params)));
-  locator.registerSingleton<services::SwaggerUlvicore>(
-      services::SwaggerUlvicore::create("http://127.0.0.1:1", std::make_shared<base::net::SoupHttpClient>(), {}),
+  locator.registerSingleton<ulvi_api::SwaggerUlvicore>(
+      ulvi_api::SwaggerUlvicore::create("http://127.0.0.1:1", std::make_shared<base::net::SoupHttpClient>(), {}),
       "http://127.0.0.1:1");
   params.apiInstanceUrl = "http://127.0.0.1:1";
   EXPECT_FALSE(run(followUp.execute(params)));

@@ -24,9 +24,9 @@ std::shared_ptr<base::net::HttpClient> loopbackHttp() {
 UseCaseTest::UseCaseTest() {
   ErrorDisplayService::resetForTesting();
   locator.registerFactory<PopupStore>([] { return std::make_shared<PopupStore>(); });
-  locator.registerSingleton<services::SwaggerUlvicore>(services::SwaggerUlvicore::create(coreUrl, loopbackHttp(), {}),
+  locator.registerSingleton<ulvi_api::SwaggerUlvicore>(ulvi_api::SwaggerUlvicore::create(coreUrl, loopbackHttp(), {}),
                                                        coreUrl);
-  locator.registerSingleton<services::Swagger>(services::Swagger::create(openUrl, loopbackHttp(), {}), openUrl);
+  locator.registerSingleton<ulvi_api::Swagger>(ulvi_api::Swagger::create(openUrl, loopbackHttp(), {}), openUrl);
 }
 
 UseCaseTest::~UseCaseTest() { ErrorDisplayService::resetForTesting(); }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ulvi_common/utils/debug_dump.h"
+
 namespace ulvi {
 
 namespace {
@@ -9,12 +11,8 @@ namespace {
 constexpr const char* kName = "_ObservableAlert";
 std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
 
-std::string text(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
-std::string text(bool v) { return v ? "true" : "false"; }
-std::string text(const std::optional<bool>& v) { return v ? text(*v) : std::string("null"); }
 std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
 std::string text(const std::optional<wire::DateTime>& v) { return v ? text(*v) : std::string("null"); }
-std::string text(const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("null"); }
 std::string text(const std::optional<TwilioList>& v) { return v ? base::json::dumpJson(base::json::Json(*v)) : "null"; }
 std::string text(const std::optional<AlertList>& v) {
   if (!v) return "null";
@@ -109,46 +107,43 @@ std::string ObservableAlert::getTypeString() const {
 }
 
 std::string ObservableAlert::toString() const {
-  const std::string lines[] = {
-      "id: " + id(),
-      "hasVideo: " + text(hasVideo()),
-      "videoAvailable: " + text(videoAvailable()),
-      "type: " + type().toString(),
-      "date: " + text(date()),
-      "twilioList: " + text(twilioList()),
-      "roomset: " + roomset(),
-      "roomsetOid: " + roomsetOid(),
-      "room: " + text(room()),
-      "organizationLabel: " + organizationLabel(),
-      "status: " + text(status()),
-      "isTest: " + text(isTest()),
-      "children: " + text(children()),
-      "apiType: " + std::string(ulvi::toString(apiType())),
-      "instanceUrl: " + instanceUrl(),
-      "fallId: " + text(fallId()),
-      "groupKey: " + text(groupKey()),
-      "clientHiddenAt: " + text(clientHiddenAt()),
-      "clientHiddenBy: " + text(clientHiddenBy()),
-      "alertHandlingCreatedAt: " + text(alertHandlingCreatedAt()),
-      "takenInChargeAt: " + text(takenInChargeAt()),
-      "handledBy: " + text(handledBy()),
-      "handledCode: " + text(handledCode()),
-      "endedAt: " + text(endedAt()),
-      "endedBy: " + text(endedBy()),
-      "snoozedAt: " + text(snoozedAt()),
-      "snoozedBy: " + text(snoozedBy()),
-      "moderationResult: " + text(moderationResult()),
-      "ulvicoreAlertId: " + text(ulvicoreAlertId()),
-      "ulvicoreCaptureId: " + text(ulvicoreCaptureId()),
-      "captureId: " + captureId(),
-      "video: " + video(),
-      "isReviewing: " + text(isReviewing()),
-      "isListableType: " + text(isListableType()),
-      "isVisibleInEventList: " + text(isVisibleInEventList()),
-  };
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out + "\n    ";
+  return DebugDump()
+      .line("id", id())
+      .add("hasVideo", hasVideo())
+      .add("videoAvailable", videoAvailable())
+      .line("type", type().toString())
+      .line("date", text(date()))
+      .line("twilioList", text(twilioList()))
+      .line("roomset", roomset())
+      .line("roomsetOid", roomsetOid())
+      .add("room", room())
+      .line("organizationLabel", organizationLabel())
+      .add("status", status())
+      .add("isTest", isTest())
+      .line("children", text(children()))
+      .add("apiType", ulvi::toString(apiType()))
+      .line("instanceUrl", instanceUrl())
+      .add("fallId", fallId())
+      .add("groupKey", groupKey())
+      .line("clientHiddenAt", text(clientHiddenAt()))
+      .add("clientHiddenBy", clientHiddenBy())
+      .line("alertHandlingCreatedAt", text(alertHandlingCreatedAt()))
+      .line("takenInChargeAt", text(takenInChargeAt()))
+      .add("handledBy", handledBy())
+      .add("handledCode", handledCode())
+      .line("endedAt", text(endedAt()))
+      .add("endedBy", endedBy())
+      .line("snoozedAt", text(snoozedAt()))
+      .add("snoozedBy", snoozedBy())
+      .add("moderationResult", moderationResult())
+      .add("ulvicoreAlertId", ulvicoreAlertId())
+      .add("ulvicoreCaptureId", ulvicoreCaptureId())
+      .line("captureId", captureId())
+      .line("video", video())
+      .add("isReviewing", isReviewing())
+      .add("isListableType", isListableType())
+      .add("isVisibleInEventList", isVisibleInEventList())
+      .block();
 }
 
 }  // namespace ulvi

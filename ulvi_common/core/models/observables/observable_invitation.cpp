@@ -4,6 +4,7 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/model_time.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 
@@ -57,27 +58,22 @@ void ObservableInvitation::updateFromApi(const base::json::Json& map, const std:
 }
 
 std::string ObservableInvitation::toString() const {
-  std::string rooms;
-  for (const auto& r : targetRoomsets_.peek()) rooms += (rooms.empty() ? "" : ", ") + r;
-  const std::string lines[] = {
-      "id: " + id_.peek(),
-      "creatorUserOid: " + creatorUserOid_.peek(),
-      "email: " + email_.peek(),
-      "targetOrganizationLabel: " + targetOrganizationLabel_.peek(),
-      "targetRole: " + std::to_string(targetRole_.peek()),
-      "targetRoomsets: [" + rooms + "]",
-      "targetLanguage: " + targetLanguage_.peek(),
-      "createdAt: " + dateText(createdAt_.peek()),
-      "expiresAt: " + dateText(expiresAt_.peek()),
-      std::string("isUsed: ") + (isUsed_.peek() ? "true" : "false"),
-      "usedAt: " + dateText(usedAt_.peek()),
-      "apiSource: " + apiSource_.peek(),
-      std::string("isExpired: ") + (isExpired() ? "true" : "false"),
-      std::string("isActive: ") + (isActive() ? "true" : "false"),
-  };
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out;
+  return DebugDump()
+      .add("id", id_.peek())
+      .add("creatorUserOid", creatorUserOid_.peek())
+      .add("email", email_.peek())
+      .add("targetOrganizationLabel", targetOrganizationLabel_.peek())
+      .add("targetRole", targetRole_.peek())
+      .add("targetRoomsets", targetRoomsets_.peek())
+      .add("targetLanguage", targetLanguage_.peek())
+      .add("createdAt", dateText(createdAt_.peek()))
+      .add("expiresAt", dateText(expiresAt_.peek()))
+      .add("isUsed", isUsed_.peek())
+      .add("usedAt", dateText(usedAt_.peek()))
+      .add("apiSource", apiSource_.peek())
+      .add("isExpired", isExpired())
+      .add("isActive", isActive())
+      .text();
 }
 
 }  // namespace ulvi

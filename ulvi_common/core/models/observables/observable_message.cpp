@@ -5,6 +5,7 @@
 
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/observables/model_time.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 
@@ -18,17 +19,7 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string text(const std::string& v) { return v; }
-std::string text(bool v) { return v ? "true" : "false"; }
-std::string text(std::int64_t v) { return std::to_string(v); }
-std::string text(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
-std::string text(const std::optional<std::int64_t>& v) { return v ? std::to_string(*v) : std::string("null"); }
-std::string text(const std::optional<wire::DateTime>& v) { return v ? wire::formatDateTime(*v) : "null"; }
-std::string list(const std::vector<std::string>& v) {
-  std::string s;
-  for (const auto& e : v) s += (s.empty() ? "" : ", ") + e;
-  return "[" + s + "]";
-}
+std::string dateText(const std::optional<wire::DateTime>& v) { return v ? wire::formatDateTime(*v) : "null"; }
 
 // The record's value when it has one, else the current one.
 template <class T>
@@ -134,62 +125,59 @@ std::string ObservableMessage::toString() const {
   auto keys = [this] {
     std::vector<std::string> k;
     for (const auto& [key, v] : sourceMessage_.peek()) k.push_back(key);
-    return list(k);
+    return debugText(k);
   };
-  const std::string lines[] = {
-      "messageId: " + text(messageId_.peek()),
-      "messageCode: " + text(messageCode_.peek()),
-      "severity: " + text(severity_.peek()),
-      "title: " + text(title_.peek()),
-      "content: " + text(content_.peek()),
-      "titleEn: " + text(titleEn_.peek()),
-      "titleFr: " + text(titleFr_.peek()),
-      "titleNl: " + text(titleNl_.peek()),
-      "titleDe: " + text(titleDe_.peek()),
-      "contentEn: " + text(contentEn_.peek()),
-      "contentFr: " + text(contentFr_.peek()),
-      "contentNl: " + text(contentNl_.peek()),
-      "contentDe: " + text(contentDe_.peek()),
-      "scope: " + text(scope_.peek()),
-      "scopeEntityType: " + text(scopeEntityType_.peek()),
-      "scopeEntityId: " + text(scopeEntityId_.peek()),
-      "recipientType: " + text(recipientType_.peek()),
-      "recipientRoleCode: " + text(recipientRoleCode_.peek()),
-      "recipientUserIds: " + text(recipientUserIds_.peek()),
-      "actionType: " + text(actionType_.peek()),
-      "actionData: " + text(actionData_.peek()),
-      "dismissOnAction: " + text(dismissOnAction_.peek()),
-      "expiresAt: " + text(expiresAt_.peek()),
-      "createdAt: " + text(createdAt_.peek()),
-      "updatedAt: " + text(updatedAt_.peek()),
-      "createdByUserId: " + text(createdByUserId_.peek()),
-      "isDismissed: " + text(isDismissed_.peek()),
-      "dismissedAt: " + text(dismissedAt_.peek()),
-      "impressionCount: " + text(impressionCount_.peek()),
-      "clickCount: " + text(clickCount_.peek()),
-      "messageCategory: " + text(messageCategory_.peek()),
-      "isDynamic: " + text(isDynamic_.peek()),
-      "counterQuery: " + text(counterQuery_.peek()),
-      "counterScope: " + text(counterScope_.peek()),
-      "counterValue: " + text(counterValue_.peek()),
-      "counterLastUpdated: " + text(counterLastUpdated_.peek()),
-      "refreshIntervalMinutes: " + text(refreshIntervalMinutes_.peek()),
-      "isResolved: " + text(isResolved_.peek()),
-      "resolvedAt: " + text(resolvedAt_.peek()),
-      "effectiveAt: " + text(effectiveAt_.peek()),
-      "firstImpressionAt: " + text(firstImpressionAt_.peek()),
-      "lastImpressionAt: " + text(lastImpressionAt_.peek()),
-      "clickedAt: " + text(clickedAt_.peek()),
-      "sourceUrl: " + text(sourceUrl_.peek()),
-      "lastFetchedAt: " + text(lastFetchedAt_.peek()),
-      "unwatchedAlertIds: " + list(unwatchedAlertIds_.peek()),
-      "SourceDTO_Message: " + keys(),
-      std::string("bestSourceDTO: ") + (bestSourceDTO() ? "present" : "null"),
-      "organizationLabel: " + organizationLabel(),
-  };
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out + "\n    ";
+  return DebugDump()
+      .add("messageId", messageId_.peek())
+      .add("messageCode", messageCode_.peek())
+      .add("severity", severity_.peek())
+      .add("title", title_.peek())
+      .add("content", content_.peek())
+      .add("titleEn", titleEn_.peek())
+      .add("titleFr", titleFr_.peek())
+      .add("titleNl", titleNl_.peek())
+      .add("titleDe", titleDe_.peek())
+      .add("contentEn", contentEn_.peek())
+      .add("contentFr", contentFr_.peek())
+      .add("contentNl", contentNl_.peek())
+      .add("contentDe", contentDe_.peek())
+      .add("scope", scope_.peek())
+      .add("scopeEntityType", scopeEntityType_.peek())
+      .add("scopeEntityId", scopeEntityId_.peek())
+      .add("recipientType", recipientType_.peek())
+      .add("recipientRoleCode", recipientRoleCode_.peek())
+      .add("recipientUserIds", recipientUserIds_.peek())
+      .add("actionType", actionType_.peek())
+      .add("actionData", actionData_.peek())
+      .add("dismissOnAction", dismissOnAction_.peek())
+      .line("expiresAt", dateText(expiresAt_.peek()))
+      .line("createdAt", dateText(createdAt_.peek()))
+      .line("updatedAt", dateText(updatedAt_.peek()))
+      .add("createdByUserId", createdByUserId_.peek())
+      .add("isDismissed", isDismissed_.peek())
+      .line("dismissedAt", dateText(dismissedAt_.peek()))
+      .add("impressionCount", impressionCount_.peek())
+      .add("clickCount", clickCount_.peek())
+      .add("messageCategory", messageCategory_.peek())
+      .add("isDynamic", isDynamic_.peek())
+      .add("counterQuery", counterQuery_.peek())
+      .add("counterScope", counterScope_.peek())
+      .add("counterValue", counterValue_.peek())
+      .line("counterLastUpdated", dateText(counterLastUpdated_.peek()))
+      .add("refreshIntervalMinutes", refreshIntervalMinutes_.peek())
+      .add("isResolved", isResolved_.peek())
+      .line("resolvedAt", dateText(resolvedAt_.peek()))
+      .line("effectiveAt", dateText(effectiveAt_.peek()))
+      .line("firstImpressionAt", dateText(firstImpressionAt_.peek()))
+      .line("lastImpressionAt", dateText(lastImpressionAt_.peek()))
+      .line("clickedAt", dateText(clickedAt_.peek()))
+      .add("sourceUrl", sourceUrl_.peek())
+      .line("lastFetchedAt", dateText(lastFetchedAt_.peek()))
+      .add("unwatchedAlertIds", unwatchedAlertIds_.peek())
+      .line("SourceDTO_Message", keys())
+      .line("bestSourceDTO", bestSourceDTO() ? "present" : "null")
+      .line("organizationLabel", organizationLabel())
+      .block();
 }
 
 }  // namespace ulvi

@@ -12,6 +12,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_type_code.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -548,53 +549,48 @@ std::string ObservableNotificationChannel::ulvicoreChannelDescription() const {
 }
 
 std::string ObservableNotificationChannel::toString() const {
-  auto opt = [](const std::optional<std::string>& s) { return s ? *s : std::string("null"); };
-  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-  auto num = [](std::int64_t n) { return std::to_string(n); };
   Json srcs = Json::object();
   for (const auto& [k, v] : sources_) srcs[k] = v;
   Json codes = Json::object();
   for (const auto& [k, v] : ucode_) codes[k] = v;
-  std::vector<std::string> lines{"SourceDTO_NotificationChannels: " + maskChannelSecrets(srcs).dump(),
-                                 "ucode: " + codes.dump(),
-                                 "apiInstance: " + apiInstance(),
-                                 "apiInstanceUrl: " + opt(apiInstanceUrl()),
-                                 "oid: " + opt(oid()),
-                                 "id: " + opt(id()),
-                                 "openapi_username: " + opt(openapi_username()),
-                                 "label: " + label(),
-                                 "enabled: " + flag(enabled()),
-                                 "preferedLanguage: " + preferedLanguage()};
-  for (std::size_t i = 0; i < kSwitches.size(); ++i)
-    lines.push_back(std::string(kSwitches[i]) + ": " + flag(switches_[i]->get()));
-  lines.push_back("scheduleBuilderType: " + scheduleBuilderType());
-  lines.push_back("scheduleBuilderContent: " + opt(scheduleBuilderContent()));
-  lines.push_back("roomsetIdList: " + Json(roomsetIdList()).dump());
-  lines.push_back("roomsetScopes: " + Json(roomsetScopes()).dump());
-  lines.push_back("channelDescription: " +
-                  opt(channelDescription() ? std::optional<std::string>(maskChannelSecretsInText(*channelDescription()))
-                                           : std::nullopt));
-  lines.push_back("channelNotificationType: " + opt(channelNotificationType()));
-  lines.push_back("typeStr: " + typeStr());
-  lines.push_back("organizationLabel: " + opt(organizationLabel()));
-  lines.push_back("version: " + num(version()));
-  lines.push_back("currentVersion: " + num(currentVersion()));
-  lines.push_back("email: " + email());
-  lines.push_back("phone: " + phone());
-  if (auto w = webhookNotification()) lines.push_back("webhookNotification: " + w->toString());
-  if (auto e = emailNotification()) lines.push_back("emailNotification: " + e->toString());
-  if (auto t = microsoftTeamsChannel()) lines.push_back("microsoftTeamsChannel: " + t->toString());
-  if (auto a = alertScriptNotification()) lines.push_back("alertScriptNotification: " + a->toString());
-  lines.push_back("notifScheduleList: " + num(static_cast<std::int64_t>(notifScheduleList().size())) + " items");
-  lines.push_back("notifScheduleListEnabled: " + flag(notifScheduleListEnabled()));
-  lines.push_back("ulvicoreType: " + ulvicoreType());
-  lines.push_back("ulvicoreTypeFromStrInt: " + num(ulvicoreTypeFromStrInt()));
-  lines.push_back("totalRoomsetIDSelected: " + num(totalRoomsetIDSelected()));
-  lines.push_back("totalRoomsSelected: " + num(totalRoomsSelected()));
-  lines.push_back("ulvicoreChannelDescription: " + maskChannelSecretsInText(ulvicoreChannelDescription()));
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out + "\n    ";
+  DebugDump dump;
+  dump.line("SourceDTO_NotificationChannels", maskChannelSecrets(srcs).dump())
+      .line("ucode", codes.dump())
+      .add("apiInstance", apiInstance())
+      .add("apiInstanceUrl", apiInstanceUrl())
+      .add("oid", oid())
+      .add("id", id())
+      .add("openapi_username", openapi_username())
+      .add("label", label())
+      .add("enabled", enabled())
+      .add("preferedLanguage", preferedLanguage());
+  for (std::size_t i = 0; i < kSwitches.size(); ++i) dump.add(kSwitches[i], switches_[i]->get());
+  dump.add("scheduleBuilderType", scheduleBuilderType())
+      .add("scheduleBuilderContent", scheduleBuilderContent())
+      .line("roomsetIdList", Json(roomsetIdList()).dump())
+      .line("roomsetScopes", Json(roomsetScopes()).dump())
+      .add("channelDescription", channelDescription()
+                                     ? std::optional<std::string>(maskChannelSecretsInText(*channelDescription()))
+                                     : std::nullopt)
+      .add("channelNotificationType", channelNotificationType())
+      .add("typeStr", typeStr())
+      .add("organizationLabel", organizationLabel())
+      .add("version", version())
+      .add("currentVersion", currentVersion())
+      .add("email", email())
+      .add("phone", phone());
+  if (auto w = webhookNotification()) dump.line("webhookNotification", w->toString());
+  if (auto e = emailNotification()) dump.line("emailNotification", e->toString());
+  if (auto t = microsoftTeamsChannel()) dump.line("microsoftTeamsChannel", t->toString());
+  if (auto a = alertScriptNotification()) dump.line("alertScriptNotification", a->toString());
+  return dump.line("notifScheduleList", std::to_string(notifScheduleList().size()) + " items")
+      .add("notifScheduleListEnabled", notifScheduleListEnabled())
+      .add("ulvicoreType", ulvicoreType())
+      .add("ulvicoreTypeFromStrInt", ulvicoreTypeFromStrInt())
+      .add("totalRoomsetIDSelected", totalRoomsetIDSelected())
+      .add("totalRoomsSelected", totalRoomsSelected())
+      .add("ulvicoreChannelDescription", maskChannelSecretsInText(ulvicoreChannelDescription()))
+      .block();
 }
 
 }  // namespace ulvi

@@ -8,10 +8,11 @@
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 
@@ -31,39 +32,31 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string text(const std::optional<std::string>& v) { return v ? *v : std::string("null"); }
-
-std::string joined(const std::vector<std::string>& items) {
-  std::string s;
-  for (const auto& e : items) s += (s.empty() ? "" : ", ") + e;
-  return "[" + s + "]";
-}
-
 template <class V>
 std::string keysOf(const SourceMap<V>& map) {
   std::vector<std::string> keys;
   for (const auto& [k, v] : map.peek()) keys.push_back(k);
-  return joined(keys);
+  return debugText(keys);
 }
 
 std::string refsText(const RefMap& refs) {
   std::vector<std::string> items;
-  for (const auto& [k, v] : refs.peek()) items.push_back(k + ": " + joined(v));
-  return joined(items);
+  for (const auto& [k, v] : refs.peek()) items.push_back(k + ": " + debugText(v));
+  return debugText(items);
 }
 
 template <class List>
 std::string roomsetOids(const List& list) {
   std::vector<std::string> oids;
   for (const auto& rs : list) oids.push_back(rs->oid());
-  return joined(oids);
+  return debugText(oids);
 }
 
 template <class List>
 std::string roomOids(const List& list) {
   std::vector<std::string> oids;
-  for (const auto& r : list) oids.push_back(text(r->oid()));
-  return joined(oids);
+  for (const auto& r : list) oids.push_back(debugText(r->oid()));
+  return debugText(oids);
 }
 
 template <class Record>
@@ -181,38 +174,35 @@ std::string ObservableOrganization::toString() const {
   auto best = bestSourceDTO();
   auto inactivity = inactivityLogoutOverride();
   auto url = apiInstanceUrl();
-  const std::string lines[] = {
-      "organizationLabel: " + organizationLabel_.peek(),
-      "oid: " + oid_.peek(),
-      "SourceDTO_Organization: " + keysOf(sourceOrganization_),
-      "SourceDTO_ErpData: " + keysOf(sourceErpData_),
-      "onboardingProjectOverride: " + recordText(onboardingProjectOverride_.peek()),
-      "ucode: " + joined(codes),
-      "dtoRoomsets: " + roomsetOids(dtoRoomsets_.peek()),
-      "SourceDTO_RoomsetRefs: " + refsText(roomsetRefs_),
-      "allRooms: " + roomOids(allRooms_.peek()),
-      "SourceDTO_RoomRefs: " + refsText(roomRefs_),
-      "bestSourceDTO: " + (best ? std::visit([](const auto& r) { return r.toString(); }, *best) : std::string("null")),
-      "erpData: " + recordText(erpData()),
-      "erpCustomerName: " + text(erpCustomerName()),
-      "erpCustomerGroup: " + text(erpCustomerGroup()),
-      "isUlviCore: " + std::string(isUlviCore() ? "true" : "false"),
-      "OrganizationData: " + recordText(OrganizationData()),
-      "roomSets: " + roomsetOids(roomSets()->peek()),
-      "adminRoomsets: " + roomsetOids(adminRoomsets()->peek()),
-      "roomSetsSorted: " + roomsetOids(roomSetsSorted()),
-      "rooms: " + roomOids(rooms()),
-      "unfilteredRooms: " + roomOids(unfilteredRooms()),
-      "orgIsMigrated: " + std::string(orgIsMigrated() ? "true" : "false"),
-      "api: " + std::string(ulvi::toString(api().value_or(ApiType::unknown))),
-      "apiInstanceUrl: " + text(url),
-      "apiInstanceType: " + std::string(ulvi::toString(apiInstanceType())),
-      "onboardingProject: " + recordText(onboardingProject()),
-      "inactivityLogoutOverride: " + (inactivity ? std::to_string(inactivity->count()) + "s" : std::string("null")),
-  };
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out;
+  return DebugDump()
+      .add("organizationLabel", organizationLabel_.peek())
+      .add("oid", oid_.peek())
+      .line("SourceDTO_Organization", keysOf(sourceOrganization_))
+      .line("SourceDTO_ErpData", keysOf(sourceErpData_))
+      .line("onboardingProjectOverride", recordText(onboardingProjectOverride_.peek()))
+      .add("ucode", codes)
+      .line("dtoRoomsets", roomsetOids(dtoRoomsets_.peek()))
+      .line("SourceDTO_RoomsetRefs", refsText(roomsetRefs_))
+      .line("allRooms", roomOids(allRooms_.peek()))
+      .line("SourceDTO_RoomRefs", refsText(roomRefs_))
+      .line("bestSourceDTO", best ? std::visit([](const auto& r) { return r.toString(); }, *best) : std::string("null"))
+      .line("erpData", recordText(erpData()))
+      .add("erpCustomerName", erpCustomerName())
+      .add("erpCustomerGroup", erpCustomerGroup())
+      .add("isUlviCore", isUlviCore())
+      .line("OrganizationData", recordText(OrganizationData()))
+      .line("roomSets", roomsetOids(roomSets()->peek()))
+      .line("adminRoomsets", roomsetOids(adminRoomsets()->peek()))
+      .line("roomSetsSorted", roomsetOids(roomSetsSorted()))
+      .line("rooms", roomOids(rooms()))
+      .line("unfilteredRooms", roomOids(unfilteredRooms()))
+      .add("orgIsMigrated", orgIsMigrated())
+      .add("api", ulvi::toString(api().value_or(ApiType::unknown)))
+      .add("apiInstanceUrl", url)
+      .add("apiInstanceType", ulvi::toString(apiInstanceType()))
+      .line("onboardingProject", recordText(onboardingProject()))
+      .line("inactivityLogoutOverride", inactivity ? std::to_string(inactivity->count()) + "s" : std::string("null"))
+      .text();
 }
 
 std::optional<std::string> ObservableOrganization::erpWalk(

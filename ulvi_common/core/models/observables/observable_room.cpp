@@ -17,6 +17,7 @@
 #include "ulvi_common/core/models/schedules/safe_room_sensor_settings.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/console.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -1145,81 +1146,77 @@ std::string text(const base::rx::ObservableMap<std::string, V>& map) {
 }  // namespace
 
 std::string ObservableRoom::toString() const {
-  std::vector<std::pair<const char*, std::string>> lines = {
-      {"oid", text(oid())},
-      {"BTDevice", text(BTDevice())},
-      {"BTDeviceLastSeen", text(BTDeviceLastSeen())},
-      {"SourceDTO_Rooms", text(sourceRooms_)},
-      {"ucode", text(ucode_)},
-      {"apiInstance", text(apiInstance())},
-      {"apiInstanceType", text(apiInstanceType())},
-      {"apiInstanceUrl", text(apiInstanceUrl())},
-      {"currentDashboardPosition", text(currentDashboardPosition())},
-      {"label", text(label())},
-      {"roomOid", text(roomOid())},
-      {"serial", text(serial())},
-      {"hostname", text(hostname())},
-      {"isOnline", text(isOnline())},
-      {"algoVersion", text(algoVersion())},
-      {"frontState", text(frontState())},
-      {"currentStateMinutesAgo", text(currentStateMinutesAgo())},
-      {"currentVersion", text(currentVersion())},
-      {"roomset", text(roomset())},
-      {"spokenTextOverride", text(spokenTextOverride())},
-      {"state_icon", text(state_icon())},
-      {"state_detection", text(state_detection())},
-      {"enabled", text(enabled())},
-      {"bedexit_enabled", text(bedexit_enabled())},
-      {"followup_enabled", text(followup_enabled())},
-      {"nobedreturn_enabled", text(nobedreturn_enabled())},
-      {"longtermmissing_enabled", text(longtermmissing_enabled())},
-      {"wandering_enabled", text(wandering_enabled())},
-      {"bedExit_currentlyActive", text(bedExit_currentlyActive())},
-      {"noBedReturn_currentlyActive", text(noBedReturn_currentlyActive())},
-      {"longTermMissing_currentlyActive", text(longTermMissing_currentlyActive())},
-      {"hardware", text(hardware())},
-      {"lan_ip", text(lan_ip())},
-      {"wlan_ip", text(wlan_ip())},
-      {"lte_ip", text(lte_ip())},
-      {"lan_mac", text(lan_mac())},
-      {"wlan_mac", text(wlan_mac())},
-      {"wlan_signal", text(wlan_signal())},
-      {"wlan_bssid", text(wlan_bssid())},
-      {"wlan_security", text(wlan_security())},
-      {"wlan_channel", text(wlan_channel())},
-      {"wlan_freq", text(wlan_freq())},
-      {"wlan_rate", text(wlan_rate())},
-      {"lte_Status", text(lte_Status())},
-      {"wlan_ssid", text(wlan_ssid())},
-      {"lan_responseTime", text(lan_responseTime())},
-      {"wlan_responseTime", text(wlan_responseTime())},
-      {"lte_responseTime", text(lte_responseTime())},
-      {"createdAt", text(createdAt())},
-      {"lastOrientedDate", text(lastOrientedDate())},
-      {"lastCalibratedDate", text(lastCalibratedDate())},
-      {"lastInstalledDate", text(lastInstalledDate())},
-      {"lastInstalledByUserId", text(lastInstalledByUserId())},
-      {"lastInstalledByName", text(lastInstalledByName())},
-      {"lastOrientedByUserId", text(lastOrientedByUserId())},
-      {"lastOrientedByName", text(lastOrientedByName())},
-      {"lastCalibratedByUserId", text(lastCalibratedByUserId())},
-      {"lastCalibratedByName", text(lastCalibratedByName())},
-      {"defaultRoutingDevice", text(defaultRoutingDevice())},
-      {"spokenTextOverrides", text(spokenTextOverrides())},
-      {"bedExitScheduleList", text(bedExitScheduleList())},
-      {"bedExitAlwaysEnabled", text(bedExitAlwaysEnabled())},
-      {"longTermMissingAlwaysEnabled", text(longTermMissingAlwaysEnabled())},
-      {"noBedReturnAlwaysEnabled", text(noBedReturnAlwaysEnabled())},
-      {"noBedReturnDurationThresholdValue", text(noBedReturnDurationThresholdValue())},
-      {"noBedReturnScheduleList", text(noBedReturnScheduleList())},
-      {"longTermMissingDurationThresholdValue", text(longTermMissingDurationThresholdValue())},
-      {"longTermMissingScheduleList", text(longTermMissingScheduleList())},
-      {"wanderingScheduleList", text(wanderingScheduleList())},
-  };
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    out += (i ? ",\n" : "") + std::string(lines[i].first) + ": " + lines[i].second;
-  return out + "\n    ";
+  return DebugDump()
+      .line("oid", text(oid()))
+      .line("BTDevice", text(BTDevice()))
+      .line("BTDeviceLastSeen", text(BTDeviceLastSeen()))
+      .line("SourceDTO_Rooms", text(sourceRooms_))
+      .line("ucode", text(ucode_))
+      .line("apiInstance", text(apiInstance()))
+      .line("apiInstanceType", text(apiInstanceType()))
+      .line("apiInstanceUrl", text(apiInstanceUrl()))
+      .line("currentDashboardPosition", text(currentDashboardPosition()))
+      .line("label", text(label()))
+      .line("roomOid", text(roomOid()))
+      .line("serial", text(serial()))
+      .line("hostname", text(hostname()))
+      .line("isOnline", text(isOnline()))
+      .line("algoVersion", text(algoVersion()))
+      .line("frontState", text(frontState()))
+      .line("currentStateMinutesAgo", text(currentStateMinutesAgo()))
+      .line("currentVersion", text(currentVersion()))
+      .line("roomset", text(roomset()))
+      .line("spokenTextOverride", text(spokenTextOverride()))
+      .line("state_icon", text(state_icon()))
+      .line("state_detection", text(state_detection()))
+      .line("enabled", text(enabled()))
+      .line("bedexit_enabled", text(bedexit_enabled()))
+      .line("followup_enabled", text(followup_enabled()))
+      .line("nobedreturn_enabled", text(nobedreturn_enabled()))
+      .line("longtermmissing_enabled", text(longtermmissing_enabled()))
+      .line("wandering_enabled", text(wandering_enabled()))
+      .line("bedExit_currentlyActive", text(bedExit_currentlyActive()))
+      .line("noBedReturn_currentlyActive", text(noBedReturn_currentlyActive()))
+      .line("longTermMissing_currentlyActive", text(longTermMissing_currentlyActive()))
+      .line("hardware", text(hardware()))
+      .line("lan_ip", text(lan_ip()))
+      .line("wlan_ip", text(wlan_ip()))
+      .line("lte_ip", text(lte_ip()))
+      .line("lan_mac", text(lan_mac()))
+      .line("wlan_mac", text(wlan_mac()))
+      .line("wlan_signal", text(wlan_signal()))
+      .line("wlan_bssid", text(wlan_bssid()))
+      .line("wlan_security", text(wlan_security()))
+      .line("wlan_channel", text(wlan_channel()))
+      .line("wlan_freq", text(wlan_freq()))
+      .line("wlan_rate", text(wlan_rate()))
+      .line("lte_Status", text(lte_Status()))
+      .line("wlan_ssid", text(wlan_ssid()))
+      .line("lan_responseTime", text(lan_responseTime()))
+      .line("wlan_responseTime", text(wlan_responseTime()))
+      .line("lte_responseTime", text(lte_responseTime()))
+      .line("createdAt", text(createdAt()))
+      .line("lastOrientedDate", text(lastOrientedDate()))
+      .line("lastCalibratedDate", text(lastCalibratedDate()))
+      .line("lastInstalledDate", text(lastInstalledDate()))
+      .line("lastInstalledByUserId", text(lastInstalledByUserId()))
+      .line("lastInstalledByName", text(lastInstalledByName()))
+      .line("lastOrientedByUserId", text(lastOrientedByUserId()))
+      .line("lastOrientedByName", text(lastOrientedByName()))
+      .line("lastCalibratedByUserId", text(lastCalibratedByUserId()))
+      .line("lastCalibratedByName", text(lastCalibratedByName()))
+      .line("defaultRoutingDevice", text(defaultRoutingDevice()))
+      .line("spokenTextOverrides", text(spokenTextOverrides()))
+      .line("bedExitScheduleList", text(bedExitScheduleList()))
+      .line("bedExitAlwaysEnabled", text(bedExitAlwaysEnabled()))
+      .line("longTermMissingAlwaysEnabled", text(longTermMissingAlwaysEnabled()))
+      .line("noBedReturnAlwaysEnabled", text(noBedReturnAlwaysEnabled()))
+      .line("noBedReturnDurationThresholdValue", text(noBedReturnDurationThresholdValue()))
+      .line("noBedReturnScheduleList", text(noBedReturnScheduleList()))
+      .line("longTermMissingDurationThresholdValue", text(longTermMissingDurationThresholdValue()))
+      .line("longTermMissingScheduleList", text(longTermMissingScheduleList()))
+      .line("wanderingScheduleList", text(wanderingScheduleList()))
+      .block();
 }
 
 }  // namespace ulvi

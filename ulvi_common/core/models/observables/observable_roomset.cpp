@@ -4,9 +4,10 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 
@@ -290,49 +291,39 @@ void ObservableRoomset::updateAuthorizedUsers(std::vector<std::string> userOids)
 }
 
 std::string ObservableRoomset::toString() const {
-  auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("null"); };
-  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
-  auto joined = [](const std::vector<std::string>& items) {
-    std::string s;
-    for (const auto& e : items) s += (s.empty() ? "" : ", ") + e;
-    return "[" + s + "]";
-  };
-  auto roomOids = [&](const std::vector<std::shared_ptr<ObservableRoom>>& list) {
+  auto roomOids = [](const std::vector<std::shared_ptr<ObservableRoom>>& list) {
     std::vector<std::string> oids;
-    for (const auto& r : list) oids.push_back(text(r->oid()));
-    return joined(oids);
+    for (const auto& r : list) oids.push_back(debugText(r->oid()));
+    return oids;
   };
   std::vector<std::string> refs, codes;
-  for (const auto& [k, v] : roomRefs_.peek()) refs.push_back(k + ": " + joined(v));
+  for (const auto& [k, v] : roomRefs_.peek()) refs.push_back(k + ": " + debugText(v));
   for (const auto& [k, v] : ucode_.peek()) codes.push_back(k + ": " + std::to_string(v));
   auto created = createdAt();
   auto type = apiType();
-  const std::string lines[] = {
-      "oid: " + oid_.peek(),
-      "organizationLabel: " + text(organizationLabel_.peek()),
-      "dtoRooms: " + roomOids(dtoRooms_.peek()),
-      "SourceDTO_RoomRefs: " + joined(refs),
-      "ucode: " + joined(codes),
-      "rooms: " + roomOids(rooms()->peek()),
-      "label: " + text(label()),
-      "roomsetOid: " + text(roomsetOid()),
-      "createdAt: " + (created ? wire::formatDateTime(*created) : std::string("null")),
-      "authorized_users: " + joined(authorized_users()),
-      "apiType: " + (type ? std::string(ulvi::toString(*type)) : std::string("null")),
-      "oldOid: " + oldOid(),
-      "timezone: " + timezone(),
-      "featFollowUpEnabled: " + flag(featFollowUpEnabled()),
-      "featFollowUpAlways: " + flag(featFollowUpAlways()),
-      "featFollowUpWindowMinutes: " + std::to_string(featFollowUpWindowMinutes()),
-      "featBedExitEnabled: " + flag(featBedExitEnabled()),
-      "featLtmEnabled: " + flag(featLtmEnabled()),
-      "featReportWeeklyEnabled: " + flag(featReportWeeklyEnabled()),
-      "featReportMonthlyEnabled: " + flag(featReportMonthlyEnabled()),
-      "getAuthorizedUserId: " + joined(getAuthorizedUserId()),
-  };
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out;
+  return DebugDump()
+      .add("oid", oid_.peek())
+      .add("organizationLabel", organizationLabel_.peek())
+      .add("dtoRooms", roomOids(dtoRooms_.peek()))
+      .add("SourceDTO_RoomRefs", refs)
+      .add("ucode", codes)
+      .add("rooms", roomOids(rooms()->peek()))
+      .add("label", label())
+      .add("roomsetOid", roomsetOid())
+      .add("createdAt", created ? wire::formatDateTime(*created) : std::string("null"))
+      .add("authorized_users", authorized_users())
+      .add("apiType", type ? std::string(ulvi::toString(*type)) : std::string("null"))
+      .add("oldOid", oldOid())
+      .add("timezone", timezone())
+      .add("featFollowUpEnabled", featFollowUpEnabled())
+      .add("featFollowUpAlways", featFollowUpAlways())
+      .add("featFollowUpWindowMinutes", featFollowUpWindowMinutes())
+      .add("featBedExitEnabled", featBedExitEnabled())
+      .add("featLtmEnabled", featLtmEnabled())
+      .add("featReportWeeklyEnabled", featReportWeeklyEnabled())
+      .add("featReportMonthlyEnabled", featReportMonthlyEnabled())
+      .add("getAuthorizedUserId", getAuthorizedUserId())
+      .text();
 }
 
 }  // namespace ulvi

@@ -6,6 +6,7 @@
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 
@@ -319,48 +320,37 @@ std::optional<wire::DateTime> ObservableUlviUser::dateField(std::optional<wire::
 }
 
 std::string ObservableUlviUser::toString() const {
-  auto text = [](const Text& t) { return t ? *t : std::string("null"); };
-  auto list = [](const std::vector<std::string>& v) {
-    std::string s;
-    for (const auto& e : v) s += (s.empty() ? "" : ", ") + e;
-    return "[" + s + "]";
-  };
   auto date = [](const std::optional<wire::DateTime>& d) { return d ? wire::formatDateTime(*d) : "null"; };
-  auto flag = [](bool b) { return std::string(b ? "true" : "false"); };
   std::vector<std::string> keys, codes;
   for (const auto& [k, v] : sourceUsers_.peek()) keys.push_back(k);
   for (const auto& [k, v] : ucode_.peek()) codes.push_back(k + ": " + std::to_string(v));
-  auto npw = needNewPassword();
-  const std::string lines[] = {
-      "oid: " + text(oid_.peek()),
-      "id: " + text(id_.peek()),
-      "version: " + (version_.peek() ? std::to_string(*version_.peek()) : std::string("null")),
-      "SourceDTO_Users: " + list(keys),
-      "ucode: " + list(codes),
-      "apiInstance: " + apiInstance(),
-      "apiInstanceType: " + std::string(ulvi::toString(apiInstanceType())),
-      "apiInstanceUrl: " + text(apiInstanceUrl()),
-      "computedOid: " + text(computedOid()),
-      "computedId: " + text(computedId()),
-      "username: " + text(username()),
-      "email: " + text(email()),
-      "phone: " + text(phone()),
-      "firstName: " + text(firstName()),
-      "lastName: " + text(lastName()),
-      "rights: " + list(rights()),
-      "organizationLabel: " + text(organizationLabel()),
-      "createdAt: " + date(createdAt()),
-      "lastActionAt: " + date(lastActionAt()),
-      "needNewPassword: " + (npw ? flag(*npw) : std::string("null")),
-      "extraOrganizations: " + list(extraOrganizations()),
-      "preferredLanguage: " + text(preferredLanguage()),
-      "receiveWeeklyReport: " + flag(receiveWeeklyReport()),
-      "receiveMonthlyReport: " + flag(receiveMonthlyReport()),
-      "currentVersion: " + std::to_string(currentVersion()),
-  };
-  std::string out;
-  for (const auto& l : lines) out += (out.empty() ? "" : ",\n") + l;
-  return out;
+  return DebugDump()
+      .add("oid", oid_.peek())
+      .add("id", id_.peek())
+      .add("version", version_.peek())
+      .add("SourceDTO_Users", keys)
+      .add("ucode", codes)
+      .add("apiInstance", apiInstance())
+      .add("apiInstanceType", ulvi::toString(apiInstanceType()))
+      .add("apiInstanceUrl", apiInstanceUrl())
+      .add("computedOid", computedOid())
+      .add("computedId", computedId())
+      .add("username", username())
+      .add("email", email())
+      .add("phone", phone())
+      .add("firstName", firstName())
+      .add("lastName", lastName())
+      .add("rights", rights())
+      .add("organizationLabel", organizationLabel())
+      .add("createdAt", date(createdAt()))
+      .add("lastActionAt", date(lastActionAt()))
+      .add("needNewPassword", needNewPassword())
+      .add("extraOrganizations", extraOrganizations())
+      .add("preferredLanguage", preferredLanguage())
+      .add("receiveWeeklyReport", receiveWeeklyReport())
+      .add("receiveMonthlyReport", receiveMonthlyReport())
+      .add("currentVersion", currentVersion())
+      .text();
 }
 
 }  // namespace ulvi

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/json/json.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 
@@ -176,15 +177,20 @@ void TimescheduleItem::updateEndTime(DayTime t) {
 }
 
 std::string TimescheduleItem::toString() const {
-  std::string d;
-  for (std::size_t i = 0; i < days.size(); ++i) d += (i ? ", " : "") + days[i];
-  auto b = [](bool v) { return std::string(v ? "true" : "false"); };
   auto t = [](int h, int m) { return twoDigits(h) + ":" + twoDigits(m); };
-  return "everyday: " + b(everyday) + ",\ndays: [" + d + "],\nstart_time: " + t(start_hour, start_minute) +
-         ",\nstart_hour: " + std::to_string(start_hour) + ",\nstart_minute: " + std::to_string(start_minute) +
-         ",\nend_time: " + t(end_hour, end_minute) + ",\nend_hour: " + std::to_string(end_hour) +
-         ",\nend_minute: " + std::to_string(end_minute) + ",\nenabled_24hours: " + b(enabled_24hours) +
-         ",\ncheckIf24hEnabled: " + b(checkIf24hEnabled()) + ",\ncheckIfAlwaysOn: " + b(checkIfAlwaysOn());
+  return DebugDump()
+      .add("everyday", everyday)
+      .add("days", days)
+      .line("start_time", t(start_hour, start_minute))
+      .add("start_hour", start_hour)
+      .add("start_minute", start_minute)
+      .line("end_time", t(end_hour, end_minute))
+      .add("end_hour", end_hour)
+      .add("end_minute", end_minute)
+      .add("enabled_24hours", enabled_24hours)
+      .add("checkIf24hEnabled", checkIf24hEnabled())
+      .add("checkIfAlwaysOn", checkIfAlwaysOn())
+      .text();
 }
 
 }  // namespace ulvi

@@ -65,9 +65,9 @@
 #include "base/rx/observable.h"
 #include "base/rx/observable_future.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 #include "ulvi_common/domain/store/auth/collaborator.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

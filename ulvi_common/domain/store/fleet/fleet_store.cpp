@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <limits>
 #include <set>
-#include <sstream>
 #include <utility>
 
 #include "base/rx/batch.h"
@@ -20,6 +19,7 @@
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
 #include "ulvi_common/domain/store/fleet/interfaces/user_organization_history_interface.h"
 #include "ulvi_common/services/user_access_rights_service.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/logger.h"
@@ -587,40 +587,36 @@ void FleetStore::notifyInactivityConfigChanged() {
 std::string FleetStore::toString() const {
   auto orgText = [](const OrganizationPtr& o) { return o ? o->organizationLabel() : std::string("null"); };
   auto roomsText = [](const std::vector<RoomPtr>& rooms) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < rooms.size(); ++i)
-      s += (i ? ", " : "") + (rooms[i]->label() ? *rooms[i]->label() : rooms[i]->oid().value_or("N/A"));
-    return s + "]";
+    std::vector<std::string> labels;
+    for (const auto& r : rooms) labels.push_back(r->label() ? *r->label() : r->oid().value_or("N/A"));
+    return debugText(labels);
   };
-  std::string orgs = "[";
-  for (std::size_t i = 0; i < organizationList_.peek().size(); ++i)
-    orgs += (i ? ", " : "") + orgText(organizationList_.peek()[i]);
-  orgs += "]";
+  std::vector<std::string> orgs;
+  for (const auto& o : organizationList_.peek()) orgs.push_back(orgText(o));
   std::string selected = "{";
   std::size_t n = 0;
   for (const auto& rs : selectedRoomsets_.peek()) selected += (n++ ? ", " : "") + rs->label().value_or("null");
   selected += "}";
-  const auto minute = currentMinute_.peek();
   auto roomText = [](const RoomPtr& r) { return r ? r->oid().value_or("null") : std::string("null"); };
   auto roomsetText = [](const RoomsetPtr& r) { return r ? r->label().value_or("null") : std::string("null"); };
-  std::ostringstream out;
-  out << "organizationList: " << orgs << ",\n"
-      << "sp_loading: " << boolText(sp_loading_.peek()) << ",\n"
-      << "sp_count: " << sp_count_.peek() << ",\n"
-      << "sp_max: " << sp_max_.peek() << ",\n"
-      << "sp_delay: " << sp_delay_.peek() << ",\n"
-      << "initialized: " << boolText(initialized_.peek()) << ",\n"
-      << "isNewLogin: " << boolText(isNewLogin_.peek()) << ",\n"
-      << "currentMinute: " << wire::formatDateTime(minute) << ",\n"
-      << "ulvicorePreviewModeEnabled: " << boolText(ulvicorePreviewModeEnabled_.peek()) << ",\n"
-      << "currentRoomset: " << roomsetText(currentRoomset_.peek()) << ",\n"
-      << "currentRoom: " << roomText(currentRoom_.peek()) << ",\n"
-      << "selectedRoomsets: " << selected << ",\n"
-      << "hasExplicitRoomsetSelection: " << boolText(hasExplicitRoomsetSelection_.peek()) << ",\n"
-      << "currentOrganization: " << orgText(currentOrganizationCell_.peek()) << ",\n"
-      << "allRooms: " << base::rx::untracked([&] { return roomsText(allRooms()); }) << ",\n"
-      << "allRoomsSorted: " << base::rx::untracked([&] { return roomsText(allRoomsSorted()); }) << "\n    ";
-  return out.str();
+  return DebugDump()
+      .add("organizationList", orgs)
+      .add("sp_loading", sp_loading_.peek())
+      .add("sp_count", sp_count_.peek())
+      .add("sp_max", sp_max_.peek())
+      .add("sp_delay", sp_delay_.peek())
+      .add("initialized", initialized_.peek())
+      .add("isNewLogin", isNewLogin_.peek())
+      .line("currentMinute", wire::formatDateTime(currentMinute_.peek()))
+      .add("ulvicorePreviewModeEnabled", ulvicorePreviewModeEnabled_.peek())
+      .line("currentRoomset", roomsetText(currentRoomset_.peek()))
+      .line("currentRoom", roomText(currentRoom_.peek()))
+      .line("selectedRoomsets", selected)
+      .add("hasExplicitRoomsetSelection", hasExplicitRoomsetSelection_.peek())
+      .line("currentOrganization", orgText(currentOrganizationCell_.peek()))
+      .line("allRooms", base::rx::untracked([&] { return roomsText(allRooms()); }))
+      .line("allRoomsSorted", base::rx::untracked([&] { return roomsText(allRoomsSorted()); }))
+      .block();
 }
 
 }  // namespace ulvi

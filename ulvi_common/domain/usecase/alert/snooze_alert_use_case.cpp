@@ -15,7 +15,7 @@ base::async::Task<bool> SnoozeAlertUseCase::execute(TakeInChargeAlertUseCasePara
   if (!alert::roomTargetUsable(params, "SnoozeAlertUseCase")) co_return false;
   std::exception_ptr failure;
   try {
-    auto client = ErrorHandlingMixin::clientUnderUrl<services::SwaggerUlvicore>(params.roomApiInstanceUrl);
+    auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::SwaggerUlvicore>(params.roomApiInstanceUrl);
     auto answer = co_await client->roomRoomOidSnoozeAlertPost(params.roomOid);
     co_return alert::acceptedOrReported(answer.statusCode(), answer.error.value_or(answer.bodyString));
   } catch (...) {

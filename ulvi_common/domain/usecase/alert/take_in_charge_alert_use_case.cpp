@@ -15,13 +15,13 @@ base::async::Task<bool> TakeInChargeAlertUseCase::execute(TakeInChargeAlertUseCa
   std::exception_ptr failure;
   try {
     if (params.roomApiInstanceType == ApiType::ulvicore) {
-      auto client = ErrorHandlingMixin::clientUnderUrl<services::SwaggerUlvicore>(params.roomApiInstanceUrl);
+      auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::SwaggerUlvicore>(params.roomApiInstanceUrl);
       ulvicore::PostTakeChargeRequest body;
       // Read for its status alone: the payload of an accepted take-in-charge never turns it into a failure.
       auto answer = co_await client->roomRoomOidTakeInChargePostStatus(params.roomOid, std::move(body));
       co_return alert::acceptedOrReported(answer.statusCode(), answer.error.value_or(answer.bodyString));
     }
-    auto client = ErrorHandlingMixin::clientUnderUrl<services::Swagger>(params.roomApiInstanceUrl);
+    auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::Swagger>(params.roomApiInstanceUrl);
     auto answer = co_await client->roomRoomOidTakeInChargePost(params.roomOid);
     co_return alert::acceptedOrReported(answer.statusCode(), answer.error.value_or(answer.bodyString));
   } catch (...) {

@@ -152,7 +152,7 @@ base::async::Task<ChangePasswordResult> ChangePasswordUseCaseImpl::execute(Chang
   for (const CoreTarget& target : coreTargets) {
     if (!target.asked) continue;
     try {
-      std::shared_ptr<services::SwaggerUlvicore> client;
+      std::shared_ptr<ulvi_api::SwaggerUlvicore> client;
       if (clients) client = target.broker ? clients->ulvicoreClient(*keys.broker) : clients->logistic();
       if (!client) {
         answered(target.server, std::nullopt, std::nullopt);

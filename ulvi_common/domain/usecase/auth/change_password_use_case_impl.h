@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "base/async/scheduler.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/domain/store/auth/interfaces/change_password_use_case.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

@@ -30,7 +30,7 @@ Minted failed(const std::string& server, const std::exception& e) {
   return Minted{};
 }
 
-base::async::Task<Minted> askCore(std::shared_ptr<services::SwaggerUlvicore> client, std::string server,
+base::async::Task<Minted> askCore(std::shared_ptr<ulvi_api::SwaggerUlvicore> client, std::string server,
                                   ulvicore::UserImpersonateRequest body) {
   Minted minted;
   if (!client) co_return minted;
@@ -48,7 +48,7 @@ base::async::Task<Minted> askCore(std::shared_ptr<services::SwaggerUlvicore> cli
   co_return minted;
 }
 
-base::async::Task<Minted> askOpenapi(std::shared_ptr<services::Swagger> client, openapi::UserAuthenticateRequest body) {
+base::async::Task<Minted> askOpenapi(std::shared_ptr<ulvi_api::Swagger> client, openapi::UserAuthenticateRequest body) {
   Minted minted;
   if (!client) co_return minted;
   try {
@@ -76,9 +76,9 @@ base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::st
                                                                          std::string source, std::string username) {
   const SourceKeys keys = options_.serverKeys ? options_.serverKeys() : SourceKeys::current();
   // A server is asked only when both its client and its base URL are known.
-  std::shared_ptr<services::SwaggerUlvicore> brokerClient;
-  std::shared_ptr<services::SwaggerUlvicore> logisticClient;
-  std::shared_ptr<services::Swagger> openapiClient;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> brokerClient;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> logisticClient;
+  std::shared_ptr<ulvi_api::Swagger> openapiClient;
   if (clients_) {
     if (keys.broker) brokerClient = clients_->ulvicoreClient(*keys.broker);
     if (keys.logistic) logisticClient = clients_->logistic();

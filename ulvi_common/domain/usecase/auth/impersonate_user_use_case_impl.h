@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/domain/store/auth/interfaces/impersonate_user_use_case.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

@@ -7,9 +7,9 @@
 #include <functional>
 #include <memory>
 
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/domain/store/auth/interfaces/login_kiosk_case.h"
 #include "ulvi_common/domain/usecase/auth/server_authentication.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

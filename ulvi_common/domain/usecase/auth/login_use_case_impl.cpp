@@ -26,7 +26,7 @@ std::shared_ptr<T> givenOrLocated(const std::shared_ptr<T>& given) {
 
 // A refused or failed server simply gives nothing; only the failure is logged (and, for the logistic
 // instance, shown as a network error by `onFailure`).
-base::async::Task<ServerLogin> guardedCore(std::shared_ptr<services::UlvicoreAccountOperations> client,
+base::async::Task<ServerLogin> guardedCore(std::shared_ptr<ulvi_api::UlvicoreAccountOperations> client,
                                            LoginParams params, UserReader readUser, std::string errorText,
                                            std::function<void()> onFailure) {
   if (!client) co_return ServerLogin{};
@@ -39,7 +39,7 @@ base::async::Task<ServerLogin> guardedCore(std::shared_ptr<services::UlvicoreAcc
   co_return ServerLogin{};
 }
 
-base::async::Task<ServerLogin> guardedOpenapi(std::shared_ptr<services::OpenApiOperations> client, LoginParams params,
+base::async::Task<ServerLogin> guardedOpenapi(std::shared_ptr<ulvi_api::OpenApiOperations> client, LoginParams params,
                                               UserReader readUser, std::string errorText) {
   if (!client) co_return ServerLogin{};
   try {
@@ -80,9 +80,9 @@ base::async::Task<std::shared_ptr<User>> LoginUseCaseImpl::execute(LoginParams p
 
 base::async::Task<std::shared_ptr<User>> LoginUseCaseImpl::run(LoginParams params) {
   const SourceKeys keys = options_.serverKeys();
-  std::shared_ptr<services::UlvicoreAccountOperations> logisticClient;
-  std::shared_ptr<services::UlvicoreAccountOperations> brokerClient;
-  std::shared_ptr<services::OpenApiOperations> openapiClient;
+  std::shared_ptr<ulvi_api::UlvicoreAccountOperations> logisticClient;
+  std::shared_ptr<ulvi_api::UlvicoreAccountOperations> brokerClient;
+  std::shared_ptr<ulvi_api::OpenApiOperations> openapiClient;
   if (api_) {
     if (keys.logistic) logisticClient = api_->logistic();
     if (keys.broker && keys.usesBroker) brokerClient = api_->broker();

@@ -10,7 +10,7 @@
 
 namespace ulvi {
 
-base::async::Task<ServerLogin> authenticateOnCore(std::shared_ptr<services::UlvicoreAccountOperations> client,
+base::async::Task<ServerLogin> authenticateOnCore(std::shared_ptr<ulvi_api::UlvicoreAccountOperations> client,
                                                   LoginParams params, UserReader readUser) {
   ulvicore::UserAuthenticateRequest body;
   body.username = std::move(params.username);
@@ -25,7 +25,7 @@ base::async::Task<ServerLogin> authenticateOnCore(std::shared_ptr<services::Ulvi
   co_return result;
 }
 
-base::async::Task<ServerLogin> authenticateOnOpenapi(std::shared_ptr<services::OpenApiOperations> client,
+base::async::Task<ServerLogin> authenticateOnOpenapi(std::shared_ptr<ulvi_api::OpenApiOperations> client,
                                                      LoginParams params, UserReader readUser) {
   openapi::UserAuthenticateRequest body;
   body.username = std::move(params.username);

@@ -11,10 +11,10 @@
 #include "base/json/json_fwd.h"
 #include "ulvi_common/domain/store/auth/interfaces/login_params.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 class UlvicoreAccountOperations;
 class OpenApiOperations;
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api
 
 namespace ulvi {
 
@@ -29,12 +29,12 @@ struct ServerLogin {
 };
 
 // POST /user/authenticate of the core server. A transport failure or an unreadable user reaches the caller.
-base::async::Task<ServerLogin> authenticateOnCore(std::shared_ptr<services::UlvicoreAccountOperations> client,
+base::async::Task<ServerLogin> authenticateOnCore(std::shared_ptr<ulvi_api::UlvicoreAccountOperations> client,
                                                   LoginParams params, UserReader readUser);
 
 // POST /user/authenticate of the open API. A 2xx answer without a "data" object fails, as do transport
 // failures and unreadable users.
-base::async::Task<ServerLogin> authenticateOnOpenapi(std::shared_ptr<services::OpenApiOperations> client,
+base::async::Task<ServerLogin> authenticateOnOpenapi(std::shared_ptr<ulvi_api::OpenApiOperations> client,
                                                      LoginParams params, UserReader readUser);
 
 // The reader of the application's storage and password manager.

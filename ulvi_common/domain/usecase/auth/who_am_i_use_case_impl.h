@@ -9,8 +9,8 @@
 #include <functional>
 #include <memory>
 
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/domain/store/auth/interfaces/who_am_i_use_case.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

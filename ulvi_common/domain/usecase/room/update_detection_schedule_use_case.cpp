@@ -87,7 +87,7 @@ base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionS
   try {
     if (t.roomOid.empty() || t.url.empty())
       co_return UpdateDetectionScheduleResult::failure("Room OID or API URL not available");
-    auto client = ErrorHandlingMixin::clientUnderUrl<services::SwaggerUlvicore>(t.url);
+    auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::SwaggerUlvicore>(t.url);
     const std::string content = scheduleContent(params.schedule);
     const std::string room = "/room/" + t.roomOid;
     if (type == AlertType::noBedReturn || type == AlertType::longTermMissing) {
@@ -159,7 +159,7 @@ base::async::Task<UpdateDetectionScheduleResult> bedExitOpenApi(UpdateDetectionS
       co_return UpdateDetectionScheduleResult::failure(
           "Bed exit schedules limited to some days are not supported by OpenAPI");
     }
-    auto client = ErrorHandlingMixin::clientUnderUrl<services::Swagger>(t.url);
+    auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::Swagger>(t.url);
     openapi::PostScheduleRequest body;
     for (const auto& item : params.schedule) {
       body.bedExitTimeRanges.push_back({.startHourLocalTime = item.start_hour,

@@ -122,7 +122,7 @@ UpdateDetectionSettingsResult evaluate(const Answer& answer, const UpdateDetecti
 }
 
 base::async::Task<UpdateDetectionSettingsResult> handleUlviCore(UpdateDetectionSettingsParams params, Target t,
-                                                                std::shared_ptr<services::SwaggerUlvicore> client) {
+                                                                std::shared_ptr<ulvi_api::SwaggerUlvicore> client) {
   const AlertType type = params.alertType;
   const bool on = params.enable;
   std::string error;
@@ -165,7 +165,7 @@ base::async::Task<UpdateDetectionSettingsResult> handleUlviCore(UpdateDetectionS
 }
 
 base::async::Task<UpdateDetectionSettingsResult> handleOpenApi(UpdateDetectionSettingsParams params, Target t,
-                                                               std::shared_ptr<services::Swagger> client) {
+                                                               std::shared_ptr<ulvi_api::Swagger> client) {
   const AlertType type = params.alertType;
   const bool on = params.enable;
   std::string error;
@@ -220,13 +220,13 @@ base::async::Task<UpdateDetectionSettingsResult> UpdateDetectionSettingsUseCase:
   try {
     if (type == ApiType::openAPI) {
       log.useCase("Using OpenAPI for room " + target.roomOid);
-      auto client = ErrorHandlingMixin::clientUnderUrl<services::Swagger>(target.url);
+      auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::Swagger>(target.url);
       auto result = co_await handleOpenApi(params, target, std::move(client));
       co_return result;
     }
     if (type == ApiType::ulvicore) {
       log.useCase("Using UlviCore for room " + target.roomOid);
-      auto client = ErrorHandlingMixin::clientUnderUrl<services::SwaggerUlvicore>(target.url);
+      auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::SwaggerUlvicore>(target.url);
       auto result = co_await handleUlviCore(params, target, std::move(client));
       co_return result;
     }

@@ -49,7 +49,7 @@ base::async::Task<bool> UpdateFollowUpEnabledUseCase::execute(UpdateFollowUpEnab
   try {
     int status = 0;
     if (params.apiType == ApiType::ulvicore) {
-      auto client = ErrorHandlingMixin::clientUnderUrl<services::SwaggerUlvicore>(params.apiInstanceUrl);
+      auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::SwaggerUlvicore>(params.apiInstanceUrl);
       rest::Response<ulvicore::ULVIResponseBoolean> answer;
       if (params.enabled) {
         answer = co_await client->roomRoomOidSensorSettingsEnableFollowUpOnPost(params.roomOid);
@@ -60,7 +60,7 @@ base::async::Task<bool> UpdateFollowUpEnabledUseCase::execute(UpdateFollowUpEnab
       log.useCase("UlviCore response - body: " + bodyText(answer.body) + ", error: " + answer.error.value_or("null") +
                   ", statusCode: " + std::to_string(status));
     } else {
-      auto client = ErrorHandlingMixin::clientUnderUrl<services::Swagger>(params.apiInstanceUrl);
+      auto client = ErrorHandlingMixin::clientUnderUrl<ulvi_api::Swagger>(params.apiInstanceUrl);
       rest::Response<base::json::Json> answer;
       if (params.enabled) {
         answer = co_await client->roomRoomOidSensorSettingsEnableFollowUpOnPost(params.roomOid);

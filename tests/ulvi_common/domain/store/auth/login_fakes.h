@@ -46,7 +46,7 @@ struct AuthAnswer {
   static AuthAnswer fail(std::string what) { return {0, std::nullopt, std::move(what), std::nullopt}; }
 };
 
-struct FakeCoreAuth : ulvi::services::UlvicoreAccountOperations {
+struct FakeCoreAuth : ulvi::ulvi_api::UlvicoreAccountOperations {
   AuthAnswer answer;
   std::vector<ulvicore::UserAuthenticateRequest> bodies;
   Call<ulvicore::ULVIResponseUserAuthenticateAnswer> userAuthenticatePost(
@@ -75,7 +75,7 @@ struct FakeCoreAuth : ulvi::services::UlvicoreAccountOperations {
   }
 };
 
-struct FakeOpenapiAuth : ulvi::services::OpenApiOperations {
+struct FakeOpenapiAuth : ulvi::ulvi_api::OpenApiOperations {
   AuthAnswer answer;
   std::vector<openapi::UserAuthenticateRequest> bodies;
   Op<Json> userAuthenticatePost(openapi::UserAuthenticateRequest body) override {
@@ -107,9 +107,9 @@ struct FakeLoginApiClients : ulvi::LoginApiClientsInterface {
   std::shared_ptr<FakeCoreAuth> logisticClient = std::make_shared<FakeCoreAuth>();
   std::shared_ptr<FakeCoreAuth> brokerClient = std::make_shared<FakeCoreAuth>();
   std::shared_ptr<FakeOpenapiAuth> openapiClient = std::make_shared<FakeOpenapiAuth>();
-  std::shared_ptr<ulvi::services::UlvicoreAccountOperations> logistic() const override { return logisticClient; }
-  std::shared_ptr<ulvi::services::UlvicoreAccountOperations> broker() const override { return brokerClient; }
-  std::shared_ptr<ulvi::services::OpenApiOperations> openapi() const override { return openapiClient; }
+  std::shared_ptr<ulvi::ulvi_api::UlvicoreAccountOperations> logistic() const override { return logisticClient; }
+  std::shared_ptr<ulvi::ulvi_api::UlvicoreAccountOperations> broker() const override { return brokerClient; }
+  std::shared_ptr<ulvi::ulvi_api::OpenApiOperations> openapi() const override { return openapiClient; }
 };
 
 // The session fixture with the servers' fakes, real preferences and users bound to the test's storage.

@@ -8,10 +8,10 @@
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/data/sharedpref/memory_secure_backend.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/source_keys.h"
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 

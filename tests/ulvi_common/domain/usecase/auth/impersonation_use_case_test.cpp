@@ -26,7 +26,7 @@ struct Reply {
   std::optional<std::string> failure;
 };
 
-struct FakeCoreServer : ulvi::services::SwaggerUlvicore {
+struct FakeCoreServer : ulvi::ulvi_api::SwaggerUlvicore {
   explicit FakeCoreServer(std::string name) : SwaggerUlvicore(nullptr), name(std::move(name)) {}
   std::string name;
   Reply reply;
@@ -56,7 +56,7 @@ struct FakeCoreServer : ulvi::services::SwaggerUlvicore {
   }
 };
 
-struct FakeOpenapiServer : ulvi::services::Swagger {
+struct FakeOpenapiServer : ulvi::ulvi_api::Swagger {
   FakeOpenapiServer() : Swagger(nullptr) {}
   Reply reply;
   std::vector<openapi::UserAuthenticateRequest> bodies;
@@ -82,10 +82,10 @@ struct FakeClients : ulvi::ApiClientsInterface {
   std::shared_ptr<FakeCoreServer> logisticServer = std::make_shared<FakeCoreServer>("logistic");
   std::shared_ptr<FakeCoreServer> brokerServer = std::make_shared<FakeCoreServer>("broker");
   std::shared_ptr<FakeOpenapiServer> openapiServer = std::make_shared<FakeOpenapiServer>();
-  std::shared_ptr<ulvi::services::SwaggerUlvicore> logistic() const override { return logisticServer; }
-  std::shared_ptr<ulvi::services::Swagger> openapi() const override { return openapiServer; }
+  std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> logistic() const override { return logisticServer; }
+  std::shared_ptr<ulvi::ulvi_api::Swagger> openapi() const override { return openapiServer; }
   // Only the broker's base URL is asked for.
-  std::shared_ptr<ulvi::services::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const override {
+  std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const override {
     if (baseUrl == kBroker) return brokerServer;
     if (baseUrl == kLogistic) return logisticServer;
     return nullptr;
@@ -174,9 +174,9 @@ TEST_F(ImpersonateUserUseCaseTest, NoTokenFromAnyServerFailsWithEveryStatus) {
 
 TEST_F(ImpersonateUserUseCaseTest, WithoutAnyClientNothingIsSent) {
   struct NoClients : ulvi::ApiClientsInterface {
-    std::shared_ptr<ulvi::services::SwaggerUlvicore> logistic() const override { return nullptr; }
-    std::shared_ptr<ulvi::services::Swagger> openapi() const override { return nullptr; }
-    std::shared_ptr<ulvi::services::SwaggerUlvicore> ulvicoreClient(const std::string&) const override {
+    std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> logistic() const override { return nullptr; }
+    std::shared_ptr<ulvi::ulvi_api::Swagger> openapi() const override { return nullptr; }
+    std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> ulvicoreClient(const std::string&) const override {
       return nullptr;
     }
   };

@@ -68,8 +68,8 @@ base::async::Task<ulvi::rest::Response<T>> respond(Scripted a, Decode decode) {
   co_return r;
 }
 
-struct FakeCoreClient : ulvi::services::SwaggerUlvicore {
-  FakeCoreClient() : ulvi::services::SwaggerUlvicore(nullptr) {}
+struct FakeCoreClient : ulvi::ulvi_api::SwaggerUlvicore {
+  FakeCoreClient() : ulvi::ulvi_api::SwaggerUlvicore(nullptr) {}
   Scripted whoami;
   int whoamiCalls = 0;
   Scripted password;
@@ -95,8 +95,8 @@ struct FakeCoreClient : ulvi::services::SwaggerUlvicore {
   }
 };
 
-struct FakeOpenApiClient : ulvi::services::Swagger {
-  FakeOpenApiClient() : ulvi::services::Swagger(nullptr) {}
+struct FakeOpenApiClient : ulvi::ulvi_api::Swagger {
+  FakeOpenApiClient() : ulvi::ulvi_api::Swagger(nullptr) {}
   Scripted whoami;
   int whoamiCalls = 0;
   Scripted password;
@@ -118,9 +118,9 @@ struct FakeApiClients : ulvi::ApiClientsInterface {
   std::shared_ptr<FakeCoreClient> brokerClient = std::make_shared<FakeCoreClient>();
   std::shared_ptr<FakeOpenApiClient> openapiClient = std::make_shared<FakeOpenApiClient>();
 
-  std::shared_ptr<ulvi::services::SwaggerUlvicore> logistic() const override { return logisticClient; }
-  std::shared_ptr<ulvi::services::Swagger> openapi() const override { return openapiClient; }
-  std::shared_ptr<ulvi::services::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const override {
+  std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> logistic() const override { return logisticClient; }
+  std::shared_ptr<ulvi::ulvi_api::Swagger> openapi() const override { return openapiClient; }
+  std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const override {
     if (baseUrl == kBroker) return brokerClient;
     if (baseUrl == kLogistic) return logisticClient;
     return nullptr;

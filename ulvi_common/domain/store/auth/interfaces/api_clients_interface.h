@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 class SwaggerUlvicore;
 class Swagger;
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api
 
 namespace ulvi {
 
@@ -17,11 +17,11 @@ class ApiClientsInterface {
  public:
   virtual ~ApiClientsInterface() = default;
   // The core-server client registered under the edition's logistic base URL, or null.
-  virtual std::shared_ptr<services::SwaggerUlvicore> logistic() const = 0;
+  virtual std::shared_ptr<ulvi_api::SwaggerUlvicore> logistic() const = 0;
   // The open API client registered under the edition's open API base URL, or null.
-  virtual std::shared_ptr<services::Swagger> openapi() const = 0;
+  virtual std::shared_ptr<ulvi_api::Swagger> openapi() const = 0;
   // The core-server client registered under `baseUrl` (the broker's base URL gives the broker client), or null.
-  virtual std::shared_ptr<services::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const = 0;
+  virtual std::shared_ptr<ulvi_api::SwaggerUlvicore> ulvicoreClient(const std::string& baseUrl) const = 0;
 };
 
 }  // namespace ulvi

@@ -6,19 +6,19 @@
 
 #include <memory>
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 class UlvicoreAccountOperations;
 class OpenApiOperations;
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api
 
 namespace ulvi {
 
 class LoginApiClientsInterface {
  public:
   virtual ~LoginApiClientsInterface() = default;
-  virtual std::shared_ptr<services::UlvicoreAccountOperations> logistic() const = 0;
-  virtual std::shared_ptr<services::UlvicoreAccountOperations> broker() const = 0;
-  virtual std::shared_ptr<services::OpenApiOperations> openapi() const = 0;
+  virtual std::shared_ptr<ulvi_api::UlvicoreAccountOperations> logistic() const = 0;
+  virtual std::shared_ptr<ulvi_api::UlvicoreAccountOperations> broker() const = 0;
+  virtual std::shared_ptr<ulvi_api::OpenApiOperations> openapi() const = 0;
 };
 
 }  // namespace ulvi

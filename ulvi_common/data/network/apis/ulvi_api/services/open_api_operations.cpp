@@ -4,7 +4,7 @@
 #include "ulvi_common/data/network/rest/query_value.h"
 #include "ulvi_common/data/network/wire/wire_enum.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 namespace {
 
@@ -194,4 +194,4 @@ Op<openapi::RoomRoomOIDSyncCmdPost$Response> OpenApiOperations::roomRoomOIDSyncC
                                                                              {{"roomOID", roomOID}}, {}, body);
 }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

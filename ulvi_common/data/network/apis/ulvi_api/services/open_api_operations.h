@@ -54,7 +54,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 // Raw JSON answers are the parsed value (objects as maps, arrays without their null elements), read by
 // key by the callers; every answer with a status outside 200..299 has no body and the raw text as error.
@@ -162,4 +162,4 @@ class OpenApiOperations {
   virtual rest::RestClient& restClient() const = 0;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

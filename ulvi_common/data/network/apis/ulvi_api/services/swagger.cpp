@@ -4,7 +4,7 @@
 #include "ulvi_common/data/network/rest/json_serializable_converter.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 std::shared_ptr<Swagger> Swagger::create(std::string baseUrl, std::shared_ptr<base::net::HttpClient> httpClient,
                                          std::vector<std::shared_ptr<rest::Interceptor>> interceptors) {
@@ -23,4 +23,4 @@ const rest::CustomJsonDecoder& Swagger::jsonDecoder() {
 
 rest::RestClient& Swagger::restClient() const { return *client_; }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -14,7 +14,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 // A façade over one client bound to one server base URL; its operations come from its group bases.
 class Swagger : public OpenApiOperations {
@@ -39,4 +39,4 @@ class Swagger : public OpenApiOperations {
   std::shared_ptr<rest::RestClient> client_;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -4,7 +4,7 @@
 #include "ulvi_common/data/network/rest/json_serializable_converter.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 std::shared_ptr<SwaggerPellam> SwaggerPellam::create(std::string baseUrl,
                                                      std::shared_ptr<base::net::HttpClient> httpClient,
@@ -22,4 +22,4 @@ const rest::CustomJsonDecoder& SwaggerPellam::jsonDecoder() {
   return *decoder;
 }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

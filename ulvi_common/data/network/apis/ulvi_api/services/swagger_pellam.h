@@ -14,7 +14,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 class SwaggerPellam {
  public:
@@ -35,4 +35,4 @@ class SwaggerPellam {
   std::shared_ptr<rest::RestClient> client_;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

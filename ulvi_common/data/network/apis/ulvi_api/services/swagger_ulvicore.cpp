@@ -4,7 +4,7 @@
 #include "ulvi_common/data/network/rest/json_serializable_converter.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 std::shared_ptr<SwaggerUlvicore> SwaggerUlvicore::create(std::string baseUrl,
                                                          std::shared_ptr<base::net::HttpClient> httpClient,
@@ -24,4 +24,4 @@ const rest::CustomJsonDecoder& SwaggerUlvicore::jsonDecoder() {
 
 rest::RestClient& SwaggerUlvicore::restClient() const { return *client_; }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -16,7 +16,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 // A façade over one client bound to one server base URL; its operations come from its group bases.
 class SwaggerUlvicore : public UlvicoreAccountOperations,
@@ -43,4 +43,4 @@ class SwaggerUlvicore : public UlvicoreAccountOperations,
   std::shared_ptr<rest::RestClient> client_;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

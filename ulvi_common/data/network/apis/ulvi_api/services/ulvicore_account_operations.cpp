@@ -2,7 +2,7 @@
 
 #include "ulvi_common/data/network/rest/operation.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 using rest::answer::ListOf;
 using rest::answer::RawJson;
@@ -172,4 +172,4 @@ UlvicoreAccountOperations::adminOdooPartnersSearchGet(std::optional<std::string>
                                                            {{"query", query}, {"limit", 20}});
 }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

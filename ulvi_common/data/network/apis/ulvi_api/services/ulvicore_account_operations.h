@@ -53,7 +53,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 class UlvicoreAccountOperations {
  public:
@@ -118,4 +118,4 @@ class UlvicoreAccountOperations {
   virtual rest::RestClient& restClient() const = 0;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -2,7 +2,7 @@
 
 #include "ulvi_common/data/network/rest/operation.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 using base::async::Task;
 using rest::Response;
@@ -162,4 +162,4 @@ Task<Response<base::json::Json>> UlvicoreReportOperations::ticketingIdUnfollowPo
   return restClient().call<answer::RawJson>("POST", "/ticketing/{id}/unfollow", {{"id", id}});
 }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -52,7 +52,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 class UlvicoreReportOperations {
  public:
@@ -122,4 +122,4 @@ class UlvicoreReportOperations {
   virtual rest::RestClient& restClient() const = 0;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

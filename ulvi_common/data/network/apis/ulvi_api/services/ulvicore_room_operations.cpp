@@ -2,7 +2,7 @@
 
 #include "ulvi_common/data/network/rest/operation.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 using RoomOps = UlvicoreRoomOperations;
 
@@ -182,4 +182,4 @@ RoomOps::RoomCall<ulvicore::ULVIResponseAdminRoomDto> RoomOps::adminEntitiesEnri
       "PUT", "/admin/entities/enriched/rooms/{roomId}", {{"roomId", roomId}}, {}, body);
 }
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

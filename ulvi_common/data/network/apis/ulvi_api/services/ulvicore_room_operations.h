@@ -50,7 +50,7 @@ namespace ulvi::rest {
 class RestClient;
 }
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 
 class UlvicoreRoomOperations {
  public:
@@ -132,4 +132,4 @@ class UlvicoreRoomOperations {
   virtual rest::RestClient& restClient() const = 0;
 };
 
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

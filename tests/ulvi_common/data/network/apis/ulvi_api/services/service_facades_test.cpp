@@ -11,7 +11,7 @@
 #include "ulvi_common/data/network/rest/generated_mapping.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 namespace {
 
 template <class Service>
@@ -49,4 +49,4 @@ TEST(ServiceFacadesTest, EachServiceHasItsOwnDecoderOverTheOneMap) {
 }
 
 }  // namespace
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

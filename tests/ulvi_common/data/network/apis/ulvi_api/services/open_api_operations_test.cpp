@@ -13,7 +13,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/rest/cache_buster_interceptor.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 namespace {
 
 using base::json::Json;
@@ -254,4 +254,4 @@ TEST_F(OpenApiOperationsTest, FailedAnswersGiveTheRawTextAsError) {
 }
 
 }  // namespace
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -12,7 +12,7 @@
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 namespace {
 
 using tevra::test::driveGlib;
@@ -218,4 +218,4 @@ TEST_F(UlvicoreRoomOperationsTest, FailedAndEmptyAnswersAreNoFailureOfTheOperati
 }
 
 }  // namespace
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

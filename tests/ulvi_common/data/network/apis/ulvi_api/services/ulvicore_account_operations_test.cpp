@@ -17,7 +17,7 @@
 #include "ulvi_common/data/network/rest/cache_buster_interceptor.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 namespace {
 
 using tevra::test::driveGlib;
@@ -197,4 +197,4 @@ TEST_F(UlvicoreAccountOperationsTest, FailedAnswersGiveTheRawTextAsError) {
 }
 
 }  // namespace
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -1,4 +1,4 @@
-#include "ulvi_common/core/models/observables/source_keys.h"
+#include "ulvi_common/utils/source_keys.h"
 
 #include "ulvi_common/utils/karvo_app.h"
 

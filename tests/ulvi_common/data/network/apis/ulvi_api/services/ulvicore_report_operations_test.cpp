@@ -13,7 +13,7 @@
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 
-namespace ulvi::services {
+namespace ulvi::ulvi_api {
 namespace {
 
 using tevra::test::driveGlib;
@@ -192,4 +192,4 @@ TEST_F(UlvicoreReportOperationsTest, FailedAnswersGiveTheRawTextAsError) {
 }
 
 }  // namespace
-}  // namespace ulvi::services
+}  // namespace ulvi::ulvi_api

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <stdexcept>
 #include <string>
 
 #include "base/json/json.h"
@@ -73,7 +74,9 @@ struct ShortPollRoomsets {
   static ShortPollRoomsets fromText(std::string_view text) {
     const base::json::ParsedJson parsed(text);
     ShortPollRoomsets out;
-    for (simdjson::dom::element roomset : parsed.dom()["data"]["roomsetList"].get_array().value()) {
+    simdjson::dom::array list;
+    if (parsed.dom()["data"]["roomsetList"].get(list)) throw std::runtime_error("no roomset list");
+    for (simdjson::dom::element roomset : list) {
       ulvicore::Roomset record{};
       ulvi::wire::readDomRecord(ulvicore::Roomset::wireSchema(), ulvi::wire::DomValue{roomset}, &record);
       out.roomsets.push_back(std::move(record));

@@ -1,10 +1,16 @@
-// Decoding of large answers, text to records: the JSON parse and the record build measured apart, on a
-// generated answer of at least 5 MB (the size of a large short-polling or alert-report answer).
+// Decoding of large answers, text to records, on generated answers of at least 5 MB (the size of a large
+// short-polling or alert-report answer). For each input: simdjson's parse alone, nlohmann's parse alone, and
+// the full decode (simdjson parse + records read from its DOM), in MB/s; the full decode's counter
+// "of_simdjson" is its rate over simdjson's parse alone. Plus one object of 10,000 and of 100,000 keys, to show
+// that free values are built in linear time.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
 
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "tests/ulvi_common/data/openapi_rooms/short_poll_fixture.h"
 #include "tests/ulvi_common/data/reports/ng_alerts_fixture.h"
 #include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
@@ -13,6 +19,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
+#include "ulvi_common/data/network/wire/dom_value.h"
 #include "ulvi_common/data/network/wire/sample_json.h"
 
 namespace {
@@ -64,6 +71,18 @@ struct ShortPollRoomsets {
       out.roomsets.push_back(ulvicore::Roomset::fromJson(roomset));
     return out;
   }
+  static ShortPollRoomsets fromText(std::string_view text) {
+    const base::json::ParsedJson parsed(text);
+    ShortPollRoomsets out;
+    simdjson::dom::array list;
+    if (parsed.dom()["data"]["roomsetList"].get(list)) throw std::runtime_error("no roomset list");
+    for (simdjson::dom::element roomset : list) {
+      ulvicore::Roomset record{};
+      ulvi::wire::readDomRecord(ulvicore::Roomset::wireSchema(), ulvi::wire::DomValue{roomset}, &record);
+      out.roomsets.push_back(std::move(record));
+    }
+    return out;
+  }
   std::string toString() const {
     std::string text;
     for (const auto& roomset : roomsets) text += roomset.toString();
@@ -86,6 +105,10 @@ struct OpenApiShortPollRoomsets {
     for (const Json& roomset : answer.at("data").at("roomsetList"))
       out.roomsets.push_back(openapi::PutRoomsetCreateRequest::fromJsonWithTimeRangeRepair(roomset));
     return out;
+  }
+  // The repair works on a Json: the answer is parsed by simdjson and built into one, then repaired and read.
+  static OpenApiShortPollRoomsets fromText(std::string_view text) {
+    return fromJson(base::json::parseJsonLenient(text));
   }
   static OpenApiShortPollRoomsets fromJson(Json&& answer) {
     OpenApiShortPollRoomsets out;
@@ -111,25 +134,50 @@ const std::string& ngAlertsAnswer() {
   return text;
 }
 
+double simdjsonSeconds(const std::string& text) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element root;
+  if (parser.parse(text).get(root)) return 0;  // warm: buffers allocated
+  const auto start = std::chrono::steady_clock::now();
+  constexpr int kRuns = 10;
+  for (int i = 0; i < kRuns; ++i) {
+    const auto error = parser.parse(text).get(root);
+    benchmark::DoNotOptimize(error);
+    benchmark::DoNotOptimize(root);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / kRuns;
+}
+
 template <const std::string& (*Text)()>
-void parse(benchmark::State& state) {
+void simdjsonParse(benchmark::State& state) {
+  const std::string& text = Text();
+  simdjson::dom::parser parser;
+  for (auto _ : state) {
+    simdjson::dom::element root;
+    benchmark::DoNotOptimize(parser.parse(text).get(root));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+template <const std::string& (*Text)()>
+void nlohmannParse(benchmark::State& state) {
   const std::string& text = Text();
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// The project's full decode: what the REST converter does with an answer's text.
 template <class Answer, const std::string& (*Text)()>
-void build(benchmark::State& state) {
+void decode(benchmark::State& state) {
   const std::string& text = Text();
-  const Json json = Json::parse(text);
-  for (auto _ : state) benchmark::DoNotOptimize(Answer::fromJson(json));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-}
-
-template <class Answer, const std::string& (*Text)()>
-void parseAndBuild(benchmark::State& state) {
-  const std::string& text = Text();
-  for (auto _ : state) benchmark::DoNotOptimize(Answer::fromJson(Json::parse(text)));
+  const auto start = std::chrono::steady_clock::now();
+  std::int64_t runs = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(Answer::fromText(text));
+    ++runs;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+  state.counters["of_simdjson"] = simdjsonSeconds(text) / seconds;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -141,36 +189,31 @@ void write(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+// One object of `keys` members, read as a free value (a map member of a record holds such a one).
+void manyKeys(benchmark::State& state) {
+  std::string text = "{";
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    text += (i ? ",\"key" : "\"key") + std::to_string(i) + "\":" + std::to_string(i);
+  text += "}";
+  for (auto _ : state) benchmark::DoNotOptimize(base::json::parseJsonLenient(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
 using Messages = ulvicore::ULVIResponseGetMessagesResponse;
 using NgAlerts = ulvicore::ULVIResponseNgAlertsResponse;
 
-BENCHMARK(parse<messagesAnswer>)->Name("messages/parse")->Unit(benchmark::kMillisecond);
-BENCHMARK(build<Messages, messagesAnswer>)->Name("messages/build")->Unit(benchmark::kMillisecond);
-BENCHMARK(parseAndBuild<Messages, messagesAnswer>)->Name("messages/parse+build")->Unit(benchmark::kMillisecond);
-BENCHMARK(write<Messages, messagesAnswer>)->Name("messages/write")->Unit(benchmark::kMillisecond);
-BENCHMARK(parse<sensorsAnswer>)->Name("sensors/parse")->Unit(benchmark::kMillisecond);
-BENCHMARK(build<SensorList, sensorsAnswer>)->Name("sensors/build")->Unit(benchmark::kMillisecond);
-BENCHMARK(parseAndBuild<SensorList, sensorsAnswer>)->Name("sensors/parse+build")->Unit(benchmark::kMillisecond);
-BENCHMARK(parse<shortPollAnswer>)->Name("shortpoll/parse")->Unit(benchmark::kMillisecond);
-BENCHMARK(build<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/build")->Unit(benchmark::kMillisecond);
-BENCHMARK(parseAndBuild<ShortPollRoomsets, shortPollAnswer>)
-    ->Name("shortpoll/parse+build")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(write<ShortPollRoomsets, shortPollAnswer>)->Name("shortpoll/write")->Unit(benchmark::kMillisecond);
-BENCHMARK(parse<openApiShortPollAnswer>)->Name("openapi-shortpoll/parse")->Unit(benchmark::kMillisecond);
-BENCHMARK(build<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
-    ->Name("openapi-shortpoll/repair+build")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(parseAndBuild<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
-    ->Name("openapi-shortpoll/parse+repair+build")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(write<OpenApiShortPollRoomsets, openApiShortPollAnswer>)
-    ->Name("openapi-shortpoll/write")
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(parse<ngAlertsAnswer>)->Name("ngalerts/parse")->Unit(benchmark::kMillisecond);
-BENCHMARK(build<NgAlerts, ngAlertsAnswer>)->Name("ngalerts/build")->Unit(benchmark::kMillisecond);
-BENCHMARK(parseAndBuild<NgAlerts, ngAlertsAnswer>)->Name("ngalerts/parse+build")->Unit(benchmark::kMillisecond);
-BENCHMARK(write<NgAlerts, ngAlertsAnswer>)->Name("ngalerts/write")->Unit(benchmark::kMillisecond);
+#define WIRE_INPUT(name, Answer, text)                                                         \
+  BENCHMARK(simdjsonParse<text>)->Name(name "/simdjson-parse")->Unit(benchmark::kMillisecond); \
+  BENCHMARK(nlohmannParse<text>)->Name(name "/nlohmann-parse")->Unit(benchmark::kMillisecond); \
+  BENCHMARK(decode<Answer, text>)->Name(name "/decode")->Unit(benchmark::kMillisecond);        \
+  BENCHMARK(write<Answer, text>)->Name(name "/write")->Unit(benchmark::kMillisecond);
+
+WIRE_INPUT("messages", Messages, messagesAnswer)
+WIRE_INPUT("sensors", SensorList, sensorsAnswer)
+WIRE_INPUT("shortpoll", ShortPollRoomsets, shortPollAnswer)
+WIRE_INPUT("openapi-shortpoll", OpenApiShortPollRoomsets, openApiShortPollAnswer)
+WIRE_INPUT("ngalerts", NgAlerts, ngAlertsAnswer)
+BENCHMARK(manyKeys)->Name("object-of-keys")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

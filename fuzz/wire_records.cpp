@@ -46,12 +46,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
+  // The DOM reader of outside text reads exactly what the Json reader reads.
+  Instance fromText(entry);
+  bool textReads = true;
+  try {
+    readRecordText(schema, text, fromText.record);
+  } catch (const ReadError&) {
+    textReads = false;
+  }
+
   Instance first(entry);
   try {
     readRecord(schema, json, first.record);
   } catch (const ReadError&) {
+    check(!textReads);
     return 0;
   }
+  check(textReads && recordEquals(schema, first.record, fromText.record));
   Json written;
   writeRecord(schema, first.record, written);
   Instance second(entry);

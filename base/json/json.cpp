@@ -219,62 +219,6 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-// Copying, comparing and writing a JSON value recurse once per level, so outside text nested deeper than any
-// real answer would exhaust the stack: refused before parsing, in one linear pass.
-constexpr int kMaxJsonDepth = 512;
-
-bool nestsTooDeep(std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
-// nlohmann's messages quote the token where reading stopped ("; last read: '...'", "number overflow parsing
-// '...'"); that token may be a password, so the message is cut before the quote. What stays (position and kind of
-// fault) is fixed text.
-std::string unquotedMessage(const Json::exception& e) {
-  std::string what = e.what();
-  for (std::string_view quoting : {"; last read: '", " parsing '"}) {
-    if (const auto at = what.find(quoting); at != std::string::npos) what.erase(at);
-  }
-  return what;
-}
-
-}  // namespace
-
-Json parseJsonLenient(std::string_view text) {
-  if (nestsTooDeep(text)) throw JsonError("invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth));
-  try {
-    return Json::parse(toValidUtf8(text));
-  } catch (const Json::exception& e) {
-    throw JsonError("invalid JSON: " + unquotedMessage(e));
-  }
-}
-
-std::optional<Json> tryParseJsonLenient(std::string_view text) {
-  if (nestsTooDeep(text)) return std::nullopt;
-  Json parsed = Json::parse(toValidUtf8(text), nullptr, /*allow_exceptions=*/false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
-}
-
 std::string dumpJson(const Json& value, int indent) {
   return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }

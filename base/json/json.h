@@ -43,9 +43,16 @@ struct JsonEqualTo {
 // subpart, as Unicode recommends); overlong forms, surrogates and code points above U+10FFFF are ill-formed.
 std::string toValidUtf8(std::string_view text);
 
-// The one way this program parses JSON text: invalid UTF-8 (in strings or anywhere) is replaced by U+FFFD first
-// instead of failing. Text that is not JSON, or nested deeper than 512 arrays and objects, raises JsonError,
-// whose message quotes nothing of the text.
+// How deep outside text may nest arrays and objects, for every parse of it (answers, stream frames, stored
+// files, plug-in messages). Copying, comparing and writing a Json recurse once per level, so this bound is what
+// keeps outside input from reaching a deep stack; deeper text is a JsonError naming it.
+inline constexpr int kMaxJsonDepth = 512;
+
+// The one way this program parses JSON text into a Json: invalid UTF-8 (in strings or anywhere) is replaced by
+// U+FFFD first instead of failing. Text that is not JSON, or nested deeper than kMaxJsonDepth, raises JsonError,
+// whose message quotes nothing of the text. Parsed by simdjson; objects are built in time linear in their size
+// (document order kept; a repeated key keeps its last value, in its first place). Readers of wire records parse
+// through json_dom.h and read simdjson's DOM directly.
 Json parseJsonLenient(std::string_view text);
 
 // The same without an exception: none for text that is not JSON.

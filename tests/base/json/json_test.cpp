@@ -117,3 +117,63 @@ TEST(Json, ParseErrorsNeverQuoteTheText) {
   }
   EXPECT_EQ(tryParseJsonLenient(R"({"a":[1]})"), Json::parse(R"({"a":[1]})"));
 }
+
+// Hostile outside text: each gives a value or a JsonError naming the fault, in linear time and on a shallow stack.
+TEST(Json, HostileTextParsesInLinearTimeUnderTheDepthBound) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  std::string manyKeys = "{";
+  for (int i = 0; i < 100000; ++i) manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  manyKeys += "}";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parses;
+  };
+  const std::vector<Case> cases{
+      {"511 deep", nested(511), true},
+      {"512 deep", nested(512), true},
+      {"513 deep", nested(513), false},
+      {"100,000 deep", nested(100000), false},
+      {"100,000 deep, unclosed", std::string(100000, '['), false},
+      {"100,000 keys", manyKeys, true},
+      {"huge string", "[\"" + std::string(8 << 20, 'x') + "\"]", true},
+      // simdjson refuses these; nlohmann's reader, which always took them, still does
+      {"integer beyond 64 bits", "{\"a\":123456789012345678901234567890}", true},
+      {"byte-order mark", "\xEF\xBB\xBF{\"a\":1}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.parses) {
+      EXPECT_NO_THROW((void)parseJsonLenient(c.text));
+    } else {
+      try {
+        (void)parseJsonLenient(c.text);
+        ADD_FAILURE() << "parsed";
+      } catch (const JsonError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 512"), std::string::npos) << e.what();
+      }
+    }
+  }
+  const Json keys = parseJsonLenient(manyKeys);
+  EXPECT_EQ(keys.size(), 100000u);
+  EXPECT_EQ(keys.begin().key(), "k0");
+  EXPECT_EQ(keys["k99999"], 99999);
+  EXPECT_EQ(parseJsonLenient("{\"a\":123456789012345678901234567890}")["a"].get<double>(), 1.2345678901234568e29);
+}
+
+// A repeated key keeps its last value in its first place, as nlohmann's reader did; small and large objects alike.
+TEST(Json, RepeatedKeysKeepTheLastValueInTheFirstPlace) {
+  EXPECT_EQ(dumpJson(parseJsonLenient(R"({"a":1,"b":2,"a":{"c":3}})")), R"({"a":{"c":3},"b":2})");
+  std::string large = "{\"dup\":0";
+  for (int i = 0; i < 40; ++i) large += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  large += ",\"dup\":[1]}";
+  const Json parsed = parseJsonLenient(large);
+  EXPECT_EQ(parsed.size(), 41u);
+  EXPECT_EQ(parsed.begin().key(), "dup");
+  EXPECT_EQ(parsed["dup"], Json::parse("[1]"));
+  // The same through the fallback reader (a number simdjson refuses forces it).
+  const Json fallback = parseJsonLenient(R"({"a":1,"b":123456789012345678901234567890,"a":2})");
+  EXPECT_EQ(fallback.size(), 2u);
+  EXPECT_EQ(fallback.begin().key(), "a");
+  EXPECT_EQ(fallback["a"], 2);
+}

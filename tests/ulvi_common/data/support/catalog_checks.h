@@ -46,6 +46,10 @@ inline std::vector<std::string> expectCatalogRoundTrips(std::initializer_list<st
       readRecord(schema, written, second.record);
       EXPECT_TRUE(recordEquals(schema, first.record, second.record));
       EXPECT_EQ(recordHash(schema, first.record), recordHash(schema, second.record));
+      // Outside text is read from simdjson's DOM: the same record as from the Json.
+      CatalogInstance fromText(*entry);
+      readRecordText(schema, sample.dump(), fromText.record);
+      EXPECT_TRUE(recordEquals(schema, first.record, fromText.record));
     }
   }
   return names;

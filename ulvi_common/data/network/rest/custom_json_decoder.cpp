@@ -3,36 +3,88 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
+#include "ulvi_common/data/network/wire/dom_value.h"
 
 namespace ulvi::rest {
+
+namespace {
+
+using base::json::Json;
+using ulvi::wire::DomValue;
+
+bool isArray(const Json& value) { return value.is_array(); }
+bool isArray(const DomValue& value) { return value.element.is_array(); }
+bool isObject(const Json& value) { return value.is_object(); }
+bool isObject(const DomValue& value) { return value.element.is_object(); }
+bool isNull(const Json& value) { return value.is_null(); }
+bool isNull(const DomValue& value) { return value.element.is_null(); }
+Json asJson(const Json& value) { return value; }
+Json asJson(const DomValue& value) { return base::json::buildJson(value.element); }
+template <class Each>
+void forEach(const Json& array, Each each) {
+  for (const Json& element : array) each(element);
+}
+template <class Each>
+void forEach(const DomValue& array, Each each) {
+  for (simdjson::dom::element element : array.element.get_array().value_unsafe()) each(DomValue{element});
+}
+std::any readObject(const CustomJsonDecoder::Readers& readers, const Json& value) {
+  return readers.readers.json(value);
+}
+std::any readObject(const CustomJsonDecoder::Readers& readers, const DomValue& value) {
+  if (readers.readers.dom) return readers.readers.dom(value);
+  return readers.readers.json(base::json::buildJson(value.element));
+}
+
+template <class V>
+std::any decodeValue(const CustomJsonDecoder::Readers& readers, const V& value, const AnswerType& answer) {
+  if (isArray(value)) {
+    std::vector<std::any> elements;
+    forEach(value, [&](const V& element) {
+      if (!isNull(element)) elements.push_back(decodeValue(readers, element, answer));
+    });
+    if (answer.kind == AnswerKind::rawJson) {
+      Json out = Json::array();
+      for (auto& element : elements) out.push_back(std::any_cast<Json&&>(std::move(element)));
+      return out;
+    }
+    if (answer.makeList) return answer.makeList(std::move(elements));
+    return elements;  // a list where one record was expected: the caller's type check fails
+  }
+  if (answer.kind == AnswerKind::rawJson) return asJson(value);
+  if (isObject(value)) {
+    if (!readers.found) throw ulvi::wire::MissingFactoryError(missingFactoryText(answer.elementName));
+    return readObject(readers, value);
+  }
+  return asJson(value);
+}
+
+}  // namespace
 
 std::string missingFactoryText(const std::string& typeName) {
   return "Could not find factory for type " + typeName + ". Is '" + typeName + ": " + typeName +
          ".fromJsonFactory' included in the CustomJsonDecoder instance creation in bootstrapper?";
 }
 
-std::any CustomJsonDecoder::decode(const base::json::Json& value, const AnswerType& answer) const {
-  if (value.is_array()) {
-    std::vector<std::any> elements;
-    elements.reserve(value.size());
-    for (const base::json::Json& element : value) {
-      if (!element.is_null()) elements.push_back(decode(element, answer));
-    }
-    if (answer.kind == AnswerKind::rawJson) {
-      base::json::Json out = base::json::Json::array();
-      for (auto& element : elements) out.push_back(std::any_cast<base::json::Json&&>(std::move(element)));
-      return out;
-    }
-    if (answer.makeList) return answer.makeList(std::move(elements));
-    return elements;  // a list where one record was expected: the caller's type check fails
-  }
-  if (answer.kind == AnswerKind::rawJson) return value;
-  if (value.is_object()) {
-    if (!factories_->contains(answer.element))
-      throw ulvi::wire::MissingFactoryError(missingFactoryText(answer.elementName));
-    return factories_->factoryFor(answer.element)(value);
-  }
-  return value;
+CustomJsonDecoder::Readers CustomJsonDecoder::readersFor(const AnswerType& answer) const {
+  Readers out;
+  if (answer.kind == AnswerKind::rawJson || !factories_->contains(answer.element)) return out;
+  out.found = true;
+  out.readers = factories_->readersFor(answer.element);
+  return out;
+}
+
+std::any CustomJsonDecoder::decode(const Json& value, const AnswerType& answer) const {
+  return decodeValue(readersFor(answer), value, answer);
+}
+
+std::any CustomJsonDecoder::decode(const Readers& readers, const Json& value, const AnswerType& answer) {
+  return decodeValue(readers, value, answer);
+}
+
+std::any CustomJsonDecoder::decodeDom(const Readers& readers, const DomValue& value, const AnswerType& answer) {
+  return decodeValue(readers, value, answer);
 }
 
 }  // namespace ulvi::rest

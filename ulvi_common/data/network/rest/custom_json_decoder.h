@@ -22,6 +22,17 @@ class CustomJsonDecoder {
   // instance creation in bootstrapper?"; any other value (text, number, boolean, null) is returned as Json.
   std::any decode(const base::json::Json& value, const AnswerType& answer) const;
 
+  // The same in two steps, so that the second may run on a worker: the readers of the answer's element type
+  // are looked up first (on the loop: the map is filled there), then decode reads a Json or the DOM of the
+  // answer's text with them and touches nothing else.
+  struct Readers {
+    bool found = false;
+    ulvi::wire::FactoryMap::Readers readers;
+  };
+  Readers readersFor(const AnswerType& answer) const;
+  static std::any decode(const Readers& readers, const base::json::Json& value, const AnswerType& answer);
+  static std::any decodeDom(const Readers& readers, const ulvi::wire::DomValue& value, const AnswerType& answer);
+
   const ulvi::wire::FactoryMap& factories() const { return *factories_; }
 
  private:

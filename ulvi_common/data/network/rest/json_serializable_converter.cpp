@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <type_traits>
+#include <typeindex>
 
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "ulvi_common/data/network/wire/date_time.h"
+#include "ulvi_common/data/network/wire/dom_value.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::rest {
@@ -106,22 +110,28 @@ Request JsonSerializableConverter::convertRequest(Request request) const {
 }
 
 DynamicResponse JsonSerializableConverter::convertResponse(DynamicResponse response, const AnswerType& answer) const {
+  if (auto job = beginResponse(response, answer)) finishResponse(response, job->run());
+  return response;
+}
+
+std::optional<JsonSerializableConverter::JsonAnswerJob> JsonSerializableConverter::beginResponse(
+    DynamicResponse& response, const AnswerType& answer) const {
   response.body.reset();
   response.error.reset();
-  if (response.bodyString.empty()) return response;
+  if (response.bodyString.empty()) return std::nullopt;
   switch (answer.kind) {
     case AnswerKind::none:
-      return response;
+      return std::nullopt;
     case AnswerKind::text:
       response.body = response.bodyString;
-      return response;
+      return std::nullopt;
     case AnswerKind::dateTime: {
       std::string text = response.bodyString;
       text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
       const auto parsed = ulvi::wire::parseDateTime(text);
       if (!parsed) throw RestTypeError("the answer is not a date and time: " + text);
       response.body = *parsed;
-      return response;
+      return std::nullopt;
     }
     case AnswerKind::record:
     case AnswerKind::list:
@@ -129,29 +139,75 @@ DynamicResponse JsonSerializableConverter::convertResponse(DynamicResponse respo
       break;
   }
   const std::string contentType = response.http.headers.get("content-type").value_or("");
-  std::string text = contentType == "application/json" || contentType == "application/vnd.api+json"
-                         ? base::json::toValidUtf8(response.http.body)
-                         : response.bodyString;
-  base::json::Json value;
-  try {
-    value = base::json::parseJsonLenient(text);
-  } catch (const std::exception& e) {
-    // The parser's "last read" excerpt is answer content (possibly a token): it stays out of the log.
-    std::string reason = e.what();
-    if (const std::size_t cut = reason.find("; last read"); cut != std::string::npos) reason.resize(cut);
-    ulvi::Logger::instance().apiError(
-        "JSON answer of " + std::to_string(text.size()) + " bytes does not parse; decoding its text", reason);
-    value = base::json::Json(text);
+  JsonAnswerJob job;
+  job.text = contentType == "application/json" || contentType == "application/vnd.api+json"
+                 ? base::json::toValidUtf8(response.http.body)
+                 : response.bodyString;
+  job.answer = answer;
+  job.readers = decoder_->readersFor(answer);
+  return job;
+}
+
+namespace {
+
+bool isArray(const base::json::Json& value) { return value.is_array(); }
+bool isArray(const ulvi::wire::DomValue& value) { return value.element.is_array(); }
+const char* typeNameOf(const base::json::Json& value) { return value.type_name(); }
+const char* typeNameOf(const ulvi::wire::DomValue& value) { return base::json::typeName(value.element); }
+
+template <class V>
+std::any decodeChecked(const CustomJsonDecoder::Readers& readers, const V& value, const AnswerType& answer) {
+  std::any decoded;
+  if constexpr (std::is_same_v<V, ulvi::wire::DomValue>) {
+    decoded = CustomJsonDecoder::decodeDom(readers, value, answer);
+  } else {
+    decoded = CustomJsonDecoder::decode(readers, value, answer);
   }
-  std::any decoded = decoder_->decode(value, answer);
   if (answer.kind == AnswerKind::record && std::type_index(decoded.type()) != answer.element) {
-    throw RestTypeError(std::string("expected a ") + answer.elementName + " object, got a JSON " + value.type_name());
+    throw RestTypeError(std::string("expected a ") + answer.elementName + " object, got a JSON " + typeNameOf(value));
   }
-  if (answer.kind == AnswerKind::list && !value.is_array()) {
-    throw RestTypeError(std::string("expected a list of ") + answer.elementName + ", got a JSON " + value.type_name());
+  if (answer.kind == AnswerKind::list && !isArray(value)) {
+    throw RestTypeError(std::string("expected a list of ") + answer.elementName + ", got a JSON " + typeNameOf(value));
   }
-  response.body = std::move(decoded);
-  return response;
+  return decoded;
+}
+
+}  // namespace
+
+JsonSerializableConverter::JsonAnswerJob::Result JsonSerializableConverter::JsonAnswerJob::run() const {
+  Result out;
+  out.bytes = text.size();
+  try {
+    std::optional<base::json::ParsedJson> parsed;
+    try {
+      parsed.emplace(text);
+    } catch (const std::exception& e) {
+      // The parser's "last read" excerpt is answer content (possibly a token): it stays out of the log.
+      std::string reason = e.what();
+      if (const std::size_t cut = reason.find("; last read"); cut != std::string::npos) reason.resize(cut);
+      out.parseFailure = reason.empty() ? "invalid JSON" : reason;
+    }
+    if (!parsed) {
+      out.body = decodeChecked(readers, base::json::Json(text), answer);
+    } else if (parsed->hasDom()) {
+      out.body = decodeChecked(readers, ulvi::wire::DomValue{parsed->dom()}, answer);
+    } else {
+      out.body = decodeChecked(readers, parsed->json(), answer);
+    }
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  return out;
+}
+
+void JsonSerializableConverter::finishResponse(DynamicResponse& response, JsonAnswerJob::Result result) const {
+  if (!result.parseFailure.empty()) {
+    ulvi::Logger::instance().apiError(
+        "JSON answer of " + std::to_string(result.bytes) + " bytes does not parse; decoding its text",
+        result.parseFailure);
+  }
+  if (result.error) std::rethrow_exception(result.error);
+  response.body = std::move(result.body);
 }
 
 }  // namespace ulvi::rest

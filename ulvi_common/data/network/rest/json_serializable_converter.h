@@ -1,5 +1,10 @@
 #pragma once
 
+#include <cstddef>
+#include <exception>
+#include <optional>
+#include <string>
+
 #include "ulvi_common/data/network/rest/custom_json_decoder.h"
 #include "ulvi_common/data/network/rest/request.h"
 #include "ulvi_common/data/network/rest/response.h"
@@ -24,11 +29,36 @@ class JsonSerializableConverter {
   // the answer's element type. Throws RestTypeError when the result is not of the answer's type.
   DynamicResponse convertResponse(DynamicResponse response, const AnswerType& answer) const;
 
+  // The JSON part of convertResponse, apart so that a large answer is decoded off the loop (RestClient does
+  // so above kBackgroundDecodeBytes). `run` is pure: it reads the text with the readers looked up on the loop
+  // and touches nothing else, so it may run on a worker; what it raises waits in the result, so that the
+  // loop logs first and then rethrows, as convertResponse does.
+  struct JsonAnswerJob {
+    std::string text;
+    AnswerType answer;
+    CustomJsonDecoder::Readers readers;
+    struct Result {
+      std::any body;
+      std::string parseFailure;  // empty: the text parsed
+      std::size_t bytes = 0;
+      std::exception_ptr error;
+    };
+    Result run() const;
+  };
+  // Clears the body and error; decodes inline what is not JSON (none when that finished the response).
+  std::optional<JsonAnswerJob> beginResponse(DynamicResponse& response, const AnswerType& answer) const;
+  // On the loop: logs a text that did not parse, then sets the body or rethrows.
+  void finishResponse(DynamicResponse& response, JsonAnswerJob::Result result) const;
+
   const CustomJsonDecoder& decoder() const { return *decoder_; }
 
  private:
   const CustomJsonDecoder* decoder_;
 };
+
+// JSON answers larger than this are parsed and read into records on a worker, the records handed back on the
+// loop; smaller ones decode inline, where the hand-off would cost more than it frees the loop.
+inline constexpr std::size_t kBackgroundDecodeBytes = 256 * 1024;
 
 // The answer bytes as text: UTF-8 for "application/json" without a charset, the declared charset when
 // there is one, ISO-8859-1 otherwise. Bytes that do not convert become U+FFFD.

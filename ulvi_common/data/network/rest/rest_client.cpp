@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "base/async/background.h"
+
 namespace ulvi::rest {
 
 std::shared_ptr<RestClient> RestClient::create(std::string baseUrl, std::shared_ptr<base::net::HttpClient> httpClient,
@@ -91,7 +93,19 @@ base::async::Task<DynamicResponse> RestClient::decodeAndSend(std::shared_ptr<Res
     response.error = response.bodyString;
     co_return response;
   }
-  co_return self->converter_->convertResponse(std::move(response), answer);
+  std::optional<JsonSerializableConverter::JsonAnswerJob> job = self->converter_->beginResponse(response, answer);
+  if (!job) co_return response;
+  JsonSerializableConverter::JsonAnswerJob::Result result;
+  if (job->text.size() > kBackgroundDecodeBytes) {
+    // A large answer is parsed and read into records off the loop; the records come back here.
+    base::async::Task<JsonSerializableConverter::JsonAnswerJob::Result> decoding =
+        base::async::runInBackground([job = std::move(*job)] { return job.run(); });
+    result = co_await decoding;
+  } else {
+    result = job->run();
+  }
+  self->converter_->finishResponse(response, std::move(result));
+  co_return response;
 }
 
 }  // namespace ulvi::rest

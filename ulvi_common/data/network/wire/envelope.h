@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Envelope {
   static Envelope fromJson(const Json& json) {
     Envelope envelope;
     readRecord(wireSchema(), json, &envelope);
+    return envelope;
+  }
+  static Envelope fromText(std::string_view text) {
+    Envelope envelope;
+    readRecordText(wireSchema(), text, &envelope);
     return envelope;
   }
   template <class J = Json>

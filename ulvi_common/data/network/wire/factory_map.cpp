@@ -5,9 +5,13 @@
 
 namespace ulvi::wire {
 
-void FactoryMap::add(std::type_index type, Factory factory) { factories_.emplace(type, factory); }
+void FactoryMap::add(std::type_index type, Factory factory, DomFactory dom) {
+  factories_.emplace(type, Readers{factory, dom});
+}
 
-FactoryMap::Factory FactoryMap::factoryFor(std::type_index type) const {
+FactoryMap::Factory FactoryMap::factoryFor(std::type_index type) const { return readersFor(type).json; }
+
+FactoryMap::Readers FactoryMap::readersFor(std::type_index type) const {
   auto it = factories_.find(type);
   if (it == factories_.end()) {
     const std::string name = detail::typeName(type.name());

@@ -26,13 +26,28 @@ class MissingFactoryError : public std::runtime_error {
 class FactoryMap {
  public:
   using Factory = std::any (*)(const Json& object);
+  // The same reader over the DOM of outside text, so an answer is read without building a Json.
+  using DomFactory = std::any (*)(const DomValue& object);
+  struct Readers {
+    Factory json = nullptr;
+    DomFactory dom = nullptr;  // none: the DOM value is built into a Json for `json`
+  };
 
   template <class T>
   void add() {
-    add(std::type_index(typeid(T)), [](const Json& object) -> std::any { return T::fromJson(object); });
+    DomFactory dom = nullptr;
+    if constexpr (requires { T::wireSchema(); }) {
+      dom = [](const DomValue& object) -> std::any {
+        T record{};
+        readDomRecord(T::wireSchema(), object, &record);
+        return record;
+      };
+    }
+    add(
+        std::type_index(typeid(T)), [](const Json& object) -> std::any { return T::fromJson(object); }, dom);
   }
   // Adds unless `type` already has a factory.
-  void add(std::type_index type, Factory factory);
+  void add(std::type_index type, Factory factory, DomFactory dom = nullptr);
 
   bool contains(std::type_index type) const { return factories_.count(type) != 0; }
   template <class T>
@@ -42,6 +57,7 @@ class FactoryMap {
 
   // Throws MissingFactoryError.
   Factory factoryFor(std::type_index type) const;
+  Readers readersFor(std::type_index type) const;
 
   // Reads one JSON object as T; the factory's ReadError passes through.
   template <class T>
@@ -59,7 +75,7 @@ class FactoryMap {
   std::vector<std::any> decodeElements(std::type_index type, const Json& array) const;
 
  private:
-  std::unordered_map<std::type_index, Factory> factories_;
+  std::unordered_map<std::type_index, Readers> factories_;
 };
 
 }  // namespace ulvi::wire

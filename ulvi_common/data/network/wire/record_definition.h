@@ -138,10 +138,23 @@ struct RecordFieldOps {
 
   static const Schema& schema() { return R::wireSchema(); }
 
-  static void readOptional(const Json& v, void* m) {
-    detail::readFields(schema(), v, &static_cast<Opt*>(m)->emplace());
+  // V is Json or DomValue: the same reading from either.
+  template <class V>
+  static void readFieldsOf(const V& v, void* record) {
+    if constexpr (std::is_same_v<V, DomValue>) {
+      detail::readDomFields(schema(), v, record);
+    } else {
+      detail::readFields(schema(), v, record);
+    }
   }
-  static void readRequired(const Json& v, void* m) { detail::readFields(schema(), v, m); }
+  template <class V>
+  static void readOptional(const V& v, void* m) {
+    readFieldsOf(v, &static_cast<Opt*>(m)->emplace());
+  }
+  template <class V>
+  static void readRequired(const V& v, void* m) {
+    readFieldsOf(v, m);
+  }
   static void readInto(const Json& v, Vec& out) {
     const std::size_t n = detail::expectArray(v);
     out.clear();
@@ -149,8 +162,34 @@ struct RecordFieldOps {
     for (std::size_t i = 0; i < n; ++i)
       detail::readRecordElement(schema(), detail::elementAt(v, i), &out.emplace_back(), i);
   }
-  static void readList(const Json& v, void* m) { readInto(v, *static_cast<Vec*>(m)); }
-  static void readOptionalList(const Json& v, void* m) { readInto(v, static_cast<OptVec*>(m)->emplace()); }
+  static void readDomInto(const DomValue& v, Vec& out) {
+    detail::readDomArray(
+        v, &out,
+        [](void* o, std::size_t n) {
+          auto& vec = *static_cast<Vec*>(o);
+          vec.clear();
+          vec.reserve(n);
+        },
+        [](const DomValue& e, void* o, std::size_t i) {
+          detail::readDomRecordElement(schema(), e, &static_cast<Vec*>(o)->emplace_back(), i);
+        });
+  }
+  template <class V>
+  static void readAny(const V& v, Vec& out) {
+    if constexpr (std::is_same_v<V, DomValue>) {
+      readDomInto(v, out);
+    } else {
+      readInto(v, out);
+    }
+  }
+  template <class V>
+  static void readList(const V& v, void* m) {
+    readAny(v, *static_cast<Vec*>(m));
+  }
+  template <class V>
+  static void readOptionalList(const V& v, void* m) {
+    readAny(v, static_cast<OptVec*>(m)->emplace());
+  }
 
   static bool presentOptional(const void* m) { return static_cast<const Opt*>(m)->has_value(); }
   static bool presentAlways(const void*) { return true; }
@@ -187,17 +226,30 @@ struct RecordFieldOps {
   }
   static void setEmpty(void* m) { static_cast<OptVec*>(m)->emplace(); }
 
-  static constexpr FieldOps kOptional{Kind::record,   Shape::optional, sizeof(Opt),   alignof(Opt),
-                                      &schema,        nullptr,         &readOptional, &presentOptional,
-                                      &writeOptional, &equals<Opt>,    &hashOptional, nullptr};
-  static constexpr FieldOps kRequired{Kind::record,   Shape::required, sizeof(R),     alignof(R),
-                                      &schema,        nullptr,         &readRequired, &presentAlways,
-                                      &writeRequired, &equals<R>,      &hashRequired, nullptr};
-  static constexpr FieldOps kList{Kind::record, Shape::list,    sizeof(Vec), alignof(Vec), &schema,   nullptr,
-                                  &readList,    &presentAlways, &writeList,  &equals<Vec>, &hashList, nullptr};
-  static constexpr FieldOps kOptionalList{
-      Kind::record,      Shape::optionalList,  sizeof(OptVec),     alignof(OptVec), &schema,           nullptr,
-      &readOptionalList, &presentOptionalList, &writeOptionalList, &equals<OptVec>, &hashOptionalList, &setEmpty};
+  static constexpr FieldOps kOptional{Kind::record,     Shape::optional, sizeof(Opt),         alignof(Opt),
+                                      &schema,          nullptr,         &readOptional<Json>, &readOptional<DomValue>,
+                                      &presentOptional, &writeOptional,  &equals<Opt>,        &hashOptional,
+                                      nullptr};
+  static constexpr FieldOps kRequired{Kind::record,   Shape::required, sizeof(R),           alignof(R),
+                                      &schema,        nullptr,         &readRequired<Json>, &readRequired<DomValue>,
+                                      &presentAlways, &writeRequired,  &equals<R>,          &hashRequired,
+                                      nullptr};
+  static constexpr FieldOps kList{
+      Kind::record,        Shape::list,    sizeof(Vec), alignof(Vec), &schema,   nullptr, &readList<Json>,
+      &readList<DomValue>, &presentAlways, &writeList,  &equals<Vec>, &hashList, nullptr};
+  static constexpr FieldOps kOptionalList{Kind::record,
+                                          Shape::optionalList,
+                                          sizeof(OptVec),
+                                          alignof(OptVec),
+                                          &schema,
+                                          nullptr,
+                                          &readOptionalList<Json>,
+                                          &readOptionalList<DomValue>,
+                                          &presentOptionalList,
+                                          &writeOptionalList,
+                                          &equals<OptVec>,
+                                          &hashOptionalList,
+                                          &setEmpty};
 };
 
 // The ops of a SharedList<R> member and of its std::optional: read into a fresh vector that is then shared,
@@ -209,13 +261,20 @@ struct SharedRecordListOps {
   using Vec = std::vector<R>;
 
   static const Schema& schema() { return R::wireSchema(); }
-  static List read(const Json& v) {
+  template <class V>
+  static List read(const V& v) {
     Vec items;
-    RecordFieldOps<R>::readInto(v, items);
+    RecordFieldOps<R>::readAny(v, items);
     return List(std::move(items));
   }
-  static void readList(const Json& v, void* m) { *static_cast<List*>(m) = read(v); }
-  static void readOptionalList(const Json& v, void* m) { *static_cast<OptList*>(m) = read(v); }
+  template <class V>
+  static void readList(const V& v, void* m) {
+    *static_cast<List*>(m) = read(v);
+  }
+  template <class V>
+  static void readOptionalList(const V& v, void* m) {
+    *static_cast<OptList*>(m) = read(v);
+  }
   static bool presentAlways(const void*) { return true; }
   static bool presentOptionalList(const void* m) { return static_cast<const OptList*>(m)->has_value(); }
   static void writeList(const void* m, Json& out) {
@@ -237,11 +296,22 @@ struct SharedRecordListOps {
   }
   static void setEmpty(void* m) { static_cast<OptList*>(m)->emplace(); }
 
-  static constexpr FieldOps kList{Kind::record, Shape::list,    sizeof(List), alignof(List), &schema,   nullptr,
-                                  &readList,    &presentAlways, &writeList,   &equals<List>, &hashList, nullptr};
-  static constexpr FieldOps kOptionalList{
-      Kind::record,      Shape::optionalList,  sizeof(OptList),    alignof(OptList), &schema,           nullptr,
-      &readOptionalList, &presentOptionalList, &writeOptionalList, &equals<OptList>, &hashOptionalList, &setEmpty};
+  static constexpr FieldOps kList{
+      Kind::record,        Shape::list,    sizeof(List), alignof(List), &schema,   nullptr, &readList<Json>,
+      &readList<DomValue>, &presentAlways, &writeList,   &equals<List>, &hashList, nullptr};
+  static constexpr FieldOps kOptionalList{Kind::record,
+                                          Shape::optionalList,
+                                          sizeof(OptList),
+                                          alignof(OptList),
+                                          &schema,
+                                          nullptr,
+                                          &readOptionalList<Json>,
+                                          &readOptionalList<DomValue>,
+                                          &presentOptionalList,
+                                          &writeOptionalList,
+                                          &equals<OptList>,
+                                          &hashOptionalList,
+                                          &setEmpty};
 };
 
 }  // namespace ulvi::wire

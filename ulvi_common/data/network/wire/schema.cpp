@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
+#include "ulvi_common/data/network/wire/dom_value.h"
 #include "ulvi_common/data/network/wire/read_error.h"
 
 namespace ulvi::wire {
@@ -100,26 +103,29 @@ std::uint64_t mix(std::uint64_t x) {
 
 std::uint64_t combineOrdered(std::uint64_t seed, std::uint64_t value) { return mix(seed * 31 + value); }
 
-void readFields(const Schema& schema, const Json& json, void* record) {
-  if (!json.is_object()) throw ReadError(std::string("expected an object, got ") + json.type_name());
+namespace {
+
+// What readFields does once it knows which member has which value: null is absent, each value is read into
+// its member in document order, then required members are checked and absent lists filled.
+template <class Value, class Each>
+void readMembers(const Schema& schema, void* record, Each forEachMember) {
   char* base = static_cast<char*>(record);
   const auto& fields = schema.fields();
   const bool track = !schema.requiredFields().empty();
   SeenSet seen(track ? fields.size() : 0);
-  std::size_t hint = 0;
-  for (const auto& [key, value] : json.get_ref<const Json::object_t&>()) {
-    const int i = schema.find(key, hint);
-    if (i < 0) continue;  // unknown keys are dropped
-    hint = static_cast<std::size_t>(i) + 1;
-    if (value.is_null()) continue;  // null is absent
-    const Field& f = fields[static_cast<std::size_t>(i)];
+  forEachMember([&](std::size_t i, const Value& value) {
+    const Field& f = fields[i];
     try {
-      f.ops->read(value, base + f.offset);
+      if constexpr (std::is_same_v<Value, Json>) {
+        f.ops->read(value, base + f.offset);
+      } else {
+        f.ops->readDom(value, base + f.offset);
+      }
     } catch (const ReadError& e) {
       throw e.within(f.key);
     }
-    if (track) seen.mark(static_cast<std::size_t>(i));
-  }
+    if (track) seen.mark(i);
+  });
   for (std::uint16_t i : schema.requiredFields()) {
     if (!seen.has(i)) throw ReadError({}, std::string(fields[i].key), "required member is missing");
   }
@@ -128,6 +134,67 @@ void readFields(const Schema& schema, const Json& json, void* record) {
     const Field& f = fields[i];
     if (!f.ops->present(base + f.offset)) f.ops->setEmpty(base + f.offset);
   }
+}
+
+}  // namespace
+
+void readFields(const Schema& schema, const Json& json, void* record) {
+  if (!json.is_object()) throw ReadError(std::string("expected an object, got ") + json.type_name());
+  readMembers<Json>(schema, record, [&](auto&& read) {
+    std::size_t hint = 0;
+    for (const auto& [key, value] : json.get_ref<const Json::object_t&>()) {
+      const int i = schema.find(key, hint);
+      if (i < 0) continue;  // unknown keys are dropped
+      hint = static_cast<std::size_t>(i) + 1;
+      if (value.is_null()) continue;  // null is absent
+      read(static_cast<std::size_t>(i), value);
+    }
+  });
+}
+
+void readDomFields(const Schema& schema, const DomValue& json, void* record) {
+  simdjson::dom::object object;
+  if (json.element.get(object)) {
+    throw ReadError(std::string("expected an object, got ") + base::json::typeName(json.element));
+  }
+  // A key may repeat in text. Read as a Json would be: each member once, at its key's first place, with its
+  // last value. So the members are gathered first (the DOM's values are cheap handles), then read.
+  struct Entry {
+    std::uint16_t field;
+    DomValue value;
+  };
+  const std::size_t n = schema.fields().size();
+  constexpr std::size_t kOnStack = 64;
+  Entry onStack[kOnStack];
+  std::vector<Entry> onHeap;
+  Entry* entries = onStack;
+  if (n > kOnStack) {
+    onHeap.resize(n);
+    entries = onHeap.data();
+  }
+  SeenSet given(n);
+  std::size_t count = 0;
+  std::size_t hint = 0;
+  for (auto [key, value] : object) {
+    const int i = schema.find(key, hint);
+    if (i < 0) continue;  // unknown keys are dropped
+    hint = static_cast<std::size_t>(i) + 1;
+    const auto field = static_cast<std::uint16_t>(i);
+    if (given.has(field)) {
+      for (std::size_t k = 0; k < count; ++k) {
+        if (entries[k].field == field) entries[k].value.element = value;
+      }
+      continue;
+    }
+    given.mark(field);
+    entries[count++] = Entry{field, DomValue{value}};
+  }
+  readMembers<DomValue>(schema, record, [&](auto&& read) {
+    for (std::size_t k = 0; k < count; ++k) {
+      if (entries[k].value.element.is_null()) continue;  // null is absent
+      read(entries[k].field, entries[k].value);
+    }
+  });
 }
 
 std::size_t expectArray(const Json& value) {
@@ -144,6 +211,26 @@ void readRecordElement(const Schema& schema, const Json& element, void* record, 
   } catch (const ReadError& e) {
     throw e.within("[" + std::to_string(index) + "]");
   }
+}
+
+void readDomRecordElement(const Schema& schema, const DomValue& element, void* record, std::size_t index) {
+  try {
+    if (element.element.is_null()) throw ReadError("null element");
+    readDomFields(schema, element, record);
+  } catch (const ReadError& e) {
+    throw e.within("[" + std::to_string(index) + "]");
+  }
+}
+
+void readDomArray(const DomValue& array, void* out, void (*reserve)(void* out, std::size_t size),
+                  void (*element)(const DomValue& value, void* out, std::size_t index)) {
+  simdjson::dom::array elements;
+  if (array.element.get(elements)) {
+    throw ReadError(std::string("expected an array, got ") + base::json::typeName(array.element));
+  }
+  reserve(out, elements.size());
+  std::size_t index = 0;
+  for (simdjson::dom::element e : elements) element(DomValue{e}, out, index++);
 }
 
 void makeEmptyArray(Json& out) { out = Json::array(); }
@@ -187,6 +274,23 @@ void readRecord(const Schema& schema, const Json& json, void* record) {
     detail::readFields(schema, json, record);
   } catch (const ReadError& e) {
     throw e.inRecord(schema.name());
+  }
+}
+
+void readDomRecord(const Schema& schema, const DomValue& json, void* record) {
+  try {
+    detail::readDomFields(schema, json, record);
+  } catch (const ReadError& e) {
+    throw e.inRecord(schema.name());
+  }
+}
+
+void readRecordText(const Schema& schema, std::string_view text, void* record) {
+  const base::json::ParsedJson parsed(text);
+  if (parsed.hasDom()) {
+    readDomRecord(schema, DomValue{parsed.dom()}, record);
+  } else {
+    readRecord(schema, parsed.json(), record);
   }
 }
 

@@ -19,6 +19,8 @@ class EnumInfo;
 struct DateTime;
 class JsonValue;
 class JsonObject;
+// A value of the parsed DOM of outside text (dom_value.h): records read it directly, without building a Json.
+struct DomValue;
 
 // The JSON kind of a member; follows from its C++ type.
 enum class Kind : std::uint8_t { text, integer, real, boolean, dateTime, record, enumeration, object, value };
@@ -54,8 +56,9 @@ struct FieldOps {
   std::uint32_t align;
   const Schema& (*schema)();      // record kind: the nested record's schema
   const EnumInfo& (*enumInfo)();  // enumeration kind
-  // `value` is never JSON null. Throws ReadError.
+  // `value` is never JSON null. Throws ReadError. The two read the same way; one from a Json, one from the DOM.
   void (*read)(const Json& value, void* member);
+  void (*readDom)(const DomValue& value, void* member);
   bool (*present)(const void* member);
   // Only called when present; `out` is null on entry.
   void (*write)(const void* member, Json& out);
@@ -104,6 +107,10 @@ class Schema {
 // The generic record operations. `record` points to the record the schema describes.
 // readRecord starts from a default-constructed record; a ReadError names the record and the path.
 void readRecord(const Schema& schema, const Json& json, void* record);
+void readDomRecord(const Schema& schema, const DomValue& json, void* record);
+// Parses outside text (base::json::ParsedJson: simdjson, under the depth bound) and reads the record from its DOM.
+// Throws base::json::JsonError for text that is not JSON, ReadError as readRecord.
+void readRecordText(const Schema& schema, std::string_view text, void* record);
 // readRecord, except that a std::optional<std::vector<...>> member whose key is absent or null stays unset
 // instead of reading as [], at every depth (std::vector members still read as []). For a request read from
 // a map of edited values, so that a list the map never gave can be told from one given empty.
@@ -126,12 +133,19 @@ const FieldOps& scalarOps(ScalarTag<DateTime>, Shape shape);      // date-time
 const FieldOps& scalarOps(ScalarTag<JsonObject>, Shape shape);    // map (free JSON object)
 const FieldOps& scalarOps(ScalarTag<JsonValue>, Shape shape);     // free value
 
-// Building blocks of the record and enum ops templates (record_definition.h, wire_enum.h).
+// Building blocks of the record and enum ops templates (record_definition.h, wire_enum.h). The DOM forms have
+// names of their own: an overload on DomValue, incomplete here, would break overload resolution for a Json.
 namespace detail {
 void readFields(const Schema& schema, const Json& json, void* record);  // errors carry a relative path
-std::size_t expectArray(const Json& value);                             // its size; throws ReadError
+void readDomFields(const Schema& schema, const DomValue& json, void* record);
+std::size_t expectArray(const Json& value);  // its size; throws ReadError
 const Json& elementAt(const Json& array, std::size_t index);
 void readRecordElement(const Schema& schema, const Json& element, void* record, std::size_t index);
+void readDomRecordElement(const Schema& schema, const DomValue& element, void* record, std::size_t index);
+// Reads a DOM array: `reserve(out, size)`, then `element(value, out, index)` for each element in order. Throws
+// ReadError when `array` is not an array.
+void readDomArray(const DomValue& array, void* out, void (*reserve)(void* out, std::size_t size),
+                  void (*element)(const DomValue& value, void* out, std::size_t index));
 void makeEmptyArray(Json& out);
 Json& appendElement(Json& array);
 std::uint64_t mix(std::uint64_t x);

@@ -46,6 +46,7 @@ class EnumInfo {
   const std::vector<EnumMember>& members() const { return members_; }  // [0] is swaggerGeneratedUnknown
   // Index of the first member whose wire value equals `value`, or 0 when none does.
   int match(const Json& value) const;
+  int matchDom(const DomValue& value) const;
   // Writes the wire value; false (nothing written) for swaggerGeneratedUnknown or an index out of range.
   bool write(int index, Json& out) const;
   // "Enum.member".
@@ -70,8 +71,18 @@ struct EnumFieldOps {
   static const EnumInfo& info() { return wireEnumInfo(E{}); }
   static int index(E e) { return static_cast<int>(e); }
 
-  static void readOptional(const Json& v, void* m) {
-    const int i = info().match(v);
+  // V is Json or DomValue: the same reading from either.
+  template <class V>
+  static int match(const V& v) {
+    if constexpr (std::is_same_v<V, DomValue>) {
+      return info().matchDom(v);
+    } else {
+      return info().match(v);
+    }
+  }
+  template <class V>
+  static void readOptional(const V& v, void* m) {
+    const int i = match(v);
     auto& o = *static_cast<Opt*>(m);
     if (i > 0) {
       o = static_cast<E>(i);
@@ -79,7 +90,8 @@ struct EnumFieldOps {
       o.reset();
     }
   }
-  static void readRequired(const Json& v, void* m);
+  template <class V>
+  static void readRequired(const V& v, void* m);
   static bool presentOptional(const void* m) {
     const auto& o = *static_cast<const Opt*>(m);
     return o.has_value() && index(*o) > 0 && static_cast<std::size_t>(index(*o)) < info().members().size();
@@ -102,24 +114,42 @@ struct EnumFieldOps {
     return detail::mix(static_cast<std::uint64_t>(index(*static_cast<const E*>(m))));
   }
 
-  static constexpr FieldOps kOptional{Kind::enumeration, Shape::optional, sizeof(Opt),   alignof(Opt),
-                                      nullptr,           &info,           &readOptional, &presentOptional,
-                                      &writeOptional,    &equals<Opt>,    &hashOptional, nullptr};
-  static constexpr FieldOps kRequired{Kind::enumeration, Shape::required, sizeof(E),     alignof(E),
-                                      nullptr,           &info,           &readRequired, &presentRequired,
-                                      &writeRequired,    &equals<E>,      &hashRequired, nullptr};
+  static constexpr FieldOps kOptional{Kind::enumeration,
+                                      Shape::optional,
+                                      sizeof(Opt),
+                                      alignof(Opt),
+                                      nullptr,
+                                      &info,
+                                      &readOptional<Json>,
+                                      &readOptional<DomValue>,
+                                      &presentOptional,
+                                      &writeOptional,
+                                      &equals<Opt>,
+                                      &hashOptional,
+                                      nullptr};
+  static constexpr FieldOps kRequired{
+      Kind::enumeration,       Shape::required,  sizeof(E),      alignof(E), nullptr,       &info,  &readRequired<Json>,
+      &readRequired<DomValue>, &presentRequired, &writeRequired, &equals<E>, &hashRequired, nullptr};
 
   static const FieldOps& get(Shape shape) { return shape == Shape::required ? kRequired : kOptional; }
 };
 
 namespace detail {
 [[noreturn]] void throwUnknownEnumValue(const EnumInfo& info, const Json& value);
-}
+[[noreturn]] void throwUnknownDomEnumValue(const EnumInfo& info, const DomValue& value);
+}  // namespace detail
 
 template <class E>
-void EnumFieldOps<E>::readRequired(const Json& v, void* m) {
-  const int i = info().match(v);
-  if (i <= 0) detail::throwUnknownEnumValue(info(), v);
+template <class V>
+void EnumFieldOps<E>::readRequired(const V& v, void* m) {
+  const int i = match(v);
+  if (i <= 0) {
+    if constexpr (std::is_same_v<V, DomValue>) {
+      detail::throwUnknownDomEnumValue(info(), v);
+    } else {
+      detail::throwUnknownEnumValue(info(), v);
+    }
+  }
   *static_cast<E*>(m) = static_cast<E>(i);
 }
 

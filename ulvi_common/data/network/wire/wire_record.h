@@ -57,6 +57,7 @@
 // Using a record (include base/json/json.h to handle the Json itself):
 //
 //   Badge b = Badge::fromJson(json);     // throws ulvi::wire::ReadError; pure, so fine on a worker thread
+//   Badge t = Badge::fromText(text);     // outside text: parsed by simdjson and read from its DOM, no Json built
 //   base::json::Json j = b.toJson();     // ordered keys, absent members left out, never a null
 //   std::string text = b.toString();     // compact JSON text of toJson(), secret members masked
 //   b == other; b.hashCode(); std::unordered_set<Badge> s;
@@ -70,6 +71,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -97,6 +99,12 @@ concept WireRecord = requires(const X& x) {
   static T fromJson(const ::base::json::Json& json) {                                       \
     T record{};                                                                             \
     ::ulvi::wire::readRecord(wireSchema(), json, &record);                                  \
+    return record;                                                                          \
+  }                                                                                         \
+  /* Outside text, read from simdjson's DOM; throws base::json::JsonError or ReadError. */  \
+  static T fromText(std::string_view text) {                                                \
+    T record{};                                                                             \
+    ::ulvi::wire::readRecordText(wireSchema(), text, &record);                              \
     return record;                                                                          \
   }                                                                                         \
   /* A template so that this header needs only the forward-declared Json. */                \

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "base/sys/clock.h"
@@ -327,6 +328,45 @@ TEST_F(RestClientTest, AnOperationStartedInACancellationScopeIsCancelledWithIt) 
   ASSERT_TRUE(server.waitForRequests(1));
   source.cancel();
   EXPECT_THROW(driveGlib(*sending), base::async::CancelledError);
+}
+
+// Answers at once with one canned JSON body, so that only the decode can wait.
+class CannedHttp : public base::net::HttpClient {
+ public:
+  explicit CannedHttp(std::string body) : body_(std::move(body)) {}
+  Task<base::net::HttpResponse> send(base::net::HttpRequest) override {
+    base::net::HttpResponse response;
+    response.status = 200;
+    response.headers.add("content-type", "application/json");
+    response.body = body_;
+    co_return response;
+  }
+  Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest) override {
+    throw std::logic_error("no streams");
+  }
+
+ private:
+  std::string body_;
+};
+
+// An answer above 256 KB is parsed and read on a worker and handed back on the loop; a small one inline.
+TEST(RestClientDecodeTest, LargeAnswersDecodeOffTheLoop) {
+  base::async::ManualScheduler scheduler;
+  base::async::ScopedScheduler current(scheduler);
+  for (const std::size_t size : {std::size_t{1000}, kBackgroundDecodeBytes + 1000}) {
+    SCOPED_TRACE(size);
+    const std::string message(size, 'm');
+    auto client = RestClient::create("http://unused.invalid",
+                                     std::make_shared<CannedHttp>(R"({"data":true,"message":")" + message + "\"}"),
+                                     std::make_unique<JsonSerializableConverter>(decoder()), {});
+    SampleOperations ops{client};
+    Task<Response<ulvicore::ULVIResponseBoolean>> task = ops.userPrTokenGet("t");
+    EXPECT_EQ(task.isReady(), size < kBackgroundDecodeBytes);  // the large one waits for the worker
+    Response<ulvicore::ULVIResponseBoolean> response = tevra::test::drive(scheduler, task);
+    ASSERT_TRUE(response.body);
+    EXPECT_EQ(response.body->data, true);
+    EXPECT_EQ(response.body->message->size(), size);
+  }
 }
 
 TEST(HttpExceptionTest, TextFormHasOneBlankAfterTheComma) {

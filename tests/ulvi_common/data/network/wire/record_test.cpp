@@ -5,6 +5,7 @@
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
+#include "ulvi_common/data/network/wire/envelope.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
 #include "ulvi_common/data/network/wire/wire_record.h"
 
@@ -292,6 +293,53 @@ TEST(WireSchemaTest, RefusesBrokenTables) {
                std::logic_error);
   EXPECT_THROW(makeSchema<Pair>({{"a", &Pair::a, ulvi::wire::keepAbsent}, {"b", &Pair::b}, {"c", &Pair::c}}),
                std::logic_error);
+}
+
+// Hostile outside text through the DOM reader of a record with free members and of a list of records: each
+// gives the record or a clear error, in linear time, and the process lives.
+TEST(WireTextTest, HostileTextGivesTheRecordOrAClearError) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  std::string manyKeys = "{";
+  for (int i = 0; i < 100000; ++i) manyKeys += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+  manyKeys += "}";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // nullptr: reads
+  };
+  const std::vector<Case> cases{
+      {"free value 510 deep (511 with the record)", "{\"value\":" + nested(510) + "}", nullptr},
+      {"free value 511 deep (512 with the record)", "{\"value\":" + nested(511) + "}", nullptr},
+      {"free value 512 deep (513 with the record)", "{\"value\":" + nested(512) + "}", "nested deeper than 512"},
+      {"100,000 deep", "{\"value\":" + nested(100000) + "}", "nested deeper than 512"},
+      {"map of 100,000 keys", "{\"map\":" + manyKeys + "}", nullptr},
+      {"huge string", "{\"text\":\"" + std::string(8 << 20, 'x') + "\"}", nullptr},
+      {"wrong kind", "{\"integer\":\"1\"}", "integer: expected a number, got string"},
+      {"integer beyond 64 bits", "{\"integer\":123456789012345678901234567890}", "integer out of the 64-bit range"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const Kinds k = Kinds::fromText(c.text);
+      EXPECT_EQ(c.error, nullptr) << "read";
+    } catch (const std::exception& e) {
+      ASSERT_NE(c.error, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Kinds::fromText("{\"map\":" + manyKeys + "}").map->get().size(), 100000u);
+  // A repeated key is read once, with its last value, as from a Json.
+  const std::string repeated = R"({"text":1,"integer":2,"text":"last","map":{"a":1,"a":2}})";
+  EXPECT_EQ(Kinds::fromText(repeated), Kinds::fromJson(base::json::parseJsonLenient(repeated)));
+  EXPECT_EQ(Kinds::fromText(repeated).text, "last");
+  EXPECT_EQ(Kinds::fromText(R"({"text":"first","text":null})").text, std::nullopt);
+
+  using List = ulvi::wire::Envelope<std::vector<Inner>>;
+  const auto list = List::fromText(R"({"data":[{"name":"a"},{"name":"b","name":"c"}],"status":200})");
+  ASSERT_EQ(list.data.size(), 2u);
+  EXPECT_EQ(list.data[1].name, "c");
+  EXPECT_THROW((void)List::fromText("{\"data\":" + nested(100000) + "}"), base::json::JsonError);
+  EXPECT_THROW((void)List::fromText(R"({"data":[{"name":"a"},null]})"), ulvi::wire::ReadError);
 }
 
 }  // namespace

@@ -1,0 +1,326 @@
+#include "base/json/json_dom.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace base::json {
+
+// One reusable simdjson parser per thread: its buffers grow to the largest text it read, so reuse saves the
+// allocation (and page faults) of every parse. Only texts up to kReusedBytes use it, so a thread never keeps
+// the buffers of a large answer.
+struct ParsedJson::Slot {
+  simdjson::dom::parser parser;
+  std::unique_ptr<char[]> padded;  // the text with simdjson's padding, so it is not reallocated per parse
+  std::size_t paddedCapacity = 0;
+  bool busy = false;
+  bool allocated = false;
+};
+
+namespace {
+
+constexpr std::size_t kReusedBytes = std::size_t{1} << 20;
+
+// Objects up to this size find a repeated key by scanning; larger ones index their keys.
+constexpr std::size_t kScannedMembers = 16;
+
+using Members = Json::object_t::Container;
+
+JsonError tooDeep() { return JsonError("invalid JSON: nested deeper than " + std::to_string(kMaxJsonDepth)); }
+
+// nlohmann's messages quote the token where reading stopped ("; last read: '...'", "number overflow parsing
+// '...'"); that token may be a password, so the message is cut before the quote. What stays (position and kind of
+// fault) is fixed text.
+std::string unquotedMessage(const char* message) {
+  std::string what = message;
+  for (std::string_view quoting : {"; last read: '", " parsing '"}) {
+    if (const auto at = what.find(quoting); at != std::string::npos) what.erase(at);
+  }
+  return what;
+}
+
+simdjson::error_code prepare(simdjson::dom::parser& parser, bool& allocated) {
+  if (allocated) return simdjson::SUCCESS;
+  allocated = true;
+  // Later growth (parse reallocates for a longer text) keeps this depth.
+  return parser.allocate(4096, kMaxJsonDepth);
+}
+
+// nlohmann's reader into a Json, for the texts simdjson refuses: linear like buildJson (a Json::parse would look
+// up every key of an ordered object linearly), and refusing depth beyond the bound before it is built.
+class LinearBuilder {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  bool null() { return put(Json()); }
+  bool boolean(bool b) { return put(Json(b)); }
+  bool number_integer(number_integer_t i) { return put(Json(i)); }
+  bool number_unsigned(number_unsigned_t u) { return put(Json(u)); }
+  bool number_float(number_float_t d, const string_t&) { return put(Json(d)); }
+  bool string(string_t& s) { return put(Json(std::move(s))); }
+  bool binary(binary_t& b) { return put(Json::binary(std::move(b))); }
+
+  bool start_object(std::size_t) { return open(Json::object()); }
+  bool start_array(std::size_t) { return open(Json::array()); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+
+  bool key(string_t& key) {
+    Frame& frame = stack_.back();
+    Members& members = static_cast<Members&>(frame.value->get_ref<Json::object_t&>());
+    std::size_t at = members.size();
+    if (frame.index) {
+      auto [it, added] = frame.index->try_emplace(key, at);
+      at = it->second;
+    } else {
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (members[i].first == key) {
+          at = i;
+          break;
+        }
+      }
+      if (members.size() >= kScannedMembers) {
+        frame.index = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+        for (std::size_t i = 0; i < members.size(); ++i) frame.index->emplace(members[i].first, i);
+        frame.index->try_emplace(key, members.size());
+      }
+    }
+    if (at == members.size()) members.emplace_back(std::move(key), Json());
+    pending_ = &members[at].second;
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    message_ = unquotedMessage(e.what());
+    return false;
+  }
+
+  Json take() { return std::move(root_); }
+  bool tooDeep() const { return tooDeep_; }
+  const std::string& message() const { return message_; }
+
+ private:
+  struct Frame {
+    Json* value;
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
+  };
+
+  Json* slot() {
+    if (stack_.empty()) return &root_;
+    Json& top = *stack_.back().value;
+    if (top.is_array()) {
+      auto& elements = top.get_ref<Json::array_t&>();
+      elements.emplace_back();
+      return &elements.back();
+    }
+    return pending_;
+  }
+  bool put(Json&& value) {
+    *slot() = std::move(value);
+    return true;
+  }
+  bool open(Json&& container) {
+    if (stack_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+      tooDeep_ = true;
+      return false;
+    }
+    Json* at = slot();
+    *at = std::move(container);
+    stack_.push_back(Frame{at, nullptr});
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  Json root_;
+  std::vector<Frame> stack_;
+  Json* pending_ = nullptr;
+  bool tooDeep_ = false;
+  std::string message_;
+};
+
+Json parseWithNlohmann(std::string_view text) {
+  LinearBuilder builder;
+  if (Json::sax_parse(text, &builder)) return builder.take();
+  if (builder.tooDeep()) throw tooDeep();
+  throw JsonError("invalid JSON: " + (builder.message().empty() ? std::string("not JSON") : builder.message()));
+}
+
+void build(simdjson::dom::element element, Json& out);
+
+void buildObject(simdjson::dom::object object, Json& out) {
+  out = Json::object();
+  Members& members = static_cast<Members&>(out.get_ref<Json::object_t&>());
+  const std::size_t size = object.size();
+  members.reserve(size);
+  if (size <= kScannedMembers) {
+    for (auto [key, value] : object) {
+      std::size_t at = 0;
+      while (at < members.size() && members[at].first != key) ++at;
+      if (at == members.size()) members.emplace_back(std::string(key), Json());
+      build(value, members[at].second);
+    }
+    return;
+  }
+  // The keys live in the DOM, so the index can hold views of them.
+  std::unordered_map<std::string_view, std::size_t> index;
+  index.reserve(size);
+  for (auto [key, value] : object) {
+    auto [it, added] = index.try_emplace(key, members.size());
+    if (added) members.emplace_back(std::string(key), Json());
+    build(value, members[it->second].second);
+  }
+}
+
+void build(simdjson::dom::element element, Json& out) {
+  using Type = simdjson::dom::element_type;
+  switch (element.type()) {
+    case Type::ARRAY: {
+      const simdjson::dom::array array = element.get_array().value_unsafe();
+      out = Json::array();
+      auto& elements = out.get_ref<Json::array_t&>();
+      elements.reserve(array.size());
+      for (simdjson::dom::element e : array) build(e, elements.emplace_back());
+      return;
+    }
+    case Type::OBJECT:
+      buildObject(element.get_object().value_unsafe(), out);
+      return;
+    case Type::INT64: {
+      // As nlohmann reads them: a non-negative integer is unsigned.
+      const std::int64_t i = element.get_int64().value_unsafe();
+      if (i >= 0) {
+        out = static_cast<std::uint64_t>(i);
+      } else {
+        out = i;
+      }
+      return;
+    }
+    case Type::UINT64:
+      out = element.get_uint64().value_unsafe();
+      return;
+    case Type::DOUBLE:
+      out = element.get_double().value_unsafe();
+      return;
+    case Type::STRING:
+      out = std::string(element.get_string().value_unsafe());
+      return;
+    case Type::BOOL:
+      out = element.get_bool().value_unsafe();
+      return;
+    case Type::NULL_VALUE:
+      out = nullptr;
+      return;
+  }
+}
+
+}  // namespace
+
+ParsedJson::ParsedJson(std::string_view text) {
+  static thread_local Slot slot;
+  std::string repaired;
+  simdjson::dom::parser* parser = nullptr;
+  if (text.size() <= kReusedBytes && !slot.busy) {
+    borrowed_ = &slot;
+    slot.busy = true;
+    parser = &slot.parser;
+  } else {
+    owned_ = std::make_unique<simdjson::dom::parser>();
+    parser = owned_.get();
+  }
+  try {
+    bool allocated = borrowed_ ? borrowed_->allocated : false;
+    simdjson::error_code error = prepare(*parser, allocated);
+    if (borrowed_) borrowed_->allocated = allocated;
+    for (int attempt = 0; !error && attempt < 2; ++attempt) {
+      if (borrowed_) {
+        const std::size_t need = text.size() + simdjson::SIMDJSON_PADDING;
+        if (borrowed_->paddedCapacity < need) {
+          borrowed_->padded.reset(new char[need]);
+          borrowed_->paddedCapacity = need;
+        }
+        std::memcpy(borrowed_->padded.get(), text.data(), text.size());
+        std::memset(borrowed_->padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+        error = parser->parse(borrowed_->padded.get(), text.size(), false).get(root_);
+      } else {
+        error = parser->parse(text.data(), text.size(), true).get(root_);
+      }
+      if (error != simdjson::UTF8_ERROR || attempt > 0) break;
+      repaired = toValidUtf8(text);  // lenient: ill-formed UTF-8 reads as U+FFFD
+      text = repaired;
+      error = simdjson::SUCCESS;
+    }
+    if (!error) {
+      hasDom_ = true;
+      return;
+    }
+    if (error == simdjson::DEPTH_ERROR) throw tooDeep();
+    json_ = parseWithNlohmann(text);
+  } catch (...) {
+    if (borrowed_) borrowed_->busy = false;
+    borrowed_ = nullptr;
+    throw;
+  }
+  if (borrowed_) borrowed_->busy = false;
+  borrowed_ = nullptr;
+}
+
+ParsedJson::~ParsedJson() {
+  if (borrowed_) borrowed_->busy = false;
+}
+
+Json ParsedJson::takeJson() {
+  if (hasDom_) return buildJson(root_);
+  return std::move(json_);
+}
+
+Json buildJson(simdjson::dom::element element) {
+  Json out;
+  build(element, out);
+  return out;
+}
+
+const char* typeName(simdjson::dom::element element) {
+  using Type = simdjson::dom::element_type;
+  switch (element.type()) {
+    case Type::ARRAY:
+      return "array";
+    case Type::OBJECT:
+      return "object";
+    case Type::STRING:
+      return "string";
+    case Type::INT64:
+    case Type::UINT64:
+    case Type::DOUBLE:
+      return "number";
+    case Type::BOOL:
+      return "boolean";
+    case Type::NULL_VALUE:
+      return "null";
+  }
+  return "null";
+}
+
+Json parseJsonLenient(std::string_view text) {
+  ParsedJson parsed(text);
+  return parsed.takeJson();
+}
+
+std::optional<Json> tryParseJsonLenient(std::string_view text) {
+  try {
+    return parseJsonLenient(text);
+  } catch (const JsonError&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace base::json

@@ -39,11 +39,13 @@ TEST_F(AlertHandlingTest, TakeInChargeOfACoreRoomSendsTheEmptyNotificationId) {
 TEST_F(AlertHandlingTest, AnAcceptedTakeInChargeStaysAcceptedWhateverItsPayload) {
   // 2xx answers whose payload is not a take-in-charge answer: the server accepted all the same.
   for (const char* body : {R"({"status":200,"data":{"Outcome":"yes","BeginHandlingData":[1]}})",
-                           R"({"status":200,"data":"taken","message":null})"}) {
+                           R"({"status":200,"data":"taken","message":null})", R"("taken")", "[1,2]"}) {
     server.route("POST", "/core/room/R/take-in-charge", Reply::json(body));
     EXPECT_TRUE(run(takeInCharge.execute(core()))) << body;
   }
   server.route("POST", "/core/room/R/take-in-charge", Reply::text("", 204));
+  EXPECT_TRUE(run(takeInCharge.execute(core())));
+  server.route("POST", "/core/room/R/take-in-charge", Reply::text("OK"));
   EXPECT_TRUE(run(takeInCharge.execute(core())));
   EXPECT_EQ(shownPopup(), "");
 }

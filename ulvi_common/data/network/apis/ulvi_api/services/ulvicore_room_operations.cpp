@@ -115,10 +115,10 @@ RoomOps::RoomCall<ulvicore::ULVIResponseTakeChargeResponse> RoomOps::roomRoomOid
       "POST", "/room/{roomOid}/take-in-charge", {{"roomOid", roomOid}}, {}, body);
 }
 
-RoomOps::RoomCall<ulvicore::TakeChargeAnswerStatus> RoomOps::roomRoomOidTakeInChargePostStatus(
-    std::string roomOid, ulvicore::PostTakeChargeRequest body) {
-  return restClient().call<rest::answer::Record<ulvicore::TakeChargeAnswerStatus>>(
-      "POST", "/room/{roomOid}/take-in-charge", {{"roomOid", roomOid}}, {}, body);
+RoomOps::RoomCall<std::string> RoomOps::roomRoomOidTakeInChargePostStatus(std::string roomOid,
+                                                                          ulvicore::PostTakeChargeRequest body) {
+  return restClient().call<rest::answer::Text>("POST", "/room/{roomOid}/take-in-charge", {{"roomOid", roomOid}}, {},
+                                               body);
 }
 
 RoomOps::RoomCall<ulvicore::ULVIResponseIImageReponse> RoomOps::roomRoomOidSyncPreviewPost(

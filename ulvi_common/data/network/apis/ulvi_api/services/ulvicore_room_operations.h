@@ -97,10 +97,11 @@ class UlvicoreRoomOperations {
   virtual RoomCall<ulvicore::ULVIResponseBoolean> roomRoomOidUnsnoozeAlertPost(std::string roomOid);
   virtual RoomCall<ulvicore::ULVIResponseTakeChargeResponse> roomRoomOidTakeInChargePost(
       std::string roomOid, ulvicore::PostTakeChargeRequest body);
-  // The same request read for the envelope's status, message and code only: a 2xx answer whose payload
-  // does not decode is still an accepted take-in-charge.
-  virtual RoomCall<ulvicore::TakeChargeAnswerStatus> roomRoomOidTakeInChargePostStatus(
-      std::string roomOid, ulvicore::PostTakeChargeRequest body);
+  // The same request with the answer kept as text, nothing decoded: a 2xx answer is an accepted
+  // take-in-charge whatever its payload (even one that is not JSON), and a refusal's text still carries
+  // its error code.
+  virtual RoomCall<std::string> roomRoomOidTakeInChargePostStatus(std::string roomOid,
+                                                                  ulvicore::PostTakeChargeRequest body);
 
   // Actions on a room's sensor.
   virtual RoomCall<ulvicore::ULVIResponseIImageReponse> roomRoomOidSyncPreviewPost(

@@ -8,6 +8,7 @@
 
 #include "base/json/json.h"
 #include "base/sys/clock.h"
+#include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
@@ -102,23 +103,9 @@ std::string mapDetectionToStatus(const std::optional<std::string>& detection) {
 }
 
 int openApiTypeStrength(std::optional<std::int64_t> code) {
-  if (!code) return 0;
-  switch (*code) {
-    case 5:
-      return 6;
-    case 4:
-      return 5;
-    case 6:
-      return 4;
-    case 7:
-      return 3;
-    case 3:
-      return 2;
-    case 0:
-      return 1;
-    default:
-      return 0;
-  }
+  // The same strength table as the grouping by key; codes outside int have no strength.
+  if (!code || *code < 0 || *code > std::numeric_limits<int>::max()) return 0;
+  return alertTypePriority(static_cast<int>(*code));
 }
 
 std::shared_ptr<ObservableAlert> createObservableAlertFromOpenApiMap(const Json& row,

@@ -27,7 +27,9 @@ void forEach(const Json& array, Each each) {
 }
 template <class Each>
 void forEach(const DomValue& array, Each each) {
-  for (simdjson::dom::element element : array.element.get_array().value_unsafe()) each(DomValue{element});
+  // Held in a local: the result object get_array() returns dies at the end of a range-for's init.
+  const simdjson::dom::array elements = array.element.get_array().value_unsafe();
+  for (simdjson::dom::element element : elements) each(DomValue{element});
 }
 std::any readObject(const CustomJsonDecoder::Readers& readers, const Json& value) {
   return readers.readers.json(value);

@@ -18,7 +18,13 @@ int main(int argc, char** argv) {
     g_setenv("GTK_THEME", "Adwaita", TRUE);
     g_setenv("NO_AT_BRIDGE", "1", TRUE);
     g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-    if (!gtk_init_check(&argc, &argv)) {
+    // A loaded X server can refuse a connection for a moment: try a few times before failing.
+    bool open = gtk_init_check(&argc, &argv);
+    for (int attempt = 1; !open && attempt < 10; ++attempt) {
+      g_usleep(200'000);
+      open = gtk_init_check(&argc, &argv);
+    }
+    if (!open) {
       std::fprintf(stderr, "cannot open the display\n");
       return 1;
     }

@@ -9,6 +9,7 @@
 #include <gtkmm/window.h>
 
 #include "base/async/manual_scheduler.h"
+#include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/presentation/ui/named.h"
@@ -42,11 +43,12 @@ struct Fixture {
   // The X server's configure event can come after the first flush on a loaded machine: wait for it, so no
   // test reads a size the window does not have yet. The bound only keeps a broken display from hanging.
   void waitForSize(int width, int height) {
-    const gint64 giveUp = g_get_monotonic_time() + 20 * G_USEC_PER_SEC;
-    while ((host->get_allocated_width() != width || host->get_allocated_height() != height) &&
-           g_get_monotonic_time() < giveUp) {
-      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
-    }
+    waitFor([&] { return host->get_allocated_width() == width && host->get_allocated_height() == height; });
+  }
+  // Layout runs on the frame clock, which may tick after the pending events are done: iterate until `done`.
+  template <class Done>
+  static void waitFor(Done done) {
+    (void)tevra::test::pumpGlib(done, base::async::Millis(20000));
   }
   ~Fixture() {
     host.reset();
@@ -138,6 +140,11 @@ TEST(OverlayHostTest, ASideDialogOnA700WideScreenIs420WideAndFullHeight) {
   f.waitForSize(700, 800);
   ASSERT_EQ(f.host->get_allocated_width(), 700);
   auto* sideFrame = f.host->dialogFrame(0);
+  auto* centredFrame = f.host->dialogFrame(1);
+  Fixture::waitFor([&] {
+    return sideFrame->get_allocated_width() == 420 && sideFrame->get_allocated_height() == 800 &&
+           centredFrame->get_allocated_width() == 700;
+  });
   EXPECT_EQ(sideFrame->get_allocated_width(), 420);
   EXPECT_EQ(sideFrame->get_allocated_height(), 800);
   int x = -1, y = -1;
@@ -145,7 +152,6 @@ TEST(OverlayHostTest, ASideDialogOnA700WideScreenIs420WideAndFullHeight) {
   EXPECT_EQ(x, 280);  // against the right edge
   EXPECT_EQ(y, 0);
   EXPECT_FALSE(sideFrame->get_style_context()->has_class("rounded"));
-  auto* centredFrame = f.host->dialogFrame(1);
   EXPECT_EQ(centredFrame->get_allocated_width(), 700);
   EXPECT_TRUE(centredFrame->get_style_context()->has_class("rounded"));
   f.host->closeAllDialogs();

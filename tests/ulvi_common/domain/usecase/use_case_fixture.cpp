@@ -1,11 +1,10 @@
 #include "tests/ulvi_common/domain/usecase/use_case_fixture.h"
 
-#include <glib.h>
 
-#include <chrono>
 #include <stdexcept>
 
 #include "base/net/soup_http_client.h"
+#include "tests/support/drive.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
@@ -62,14 +61,12 @@ std::shared_ptr<ObservableRoom> UseCaseTest::openRoom(const std::string& oid) {
 }
 
 void UseCaseTest::pumpUntil(const std::function<bool()>& done) {
-  // A bound on real time only against a hang: the loopback answers at once.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (true) {
-    scheduler.runUntilIdle();
-    if (done()) return;
-    if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("task did not finish in time");
-    g_main_context_iteration(nullptr, FALSE);
-  }
+  // The loopback server needs the GLib loop; the manual scheduler's work runs between its turns.
+  if (!tevra::test::pumpGlib([&] {
+        scheduler.runUntilIdle();
+        return done();
+      }))
+    throw std::runtime_error("task did not finish in time");
 }
 
 }  // namespace ulvi::usecase::test

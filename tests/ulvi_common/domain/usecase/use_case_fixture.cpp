@@ -1,6 +1,5 @@
 #include "tests/ulvi_common/domain/usecase/use_case_fixture.h"
 
-
 #include <stdexcept>
 
 #include "base/net/soup_http_client.h"

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <exception>
 #include <regex>
-#include <sstream>
 #include <utility>
 
 #include "base/async/combinators.h"
@@ -18,6 +17,7 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/local_iso_time.h"
 #include "ulvi_common/utils/logged_url.h"
@@ -522,30 +522,29 @@ std::string NetworkMetricsService::extractPath(std::string_view url) {
 
 std::string NetworkMetricsService::toString() const {
   return base::rx::untracked([&] {
-    std::ostringstream out;
-    out << "totalRequests: " << totalRequests_.get() << "\n";
-    out << "totalResponses: " << totalResponses_.get() << "\n";
-    out << "totalErrors: " << totalErrors_.get() << "\n";
-    out << "totalBytesUp: " << totalBytesUp_.get() << "\n";
-    out << "totalBytesDown: " << totalBytesDown_.get() << "\n";
-    out << "firstRequestTime: " << formatTime(firstRequestTime_.get()) << "\n";
-    out << "lastRequestTime: " << formatTime(lastRequestTime_.get()) << "\n";
-    out << "endpointMetrics: " << endpointMetrics_.size() << " endpoints\n";
-    out << "pathMetrics: " << pathMetrics_.size() << " paths\n";
-    out << "endpointHealthStatus: {";
-    bool first = true;
+    std::string health = "{";
     for (const auto& [key, status] : endpointHealthStatus_) {
-      out << (first ? "" : ", ") << key << ": accessible " << status.isAccessible << ", authenticated "
-          << status.isAuthenticated << ", errors " << status.consecutiveErrors << ", backoffUntil "
-          << formatTime(status.backoffUntil);
-      first = false;
+      if (health.size() > 1) health += ", ";
+      health += fmt::format("{}: accessible {}, authenticated {}, errors {}, backoffUntil {}", key,
+                            status.isAccessible ? 1 : 0, status.isAuthenticated ? 1 : 0, status.consecutiveErrors,
+                            formatTime(status.backoffUntil));
     }
-    out << "}\n";
-    out << "globalHitRate: " << fmt::format("{:.1f}", globalHitRate_.get()) << "\n";
     const auto up = uptime_.get();
-    out << "uptime: " << (up ? fmt::format("{} ms", up->count()) : std::string("null")) << "\n";
-    out << "averageThroughput: " << fmt::format("{:.1f}", averageThroughput_.get());
-    return out.str();
+    return DebugDump::lines()
+        .add("totalRequests", totalRequests_.get())
+        .add("totalResponses", totalResponses_.get())
+        .add("totalErrors", totalErrors_.get())
+        .add("totalBytesUp", totalBytesUp_.get())
+        .add("totalBytesDown", totalBytesDown_.get())
+        .line("firstRequestTime", formatTime(firstRequestTime_.get()))
+        .line("lastRequestTime", formatTime(lastRequestTime_.get()))
+        .line("endpointMetrics", fmt::format("{} endpoints", endpointMetrics_.size()))
+        .line("pathMetrics", fmt::format("{} paths", pathMetrics_.size()))
+        .line("endpointHealthStatus", health + "}")
+        .line("globalHitRate", fmt::format("{:.1f}", globalHitRate_.get()))
+        .line("uptime", up ? fmt::format("{} ms", up->count()) : std::string("null"))
+        .line("averageThroughput", fmt::format("{:.1f}", averageThroughput_.get()))
+        .text();
   });
 }
 

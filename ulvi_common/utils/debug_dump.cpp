@@ -19,7 +19,7 @@ std::string debugText(const std::vector<std::string>& items) {
 }
 
 DebugDump& DebugDump::line(std::string_view name, std::string_view value) {
-  if (!out_.empty()) out_ += ",\n";
+  if (!out_.empty()) out_ += separator_;
   out_.append(name).append(": ").append(value);
   return *this;
 }

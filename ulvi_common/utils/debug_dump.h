@@ -24,10 +24,14 @@ std::string debugText(const std::optional<T>& v) {
 }
 
 // The debug dump of a model or store (its toString(), for logs and the debug overlay): one line per field or
-// computed value, its name, ": " and its value, the lines joined by ",\n".
+// computed value, its name, ": " and its value, the lines joined by ",\n" (the records) or, for the stores and
+// services that list one value a line, by a bare line break (`DebugDump::lines()`).
 //   return DebugDump().add("oid", oid()).add("label", label()).text();
 class DebugDump {
  public:
+  DebugDump() = default;
+  static DebugDump lines() { return DebugDump("\n"); }
+
   template <class T>
   DebugDump& add(std::string_view name, const T& value) {
     return line(name, debugText(value));
@@ -40,6 +44,9 @@ class DebugDump {
   std::string block() const { return out_ + "\n    "; }
 
  private:
+  explicit DebugDump(const char* separator) : separator_(separator) {}
+
+  const char* separator_ = ",\n";
   std::string out_;
 };
 

@@ -23,6 +23,8 @@ TEST(DebugDumpTest, WritesOneNameAndValueALineJoinedByACommaAndALineBreak) {
   EXPECT_EQ(dump.block(), lines + "\n    ");
   EXPECT_EQ(DebugDump().add("name", "text").text(), "name: text");
   EXPECT_EQ(DebugDump().text(), "");
+  // The stores' form: one value a line, no comma.
+  EXPECT_EQ(DebugDump::lines().add("message", "m").add("shown", false).text(), "message: m\nshown: false");
 }
 
 }  // namespace

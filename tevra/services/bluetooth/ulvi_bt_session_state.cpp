@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "base/rx/batch.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace tevra::services::bluetooth {
 
@@ -63,7 +64,6 @@ void UlviBtSessionState::addBytes(std::int64_t n) {
 }
 
 namespace {
-std::string text(const std::optional<std::string>& v) { return v ? *v : "null"; }
 std::string text(const std::optional<UlviBtSessionState::LocalTime>& v) {
   if (!v) return "null";
   const std::time_t t = std::chrono::system_clock::to_time_t(*v);
@@ -76,10 +76,15 @@ std::string text(const std::optional<UlviBtSessionState::LocalTime>& v) {
 }  // namespace
 
 std::string UlviBtSessionState::toString() const {
-  return "phase: " + bluetooth::toString(phase.peek()) + "\ncurrentCommand: " + text(currentCommand.peek()) +
-         "\nstatus: " + text(status.peek()) + "\nbytesReceived: " + std::to_string(bytesReceived.peek()) +
-         "\nerrorMessage: " + text(errorMessage.peek()) + "\nlastActivity: " + text(lastActivity.peek()) +
-         "\nisConnected: " + (isConnected.peek() ? "true" : "false");
+  return ulvi::DebugDump::lines()
+      .line("phase", bluetooth::toString(phase.peek()))
+      .add("currentCommand", currentCommand.peek())
+      .add("status", status.peek())
+      .add("bytesReceived", bytesReceived.peek())
+      .add("errorMessage", errorMessage.peek())
+      .line("lastActivity", text(lastActivity.peek()))
+      .add("isConnected", isConnected.peek())
+      .text();
 }
 
 }  // namespace tevra::services::bluetooth

@@ -1,6 +1,7 @@
 #include "ulvi_common/core/stores/form_error_store.h"
 
 #include "base/rx/batch.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 namespace {
@@ -23,11 +24,14 @@ FormErrorStore::FormErrorStore()
 
 std::string FormErrorStore::toString() const {
   return base::rx::untracked([&] {
-    return "userEmail: " + show(userEmail_.peek()) + "\npassword: " + show(password_.peek()) +
-           "\nconfirmPassword: " + show(confirmPassword_.peek()) +
-           "\nhasErrorsInLogin: " + (hasErrorsInLogin_.get() ? "true" : "false") +
-           "\nhasErrorsInRegister: " + (hasErrorsInRegister_.get() ? "true" : "false") +
-           "\nhasErrorInForgotPassword: " + (hasErrorInForgotPassword_.get() ? "true" : "false");
+    return DebugDump::lines()
+        .line("userEmail", show(userEmail_.peek()))
+        .line("password", show(password_.peek()))
+        .line("confirmPassword", show(confirmPassword_.peek()))
+        .add("hasErrorsInLogin", hasErrorsInLogin_.get())
+        .add("hasErrorsInRegister", hasErrorsInRegister_.get())
+        .add("hasErrorInForgotPassword", hasErrorInForgotPassword_.get())
+        .text();
   });
 }
 

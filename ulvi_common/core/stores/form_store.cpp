@@ -4,6 +4,7 @@
 
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 namespace {
@@ -139,11 +140,16 @@ void FormStore::validateConfirmPassword(std::string_view value) {
 
 std::string FormStore::toString() const {
   return base::rx::untracked([&] {
-    return "userEmail: " + userEmail_.peek() +
-           "\npassword: ***\nconfirmPassword: ***\nsuccess: " + (success_.peek() ? "true" : "false") +
-           "\ncanLogin: " + (canLogin_.get() ? "true" : "false") +
-           "\ncanRegister: " + (canRegister_.get() ? "true" : "false") +
-           "\ncanForgetPassword: " + (canForgetPassword_.get() ? "true" : "false");
+    // The two passwords are never written out.
+    return DebugDump::lines()
+        .add("userEmail", userEmail_.peek())
+        .line("password", "***")
+        .line("confirmPassword", "***")
+        .add("success", success_.peek())
+        .add("canLogin", canLogin_.get())
+        .add("canRegister", canRegister_.get())
+        .add("canForgetPassword", canForgetPassword_.get())
+        .text();
   });
 }
 

@@ -1,6 +1,7 @@
 #include "ulvi_common/core/stores/popup_store.h"
 
 #include "base/rx/batch.h"
+#include "ulvi_common/utils/debug_dump.h"
 
 namespace ulvi {
 
@@ -28,7 +29,7 @@ void PopupStore::reset() {
 }
 
 std::string PopupStore::toString() const {
-  return "message: " + message_.peek() + "\ntype: " + ulvi::toString(type_.peek());
+  return DebugDump::lines().add("message", message_.peek()).line("type", ulvi::toString(type_.peek())).text();
 }
 
 }  // namespace ulvi

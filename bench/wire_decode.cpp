@@ -11,9 +11,9 @@
 
 #include "base/json/json.h"
 #include "base/json/json_dom.h"
-#include "tests/ulvi_common/data/openapi_rooms/short_poll_fixture.h"
-#include "tests/ulvi_common/data/reports/ng_alerts_fixture.h"
-#include "tests/ulvi_common/data/rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alerts_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_fixture.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"

@@ -3,6 +3,7 @@
 #include "base/json/json.h"
 #include "tests/ulvi_common/domain/store/customization/customization_fixture.h"
 #include "ulvi_common/domain/entity/network/network_config_customization.h"
+#include "ulvi_common/domain/usecase/customization/customization_use_case_registration.h"
 
 namespace ulvi::usecase::test {
 namespace {
@@ -180,6 +181,25 @@ TEST_F(CustomizationStoresTest, AStatusAnswerThatDoesNotDecodeKeepsThePreviousSt
   ASSERT_TRUE(store().error().has_value());
   EXPECT_TRUE(store().error()->starts_with("Erreur: ")) << *store().error();
   EXPECT_FALSE(store().isLoadingStatuses());
+}
+
+// The registrations resolve each other lazily: the Wi-Fi store over the customization store over the use cases.
+TEST_F(CustomizationStoresTest, RegisteredStoresWorkOverTheRegisteredUseCases) {
+  locator.registerSingleton<CustomizationServers>(servers);
+  locator.registerSingleton<CurrentOrganizationInterface>(organizations);
+  registerCustomizationUseCases(locator);
+  registerCustomizationStore(locator);
+  registerWifiConfigurationStore(locator);
+  held.push_back({{"oid", "wifi"},
+                  {"name", "Home"},
+                  {"organizationLabel", "acme"},
+                  {"type", 2},
+                  {"data", wifiKeyfile("Home", "HomeNet")}});
+  organizations->select("acme");
+  auto registered = locator.get<WifiConfigurationStore>();
+  run(registered->loadWifiConfigurations());
+  EXPECT_EQ(registered->wifiConfigurations().size(), 1u);
+  EXPECT_EQ(locator.get<CustomizationStore>()->customizations().size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+#include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
+
+#include <exception>
+#include <utility>
+
+#include "base/rx/batch.h"
+#include "base/rx/reaction.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/entity/customization/customization_codes.h"
+#include "ulvi_common/domain/entity/network/network_config_customization.h"
+#include "ulvi_common/domain/store/customization/customization_store.h"
+#include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+namespace {
+
+using usecase::ErrorHandlingMixin;
+
+std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+
+void log(const std::string& line) { Logger::instance().useCase(line); }
+
+std::string listText(const std::vector<WifiConfiguration>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].toString();
+  return out + "]";
+}
+
+// Only network configurations are offered, and only those whose payload holds a Wi-Fi network; an entry of
+// a type this program does not know stays in the customization store as it was read.
+bool isWifiConfiguration(const Customization& c) {
+  return c.type == kNetworkConfigurationCustomizationType && WifiConfiguration::isWifiConfigCustomization(c);
+}
+
+base::async::Task<void> loadHoldingStore(std::shared_ptr<WifiConfigurationStore> store) {
+  co_await store->loadWifiConfigurations();
+}
+
+}  // namespace
+
+std::shared_ptr<WifiConfigurationStore> WifiConfigurationStore::create(
+    std::shared_ptr<CustomizationStore> customizations, std::shared_ptr<const CurrentOrganizationInterface> fleet) {
+  std::shared_ptr<WifiConfigurationStore> store(
+      new WifiConfigurationStore(std::move(customizations), std::move(fleet)));
+  std::weak_ptr<WifiConfigurationStore> weak = store;
+  store->organizationReaction_ =
+      base::rx::reaction([raw = store.get()] { return raw->fleet_ ? raw->fleet_->currentOrganization() : nullptr; },
+                         [weak](std::shared_ptr<ObservableOrganization> organization) {
+                           auto self = weak.lock();
+                           if (!self) return;
+                           if (!organization) {
+                             self->clearWifiConfigurations();
+                             return;
+                           }
+                           loadHoldingStore(std::move(self)).detach();
+                         });
+  return store;
+}
+
+WifiConfigurationStore::WifiConfigurationStore(std::shared_ptr<CustomizationStore> customizations,
+                                               std::shared_ptr<const CurrentOrganizationInterface> fleet)
+    : customizations_(std::move(customizations)), fleet_(std::move(fleet)) {}
+
+std::vector<WifiConfiguration> WifiConfigurationStore::wifiConfigurationsByCurrentOrg() const {
+  const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
+  if (!organization) return {};
+  const std::string& label = organization->organizationLabel();
+  std::vector<WifiConfiguration> out;
+  for (const auto& c : configurations_)
+    if (c.organizationLabel == label) out.push_back(c);
+  return out;
+}
+
+std::map<std::string, std::vector<WifiConfiguration>> WifiConfigurationStore::wifiConfigurationsByOrganization() const {
+  std::map<std::string, std::vector<WifiConfiguration>> out;
+  for (const auto& c : configurations_) out[c.organizationLabel].push_back(c);
+  return out;
+}
+
+void WifiConfigurationStore::fail(const std::string& error) {
+  base::rx::action("_WifiConfigurationStore.error", [&] { error_.set(error); });
+}
+
+base::async::Task<void> WifiConfigurationStore::loadWifiConfigurations() {
+  if (isLoading_.peek()) co_return;
+  base::rx::action("_WifiConfigurationStore.loadWifiConfigurations", [&] {
+    isLoading_.set(true);
+    error_.set(std::nullopt);
+  });
+  std::exception_ptr failure;
+  try {
+    co_await customizations_->loadCustomizations();
+    std::vector<WifiConfiguration> configurations;
+    for (const auto& c : customizations_->customizations().peek())
+      if (isWifiConfiguration(c)) configurations.push_back(WifiConfiguration::fromCustomization(c));
+    base::rx::action("_WifiConfigurationStore.loadWifiConfigurations", [&] {
+      // Configurations compare by oid alone: clear then add, so edited ones replace what was held.
+      configurations_.clear();
+      configurations_.addAll(configurations);
+    });
+    log(std::to_string(configurations.size()) + " WiFi configurations loaded");
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const std::string what = ErrorHandlingMixin::exceptionText(failure);
+    fail("Error: " + what);
+    log("Exception while loading WiFi configurations: " + what);
+  }
+  base::rx::action("_WifiConfigurationStore.loadWifiConfigurations", [&] { isLoading_.set(false); });
+}
+
+base::async::Task<bool> WifiConfigurationStore::createWifiConfiguration(std::string name, WifiConfig settings,
+                                                                        std::optional<CustomizationRequest> request) {
+  const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
+  if (!organization) {
+    fail("No organization selected");
+    co_return false;
+  }
+  std::exception_ptr failure;
+  try {
+    usecase::CreateCustomizationParams params;
+    params.name = name;
+    params.currentOrgLabel = organization->organizationLabel();
+    params.type = kNetworkConfigurationCustomizationType;
+    // Refuses a value with a control character (InvalidKeyfileValue): nothing is sent.
+    params.data = NetworkConfigCustomization::buildNmConnection(name, settings);
+    params.request = std::move(request);
+    if (co_await customizations_->createCustomization(std::move(params))) {
+      co_await loadWifiConfigurations();
+      log("WiFi configuration " + quoted(name) + " created successfully");
+      co_return true;
+    }
+    fail(customizations_->error().value_or("Error creating WiFi configuration"));
+    co_return false;
+  } catch (const InvalidKeyfileValue& invalid) {
+    // The form shows the message as it is; it names the field, never the value.
+    fail(invalid.what());
+    log(std::string("Exception while creating WiFi configuration: ") + invalid.what());
+    co_return false;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::string what = ErrorHandlingMixin::exceptionText(failure);
+  fail("Error: " + what);
+  log("Exception while creating WiFi configuration: " + what);
+  co_return false;
+}
+
+base::async::Task<bool> WifiConfigurationStore::updateWifiConfiguration(WifiConfiguration configuration) {
+  std::exception_ptr failure;
+  try {
+    const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
+    usecase::UpdateCustomizationParams params;
+    params.oid = configuration.oid;
+    params.currentOrgLabel = organization ? organization->organizationLabel() : std::string();
+    params.name = configuration.name;
+    params.roomsetOid = configuration.roomsetOid;
+    params.type = kNetworkConfigurationCustomizationType;
+    params.data = NetworkConfigCustomization::buildNmConnection(configuration.name, configuration.config);
+    if (co_await customizations_->updateCustomization(std::move(params))) {
+      co_await loadWifiConfigurations();
+      log("WiFi configuration " + quoted(configuration.name) + " updated successfully");
+      co_return true;
+    }
+    fail(customizations_->error().value_or("Error updating WiFi configuration"));
+    co_return false;
+  } catch (const InvalidKeyfileValue& invalid) {
+    fail(invalid.what());
+    log(std::string("Exception while updating WiFi configuration: ") + invalid.what());
+    co_return false;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::string what = ErrorHandlingMixin::exceptionText(failure);
+  fail("Error: " + what);
+  log("Exception while updating WiFi configuration: " + what);
+  co_return false;
+}
+
+base::async::Task<bool> WifiConfigurationStore::deleteWifiConfiguration(std::string oid) {
+  std::exception_ptr failure;
+  try {
+    if (co_await customizations_->deleteCustomization(oid)) {
+      co_await loadWifiConfigurations();
+      log("WiFi configuration " + quoted(oid) + " deleted successfully");
+      co_return true;
+    }
+    fail(customizations_->error().value_or("Error deleting WiFi configuration"));
+    co_return false;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::string what = ErrorHandlingMixin::exceptionText(failure);
+  fail("Error: " + what);
+  log("Exception while deleting WiFi configuration: " + what);
+  co_return false;
+}
+
+void WifiConfigurationStore::clearWifiConfigurations() {
+  base::rx::action("_WifiConfigurationStore.clearWifiConfigurations", [&] {
+    configurations_.clear();
+    error_.set(std::nullopt);
+  });
+}
+
+std::string WifiConfigurationStore::toString() const {
+  std::string byOrganization = "{";
+  bool first = true;
+  for (const auto& [label, items] : wifiConfigurationsByOrganization()) {
+    byOrganization += (first ? "" : ", ") + label + ": " + listText(items);
+    first = false;
+  }
+  byOrganization += "}";
+  return "wifiConfigurations: " + listText(configurations_.peek()) +
+         "\nisLoading: " + (isLoading_.peek() ? "true" : "false") + "\nerror: " + error_.peek().value_or("null") +
+         "\nhasError: " + (error_.peek() ? "true" : "false") +
+         "\nwifiConfigurationsByCurrentOrg: " + listText(wifiConfigurationsByCurrentOrg()) +
+         "\nwifiConfigurationsByOrganization: " + byOrganization;
+}
+
+void registerWifiConfigurationStore(di::ServiceLocator& locator) {
+  locator.registerLazySingletonIfAbsent<WifiConfigurationStore>([&locator] {
+    return WifiConfigurationStore::create(locator.get<CustomizationStore>(),
+                                          locator.get<CurrentOrganizationInterface>());
+  });
+}
+
+}  // namespace ulvi

@@ -12,6 +12,8 @@ namespace {
 
 void say(const std::string& line) { printLine(line); }
 
+TevraAlertSoundService* processSound = nullptr;  // lives for the process once made
+
 }  // namespace
 
 AlertSoundService::AlertSoundService(base::async::Scheduler* scheduler)
@@ -72,6 +74,13 @@ base::async::Task<void> AlertSoundService::runStop() {
 
 TevraAlertSoundService::TevraAlertSoundService(std::shared_ptr<AudioPlayer> player, base::async::Scheduler* scheduler)
     : AlertSoundService(scheduler), player_(std::move(player)) {}
+
+void TevraAlertSoundService::useMessenger(engine::BinaryMessenger& messenger) {
+  if (processSound) return;
+  processSound = new TevraAlertSoundService(std::shared_ptr<AudioPlayer>(makeChannelAudioPlayer(messenger)));
+}
+
+TevraAlertSoundService* TevraAlertSoundService::instance() { return processSound; }
 
 base::async::Task<void> TevraAlertSoundService::onStartSound() {
   // Opening restarts the sound from its beginning; a stop wanted meanwhile skips the play.

@@ -9,6 +9,13 @@
 namespace ulvi {
 
 class AudioPlayer;
+}  // namespace ulvi
+
+namespace engine {
+class BinaryMessenger;
+}
+
+namespace ulvi {
 
 // The alert sound's front: a small state machine over a wanted state. playAlertSound and stopAlertSound only
 // say what is wanted and return at once; one start or stop runs at a time, and when it ends the wanted state
@@ -57,6 +64,11 @@ class TevraAlertSoundService final : public AlertSoundService {
   static constexpr std::string_view kSoundAsset = "asset:///assets/sounds/fall.mp3";
 
   explicit TevraAlertSoundService(std::shared_ptr<AudioPlayer> player, base::async::Scheduler* scheduler = nullptr);
+
+  // The process-wide sound on the audio player plug-in, made by the first useMessenger (the application's
+  // end of the channels); null before. The kiosk view hands it to AlertMonitorService.
+  static void useMessenger(engine::BinaryMessenger& messenger);
+  static TevraAlertSoundService* instance();
 
  protected:
   base::async::Task<void> onStartSound() override;

@@ -453,7 +453,7 @@ fs::path NetworkConfigService::keyfilePathFor(const std::string& ssid) const {
   const auto stem = fileNameStemForSsid(ssid);
   // Another profile whose name maps to the same file keeps its file: the new one gets a suffix. A file of
   // this very profile (same id) is replaced, as NetworkManager's own profile of that name was deleted.
-  for (int n = 1;; ++n) {
+  for (int n = 1; n <= 1000; ++n) {
     auto path = directory / ((n == 1 ? stem : stem + "_" + std::to_string(n)) + ".nmconnection");
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(path, ec))) return path;
@@ -467,6 +467,7 @@ fs::path NetworkConfigService::keyfilePathFor(const std::string& ssid) const {
         fs::is_regular_file(path))
       return path;
   }
+  throw std::runtime_error("no free keyfile name for this SSID");
 }
 
 base::async::Task<ConnectionResult> NetworkConfigService::connectToWiFi(std::string ssid, std::string password,

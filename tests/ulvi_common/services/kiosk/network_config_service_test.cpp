@@ -148,6 +148,16 @@ TEST_F(NetworkConfigServiceTest, SsidsSharingAFileNameGetFilesOfTheirOwn) {
   for (const auto& [ssid, stem] : names) EXPECT_EQ(NetworkConfigService::fileNameStemForSsid(ssid), stem) << ssid;
 }
 
+TEST_F(NetworkConfigServiceTest, AKeyfileThatCannotBeWrittenFailsBeforeNetworkManagerIsTold) {
+  fs::create_directories(folder().parent_path());
+  std::ofstream(folder()) << "not a folder";
+  auto result = run(service.connectToWiFi("Office", "p"));
+  EXPECT_FALSE(result.success);
+  ASSERT_TRUE(result.errorMessage.has_value());
+  EXPECT_EQ(result.errorMessage->rfind("Error configuring WPA2 WiFi: ", 0), 0u) << *result.errorMessage;
+  EXPECT_EQ(argvs(), (std::vector<Argv>{{"nmcli", "con", "delete", "id", "Office"}}));
+}
+
 TEST_F(NetworkConfigServiceTest, AFailedReloadOrActivationIsAFailureWithTheToolsDetail) {
   runner_->respond({"nmcli", "connection", "reload"}, FakeProcessRunner::failed(1, " boom \n"));
   auto reload = run(service.connectToWiFi("Office", "p"));

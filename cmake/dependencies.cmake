@@ -17,3 +17,5 @@ if(TEVRA_BUILD_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 pkg_check_modules(GTKMM IMPORTED_TARGET gtkmm-3.0)
+# The audio player plug-in (playbin); optional like GTK.
+pkg_check_modules(GST IMPORTED_TARGET gstreamer-1.0)

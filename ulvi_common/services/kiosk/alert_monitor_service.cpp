@@ -1,0 +1,92 @@
+#include "ulvi_common/services/kiosk/alert_monitor_service.h"
+
+#include <exception>
+#include <utility>
+
+#include "base/rx/reaction.h"
+#include "ulvi_common/core/models/observables/alert_status.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/services/kiosk/alert_sound_service.h"
+#include "ulvi_common/utils/console.h"
+
+namespace ulvi {
+namespace {
+
+AlertMonitorService* installed = nullptr;
+
+bool isActiveAlert(AlertStatus s) {
+  return s == AlertStatus::fallAlert || s == AlertStatus::bedExit || s == AlertStatus::longTermMissing ||
+         s == AlertStatus::noBedReturn;
+}
+
+}  // namespace
+
+AlertMonitorService::AlertMonitorService() : AlertMonitorService(Options{}) {}
+
+AlertMonitorService::AlertMonitorService(Options options) : options_(std::move(options)) {
+  if (!options_.rooms) {
+    options_.rooms = [] { return di::ServiceLocator::current().get<FleetStore>()->allRooms(); };
+  }
+}
+
+AlertMonitorService::~AlertMonitorService() { reaction_.dispose(); }
+
+AlertMonitorService& AlertMonitorService::instance() {
+  if (installed) return *installed;
+  static AlertMonitorService* process = new AlertMonitorService();  // lives for the process
+  return *process;
+}
+
+AlertMonitorService* AlertMonitorService::setInstance(AlertMonitorService* s) {
+  auto* previous = installed;
+  installed = s;
+  return previous;
+}
+
+std::string AlertMonitorService::roomKey(const ObservableRoom& room) {
+  if (auto oid = room.oid()) return *oid;
+  if (auto label = room.label()) return *label;
+  return {};
+}
+
+void AlertMonitorService::startMonitoring() {
+  if (monitoring_) return;
+  monitoring_ = true;
+  printLine("🔊 AlertMonitorService: Démarrage de la surveillance réactive des alertes");
+  reaction_ = base::rx::autorun([this] { checkForActiveAlerts(); }, {.name = "AlertMonitorService.check"});
+}
+
+void AlertMonitorService::stopMonitoring() {
+  if (!monitoring_) return;
+  monitoring_ = false;
+  reaction_.dispose();
+  if (sound_) sound_->stopAlertSound();
+  activeAlertRooms_.clear();
+  printLine("🔊 AlertMonitorService: Arrêt de la surveillance des alertes");
+}
+
+void AlertMonitorService::checkForActiveAlerts() {
+  std::set<std::string> now;
+  try {
+    for (const auto& room : options_.rooms()) {
+      if (room && isActiveAlert(room->getAlertStatus())) now.insert(roomKey(*room));
+    }
+  } catch (const std::exception& e) {
+    printLine(std::string("🔊 AlertMonitorService: Erreur lors de la vérification des alertes: ") + e.what());
+    return;
+  }
+  bool entered = false;
+  for (const auto& key : now) entered = entered || !activeAlertRooms_.count(key);
+  if (!now.empty() && entered) {
+    printLine("🔊 AlertMonitorService: " + std::to_string(now.size()) + " chambre(s) avec alerte(s) active(s)");
+    if (sound_) sound_->playAlertSound();
+  } else if (now.empty() && !activeAlertRooms_.empty()) {
+    printLine("🔊 AlertMonitorService: Plus d'alertes actives, arrêt du son");
+    if (sound_) sound_->stopAlertSound();
+  }
+  activeAlertRooms_ = std::move(now);
+}
+
+}  // namespace ulvi

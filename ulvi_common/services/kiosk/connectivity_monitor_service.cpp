@@ -1,0 +1,112 @@
+#include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/services/kiosk/network_config_service.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
+
+namespace ulvi {
+namespace {
+
+ConnectivityMonitorService* installed = nullptr;
+
+void log(const std::string& message) { smartPrint("[ConnectivityMonitor] " + message); }
+
+}  // namespace
+
+ConnectivityMonitorService::ConnectivityMonitorService() : ConnectivityMonitorService(Options{}) {}
+
+ConnectivityMonitorService::ConnectivityMonitorService(Options options) : options_(std::move(options)) {
+  if (!options_.isLinuxKiosk) options_.isLinuxKiosk = [] { return KarvoApp::isLinuxKiosk(); };
+  if (!options_.scheduler) options_.scheduler = &base::async::Scheduler::current();
+}
+
+ConnectivityMonitorService& ConnectivityMonitorService::instance() {
+  if (installed) return *installed;
+  static ConnectivityMonitorService* process = new ConnectivityMonitorService();  // lives for the process
+  return *process;
+}
+
+ConnectivityMonitorService* ConnectivityMonitorService::setInstance(ConnectivityMonitorService* s) {
+  auto* previous = installed;
+  installed = s;
+  return previous;
+}
+
+NetworkConfigService& ConnectivityMonitorService::network() const {
+  return options_.network ? *options_.network : NetworkConfigService::instance();
+}
+
+base::async::Task<void> ConnectivityMonitorService::initialize() {
+  if (!options_.isLinuxKiosk()) {
+    log("Service désactivé (pas en mode kiosk Linux)");
+    co_return;
+  }
+  co_await network().initialize();
+  startMonitoring();
+  log("Service initialisé");
+}
+
+void ConnectivityMonitorService::startMonitoring() {
+  if (isMonitoring_) return;
+  isMonitoring_ = true;
+  timer_.cancel();
+  // The network service's own initialisation has just tested once: the first scheduled check is 30 s on.
+  timer_ = options_.scheduler->every(kCheckPeriod, [this] { checkConnectivity().detach(); });
+  log("Timer redémarré avec intervalle 30s");
+  log("Monitoring démarré");
+}
+
+void ConnectivityMonitorService::stopMonitoring() {
+  timer_.cancel();
+  isMonitoring_ = false;
+  log("Monitoring arrêté");
+}
+
+base::async::Task<void> ConnectivityMonitorService::forceCheckNow() {
+  log("Check forcé immédiat");
+  co_await checkConnectivity();
+}
+
+base::async::Task<void> ConnectivityMonitorService::checkConnectivity() {
+  log("Check /alive...");
+  bool ok = false;
+  try {
+    ok = co_await network().checkConnectivity();
+  } catch (const std::exception& e) {
+    log(std::string("Erreur lors de la vérification: ") + e.what());
+    ok = false;
+  }
+  updateConnectivityStatus(ok);
+}
+
+void ConnectivityMonitorService::updateConnectivityStatus(bool ok) {
+  if (ok) {
+    consecutiveFailures_ = 0;
+    if (!isConnected_) {
+      isConnected_ = true;
+      if (onConnectivityRestored) onConnectivityRestored();
+      log("Connectivité restaurée");
+    }
+    return;
+  }
+  ++consecutiveFailures_;
+  if (isConnected_ && consecutiveFailures_ >= kFailuresBeforeLoss) {
+    isConnected_ = false;
+    if (onConnectivityLost) onConnectivityLost();
+    log("Connectivité perdue (" + std::to_string(consecutiveFailures_) + " échecs consécutifs)");
+  }
+}
+
+void registerConnectivityMonitorService(di::ServiceLocator& locator) {
+  locator.registerLazySingletonIfAbsent<ConnectivityMonitorService>([] {
+    return std::shared_ptr<ConnectivityMonitorService>(std::shared_ptr<ConnectivityMonitorService>(),
+                                                       &ConnectivityMonitorService::instance());
+  });
+}
+
+}  // namespace ulvi

@@ -1,0 +1,105 @@
+#include "tevra/services/discovery/fast_api_discovery_service.h"
+
+#include <exception>
+#include <vector>
+
+#include "base/async/combinators.h"
+#include "base/rx/batch.h"
+#include "tevra/services/discovery/discovered_sensors_store.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
+
+namespace tevra::services::discovery {
+
+namespace {
+constexpr base::async::Millis kPassPeriod{10000};
+constexpr base::async::Millis kOrganizationPoll{1000};
+constexpr int kOrganizationPolls = 10;
+constexpr base::async::Millis kNoOrganizationPause{2000};
+}  // namespace
+
+FastApiDiscoveryService::FastApiDiscoveryService() : FastApiDiscoveryService(Services{}) {}
+
+FastApiDiscoveryService::FastApiDiscoveryService(Services services)
+    : scheduler_(services.scheduler ? services.scheduler : &base::async::Scheduler::current()),
+      locator_(services.locator) {}
+
+base::async::Task<void> FastApiDiscoveryService::initialize(std::shared_ptr<DiscoveredSensorsStore> store) {
+  auto& locator = locator_ ? *locator_ : ulvi::di::ServiceLocator::current();
+  fleetStore_ = locator.get<ulvi::CurrentOrganizationInterface>();
+  store_ = std::move(store);
+  co_return;
+}
+
+base::async::Task<void> FastApiDiscoveryService::waitForOrganization() {
+  for (int i = 0; i < kOrganizationPolls; ++i) {
+    if (fleetStore_ && base::rx::untracked([&] { return fleetStore_->currentOrganization(); })) co_return;
+    co_await base::async::delay(kOrganizationPoll, {}, *scheduler_);
+  }
+}
+
+base::async::Task<void> FastApiDiscoveryService::startDiscovery() {
+  if (running_) co_return;
+  running_ = true;
+  const std::uint64_t generation = ++generation_;
+  try {
+    co_await waitForOrganization();
+    if (generation != generation_) co_return;
+    co_await _performFastDiscovery();
+    if (generation != generation_) co_return;
+    timer_ = scheduler_->every(kPassPeriod, [this] { _performFastDiscovery().detach(); });
+  } catch (const std::exception& e) {
+    ulvi::smartPrint(std::string("[FastApiDiscovery] start failed: ") + e.what());
+  }
+}
+
+void FastApiDiscoveryService::stopDiscovery() {
+  if (!running_) return;
+  running_ = false;
+  ++generation_;
+  timer_ = {};
+}
+
+base::async::Task<void> FastApiDiscoveryService::_performFastDiscovery() {
+  if (!fleetStore_) co_return;
+  try {
+    auto organization = base::rx::untracked([&] { return fleetStore_->currentOrganization(); });
+    if (!organization) {
+      co_await base::async::delay(kNoOrganizationPause, {}, *scheduler_);
+      co_return;
+    }
+    // From here to the end nothing waits, so no other writer runs while the lists are walked.
+    auto rooms = base::rx::untracked([&] { return organization->unfilteredRooms(); });
+    if (rooms.empty()) co_return;
+    std::set<std::string> seen;
+    for (const auto& room : rooms) {
+      if (!room) continue;
+      auto [online, hostname, serial] =
+          base::rx::untracked([&] { return std::make_tuple(room->isOnline(), room->hostname(), room->serial()); });
+      if (online != 1) continue;
+      std::string id = hostname ? *hostname : "unknown-" + serial.value_or("null");
+      seen.insert(id);
+      const bool known = knownIds_.count(id) > 0;
+      // A known id whose entry someone else removed is added again while the room stays online.
+      const bool missing = store_ && !base::rx::untracked([&] { return store_->getSensorById(id); });
+      if (!known || missing) {
+        if (store_) store_->addOrUpdateSensor(id, NearbySensor{.room = room});
+        knownIds_.insert(id);
+      }
+    }
+    std::vector<std::string> gone;
+    for (const auto& id : knownIds_)
+      if (!seen.count(id)) gone.push_back(id);
+    for (const auto& id : gone) {
+      if (store_) store_->removeSensor(id);
+      knownIds_.erase(id);
+    }
+  } catch (const std::exception& e) {
+    ulvi::smartPrint(std::string("[FastApiDiscovery] pass failed: ") + e.what());
+  }
+}
+
+}  // namespace tevra::services::discovery

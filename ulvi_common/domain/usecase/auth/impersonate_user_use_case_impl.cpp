@@ -25,25 +25,35 @@ struct Minted {
   std::shared_ptr<User> user;
 };
 
-Minted failed(const std::string& server, const std::exception& e) {
-  Logger::instance().useCaseError("ImpersonateUserUseCase: " + server + " request failed", e);
+void logUser(const std::string& message) { Logger::instance().user("ImpersonateUserUseCase" + message); }
+
+Minted failed(const std::string& backend, const std::exception& e) {
+  Logger::instance().userError("ImpersonateUserUseCase[" + backend + "]: threw", e);
   return Minted{};
 }
 
-base::async::Task<Minted> askCore(std::shared_ptr<ulvi_api::SwaggerUlvicore> client, std::string server,
+void skipping(const std::string& backend, int status) {
+  logUser("[" + backend + "]: " + std::to_string(status) + " — skipping");
+}
+
+base::async::Task<Minted> askCore(std::shared_ptr<ulvi_api::SwaggerUlvicore> client, std::string backend,
                                   ulvicore::UserImpersonateRequest body) {
   Minted minted;
   if (!client) co_return minted;
   try {
     auto response = co_await client->userImpersonatePost(std::move(body));
     minted.status = response.statusCode();
-    if (!response.isSuccessful() || !response.body || !response.body->data) co_return minted;
+    if (!response.isSuccessful() || !response.body || !response.body->data) {
+      skipping(backend, minted.status);
+      co_return minted;
+    }
+    // A 2xx answer without a token is a refusal too, but not an unexpected one.
     const auto& data = *response.body->data;
     if (!data.jwt || data.jwt->empty()) co_return minted;
     minted.user = std::make_shared<User>(User::fromJson(data.toJson()));
     minted.jwt = *data.jwt;
   } catch (const std::exception& e) {
-    minted = failed(server, e);
+    minted = failed(backend, e);
   }
   co_return minted;
 }
@@ -54,9 +64,15 @@ base::async::Task<Minted> askOpenapi(std::shared_ptr<ulvi_api::Swagger> client, 
   try {
     auto response = co_await client->userImpersonatePost(std::move(body));
     minted.status = response.statusCode();
-    if (!response.isSuccessful() || !response.body || !response.body->is_object()) co_return minted;
-    const auto found = response.body->find("data");
-    if (found == response.body->end() || !found->is_object()) co_return minted;
+    if (!response.isSuccessful() || !response.body) {
+      skipping("openapi", minted.status);
+      co_return minted;
+    }
+    const auto found = response.body->is_object() ? response.body->find("data") : response.body->end();
+    if (found == response.body->end() || !found->is_object()) {
+      logUser("[openapi]: unexpected body shape — skipping");
+      co_return minted;
+    }
     const auto jwt = found->find("jwt");
     if (jwt == found->end() || !jwt->is_string() || jwt->get<std::string>().empty()) co_return minted;
     minted.user = std::make_shared<User>(User::fromJson(*found));
@@ -87,8 +103,6 @@ base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::st
   if (!brokerClient && !logisticClient && !openapiClient)
     throw std::runtime_error("ImpersonateUserUseCase: no backend clients available");
 
-  Logger::instance().useCase("ImpersonateUserUseCase: asking the servers to impersonate " + username + "@" +
-                             organizationLabel);
   ulvicore::UserImpersonateRequest coreBody;
   coreBody.username = username;
   coreBody.organizationLabel = organizationLabel;
@@ -113,28 +127,32 @@ base::async::Task<ImpersonateResult> ImpersonateUserUseCaseImpl::execute(std::st
     const Minted* minted;
     std::optional<std::string> url;
   };
-  std::vector<Candidate> order;
+  const std::vector<Candidate> minting{
+      {&fromBroker, keys.broker}, {&fromLogistic, keys.logistic}, {&fromOpenapi, keys.openapi}};
+  std::vector<Candidate> preference;
   if (source == "openapi")
-    order = {{&fromOpenapi, keys.openapi}, {&fromBroker, keys.broker}, {&fromLogistic, keys.logistic}};
+    preference = {minting[2], minting[0], minting[1]};
   else
-    order = {{&fromBroker, keys.broker}, {&fromLogistic, keys.logistic}, {&fromOpenapi, keys.openapi}};
+    preference = minting;
 
   ImpersonateResult result;
   result.source = source;
-  for (const auto& candidate : order) {
+  for (const auto& candidate : minting)
+    if (!candidate.minted->jwt.empty() && candidate.url)
+      result.jwts.emplace_back(*candidate.url, candidate.minted->jwt);
+  for (const auto& candidate : preference) {
     if (candidate.minted->jwt.empty() || !candidate.url) continue;
-    if (!result.user) {
-      result.user = candidate.minted->user;
-      result.users.emplace_back(*candidate.url, candidate.minted->user);
-    }
-    result.jwts.emplace_back(*candidate.url, candidate.minted->jwt);
+    result.user = candidate.minted->user;
+    result.users.emplace_back(*candidate.url, candidate.minted->user);
+    break;
   }
   if (!result.user)
     throw std::runtime_error("Impersonation rejected by every backend (broker=" + std::to_string(fromBroker.status) +
                              ", logistic=" + std::to_string(fromLogistic.status) +
                              ", openapi=" + std::to_string(fromOpenapi.status) + ")");
-  Logger::instance().useCase("ImpersonateUserUseCase: " + std::to_string(result.jwts.size()) +
-                             " server(s) minted a token, preferred " + result.users.front().first);
+  const auto& role = result.user->role();
+  logUser(": minted " + std::to_string(result.jwts.size()) + "/3 backends for " + username + "@" + organizationLabel +
+          " (source=" + source + ", role=" + (role ? std::to_string(*role) : std::string("null")) + ")");
   co_return result;
 }
 

@@ -24,11 +24,12 @@ class ImpersonateUserUseCaseImpl : public ImpersonateUserUseCase {
 
   explicit ImpersonateUserUseCaseImpl(std::shared_ptr<ApiClientsInterface> clients, Options options = {});
 
-  // A server counts when it answers 2xx with a non-empty JWT. The preferred server is the first that minted
-  // one in the order open API, broker, logistic for the source "openapi", else broker, logistic, open API;
-  // `jwts` follows that order. Fails with "ImpersonateUserUseCase: no backend clients available" when no
-  // server can be asked, and with "Impersonation rejected by every backend (broker=<status>, logistic=<status>,
-  // openapi=<status>)" (-1: not asked or failed) when none minted one.
+  // A server counts when it answers 2xx with a non-empty JWT. `jwts` holds them in the order broker,
+  // logistic, open API. The preferred server (the user record) is the first that minted one in the order
+  // open API, broker, logistic for the source "openapi", else broker, logistic, open API. Fails with
+  // "ImpersonateUserUseCase: no backend clients available" when no server can be asked, and with "Impersonation
+  // rejected by every backend (broker=<status>, logistic=<status>, openapi=<status>)" (-1: not asked or failed) when
+  // none minted one.
   base::async::Task<ImpersonateResult> execute(std::string organizationLabel, std::string source,
                                                std::string username) override;
 

@@ -120,13 +120,16 @@ TEST_F(ImpersonateUserUseCaseTest, ThePreferredServerDependsOnTheSource) {
     std::vector<std::pair<std::string, std::string>> jwts;
   };
   const std::vector<Case> cases{
-      {"openapi", "b", "", "o", kOpenapi, "nurse-openapi", {{kOpenapi, "o"}, {kBroker, "b"}}},
+      {"openapi", "b", "", "o", kOpenapi, "nurse-openapi", {{kBroker, "b"}, {kOpenapi, "o"}}},
+      {"openapi", "b", "", "", kBroker, "nurse-broker", {{kBroker, "b"}}},
       {"ulvicore", "b", "", "o", kBroker, "nurse-broker", {{kBroker, "b"}, {kOpenapi, "o"}}},
       {"openapi", "", "l", "", kLogistic, "nurse-logistic", {{kLogistic, "l"}}},
       {"ulvicore-pending", "", "", "o", kOpenapi, "nurse-openapi", {{kOpenapi, "o"}}},
   };
+  logger_.setCategoryStatus("USER", true);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.source) + " preferring " + c.preferredUrl);
+    lines_.clear();
     clients_->brokerServer->reply.jwt = c.brokerJwt;
     clients_->logisticServer->reply.jwt = c.logisticJwt;
     clients_->openapiServer->reply.jwt = c.openapiJwt;
@@ -138,6 +141,8 @@ TEST_F(ImpersonateUserUseCaseTest, ThePreferredServerDependsOnTheSource) {
     ASSERT_EQ(result.users.size(), 1u);
     EXPECT_EQ(result.users[0].first, c.preferredUrl);
     EXPECT_EQ(result.users[0].second, result.user);
+    EXPECT_TRUE(printed("ImpersonateUserUseCase: minted " + std::to_string(c.jwts.size()) +
+                        "/3 backends for nurse@home (source=" + c.source + ", role=2)"));
   }
 }
 
@@ -161,7 +166,10 @@ TEST_F(ImpersonateUserUseCaseTest, NoTokenFromAnyServerFailsWithEveryStatus) {
   clients_->brokerServer->reply.status = 403;
   clients_->logisticServer->reply.failure = "connection refused";
   clients_->openapiServer->reply.jwt = "";  // 2xx, but no token
+  logger_.setCategoryStatus("USER", true);
   EXPECT_EQ(failureOf(clients_), "Impersonation rejected by every backend (broker=403, logistic=-1, openapi=200)");
+  EXPECT_TRUE(printed("ImpersonateUserUseCase[broker]: 403 — skipping"));
+  EXPECT_TRUE(printed("ImpersonateUserUseCase[logistic]: threw"));
 
   // A server the edition does not know is not asked and counts as -1.
   ulvi::SourceKeys keys = ulvi::SourceKeys::current();

@@ -18,7 +18,7 @@ struct ImpersonateResult {
   std::shared_ptr<User> user;
   // The source passed in.
   std::string source;
-  // Server base URL to minted JWT, one entry per server that minted one, in the order of minting preference.
+  // Server base URL to minted JWT, one entry per server that minted one: broker, logistic, open API.
   std::vector<std::pair<std::string, std::string>> jwts;
   // One entry: the preferred server's base URL and its user record.
   std::vector<std::pair<std::string, std::shared_ptr<User>>> users;

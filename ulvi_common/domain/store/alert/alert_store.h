@@ -165,6 +165,9 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   std::string toString() const;
 
  private:
+  // The benchmark times the bucket split on its own.
+  friend struct AlertStoreTestPeer;
+
   Alerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
   static void _preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming);

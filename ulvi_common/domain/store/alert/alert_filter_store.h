@@ -109,6 +109,8 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
  private:
   using RoomsetPtr = std::shared_ptr<ObservableRoomset>;
   using RoomPtr = std::shared_ptr<ObservableRoom>;
+  // Built with parentheses: braces around a name would make it the set's first entry.
+  using Names = base::rx::ObservableSet<std::string>;
 
   FilterState _fromStore() const;
   void _syncWithFleetStore();
@@ -122,12 +124,12 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
 
   std::shared_ptr<FleetStore> fleet_;
 
-  base::rx::ObservableSet<std::string> selectedAlertTypes_{"_AlertFilterStore.selectedAlertTypes"};
-  base::rx::ObservableSet<std::string> selectedRoomsets_{"_AlertFilterStore.selectedRoomsets"};
-  base::rx::ObservableSet<std::string> selectedRooms_{"_AlertFilterStore.selectedRooms"};
-  base::rx::ObservableSet<std::string> allRooms_{"_AlertFilterStore.allRooms"};
-  base::rx::ObservableSet<std::string> availableRoomsets_{"_AlertFilterStore.availableRoomsets"};
-  base::rx::ObservableSet<std::string> availableRooms_{"_AlertFilterStore.availableRooms"};
+  Names selectedAlertTypes_ = Names("_AlertFilterStore.selectedAlertTypes");
+  Names selectedRoomsets_ = Names("_AlertFilterStore.selectedRoomsets");
+  Names selectedRooms_ = Names("_AlertFilterStore.selectedRooms");
+  Names allRooms_ = Names("_AlertFilterStore.allRooms");
+  Names availableRoomsets_ = Names("_AlertFilterStore.availableRoomsets");
+  Names availableRooms_ = Names("_AlertFilterStore.availableRooms");
   base::rx::Observable<std::optional<DateRange>> dateRange_{std::nullopt, "_AlertFilterStore.dateRange"};
   base::rx::Observable<bool> dateRangeFollowsClock_{false, "_AlertFilterStore.dateRangeFollowsClock"};
   base::rx::Observable<std::optional<std::string>> selectedDateOption_{std::string(kDefaultDateOption),

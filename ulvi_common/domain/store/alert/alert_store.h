@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "base/async/scheduler.h"
+#include "base/async/task.h"
 #include "base/rx/computed.h"
 #include "base/rx/disposer.h"
 #include "base/rx/observable.h"
@@ -173,6 +174,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   static void _preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming);
   void _debouncedSyncFilters();
   void _triggerImmediateSync();
+  base::async::Task<void> restartAlertSyncers(std::weak_ptr<bool> alive);
   void guardedSet(std::string_view actionName, std::string_view what, const std::string& valueText,
                   const std::function<void()>& write);
   std::optional<std::string> currentOrganizationLabel() const;

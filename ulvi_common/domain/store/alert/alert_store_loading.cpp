@@ -141,34 +141,38 @@ void AlertStore::_triggerImmediateSync() {
   std::weak_ptr<bool> alive = alive_;
   triggerTimer_ = scheduler_.after(kTriggerDelay, [this, alive] {
     if (alive.expired() || !*alive.lock()) return;
-    auto run = [this, alive]() -> base::async::Task<void> {
-      try {
-        auto& locator = services_.locator ? *services_.locator : di::ServiceLocator::current();
-        auto registry = locator.get<AlertSyncersInterface>();
-        auto syncers = registry->alertSyncers();
-        if (syncers.empty()) {
-          smartPrint("⚠️ No REVozodi syncers found, re-initializing syncers");
-          co_await registry->initializeSyncers();
-          if (alive.expired() || !*alive.lock()) co_return;
-          syncers = registry->alertSyncers();
-        }
-        auto org = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
-        if (!org) co_return;
-        const bool migrated = base::rx::untracked([&] { return org->orgIsMigrated(); });
-        for (const auto& syncer : syncers) {
-          const auto kind = syncer->kind();
-          const bool restart = kind == AlertSyncerKind::OpenAPI || (migrated && kind == AlertSyncerKind::UlviCore);
-          if (!restart) continue;
-          smartPrint("🚀 Redémarrage forcé du syncer REVozodi (" + std::string(ulvi::toString(kind)) + ")");
-          syncer->forceRestartSync();
-        }
-      } catch (const std::exception& e) {
-        smartPrint(std::string("❌ Erreur lors du déclenchement des syncers: ") + e.what());
-        log().syncerError("xxxxx Error triggering alert syncers", LogError(e));
-      }
-    };
-    run().detach();
+    restartAlertSyncers(alive).detach();
   });
+}
+
+base::async::Task<void> AlertStore::restartAlertSyncers(std::weak_ptr<bool> alive) {
+  try {
+    auto& locator = services_.locator ? *services_.locator : di::ServiceLocator::current();
+    auto registry = locator.get<AlertSyncersInterface>();
+    auto syncers = registry->alertSyncers();
+    if (syncers.empty()) {
+      smartPrint("⚠️ No REVozodi syncers found, re-initializing syncers");
+      co_await registry->initializeSyncers();
+      // The store may have gone while the registry created its syncers.
+      if (alive.expired() || !*alive.lock()) co_return;
+      syncers = registry->alertSyncers();
+    }
+    auto org = services_.fleet ? base::rx::untracked([&] { return services_.fleet->currentOrganization(); }) : nullptr;
+    if (!org) co_return;
+    const bool migrated = base::rx::untracked([&] { return org->orgIsMigrated(); });
+    for (const auto& syncer : syncers) {
+      const auto kind = syncer->kind();
+      // The broker's syncers count as core-server ones.
+      const bool restart = kind == AlertSyncerKind::OpenAPI ||
+                           (migrated && (kind == AlertSyncerKind::UlviCore || kind == AlertSyncerKind::Broker));
+      if (!restart) continue;
+      smartPrint("🚀 Redémarrage forcé du syncer REVozodi (" + std::string(ulvi::toString(kind)) + ")");
+      syncer->forceRestartSync();
+    }
+  } catch (const std::exception& e) {
+    smartPrint(std::string("❌ Erreur lors du déclenchement des syncers: ") + e.what());
+    log().syncerError("xxxxx Error triggering alert syncers", LogError(e));
+  }
 }
 
 void AlertStore::clearLoadingState() {

@@ -297,6 +297,8 @@ TEST_F(AlertStoreTest, SwitchContextKeepsOnlyTheNewOrganizationsTotals) {
   s.setLoadingState(true, "x");
   s.switchContext();
   EXPECT_EQ(s.activeSyncers(), Strings{"x"});
+  // No syncer registry yet: the delayed restart logs its failure and nothing escapes.
+  w.scheduler.advance(AlertStore::kTriggerDelay);
 }
 
 struct FakeSyncer : AlertSyncerHandle {

@@ -1,0 +1,357 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "base/i18n/local_time.h"
+#include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
+#include "ulvi_common/domain/store/alert/interfaces/alert_syncers_interface.h"
+
+namespace ulvi::test {
+namespace {
+
+using namespace std::chrono;
+using Strings = std::vector<std::string>;
+
+system_clock::time_point at(int day, int hour, int minute = 0) {
+  return sys_days{year{2026} / March / day} + hours(hour) + minutes(minute);
+}
+
+struct AlertStoreTest : ::testing::Test {
+  AlertWorld w;
+  void SetUp() override { w.careWithWing(); }
+};
+
+TEST_F(AlertStoreTest, OpenApiThenCoreRecordOfOneEventIsHeldOnceAsTheCoreRecordWithTheOpenApiVideoFlags) {
+  auto open = AlertWorld::alert({.api = ApiType::openAPI, .id = "o1", .at = at(10, 9)});
+  open->setHasVideo(true);
+  open->setVideoAvailable(true);
+  open->setStatus("Validated");
+  auto core = AlertWorld::alert({.api = ApiType::ulvicore, .id = "c1", .at = at(10, 9)});
+  core->setStatus("Unknown");
+  w.alerts->updateAlertsFromSP({open});
+  w.alerts->updateAlertsFromSP({core});
+  ASSERT_EQ(w.alertIds(), Strings{"c1"});
+  EXPECT_TRUE(core->hasVideo());
+  EXPECT_TRUE(core->videoAvailable());
+  EXPECT_EQ(core->status(), "Validated");
+
+  // The open API record reported again lends its flags to the held core record, which stays.
+  auto again = AlertWorld::alert({.api = ApiType::openAPI, .id = "o1", .at = at(10, 9)});
+  again->setHasVideo(false);
+  w.alerts->updateAlertsFromSP({again});
+  ASSERT_EQ(w.alertIds(), Strings{"c1"});
+  EXPECT_FALSE(core->hasVideo());
+}
+
+// Which pairs of records with one type and millisecond are one event.
+TEST_F(AlertStoreTest, TheEventKeyMergesOnlyTheSameEventOfTheTwoGenerations) {
+  struct Case {
+    const char* name;
+    A held, incoming;
+    Strings expected;
+  };
+  const auto t = at(10, 9);
+  const std::vector<Case> cases = {
+      {"same kind, other id: two alerts",
+       {.api = ApiType::ulvicore, .id = "c1", .at = t},
+       {.api = ApiType::ulvicore, .id = "c2", .at = t},
+       {"c1", "c2"}},
+      {"two open API alerts, other ids",
+       {.api = ApiType::openAPI, .id = "o1", .at = t},
+       {.api = ApiType::openAPI, .id = "o2", .at = t},
+       {"o1", "o2"}},
+      {"other room", {.api = ApiType::openAPI, .id = "o1", .at = t}, {.id = "c1", .at = t, .room = "r2"}, {"o1", "c1"}},
+      {"other organization",
+       {.api = ApiType::openAPI, .id = "o1", .at = t},
+       {.id = "c1", .at = t, .org = "home"},
+       {"o1", "c1"}},
+      {"room missing on one side",
+       {.api = ApiType::openAPI, .id = "o1", .at = t, .room = std::nullopt},
+       {.id = "c1", .at = t},
+       {"c1"}},
+      {"other type",
+       {.api = ApiType::openAPI, .id = "o1", .at = t},
+       {.id = "c1", .type = AlertType::bedExit, .at = t},
+       {"o1", "c1"}},
+      {"same id, any kinds",
+       {.api = ApiType::ulvicore, .id = "x", .at = t},
+       {.api = ApiType::openAPI, .id = "x", .at = t + seconds(1)},
+       {"x"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.alerts->deleteAll();
+    w.alerts->updateAlertsFromSP({AlertWorld::alert(c.held)});
+    w.alerts->updateAlertsFromSP({AlertWorld::alert(c.incoming)});
+    auto got = w.alertIds();
+    std::sort(got.begin(), got.end());
+    auto expected = c.expected;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+  }
+}
+
+TEST_F(AlertStoreTest, AChildOfAHeldGroupIsNotAddedAgainAndAReplacedLeaderKeepsItsGroup) {
+  auto child = AlertWorld::alert({.id = "child", .at = at(10, 8)});
+  auto leader = AlertWorld::alert({.id = "lead", .at = at(10, 8, 30)});
+  leader->setChildren(AlertList{child});
+  leader->setFallId("fall-1");
+  w.alerts->updateAlertsFromSP({leader});
+
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "child", .at = at(10, 8)}),
+                                // The open API's report of the child's event.
+                                AlertWorld::alert({.api = ApiType::openAPI, .id = "o-child", .at = at(10, 8)})});
+  EXPECT_EQ(w.alertIds(), Strings{"lead"});
+
+  auto update = AlertWorld::alert({.id = "lead", .at = at(10, 8, 30)});
+  w.alerts->updateAlertsFromSP({update});
+  ASSERT_EQ(w.alerts->alerts().peek().front(), update);
+  ASSERT_TRUE(update->children());
+  EXPECT_EQ(update->children()->front(), child);
+  EXPECT_EQ(update->fallId(), "fall-1");
+}
+
+TEST_F(AlertStoreTest, TheListIsNewestFirstAfterEveryMerge) {
+  w.alerts->updateAlertsFromSP(
+      {AlertWorld::alert({.id = "b", .at = at(10, 8)}), AlertWorld::alert({.id = "d", .at = at(10, 10)})});
+  w.alerts->updateAlertsFromSP(
+      {AlertWorld::alert({.id = "a", .at = at(10, 7)}), AlertWorld::alert({.id = "c", .at = at(10, 9)})});
+  EXPECT_EQ(w.alertIds(), (Strings{"d", "c", "b", "a"}));
+  EXPECT_EQ(w.ids(w.alerts->filteredAlerts()), (Strings{"d", "c", "b", "a"}));
+}
+
+TEST_F(AlertStoreTest, FilteredAlertsNeedAnOrganizationMatchAndASelectedRoom) {
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "mine", .at = at(10, 9)}),
+                                AlertWorld::alert({.id = "theirs", .at = at(10, 9, 1), .org = "home"}),
+                                AlertWorld::alert({.id = "elsewhere", .at = at(10, 9, 2), .roomset = "Other"})});
+  EXPECT_EQ(w.ids(w.alerts->filteredAlerts()), Strings{"mine"});
+  w.filters->selectNoRooms();
+  EXPECT_TRUE(w.alerts->filteredAlerts().empty());
+  EXPECT_EQ(w.alerts->alerts().size(), 3u);
+}
+
+TEST_F(AlertStoreTest, TheDefaultDateRangeFollowsTheClockAndAChosenOneKeepsItsEnd) {
+  w.clock.advance(hours(1));
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "later", .at = w.clock.now()})});
+  EXPECT_EQ(w.ids(w.alerts->filteredAlerts()), Strings{"later"});
+
+  const auto chosenEnd = w.clock.now();
+  w.filters->setDateRange(DateRange{chosenEnd - hours(24), chosenEnd});
+  w.clock.advance(hours(1));
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "after", .at = w.clock.now()})});
+  EXPECT_EQ(w.ids(w.alerts->filteredAlerts()), Strings{"later"});
+
+  // The organization switch puts the default back, following the clock again.
+  w.filters->clearFilters();
+  EXPECT_EQ(w.ids(w.alerts->filteredAlerts()), (Strings{"after", "later"}));
+}
+
+TEST(AlertStoreBuckets, BucketsAreHalfOpenAndCoverEveryDateAcrossADaylightSavingChange) {
+  const std::string zone = "Europe/Brussels";
+  AlertWorld w(zone);
+  w.careWithWing();
+  // Monday 30 March 2026, the day after the clocks went forward: yesterday had 23 hours.
+  w.clock.set(base::i18n::fromLocal(2026, 3, 30, 10, 0, 0, zone));
+  w.filters->setDateRange(DateRange{w.clock.now() - hours(24 * 400), w.clock.now() + hours(24 * 30)});
+  const auto today = base::i18n::fromLocal(2026, 3, 30, 0, 0, 0, zone);
+  const auto yesterday = base::i18n::fromLocal(2026, 3, 29, 0, 0, 0, zone);
+  const auto start7 = base::i18n::fromLocal(2026, 3, 23, 0, 0, 0, zone);
+  const auto start30 = base::i18n::fromLocal(2026, 2, 28, 0, 0, 0, zone);
+  ASSERT_EQ(today - yesterday, hours(23));
+
+  struct Case {
+    const char* id;
+    system_clock::time_point t;
+  };
+  const std::vector<Case> cases = {
+      {"tomorrow", today + hours(30)},         {"today", today},
+      {"y-late", today - microseconds(1)},     {"yesterday", yesterday},
+      {"7-late", yesterday - microseconds(1)}, {"7", start7},
+      {"30-late", start7 - microseconds(1)},   {"30", start30},
+      {"old", start30 - microseconds(1)},
+  };
+  AlertStore::Alerts batch;
+  for (const auto& c : cases) batch.push_back(AlertWorld::alert({.id = c.id, .at = c.t}));
+  w.alerts->updateAlertsFromSP(batch);
+
+  EXPECT_EQ(w.ids(w.alerts->todayEvents()), (Strings{"tomorrow", "today"}));
+  EXPECT_EQ(w.ids(w.alerts->yesterdayEvents()), (Strings{"y-late", "yesterday"}));
+  EXPECT_EQ(w.ids(w.alerts->last7DaysEvents()), (Strings{"7-late", "7"}));
+  EXPECT_EQ(w.ids(w.alerts->last30DaysEvents()), (Strings{"30-late", "30"}));
+  EXPECT_EQ(w.ids(w.alerts->olderEvents()), Strings{"old"});
+}
+
+TEST_F(AlertStoreTest, RoomAlertsFollowLaterMergesOnlyOnceTaken) {
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "a", .at = at(10, 9)})});
+  w.alerts->getRoomAlerts();
+  EXPECT_EQ(w.ids(w.alerts->roomAlerts().peek()), Strings{"a"});
+  EXPECT_FALSE(w.alerts->isLoadingRoomAlerts());
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "b", .at = at(10, 10)})});
+  EXPECT_EQ(w.ids(w.alerts->roomAlerts().peek()), (Strings{"b", "a"}));
+  w.alerts->clearAlertsForOrganization("care");
+  EXPECT_TRUE(w.alerts->alerts().empty());
+  EXPECT_TRUE(w.alerts->roomAlerts().empty());
+}
+
+TEST_F(AlertStoreTest, FilterSynchronisationRunsOnce500msAfterTheLastChange) {
+  w.settle();
+  // An alert-only room of a fleet roomset becomes available once the filters are re-derived.
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "a", .at = at(10, 9), .room = "r9"})});
+  w.scheduler.advance(milliseconds(400));
+  w.alerts->clearAlertsForOrganization("nobody");
+  w.scheduler.advance(milliseconds(400));
+  EXPECT_FALSE(w.filters->availableRooms().contains("r9"));
+  w.scheduler.advance(milliseconds(100));
+  EXPECT_TRUE(w.filters->availableRooms().contains("r9"));
+  EXPECT_FALSE(w.alerts->filterSyncPending());
+  w.alerts->updateAlertsFromSP({});
+  EXPECT_FALSE(w.alerts->filterSyncPending());
+}
+
+// ---- loading state and organization switch ----
+
+TEST_F(AlertStoreTest, LoadingEndsWithTheLastKeyedLoaderOrAtOnceWithoutAKey) {
+  auto& s = *w.alerts;
+  s.setLoadingState(true, "open|a");
+  EXPECT_EQ(s.loadingStartedBy(), "open|a");
+  s.setLoadingState(true, "core|b");
+  s.setLoadingProgress(0.5);
+  s.setLoadingState(false, "open|a");
+  EXPECT_TRUE(s.isLoading());
+  EXPECT_EQ(s.loadingProgress(), 0.5);
+  s.setLoadingState(false, "core|b");
+  EXPECT_FALSE(s.isLoading());
+  EXPECT_EQ(s.loadingProgress(), 1.0);
+  EXPECT_EQ(s.loadingStartedBy(), std::nullopt);
+  // Once loading ended, a late report is dropped.
+  s.setCurrentPage(4);
+  EXPECT_EQ(s.currentPage(), 1);
+
+  s.setLoadingState(true);
+  EXPECT_EQ(s.loadingStartedBy(), "org=care");
+  s.setLoadingState(true, "open|a");
+  s.setLoadingState(false);
+  EXPECT_FALSE(s.isLoading());
+  EXPECT_EQ(s.activeSyncers(), Strings{"open|a"});
+}
+
+TEST_F(AlertStoreTest, ProgressFromTheCurrentOrganizationsTotals) {
+  auto& s = *w.alerts;
+  EXPECT_EQ(s.globalLoadingProgress(), 1.0);
+  s.setLoadingState(true);
+  s.setTotalAlertsExpected("https://open.test", 100, "home");
+  EXPECT_EQ(s.totalAlertsExpected(), 0);
+  EXPECT_EQ(s.globalLoadingProgress(), 0.0);
+  struct Case {
+    std::int64_t received;
+    double progress;
+  };
+  s.setTotalAlertsExpected("https://open.test", 60, "care");
+  s.setTotalAlertsExpected("https://logistic.test", 40, "care");
+  for (const auto& c : std::vector<Case>{{98, 0.98}, {99, 1.0}, {120, 1.0}}) {
+    s.setTotalAlertsReceived("https://open.test", c.received, "care");
+    EXPECT_DOUBLE_EQ(s.globalLoadingProgress(), c.progress) << c.received;
+  }
+  EXPECT_EQ(s.totalAlertsExpected(), 100);
+  s.clearTotalAlertsExpected();
+  EXPECT_EQ(s.totalAlertsExpectedBySource().size(), 3u);
+  s.forceClearTotalAlertsExpected();
+  EXPECT_TRUE(s.totalAlertsExpectedBySource().empty());
+}
+
+TEST_F(AlertStoreTest, SwitchContextKeepsOnlyTheNewOrganizationsTotals) {
+  auto& s = *w.alerts;
+  s.switchContext();  // "care", first seen
+  s.clearLoadingState();
+  s.setLoadingState(true, "open|a");
+  s.setLoadingState(true, "core|b");
+  s.setTotalAlertsExpected("https://open.test", 10, "care");
+  s.setTotalAlertsExpected("https://open.test", 20, "home");
+  s.setTotalAlertsReceived("https://open.test", 5, "home");
+  s.setCompactModeEnabled(true);
+  s.setCompactSkippedCount(7);
+
+  auto home = w.org("home");
+  w.roomset(*home, "rsH", "House");
+  w.fleet->setCurrentOrganization(home);
+  s.switchContext();
+  EXPECT_TRUE(s.isLoading());
+  EXPECT_TRUE(s.isStarting());
+  EXPECT_EQ(s.contextOrganizationLabel(), "home");
+  EXPECT_TRUE(s.activeSyncers().empty());
+  EXPECT_EQ(s.totalAlertsExpectedBySource().keys(), Strings{"https://open.test|home"});
+  EXPECT_EQ(s.totalAlertsReceivedBySource().keys(), Strings{"https://open.test|home"});
+  EXPECT_EQ(s.totalAlertsExpected(), 20);
+  EXPECT_FALSE(s.compactModeEnabled());
+  EXPECT_EQ(s.compactSkippedCount(), 0);
+
+  // A start announced now is redundant; the first end finds no key and ends the loading.
+  s.setCurrentPage(3);
+  s.setLoadingState(true, "open|a");
+  EXPECT_EQ(s.currentPage(), 3);
+  EXPECT_EQ(s.totalAlertsExpected(), 20);
+  s.setLoadingState(false, "open|a");
+  EXPECT_FALSE(s.isLoading());
+
+  // The same organization again changes nothing.
+  s.setLoadingState(true, "x");
+  s.switchContext();
+  EXPECT_EQ(s.activeSyncers(), Strings{"x"});
+  // No syncer registry yet: the delayed restart logs its failure and nothing escapes.
+  w.scheduler.advance(AlertStore::kTriggerDelay);
+}
+
+struct FakeSyncer : AlertSyncerHandle {
+  explicit FakeSyncer(AlertSyncerKind k) : kind_(k) {}
+  AlertSyncerKind kind() const override { return kind_; }
+  void forceRestartSync() override { ++restarts; }
+  AlertSyncerKind kind_;
+  int restarts = 0;
+};
+
+struct FakeRegistry : AlertSyncersInterface {
+  std::vector<std::shared_ptr<AlertSyncerHandle>> list;
+  std::vector<std::shared_ptr<AlertSyncerHandle>> created;
+  int initializations = 0;
+  std::vector<std::shared_ptr<AlertSyncerHandle>> alertSyncers() override { return list; }
+  base::async::Task<void> initializeSyncers() override {
+    ++initializations;
+    list = created;
+    co_return;
+  }
+};
+
+TEST(AlertStoreSwitch, TheFleetStoresSwitchReachesBothStoresAndRestartsTheServingSyncers) {
+  AlertWorld w;
+  w.locator.registerSingleton<AlertStoreSwitchInterface>(w.alerts);
+  w.locator.registerSingleton<AlertFilterStoreSwitchInterface>(w.filters);
+  auto registry = std::make_shared<FakeRegistry>();
+  auto open = std::make_shared<FakeSyncer>(AlertSyncerKind::OpenAPI);
+  auto core = std::make_shared<FakeSyncer>(AlertSyncerKind::UlviCore);
+  registry->created = {open, core};
+  w.locator.registerSingleton<AlertSyncersInterface>(registry);
+  w.filters->toggleAlertType("fall");
+  w.filters->setDateRange(DateRange{at(1, 0), at(2, 0)});
+
+  auto legacy = w.org("legacy", /*migrated=*/false);
+  w.fleet->setCurrentOrganization(legacy);
+  EXPECT_TRUE(w.alerts->isLoading());
+  EXPECT_FALSE(w.alerts->isStarting());  // cleared right after the switch
+  EXPECT_EQ(w.alerts->contextOrganizationLabel(), "legacy");
+  EXPECT_TRUE(w.filters->selectedAlertTypes().contains("fall"));
+  EXPECT_TRUE(w.filters->dateRangeFollowsClock());
+  w.scheduler.advance(milliseconds(49));
+  EXPECT_EQ(registry->initializations, 0);
+  w.scheduler.advance(milliseconds(1));
+  EXPECT_EQ(registry->initializations, 1);
+  EXPECT_EQ(open->restarts, 1);
+  EXPECT_EQ(core->restarts, 0);
+
+  w.fleet->setCurrentOrganization(w.org("care"));
+  w.scheduler.advance(milliseconds(50));
+  EXPECT_EQ(open->restarts, 2);
+  EXPECT_EQ(core->restarts, 1);
+}
+
+}  // namespace
+}  // namespace ulvi::test

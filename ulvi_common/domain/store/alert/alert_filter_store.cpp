@@ -1,0 +1,502 @@
+#include "ulvi_common/domain/store/alert/alert_filter_store.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <set>
+#include <sstream>
+#include <unordered_set>
+
+#include "base/i18n/local_time.h"
+#include "base/rx/batch.h"
+#include "base/rx/reaction.h"
+#include "base/sys/clock.h"
+#include "ulvi_common/core/models/observables/observable_alert.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+
+namespace ulvi {
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+Clock::time_point now() { return base::sys::Clock::current().now(); }
+
+// The instant as a local wall-clock value, as the statistics query carries its bounds.
+wire::DateTime localDateTime(Clock::time_point t) {
+  using namespace std::chrono;
+  const auto local = base::i18n::toLocal(t);
+  const auto sinceSecond = duration_cast<microseconds>(t.time_since_epoch()) % seconds(1);
+  const int micro = static_cast<int>((sinceSecond.count() + 1'000'000) % 1'000'000);
+  return wire::dateTimeOf(wire::CivilTime{.year = local.year,
+                                          .month = local.month,
+                                          .day = local.day,
+                                          .hour = local.hour,
+                                          .minute = local.minute,
+                                          .second = local.second,
+                                          .micro = micro},
+                          false);
+}
+
+void addAll(base::rx::ObservableSet<std::string>& set, const std::vector<std::string>& values) {
+  for (const auto& v : values) set.insert(v);
+}
+
+bool containsAll(const base::rx::ObservableSet<std::string>& set, const std::vector<std::string>& values) {
+  for (const auto& v : values)
+    if (!set.contains(v)) return false;
+  return true;
+}
+
+void keepOnly(base::rx::ObservableSet<std::string>& set, const base::rx::ObservableSet<std::string>& allowed) {
+  std::vector<std::string> kept;
+  for (const auto& v : set.peek())
+    if (allowed.contains(v)) kept.push_back(v);
+  if (kept.size() != set.peek().size()) set.replaceAll(kept);
+}
+
+std::string joined(const base::rx::ObservableSet<std::string>& set) {
+  std::string out = "{";
+  bool first = true;
+  for (const auto& v : set.peek()) {
+    if (!first) out += ", ";
+    out += v;
+    first = false;
+  }
+  return out + "}";
+}
+
+}  // namespace
+
+AlertFilterStore::AlertFilterStore(std::shared_ptr<FleetStore> fleet)
+    : fleet_(std::move(fleet)),
+      defaultAlertTypes_(
+          [this] {
+            auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+            const bool migrated = org && org->orgIsMigrated();
+            std::vector<AlertType> out;
+            for (const auto& t : AlertType::values()) {
+              if (t == AlertType::unknown || t == AlertType::orientationChange) continue;
+              if (!migrated && (t == AlertType::longTermMissing || t == AlertType::noBedReturn)) continue;
+              out.push_back(t);
+            }
+            return out;
+          },
+          "_AlertFilterStore.defaultAlertTypes"),
+      areAllTypesSelected_(
+          [this] {
+            for (const auto& t : defaultAlertTypes_.get())
+              if (!selectedAlertTypes_.contains(std::string(t.name()))) return false;
+            return true;
+          },
+          "_AlertFilterStore.areAllTypesSelected"),
+      currentFilter_(
+          [this] {
+            ulvicore::AlertFilter f;
+            f.showFall = selectedAlertTypes_.contains("fall");
+            f.showBedExit = selectedAlertTypes_.contains("bedExit");
+            f.showLTM = selectedAlertTypes_.contains("longTermMissing");
+            f.showNBR = selectedAlertTypes_.contains("noBedReturn");
+            f.showFA = selectedAlertTypes_.contains("fall");
+            f.roomFilterValues = selectedRooms_.values();
+            f.roomSetFilterValues = selectedRoomsets_.values();
+            if (auto range = dateRange()) {
+              f.from = localDateTime(range->start);
+              f.to = localDateTime(range->end);
+            }
+            return f;
+          },
+          "_AlertFilterStore.currentFilter") {
+  setDefaultDateRange(now() - kDefaultRangeSpan);
+  base::rx::action("_AlertFilterStore.init", [&] { addAll(selectedAlertTypes_, defaultTypeNames()); });
+  base::rx::action("_AlertFilterStore._syncWithFleetStore", [&] { _syncWithFleetStore(); });
+  _setupReaction();
+  _initializeDefaultDateRange();
+}
+
+AlertFilterStore::~AlertFilterStore() = default;
+
+std::optional<DateRange> AlertFilterStore::dateRange() const {
+  auto range = dateRange_.get();
+  if (range && dateRangeFollowsClock_.get()) range = DateRange::between(range->start, now());
+  return range;
+}
+
+std::string AlertFilterStore::roomLabelOf(const ObservableRoom& room) {
+  if (auto label = room.label()) return *label;
+  if (auto oid = room.oid()) return *oid;
+  return "N/A";
+}
+
+std::string AlertFilterStore::roomsetLabelOf(const ObservableRoomset& roomset) {
+  if (auto label = roomset.label()) return *label;
+  return roomset.oid();
+}
+
+std::vector<std::string> AlertFilterStore::defaultTypeNames() const {
+  std::vector<std::string> out;
+  for (const auto& t : defaultAlertTypes_.get()) out.emplace_back(t.name());
+  return out;
+}
+
+std::vector<AlertFilterStore::RoomsetPtr> AlertFilterStore::organizationRoomsets() const {
+  auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+  if (!org) return {};
+  auto list = org->roomSets();
+  return list ? list->toVector() : std::vector<RoomsetPtr>{};
+}
+
+void AlertFilterStore::setDefaultDateRange(Clock::time_point start) {
+  base::rx::action("_AlertFilterStore.setDateRange", [&] {
+    dateRange_.set(DateRange{start, start + kDefaultRangeSpan});
+    dateRangeFollowsClock_.set(true);
+  });
+}
+
+// ---- derivations ----
+
+std::vector<std::string> AlertFilterStore::_getSortedRoomLabels(const std::vector<RoomsetPtr>& roomsets) {
+  // Group key to rooms in collection order; std::map orders the keys by code unit.
+  std::map<std::string, std::vector<RoomPtr>> groups;
+  for (const auto& rs : roomsets) {
+    auto rooms = rs->rooms();
+    if (!rooms) continue;
+    for (const auto& room : *rooms) {
+      auto own = room->roomset();
+      std::optional<std::string> label = own ? own->label() : std::nullopt;
+      groups[label.value_or("Unknown")].push_back(room);
+    }
+  }
+  std::vector<std::string> out;
+  for (auto& [key, rooms] : groups) {
+    auto position = [](const RoomPtr& r) {
+      auto p = r->currentDashboardPosition();
+      return p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity();
+    };
+    std::stable_sort(rooms.begin(), rooms.end(),
+                     [&](const RoomPtr& a, const RoomPtr& b) { return position(a) < position(b); });
+    for (const auto& r : rooms) out.push_back(roomLabelOf(*r));
+  }
+  return out;
+}
+
+void AlertFilterStore::_syncWithFleetStore() {
+  auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+  if (!org) {
+    selectedRoomsets_.clear();
+    selectedRooms_.clear();
+    allRooms_.clear();
+    availableRoomsets_.clear();
+    availableRooms_.clear();
+    return;
+  }
+  const auto roomsets = organizationRoomsets();
+  std::vector<std::string> labels;
+  for (const auto& rs : roomsets) labels.push_back(roomsetLabelOf(*rs));
+  availableRoomsets_.replaceAll({});
+  addAll(availableRoomsets_, labels);
+  availableRooms_.replaceAll({});
+  addAll(availableRooms_, _getSortedRoomLabels(roomsets));
+
+  selectedRoomsets_.clear();
+  selectedRooms_.clear();
+  allRooms_.clear();
+  std::vector<std::string> roomList;
+  const auto& fleetSelection = fleet_->selectedRoomsets();
+  if (fleet_->hasExplicitRoomsetSelection() && !fleetSelection.empty()) {
+    std::unordered_set<std::string> chosen;
+    for (const auto& rs : fleetSelection) {
+      const auto label = roomsetLabelOf(*rs);
+      selectedRoomsets_.insert(label);
+      chosen.insert(label);
+    }
+    std::vector<RoomsetPtr> kept;
+    for (const auto& rs : roomsets)
+      if (chosen.count(roomsetLabelOf(*rs))) kept.push_back(rs);
+    roomList = _getSortedRoomLabels(kept);
+  } else {
+    addAll(selectedRoomsets_, labels);
+    roomList = _getSortedRoomLabels(roomsets);
+  }
+  addAll(allRooms_, roomList);
+  addAll(selectedRooms_, allRooms_.values());
+}
+
+void AlertFilterStore::syncWithAlertsAndFleet(
+    const base::rx::ObservableList<std::shared_ptr<ObservableAlert>>& alerts) {
+  base::rx::action("_AlertFilterStore.syncWithAlertsAndFleet", [&] {
+    auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+    if (!org) {
+      availableRoomsets_.clear();
+      availableRooms_.clear();
+      selectedRoomsets_.clear();
+      selectedRooms_.clear();
+      allRooms_.clear();
+      return;
+    }
+    const auto roomsets = organizationRoomsets();
+    std::vector<std::string> fleetLabels;
+    std::unordered_set<std::string> fleetLabelSet, fleetIds;
+    for (const auto& rs : roomsets) {
+      fleetLabels.push_back(roomsetLabelOf(*rs));
+      fleetLabelSet.insert(fleetLabels.back());
+      if (auto id = rs->roomsetOid(); id && !id->empty()) fleetIds.insert(*id);
+    }
+    const auto sortedRooms = _getSortedRoomLabels(roomsets);
+    const std::unordered_set<std::string> sortedRoomSet(sortedRooms.begin(), sortedRooms.end());
+
+    std::vector<std::string> alertRoomsets, alertRooms;
+    for (const auto& a : alerts.items()) {
+      const auto& oid = a->roomsetOid();
+      const bool belongs = (!oid.empty() && fleetIds.count(oid)) || fleetLabelSet.count(a->roomset());
+      if (!belongs) continue;
+      if (!a->roomset().empty()) alertRoomsets.push_back(a->roomset());
+      if (const auto& room = a->room(); room && !room->empty()) alertRooms.push_back(*room);
+    }
+
+    std::vector<std::string> nextRoomsets = fleetLabels;
+    nextRoomsets.insert(nextRoomsets.end(), alertRoomsets.begin(), alertRoomsets.end());
+    std::vector<std::string> nextRooms = sortedRooms;
+    for (const auto& r : alertRooms)
+      if (!sortedRoomSet.count(r)) nextRooms.push_back(r);
+
+    std::vector<std::string> sortedRoomUnique(sortedRoomSet.begin(), sortedRoomSet.end());
+    const bool allRoomsetsSelected =
+        fleetLabels.empty() || (!selectedRoomsets_.peek().empty() && containsAll(selectedRoomsets_, fleetLabels));
+    const bool allRoomsSelected =
+        sortedRoomSet.empty() || (!selectedRooms_.peek().empty() && containsAll(selectedRooms_, sortedRoomUnique));
+
+    availableRoomsets_.replaceAll({});
+    addAll(availableRoomsets_, nextRoomsets);
+    availableRooms_.replaceAll({});
+    addAll(availableRooms_, nextRooms);
+
+    keepOnly(selectedRoomsets_, availableRoomsets_);
+    keepOnly(selectedRooms_, availableRooms_);
+    if (selectedRoomsets_.peek().empty() || allRoomsetsSelected) addAll(selectedRoomsets_, availableRoomsets_.values());
+    if (selectedRooms_.peek().empty() || allRoomsSelected) addAll(selectedRooms_, availableRooms_.values());
+    allRooms_.replaceAll(availableRooms_.values());
+  });
+}
+
+// ---- actions ----
+
+void AlertFilterStore::setDateRange(std::optional<DateRange> range) {
+  base::rx::action("_AlertFilterStore.setDateRange", [&] {
+    dateRange_.set(range);
+    dateRangeFollowsClock_.set(false);
+  });
+}
+
+void AlertFilterStore::setDateRange(SwitchDateRange range) { setDefaultDateRange(range.start); }
+
+void AlertFilterStore::setDateOption(std::optional<std::string> option) {
+  base::rx::action("_AlertFilterStore.setDateOption", [&] { selectedDateOption_.set(std::move(option)); });
+}
+
+void AlertFilterStore::toggleAlertType(const std::string& typeName) {
+  base::rx::action("_AlertFilterStore.toggleAlertType", [&] {
+    if (!selectedAlertTypes_.erase(typeName)) selectedAlertTypes_.insert(typeName);
+  });
+}
+
+void AlertFilterStore::toggleRoomset(const std::string& roomsetLabel) {
+  base::rx::action("_AlertFilterStore.toggleRoomset", [&] {
+    if (!fleet_ || !fleet_->currentOrganization()) return;
+    std::vector<RoomPtr> collected;
+    for (const auto& rs : organizationRoomsets())
+      if (auto rooms = rs->rooms()) collected.insert(collected.end(), rooms->begin(), rooms->end());
+    auto inRoomset = [&](const RoomPtr& r) {
+      auto own = r->roomset();
+      return own && own->label() == roomsetLabel;
+    };
+    if (selectedRoomsets_.contains(roomsetLabel)) {
+      selectedRoomsets_.erase(roomsetLabel);
+      for (const auto& r : collected) {
+        if (!inRoomset(r)) continue;
+        if (auto label = r->label()) {
+          allRooms_.erase(*label);
+          selectedRooms_.erase(*label);
+        }
+      }
+    } else {
+      selectedRoomsets_.insert(roomsetLabel);
+      for (const auto& r : collected)
+        if (inRoomset(r)) allRooms_.insert(roomLabelOf(*r));
+      addAll(selectedRooms_, allRooms_.values());
+    }
+  });
+}
+
+void AlertFilterStore::toggleRoom(const std::string& roomLabel) {
+  base::rx::action("_AlertFilterStore.toggleRoom", [&] {
+    if (!selectedRooms_.erase(roomLabel)) selectedRooms_.insert(roomLabel);
+  });
+}
+
+void AlertFilterStore::selectAllRooms() {
+  base::rx::action("_AlertFilterStore.selectAllRooms", [&] {
+    if (!fleet_ || !fleet_->currentOrganization()) return;
+    const auto roomsets = organizationRoomsets();
+    if (!selectedRoomsets_.peek().empty()) {
+      selectedRooms_.clear();
+      for (const auto& rs : roomsets) {
+        if (!selectedRoomsets_.contains(roomsetLabelOf(*rs))) continue;
+        if (auto rooms = rs->rooms())
+          for (const auto& r : *rooms) selectedRooms_.insert(roomLabelOf(*r));
+      }
+      return;
+    }
+    std::vector<std::string> labels, rooms;
+    for (const auto& rs : roomsets) {
+      labels.push_back(roomsetLabelOf(*rs));
+      if (auto list = rs->rooms())
+        for (const auto& r : *list) rooms.push_back(roomLabelOf(*r));
+    }
+    selectedRoomsets_.replaceAll({});
+    addAll(selectedRoomsets_, labels);
+    selectedRooms_.replaceAll({});
+    addAll(selectedRooms_, rooms);
+    allRooms_.replaceAll({});
+    addAll(allRooms_, rooms);
+  });
+}
+
+void AlertFilterStore::selectNoRooms() {
+  base::rx::action("_AlertFilterStore.selectNoRooms", [&] { selectedRooms_.clear(); });
+}
+
+void AlertFilterStore::filterRoomOnly(const std::string& roomLabel) {
+  base::rx::action("_AlertFilterStore.filterRoomOnly", [&] { selectedRooms_.replaceAll({roomLabel}); });
+}
+
+void AlertFilterStore::clearFilters() {
+  base::rx::action("_AlertFilterStore.clearFilters", [&] {
+    selectedAlertTypes_.replaceAll(defaultTypeNames());
+    setDateRange(std::optional<DateRange>{});
+    setDateOption(std::nullopt);
+    _initializeDefaultDateRange();
+  });
+}
+
+void AlertFilterStore::resetDefaultFilters() {
+  base::rx::action("_AlertFilterStore.resetDefaultFilters", [&] {
+    selectedAlertTypes_.replaceAll(defaultTypeNames());
+    _syncWithFleetStore();
+    clearFilters();
+    setDateOption(std::string(kDefaultDateOption));
+    setDefaultDateRange(now() - kDefaultRangeSpan);
+  });
+}
+
+void AlertFilterStore::_initializeDefaultDateRange() {
+  if (selectedDateOption_.peek()) return;
+  setDateOption(std::string(kDefaultDateOption));
+  setDefaultDateRange(now() - kDefaultRangeSpan);
+}
+
+FilterState AlertFilterStore::_fromStore() const {
+  return FilterState{.selectedAlertTypes = selectedAlertTypes_.values(),
+                     .selectedRoomsets = selectedRoomsets_.values(),
+                     .selectedRooms = selectedRooms_.values(),
+                     .dateRange = dateRange_.peek(),
+                     .selectedDateOption = selectedDateOption_.peek(),
+                     .dateRangeFollowsClock = dateRangeFollowsClock_.peek()};
+}
+
+void AlertFilterStore::saveCurrentFilter() {
+  base::rx::action("_AlertFilterStore.saveCurrentFilter", [&] { filterHistory_.push_back(_fromStore()); });
+}
+
+void AlertFilterStore::popLastFilter() {
+  base::rx::action("_AlertFilterStore.popLastFilter", [&] {
+    if (filterHistory_.peek().empty()) return;
+    FilterState last = filterHistory_.peek().back();
+    filterHistory_.removeAt(filterHistory_.peek().size() - 1);
+    applyFilterState(last);
+  });
+}
+
+void AlertFilterStore::applyFilterState(const FilterState& state) {
+  base::rx::action("_AlertFilterStore.applyFilterState", [&] {
+    selectedAlertTypes_.replaceAll(state.selectedAlertTypes);
+    selectedRoomsets_.replaceAll(state.selectedRoomsets);
+    selectedRooms_.replaceAll(state.selectedRooms);
+    dateRange_.set(state.dateRange);
+    dateRangeFollowsClock_.set(state.dateRange && state.dateRangeFollowsClock);
+    selectedDateOption_.set(state.selectedDateOption);
+  });
+}
+
+void AlertFilterStore::_cleanupUnavailableAlertTypes() {
+  base::rx::action("_AlertFilterStore._cleanupUnavailableAlertTypes", [&] {
+    const auto names = defaultTypeNames();
+    std::vector<std::string> kept;
+    const std::unordered_set<std::string> allowed(names.begin(), names.end());
+    for (const auto& n : selectedAlertTypes_.peek())
+      if (allowed.count(n)) kept.push_back(n);
+    selectedAlertTypes_.replaceAll(kept);
+    addAll(selectedAlertTypes_, names);
+  });
+}
+
+void AlertFilterStore::_setupReaction() {
+  reactions_.clear();
+  if (!fleet_) return;
+  FleetStore* fleet = fleet_.get();
+  reactions_.push_back(base::rx::reaction(
+      [fleet] {
+        std::vector<std::optional<std::string>> ids;
+        for (const auto& rs : fleet->selectedRoomsets()) ids.push_back(rs->roomsetOid());
+        return std::make_pair(fleet->selectedRoomsets().values(), ids);
+      },
+      [this](const auto&) {
+        base::rx::action("_AlertFilterStore._syncWithFleetStore", [&] { _syncWithFleetStore(); });
+      },
+      {.name = "_AlertFilterStore.fleetSelectionReaction"}));
+  reactions_.push_back(base::rx::reaction(
+      [fleet]() -> std::optional<bool> {
+        auto org = fleet->currentOrganization();
+        if (!org) return std::nullopt;
+        return org->orgIsMigrated();
+      },
+      [this](const std::optional<bool>&) { _cleanupUnavailableAlertTypes(); },
+      {.name = "_AlertFilterStore.migrationReaction"}));
+}
+
+std::string AlertFilterStore::toString() const {
+  std::ostringstream out;
+  auto range = dateRange_.peek();
+  out << "selectedAlertTypes: " << joined(selectedAlertTypes_) << "\n"
+      << "selectedRoomsets: " << joined(selectedRoomsets_) << "\n"
+      << "selectedRooms: " << joined(selectedRooms_) << "\n"
+      << "allRooms: " << joined(allRooms_) << "\n"
+      << "availableRoomsets: " << joined(availableRoomsets_) << "\n"
+      << "availableRooms: " << joined(availableRooms_) << "\n"
+      << "dateRange: "
+      << (range ? wire::formatDateTime(localDateTime(range->start)) + " - " +
+                      (dateRangeFollowsClock_.peek() ? std::string("now")
+                                                     : wire::formatDateTime(localDateTime(range->end)))
+                : std::string("null"))
+      << "\n"
+      << "selectedDateOption: " << selectedDateOption_.peek().value_or("null") << "\n"
+      << "filterHistory: " << filterHistory_.peek().size() << "\n"
+      << "areAllTypesSelected: " << (base::rx::untracked([&] { return areAllTypesSelected_.get(); }) ? "true" : "false")
+      << "\n"
+      << "currentFilter: " << base::rx::untracked([&] { return currentFilter_.get().toString(); });
+  return out.str();
+}
+
+void registerAlertFilterStore(di::ServiceLocator& locator) {
+  di::ServiceLocator* l = &locator;
+  locator.registerLazySingleton<AlertFilterStore>(
+      [l] { return std::make_shared<AlertFilterStore>(l->get<FleetStore>()); });
+  locator.registerLazySingleton<AlertFilterStoreSwitchInterface>([l] { return l->get<AlertFilterStore>(); });
+  locator.registerLazySingleton<AlertFilterStoreSessionInterface>([l] { return l->get<AlertFilterStore>(); });
+}
+
+}  // namespace ulvi

@@ -1,0 +1,150 @@
+#pragma once
+
+// AlertFilterStore: the one process-wide set of filters through which the screens look at alerts and alert
+// statistics (alert types, roomsets and rooms by label, a date range with its preset name) and a stack of
+// earlier filter states, so that a screen can narrow the filter for a while and put it back. It derives from
+// the fleet store's current organization, its roomset selection and the alerts held which roomsets and rooms
+// can be offered, and in which order. Cells, computed values and actions are named "_AlertFilterStore.<x>".
+// Loop thread only; writes nothing to storage and talks to no server.
+//
+// Rooms are named by their label, else their oid, else "N/A"; roomsets by their label, else their oid. An
+// empty selection selects nothing.
+//
+// The default date range (90 days up to now) ends at the current time of each read (base::sys::Clock) for as
+// long as nothing but the defaults set it, so a kiosk that runs for days keeps seeing its new alerts; a range
+// that a screen or the user sets keeps its end.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/rx/computed.h"
+#include "base/rx/disposer.h"
+#include "base/rx/observable.h"
+#include "base/rx/observable_list.h"
+#include "base/rx/observable_set.h"
+#include "ulvi_common/constants/alert_type.h"
+#include "ulvi_common/core/extensions/date_range_extension.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
+#include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
+#include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
+
+namespace ulvi {
+
+namespace di {
+class ServiceLocator;
+}
+
+class FleetStore;
+class ObservableAlert;
+class ObservableRoom;
+class ObservableRoomset;
+
+// A snapshot of the filter: three sets in their order, the date range and the preset name.
+struct FilterState {
+  std::vector<std::string> selectedAlertTypes;
+  std::vector<std::string> selectedRoomsets;
+  std::vector<std::string> selectedRooms;
+  std::optional<DateRange> dateRange;
+  std::optional<std::string> selectedDateOption;
+  // The range was the default one, whose end follows the clock; restoring the state keeps it following.
+  bool dateRangeFollowsClock = false;
+};
+
+class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFilterStoreSessionInterface {
+ public:
+  static constexpr std::chrono::seconds kDefaultRangeSpan{7'776'000};  // 90 days
+  static constexpr std::string_view kDefaultDateOption = "last_3_months";
+
+  explicit AlertFilterStore(std::shared_ptr<FleetStore> fleet);
+  ~AlertFilterStore() override;
+  AlertFilterStore(const AlertFilterStore&) = delete;
+  AlertFilterStore& operator=(const AlertFilterStore&) = delete;
+
+  // ---- observable fields ----
+  const base::rx::ObservableSet<std::string>& selectedAlertTypes() const { return selectedAlertTypes_; }
+  const base::rx::ObservableSet<std::string>& selectedRoomsets() const { return selectedRoomsets_; }
+  const base::rx::ObservableSet<std::string>& selectedRooms() const { return selectedRooms_; }
+  const base::rx::ObservableSet<std::string>& allRooms() const { return allRooms_; }
+  const base::rx::ObservableSet<std::string>& availableRoomsets() const { return availableRoomsets_; }
+  const base::rx::ObservableSet<std::string>& availableRooms() const { return availableRooms_; }
+  // Tracked. A default range ends at the clock's now.
+  std::optional<DateRange> dateRange() const;
+  bool dateRangeFollowsClock() const { return dateRangeFollowsClock_.get(); }
+  std::optional<std::string> selectedDateOption() const { return selectedDateOption_.get(); }
+  const base::rx::ObservableList<FilterState>& filterHistory() const { return filterHistory_; }
+
+  // ---- computed values ----
+  std::vector<AlertType> defaultAlertTypes() const { return defaultAlertTypes_.get(); }
+  bool areAllTypesSelected() const { return areAllTypesSelected_.get(); }
+  ulvicore::AlertFilter currentFilter() const { return currentFilter_.get(); }
+
+  // ---- actions ----
+  void syncWithAlertsAndFleet(const base::rx::ObservableList<std::shared_ptr<ObservableAlert>>& alerts);
+  // A range set here (or none) keeps its end.
+  void setDateRange(std::optional<DateRange> range);
+  // The organization switch re-establishes the default span: it follows the clock like the initial range.
+  void setDateRange(SwitchDateRange range) override;
+  void setDateOption(std::optional<std::string> option);
+  void toggleAlertType(const std::string& typeName);
+  void toggleRoomset(const std::string& roomsetLabel);
+  void toggleRoom(const std::string& roomLabel);
+  void selectAllRooms();
+  void selectNoRooms();
+  void filterRoomOnly(const std::string& roomLabel);
+  // Default types and the default range; roomsets and rooms stay.
+  void clearFilters() override;
+  void resetDefaultFilters();
+  void saveCurrentFilter();
+  void popLastFilter();
+  void applyFilterState(const FilterState& state);
+
+  // Room "label", else "oid", else "N/A"; roomset "label", else "oid".
+  static std::string roomLabelOf(const ObservableRoom& room);
+  static std::string roomsetLabelOf(const ObservableRoomset& roomset);
+
+  std::string toString() const;
+
+ private:
+  using RoomsetPtr = std::shared_ptr<ObservableRoomset>;
+  using RoomPtr = std::shared_ptr<ObservableRoom>;
+  // Built with parentheses: braces around a name would make it the set's first entry.
+  using Names = base::rx::ObservableSet<std::string>;
+
+  FilterState _fromStore() const;
+  void _syncWithFleetStore();
+  static std::vector<std::string> _getSortedRoomLabels(const std::vector<RoomsetPtr>& roomsets);
+  void _setupReaction();
+  void _initializeDefaultDateRange();
+  void _cleanupUnavailableAlertTypes();
+  void setDefaultDateRange(std::chrono::system_clock::time_point start);
+  std::vector<RoomsetPtr> organizationRoomsets() const;
+  std::vector<std::string> defaultTypeNames() const;
+
+  std::shared_ptr<FleetStore> fleet_;
+
+  Names selectedAlertTypes_ = Names("_AlertFilterStore.selectedAlertTypes");
+  Names selectedRoomsets_ = Names("_AlertFilterStore.selectedRoomsets");
+  Names selectedRooms_ = Names("_AlertFilterStore.selectedRooms");
+  Names allRooms_ = Names("_AlertFilterStore.allRooms");
+  Names availableRoomsets_ = Names("_AlertFilterStore.availableRoomsets");
+  Names availableRooms_ = Names("_AlertFilterStore.availableRooms");
+  base::rx::Observable<std::optional<DateRange>> dateRange_{std::nullopt, "_AlertFilterStore.dateRange"};
+  base::rx::Observable<bool> dateRangeFollowsClock_{false, "_AlertFilterStore.dateRangeFollowsClock"};
+  base::rx::Observable<std::optional<std::string>> selectedDateOption_{std::string(kDefaultDateOption),
+                                                                       "_AlertFilterStore.selectedDateOption"};
+  base::rx::ObservableList<FilterState> filterHistory_{"_AlertFilterStore.filterHistory"};
+
+  base::rx::Computed<std::vector<AlertType>> defaultAlertTypes_;
+  base::rx::Computed<bool> areAllTypesSelected_;
+  base::rx::Computed<ulvicore::AlertFilter> currentFilter_;
+
+  std::vector<base::rx::Disposer> reactions_;
+};
+
+// Registers one lazy instance under AlertFilterStore, AlertFilterStoreSwitchInterface and
+// AlertFilterStoreSessionInterface, made with the locator's FleetStore.
+void registerAlertFilterStore(di::ServiceLocator& locator);
+
+}  // namespace ulvi

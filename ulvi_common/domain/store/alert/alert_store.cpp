@@ -1,0 +1,463 @@
+#include "ulvi_common/domain/store/alert/alert_store.h"
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/i18n/local_time.h"
+#include "base/rx/batch.h"
+#include "base/rx/reaction.h"
+#include "base/sys/clock.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/observables/model_time.h"
+#include "ulvi_common/core/models/observables/observable_alert.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/alert/alert_filter_store.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+
+namespace {
+
+Logger& log() { return Logger::instance(); }
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// Milliseconds since 1970 UTC; a local date is read on the process zone, so both generations' records of
+// one event meet whichever way each server wrote its time.
+std::int64_t epochMicros(const wire::DateTime& date) {
+  if (date.utc) return date.micros;
+  return std::chrono::duration_cast<std::chrono::microseconds>(instantOf(date).time_since_epoch()).count();
+}
+std::int64_t epochMillis(const wire::DateTime& date) { return floorDiv(epochMicros(date), 1000); }
+
+// The event an alert reports: its type and its millisecond.
+struct EventKey {
+  int type;
+  std::int64_t millis;
+  bool operator==(const EventKey&) const = default;
+};
+
+struct EventKeyHash {
+  std::size_t operator()(const EventKey& k) const noexcept {
+    return std::hash<std::int64_t>()(k.millis) * 31 + static_cast<std::size_t>(k.type);
+  }
+};
+
+EventKey eventKeyOf(const ObservableAlert& a) {
+  return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
+}
+
+bool crossGeneration(ApiType a, ApiType b) {
+  return (a == ApiType::openAPI && b == ApiType::ulvicore) || (a == ApiType::ulvicore && b == ApiType::openAPI);
+}
+
+// Two alerts with one event key report the same event when nothing they both name differs, and they come
+// from the two server generations (or are one generation's record of one id, an empty id included): two
+// distinct alerts of one server may share a millisecond.
+bool sameEvent(const ObservableAlert& held, const ObservableAlert& incoming) {
+  const auto& ho = held.organizationLabel();
+  const auto& io = incoming.organizationLabel();
+  if (!ho.empty() && !io.empty() && ho != io) return false;
+  const auto& hr = held.room();
+  const auto& ir = incoming.room();
+  if (hr && ir && !hr->empty() && !ir->empty() && *hr != *ir) return false;
+  return crossGeneration(held.apiType(), incoming.apiType()) || held.id() == incoming.id();
+}
+
+// The open-API record S lends its video flags (and its verdict and status where T has none) to T.
+void takeOverDetails(const ObservableAlert& source, ObservableAlert& target) {
+  target.setHasVideo(source.hasVideo());
+  target.setVideoAvailable(source.videoAvailable());
+  if (!target.moderationResult()) target.setModerationResult(source.moderationResult());
+  const auto& status = target.status();
+  if (!status || status->empty() || *status == "Unknown") target.setStatus(source.status());
+}
+
+bool endsWithLabel(const std::string& key, const std::string& label) {
+  const std::string suffix = "|" + label;
+  return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+AlertStore::AlertStore(AlertStoreServices services)
+    : services_(std::move(services)),
+      scheduler_(services_.scheduler ? *services_.scheduler : base::async::Scheduler::current()),
+      filteredAlerts_([this] { return computeFilteredAlerts(); }, "_AlertStore.filteredAlerts"),
+      totalAlertsExpected_([this] { return sumForCurrentOrganization(totalAlertsExpectedBySource_, -1); },
+                           "_AlertStore.totalAlertsExpected"),
+      totalAlertsReceived_([this] { return sumForCurrentOrganization(totalAlertsReceivedBySource_, 0); },
+                           "_AlertStore.totalAlertsReceived"),
+      globalLoadingProgress_(
+          [this] {
+            if (!isLoading_.get()) return 1.0;
+            const auto expected = totalAlertsExpected_.get();
+            if (expected < 1) return 0.0;
+            const auto received = totalAlertsReceived_.get();
+            if (received >= expected) return 1.0;
+            const double r = static_cast<double>(received) / static_cast<double>(expected);
+            if (r >= 0.99) return 1.0;
+            return std::clamp(r, 0.0, 1.0);
+          },
+          "_AlertStore.globalLoadingProgress"),
+      hasError_([this] { return error_.get().has_value(); }, "_AlertStore.hasError") {
+  bucketReaction_ = base::rx::reaction([this] { return filteredAlerts_.get(); },
+                                       [this](const Alerts& filtered) { _recomputeTimeBuckets(filtered); },
+                                       {.name = "_AlertStore.timeBucketsReaction"});
+}
+
+AlertStore::~AlertStore() { *alive_ = false; }
+
+std::string AlertStore::alertKey(const ObservableAlert& alert) {
+  const auto k = eventKeyOf(alert);
+  return std::to_string(k.type) + "_" + std::to_string(k.millis);
+}
+
+// ---- merge ----
+
+void AlertStore::_preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming) {
+  const auto& heldChildren = held.children();
+  if (!heldChildren || heldChildren->empty()) return;
+  const auto& own = incoming.children();
+  if (own && !own->empty()) return;
+  incoming.setChildren(heldChildren);
+  const auto& fallId = incoming.fallId();
+  if (fallId && !fallId->empty()) return;
+  const auto& heldFallId = held.fallId();
+  if (heldFallId && !heldFallId->empty()) incoming.setFallId(heldFallId);
+}
+
+void AlertStore::updateAlertsFromSP(const Alerts& batch) {
+  if (batch.empty()) return;
+  base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
+    Alerts w = alerts_.peek();
+    std::unordered_map<std::string, std::size_t> byId;
+    std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey;
+    byId.reserve(w.size() + batch.size());
+    byKey.reserve(w.size() + batch.size());
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      // An empty id is no identity: such alerts meet only through their event.
+      if (!w[i]->id().empty()) byId[w[i]->id()] = i;
+      byKey[eventKeyOf(*w[i])].push_back(i);
+    }
+    std::unordered_set<std::string> childIds;
+    std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys;
+    for (const auto& held : w) {
+      const auto& children = held->children();
+      if (!children) continue;
+      for (const auto& c : *children) {
+        if (!c->id().empty()) childIds.insert(c->id());
+        childKeys[eventKeyOf(*c)].push_back(c.get());
+      }
+    }
+    auto unindexKey = [&](const EventKey& key, std::size_t pos) {
+      auto it = byKey.find(key);
+      if (it == byKey.end()) return;
+      auto& v = it->second;
+      v.erase(std::remove(v.begin(), v.end(), pos), v.end());
+    };
+    auto unindexId = [&](const std::string& id, std::size_t pos) {
+      auto it = byId.find(id);
+      if (it != byId.end() && it->second == pos) byId.erase(it);
+    };
+
+    for (const auto& a : batch) {
+      if (!a) continue;
+      const EventKey key = eventKeyOf(*a);
+      const std::string& id = a->id();
+      if (auto it = id.empty() ? byId.end() : byId.find(id); it != byId.end()) {
+        const std::size_t i = it->second;
+        auto held = w[i];
+        if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
+        _preserveChildrenGrouping(*held, *a);
+        w[i] = a;
+        unindexKey(eventKeyOf(*held), i);
+        byKey[key].push_back(i);
+        continue;
+      }
+      // The latest held record of the same event.
+      std::optional<std::size_t> match;
+      if (auto it = byKey.find(key); it != byKey.end())
+        for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
+          if (sameEvent(*w[*p], *a)) {
+            match = *p;
+            break;
+          }
+      if (!match) {
+        bool shownInGroup = !id.empty() && childIds.count(id);
+        if (!shownInGroup)
+          if (auto it = childKeys.find(key); it != childKeys.end())
+            for (const auto* c : it->second)
+              if (sameEvent(*c, *a)) {
+                shownInGroup = true;
+                break;
+              }
+        if (shownInGroup) continue;
+        w.push_back(a);
+        if (!id.empty()) byId[id] = w.size() - 1;
+        byKey[key].push_back(w.size() - 1);
+        continue;
+      }
+      const std::size_t k = *match;
+      auto held = w[k];
+      if (a->apiType() == ApiType::openAPI && held->apiType() == ApiType::ulvicore) {
+        takeOverDetails(*a, *held);
+        continue;
+      }
+      if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
+      _preserveChildrenGrouping(*held, *a);
+      w[k] = a;
+      unindexId(held->id(), k);
+      if (!id.empty()) byId[id] = k;
+    }
+
+    // Dates read once each: a local date costs a zone conversion.
+    std::vector<std::pair<std::int64_t, AlertPtr>> dated;
+    dated.reserve(w.size());
+    for (auto& a : w) dated.emplace_back(epochMicros(a->date()), std::move(a));
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    w.clear();
+    for (auto& [t, a] : dated) w.push_back(std::move(a));
+    alerts_.replaceAll(std::move(w));
+  });
+  _debouncedSyncFilters();
+  if (!roomAlerts_.peek().empty()) getRoomAlerts();
+}
+
+// ---- views ----
+
+std::optional<std::string> AlertStore::currentOrganizationLabel() const {
+  auto org = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
+  if (!org) return std::nullopt;
+  return org->organizationLabel();
+}
+
+AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
+  const auto& all = alerts_.items();
+  if (all.empty()) return {};
+  auto org = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
+  std::optional<std::string> orgLabel;
+  std::unordered_set<std::string> ids, names;
+  if (org) {
+    orgLabel = org->organizationLabel();
+    if (auto roomsets = org->roomSets())
+      for (const auto& rs : *roomsets) {
+        ids.insert(rs->oid());
+        if (auto r = rs->roomsetOid()) ids.insert(*r);
+        if (auto l = rs->label()) names.insert(*l);
+      }
+  }
+  if (!services_.filters) return {};
+  const auto& filters = *services_.filters;
+  const auto& types = filters.selectedAlertTypes();
+  const auto& roomsets = filters.selectedRoomsets();
+  const auto& rooms = filters.selectedRooms();
+  if (types.empty() || roomsets.empty() || rooms.empty()) return {};
+  const auto range = filters.dateRange();
+  std::optional<std::chrono::system_clock::time_point> from, to;
+  if (range) {
+    from = range->start;
+    to = range->end;
+  }
+
+  Alerts out;
+  for (const auto& a : all) {
+    if (orgLabel && a->organizationLabel() != *orgLabel) continue;
+    if (org) {
+      const auto& rsOid = a->roomsetOid();
+      const auto& rsName = a->roomset();
+      if (!rsOid.empty()) {
+        if (!ids.count(rsOid) && (rsName.empty() || !names.count(rsName))) continue;
+      } else if (!rsName.empty() && !names.count(rsName)) {
+        continue;
+      }
+    }
+    if (range) {
+      const auto t = instantOf(a->date());
+      if (t < *from || t > *to) continue;
+    }
+    if (!types.contains(std::string(a->type().name()))) continue;
+    if (!roomsets.contains(a->roomset())) continue;
+    const auto& room = a->room();
+    if (!room || !rooms.contains(*room)) continue;
+    if (!a->isListableType() || !a->isVisibleInEventList()) continue;
+    out.push_back(a);
+  }
+  return out;
+}
+
+void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
+  base::rx::action("_AlertStore._recomputeTimeBuckets", [&] {
+    const auto& tz = services_.timeZone;
+    const auto now = base::sys::Clock::current().now();
+    const auto today = base::i18n::localMidnight(now, tz);
+    auto daysBefore = [&](int n) { return base::i18n::localMidnight(base::i18n::addLocalDays(today, -n, tz), tz); };
+    const auto yesterday = daysBefore(1);
+    const auto start7 = daysBefore(7);
+    const auto start30 = daysBefore(30);
+    Alerts t, y, l7, l30, older;
+    for (const auto& a : filtered) {
+      const auto at = instantOf(a->date());
+      if (at >= today)
+        t.push_back(a);
+      else if (at >= yesterday)
+        y.push_back(a);
+      else if (at >= start7)
+        l7.push_back(a);
+      else if (at >= start30)
+        l30.push_back(a);
+      else
+        older.push_back(a);
+    }
+    todayEvents_.set(std::move(t));
+    yesterdayEvents_.set(std::move(y));
+    last7DaysEvents_.set(std::move(l7));
+    last30DaysEvents_.set(std::move(l30));
+    olderEvents_.set(std::move(older));
+  });
+}
+
+void AlertStore::toggleRoomAlertsLoading(bool loading) {
+  base::rx::action("_AlertStore.toggleRoomAlertsLoading", [&] { isLoadingRoomAlerts_.set(loading); });
+}
+
+void AlertStore::getRoomAlerts() {
+  base::rx::action("_AlertStore.getRoomAlerts", [&] {
+    log().syncer("xxxxx getRoomAlerts() xxxxx");
+    toggleRoomAlertsLoading(true);
+    try {
+      roomAlerts_.clear();
+      roomAlerts_.replaceAll(filteredAlerts_.get());
+      log().syncer("xxxxx roomAlerts length: " + std::to_string(roomAlerts_.peek().size()));
+    } catch (const std::exception& e) {
+      log().syncerError("xxxxx getRoomAlerts error", LogError(e));
+      error_.set(std::string(e.what()));
+    }
+    toggleRoomAlertsLoading(false);
+  });
+}
+
+// ---- clearing ----
+
+void AlertStore::clearAlerts() {
+  base::rx::action("_AlertStore.clearAlerts", [&] {
+    alerts_.clear();
+    roomAlerts_.clear();
+    log().syncer("debugMC All alerts cleared");
+  });
+  _debouncedSyncFilters();
+}
+
+void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel) {
+  base::rx::action("_AlertStore.clearAlertsForOrganization", [&] {
+    auto ofOrg = [&](const AlertPtr& a) { return a->organizationLabel() == organizationLabel; };
+    alerts_.removeWhere(ofOrg);
+    roomAlerts_.removeWhere(ofOrg);
+    log().syncer("debugMC Alerts cleared for organization: " + organizationLabel);
+  });
+  _debouncedSyncFilters();
+}
+
+void AlertStore::deleteAll() {
+  base::rx::action("_AlertStore.deleteAll", [&] {
+    alerts_.clear();
+    roomAlerts_.clear();
+  });
+}
+
+void AlertStore::loadMore() {
+  base::rx::action("_AlertStore.loadMore",
+                   [&] { log().syncer("xxxxx loadMore() - all data already loaded by syncer xxxxx"); });
+}
+
+void AlertStore::_debouncedSyncFilters() {
+  filterSyncTimer_.cancel();
+  std::weak_ptr<bool> alive = alive_;
+  filterSyncTimer_ = scheduler_.after(kFilterSyncDelay, [this, alive] {
+    if (alive.expired() || !*alive.lock()) return;
+    if (services_.filters) services_.filters->syncWithAlertsAndFleet(alerts_);
+  });
+}
+
+// ---- text form ----
+
+std::string AlertStore::toString() const {
+  return base::rx::untracked([&] {
+    std::ostringstream out;
+    auto b = [](bool v) { return v ? "true" : "false"; };
+    auto text = [](const std::optional<std::string>& v) { return v.value_or("null"); };
+    auto map = [](const base::rx::ObservableMap<std::string, std::int64_t>& m) {
+      std::string s = "{";
+      bool first = true;
+      for (const auto& [k, v] : m.peek()) {
+        if (!first) s += ", ";
+        s += k + ": " + std::to_string(v);
+        first = false;
+      }
+      return s + "}";
+    };
+    out << "alerts: " << alerts_.peek().size() << "\n"
+        << "roomAlerts: " << roomAlerts_.peek().size() << "\n"
+        << "isLoading: " << b(isLoading_.peek()) << "\n"
+        << "isLoadingRoomAlerts: " << b(isLoadingRoomAlerts_.peek()) << "\n"
+        << "isStarting: " << b(isStarting_.peek()) << "\n"
+        << "isLoadingMore: " << b(isLoadingMore_.peek()) << "\n"
+        << "loadingProgress: " << loadingProgress_.peek() << "\n"
+        << "ignoredBedExitCount: " << ignoredBedExitCount_.peek() << "\n"
+        << "forceLoadAllEvents: " << b(forceLoadAllEvents_.peek()) << "\n"
+        << "totalAlertsExpectedBySource: " << map(totalAlertsExpectedBySource_) << "\n"
+        << "totalAlertsReceivedBySource: " << map(totalAlertsReceivedBySource_) << "\n"
+        << "compactModeEnabled: " << b(compactModeEnabled_.peek()) << "\n"
+        << "compactSkippedCount: " << compactSkippedCount_.peek() << "\n"
+        << "compactReason: " << text(compactReason_.peek()) << "\n"
+        << "forceFullSync: " << b(forceFullSync_.peek()) << "\n"
+        << "currentPage: " << currentPage_.peek() << "\n"
+        << "hasMoreData: " << b(hasMoreData_.peek()) << "\n"
+        << "error: " << text(error_.peek()) << "\n"
+        << "selectedRoom: null\n"
+        << "todayEvents: " << todayEvents_.peek().size() << "\n"
+        << "yesterdayEvents: " << yesterdayEvents_.peek().size() << "\n"
+        << "last7DaysEvents: " << last7DaysEvents_.peek().size() << "\n"
+        << "last30DaysEvents: " << last30DaysEvents_.peek().size() << "\n"
+        << "olderEvents: " << olderEvents_.peek().size() << "\n"
+        << "filteredAlerts: " << filteredAlerts_.get().size() << "\n"
+        << "totalAlertsExpected: " << totalAlertsExpected_.get() << "\n"
+        << "totalAlertsReceived: " << totalAlertsReceived_.get() << "\n"
+        << "globalLoadingProgress: " << globalLoadingProgress_.get() << "\n"
+        << "hasError: " << b(hasError_.get());
+    return out.str();
+  });
+}
+
+std::int64_t AlertStore::sumForCurrentOrganization(const base::rx::ObservableMap<std::string, std::int64_t>& totals,
+                                                   std::int64_t whenEmpty) const {
+  const auto label = currentOrganizationLabel();
+  if (!label || totals.empty()) return whenEmpty;
+  std::int64_t sum = 0;
+  for (const auto& [key, value] : totals)
+    if (endsWithLabel(key, *label)) sum += value;
+  return sum;
+}
+
+void registerAlertStore(di::ServiceLocator& locator) {
+  di::ServiceLocator* l = &locator;
+  locator.registerLazySingleton<AlertStore>([l] {
+    AlertStoreServices s;
+    s.filters = l->get<AlertFilterStore>();
+    s.fleet = l->get<FleetStore>();
+    s.locator = l;
+    return std::make_shared<AlertStore>(std::move(s));
+  });
+  locator.registerLazySingleton<AlertStoreSwitchInterface>([l] { return l->get<AlertStore>(); });
+  locator.registerLazySingleton<AlertStoreSessionInterface>([l] { return l->get<AlertStore>(); });
+}
+
+}  // namespace ulvi

@@ -15,6 +15,7 @@
 #include "ulvi_common/core/extensions/user_colors.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/dropdown_button.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
@@ -50,6 +51,26 @@ std::unique_ptr<Gtk::Widget> page(bool& switchOn, std::vector<std::unique_ptr<Gt
   buttons->pack_start(*karvoTextButton("galleryTextButton", "auth.login.button.forgot_password", [] {}),
                       Gtk::PACK_SHRINK);
   column->pack_start(*buttons, Gtk::PACK_SHRINK);
+
+  // The two drop-downs (closed; their lists open on a click).
+  auto* dropdowns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  CommonDropdownOptions rooms;
+  rooms.items = {"101", "102", "103"};
+  rooms.isSelected = [](const std::string& item) { return item == "102"; };
+  rooms.onSelect = [](const std::string&) {};
+  rooms.label = "101, 102";
+  rooms.multiSelect = rooms.showSelectAllNone = rooms.showBorder = true;
+  dropdowns->pack_start(asWidget(*commonDropdownButton("galleryDropdown", std::move(rooms))), Gtk::PACK_SHRINK);
+  OrganizationDropdownOptions orgs;
+  orgs.organizations = [] {
+    return std::vector<OrganizationChoice>{{"1", {"Residence Alpha", "alpha"}, "nursing_home", true},
+                                           {"2", {std::nullopt, "beta"}, "hospital", false}};
+  };
+  orgs.label = "Residence Alpha";
+  orgs.showSearch = true;
+  dropdowns->pack_start(asWidget(*organizationDropdownButton("galleryOrganizationDropdown", std::move(orgs))),
+                        Gtk::PACK_SHRINK);
+  column->pack_start(*dropdowns, Gtk::PACK_SHRINK);
 
   auto* switches = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   CustomSwitcher* on = nullptr;

@@ -13,6 +13,7 @@ namespace ulvi {
 struct OrganizationNames {
   std::optional<std::string> erpCustomerName;  // empty counts as none
   std::string organizationLabel;
+  bool operator==(const OrganizationNames&) const = default;
 };
 
 // The title of a row: the customer name, else the label.

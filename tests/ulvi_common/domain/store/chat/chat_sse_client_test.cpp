@@ -13,6 +13,7 @@
 #include "base/sys/environment.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
+#include "tests/ulvi_common/domain/store/chat/chat_fakes.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/utils/logger.h"
@@ -43,7 +44,7 @@ class ChatSSEClientTest : public ::testing::Test {
     server.stream("GET", "/api/chat/sse/*",
                   [this](const RecordedRequest&, std::shared_ptr<ServerStream> s) { serverStream = std::move(s); });
     ChatSSEClient::Options options;
-    options.http = std::make_shared<api::HttpClientWithTimeout>(loopbackSoup());
+    options.http = std::make_shared<CountingHttp>(std::make_shared<api::HttpClientWithTimeout>(loopbackSoup()), sent);
     client = ChatSSEClient::create(
         server.baseUrl(), [] { return std::string("user-jwt"); }, options);
     subscription = client->events().listen([this](const ChatSSEEvent& e) { events.push_back(e); },
@@ -80,6 +81,8 @@ class ChatSSEClientTest : public ::testing::Test {
   ScopedLogger scopedLogger{logger};
   sse::ScopedSseHttpClient sseHttp{[] { return loopbackSoup(); }};
   FakeServer server;
+  // Token requests as the client sends them.
+  std::vector<std::string> sent;
   std::shared_ptr<ServerStream> serverStream;
   std::shared_ptr<ChatSSEClient> client;
   std::vector<ChatSSEEvent> events;
@@ -123,7 +126,7 @@ TEST_F(ChatSSEClientTest, RetriesAfterThreeSecondsTimesTheAttemptThenGivesUp) {
   for (int attempt = 1; attempt <= ChatSSEClient::kMaxReconnectAttempts; ++attempt) {
     manual.advance(base::async::Millis(3000 * attempt - 1));
     manual.runUntilIdle();
-    ASSERT_EQ(tokenRequests(), static_cast<std::size_t>(attempt)) << "too early before retry " << attempt;
+    ASSERT_EQ(sent.size(), static_cast<std::size_t>(attempt)) << "too early before retry " << attempt;
     manual.advance(1ms);
     settle([&] { return tokenRequests() == static_cast<std::size_t>(attempt + 1) && client->retryCount() > attempt; });
     if (attempt < ChatSSEClient::kMaxReconnectAttempts) {

@@ -15,6 +15,7 @@
 #include "base/rx/batch.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
+#include "tests/ulvi_common/domain/store/chat/chat_fakes.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/data/network/apis/chat/chat_api_service.h"
@@ -54,7 +55,8 @@ class ChatStoreTest : public ::testing::Test {
     chat::ChatApiServiceConfig config;
     config.baseUrl = server.baseUrl();
     config.token = [] { return std::string("jwt"); };
-    config.http = std::make_shared<api::HttpClientWithTimeout>(loopbackSoup());
+    config.http =
+        std::make_shared<chat::test::CountingHttp>(std::make_shared<api::HttpClientWithTimeout>(loopbackSoup()), sent);
     api = std::make_shared<chat::ChatApiService>(config);
 
     ChatStore::Options options;
@@ -64,7 +66,8 @@ class ChatStoreTest : public ::testing::Test {
     };
     options.makeStream = [this](std::string baseUrl, std::function<std::string()> token) {
       chat::ChatSSEClient::Options o;
-      o.http = std::make_shared<api::HttpClientWithTimeout>(loopbackSoup());
+      o.http = std::make_shared<chat::test::CountingHttp>(std::make_shared<api::HttpClientWithTimeout>(loopbackSoup()),
+                                                          sent);
       streams.push_back(chat::ChatSSEClient::create(std::move(baseUrl), std::move(token), o));
       return streams.back();
     };
@@ -82,13 +85,11 @@ class ChatStoreTest : public ::testing::Test {
     }));
     task.get();
   }
-  void settle() {
-    tevra::test::pumpGlib(
-        [&] {
-          manual.runUntilIdle();
-          return false;
-        },
-        200ms);
+  void pumpUntil(const std::function<bool()>& done) {
+    ASSERT_TRUE(tevra::test::pumpGlib([&] {
+      manual.runUntilIdle();
+      return done();
+    }));
   }
 
   base::async::ManualScheduler manual;
@@ -97,6 +98,7 @@ class ChatStoreTest : public ::testing::Test {
   FakeServer server;
   base::rx::Observable<std::optional<std::string>> identity{std::string("user-a")};
   std::vector<std::string> tracked;
+  std::vector<std::string> sent;
   std::vector<std::shared_ptr<chat::ChatSSEClient>> streams;
   std::shared_ptr<chat::ChatApiService> api;
   std::unique_ptr<ChatStore> store;
@@ -172,6 +174,8 @@ TEST_F(ChatStoreTest, TypingFlagsClearAfterFiveSecondsOfQuiet) {
 
 TEST_F(ChatStoreTest, ALogoutClearsTheChatStopsItsTimersAndDropsLateAnswers) {
   run(store->loadConversations());
+  // The stream's first attempt was refused: its retry waits.
+  pumpUntil([&] { return streams.back()->retryCount() == 1; });
   store->handleSSEEvent(event("chat:typing", R"({"senderType":"agent","conversationId":"c1"})"));
   store->toggleChat();
   ASSERT_FALSE(store->seenMessageIds().empty());
@@ -183,12 +187,11 @@ TEST_F(ChatStoreTest, ALogoutClearsTheChatStopsItsTimersAndDropsLateAnswers) {
   EXPECT_FALSE(store->activeConversation());
   EXPECT_FALSE(store->isAgentTyping());
   EXPECT_TRUE(streams.back()->isDisposed());
-  settle();  // what was already on the wire lands
-  server.clearRequests();
+  // No poll or reconnection is left to run.
+  const std::size_t sentBefore = sent.size();
   manual.advance(120s);
-  settle();
-  EXPECT_TRUE(server.requestsTo("/api/chat/conversations/c1/messages").empty()) << "the poll is cancelled";
-  EXPECT_TRUE(server.requestsTo("/api/chat/sseurl").empty()) << "the stream is gone";
+  manual.runUntilIdle();
+  EXPECT_EQ(sent.size(), sentBefore);
 
   // A load the previous user started lands after the change of user: its answer is dropped.
   auto late = store->loadConversations();

@@ -36,6 +36,16 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// Length as the server's clients count it: UTF-16 code units.
+std::size_t utf16Length(const std::string& text) {
+  std::size_t units = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) == 0x80) continue;
+    units += c >= 0xF0 ? 2 : 1;
+  }
+  return units;
+}
+
 std::optional<std::string> textAt(const Json& data, const char* key) {
   auto it = data.find(key);
   if (it == data.end() || !it->is_string()) return std::nullopt;
@@ -257,7 +267,7 @@ base::async::Task<void> ChatStore::sendMessage(std::string text) {
   const auto active = activeConversation_.peek();
   const std::string content = trimmed(text);
   if (!active || content.empty()) co_return;
-  track("chatbot_send_message", "conversation=" + active->id + " len=" + std::to_string(content.size()));
+  track("chatbot_send_message", "conversation=" + active->id + " len=" + std::to_string(utf16Length(content)));
   act("sendMessage", [&] {
     isSending_.set(true);
     error_.set(std::nullopt);

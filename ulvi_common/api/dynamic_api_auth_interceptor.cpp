@@ -5,12 +5,10 @@
 
 #include "base/json/json.h"
 #include "base/net/url.h"
-#include "ulvi_common/api/admin_session_interface.h"
+#include "ulvi_common/api/admin_organization.h"
 #include "ulvi_common/api/error_body_log.h"
 #include "ulvi_common/api/jwt_401_cache.h"
 #include "ulvi_common/constants/build_config.h"
-#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/network_metrics_service.h"
@@ -110,21 +108,6 @@ DynamicApiAuthInterceptor::Choice DynamicApiAuthInterceptor::chooseJwt(const Tar
   return {std::nullopt, "kiosk"};
 }
 
-std::optional<std::string> DynamicApiAuthInterceptor::adminOrganization() {
-  auto& locator = di::ServiceLocator::current();
-  if (!locator.isRegistered<AdminSessionInterface>() || !locator.isRegistered<CurrentOrganizationInterface>()) {
-    return std::nullopt;
-  }
-  const auto session = locator.get<AdminSessionInterface>();
-  if (!session || !session->isKarvoAdmin()) return std::nullopt;
-  const auto fleet = locator.get<CurrentOrganizationInterface>();
-  const auto organization = fleet ? fleet->currentOrganization() : nullptr;
-  if (!organization) return std::nullopt;
-  const std::string label = organization->organizationLabel();
-  if (label.empty() || label == session->userOrgLabel()) return std::nullopt;
-  return label;
-}
-
 base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Chain chain) {
   Logger& log = Logger::instance();
   rest::Request request = chain.request();
@@ -159,7 +142,7 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   } else if (target.anonymous) {
     request.headers.remove("Authorization");
   }
-  if (auto org = adminOrganization()) request.headers.set("X-Karvo-Admin-Org", *org);
+  if (auto org = adminOrganizationLabel()) request.headers.set("X-Karvo-Admin-Org", *org);
 
   std::optional<std::int64_t> requestLength;
   if (request.body) requestLength = characterCount(request.body->content());

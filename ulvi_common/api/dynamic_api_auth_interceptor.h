@@ -61,10 +61,6 @@ class DynamicApiAuthInterceptor final : public rest::Interceptor {
     std::string source;  // "none", "user", "pellam", "kiosk"
   };
   Choice chooseJwt(const Target& target, rest::JwtChoice named) const;
-  // "X-Karvo-Admin-Org": the current organization's label when a maker administrator works in it and it is
-  // not their own organization.
-  static std::optional<std::string> adminOrganization();
-
   Jwt401Cache& blockList() const;
 
   std::shared_ptr<TokenStore> tokenStore_;

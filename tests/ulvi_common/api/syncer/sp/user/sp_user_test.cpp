@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "base/sys/clock.h"
 #include "tests/ulvi_common/api/syncer/sp/user/user_sync_fixture.h"
 
 namespace ulvi::syncer::test {
@@ -168,6 +169,46 @@ TEST_F(UserSyncTest, FullSyncMergesIntoTheHeldRecordsRetriesWithoutDuplicatesAnd
   EXPECT_FALSE(channels->isLoading());
   EXPECT_EQ(users->users().size(), 2u);
   EXPECT_EQ(users->users()[0], heldCarla);
+}
+
+TEST_F(UserSyncTest, RecentSyncTakesWhatWasCreatedOrActiveInTheLastSevenDays) {
+  base::sys::FakeClock clock;  // 2026-01-01T00:00:00Z
+  base::sys::ScopedClock scopedClock{clock};
+  serveCore(server, coreUsers("carla@acme.example"), coreChannels("Night phone"));
+  makeCurrent(addOrganization("acme", true));
+  broker = make(brokerUrl);
+  settle();
+  ASSERT_EQ(users->users().size(), 2u);
+  const auto eva = users->users()[1];
+
+  server.route("GET", "/broker/user",
+               Reply::json(envelope(Json::parse(R"([
+    {"oid": "c1", "username": "carla.m@acme.example", "organizationLabel": "acme",
+     "createdAt": "2025-12-01T00:00:00Z", "lastActionAt": "2025-12-30T00:00:00Z"},
+    {"oid": "r1", "username": "active@acme.example", "organizationLabel": "acme",
+     "createdAt": "2025-12-01T00:00:00Z", "lastActionAt": "2025-12-30T00:00:00Z"},
+    {"oid": "r2", "username": "undated@acme.example", "organizationLabel": "acme",
+     "createdAt": "2025-12-01T00:00:00Z"},
+    {"oid": "r3", "username": "idle@acme.example", "organizationLabel": "acme",
+     "createdAt": "2025-12-01T00:00:00Z", "lastActionAt": "2025-12-02T00:00:00Z"}
+  ])"))
+                               .dump()));
+  server.route("GET", "/broker/org_notifications/acme",
+               Reply::json(envelope(Json::parse(R"([
+    {"id": "00000000-0000-4000-8000-000000000001", "label": "Old", "createdAt": "2025-12-01T00:00:00Z"},
+    {"id": "00000000-0000-4000-8000-000000000002", "label": "New", "createdAt": "2025-12-31T00:00:00Z"}
+  ])"))
+                               .dump()));
+  scheduler_.advance(SPUserAndNotificationChannel::kRecentSyncPeriod);
+  pumpUntil([&] { return loggedLines("UlviCore recent fetch completed") == 1; });
+  scheduler_.runUntilIdle();
+
+  EXPECT_EQ(namesOf(*users), (std::set<std::string>{"carla.m@acme.example", "eva@acme.example", "active@acme.example",
+                                                    "undated@acme.example"}));
+  EXPECT_EQ(users->users()[1], eva);  // kept in place; Carla replaced in hers
+  EXPECT_EQ(users->users()[0]->username(), "carla.m@acme.example");
+  ASSERT_EQ(channels->observableNotificationChannels().size(), 2u);
+  EXPECT_EQ(channels->observableNotificationChannels()[1]->label(), "New");
 }
 
 TEST_F(UserSyncTest, ASwitchToAnOrganizationNoInstanceServesLeavesTheStoresIdle) {

@@ -124,8 +124,9 @@ void UserSyncTest::pumpUntil(const std::function<bool()>& done) {
 
 void UserSyncTest::settle() {
   pumpUntil([&] {
-    return loggedLines("[FULL_SYNC] Starting full sync") ==
-           loggedLines(" fetch completed: ") + loggedLines("Error processing source");
+    return loggedLines("[FULL_SYNC] Starting full sync") == loggedLines("UlviCore fetch completed: ") +
+                                                                loggedLines("OpenAPI fetch completed: ") +
+                                                                loggedLines("Error processing source");
   });
 }
 

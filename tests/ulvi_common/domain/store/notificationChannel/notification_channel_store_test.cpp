@@ -11,8 +11,10 @@
 #include "ulvi_common/api/syncer/sync_manager.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/usecase/notificationChannel/delete_notification_channel_use_case_interface.h"
+#include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi::test {
 namespace {
@@ -34,6 +36,12 @@ struct Deleter final : DeleteNotificationChannelUseCaseInterface {
   }
 };
 
+std::vector<std::string> labels(const std::vector<ChannelPtr>& channels) {
+  std::vector<std::string> out;
+  for (const auto& c : channels) out.push_back(c->label());
+  return out;
+}
+
 class NotificationChannelStoreTest : public ::testing::Test {
  protected:
   NotificationChannelStoreTest() {
@@ -48,9 +56,9 @@ class NotificationChannelStoreTest : public ::testing::Test {
     fleet->current.set(organization);
   }
 
-  static ChannelPtr channel(Json map) {
+  static ChannelPtr channel(Json map, const std::string& source = "https://broker.test") {
     auto c = std::make_shared<ObservableNotificationChannel>();
-    c->updateSourceDTONotificationChannel("https://broker.test", map);
+    c->updateSourceDTONotificationChannel(source, map);
     return c;
   }
 
@@ -96,6 +104,40 @@ TEST_F(NotificationChannelStoreTest, RecentChannelsReplaceOnlyByComputedId) {
   const auto noIdAgain = channel({{"label", "Same"}});
   store->updateRecentNotificationChannelsFromSP({aAgain, b, noIdAgain});
   EXPECT_EQ(store->observableNotificationChannels().toVector(), (std::vector<ChannelPtr>{aAgain, noId, b, noIdAgain}));
+}
+
+TEST_F(NotificationChannelStoreTest, TheFilteredListShowsTheOrganizationsIdentifiedChannelsOnItsServer) {
+  SourceKeys::setOverride(SourceKeys{"https://open.test", "https://broker.test", "https://logistic.test", true});
+  fleet->current.get()->SourceDTO_ErpData().set("https://broker.test", ulvicore::Organization{.readyToMigrate = true});
+  ASSERT_EQ(fleet->current.get()->apiInstanceUrl(), "https://broker.test");
+  // Core-server channels: their identifiers have the UUID shape.
+  auto acme = [](const char* id, const char* label) {
+    Json map = {{"label", label}, {"organizationLabel", "acme"}};
+    if (*id) map["id"] = std::string("00000000-0000-4000-8000-00000000000") + id;
+    return map;
+  };
+  const auto beta = channel(acme("b", "beta"));
+  const auto alpha = channel(acme("a", "Alpha"));
+  const auto gamma = channel(acme("c", "gamma"));
+  store->updateRecentNotificationChannelsFromSP({
+      beta, alpha, gamma, channel(acme("", "Alpha ghost")),  // no identifier
+      channel({{"id", "00000000-0000-4000-8000-00000000000f"},
+               {"label", "Alpha"},
+               {"organizationLabel", "other"}}),              // another organization
+      channel(acme("e", "Alpha open"), "https://open.test"),  // the other server's record
+  });
+
+  EXPECT_EQ(store->filteredNotifications(), (std::vector<ChannelPtr>{alpha, beta, gamma}))
+      << testing::PrintToString(labels(store->filteredNotifications()));
+  store->setSearchQuery("AL");
+  EXPECT_EQ(store->filteredNotifications(), std::vector<ChannelPtr>{alpha})
+      << testing::PrintToString(labels(store->filteredNotifications()));
+  store->setSearchQuery("nobody");
+  EXPECT_TRUE(store->filteredNotifications().empty());
+  store->switchContext();
+  EXPECT_EQ(store->searchQuery(), "");
+  EXPECT_TRUE(store->observableNotificationChannels().empty());
+  SourceKeys::setOverride(std::nullopt);
 }
 
 TEST_F(NotificationChannelStoreTest, ClearingEmptiesListLoadingAndErrorUnlessTheOrganizationIsSyncing) {

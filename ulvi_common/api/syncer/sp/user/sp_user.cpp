@@ -404,8 +404,13 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   std::exception_ptr failure;
   try {
     const auto engine = coreEngine(*organization);
-    if (engine && *engine) co_await fetchCore(fetched, std::nullopt);
-    if (engine && !*engine) co_await fetchOpenApi(fetched, std::nullopt);
+    if (engine && *engine) {
+      auto fetch = fetchCore(std::nullopt);
+      fetched = co_await std::move(fetch);
+    } else if (engine) {
+      auto fetch = fetchOpenApi(std::nullopt);
+      fetched = co_await std::move(fetch);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -476,8 +481,13 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   std::exception_ptr failure;
   try {
     const auto engine = coreEngine(*organization);
-    if (engine && *engine) co_await fetchCore(fetched, since);
-    if (engine && !*engine) co_await fetchOpenApi(fetched, since);
+    if (engine && *engine) {
+      auto fetch = fetchCore(since);
+      fetched = co_await std::move(fetch);
+    } else if (engine) {
+      auto fetch = fetchOpenApi(since);
+      fetched = co_await std::move(fetch);
+    }
   } catch (...) {
     failure = std::current_exception();
   }
@@ -501,8 +511,10 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
 
 // ---- fetch engines ----
 
-base::async::Task<void> SPUserAndNotificationChannel::fetchCore(Fetched& out, std::optional<wire::DateTime> since) {
+base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationChannel::fetchCore(
+    std::optional<wire::DateTime> since) {
   auto keep = shared_from_this();
+  Fetched out;
   const auto client = std::get<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(api().client);
   const std::string prefix = since ? "UlviCore recent fetch" : "UlviCore fetch";
   for (int k = 1;; ++k) {
@@ -554,21 +566,20 @@ base::async::Task<void> SPUserAndNotificationChannel::fetchCore(Fetched& out, st
       setSp_last(base::sys::Clock::current().now());
       log().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
                    std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
-      co_return;
+      co_return out;
     } catch (...) {
       failure = std::current_exception();
     }
     log().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
-    if (k >= kAttempts) {
-      out.clear();
-      std::rethrow_exception(failure);
-    }
+    if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
   }
 }
 
-base::async::Task<void> SPUserAndNotificationChannel::fetchOpenApi(Fetched& out, std::optional<wire::DateTime> since) {
+base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationChannel::fetchOpenApi(
+    std::optional<wire::DateTime> since) {
   auto keep = shared_from_this();
+  Fetched out;
   const auto client = std::get<std::shared_ptr<ulvi_api::Swagger>>(api().client);
   const std::string prefix = since ? "OpenAPI recent fetch" : "OpenAPI fetch";
   for (int k = 1;; ++k) {
@@ -599,15 +610,12 @@ base::async::Task<void> SPUserAndNotificationChannel::fetchOpenApi(Fetched& out,
       setSp_last(base::sys::Clock::current().now());
       log().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
                    std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
-      co_return;
+      co_return out;
     } catch (...) {
       failure = std::current_exception();
     }
     log().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
-    if (k >= kAttempts) {
-      out.clear();
-      std::rethrow_exception(failure);
-    }
+    if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
   }
 }

@@ -136,8 +136,9 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   std::optional<std::string> firstTokenUserOrganization() const;
   // The engine rule: true for the core-server engine, false for the open API one, none for no engine.
   std::optional<bool> coreEngine(const ObservableOrganization& organization) const;
-  base::async::Task<void> fetchCore(Fetched& out, std::optional<wire::DateTime> since);
-  base::async::Task<void> fetchOpenApi(Fetched& out, std::optional<wire::DateTime> since);
+  // What the last attempt fetched; the last attempt's error when all failed.
+  base::async::Task<Fetched> fetchCore(std::optional<wire::DateTime> since);
+  base::async::Task<Fetched> fetchOpenApi(std::optional<wire::DateTime> since);
   bool isAccessible(const ObservableUlviUser& user);
   std::string kindText() const;
   ULVIUserStore& userList();

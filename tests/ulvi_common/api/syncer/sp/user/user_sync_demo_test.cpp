@@ -1,5 +1,6 @@
 // The user and channel syncer against the demonstration server: one full sync of a core-served organization
-// through the real API clients fills both stores with the fixture's users, invitations and channels.
+// through the real API clients fills both stores with the fixture's users, invitations and channels, and the
+// user store's own invitation refresh asks every server.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -127,6 +128,23 @@ TEST_F(UserSyncDemoTest, OneFullSyncFillsBothStoresWithTheFixture) {
   EXPECT_EQ(users->users().size(), expectedUsers.size());
   EXPECT_EQ(users->error(), std::nullopt);
   EXPECT_EQ(channels->loadingProgress(), 1.0);
+
+  // Every server asked for the invitations: the broker answers, the others refuse (no login there) or hold
+  // none, and what the broker sent is merged all the same.
+  ULVIUserStoreServices fresh;
+  fresh.session = [] { return std::make_shared<UserSyncSession>(); };
+  fresh.fleet = [this] { return fleet; };
+  fresh.apiService = [this] { return apiService; };
+  ULVIUserStore invitationsOnly(fresh);
+  auto refresh = invitationsOnly.refreshInvitations();
+  ASSERT_TRUE(tevra::test::pumpGlib([&] {
+    scheduler_.runUntilIdle();
+    return refresh.isReady();
+  }));
+  refresh.get();
+  std::set<std::string> refreshed;
+  for (const auto& invitation : invitationsOnly.invitations()) refreshed.insert(invitation->id());
+  EXPECT_EQ(refreshed, expectedInvitations);
 }
 
 }  // namespace

@@ -290,6 +290,37 @@ void NotificationChannelStore::deleteNotification(std::optional<std::string> id)
   });
 }
 
+std::string NotificationChannelStore::toString() const {
+  auto list = [](const std::vector<ChannelPtr>& channels) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < channels.size(); ++i) out += (i ? ", " : "") + channels[i]->label();
+    return out + "]";
+  };
+  auto text = [](const std::optional<std::string>& v) { return v ? *v : std::string("null"); };
+  std::string out = "observableNotificationChannels: " + list(channels_.peek());
+  auto add = [&](const char* name, const std::string& value) { out += std::string(",\n") + name + ": " + value; };
+  add("isLoading", isLoading_.peek() ? "true" : "false");
+  add("error", text(error_.peek()));
+  add("loadingProgress", std::to_string(loadingProgress_.peek()));
+  add("isInitialized", isInitialized_.peek() ? "true" : "false");
+  add("formChannelType", formChannelType_.peek() ? std::to_string(static_cast<int>(*formChannelType_.peek())) : "null");
+  add("subformTwilioCall", subformTwilioCall_.toJson().dump());
+  add("subformTwilioSms", subformTwilioSms_.toJson().dump());
+  add("searchQuery", searchQuery_.peek());
+  try {
+    base::rx::untracked([&] {
+      add("sortedNotifications", list(sortedNotifications()));
+      add("filteredNotifications", list(filteredNotifications()));
+      add("totalRoomsSelected", std::to_string(totalRoomsSelected()));
+      add("totalRoomsetIDSelected", std::to_string(totalRoomsetIDSelected()));
+    });
+  } catch (const std::exception& e) {
+    // Without a fleet store the computed values cannot be read; the fields above still help.
+    add("computed", std::string("unavailable: ") + e.what());
+  }
+  return out + "\n    ";
+}
+
 void registerNotificationChannelStore(di::ServiceLocator& locator) {
   di::ServiceLocator* l = &locator;
   locator.registerLazySingleton<NotificationChannelStore>([] { return std::make_shared<NotificationChannelStore>(); });

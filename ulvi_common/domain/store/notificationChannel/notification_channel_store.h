@@ -101,6 +101,9 @@ class NotificationChannelStore final : public NotificationChannelStoreSwitchInte
   // Absent: removes every channel without id; otherwise every channel with that computed id.
   void deleteNotification(std::optional<std::string> id);
 
+  // Diagnostics: every field and computed value, "name: value", channels by label.
+  std::string toString() const;
+
  private:
   base::async::Task<bool> deleteBody(ChannelPtr channel);
   std::vector<std::shared_ptr<syncer::KarvoDataSyncer>> userSyncers();

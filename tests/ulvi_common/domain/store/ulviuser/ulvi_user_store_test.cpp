@@ -1,0 +1,74 @@
+#include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
+
+#include <gtest/gtest.h>
+
+#include "base/json/json.h"
+#include "ulvi_common/di/locator/service_locator.h"
+
+namespace ulvi::test {
+namespace {
+
+using base::json::Json;
+
+class ULVIUserStoreTest : public ::testing::Test {
+ protected:
+  static UserPtr user(const Json& map) {
+    auto u = std::make_shared<ObservableUlviUser>();
+    if (map.contains("oid")) {
+      u->setOid(map["oid"].get<std::string>());
+      u->setId(map["oid"].get<std::string>());
+    }
+    u->updateSourceDTOUser("https://open.test", map);
+    return u;
+  }
+  static InvitationPtr invitation(const Json& map) {
+    auto i = std::make_shared<ObservableInvitation>();
+    i->updateFromApi(map, "openapi");
+    return i;
+  }
+
+  di::ServiceLocator locator;
+  di::ScopedServiceLocator scoped{locator};
+  ULVIUserStore store;
+};
+
+TEST_F(ULVIUserStoreTest, ActiveInvitationsLeaveOutUsedOnesAndThoseOfExistingUsersInAnyCase) {
+  store.users().push_back(user({{"oid", "u1"}, {"email", "Ann@Acme.example"}}));
+  store.users().push_back(user({{"oid", "u2"}}));  // without e-mail: matches nothing
+  const auto joined = invitation({{"oid", "i1"}, {"email", "ann@ACME.example"}});
+  const auto open = invitation({{"oid", "i2"}, {"email", "bob@acme.example"}});
+  const auto used = invitation({{"oid", "i3"}, {"email", "carl@acme.example"}, {"isUsed", true}});
+  store.updateInvitationsFromSP({joined, open, used});
+
+  EXPECT_EQ(store.activeInvitations(), std::vector<InvitationPtr>{open});
+  EXPECT_EQ(store.usedInvitations(), std::vector<InvitationPtr>{used});
+  EXPECT_TRUE(store.expiredInvitations().empty());
+}
+
+TEST_F(ULVIUserStoreTest, RecentUpdatesReplaceInPlaceByIdentityAndAppendTheRest) {
+  const auto ann = user({{"oid", "u1"}, {"username", "ann"}});
+  const auto bob = user({{"oid", "u2"}, {"username", "bob"}});
+  store.users().push_back(ann);
+  store.users().push_back(bob);
+  const auto bobAgain = user({{"oid", "other-oid"}, {"username", "bob"}});  // by user name
+  const auto carl = user({{"oid", "u3"}, {"username", "carl"}});
+  store.updateRecentUsersFromSP({bobAgain, carl});
+  EXPECT_EQ(store.users().toVector(), (std::vector<UserPtr>{ann, bobAgain, carl}));
+
+  const auto i1 = invitation({{"oid", "i1"}});
+  const auto i2 = invitation({{"oid", "i2"}});
+  store.updateInvitationsFromSP({i1, i2});
+  const auto i1Again = invitation({{"oid", "i1"}, {"email", "x@y.example"}});
+  const auto i3 = invitation({{"oid", "i3"}});
+  store.updateRecentInvitationsFromSP({i1Again, i3});
+  EXPECT_EQ(store.invitations().toVector(), (std::vector<InvitationPtr>{i1Again, i2, i3}));
+  store.updateRecentInvitationsFromSP({});
+  EXPECT_EQ(store.invitations().size(), 3u);
+
+  store.SwitchContext();
+  EXPECT_TRUE(store.users().empty());
+  EXPECT_TRUE(store.invitations().empty());
+}
+
+}  // namespace
+}  // namespace ulvi::test

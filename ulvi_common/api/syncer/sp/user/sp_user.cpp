@@ -1,0 +1,623 @@
+#include "ulvi_common/api/syncer/sp/user/sp_user.h"
+
+#include <utility>
+
+#include "base/async/combinators.h"
+#include "base/json/json.h"
+#include "base/rx/batch.h"
+#include "base/rx/reaction.h"
+#include "base/sys/clock.h"
+#include "ulvi_common/constants/app_config.h"
+#include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
+#include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/data/network/rest/operation.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
+#include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::syncer {
+namespace {
+
+using base::json::Json;
+
+Logger& log() { return Logger::instance(); }
+
+// The "data" list of an answer; none when the answer has no list there.
+const Json* dataList(const std::optional<Json>& body) {
+  if (!body || !body->is_object()) return nullptr;
+  auto it = body->find("data");
+  if (it == body->end() || !it->is_array()) return nullptr;
+  return &*it;
+}
+
+// A server answer outside 200..299 where the sync needs the list.
+class RefusedAnswer : public std::runtime_error {
+ public:
+  RefusedAnswer(const std::string& request, int status)
+      : std::runtime_error(request + " answered status " + std::to_string(status)) {}
+};
+
+std::string what(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+void SPUserAndNotificationChannel::Fetched::clear() {
+  users.clear();
+  channels.clear();
+  invitations.clear();
+}
+
+std::shared_ptr<SPUserAndNotificationChannel> SPUserAndNotificationChannel::create(ULVIAPI api,
+                                                                                   std::shared_ptr<TokenStore> tokens,
+                                                                                   SyncerEnvironment environment,
+                                                                                   SPUserServices services) {
+  auto syncer = std::make_shared<SPUserAndNotificationChannel>(std::move(api), std::move(tokens),
+                                                               std::move(environment), std::move(services));
+  syncer->installObservers();
+  return syncer;
+}
+
+std::shared_ptr<KarvoDataSyncer> makeUserAndNotificationSyncer(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore) {
+  return SPUserAndNotificationChannel::create(std::move(api), std::move(tokenStore));
+}
+
+SPUserAndNotificationChannel::SPUserAndNotificationChannel(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
+                                                           SyncerEnvironment environment, SPUserServices services)
+    : KarvoDataSyncer(std::move(api), true, false, std::move(tokenStore), std::move(environment)),
+      services_(std::move(services)) {
+  auto& locator = di::ServiceLocator::current();
+  if (!services_.userStore) services_.userStore = locator.get<ULVIUserStore>();
+  if (!services_.channelStore) services_.channelStore = locator.get<NotificationChannelStore>();
+  if (!services_.session) services_.session = locator.get<UserStoreInterface>();
+  if (!services_.currentOrganization) services_.currentOrganization = locator.get<CurrentOrganizationInterface>();
+  if (!services_.fleet) services_.fleet = locator.get<FleetStoreInterface>();
+  if (!services_.syncEnabled)
+    services_.syncEnabled = [] {
+      const KarvoApp* app = KarvoApp::currentApp();
+      return app && app->enable_sync_user_sp();
+    };
+  if (!services_.brokerUrl)
+    services_.brokerUrl = [] { return AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl); };
+  log().syncer("Short Polling started for " + kindText());
+}
+
+SPUserAndNotificationChannel::~SPUserAndNotificationChannel() {
+  _organizationReaction.dispose();
+  _organizationApiUrlReaction.dispose();
+  _loginReaction.dispose();
+  _userOrganizationReaction.dispose();
+  _organizationCountReaction.dispose();
+}
+
+void SPUserAndNotificationChannel::installObservers() {
+  _setupUserObserver();
+  _setupOrganizationObserver();
+  if (sp_enabled()) _startSyncStrategy();
+}
+
+std::string SPUserAndNotificationChannel::kindText() const { return std::string(syncer::toString(api().type)); }
+ULVIUserStore& SPUserAndNotificationChannel::userList() { return *services_.userStore; }
+NotificationChannelStore& SPUserAndNotificationChannel::channelList() { return *services_.channelStore; }
+
+// ---- conditions ----
+
+std::optional<std::string> SPUserAndNotificationChannel::firstTokenUserOrganization() const {
+  const auto& users = tokenStore()->users();
+  for (const auto& [url, user] : users)
+    if (user) return user->organizationLabel();
+  return std::nullopt;
+}
+
+std::shared_ptr<ObservableOrganization> SPUserAndNotificationChannel::_getCurrentOrganizationWithFallback() {
+  if (auto current = services_.currentOrganization->currentOrganization()) return current;
+  const auto label = firstTokenUserOrganization();
+  if (!label) return nullptr;
+  for (const auto& organization : services_.fleet->organizationList())
+    if (organization && organization->organizationLabel() == *label) {
+      log().syncer("Using fallback organization: " + *label);
+      return organization;
+    }
+  return nullptr;
+}
+
+bool SPUserAndNotificationChannel::_canRefresh() {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  const bool authenticated = isAuthenticated();
+  const bool enabled = services_.syncEnabled();
+  log().syncer("_canRefresh check: org=" + (organization ? organization->organizationLabel() : std::string("null")) +
+               ", isAuthenticated=" + (authenticated ? "true" : "false") + " (on " + api().url +
+               "), enableSync=" + (enabled ? "true" : "false"));
+  return organization && authenticated && enabled;
+}
+
+bool SPUserAndNotificationChannel::_shouldExecuteSyncer() {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization) return false;
+  if (organization->organizationLabel() == "karvo") {
+    log().syncer("🏢 Organisation admin détectée (karvo) - pas de sync utilisateurs");
+    return false;
+  }
+  if (organization->orgIsMigrated()) {
+    if (api().url == services_.brokerUrl()) {
+      log().syncer("Syncer should execute: Organization migrated, using " + kindText());
+      return true;
+    }
+    log().syncer("Syncer spUser on " + api().url + " should NOT execute: Organization migrated, skipping " +
+                 kindText());
+    return false;
+  }
+  if (api().type == ULVIAPIType::OpenAPI) {
+    log().syncer("Syncer should execute: Organization not migrated, using OpenAPI");
+    return true;
+  }
+  log().syncer("Syncer should NOT execute: Organization not migrated, skipping " + kindText());
+  return false;
+}
+
+void SPUserAndNotificationChannel::_checkAndStartSync() {
+  if (_canRefresh() && _shouldExecuteSyncer()) {
+    log().syncer("Conditions met, starting sync strategy");
+    _startSyncStrategy();
+  } else {
+    log().syncer("Conditions not met for sync, waiting...");
+  }
+}
+
+// ---- lifecycle ----
+
+void SPUserAndNotificationChannel::_startSyncStrategy() {
+  if (disposed()) return;
+  if (!_canRefresh()) {
+    log().syncer("Cannot start sync strategy - conditions not met");
+    return;
+  }
+  if (!_shouldExecuteSyncer()) {
+    log().syncer("Cannot start sync strategy - syncer not appropriate for current organization migration status");
+    return;
+  }
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization) {
+    log().syncer("Cannot start sync strategy - no organization available");
+    return;
+  }
+  log().syncer("Starting sync strategy for " + organization->organizationLabel());
+  base::rx::action("SPUserAndNotificationChannel.clearUsers", [&] { userList().users().clear(); });
+  _performFullSync().detach();
+  stopSyncStrategy();
+  std::weak_ptr<KarvoDataSyncer> weak = weak_from_this();
+  recentSyncTimer_ = scheduler().every(kRecentSyncPeriod, [weak] {
+    if (auto self = std::static_pointer_cast<SPUserAndNotificationChannel>(weak.lock()))
+      self->_updateRecentUsers().detach();
+  });
+  fullSyncTimer_ = scheduler().every(kFullSyncPeriod, [weak] {
+    if (auto self = std::static_pointer_cast<SPUserAndNotificationChannel>(weak.lock()))
+      self->_performFullSync().detach();
+  });
+}
+
+void SPUserAndNotificationChannel::stopSyncStrategy() {
+  fullSyncTimer_.cancel();
+  recentSyncTimer_.cancel();
+}
+
+void SPUserAndNotificationChannel::triggerSync() {
+  log().syncer("🚀 SPUserAndNotificationChannel triggerSync called externally");
+  if (_canRefresh() && _shouldExecuteSyncer()) {
+    log().syncer("✅ Conditions met, restarting syncer");
+    stopSyncStrategy();
+    _startSyncStrategy();
+  } else {
+    log().syncer("❌ Conditions not met, cannot restart syncer");
+  }
+}
+
+void SPUserAndNotificationChannel::scopeChange() {
+  log().syncer("Scope change");
+  userList().SwitchContext();
+  channelList().switchContext();
+}
+
+void SPUserAndNotificationChannel::dispose() {
+  _organizationReaction.dispose();
+  _organizationApiUrlReaction.dispose();
+  _loginReaction.dispose();
+  _userOrganizationReaction.dispose();
+  _organizationCountReaction.dispose();
+  switchTimer_.cancel();
+  KarvoDataSyncer::dispose();
+}
+
+void SPUserAndNotificationChannel::OrganizationSwitch() {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  const std::string label = organization ? organization->organizationLabel() : "unknown";
+  log().syncer("Organization switch to " + label);
+  base::rx::action("SPUserAndNotificationChannel.OrganizationSwitch", [&] {
+    userList().users().clear();
+    channelList().observableNotificationChannels().clear();
+  });
+  stopSyncStrategy();
+  // Only the instance that serves the organization speaks for the shared stores' loading state; an idle
+  // one would otherwise leave them loading, or show an error, for a sync that is not its own.
+  if (!_shouldExecuteSyncer()) return;
+  base::rx::action("SPUserAndNotificationChannel.OrganizationSwitch", [&] {
+    userList().setIsLoading(true);
+    userList().setLoadingProgress(0.0);
+    userList().setError(std::nullopt);
+    channelList().setIsLoading(true);
+    channelList().setLoadingProgress(0.0);
+    channelList().setError(std::nullopt);
+  });
+  std::weak_ptr<KarvoDataSyncer> weak = weak_from_this();
+  switchTimer_ = scheduler().after(kSwitchStartDelay, [weak, label] {
+    auto self = std::static_pointer_cast<SPUserAndNotificationChannel>(weak.lock());
+    if (!self || self->disposed()) return;
+    if (self->_canRefresh()) {
+      log().syncer("Starting sync for new organization: " + label);
+      self->_startSyncStrategy();
+    } else {
+      log().syncer("Cannot start sync for new organization - conditions not met");
+      base::rx::action("SPUserAndNotificationChannel.OrganizationSwitch", [&] {
+        self->userList().setIsLoading(false);
+        self->userList().setError(std::string("Cannot start sync - conditions not met"));
+        self->channelList().setIsLoading(false);
+        self->channelList().setError(std::string("Cannot start sync - conditions not met"));
+      });
+    }
+  });
+}
+
+void SPUserAndNotificationChannel::_setupUserObserver() {
+  _loginReaction.dispose();
+  _loginReaction = base::rx::reaction([this] { return services_.session->isLoggedIn(); },
+                                      [this](bool loggedIn) {
+                                        if (loggedIn) {
+                                          log().syncer("User logged in, checking organization availability");
+                                          _checkAndStartSync();
+                                          return;
+                                        }
+                                        log().syncer("User logged out, stopping sync");
+                                        if (!services_.session->isKioskLoggedIn()) {
+                                          log().syncer("Kiosk user logged out, stopping sync");
+                                          stopSyncStrategy();
+                                        }
+                                      },
+                                      {.fireImmediately = true});
+  _userOrganizationReaction.dispose();
+  _userOrganizationReaction =
+      base::rx::reaction([this] { return firstTokenUserOrganization(); },
+                         [this](std::optional<std::string> label) {
+                           if (!label || !services_.session->isLoggedIn()) return;
+                           log().syncer("User changed to: " + *label + ", checking sync availability");
+                           _checkAndStartSync();
+                         });
+  _organizationCountReaction.dispose();
+  _organizationCountReaction =
+      base::rx::reaction([this] { return services_.fleet->organizationList().size(); },
+                         [this](std::size_t count) {
+                           if (count == 0 || !services_.session->isLoggedIn()) return;
+                           log().syncer("Organization list updated, checking sync availability");
+                           _checkAndStartSync();
+                         },
+                         {.fireImmediately = true});
+}
+
+void SPUserAndNotificationChannel::_setupOrganizationObserver() {
+  using Pair = std::optional<std::pair<std::string, std::optional<std::string>>>;
+  _organizationReaction.dispose();
+  _organizationReaction = base::rx::reaction(
+      [this]() -> std::optional<std::string> {
+        auto organization = services_.currentOrganization->currentOrganization();
+        if (!organization) return std::nullopt;
+        return organization->organizationLabel();
+      },
+      [this](std::optional<std::string> label) {
+        if (!label) return;
+        log().syncer("Organization changed to: " + *label);
+        OrganizationSwitch();
+      });
+  _organizationApiUrlReaction.dispose();
+  _organizationApiUrlReaction = base::rx::reaction(
+      [this]() -> Pair {
+        auto organization = services_.currentOrganization->currentOrganization();
+        if (!organization) return std::nullopt;
+        return std::make_pair(organization->organizationLabel(), organization->apiInstanceUrl());
+      },
+      [this](Pair value) {
+        if (!value) {
+          lastLabel_.reset();
+          lastUrl_.reset();
+          return;
+        }
+        const auto& [label, url] = *value;
+        if (lastLabel_ == label && lastUrl_ && url && *lastUrl_ != *url) {
+          log().user("🔄 [SPUser] API URL changed for org \"" + label + "\": " + *lastUrl_ + " → " + *url);
+          log().user("🔄 [SPUser] Reloading users and notifications...");
+          triggerSync();
+        }
+        lastLabel_ = label;
+        lastUrl_ = url;
+      });
+}
+
+// ---- syncs ----
+
+base::async::Task<void> SPUserAndNotificationChannel::performFullSync() { return _performFullSync(); }
+
+std::optional<bool> SPUserAndNotificationChannel::coreEngine(const ObservableOrganization& organization) const {
+  const bool open = std::holds_alternative<std::shared_ptr<ulvi_api::Swagger>>(api().client);
+  const bool core = std::holds_alternative<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(api().client);
+  const bool migrated = organization.orgIsMigrated();
+  if (!migrated && open) return false;
+  if (migrated && core) return true;
+  if (api().type == ULVIAPIType::OpenAPI && open) return false;
+  if (api().type == ULVIAPIType::UlviCore && core) return true;
+  return std::nullopt;
+}
+
+base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
+  auto keep = shared_from_this();
+  log().syncer("🔵 [FULL_SYNC] _performFullSync called");
+  if (!_canRefresh()) {
+    log().syncer("🔵 [FULL_SYNC] Cannot perform full sync - conditions not met");
+    co_return;
+  }
+  if (!_shouldExecuteSyncer()) {
+    log().syncer("🔵 [FULL_SYNC] Skipping full sync - syncer not appropriate for current organization migration status");
+    co_return;
+  }
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization) {
+    log().syncer("🔵 [FULL_SYNC] No organization available for sync");
+    co_return;
+  }
+  log().syncer("🔵 [FULL_SYNC] Starting full sync of all users and notification channels from " + kindText() + " for " +
+               organization->organizationLabel());
+  base::rx::action("SPUserAndNotificationChannel.startFullSync", [&] {
+    if (!userList().isLoading()) {
+      userList().setIsLoading(true);
+      userList().setLoadingProgress(0.0);
+    }
+    if (!channelList().isLoading()) {
+      channelList().setIsLoading(true);
+      channelList().setLoadingProgress(0.0);
+    }
+  });
+
+  Fetched fetched;
+  std::exception_ptr failure;
+  try {
+    const auto engine = coreEngine(*organization);
+    if (engine && *engine) {
+      auto fetch = fetchCore(std::nullopt);
+      fetched = co_await std::move(fetch);
+    } else if (engine) {
+      auto fetch = fetchOpenApi(std::nullopt);
+      fetched = co_await std::move(fetch);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const std::string text = what(failure);
+    log().syncer("Error processing source " + kindText() + ": " + text);
+    base::rx::action("SPUserAndNotificationChannel.failFullSync", [&] {
+      userList().setError("Error during sync: " + text);
+      userList().setIsLoading(false);
+      channelList().setError("Error during sync: " + text);
+      channelList().setIsLoading(false);
+    });
+    co_return;
+  }
+  if (!fetched.users.empty()) {
+    const auto count = fetched.users.size();
+    _mergeUsersFromShortPolling(std::move(fetched.users));
+    log().syncer("Full sync completed: " + std::to_string(count) + " users (merged with existing SSE users)");
+  }
+  if (!fetched.channels.empty()) {
+    const auto count = fetched.channels.size();
+    _mergeNotificationChannelsFromShortPolling(std::move(fetched.channels));
+    log().syncer("Full sync completed: " + std::to_string(count) +
+                 " notification channels (merged with existing complete data)");
+  }
+  if (!fetched.invitations.empty()) {
+    // One entry per invitation, the first one kept.
+    std::vector<InvitationPtr> unique;
+    for (auto& invitation : fetched.invitations) {
+      bool seen = false;
+      for (const auto& u : unique) seen = seen || u->id() == invitation->id();
+      if (!seen) unique.push_back(std::move(invitation));
+    }
+    const auto count = unique.size();
+    userList().updateInvitationsFromSP(std::move(unique));
+    log().syncer("Full sync completed: " + std::to_string(count) + " invitations");
+  }
+  base::rx::action("SPUserAndNotificationChannel.endFullSync", [&] {
+    userList().setIsLoading(false);
+    userList().setLoadingProgress(1.0);
+    userList().setError(std::nullopt);
+    channelList().setIsLoading(false);
+    channelList().setLoadingProgress(1.0);
+    channelList().setError(std::nullopt);
+  });
+}
+
+base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
+  auto keep = shared_from_this();
+  if (!_canRefresh()) {
+    log().syncer("Cannot update recent users - conditions not met");
+    co_return;
+  }
+  if (!_shouldExecuteSyncer()) {
+    log().syncer("Skipping recent update - syncer not appropriate for current organization migration status");
+    co_return;
+  }
+  log().syncer("Updating recent users and notification channels (last 7 days) from " + kindText());
+  const auto now = base::sys::Clock::current().now();
+  const wire::DateTime since{
+      std::chrono::duration_cast<std::chrono::microseconds>((now - kRecentWindow).time_since_epoch()).count(), true};
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization) {
+    log().syncer("No organization available for recent sync");
+    co_return;
+  }
+  Fetched fetched;
+  std::exception_ptr failure;
+  try {
+    const auto engine = coreEngine(*organization);
+    if (engine && *engine) {
+      auto fetch = fetchCore(since);
+      fetched = co_await std::move(fetch);
+    } else if (engine) {
+      auto fetch = fetchOpenApi(since);
+      fetched = co_await std::move(fetch);
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) log().syncer("Error processing source " + kindText() + ": " + what(failure));
+  if (!fetched.users.empty()) {
+    const auto count = fetched.users.size();
+    userList().updateRecentUsersFromSP(std::move(fetched.users));
+    log().syncer("Recent update completed: " + std::to_string(count) + " users");
+  }
+  if (!fetched.channels.empty()) {
+    const auto count = fetched.channels.size();
+    channelList().updateRecentNotificationChannelsFromSP(std::move(fetched.channels));
+    log().syncer("Recent update completed: " + std::to_string(count) + " notification channels");
+  }
+  if (!fetched.invitations.empty()) {
+    const auto count = fetched.invitations.size();
+    userList().updateRecentInvitationsFromSP(std::move(fetched.invitations));
+    log().syncer("Recent update completed: " + std::to_string(count) + " invitations");
+  }
+}
+
+// ---- fetch engines ----
+
+base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationChannel::fetchCore(
+    std::optional<wire::DateTime> since) {
+  auto keep = shared_from_this();
+  Fetched out;
+  const auto client = std::get<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(api().client);
+  const std::string prefix = since ? "UlviCore recent fetch" : "UlviCore fetch";
+  for (int k = 1;; ++k) {
+    // Each attempt starts over: what a failed attempt appended is not kept twice.
+    out.clear();
+    std::int64_t characters = 0;
+    std::exception_ptr failure;
+    try {
+      // Read as JSON and decoded record by record, so that one unreadable record does not lose the others.
+      auto usersTask = client->client()->call<rest::answer::RawJson>("GET", "/user");
+      auto users = co_await std::move(usersTask);
+      // A refused answer fails the attempt: merging a partial fetch would look like a complete one.
+      if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
+      {
+        characters += static_cast<std::int64_t>(users.bodyString.size());
+        setReceived_total(received_total() + static_cast<std::int64_t>(users.bodyString.size()));
+        const Json* list = dataList(users.body);
+        const Json empty = Json::array();
+        if (!since) log().syncer("UlviCore API returned " + std::to_string(list ? list->size() : 0) + " total users");
+        _processUlviCoreUsers(list ? *list : empty, out.users, since);
+      }
+      const auto organization = _getCurrentOrganizationWithFallback();
+      if (organization) {
+        const std::string label = organization->organizationLabel();
+        if (!since)
+          log().syncer("After filtering, " + std::to_string(out.users.size()) + " users remain for organization " +
+                       label);
+        auto channelsTask =
+            client->client()->call<rest::answer::RawJson>("GET", "/org_notifications/{orgId}", {{"orgId", label}});
+        auto channels = co_await std::move(channelsTask);
+        if (!channels.isSuccessful()) throw RefusedAnswer("GET /org_notifications", channels.statusCode());
+        {
+          characters += static_cast<std::int64_t>(channels.bodyString.size());
+          setReceived_total(received_total() + static_cast<std::int64_t>(channels.bodyString.size()));
+          const Json* list = dataList(channels.body);
+          _processUlviCoreNotifications(list ? *list : Json::array(), out.channels, since);
+        }
+        try {
+          auto invitationsTask = client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
+                                                                               {{"organizationLabel", label}});
+          auto invitations = co_await std::move(invitationsTask);
+          if (invitations.isSuccessful())
+            if (const Json* list = dataList(invitations.body)) _processUlviCoreInvitations(*list, out.invitations);
+        } catch (const std::exception& e) {
+          log().syncer("Error fetching UlviCore invitations: " + std::string(e.what()));
+        }
+      }
+      setReceived_count(received_count() + static_cast<std::int64_t>(out.users.size() + out.channels.size()));
+      setSp_last(base::sys::Clock::current().now());
+      log().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
+                   std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
+      co_return out;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    log().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
+    if (k >= kAttempts) std::rethrow_exception(failure);
+    co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
+  }
+}
+
+base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationChannel::fetchOpenApi(
+    std::optional<wire::DateTime> since) {
+  auto keep = shared_from_this();
+  Fetched out;
+  const auto client = std::get<std::shared_ptr<ulvi_api::Swagger>>(api().client);
+  const std::string prefix = since ? "OpenAPI recent fetch" : "OpenAPI fetch";
+  for (int k = 1;; ++k) {
+    out.clear();
+    std::exception_ptr failure;
+    try {
+      auto usersTask = client->userGet(std::nullopt);
+      auto users = co_await std::move(usersTask);
+      if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
+      const std::string text = users.body ? users.body->dump() : std::string();
+      const auto characters = static_cast<std::int64_t>(text.size());
+      setReceived_total(received_total() + characters);
+      const Json* list = dataList(users.body);
+      if (!list) throw std::runtime_error("OpenAPI user answer has no data list");
+      _processOpenApiData(*list, out.users, out.channels, since);
+      if (const auto organization = _getCurrentOrganizationWithFallback()) {
+        try {
+          auto invitationsTask = client->userInvitationGet(organization->organizationLabel());
+          auto invitations = co_await std::move(invitationsTask);
+          if (invitations.isSuccessful())
+            if (const Json* rows = dataList(invitations.body)) _processOpenApiInvitations(*rows, out.invitations);
+        } catch (const std::exception& e) {
+          log().syncer("Error fetching OpenAPI invitations: " + std::string(e.what()));
+        }
+      }
+      setReceived_count(received_count() +
+                        static_cast<std::int64_t>(out.users.size() + out.channels.size() + out.invitations.size()));
+      setSp_last(base::sys::Clock::current().now());
+      log().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
+                   std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
+      co_return out;
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    log().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
+    if (k >= kAttempts) std::rethrow_exception(failure);
+    co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
+  }
+}
+
+}  // namespace ulvi::syncer

@@ -1,0 +1,433 @@
+// The user syncer's answer processing and merges: server records to observable users, channels and
+// invitations, and the full merges into the records the stores hold.
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "base/json/json.h"
+#include "base/rx/batch.h"
+#include "ulvi_common/api/syncer/sp/user/sp_user.h"
+#include "ulvi_common/core/models/observables/model_time.h"
+#include "ulvi_common/core/models/observables/observable_invitation.h"
+#include "ulvi_common/core/models/observables/observable_notification_channel.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_ulvi_user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
+#include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::syncer {
+namespace {
+
+using base::json::Json;
+
+Logger& log() { return Logger::instance(); }
+
+constexpr std::int64_t kSensorRole = 7;
+
+// The record's identifier for a log line: its "oid", else its "id", as sent; never any other field (a
+// channel's description may hold webhook credentials).
+std::string idOf(const Json& element) {
+  if (!element.is_object()) return "(not an object)";
+  for (const char* key : {"oid", "id"}) {
+    auto it = element.find(key);
+    if (it != element.end() && !it->is_null()) return it->is_string() ? it->get<std::string>() : it->dump();
+  }
+  return "(no id)";
+}
+
+bool before(const std::optional<wire::DateTime>& value, const wire::DateTime& since) {
+  return value && instantOf(*value) < instantOf(since);
+}
+
+std::optional<wire::DateTime> dateOf(const Json& map, const char* key) {
+  auto it = map.find(key);
+  if (it == map.end() || !it->is_string()) return std::nullopt;
+  return wire::parseDateTime(it->get<std::string>());
+}
+
+// A value as text: a string's content, null as "", anything else its JSON.
+std::string textOf(const Json& value) {
+  if (value.is_null()) return {};
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
+}
+
+std::string describe(const std::vector<std::string>& labels) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < labels.size(); ++i) out += (i ? ", " : "") + labels[i];
+  return out + "]";
+}
+
+}  // namespace
+
+std::string SPUserAndNotificationChannel::userKey(const ObservableUlviUser& user) {
+  if (auto oid = user.computedOid(); oid && !oid->empty()) return *oid;
+  if (auto id = user.computedId(); id && !id->empty()) return *id;
+  if (auto name = user.username(); name && !name->empty()) return *name;
+  return {};
+}
+
+std::string SPUserAndNotificationChannel::channelKey(const ObservableNotificationChannel& channel) {
+  if (auto id = channel.computedId(); id && !id->empty()) return "id:" + *id;
+  if (auto label = channel.label(); !label.empty()) return "label:" + label;
+  return {};
+}
+
+bool SPUserAndNotificationChannel::isAccessible(const ObservableUlviUser& user) {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization) return false;
+  const std::string& label = organization->organizationLabel();
+  if (user.organizationLabel() == label) return true;
+  const auto extra = user.extraOrganizations();
+  return std::find(extra.begin(), extra.end(), label) != extra.end();
+}
+
+// ---- core server ----
+
+void SPUserAndNotificationChannel::_processUlviCoreUsers(const Json& records, std::vector<UserPtr>& users,
+                                                         std::optional<wire::DateTime> since) {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  const std::string label = organization ? organization->organizationLabel() : "null";
+  int processed = 0;
+  int added = 0;
+  for (const auto& element : records) {
+    try {
+      ulvicore::User record;
+      try {
+        record = ulvicore::User::fromJson(element);
+      } catch (const std::exception&) {
+        log().syncer("Skipping unreadable UlviCore user " + idOf(element));
+        continue;
+      }
+      if (!record.oid) continue;
+      if (record.isNotificationUser.value_or(false)) continue;
+      if (record.role == ulvicore::UserRoleCode::value_7) {
+        log().syncer("Skipping sensor user: " + record.email.value_or(record.username.value_or("unknown")));
+        continue;
+      }
+      if (since && before(record.createdAt, *since) && before(record.lastActionAt, *since)) continue;
+      auto user = std::make_shared<ObservableUlviUser>();
+      user->setId(record.oid);
+      user->setOid(record.oid);
+      user->updateSourceDTOUser(api().url, record);
+      ++processed;
+      const std::string name = user->username().value_or("null");
+      const std::string org = user->organizationLabel().value_or("null");
+      if (!isAccessible(*user)) {
+        log().syncer("❌ Filtered out user " + name + " (org: " + org + ") - not accessible to current org: " + label);
+        continue;
+      }
+      log().syncer("✅ Added user " + name + " (org: " + org + ", extraOrgs: " + describe(user->extraOrganizations()) +
+                   ") to store for org: " + label);
+      users.push_back(std::move(user));
+      ++added;
+    } catch (const std::exception& e) {
+      log().syncer("Error processing UlviCore user: " + std::string(e.what()));
+    }
+  }
+  log().syncer("UlviCore user processing: " + std::to_string(processed) + " processed, " + std::to_string(added) +
+               " added to store for org: " + label);
+}
+
+void SPUserAndNotificationChannel::_processUlviCoreNotifications(const Json& records, std::vector<ChannelPtr>& channels,
+                                                                 std::optional<wire::DateTime> since) {
+  log().syncer("_processUlviCoreNotifications - Processing " + std::to_string(records.size()) +
+               " notification channels");
+  for (const auto& element : records) {
+    try {
+      ulvicore::NotificationChannelDto record;
+      try {
+        record = ulvicore::NotificationChannelDto::fromJson(element);
+      } catch (const std::exception&) {
+        log().syncer("_processUlviCoreNotifications - Skipping unreadable channel " + idOf(element));
+        continue;
+      }
+      if (!record.id && !record.mongoMigrationId) {
+        log().syncer("_processUlviCoreNotifications - Skipping item with no id: " +
+                     record.label.value_or("(no label)"));
+        continue;
+      }
+      if (since && before(record.createdAt, *since)) continue;
+      auto channel = std::make_shared<ObservableNotificationChannel>();
+      channel->updateSourceDTONotificationChannel(api().url, record);
+      log().debug("_processUlviCoreNotifications - channel " + channel->computedId().value_or("null") + " (" +
+                  channel->label() + ") from " + api().url);
+      channels.push_back(std::move(channel));
+    } catch (const std::exception& e) {
+      log().syncer("Error processing UlviCore notification: " + std::string(e.what()));
+    }
+  }
+  log().syncer("_processUlviCoreNotifications - Completed processing, total channels: " +
+               std::to_string(channels.size()));
+}
+
+void SPUserAndNotificationChannel::_processUlviCoreInvitations(const Json& records,
+                                                               std::vector<InvitationPtr>& invitations) {
+  log().syncer("_processUlviCoreInvitations - Processing " + std::to_string(records.size()) + " invitations");
+  for (const auto& element : records) {
+    try {
+      ulvicore::GetInvitationsAnwser record;
+      try {
+        record = ulvicore::GetInvitationsAnwser::fromJson(element);
+      } catch (const std::exception&) {
+        log().syncer("_processUlviCoreInvitations - Skipping unreadable invitation " + idOf(element));
+        continue;
+      }
+      if (!record.oid) continue;
+      auto invitation = std::make_shared<ObservableInvitation>();
+      invitation->updateFromApi(record.toJson(), "ulvicore");
+      log().syncer("_processUlviCoreInvitations - Added invitation: " + invitation->email() +
+                   " for org: " + invitation->targetOrganizationLabel());
+      invitations.push_back(std::move(invitation));
+    } catch (const std::exception& e) {
+      log().syncer("Error processing UlviCore invitation: " + std::string(e.what()));
+    }
+  }
+  log().syncer("_processUlviCoreInvitations - Completed processing, total invitations: " +
+               std::to_string(invitations.size()));
+}
+
+// ---- open API ----
+
+void SPUserAndNotificationChannel::_processOpenApiData(const Json& maps, std::vector<UserPtr>& users,
+                                                       std::vector<ChannelPtr>& channels,
+                                                       std::optional<wire::DateTime> since) {
+  log().syncer("_processOpenApiData: Processing " + std::to_string(maps.size()) + " items from OpenAPI");
+  int channelCount = 0;
+  int userCount = 0;
+  for (const auto& map : maps) {
+    try {
+      if (!map.is_object() || !map.contains("oid") || map["oid"].is_null()) continue;
+      if (!map["oid"].is_string()) {
+        log().syncer("Skipping unreadable OpenAPI user " + idOf(map));
+        continue;
+      }
+      const std::string oid = map["oid"].get<std::string>();
+      if (since) {
+        const auto created = dateOf(map, "createdAt");
+        const auto active = dateOf(map, "lastActionAt");
+        if (created && active && before(created, *since) && before(active, *since)) continue;
+      }
+      auto notificationUser = map.find("isNotificationUser");
+      if (notificationUser != map.end() && notificationUser->is_boolean() && notificationUser->get<bool>()) {
+        auto channel = std::make_shared<ObservableNotificationChannel>();
+        channel->updateSourceDTONotificationChannel(api().url, map);
+        log().syncer("Added OpenAPI notification channel: " + channel->label());
+        channels.push_back(std::move(channel));
+        ++channelCount;
+        continue;
+      }
+      auto role = map.find("role");
+      if (role != map.end() && role->is_number_integer() && role->get<std::int64_t>() == kSensorRole) {
+        const std::string who =
+            map.contains("email") && map["email"].is_string()
+                ? map["email"].get<std::string>()
+                : (map.contains("username") && map["username"].is_string() ? map["username"].get<std::string>()
+                                                                           : std::string("unknown"));
+        log().syncer("Skipping sensor user: " + who);
+        continue;
+      }
+      auto user = std::make_shared<ObservableUlviUser>();
+      user->setId(oid);
+      user->setOid(oid);
+      user->updateSourceDTOUser(api().url, map);
+      const std::string who = user->email() && !user->email()->empty() ? *user->email() : user->username().value_or("");
+      if (auto optLock = map.find("optLock"); optLock != map.end()) {
+        user->setVersion(optLock->is_number_integer() ? std::optional<std::int64_t>(optLock->get<std::int64_t>())
+                                                      : std::nullopt);
+        log().syncer("Set user version from optLock: " +
+                     (user->version() ? std::to_string(*user->version()) : std::string("null")) + " for " + who);
+      } else {
+        auto version = map.find("version");
+        user->setVersion(version != map.end() && version->is_number_integer() ? version->get<std::int64_t>() : 1);
+        log().syncer("Set user version from version field: " + std::to_string(user->version().value_or(1)) + " for " +
+                     who);
+      }
+      if (!isAccessible(*user)) continue;
+      users.push_back(std::move(user));
+      ++userCount;
+    } catch (const std::exception& e) {
+      log().syncer("Error processing OpenAPI data: " + std::string(e.what()) + " (record " + idOf(map) + ")");
+    }
+  }
+  log().syncer("_processOpenApiData completed: " + std::to_string(channelCount) + " notification channels, " +
+               std::to_string(userCount) + " users processed");
+}
+
+void SPUserAndNotificationChannel::_processOpenApiInvitations(const Json& maps,
+                                                              std::vector<InvitationPtr>& invitations) {
+  log().syncer("_processOpenApiInvitations - Processing " + std::to_string(maps.size()) + " invitations");
+  for (const auto& map : maps) {
+    try {
+      if (!map.is_object() || !map.contains("oid") || map["oid"].is_null()) continue;
+      auto invitation = std::make_shared<ObservableInvitation>();
+      invitation->updateFromApi(map, "openapi");
+      log().syncer("_processOpenApiInvitations - Added invitation: " + invitation->email() +
+                   " for org: " + invitation->targetOrganizationLabel());
+      invitations.push_back(std::move(invitation));
+    } catch (const std::exception& e) {
+      log().syncer("Error processing OpenAPI invitation " + idOf(map) + ": " + std::string(e.what()));
+    }
+  }
+  log().syncer("_processOpenApiInvitations - Completed processing, total invitations: " +
+               std::to_string(invitations.size()));
+}
+
+// ---- merges ----
+
+namespace {
+
+// Held records by key, in the order each key was first seen; a later record with the same key takes the
+// entry. Empty keys are left out.
+template <class Ptr, class KeyOf>
+struct Index {
+  std::vector<std::pair<std::string, Ptr>> entries;
+  std::unordered_map<std::string, std::size_t> positions;
+  std::vector<bool> taken;
+
+  Index(const std::vector<Ptr>& held, KeyOf keyOf) {
+    for (const auto& record : held) {
+      const std::string key = keyOf(*record);
+      if (key.empty()) continue;
+      auto [it, inserted] = positions.emplace(key, entries.size());
+      if (inserted)
+        entries.emplace_back(key, record);
+      else
+        entries[it->second].second = record;
+    }
+    taken.assign(entries.size(), false);
+  }
+  // The held record of `key` not yet taken, removed from the index; null when none.
+  Ptr take(const std::string& key) {
+    auto it = positions.find(key);
+    if (it == positions.end() || taken[it->second]) return nullptr;
+    taken[it->second] = true;
+    return entries[it->second].second;
+  }
+  void appendRest(std::vector<Ptr>& out) const {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (!taken[i]) out.push_back(entries[i].second);
+  }
+};
+
+// One record per key, the first one kept, records without key dropped: a retried or repeated answer must
+// not put a record in the list twice.
+template <class Ptr, class KeyOf>
+std::vector<std::pair<std::string, Ptr>> uniqueByKey(std::vector<Ptr> fetched, KeyOf keyOf) {
+  std::vector<std::pair<std::string, Ptr>> out;
+  std::unordered_map<std::string, bool> seen;
+  for (auto& record : fetched) {
+    std::string key = keyOf(*record);
+    if (key.empty() || !seen.emplace(key, true).second) continue;
+    out.emplace_back(std::move(key), std::move(record));
+  }
+  return out;
+}
+
+}  // namespace
+
+void SPUserAndNotificationChannel::_mergeUsersFromShortPolling(std::vector<UserPtr> fetched) {
+  auto& list = userList().users();
+  Index<UserPtr, decltype(&userKey)> index(list.peek(), &userKey);
+  std::vector<UserPtr> merged;
+  for (auto& [key, user] : uniqueByKey(std::move(fetched), &userKey)) {
+    if (auto held = index.take(key)) {
+      _mergeUserSourceDTO(*held, *user);
+      merged.push_back(held);
+    } else {
+      merged.push_back(user);
+    }
+  }
+  index.appendRest(merged);
+  base::rx::action("SPUserAndNotificationChannel._mergeUsersFromShortPolling",
+                   [&] { list.replaceAll(std::move(merged)); });
+}
+
+void SPUserAndNotificationChannel::_mergeUserSourceDTO(ObservableUlviUser& held, ObservableUlviUser& fetched) {
+  base::rx::action("SPUserAndNotificationChannel._mergeUserSourceDTO", [&] {
+    for (const auto& [key, record] : fetched.SourceDTO_Users().peek()) held.updateSourceDTOUser(key, record);
+    auto& codes = fetched.ucode();
+    for (const auto& [key, code] : codes.peek()) held.ucode().set(key, code);
+  });
+}
+
+void SPUserAndNotificationChannel::_mergeNotificationChannelsFromShortPolling(std::vector<ChannelPtr> fetched) {
+  log().syncer("🔄 [MERGE_LIST] Starting merge of " + std::to_string(fetched.size()) + " notification channels");
+  auto& list = channelList().observableNotificationChannels();
+  Index<ChannelPtr, decltype(&channelKey)> index(list.peek(), &channelKey);
+  log().syncer("🔄 [MERGE_LIST] Found " + std::to_string(index.entries.size()) + " existing channels in store");
+  for (const auto& channel : fetched)
+    if (channelKey(*channel).empty()) log().syncer("🔄 [MERGE_LIST] ⚠️  Skipping channel with empty key");
+  std::vector<ChannelPtr> merged;
+  for (auto& [key, channel] : uniqueByKey(std::move(fetched), &channelKey)) {
+    if (auto held = index.take(key)) {
+      log().syncer("🔄 [MERGE_LIST] ✅ Found existing channel for key=" + key + ", merging...");
+      _mergeNotificationChannelSourceDTO(*held, *channel);
+      merged.push_back(held);
+    } else {
+      log().syncer("🔄 [MERGE_LIST] ➕ No existing channel for key=" + key + ", adding as new");
+      merged.push_back(channel);
+    }
+  }
+  index.appendRest(merged);
+  base::rx::action("SPUserAndNotificationChannel._mergeNotificationChannelsFromShortPolling",
+                   [&] { list.replaceAll(std::move(merged)); });
+}
+
+void SPUserAndNotificationChannel::_mergeNotificationChannelSourceDTO(ObservableNotificationChannel& held,
+                                                                      ObservableNotificationChannel& fetched) {
+  auto present = [](const Json& map, const char* key) { return map.contains(key) && !map[key].is_null(); };
+  base::rx::action("SPUserAndNotificationChannel._mergeNotificationChannelSourceDTO", [&] {
+    for (const auto& [key, fetchedMap] : fetched.SourceDTO_NotificationChannels().peek()) {
+      const Json* heldEntry = held.SourceDTO_NotificationChannels().get(key);
+      if (!heldEntry) {
+        held.updateSourceDTONotificationChannel(key, fetchedMap);
+        continue;
+      }
+      const Json heldCopy = *heldEntry;
+      const Json* heldMap = &heldCopy;
+      Json copy = fetchedMap;
+      const std::string tag = present(fetchedMap, "apiSource") ? textOf(fetchedMap["apiSource"])
+                              : present(*heldMap, "apiSource") ? textOf((*heldMap)["apiSource"])
+                                                               : std::string();
+      auto textRule = [&](const char* field) {
+        const bool fetchedEmpty = !present(copy, field) || textOf(copy[field]).empty();
+        if (fetchedEmpty && present(*heldMap, field) && !textOf((*heldMap)[field]).empty())
+          copy[field] = (*heldMap)[field];
+      };
+      auto presenceRule = [&](const char* field) {
+        if (!present(copy, field) && present(*heldMap, field)) copy[field] = (*heldMap)[field];
+      };
+      auto descriptionRule = [&](const char* field) {
+        auto blank = [&](const Json& map) {
+          if (!present(map, field)) return true;
+          const std::string text = textOf(map[field]);
+          return text.empty() || text == "{}";
+        };
+        if (blank(copy) && !blank(*heldMap)) copy[field] = (*heldMap)[field];
+      };
+      textRule("label");
+      presenceRule("enabled");
+      if (tag == "ulvicore") {
+        for (const char* f : {"typeString", "channelNotificationType", "organizationLabel", "preferedLanguage"})
+          textRule(f);
+        presenceRule("type");
+        for (const char* f : {"channelDescription", "jsonChannelDescription"}) descriptionRule(f);
+      } else if (tag == "openapi") {
+        for (const char* f : {"firstName", "lastName", "phone", "username"}) textRule(f);
+        for (const char* f : {"isCall", "isNotificationUser"}) presenceRule(f);
+      }
+      held.updateSourceDTONotificationChannel(key, copy);
+    }
+    auto& codes = fetched.ucode();
+    for (const auto& [key, code] : codes.peek()) held.ucode().set(key, code);
+  });
+  log().syncer("🔄 [MERGE] Merge complete - Final channel: ID=" + held.computedId().value_or("null") +
+               ", label=" + held.label() + ", type=" + held.channelNotificationType().value_or("null"));
+}
+
+}  // namespace ulvi::syncer

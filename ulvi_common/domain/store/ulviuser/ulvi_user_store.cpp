@@ -1,0 +1,249 @@
+#include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <utility>
+
+#include "base/json/json.h"
+#include "base/rx/batch.h"
+#include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/usecase/user/force_user_sync_use_case_interface.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi {
+namespace {
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+template <class T>
+std::function<std::shared_ptr<T>()> fromLocator() {
+  return [] { return di::ServiceLocator::current().get<T>(); };
+}
+
+Logger& log() { return Logger::instance(); }
+
+}  // namespace
+
+ULVIUserStore::ULVIUserStore(ULVIUserStoreServices services)
+    : services_(std::move(services)),
+      activeInvitations_(
+          [this] {
+            std::set<std::string> userEmails;
+            for (const auto& user : users_)
+              if (auto email = user->email(); email && !email->empty()) userEmails.insert(lower(*email));
+            std::vector<InvitationPtr> out;
+            for (const auto& invitation : invitations_)
+              if (invitation->isActive() && !userEmails.contains(lower(invitation->email()))) out.push_back(invitation);
+            return out;
+          },
+          "_ULVIUserStore.activeInvitations"),
+      expiredInvitations_(
+          [this] {
+            std::vector<InvitationPtr> out;
+            for (const auto& invitation : invitations_)
+              if (invitation->isExpired()) out.push_back(invitation);
+            return out;
+          },
+          "_ULVIUserStore.expiredInvitations"),
+      usedInvitations_(
+          [this] {
+            std::vector<InvitationPtr> out;
+            for (const auto& invitation : invitations_)
+              if (invitation->isUsed()) out.push_back(invitation);
+            return out;
+          },
+          "_ULVIUserStore.usedInvitations") {
+  if (!services_.session) services_.session = fromLocator<UserStoreInterface>();
+  if (!services_.fleet) services_.fleet = fromLocator<CurrentOrganizationInterface>();
+  if (!services_.apiService) services_.apiService = fromLocator<api::KarvoApiService>();
+  if (!services_.forceUserSync) services_.forceUserSync = fromLocator<ForceUserSyncUseCaseInterface>();
+}
+
+void ULVIUserStore::setIsLoading(bool value) {
+  base::rx::action("_ULVIUserStore.setIsLoading", [&] { isLoading_.set(value); });
+}
+
+void ULVIUserStore::setLoadingProgress(double value) {
+  base::rx::action("_ULVIUserStore.setLoadingProgress", [&] { loadingProgress_.set(value); });
+}
+
+void ULVIUserStore::setError(std::optional<std::string> value) {
+  base::rx::action("_ULVIUserStore.setError", [&] { error_.set(std::move(value)); });
+}
+
+void ULVIUserStore::SwitchContext() {
+  base::rx::action("_ULVIUserStore.SwitchContext", [&] {
+    users_.clear();
+    invitations_.clear();
+    isLoading_.set(false);
+    loadingProgress_.set(0.0);
+    error_.set(std::nullopt);
+  });
+}
+
+void ULVIUserStore::updateInvitationsFromSP(std::vector<InvitationPtr> incoming) {
+  base::rx::action("_ULVIUserStore.updateInvitationsFromSP", [&] { invitations_.replaceAll(std::move(incoming)); });
+}
+
+void ULVIUserStore::updateRecentInvitationsFromSP(std::vector<InvitationPtr> incoming) {
+  base::rx::action("_ULVIUserStore.updateRecentInvitationsFromSP", [&] {
+    std::vector<InvitationPtr> working = invitations_.peek();
+    for (auto& invitation : incoming) {
+      auto it = std::find_if(working.begin(), working.end(),
+                             [&](const InvitationPtr& held) { return held->id() == invitation->id(); });
+      if (it != working.end())
+        *it = std::move(invitation);
+      else
+        working.push_back(std::move(invitation));
+    }
+    invitations_.replaceAll(std::move(working));
+  });
+}
+
+void ULVIUserStore::updateRecentUsersFromSP(std::vector<UserPtr> incoming) {
+  base::rx::action("_ULVIUserStore.updateRecentUsersFromSP", [&] {
+    std::vector<UserPtr> working = users_.peek();
+    for (auto& user : incoming) {
+      const auto id = user->computedId();
+      const auto name = user->username();
+      // An absent identifier or name is no identity: two users without one are not the same user.
+      auto it = std::find_if(working.begin(), working.end(), [&](const UserPtr& held) {
+        return (id && held->computedId() == id) || (name && held->username() == name);
+      });
+      if (it != working.end())
+        *it = std::move(user);
+      else
+        working.push_back(std::move(user));
+    }
+    users_.replaceAll(std::move(working));
+  });
+}
+
+base::async::Task<void> ULVIUserStore::refresh() { return refreshBody(); }
+
+base::async::Task<void> ULVIUserStore::refreshBody() {
+  auto useCase = services_.forceUserSync();
+  setIsLoading(true);
+  try {
+    co_await useCase->execute();
+  } catch (...) {
+    setIsLoading(false);
+    throw;
+  }
+  setIsLoading(false);
+}
+
+std::shared_ptr<UserStoreInterface> ULVIUserStore::session() { return services_.session(); }
+std::shared_ptr<CurrentOrganizationInterface> ULVIUserStore::fleet() { return services_.fleet(); }
+std::shared_ptr<api::KarvoApiService> ULVIUserStore::apiService() { return services_.apiService(); }
+
+base::async::Task<void> ULVIUserStore::refreshInvitations() {
+  try {
+    co_await refreshInvitationsBody();
+  } catch (const std::exception& e) {
+    log().userError("Error in refreshInvitations", e);
+  }
+}
+
+base::async::Task<void> ULVIUserStore::refreshInvitationsBody() {
+  log().user("🔄 refreshInvitations: Début du rafraîchissement des invitations");
+  if (!session()->isLoggedIn()) {
+    log().user("❌ refreshInvitations: Utilisateur non connecté");
+    co_return;
+  }
+  const auto organization = fleet()->currentOrganization();
+  if (!organization) {
+    log().user("❌ refreshInvitations: Organisation courante null");
+    co_return;
+  }
+  const std::string label = organization->organizationLabel();
+  if (label.empty()) {
+    log().user("❌ refreshInvitations: Label d'organisation manquant: " + label);
+    co_return;
+  }
+  log().user("✅ refreshInvitations: Organisation: " + label);
+
+  // A copy: the map may change while a request waits.
+  std::vector<std::pair<std::string, api::KarvoApiService::Client>> clients;
+  for (const auto& [url, client] : apiService()->clients().peek()) clients.emplace_back(url, client);
+
+  for (const auto& [url, client] : clients) {
+    try {
+      if (const auto* open = std::get_if<std::shared_ptr<ulvi_api::Swagger>>(&client)) {
+        log().user("🔍 refreshInvitations: Client " + url + " - Type: Swagger");
+        auto task = (*open)->userInvitationGet(label);
+        auto response = co_await std::move(task);
+        log().user("📡 refreshInvitations: Réponse OpenAPI - Status: " + std::to_string(response.statusCode()) +
+                   ", Successful: " + (response.isSuccessful() ? "true" : "false"));
+        const base::json::Json* data = nullptr;
+        if (response.isSuccessful() && response.body && response.body->is_object()) {
+          auto it = response.body->find("data");
+          if (it != response.body->end() && it->is_array()) data = &*it;
+        }
+        if (!data) {
+          log().user("❌ refreshInvitations: OpenAPI - Réponse échouée ou données vides");
+          continue;
+        }
+        log().user("✅ refreshInvitations: OpenAPI - " + std::to_string(data->size()) + " invitations reçues");
+        std::vector<InvitationPtr> list;
+        for (const auto& element : *data) {
+          try {
+            auto invitation = std::make_shared<ObservableInvitation>();
+            invitation->updateFromApi(element, "openapi");
+            list.push_back(std::move(invitation));
+          } catch (const std::exception& e) {
+            const auto oid = element.is_object() && element.contains("oid") ? element["oid"].dump() : "?";
+            log().userError("Skipping unreadable OpenAPI invitation " + oid, e);
+          }
+        }
+        const auto count = list.size();
+        updateRecentInvitationsFromSP(std::move(list));
+        log().user("✅ refreshInvitations: OpenAPI - " + std::to_string(count) + " invitations traitées");
+      } else if (const auto* core = std::get_if<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(&client)) {
+        log().user("🔍 refreshInvitations: Client " + url + " - Type: SwaggerUlvicore");
+        auto task = (*core)->userInvitationGet(label);
+        auto response = co_await std::move(task);
+        log().user("📡 refreshInvitations: Réponse ULVICore - Status: " + std::to_string(response.statusCode()) +
+                   ", Successful: " + (response.isSuccessful() ? "true" : "false"));
+        if (!response.isSuccessful() || !response.body) {
+          log().user("❌ refreshInvitations: ULVICore - Réponse échouée ou données vides");
+          continue;
+        }
+        const auto& rows = response.body->data;
+        log().user("✅ refreshInvitations: ULVICore - " + std::to_string(rows.size()) + " invitations reçues");
+        std::vector<InvitationPtr> list;
+        for (const auto& row : rows) {
+          auto invitation = std::make_shared<ObservableInvitation>();
+          invitation->updateFromApi(row.toJson(), "ulvicore");
+          list.push_back(std::move(invitation));
+        }
+        const auto count = list.size();
+        updateRecentInvitationsFromSP(std::move(list));
+        log().user("✅ refreshInvitations: ULVICore - " + std::to_string(count) + " invitations traitées");
+      } else {
+        log().user("⚠️ refreshInvitations: Type d'API non reconnu pour " + url + " - Type: SwaggerPellam");
+      }
+    } catch (const std::exception& e) {
+      log().userError("Error refreshing invitations from " + url, e);
+    }
+  }
+}
+
+void registerULVIUserStore(di::ServiceLocator& locator) {
+  di::ServiceLocator* l = &locator;
+  locator.registerLazySingleton<ULVIUserStore>([] { return std::make_shared<ULVIUserStore>(); });
+  locator.registerLazySingleton<UserListSwitchInterface>([l] { return l->get<ULVIUserStore>(); });
+  locator.registerLazySingleton<syncer::UserListRefreshInterface>([l] { return l->get<ULVIUserStore>(); });
+}
+
+}  // namespace ulvi

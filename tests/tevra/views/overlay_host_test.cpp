@@ -137,13 +137,16 @@ TEST(OverlayHostTest, ASideDialogOnA700WideScreenIs420WideAndFullHeight) {
   auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent, "RoomDetails");
   auto centred = ui::TevraDialogManager::showCenteredDialog(*f.host, labelContent);
   f.settle();
+  f.scheduler.advance(ui::OverlayHost::kSlideDuration);  // the side window has slid in
   f.waitForSize(700, 800);
   ASSERT_EQ(f.host->get_allocated_width(), 700);
   auto* sideFrame = f.host->dialogFrame(0);
   auto* centredFrame = f.host->dialogFrame(1);
   Fixture::waitFor([&] {
+    int x = -1, y = -1;
     return sideFrame->get_allocated_width() == 420 && sideFrame->get_allocated_height() == 800 &&
-           centredFrame->get_allocated_width() == 700;
+           centredFrame->get_allocated_width() == 700 && sideFrame->translate_coordinates(*f.host, 0, 0, x, y) &&
+           x == 280;
   });
   EXPECT_EQ(sideFrame->get_allocated_width(), 420);
   EXPECT_EQ(sideFrame->get_allocated_height(), 800);
@@ -156,6 +159,37 @@ TEST(OverlayHostTest, ASideDialogOnA700WideScreenIs420WideAndFullHeight) {
   EXPECT_TRUE(centredFrame->get_style_context()->has_class("rounded"));
   f.host->closeAllDialogs();
   f.settle();
+}
+
+TEST(OverlayHostTest, ASideWindowSlidesInFromItsWidthToTheRightAndOutAfterItsAnswer) {
+  Fixture f(700, 800);
+  auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent);
+  f.settle();
+  auto* frame = f.host->dialogFrame(0);
+  const auto xIs = [&](int want) {
+    Fixture::waitFor([&] {
+      int x = -1, y = -1;
+      return frame->translate_coordinates(*f.host, 0, 0, x, y) && x == want;
+    });
+    int x = -1, y = -1;
+    frame->translate_coordinates(*f.host, 0, 0, x, y);
+    return x;
+  };
+  EXPECT_EQ(xIs(700), 700);  // one full width (420) to the right of 280
+  f.scheduler.advance(Millis(150));
+  const int half = xIs(490);
+  EXPECT_NEAR(half, 490, 12);  // linear: half way at half time (one frame of slack)
+  f.scheduler.advance(Millis(150));
+  EXPECT_EQ(xIs(280), 280);
+  EXPECT_EQ(f.scheduler.pendingCount(), 0u) << "the animation stops once in place";
+
+  f.host->closeAllDialogs();
+  f.settle();
+  EXPECT_TRUE(side.isReady());  // answered at once, not after the slide
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+  EXPECT_EQ(ui::test::findAll(*f.host, "modalWindow").size(), 1u);  // still sliding out
+  f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+  EXPECT_TRUE(ui::test::findAll(*f.host, "modalWindow").empty());
 }
 
 TEST(OverlayHostTest, AToastShowsAfterAFrameAndIsGoneAfterThreePointTwoSeconds) {

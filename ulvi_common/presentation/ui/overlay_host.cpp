@@ -33,6 +33,17 @@ struct OverlayHost::Dialog {
   std::unique_ptr<Gtk::Widget> child;
   std::any result;
   base::async::Completer<std::any> answer;
+  double offset = 0;
+  base::async::TimerHandle animation;
+};
+
+// A closed side window on its way out: answered already, no longer counted, drawn until it is off screen.
+struct OverlayHost::Leaving {
+  DialogOptions options;
+  std::unique_ptr<Gtk::EventBox> frame;
+  std::unique_ptr<Gtk::Widget> child;
+  double offset = 0;
+  base::async::TimerHandle animation;
 };
 
 struct OverlayHost::Toast {
@@ -61,6 +72,7 @@ OverlayHost::OverlayHost(PanelController& panel, base::async::Scheduler& schedul
 
 OverlayHost::~OverlayHost() {
   pending_.clear();
+  leaving_.clear();
   toasts_.clear();
   snackBar_.reset();
   popups_.clear();
@@ -94,19 +106,45 @@ void OverlayHost::setContent(std::unique_ptr<Gtk::Widget> page) {
 }
 
 bool OverlayHost::placeChild(Gtk::Widget* child, Gdk::Rectangle& rect) {
-  for (const auto& d : dialogs_) {
-    if (d->frame.get() != child) continue;
+  const auto place = [&](const DialogOptions& options, double offset) {
     const ulvi::WindowSize screen{static_cast<double>(get_allocated_width()),
                                   static_cast<double>(get_allocated_height())};
-    const bool centred = d->options.placement == ulvi::DialogPlacement::centred;
-    const auto size = ulvi::modalWindowSize(centred, screen, d->options.width);
+    const bool centred = options.placement == ulvi::DialogPlacement::centred;
+    const auto size = ulvi::modalWindowSize(centred, screen, options.width);
     rect.set_width(static_cast<int>(size.width));
     rect.set_height(static_cast<int>(size.height));
-    rect.set_x(static_cast<int>(centred ? (screen.width - size.width) / 2 : screen.width - size.width));
+    const double x = centred ? (screen.width - size.width) / 2 : screen.width - size.width;
+    rect.set_x(static_cast<int>(x + offset * size.width));
     rect.set_y(static_cast<int>((screen.height - size.height) / 2));
     return true;
-  }
+  };
+  for (const auto& d : dialogs_)
+    if (d->frame.get() == child) return place(d->options, d->offset);
+  for (const auto& l : leaving_)
+    if (l->frame.get() == child) return place(l->options, l->offset);
   return false;
+}
+
+void OverlayHost::slide(double& offset, base::async::TimerHandle& animation, bool in, std::function<void()> done) {
+  const auto end = scheduler_.now() + kSlideDuration;
+  offset = in ? 1.0 : 0.0;
+  queue_resize();
+  // One step a frame, the last one exactly at the end. Each step arms the next; the running one stays alive
+  // until it returns.
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [this, end, in, &offset, &animation, done = std::move(done), weak = std::weak_ptr(step)] {
+    const auto left = std::chrono::duration_cast<Millis>(end - scheduler_.now());
+    const double p = 1.0 - std::chrono::duration<double>(left) / std::chrono::duration<double>(kSlideDuration);
+    offset = in ? 1.0 - p : p;
+    queue_resize();
+    if (left <= Millis(0)) {
+      animation = {};
+      if (done) done();
+      return;
+    }
+    if (auto next = weak.lock()) animation = scheduler_.after(std::min(Millis(16), left), [next] { (*next)(); });
+  };
+  animation = scheduler_.after(Millis(16), [step] { (*step)(); });
 }
 
 base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogOptions options) {
@@ -143,13 +181,14 @@ base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogO
   add_overlay(*d->frame);
   d->barrier->show_all();
   d->frame->show_all();
+  if (d->options.slide) slide(d->offset, d->animation, true, nullptr);
   return d->answer.future();
 }
 
 void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
   dialog->result = std::move(result);
   if (dialog->barrier) dialog->barrier->hide();
-  if (dialog->frame) dialog->frame->hide();
+  if (dialog->frame && !dialog->options.slide) dialog->frame->hide();
   // The content may be closing from one of its own handlers: destroy and answer on the next turn.
   pending_.push_back(scheduler_.post([this, dialog] {
     auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [dialog](const auto& d) { return d.get() == dialog; });
@@ -157,6 +196,20 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
     auto owned = std::move(*it);
     dialogs_.erase(it);
     owned->state->host = nullptr;
+    owned->animation = {};
+    if (owned->options.slide && owned->frame) {
+      // It slides out to the right; the answer does not wait for it.
+      auto leaving = std::make_unique<Leaving>();
+      Leaving* l = leaving.get();
+      l->options = owned->options;
+      l->frame = std::move(owned->frame);
+      l->child = std::move(owned->child);
+      leaving_.push_back(std::move(leaving));
+      slide(l->offset, l->animation, false, [this, l] {
+        auto gone = std::find_if(leaving_.begin(), leaving_.end(), [l](const auto& x) { return x.get() == l; });
+        if (gone != leaving_.end()) leaving_.erase(gone);
+      });
+    }
     owned->child.reset();
     owned->frame.reset();
     owned->barrier.reset();

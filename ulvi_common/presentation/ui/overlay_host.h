@@ -28,6 +28,9 @@ struct DialogOptions {
   std::optional<double> width;         // wins over the computed width
   std::optional<double> borderRadius;  // none: the placement's default
   std::string barrierLabel = "TevraDialog";
+  // Slides in from one full width to the right of its place, linearly over kSlideDuration, and out the same
+  // way after it closed.
+  bool slide = false;
 };
 
 // What a dialog's content gets to close its dialog with a result. Copies share one dialog; after the
@@ -57,6 +60,7 @@ class OverlayHost final : public Gtk::Overlay {
   static constexpr base::async::Millis kToastDuration{3000};
   static constexpr base::async::Millis kToastFade{200};
   static constexpr base::async::Millis kSnackBarDuration{4000};
+  static constexpr base::async::Millis kSlideDuration{300};
 
   explicit OverlayHost(PanelController& panel, base::async::Scheduler& scheduler = base::async::Scheduler::current());
   // Open dialogs are answered with none (their awaiters resume) and counted out.
@@ -97,14 +101,19 @@ class OverlayHost final : public Gtk::Overlay {
  private:
   friend class DialogHandle;
   struct Dialog;
+  struct Leaving;
   struct Toast;
   bool placeChild(Gtk::Widget* child, Gdk::Rectangle& rect);
   void finishDialog(Dialog* dialog, std::any result);
+  // Moves `offset` (a share of the frame's width to the right of its place) from 1 to 0 (in) or 0 to 1,
+  // one frame at a time on the scheduler, then calls `done`.
+  void slide(double& offset, base::async::TimerHandle& animation, bool in, std::function<void()> done);
 
   PanelController& panel_;
   base::async::Scheduler& scheduler_;
   std::unique_ptr<Gtk::Widget> content_;
   std::list<std::unique_ptr<Dialog>> dialogs_;
+  std::list<std::unique_ptr<Leaving>> leaving_;  // closed side windows sliding out
   std::list<std::unique_ptr<Toast>> toasts_;
   std::unique_ptr<Gtk::Widget> snackBar_;
   base::async::TimerHandle snackBarTimer_;

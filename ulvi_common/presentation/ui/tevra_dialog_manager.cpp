@@ -19,6 +19,7 @@ Task<std::any> TevraDialogManager::showSlideDialog(OverlayHost& host, DialogBuil
   DialogOptions options;
   options.placement = ulvi::DialogPlacement::side;
   options.barrierLabel = std::move(barrierLabel);
+  options.slide = true;
   return host.openDialog(std::move(child), std::move(options));
 }
 

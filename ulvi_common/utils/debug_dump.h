@@ -22,6 +22,20 @@ template <class T>
 std::string debugText(const std::optional<T>& v) {
   return v ? debugText(*v) : std::string("null");
 }
+// A list of records as "[a, b]", each by its own toString().
+template <class T>
+std::string debugRecords(const std::vector<T>& items) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].toString();
+  return out + "]";
+}
+// Lists of records by key as "{k: [a, b], l: []}".
+template <class Map>
+std::string debugRecordsByKey(const Map& byKey) {
+  std::string out = "{";
+  for (const auto& [key, items] : byKey) out += (out.size() > 1 ? ", " : "") + key + ": " + debugRecords(items);
+  return out + "}";
+}
 
 // The debug dump of a model or store (its toString(), for logs and the debug overlay): one line per field or
 // computed value, its name, ": " and its value, the lines joined by ",\n" (the records) or, for the stores and

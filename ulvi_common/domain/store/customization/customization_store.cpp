@@ -11,6 +11,7 @@
 #include "ulvi_common/domain/usecase/customization/customization_status_use_cases.h"
 #include "ulvi_common/domain/usecase/customization/customization_use_cases.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -19,13 +20,6 @@ namespace {
 using usecase::ErrorHandlingMixin;
 
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
-
-template <class T>
-std::string listText(const std::vector<T>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].toString();
-  return out + "]";
-}
 
 void log(const std::string& line) { Logger::instance().useCase(line); }
 
@@ -243,20 +237,16 @@ void CustomizationStore::clearCustomizations() {
 }
 
 std::string CustomizationStore::toString() const {
-  std::string byOrganization = "{";
-  bool first = true;
-  for (const auto& [label, items] : customizationsByOrganization()) {
-    byOrganization += (first ? "" : ", ") + label + ": " + listText(items);
-    first = false;
-  }
-  byOrganization += "}";
-  return "customizations: " + listText(customizations_.peek()) +
-         "\ncustomizationStatuses: " + listText(statuses_.peek()) +
-         "\nisLoading: " + (isLoading_.peek() ? "true" : "false") +
-         "\nisLoadingStatuses: " + (isLoadingStatuses_.peek() ? "true" : "false") +
-         "\nerror: " + error_.peek().value_or("null") + "\nhasError: " + (error_.peek() ? "true" : "false") +
-         "\ncustomizationsByCurrentOrg: " + listText(customizationsByCurrentOrg()) +
-         "\ncustomizationsByOrganization: " + byOrganization;
+  return DebugDump::lines()
+      .line("customizations", debugRecords(customizations_.peek()))
+      .line("customizationStatuses", debugRecords(statuses_.peek()))
+      .add("isLoading", isLoading_.peek())
+      .add("isLoadingStatuses", isLoadingStatuses_.peek())
+      .add("error", error_.peek())
+      .add("hasError", error_.peek().has_value())
+      .line("customizationsByCurrentOrg", debugRecords(customizationsByCurrentOrg()))
+      .line("customizationsByOrganization", debugRecordsByKey(customizationsByOrganization()))
+      .text();
 }
 
 void registerCustomizationStore(di::ServiceLocator& locator) {

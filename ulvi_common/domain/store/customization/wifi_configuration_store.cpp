@@ -12,6 +12,7 @@
 #include "ulvi_common/domain/entity/network/network_config_customization.h"
 #include "ulvi_common/domain/store/customization/customization_store.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -22,12 +23,6 @@ using usecase::ErrorHandlingMixin;
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 void log(const std::string& line) { Logger::instance().useCase(line); }
-
-std::string listText(const std::vector<WifiConfiguration>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + items[i].toString();
-  return out + "]";
-}
 
 // Only network configurations are offered, and only those whose payload holds a Wi-Fi network; an entry of
 // a type this program does not know stays in the customization store as it was read.
@@ -208,18 +203,14 @@ void WifiConfigurationStore::clearWifiConfigurations() {
 }
 
 std::string WifiConfigurationStore::toString() const {
-  std::string byOrganization = "{";
-  bool first = true;
-  for (const auto& [label, items] : wifiConfigurationsByOrganization()) {
-    byOrganization += (first ? "" : ", ") + label + ": " + listText(items);
-    first = false;
-  }
-  byOrganization += "}";
-  return "wifiConfigurations: " + listText(configurations_.peek()) +
-         "\nisLoading: " + (isLoading_.peek() ? "true" : "false") + "\nerror: " + error_.peek().value_or("null") +
-         "\nhasError: " + (error_.peek() ? "true" : "false") +
-         "\nwifiConfigurationsByCurrentOrg: " + listText(wifiConfigurationsByCurrentOrg()) +
-         "\nwifiConfigurationsByOrganization: " + byOrganization;
+  return DebugDump::lines()
+      .line("wifiConfigurations", debugRecords(configurations_.peek()))
+      .add("isLoading", isLoading_.peek())
+      .add("error", error_.peek())
+      .add("hasError", error_.peek().has_value())
+      .line("wifiConfigurationsByCurrentOrg", debugRecords(wifiConfigurationsByCurrentOrg()))
+      .line("wifiConfigurationsByOrganization", debugRecordsByKey(wifiConfigurationsByOrganization()))
+      .text();
 }
 
 void registerWifiConfigurationStore(di::ServiceLocator& locator) {

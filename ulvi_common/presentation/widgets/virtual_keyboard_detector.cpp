@@ -20,8 +20,9 @@ class VirtualKeyboardDetector final : public Gtk::EventBox {
   VirtualKeyboardDetector(std::unique_ptr<Gtk::Widget> child, VirtualKeyboardService& service)
       : service_(service), child_(std::move(child)) {
     set_name("virtualKeyboardDetector");
-    // An input-only window under everything: presses that no widget inside handled come up to it.
-    set_visible_window(false);
+    // A window of its own that every window inside nests in: presses that no widget inside handled come up
+    // to it. (An input-only window beside the content would sit above windows added later, a dialog's.)
+    set_visible_window(true);
     add_events(Gdk::BUTTON_PRESS_MASK);
     add(overlay_);
     if (child_) overlay_.add(*child_);

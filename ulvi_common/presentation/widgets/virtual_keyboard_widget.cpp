@@ -5,6 +5,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/gesturedrag.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 
 #include <algorithm>
 #include <vector>
@@ -30,18 +31,6 @@ std::string keyFace(const VirtualKeyboardKey& key, const VirtualKeyboardModes& m
   if (key.value == "enter") return "⏎";
   if (key.value == "capslock") return modes.isCapsLockActive ? "🔒" : "🔓";
   return virtualKeyDisplayText(key, modes.state);
-}
-
-// The size a resize drag step gives: the width stays twice the height.
-Size resized(Size s, double dx, double dy) {
-  const double d = (dx + dy) / 2;
-  const double w =
-      std::clamp(s.width + d, VirtualKeyboardService::kMinSize.width, VirtualKeyboardService::kMaxSize.width);
-  const double h =
-      std::clamp(s.height + d, VirtualKeyboardService::kMinSize.height, VirtualKeyboardService::kMaxSize.height);
-  if (w / 2 >= VirtualKeyboardService::kMinSize.height && w / 2 <= VirtualKeyboardService::kMaxSize.height)
-    return {w, w / 2};
-  return {std::clamp(2 * h, VirtualKeyboardService::kMinSize.width, VirtualKeyboardService::kMaxSize.width), h};
 }
 
 class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
@@ -83,29 +72,42 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
     auto* handle = ui::named<Gtk::EventBox>("virtualKeyboardResizeHandle");
     handle->set_size_request(kHandle, kHandle);
     handle->set_halign(Gtk::ALIGN_END);
+    handle->set_valign(Gtk::ALIGN_END);
     handle->add(*Gtk::make_managed<Gtk::Label>("⇲"));
     handle->get_style_context()->add_class("virtual-keyboard-handle");
 
     column_.pack_start(*titleBar, Gtk::PACK_SHRINK);
     column_.pack_start(keys_, Gtk::PACK_EXPAND_WIDGET);
-    column_.pack_start(*handle, Gtk::PACK_SHRINK);
-    add(column_);
+    // The handle sits in the corner whatever the keys need.
+    frame_.add(column_);
+    frame_.add_overlay(*handle);
+    add(frame_);
 
     move_ = Gtk::GestureDrag::create(*this);
     scope_.connect(move_->signal_drag_begin(), [this](double, double) {
-      service_.cancelHideTimer();
+      moved_ = false;
       dragStart_ = fit_(position_);
     });
     scope_.connect(move_->signal_drag_update(), [this](double dx, double dy) {
       if (resizing_) return;
+      // A press that does not move is a tap on the panel, which starts the hide timer below; a drag keeps
+      // the keyboard up.
+      if (!moved_ && dx == 0 && dy == 0) return;
+      if (!moved_) service_.cancelHideTimer();
+      moved_ = true;
       position_ = {dragStart_.left + dx, dragStart_.top + dy};
       if (auto* parent = get_parent()) parent->queue_resize();  // the panel moves, nothing is rebuilt
     });
-    scope_.connect(move_->signal_drag_end(), [this](double, double) {
-      if (resizing_) return;
+    // A drag the system cancels (a grab taken away) ends where it got to, like one released: the panel is
+    // drawn there already.
+    auto endMove = [this] {
+      if (resizing_ || !moved_) return;
+      moved_ = false;
       position_ = fit_(position_);
       service_.updatePosition(position_);
-    });
+    };
+    scope_.connect(move_->signal_drag_end(), [endMove](double, double) { endMove(); });
+    scope_.connect(move_->signal_cancel(), [endMove](GdkEventSequence*) { endMove(); });
 
     resize_ = Gtk::GestureDrag::create(*handle);
     scope_.connect(resize_->signal_drag_begin(), [this](double, double) {
@@ -115,14 +117,17 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
       lastOffset_ = {0, 0};
     });
     scope_.connect(resize_->signal_drag_update(), [this](double ox, double oy) {
-      size_ = resized(size_, ox - lastOffset_.left, oy - lastOffset_.top);
+      size_ = VirtualKeyboardService::resized(size_, ox - lastOffset_.left, oy - lastOffset_.top);
       lastOffset_ = {ox, oy};
       applySize();
     });
-    scope_.connect(resize_->signal_drag_end(), [this](double, double) {
+    auto endResize = [this] {
+      if (!resizing_) return;
       resizing_ = false;
       service_.updateSize(size_);
-    });
+    };
+    scope_.connect(resize_->signal_drag_end(), [endResize](double, double) { endResize(); });
+    scope_.connect(resize_->signal_cancel(), [endResize](GdkEventSequence*) { endResize(); });
 
     applySize();
   }
@@ -234,7 +239,9 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
   Point dragStart_;
   Point lastOffset_;
   bool resizing_ = false;
+  bool moved_ = false;
   std::string pressedKey_;
+  Gtk::Overlay frame_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Gtk::Box keys_{Gtk::ORIENTATION_VERTICAL};
   std::unique_ptr<Gtk::Box> rows_;

@@ -95,6 +95,29 @@ TEST(VirtualKeyboardKeysTest, TablesAndKeyFaces) {
   EXPECT_EQ(virtualKeyDisplayText(space, State::uppercase), "Space");
 }
 
+TEST(VirtualKeyboardResizeTest, TheWidthStaysTwiceTheHeightWithinTheBounds) {
+  using Size = VirtualKeyboardService::Size;
+  struct Case {
+    Size from;
+    double dx, dy;
+    Size to;
+  };
+  const std::vector<Case> cases{
+      {{500, 250}, 40, 60, {550, 275}},        // d = 50
+      {{625, 312}, 0, 0, {625, 312.5}},        // the first step squares the pre-load size
+      {{500, 250}, -1000, -1000, {400, 200}},  // w = 300 gives h 150 < 200: from the clamped height
+      {{1100, 550}, 500, 500, {1200, 600}},   {{300, 200}, 2000, -2000, {400, 200}},
+  };
+  for (const auto& c : cases) {
+    const auto got = VirtualKeyboardService::resized(c.from, c.dx, c.dy);
+    EXPECT_EQ(got, c.to) << c.from.width << "x" << c.from.height << " + " << c.dx << "," << c.dy;
+    EXPECT_GE(got.width, 300);
+    EXPECT_LE(got.width, 1200);
+    EXPECT_GE(got.height, 200);
+    EXPECT_LE(got.height, 600);
+  }
+}
+
 // A field standing for a text entry.
 struct FakeTarget : VirtualKeyboardTarget {
   VirtualKeyboardText v;

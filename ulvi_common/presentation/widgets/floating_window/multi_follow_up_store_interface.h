@@ -10,6 +10,7 @@ namespace ulvi {
 struct WatchedRoom {
   std::string identifier;
   std::string label;  // empty when the room has none
+  bool operator==(const WatchedRoom&) const = default;
 };
 
 class MultiFollowUpStoreInterface {

@@ -53,6 +53,14 @@ void VirtualKeyboardSubmitToken::reset() {
   if (auto& s = slot()) s->clearSubmit(id);
 }
 
+VirtualKeyboardService::Size VirtualKeyboardService::resized(Size s, double dx, double dy) {
+  const double d = (dx + dy) / 2;
+  const double w = clampTo(s.width + d, kMinSize.width, kMaxSize.width);
+  const double h = clampTo(s.height + d, kMinSize.height, kMaxSize.height);
+  if (w / 2 >= kMinSize.height && w / 2 <= kMaxSize.height) return {w, w / 2};
+  return {clampTo(2 * h, kMinSize.width, kMaxSize.width), h};
+}
+
 VirtualKeyboardService& VirtualKeyboardService::instance() {
   auto& s = slot();
   if (!s) s.reset(new VirtualKeyboardService());

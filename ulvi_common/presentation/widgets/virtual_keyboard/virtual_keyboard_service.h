@@ -74,6 +74,10 @@ class VirtualKeyboardService {
   static constexpr Size kMinSize{300, 200};
   static constexpr Size kMaxSize{1200, 600};
 
+  // The panel's size after a resize drag step of (dx, dy): the width stays twice the height, within the
+  // bounds.
+  static Size resized(Size size, double dx, double dy);
+
   // Created on first use, never destroyed.
   static VirtualKeyboardService& instance();
 

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/storage/preferences_file.h"
+#include "tests/support/drive.h"
 #include "tests/ulvi_common/presentation/widgets/widget_model_fixture.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_registration.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_session_guard.h"
 
@@ -150,6 +153,19 @@ TEST_F(FloatingWindowTest, TheBadgeRaisesOpenWindowsAndOpensTheOthersInWatchOrde
   EXPECT_GT(service.window("b").zOrder, service.window("x").zOrder);
   EXPECT_LT(service.window("b").zOrder, service.window("c").zOrder);
   EXPECT_GT(service.window("b").zOrder, service.window("a").zOrder);
+}
+
+TEST_F(FloatingWindowTest, TheRegisteredServiceIsOneInstanceOverThePreferences) {
+  di::ServiceLocator locator;
+  locator.registerSingleton<SharedPreferenceHelper>(prefs);
+  registerFloatingWindowService(locator);
+  auto windows = locator.get<FloatingWindowService>();
+  EXPECT_EQ(windows, locator.get<FloatingWindowService>());
+  windows->open("r1", "Room 1");
+  windows->move("r1", 1, 0, 1280, 800);
+  tevra::test::pumpManual(
+      scheduler, [] { return false; }, Millis(1000));
+  EXPECT_EQ(file().getStringList(kKey), std::vector<std::string>{"r1|81.0|80.0|420.0|380.0"});
 }
 
 }  // namespace

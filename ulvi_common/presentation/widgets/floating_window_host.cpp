@@ -15,6 +15,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
+#include "ulvi_common/presentation/widgets/root_drag.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -89,18 +90,18 @@ class Frame final : public Gtk::EventBox {
     });
 
     move_ = Gtk::GestureDrag::create(*title);
-    scope_.connect(move_->signal_drag_begin(), [this](double, double) { last_ = {0, 0}; });
-    scope_.connect(move_->signal_drag_update(), [this](double ox, double oy) {
+    scope_.connect(move_->signal_drag_begin(), [this](double, double) { drag_.begin(move_); });
+    scope_.connect(move_->signal_drag_update(), [this](double, double) {
+      const auto [dx, dy] = drag_.step(move_);
       const auto [w, h] = area_();
-      service_.move(identifier_, ox - last_.first, oy - last_.second, w, h);
-      last_ = {ox, oy};
+      service_.move(identifier_, dx, dy, w, h);
     });
     resize_ = Gtk::GestureDrag::create(*grip2);
-    scope_.connect(resize_->signal_drag_begin(), [this](double, double) { last_ = {0, 0}; });
-    scope_.connect(resize_->signal_drag_update(), [this](double ox, double oy) {
+    scope_.connect(resize_->signal_drag_begin(), [this](double, double) { drag_.begin(resize_); });
+    scope_.connect(resize_->signal_drag_update(), [this](double, double) {
+      const auto [dx, dy] = drag_.step(resize_);
       const auto [w, h] = area_();
-      service_.resize(identifier_, ox - last_.first, oy - last_.second, w, h);
-      last_ = {ox, oy};
+      service_.resize(identifier_, dx, dy, w, h);
     });
   }
 
@@ -115,7 +116,7 @@ class Frame final : public Gtk::EventBox {
   AreaFn area_;
   std::function<void(const std::string&)> close_;
   Gtk::Label* titleLabel_ = nullptr;
-  std::pair<double, double> last_{0, 0};
+  RootDrag drag_;
   Gtk::Box column_{Gtk::ORIENTATION_VERTICAL};
   Glib::RefPtr<Gtk::GestureDrag> move_;
   Glib::RefPtr<Gtk::GestureDrag> resize_;

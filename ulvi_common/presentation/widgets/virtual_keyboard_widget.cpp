@@ -12,6 +12,7 @@
 
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/widgets/root_drag.h"
 
 namespace ulvi {
 namespace {
@@ -87,9 +88,15 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
     scope_.connect(move_->signal_drag_begin(), [this](double, double) {
       moved_ = false;
       dragStart_ = fit_(position_);
+      drag_.begin(move_);
+      travelled_ = {0, 0};
     });
-    scope_.connect(move_->signal_drag_update(), [this](double dx, double dy) {
+    scope_.connect(move_->signal_drag_update(), [this](double, double) {
       if (resizing_) return;
+      const auto [sx, sy] = drag_.step(move_);
+      travelled_.left += sx;
+      travelled_.top += sy;
+      const double dx = travelled_.left, dy = travelled_.top;
       // A press that does not move is a tap on the panel, which starts the hide timer below; a drag keeps
       // the keyboard up.
       if (!moved_ && dx == 0 && dy == 0) return;
@@ -114,11 +121,11 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
       resize_->set_state(Gtk::EVENT_SEQUENCE_CLAIMED);  // not a move of the panel
       service_.cancelHideTimer();
       resizing_ = true;
-      lastOffset_ = {0, 0};
+      drag_.begin(resize_);
     });
-    scope_.connect(resize_->signal_drag_update(), [this](double ox, double oy) {
-      size_ = VirtualKeyboardService::resized(size_, ox - lastOffset_.left, oy - lastOffset_.top);
-      lastOffset_ = {ox, oy};
+    scope_.connect(resize_->signal_drag_update(), [this](double, double) {
+      const auto [dx, dy] = drag_.step(resize_);
+      size_ = VirtualKeyboardService::resized(size_, dx, dy);
       applySize();
     });
     auto endResize = [this] {
@@ -237,7 +244,8 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
   Point position_;
   Size size_;
   Point dragStart_;
-  Point lastOffset_;
+  Point travelled_;
+  RootDrag drag_;
   bool resizing_ = false;
   bool moved_ = false;
   std::string pressedKey_;

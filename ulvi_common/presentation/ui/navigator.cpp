@@ -3,6 +3,16 @@
 #include "base/async/completer.h"
 
 namespace ui {
+namespace {
+
+base::async::Task<std::any> emitWhenClosed(base::async::Task<std::any> dialog,
+                                           std::weak_ptr<Navigator::RouteSignal> signal) {
+  auto result = co_await std::move(dialog);
+  if (auto s = signal.lock()) s->emit(std::string());
+  co_return result;
+}
+
+}  // namespace
 
 void Navigator::addRoute(std::string route, PageFactory page) { pages_[std::move(route)] = std::move(page); }
 
@@ -17,6 +27,7 @@ bool Navigator::go(const std::string& route) {
   host_.setContent(nullptr);  // the old page goes before the new one is built
   host_.setContent(it->second ? it->second() : nullptr);
   current_ = route;
+  routeChanged_->emit(route);
   return true;
 }
 
@@ -27,7 +38,9 @@ base::async::Task<std::any> Navigator::push(const std::string& route) {
     none.complete(std::any());
     return none.future();
   }
-  return host_.openDialog(it->second.content, it->second.options);
+  auto dialog = host_.openDialog(it->second.content, it->second.options);
+  routeChanged_->emit(route);
+  return emitWhenClosed(std::move(dialog), routeChanged_);
 }
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sigc++/signal.h>
+
 #include <any>
 #include <functional>
 #include <map>
@@ -17,6 +19,8 @@ class Navigator {
  public:
   using PageFactory = std::function<std::unique_ptr<Gtk::Widget>()>;
 
+  using RouteSignal = sigc::signal<void(const std::string&)>;
+
   explicit Navigator(OverlayHost& host) : host_(host) {}
 
   void addRoute(std::string route, PageFactory page);
@@ -28,6 +32,9 @@ class Navigator {
   base::async::Task<std::any> push(const std::string& route);
 
   const std::string& currentRoute() const { return current_; }
+  // Emitted after a page change and after a popup route opened or closed, with the route (empty for a
+  // popup that closed).
+  RouteSignal& signalRouteChanged() { return *routeChanged_; }
   OverlayHost& host() const { return host_; }
 
  private:
@@ -39,6 +46,8 @@ class Navigator {
   std::map<std::string, PageFactory, std::less<>> pages_;
   std::map<std::string, Popup, std::less<>> popups_;
   std::string current_;
+  // Shared with the popups' waits, which may end after the navigator went.
+  std::shared_ptr<RouteSignal> routeChanged_ = std::make_shared<RouteSignal>();
 };
 
 }  // namespace ui

@@ -1,0 +1,43 @@
+#include "ulvi_common/presentation/widgets/multi_follow_up_badge.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_session_guard.h"
+#include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
+
+namespace ulvi {
+
+std::unique_ptr<Gtk::Widget> makeMultiFollowUpBadge(MultiFollowUpStoreInterface& followUp,
+                                                    FloatingWindowService& service, bool enabled) {
+  auto observer = std::make_unique<ui::Observer>([&followUp, &service, enabled]() -> std::unique_ptr<Gtk::Widget> {
+    const auto count = enabled ? followUp.watchedRooms().size() : 0;
+    if (count == 0) return nullptr;
+    auto button = std::make_unique<Gtk::Button>();
+    button->set_name("multiFollowUpBadge");
+    button->set_relief(Gtk::RELIEF_NONE);
+    button->get_style_context()->add_class("multi-follow-up-badge");
+    // These texts are the kiosk's own, in French, as everywhere in its follow-up.
+    button->set_tooltip_text(count == 1 ? std::string("1 chambre sous surveillance")
+                                        : std::to_string(count) + " chambres sous surveillance");
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
+    auto* eye = Gtk::make_managed<Gtk::Label>("👁");
+    auto* bubble = ui::named<Gtk::Label>("multiFollowUpBadgeCount", std::to_string(count));
+    bubble->get_style_context()->add_class("badge-count");
+    bubble->set_valign(Gtk::ALIGN_START);
+    row->pack_start(*eye, Gtk::PACK_SHRINK);
+    row->pack_start(*bubble, Gtk::PACK_SHRINK);
+    button->add(*row);
+    // The button owns the slot; the store and the service outlive the badge.
+    button->signal_clicked().connect([&followUp, &service] { showWatchedRoomWindows(followUp, service); });
+    return button;
+  });
+  observer->set_name("multiFollowUpBadgeHost");
+  return observer;
+}
+
+}  // namespace ulvi

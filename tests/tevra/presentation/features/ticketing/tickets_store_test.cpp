@@ -97,6 +97,46 @@ TEST_F(TicketsStoreOnBroker, FailedAnswersSetTheirMessages) {
   EXPECT_EQ(store->errorMessage(), "HTTP 409: X");
 }
 
+TEST_F(TicketsStoreOnBroker, OneTicketsOperationsReloadWhatTheyChanged) {
+  server.route("GET", "/ticketing", Reply::json("[]"));
+  server.route("GET", "/ticketing/7", Reply::json(R"({"Id":7,"Messages":[{"Id":1}]})"));
+  server.route("POST", "/ticketing/7/message", Reply::json("{}"));
+  server.route("POST", "/ticketing/7/close", Reply::json("{}"));
+  server.route("GET", "/ticketing/7/followers", Reply::json(R"([{"Id":3,"IsMe":true}])"));
+  server.route("POST", "/ticketing/7/unfollow", Reply::json("{}"));
+  auto store = newStore();
+  pump(store->loadDetail(7));
+  ASSERT_TRUE(store->openTicket());
+  EXPECT_EQ(store->openTicket()->messages.size(), 1u);
+
+  EXPECT_FALSE(pump(store->postReply(7, "  \n ")));
+  EXPECT_TRUE(server.requestsTo("/ticketing/7/message").empty());
+  EXPECT_TRUE(pump(store->postReply(7, " <p>x</p> ")));
+  EXPECT_EQ(server.requestsTo("/ticketing/7/message").at(0).body, R"({"BodyHtml":" <p>x</p> ","AttachmentIds":[]})");
+  EXPECT_EQ(server.requestsTo("/ticketing/7").size(), 2u);  // the detail reloaded
+  EXPECT_FALSE(store->isPostingMessage());
+
+  pump(store->loadFollowers(7));
+  EXPECT_TRUE(pump(store->toggleFollow(7)));  // following: unfollow, then the followers again
+  EXPECT_EQ(server.requestsTo("/ticketing/7/unfollow").size(), 1u);
+  EXPECT_EQ(server.requestsTo("/ticketing/7/followers").size(), 2u);
+
+  server.route("GET", "/ticketing", Reply::text("", 500));
+  pump(store->loadTickets());
+  server.route("GET", "/ticketing", Reply::json("[]"));
+  EXPECT_TRUE(pump(store->closeTicket(7)));  // reloads the detail and the list, which clears the message
+  EXPECT_EQ(store->errorMessage(), std::nullopt);
+
+  server.route("GET", "/ticketing/7", Reply::json("[1]"));
+  pump(store->loadDetail(7));
+  EXPECT_TRUE(store->openTicket());  // a body that is no object changes nothing
+  server.route("GET", "/ticketing/7", Reply::text("gone", 404));
+  pump(store->loadDetail(7));
+  EXPECT_FALSE(store->openTicket());
+  EXPECT_EQ(store->errorMessage(), "HTTP 404");
+  EXPECT_FALSE(store->isDetailLoading());
+}
+
 TEST_F(TicketsStoreOnBroker, CreationTellsAnIdANoIdAndAFailureApart) {
   server.route("GET", "/ticketing", Reply::json("[]"));
   auto store = newStore();

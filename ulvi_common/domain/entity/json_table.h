@@ -148,6 +148,19 @@ inline constexpr JsonRequired jsonRequired{};
 // What a table writes for an absent member.
 enum class JsonAbsent { omit, writeNull };
 
+// A key that is read for its type only: its value (when not null) must be what `check` accepts, else the read
+// fails as for a kept member; nothing is kept or written. `jsonCheckedAs<M>()` checks as a member of type M.
+struct JsonChecked {
+  void (*check)(const Json& value);  // throws wire::ReadError
+};
+template <class M>
+JsonChecked jsonCheckedAs() {
+  return {[](const Json& v) {
+    M scratch{};
+    defaultCodec<M>().read(v, scratch);
+  }};
+}
+
 template <class T>
 class JsonTable {
  public:
@@ -170,9 +183,18 @@ class JsonTable {
     template <class M>
     Row(std::initializer_list<std::string_view> keys, M T::*member, JsonCodec<M> fieldCodec, JsonRequired)
         : Row(keys, member, fieldCodec, true) {}
+    Row(std::initializer_list<std::string_view> keys, JsonChecked checked)
+        : keys(keys),
+          required(false),
+          kept(false),
+          read([check = checked.check](const Json& v, T&) { check(v); }),
+          missing([](T&) {}),
+          present([](const T&) { return false; }),
+          write([](const T&, Json&) {}) {}
 
     std::vector<std::string_view> keys;
     bool required;
+    bool kept = true;  // false: a checked key, never written
     std::function<void(const Json&, T&)> read;
     std::function<void(T&)> missing;
     std::function<bool(const T&)> present;
@@ -217,6 +239,7 @@ class JsonTable {
   Json write(const T& record) const {
     Json out = Json::object();
     for (const Row& row : rows_) {
+      if (!row.kept) continue;
       const std::string key(row.keys.front());
       if (row.present(record)) {
         Json value;

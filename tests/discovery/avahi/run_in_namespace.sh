@@ -32,8 +32,10 @@ trap cleanup EXIT
 ip link set lo up
 ip link set lo multicast on
 # The daemon's pid file and socket, away from the machine's own.
-mkdir -p /run/avahi-daemon
-mount -t tmpfs tmpfs /run/avahi-daemon
+if ! mkdir -p /run/avahi-daemon || ! mount -t tmpfs tmpfs /run/avahi-daemon; then
+  echo "SKIPPED: no private runtime folder for the daemon"
+  exit 77
+fi
 
 cat >"$dir/bus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"

@@ -20,7 +20,9 @@
 namespace tevra::test {
 
 SocketSensor::SocketSensor(int fd, std::string secret) : fd_(fd), secret_(std::move(secret)) {
-  watch_ = g_unix_fd_add(fd_, GIOCondition(G_IO_IN | G_IO_HUP), reinterpret_cast<GUnixFDSourceFunc>(&onReadable), this);
+  watch_ = g_unix_fd_add(
+      fd_, GIOCondition(G_IO_IN | G_IO_HUP),
+      [](gint fd, GIOCondition condition, gpointer self) -> gboolean { return onReadable(fd, condition, self); }, this);
 }
 SocketSensor::~SocketSensor() { close(); }
 void SocketSensor::close() {

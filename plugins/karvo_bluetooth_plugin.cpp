@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -378,8 +379,15 @@ class KarvoBluetoothNative {
 
   base::async::Task<void> startDiscovery(GDBusConnection* bus, engine::MethodResponse response) {
     auto alive = alive_;
+    // A cancel that comes while this start waits wins: the start then answers without discovering.
+    const auto generation = ++discoveryGeneration_;
+    auto cancelled = [&] { return !*alive || generation != discoveryGeneration_; };
     auto objects = co_await managedObjects(bus);
     if (!*alive) co_return;
+    if (cancelled()) {
+      response.success();
+      co_return;
+    }
     if (objects.adapters.empty()) {
       response.error("unavailable", "no Bluetooth adapter");
       co_return;
@@ -392,6 +400,10 @@ class KarvoBluetoothNative {
     g_variant_builder_add(&filter, "{sv}", "DuplicateData", g_variant_new_boolean(TRUE));
     co_await busCall(bus, adapter_, kAdapter, "SetDiscoveryFilter", g_variant_new("(a{sv})", &filter));
     if (!*alive) co_return;
+    if (cancelled()) {
+      response.success();
+      co_return;
+    }
     subscribe(bus);
     discovering_ = true;
     try {
@@ -406,11 +418,22 @@ class KarvoBluetoothNative {
       }
     }
     if (!*alive) co_return;
+    if (cancelled()) {
+      // Cancelled while BlueZ was starting: undo it.
+      try {
+        co_await busCall(bus, adapter_, kAdapter, "StopDiscovery", nullptr);
+      } catch (const BusError&) {
+      }
+      if (*alive) response.success();
+      co_return;
+    }
     debug("Discovery started on " + adapter_);
     response.success();
   }
 
   base::async::Task<void> cancelDiscovery(GDBusConnection* bus) {
+    auto alive = alive_;
+    ++discoveryGeneration_;
     const bool was = discovering_;
     discovering_ = false;
     unsubscribe();
@@ -420,7 +443,7 @@ class KarvoBluetoothNative {
     } catch (const BusError&) {
       // Already stopped (by BlueZ or another client): nothing to undo.
     }
-    if (*alive_) debug("Discovery stopped");
+    if (*alive) debug("Discovery stopped");
   }
 
   void subscribe(GDBusConnection* bus) {
@@ -486,6 +509,7 @@ class KarvoBluetoothNative {
 
   base::async::Task<void> ensureAgent(GDBusConnection* bus) {
     if (agentRegistered_) co_return;
+    auto alive = alive_;
     if (!agentId_) {
       static const GDBusInterfaceVTable vtable = {&onAgentCall, nullptr, nullptr, {nullptr}};
       GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kAgentXml, nullptr);
@@ -499,7 +523,7 @@ class KarvoBluetoothNative {
     } catch (const BusError& e) {
       if (e.name != "org.bluez.Error.AlreadyExists") throw;
     }
-    agentRegistered_ = true;
+    if (*alive) agentRegistered_ = true;
   }
 
   static void onAgentCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
@@ -702,6 +726,7 @@ class KarvoBluetoothNative {
   std::string secret_;
   std::string adapter_;
   bool discovering_ = false;
+  std::uint64_t discoveryGeneration_ = 0;
   guint addedId_ = 0;
   guint changedId_ = 0;
   guint agentId_ = 0;

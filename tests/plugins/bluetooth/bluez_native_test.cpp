@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/standard_codec.h"
 #include "karvo_bluetooth/connection.h"
@@ -86,6 +87,25 @@ TEST(BluezNative, DevicesAndSignalChangesWhileDiscoveringAndNothingAfterCancel) 
   pumpGlib([] { return false; }, Millis(20));
   EXPECT_EQ(results.size(), 2u);
   EXPECT_EQ(samples.size(), 1u);
+}
+
+TEST(BluezNative, ACancelThatOvertakesAStartLeavesDiscoveryOff) {
+  NEED_WORLD(w);
+  w.addAdapter("hci0");
+  // Straight on the channel: the start is still waiting on BlueZ when the cancel arrives.
+  engine::MethodChannel methods(w.messenger->app(), "karvo_bluetooth/methods");
+  engine::EventChannel discovery(w.messenger->app(), "karvo_bluetooth/discovery");
+  int events = 0;
+  auto sub = discovery.listen([&](const engine::Value&) { ++events; });
+  pumpGlib([] { return false; }, Millis(20));
+  auto start = methods.invoke("startDiscovery");
+  auto cancel = methods.invoke("cancelDiscovery");
+  driveGlib(start, kWait);
+  driveGlib(cancel, kWait);
+  w.addDevice("hci0", kSensor, "ORBPER-AB12-CD34-EF56");
+  driveGlib(KarvoBluetooth().getBondStateForAddress(kSensor), kWait);  // after the mock's signals
+  pumpGlib([] { return false; }, Millis(20));
+  EXPECT_EQ(events, 0);
 }
 
 TEST(BluezNative, PairGivesBondedAndAFailingPairAnErrorAnswer) {

@@ -81,7 +81,10 @@ BluezWorld::BluezWorld() {
     whyNot_ = "python3-dbusmock is not installed";
     return;
   }
-  if (!g_find_program_in_path("dbus-daemon")) {
+  gchar* daemon = g_find_program_in_path("dbus-daemon");
+  const bool haveDaemon = daemon != nullptr;
+  g_free(daemon);
+  if (!haveDaemon) {
     whyNot_ = "dbus-daemon is not installed";
     return;
   }

@@ -76,7 +76,7 @@ TEST_F(PluginsTest, EveryPluginAnswersItsCallsWithNotImplementedNamingChannelAnd
   EXPECT_EQ(registrar.kept.size(), std::size(kPlugins)) << "each plug-in keeps its channels in the registry";
 }
 
-TEST_F(PluginsTest, BluetoothStreamsRefuseListenersUntilTheNativeSideIsBuilt) {
+TEST_F(PluginsTest, BluetoothStreamsTakeListeners) {
   karvo_bluetooth_plugin_register_with_registrar(&registrar);
   for (const char* name : {"karvo_bluetooth/discovery", "karvo_bluetooth/debug"}) {
     engine::EventChannel app(messenger.app(), name);
@@ -84,7 +84,7 @@ TEST_F(PluginsTest, BluetoothStreamsRefuseListenersUntilTheNativeSideIsBuilt) {
     auto sub = app.listen([](const engine::Value&) { ADD_FAILURE() << "no events expected"; },
                           [&](const engine::PlatformError& e) { errors.push_back(e.code + " " + e.message); });
     scheduler.runUntilIdle();
-    EXPECT_EQ(errors, (std::vector<std::string>{std::string("unimplemented Stream ") + name + " is not implemented"}));
+    EXPECT_TRUE(errors.empty()) << name;
   }
 }
 

@@ -275,7 +275,7 @@ void StreamUpdates::_applyReplacePatch(ObservableRoom& room, const std::string& 
     Json object = held->toJson();
     patchJsonAtPath(object, path, value);
     room.SourceDTO_Rooms().set(sourceKey_, ulvicore::Room::fromJson(object));
-    Logger::instance().sse("SSE - ULVICORE - Applied room patch: " + path + " = " + patchValueText(value));
+    Logger::instance().sse("SSE - ULVICORE - Applied room patch: " + path + " = " + patchValueText(path, value));
   } catch (...) {
     Logger::instance().sseError("Error applying replace patch for path: " + path, std::current_exception());
   }

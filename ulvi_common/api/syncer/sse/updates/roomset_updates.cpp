@@ -167,7 +167,7 @@ void StreamUpdates::_applyReplacePatchRoomset(ObservableRoomset& roomset, const 
       wrote = patchRecord(records, sourceKey_, *core, path, value);
     }
     if (wrote)
-      Logger::instance().sse("SSE - ULVICORE - Applied roomset patch: " + path + " = " + patchValueText(value));
+      Logger::instance().sse("SSE - ULVICORE - Applied roomset patch: " + path + " = " + patchValueText(path, value));
   } catch (...) {
     Logger::instance().sseError("Error applying replace patch to roomset for path: " + path, std::current_exception());
   }
@@ -210,7 +210,7 @@ void StreamUpdates::ProcessOrganization(const Json& original) {
       const auto path = strictText(element, "path");
       const auto value = element.value("value", Json());
       Logger::instance().sse("SSE - ULVICORE - Organization patch: op=" + op.value_or("null") +
-                             ", path=" + path.value_or("null") + ", value=" + patchValueText(value));
+                             ", path=" + path.value_or("null") + ", value=" + patchValueText(path.value_or(""), value));
       if (op == "replace" && path) _applyOrganizationPatch(*organization, *path, value);
     }
     return;
@@ -243,7 +243,8 @@ void StreamUpdates::_applyOrganizationPatch(ObservableOrganization& organization
     const auto after = inactivitySeconds(&next);
     organization.SourceDTO_ErpData().set(sourceKey_, std::move(next));
     if (before != after) fleet()->notifyInactivityConfigChanged();
-    Logger::instance().sse("SSE - ULVICORE - Applied organization patch: " + path + " = " + patchValueText(value));
+    Logger::instance().sse("SSE - ULVICORE - Applied organization patch: " + path + " = " +
+                           patchValueText(path, value));
   } catch (...) {
     Logger::instance().sseError("SSE - ULVICORE - Error applying organization patch for path: " + path,
                                 std::current_exception());

@@ -1,5 +1,6 @@
 #include "ulvi_common/api/syncer/sse/updates/stream_updates.h"
 
+#include <cctype>
 #include <stdexcept>
 #include <utility>
 
@@ -88,7 +89,13 @@ bool patchJsonAtPath(Json& object, std::string_view path, const Json& value) {
   return true;
 }
 
-std::string patchValueText(const Json& value) {
+std::string patchValueText(std::string_view path, const Json& value) {
+  for (auto segment : pathSegments(path)) {
+    for (auto& c : segment) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* word : {"password", "passwd", "token", "secret", "apikey", "api_key", "credential"})
+      if (segment.find(word) != std::string::npos) return "***";
+    if (segment == "pin" || segment == "pincode" || segment == "key") return "***";
+  }
   return value.is_string() ? value.get<std::string>() : base::json::dumpJson(value);
 }
 

@@ -144,8 +144,9 @@ std::vector<std::string> pathSegments(std::string_view path);
 // object (a list crossed on the way is replaced), the last segment is set or added. False, and nothing
 // written, when the path has no segment. `object` must be a JSON object.
 bool patchJsonAtPath(base::json::Json& object, std::string_view path, const base::json::Json& value);
-// A JSON value as a log line shows it: a text as itself, anything else as compact JSON.
-std::string patchValueText(const base::json::Json& value);
+// A patch value as a log line shows it: a text as itself, anything else as compact JSON, and "***" when a
+// segment of the path names a secret (password, token, secret, key, credential, PIN).
+std::string patchValueText(std::string_view path, const base::json::Json& value);
 // Rewrites, in place, the time ranges of the sensor settings of each room of a roomset record's "roomList" to
 // objects of exactly the four hour and minute members (0 when missing). Throws when "roomList" or a ranges
 // member is not a list.

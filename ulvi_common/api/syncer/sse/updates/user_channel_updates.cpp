@@ -225,12 +225,12 @@ void StreamUpdates::ProcessUserPatch(const std::string& oid, const Json& patches
       const auto value = element.value("value", Json());
       if (core) {
         log().sse("[SSE-USER-UPDATE] 📝 Patch received for user " + oid + ": path=" + orNull(path) +
-                  ", op=" + orNull(op) + ", value=" + patchValueText(value));
+                  ", op=" + orNull(op) + ", value=" + patchValueText(path.value_or(""), value));
       }
       if (!path || op != "replace") continue;
       if (core && *path == "/role") {
         log().sse("[SSE-USER-UPDATE] 👤 User " + oid + " role change: " + std::to_string(user->role()) + " → " +
-                  patchValueText(value));
+                  patchValueText(*path, value));
       }
       if (core && *path == "/version") {
         log().sse("[SSE-USER-UPDATE] ⚠️  Version-only patch for user " + oid +
@@ -243,8 +243,8 @@ void StreamUpdates::ProcessUserPatch(const std::string& oid, const Json& patches
         if (value.is_number() && value == role) {
           log().sse("[SSE-USER-UPDATE] ✅ Role successfully updated to " + std::to_string(role) + " for user " + oid);
         } else {
-          log().sse("[SSE-USER-UPDATE] ⚠️  Role mismatch for user " + oid + ": expected " + patchValueText(value) +
-                    ", got " + std::to_string(role));
+          log().sse("[SSE-USER-UPDATE] ⚠️  Role mismatch for user " + oid + ": expected " +
+                    patchValueText(*path, value) + ", got " + std::to_string(role));
         }
       }
     }

@@ -106,7 +106,8 @@ TEST(UserUpdates, NonMigratedOrganizationSkipsFullRecordsButNotPatches) {
   w.core().ProcessUsers(envelope("patch", Json::parse(R"([
       {"op": "replace", "path": "/role", "value": 4},
       {"op": "replace", "path": "/profile/phone", "value": "+32"},
-      {"op": "remove", "path": "/username"}, "junk"])")));
+      {"op": "remove", "path": "/username"}, "junk",
+      {"op": "replace", "path": "/password", "value": "hunter2"}])")));
   const auto* record = holding<Json>(held->SourceDTO_Users().get(held->apiInstanceUrl().value_or("ulvicore")));
   ASSERT_NE(record, nullptr);
   EXPECT_EQ((*record)["role"], 4);
@@ -114,6 +115,8 @@ TEST(UserUpdates, NonMigratedOrganizationSkipsFullRecordsButNotPatches) {
   EXPECT_EQ((*record)["username"], "ann");
   EXPECT_EQ(held->version(), 1);
   EXPECT_TRUE(w.logged("[SSE-USER-UPDATE] ✅ Role successfully updated to 4 for user u1"));
+  EXPECT_TRUE(w.logged("[SSE-USER-UPDATE] 📝 Patch received for user u1: path=/password, op=replace, value=***"));
+  for (const auto& line : w.lines()) EXPECT_EQ(line.find("hunter2"), std::string::npos) << line;
   w.core().ProcessUsers(envelope("patch", Json::parse(R"([{"op": "replace", "path": "/version", "value": 5}])")));
   EXPECT_EQ(held->version(), 6);
 }

@@ -137,6 +137,15 @@ TEST(RoomsetUpdates, NewRoomsetGoesToTheOrganizationTheMessageNames) {
   EXPECT_EQ(other->dtoRoomsets().size(), 1u);
 }
 
+TEST(RoomsetUpdates, KioskNeverMakesASecondRoomsetOfOneItCannotSee) {
+  StreamWorld w;
+  w.care->SourceDTO_RoomsetRefs().set(kLogistic, {});  // rs1 is stored but not among the accessible roomsets
+  ASSERT_TRUE(w.care->roomSets()->empty());
+  w.kiosk().ProcessRoomsets(Json::parse(R"({"oid": "rs1", "label": "Wing", "organizationLabel": "care"})"));
+  EXPECT_EQ(w.care->dtoRoomsets().size(), 1u);
+  EXPECT_NE(streamRecord(*w.wing), nullptr);
+}
+
 TEST(OrganizationUpdates, InactivityChangeSignalsOnce) {
   StreamWorld w;
   auto full = [](const char* licencing) {

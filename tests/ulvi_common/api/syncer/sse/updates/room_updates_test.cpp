@@ -1,0 +1,224 @@
+#include <functional>
+#include <string>
+
+#include "tests/ulvi_common/api/syncer/sse/updates/stream_updates_fixture.h"
+
+namespace ulvi::test {
+namespace {
+
+using base::json::Json;
+
+struct RoomCase {
+  const char* name;
+  StreamSide side;
+  const char* message;
+  std::function<void(StreamWorld&, const ulvicore::Room& before)> check;
+  friend void PrintTo(const RoomCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const ulvicore::Alert& firstAlert(const ulvicore::Room& r) { return *r.admissionList.front().alert; }
+
+// Each message goes to room "r1" as the stream delivers it; every one carries an update code.
+const RoomCase kRoomCases[] = {
+    {"full record without label keeps the held label and settings it leaves out", StreamSide::Core,
+     R"({"type": "room", "oid": "r1", "operation": "full", "popt": 41, "ucode": 5,
+         "sensor": {"settings": {"enableBedExitDetection": false}}})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       const auto r = w.record();
+       EXPECT_EQ(r.label, "Room 1");
+       EXPECT_EQ(r.sensor->settings->enableBedExitDetection, false);
+       EXPECT_EQ(r.sensor->settings->enableFallDetection, true);
+       EXPECT_EQ(r.sensor->settings->noBedReturnDurationThreshold, 30);
+       EXPECT_EQ(r.sensor->isOnline, 1);
+       EXPECT_EQ(r.userSensor->wanSignal, -40);
+       EXPECT_EQ(r.lastInstalledByName, "Ann");  // installation audit: incoming, else held
+       EXPECT_TRUE(r.lastInstalledDate.has_value());
+       EXPECT_TRUE(r.authorizedUserOIDList.empty());  // the incoming list, always
+       ASSERT_EQ(r.admissionList.size(), 1u);         // only the held first stay
+       EXPECT_EQ(r.admissionList.front().id, 10);
+       EXPECT_EQ(*w.r1->ucode().get(kLogistic), 41);  // popt wins over ucode
+     }},
+    {"same alert without handled keeps the held handling and logs a stable-state change", StreamSide::Core,
+     R"({"oid": "r1", "organizationLabel": "care", "popt": 1,
+         "admissionList": [{"id": 10, "alert": {"oid": "a1", "code": 4}}]})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       const auto r = w.record();
+       const auto& a = firstAlert(r);
+       EXPECT_EQ(a.code, 4);
+       EXPECT_TRUE(a.handled.has_value());
+       EXPECT_EQ(a.snoozed, true);
+       EXPECT_EQ(a.captureOID, "c1");
+       EXPECT_EQ(r.admissionList.front().patientExternalID, "P-1");
+       EXPECT_EQ(r.admissionList.front().stableState->code, 3);
+       EXPECT_TRUE(w.logged("🔄 SSE UlviCore [care] - StableState changed: 3 → null (Room: r1)"));
+     }},
+    {"the same alert found by capture when the message has no alert oid", StreamSide::Core,
+     R"({"oid": "r1", "popt": 1, "admissionList": [{"id": 10, "alert": {"captureOID": "c1"}}]})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       const auto& a = firstAlert(w.record());
+       EXPECT_EQ(a.oid, "a1");
+       EXPECT_TRUE(a.handled.has_value());
+     }},
+    {"a new alert after a handled one arrives unhandled", StreamSide::Core,
+     R"({"oid": "r1", "popt": 1, "admissionList": [{"id": 10, "alert": {"oid": "a2", "captureOID": "c2"}}]})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       const auto& a = firstAlert(w.record());
+       EXPECT_EQ(a.oid, "a2");
+       EXPECT_FALSE(a.handled.has_value());
+       EXPECT_FALSE(a.snoozed.has_value());
+       EXPECT_FALSE(a.code.has_value());
+     }},
+    {"a new stay is taken as it came", StreamSide::Core,
+     R"({"oid": "r1", "popt": 1, "admissionList": [{"id": 11, "alert": {"oid": "a1"}}]})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       const auto r = w.record();
+       ASSERT_EQ(r.admissionList.size(), 1u);
+       EXPECT_FALSE(r.admissionList.front().patientExternalID.has_value());
+       EXPECT_FALSE(firstAlert(r).handled.has_value());
+     }},
+    {"kiosk: a record without admissions leaves the room without any", StreamSide::Kiosk,
+     R"({"oid": "r1", "popt": 1, "label": "Renamed"})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       const auto r = w.record();
+       EXPECT_TRUE(r.admissionList.empty());
+       EXPECT_EQ(r.label, "Renamed");
+       EXPECT_EQ(r.sensor->settings->enableFallDetection, true);
+     }},
+    {"core patch of a nested switch", StreamSide::Core,
+     R"({"oid": "r1", "operation": "patch", "ucode": 8,
+         "data": [{"op": "replace", "path": "/sensor/settings/enableFallDetection", "value": false},
+                  {"op": "add", "path": "/label", "value": "ignored"},
+                  {"op": "replace", "value": "no path"}]})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       auto expected = before;
+       expected.sensor->settings->enableFallDetection = false;
+       EXPECT_EQ(w.record(), expected);
+       EXPECT_TRUE(w.logged("SSE - ULVICORE - Applied room patch: /sensor/settings/enableFallDetection = false"));
+       EXPECT_EQ(*w.r1->ucode().get(kLogistic), 8);
+     }},
+    {"kiosk patch of a nested switch, and of a label it does not apply", StreamSide::Kiosk,
+     R"({"oid": "r1", "operation": "patch", "ucode": 8,
+         "data": [{"op": "replace", "path": "sensor/settings/enableFallDetection", "value": false},
+                  {"op": "replace", "path": "/label", "value": "Other"},
+                  {"op": "replace", "path": "/version", "value": 12}]})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       auto expected = before;
+       expected.sensor->settings->enableFallDetection = false;
+       expected.version = 12;
+       EXPECT_EQ(w.record(), expected);
+       EXPECT_FALSE(w.loggedPrefix("SSE - ULVICORE - Applied room patch"));
+     }},
+    {"a path through the admission list is logged and the record kept", StreamSide::Core,
+     R"({"oid": "r1", "operation": "patch", "popt": 9,
+         "data": [{"op": "replace", "path": "/admissionList/0/alert/handled", "value": null},
+                  {"op": "replace", "path": "/sensor/isOnline", "value": "yes"},
+                  {"op": "replace", "path": "/label", "value": "Kept going"}]})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       auto expected = before;
+       expected.label = "Kept going";  // the walk goes on after a failed replace
+       EXPECT_EQ(w.record(), expected);
+       EXPECT_TRUE(w.logged("Error applying replace patch for path: /admissionList/0/alert/handled"));
+       EXPECT_TRUE(w.logged("Error applying replace patch for path: /sensor/isOnline"));
+       EXPECT_EQ(*w.r1->ucode().get(kLogistic), 9);  // the update code is still stored
+     }},
+    {"kiosk: a path ending at sensor and a text for a switch are refused", StreamSide::Kiosk,
+     R"({"oid": "r1", "operation": "patch", "popt": 2,
+         "data": [{"op": "replace", "path": "/sensor", "value": {}},
+                  {"op": "replace", "path": "/sensor/settings/enableFollowUp", "value": "on"},
+                  {"op": "replace", "path": "/sensor/settings/enableFollowUp", "value": null}]})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       EXPECT_EQ(w.record(), before);
+       EXPECT_TRUE(w.logged("Error applying replace patch for path: /sensor"));
+       EXPECT_TRUE(w.logged("Error applying replace patch for path: /sensor/settings/enableFollowUp"));
+     }},
+    {"a patch element whose path is a number ends the walk", StreamSide::Core,
+     R"({"oid": "r1", "operation": "patch", "popt": 2,
+         "data": [{"op": "replace", "path": "/label", "value": "First"},
+                  {"op": "replace", "path": 7, "value": "x"},
+                  {"op": "replace", "path": "/externalID", "value": "never"}]})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       auto expected = before;
+       expected.label = "First";
+       EXPECT_EQ(w.record(), expected);
+       EXPECT_TRUE(w.logged("Error applying JSON patch"));
+     }},
+    {"a delete changes no record and stores the update code", StreamSide::Core,
+     R"({"oid": "r1", "operation": "delete", "popt": 77})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       EXPECT_EQ(w.record(), before);
+       EXPECT_EQ(*w.r1->ucode().get(kLogistic), 77);
+       EXPECT_TRUE(w.logged("SSE - ULVICORE - ProcessRoom - delete of room r1 left to fleet polling"));
+     }},
+    {"a message of another organization is not matched against this one's rooms", StreamSide::Core,
+     R"({"oid": "r1", "organizationLabel": "elsewhere", "popt": 3, "label": "Other"})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       EXPECT_EQ(w.record(), before);
+       EXPECT_FALSE(w.r1->ucode().contains(kLogistic));
+     }},
+    {"a full record that does not read changes nothing", StreamSide::Core, R"({"oid": "r1", "popt": 3, "label": 12})",
+     [](StreamWorld& w, const ulvicore::Room& before) {
+       EXPECT_EQ(w.record(), before);
+       EXPECT_FALSE(w.r1->ucode().contains(kLogistic));
+       EXPECT_TRUE(w.logged("SSE - ULVICORE - ProcessRooms error"));
+     }},
+    {"without an update code the record is written but no reference", StreamSide::Core,
+     R"({"oid": "r1", "label": "New name"})",
+     [](StreamWorld& w, const ulvicore::Room&) {
+       EXPECT_EQ(w.record().label, "New name");
+       EXPECT_FALSE(w.r1->ucode().contains(kLogistic));
+       EXPECT_TRUE(w.logged("SSE - ULVICORE - ProcessRooms error"));
+     }},
+};
+
+class RoomMessages : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(RoomMessages, Apply) {
+  StreamWorld w;
+  const auto before = w.record();
+  const auto& c = GetParam();
+  auto& handler = c.side == StreamSide::Core ? w.core() : w.kiosk();
+  handler.ProcessRooms(Json::parse(c.message));
+  c.check(w, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(StreamUpdates, RoomMessages, ::testing::ValuesIn(kRoomCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST(RoomUpdates, CoreStreamReferencesTheRoomOnceInItsRoomsetAndOrganization) {
+  for (auto side : {StreamSide::Core, StreamSide::Kiosk}) {
+    StreamWorld w;
+    w.care->SourceDTO_RoomRefs().set(kLogistic, {});
+    ASSERT_EQ(w.r1->roomset(), w.wing);
+    (side == StreamSide::Core ? w.core() : w.kiosk())
+        .ProcessRooms(Json::parse(R"({"oid": "r1", "operation": "patch", "popt": 5, "data": []})"));
+    const auto expected = side == StreamSide::Core ? std::vector<std::string>{"r1"} : std::vector<std::string>{};
+    EXPECT_EQ(refsOf(w.care->SourceDTO_RoomRefs(), kLogistic), expected);
+    EXPECT_EQ(refsOf(w.wing->SourceDTO_RoomRefs(), kLogistic), std::vector<std::string>{"r1"});  // no duplicate
+  }
+}
+
+TEST(RoomUpdates, EachServerWritesOnlyItsOwnRecord) {
+  StreamWorld w;
+  StreamUpdates broker(StreamSide::Core, kBroker, {.fleet = [&w] {
+                         w.store();
+                         return w.store_;
+                       }});
+  auto r2 = w.room(*w.care, w.wing.get(), "r2");
+  r2->SourceDTO_Rooms().set(kBroker, ulvicore::Room{.oid = "r2"});
+  broker.ProcessRooms(Json::parse(R"({"oid": "r2", "operation": "patch", "popt": 4, "data": [
+      {"op": "replace", "path": "label", "value": "B"}]})"));
+  EXPECT_EQ(holding<ulvicore::Room>(r2->SourceDTO_Rooms().get(kBroker))->label, "B");
+  EXPECT_EQ(holding<ulvicore::Room>(r2->SourceDTO_Rooms().get(kLogistic))->label, "r2");  // other server untouched
+  EXPECT_EQ(*r2->ucode().get(kBroker), 4);
+}
+
+TEST(RoomUpdates, KioskNeedsACurrentOrganization) {
+  StreamWorld w;
+  w.store().clearStore();
+  w.kiosk().ProcessRooms(Json::parse(R"({"oid": "r1", "popt": 1, "label": "X"})"));
+  EXPECT_TRUE(w.logged("SSE - ULVICORE - ProcessRooms error"));
+  EXPECT_EQ(w.record().label, "Room 1");
+}
+
+}  // namespace
+}  // namespace ulvi::test

@@ -328,6 +328,7 @@ void registerNotificationChannelStore(di::ServiceLocator& locator) {
       [l] { return l->get<NotificationChannelStore>(); });
   locator.registerLazySingleton<NotificationChannelStoreSessionInterface>(
       [l] { return l->get<NotificationChannelStore>(); });
+  locator.registerLazySingleton<syncer::StreamChannelListInterface>([l] { return l->get<NotificationChannelStore>(); });
 }
 
 }  // namespace ulvi

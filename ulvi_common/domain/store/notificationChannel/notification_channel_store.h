@@ -20,6 +20,7 @@
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
+#include "ulvi_common/api/syncer/interfaces/stream_update_targets.h"
 #include "ulvi_common/core/models/channels/channel_settings.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/domain/store/auth/interfaces/notification_channel_store_session_interface.h"
@@ -52,7 +53,8 @@ struct NotificationChannelStoreServices {
 };
 
 class NotificationChannelStore final : public NotificationChannelStoreSwitchInterface,
-                                       public NotificationChannelStoreSessionInterface {
+                                       public NotificationChannelStoreSessionInterface,
+                                       public syncer::StreamChannelListInterface {
  public:
   static constexpr base::async::Millis kRefreshRecheck{500};
 
@@ -61,7 +63,7 @@ class NotificationChannelStore final : public NotificationChannelStoreSwitchInte
   NotificationChannelStore& operator=(const NotificationChannelStore&) = delete;
 
   // ---- state ----
-  base::rx::ObservableList<ChannelPtr>& observableNotificationChannels() { return channels_; }
+  base::rx::ObservableList<ChannelPtr>& observableNotificationChannels() override { return channels_; }
   const base::rx::ObservableList<ChannelPtr>& observableNotificationChannels() const { return channels_; }
   bool isLoading() const { return isLoading_.get(); }
   void setIsLoading(bool value);

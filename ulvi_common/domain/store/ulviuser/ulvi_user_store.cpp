@@ -244,6 +244,7 @@ void registerULVIUserStore(di::ServiceLocator& locator) {
   locator.registerLazySingleton<ULVIUserStore>([] { return std::make_shared<ULVIUserStore>(); });
   locator.registerLazySingleton<UserListSwitchInterface>([l] { return l->get<ULVIUserStore>(); });
   locator.registerLazySingleton<syncer::UserListRefreshInterface>([l] { return l->get<ULVIUserStore>(); });
+  locator.registerLazySingleton<syncer::StreamUserListInterface>([l] { return l->get<ULVIUserStore>(); });
 }
 
 }  // namespace ulvi

@@ -18,6 +18,7 @@
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
+#include "ulvi_common/api/syncer/interfaces/stream_update_targets.h"
 #include "ulvi_common/api/syncer/interfaces/syncer_admin_interfaces.h"
 #include "ulvi_common/core/models/observables/observable_invitation.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
@@ -48,14 +49,16 @@ struct ULVIUserStoreServices {
   std::function<std::shared_ptr<ForceUserSyncUseCaseInterface>()> forceUserSync;
 };
 
-class ULVIUserStore final : public UserListSwitchInterface, public syncer::UserListRefreshInterface {
+class ULVIUserStore final : public UserListSwitchInterface,
+                            public syncer::UserListRefreshInterface,
+                            public syncer::StreamUserListInterface {
  public:
   explicit ULVIUserStore(ULVIUserStoreServices services = {});
   ULVIUserStore(const ULVIUserStore&) = delete;
   ULVIUserStore& operator=(const ULVIUserStore&) = delete;
 
   // ---- state ----
-  base::rx::ObservableList<UserPtr>& users() { return users_; }
+  base::rx::ObservableList<UserPtr>& users() override { return users_; }
   const base::rx::ObservableList<UserPtr>& users() const { return users_; }
   base::rx::ObservableList<InvitationPtr>& invitations() { return invitations_; }
   const base::rx::ObservableList<InvitationPtr>& invitations() const { return invitations_; }

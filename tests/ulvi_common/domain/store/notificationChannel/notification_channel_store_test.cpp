@@ -161,3 +161,18 @@ TEST_F(NotificationChannelStoreTest, ClearingEmptiesListLoadingAndErrorUnlessThe
 
 }  // namespace
 }  // namespace ulvi::test
+
+namespace ulvi {
+namespace {
+
+// The event streams find the very lists the store holds.
+TEST(NotificationChannelStoreRegistrationTest, TheStreamsReachTheStoresList) {
+  di::ServiceLocator locator;
+  registerNotificationChannelStore(locator);
+  auto store = locator.get<NotificationChannelStore>();
+  EXPECT_EQ(&locator.get<syncer::StreamChannelListInterface>()->observableNotificationChannels(),
+            &store->observableNotificationChannels());
+}
+
+}  // namespace
+}  // namespace ulvi

@@ -72,3 +72,16 @@ TEST_F(ULVIUserStoreTest, RecentUpdatesReplaceInPlaceByIdentityAndAppendTheRest)
 
 }  // namespace
 }  // namespace ulvi::test
+
+namespace ulvi {
+namespace {
+
+// The event streams find the very list the store holds.
+TEST(ULVIUserStoreRegistrationTest, TheStreamsReachTheStoresList) {
+  di::ServiceLocator locator;
+  registerULVIUserStore(locator);
+  EXPECT_EQ(&locator.get<syncer::StreamUserListInterface>()->users(), &locator.get<ULVIUserStore>()->users());
+}
+
+}  // namespace
+}  // namespace ulvi

@@ -1,6 +1,10 @@
 // SoupHttpClient against loopback servers that misbehave: answers too large, bodies cut short,
 // streams that go silent. Each ends in its own error and the client stays usable.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -147,4 +151,74 @@ TEST_F(MisbehavingServerTest, AStreamThatStallsAfterItsHeadEndsAfterTheDefaultId
   }
   EXPECT_EQ(driveGlib(opened->nextChunk()), std::nullopt) << "the stream is over";
   expectClientWorks();
+}
+
+namespace {
+
+// A loopback port whose accept queue is full: a further connect stays in SYN retries, so it neither completes
+// nor fails while the test looks (Linux drops the SYN of a full queue instead of refusing it).
+class StalledListener {
+ public:
+  StalledListener() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::listen(fd_, 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    // Fill the queue (a backlog of 0 holds one connection).
+    filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  }
+  ~StalledListener() {
+    ::close(filler_);
+    ::close(fd_);
+  }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int filler_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace
+
+TEST_F(MisbehavingServerTest, TheConnectTimeOutEndsOnlyAnUnfinishedConnectAndIsAConnectionError) {
+  base::async::ManualScheduler manual;
+  base::async::ScopedScheduler installed(manual);
+  SoupHttpClientOptions o;
+  o.useSystemProxy = false;
+  o.connectTimeout = Millis(10000);
+  o.headTimeout = Millis(60000);
+  SoupHttpClient bounded(o);
+
+  StalledListener stalled;
+  HttpRequest r;
+  r.url = "http://127.0.0.1:" + std::to_string(stalled.port()) + "/x";
+  auto hung = bounded.send(r);
+  EXPECT_FALSE(pumpGlib([&] { return hung.isReady(); }, Millis(50)));
+  manual.advance(Millis(10000));
+  try {
+    (void)driveGlib(hung);
+    FAIL() << "no error";
+  } catch (const HttpConnectionError& e) {
+    EXPECT_NE(std::string(e.what()).find("connect time-out"), std::string::npos) << e.what();
+  }
+
+  // Connected, then silent: the connect bound is over, the head time-out decides (new and pooled connections).
+  server.route("GET", "/slow", Reply::text("late").after(Millis(20000)));
+  for (int round = 0; round < 2; ++round) {
+    auto waiting = bounded.send(get("/slow"));
+    const std::size_t seen = server.requests().size();
+    ASSERT_TRUE(server.waitForRequests(seen + 1));
+    manual.advance(Millis(30000));
+    EXPECT_FALSE(pumpGlib([&] { return waiting.isReady(); }, Millis(20))) << "round " << round;
+    manual.advance(Millis(30000));
+    EXPECT_THROW(driveGlib(waiting), HttpTimeoutError) << "round " << round;
+    EXPECT_EQ(driveGlib(bounded.send(get("/ok"))).body, "fine");
+  }
 }

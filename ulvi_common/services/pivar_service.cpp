@@ -325,7 +325,7 @@ Task<void> PivarService::processQueue() {
       next.done.completeError(lastError ? lastError
                                         : std::make_exception_ptr(std::runtime_error("Pivar command failed")));
     }
-    if (!queue_.empty()) co_await base::async::delay(kSpacing);
+    if (!queue_.empty()) co_await base::async::delay(options_.commandSpacing);
   }
   processing_ = false;
   log("Queue processing completed");

@@ -78,6 +78,8 @@ class PivarService : public std::enable_shared_from_this<PivarService> {
     // Defaults: a SoupHttpClient each (the status client with the 10 s / 90 s bounds).
     std::shared_ptr<base::net::HttpClient> pellamClient;
     std::shared_ptr<base::net::HttpClient> commandClient;
+    // The pause between two queued commands.
+    base::async::Millis commandSpacing = kSpacing;
   };
 
   static std::shared_ptr<PivarService> create(Options options);

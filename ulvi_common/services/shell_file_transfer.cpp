@@ -115,7 +115,9 @@ std::string ShellFileTransfer::chunkCommand(std::string_view chunk, bool first, 
 
 std::string ShellFileTransfer::finalizeCommand(const std::string& tmpPath, const std::string& remotePath) {
   const std::string target = shellSingleQuote(remotePath);
-  return "base64 -d " + tmpPath + " > " + target + " && rm -f " + tmpPath + " && md5sum " + target +
+  // md5sum reads standard input: given a name with a line break or a backslash it would print the digest
+  // behind a "\\" escape.
+  return "base64 -d " + tmpPath + " > " + target + " && rm -f " + tmpPath + " && md5sum < " + target +
          " | cut -d' ' -f1 && echo '::OK::'";
 }
 

@@ -207,6 +207,23 @@ TEST_F(PivarServiceTest, WithOnlyAKioskJwtNothingIsFetchedAndEveryHubFailsForWan
       std::runtime_error);
 }
 
+TEST_F(PivarServiceTest, LogLinesHoldNoCommandOrOutputUnlessTheDeveloperSwitchIsOn) {
+  openapiHub.route("PUT", "/pivar/command",
+                   Reply::json(R"({"stdout":"SECRET-OUT","stderr":"SECRET-ERR","exit_code":1})"));
+  auto secretLines = [&] {
+    int n = 0;
+    for (const auto& l : lines_) n += l.find("SECRET-") != std::string::npos;
+    return n;
+  };
+  auto r = await(service->sendCommand("echo SECRET-CMD", "S1", 1500));
+  EXPECT_EQ(r.stdErr, "SECRET-ERR");
+  EXPECT_TRUE(printed("[PivarService] ✅ Command completed successfully on openapi"));
+  EXPECT_EQ(secretLines(), 0);
+  env_.set("TEVRA_SHELL_TRACE_CONTENT", "true");
+  (void)await(service->sendCommand("echo SECRET-CMD", "S1", 1500));
+  EXPECT_GT(secretLines(), 0);
+}
+
 TEST(PivarHubs, OnlineHubsAndOrderFromAStatus) {
   using H = std::vector<PivarHub>;
   const H both{PivarHub::openapi, PivarHub::broker};

@@ -235,6 +235,8 @@ TEST_F(TransferTest, EndToEndThroughTheRelayFilesGoAndComeBackIdentical) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"sub dir", "sub dir/it's a $HOME file\nwith`two` lines.bin",
                                              "sub dir/plain.bin"}));
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(clock.now().time_since_epoch()).count();
+  EXPECT_FALSE(std::filesystem::exists("/tmp/tevra-upload-" + std::to_string(micros) + ".b64"));
   EXPECT_THROW(await(transfer.download((device / "sub dir").string())), ShellFileNotFoundException);
   EXPECT_TRUE(openapiHub.requests().empty());
 }

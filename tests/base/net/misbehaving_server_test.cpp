@@ -1,10 +1,6 @@
 // SoupHttpClient against loopback servers that misbehave: answers too large, bodies cut short,
 // streams that go silent. Each ends in its own error and the client stays usable.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -12,6 +8,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
+#include "tests/support/net/stalled_listener.h"
 
 using namespace base::net;
 using base::async::Millis;
@@ -153,40 +150,6 @@ TEST_F(MisbehavingServerTest, AStreamThatStallsAfterItsHeadEndsAfterTheDefaultId
   expectClientWorks();
 }
 
-namespace {
-
-// A loopback port whose accept queue is full: a further connect stays in SYN retries, so it neither completes
-// nor fails while the test looks (Linux drops the SYN of a full queue instead of refusing it).
-class StalledListener {
- public:
-  StalledListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    ::listen(fd_, 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    // Fill the queue (a backlog of 0 holds one connection).
-    filler_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    ::connect(filler_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  }
-  ~StalledListener() {
-    ::close(filler_);
-    ::close(fd_);
-  }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int filler_ = -1;
-  int port_ = 0;
-};
-
-}  // namespace
-
 TEST_F(MisbehavingServerTest, TheConnectTimeOutEndsOnlyAnUnfinishedConnectAndIsAConnectionError) {
   base::async::ManualScheduler manual;
   base::async::ScopedScheduler installed(manual);
@@ -196,7 +159,7 @@ TEST_F(MisbehavingServerTest, TheConnectTimeOutEndsOnlyAnUnfinishedConnectAndIsA
   o.headTimeout = Millis(60000);
   SoupHttpClient bounded(o);
 
-  StalledListener stalled;
+  tevra::test::StalledListener stalled;
   HttpRequest r;
   r.url = "http://127.0.0.1:" + std::to_string(stalled.port()) + "/x";
   auto hung = bounded.send(r);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
+#include "tests/support/net/stalled_listener.h"
 #include "tests/ulvi_common/services/remote_shell/remote_shell_fixture.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/services/transports/pivar_http_transport.h"
@@ -107,12 +108,30 @@ TEST_F(PivarServiceTest, HubFailuresFallBackToTheOtherHubButAReplyOrATimeOutEnds
   }
 }
 
-TEST_F(PivarServiceTest, ARefusedHubMovesOnAndASilentHubGivesTheTimeOutResult) {
+TEST_F(PivarServiceTest, ARefusedOrUnreachableHubMovesOnAndASilentHubGivesTheTimeOutResult) {
   auto endpoints = loopbackEndpoints();
   endpoints.openapiHubUrl = refusedUrl();
   auto refused = makePivar(endpoints);
   brokerHub.route("PUT", "/pivar/command", Reply::json(R"({"result":"ok"})"));
   EXPECT_EQ(await(refused->sendCommand("id", "S1", 1500)).stdOut, "ok");
+
+  // A hub that cannot be reached within 10 s is a connection failure, not a time-out: the next hub is tried,
+  // also when the receive bound (T + 5 s) is longer.
+  tevra::test::StalledListener stalledHub;
+  endpoints.openapiHubUrl = "http://127.0.0.1:" + std::to_string(stalledHub.port());
+  auto unreachable = makePivar(endpoints);
+  (void)await(unreachable->ensureFresh());
+  auto pending = unreachable->sendCommand("id", "S1", 30000);
+  EXPECT_FALSE(tevra::test::pumpGlib(
+      [&] {
+        scheduler_.runUntilIdle();
+        return pending.isReady();
+      },
+      Millis(50)));
+  const std::size_t before = brokerHub.requests().size();
+  scheduler_.advance(Millis(10000));
+  EXPECT_EQ(await(std::move(pending)).stdOut, "ok");
+  EXPECT_EQ(brokerHub.requests().size(), before + 1);
 
   brokerHub.clearRequests();
   openapiHub.route("PUT", "/pivar/command", Reply::json(kOkReply).after(Millis(3600 * 1000)));

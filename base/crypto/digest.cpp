@@ -30,4 +30,15 @@ Sha256Digest hmacSha256(ByteView key, ByteView data) {
   return out;
 }
 
+Md5Digest md5(ByteView data) {
+  Md5Digest out{};
+  unsigned int len = 0;
+  if (EVP_Digest(detail::nonNull(data), data.size(), out.data(), &len, EVP_md5(), nullptr) != 1 || len != out.size()) {
+    detail::fail("MD5 failed");
+  }
+  return out;
+}
+
+std::string md5Hex(ByteView data) { return hexEncode(md5(data)); }
+
 }  // namespace base::crypto

@@ -26,6 +26,10 @@ struct HttpRequest {
   std::string body;
   // Until status and headers are in (each redirect hop has its own); nullopt: the client's default.
   std::optional<std::chrono::milliseconds> headTimeout;
+  // Until the connection is up (ended by the socket client's "complete" network event, or at once on a
+  // pooled connection); its expiry is an HttpConnectionError, so callers can tell "could not reach" from
+  // "reached but no answer". nullopt: the client's default.
+  std::optional<std::chrono::milliseconds> connectTimeout;
   // send(): the whole body; openStream(): the longest silence between two chunks (the stream's idle
   // time-out). nullopt: the client's default.
   std::optional<std::chrono::milliseconds> bodyTimeout;

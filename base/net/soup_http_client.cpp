@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "base/async/completer.h"
@@ -135,7 +136,8 @@ struct Call {
   HttpRequest req;                 // the current hop's (redirects rewrite it)
   GRef<GCancellable> cancellable;  // cancelled by the token, a time-out or close()
   base::async::CancellationRegistration registration;
-  const char* timedOut = nullptr;  // "head" or "body" once a time-out fired
+  const char* timedOut = nullptr;  // "connect", "head" or "body" once a time-out fired
+  TimerHandle connectTimer;        // the current hop's, until its connection is up
   bool closed = false;
   bool reading = false;
   GRef<SoupMessage> message;
@@ -175,6 +177,8 @@ struct Call {
     g_error_free(error);
     releaseBody(false);
     if (domain == G_IO_ERROR && code == G_IO_ERROR_CANCELLED) {
+      if (timedOut && std::string_view(timedOut) == "connect")
+        throw HttpConnectionError(where() + ": connect time-out");
       if (timedOut) throw HttpTimeoutError(where() + ": " + timedOut + " time-out");
       throw HttpCancelledError(where() + ": cancelled");
     }
@@ -214,6 +218,27 @@ GRef<SoupMessage> buildMessage(const Call& call) {
     g_bytes_unref(bytes);
   }
   return msg;
+}
+
+// Stops the hop's connect timer once its connection is up: the socket client's "complete" event for a new
+// connection, the written request headers for a pooled one (which has no network events).
+void connectionUp(gpointer data) {
+  if (auto c = static_cast<std::weak_ptr<Call>*>(data)->lock()) c->connectTimer.cancel();
+}
+
+void watchConnect(const std::shared_ptr<Call>& call, SoupMessage* msg, Millis limit) {
+  std::weak_ptr<Call> weak = call;
+  call->connectTimer = Scheduler::current().after(limit, [weak] {
+    if (auto c = weak.lock()) c->timeOut("connect");
+  });
+  auto destroy = [](gpointer data, GClosure*) { delete static_cast<std::weak_ptr<Call>*>(data); };
+  g_signal_connect_data(msg, "network-event",
+                        G_CALLBACK(+[](SoupMessage*, GSocketClientEvent event, GIOStream*, gpointer data) {
+                          if (event == G_SOCKET_CLIENT_COMPLETE) connectionUp(data);
+                        }),
+                        new std::weak_ptr<Call>(weak), destroy, GConnectFlags{});
+  g_signal_connect_data(msg, "wrote-headers", G_CALLBACK(+[](SoupMessage*, gpointer data) { connectionUp(data); }),
+                        new std::weak_ptr<Call>(weak), destroy, GConnectFlags{});
 }
 
 // The next piece of the body, nullopt at its end or once the call was closed.
@@ -291,11 +316,14 @@ Task<void> sendHead(std::shared_ptr<Call> call) {
     TimerHandle timer = Scheduler::current().after(headLimit, [weak] {
       if (auto c = weak.lock()) c->timeOut("head");
     });
+    if (auto connectLimit = call->req.connectTimeout ? call->req.connectTimeout : opts.connectTimeout)
+      watchConnect(call, msg.get(), *connectLimit);
     ResultCompleter done;
     soup_session_send_async(call->impl->session.get(), msg.get(), G_PRIORITY_DEFAULT, call->cancellable.get(), onReady,
                             new ResultCompleter(done));
     GRef<GAsyncResult> result = co_await done.future();
     timer.cancel();
+    call->connectTimer.cancel();
     GError* error = nullptr;
     GInputStream* stream = soup_session_send_finish(call->impl->session.get(), result.get(), &error);
     if (!stream) call->fail(error);

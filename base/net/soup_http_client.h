@@ -14,6 +14,8 @@ struct SoupHttpClientOptions {
   // Defaults for requests that do not set their own.
   std::chrono::milliseconds headTimeout{30000};
   std::chrono::milliseconds bodyTimeout{60000};  // send(): the whole body
+  // Each hop's connection set-up; nullopt: only the head time-out bounds it.
+  std::optional<std::chrono::milliseconds> connectTimeout;
   // openStream(): the longest silence between two chunks before the stream ends with HttpTimeoutError.
   // Two minutes, well above the servers' keep-alive comments; nullopt: streams may stay silent for ever.
   std::optional<std::chrono::milliseconds> streamIdleTimeout = std::chrono::milliseconds(120000);

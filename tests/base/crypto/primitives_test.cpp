@@ -16,6 +16,13 @@ TEST(Digest, Sha256) {
   EXPECT_EQ(hexEncode(sha256(std::string("abc"))), sha256Hex("abc"));
 }
 
+TEST(Digest, Md5Rfc1321Vectors) {
+  EXPECT_EQ(md5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+  EXPECT_EQ(md5Hex("abc"), "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(md5Hex("12345678901234567890123456789012345678901234567890123456789012345678901234567890"),
+            "57edf4a22be3c955ac49da2e2107b67a");
+}
+
 TEST(Digest, HmacSha256Rfc4231Case2) {
   EXPECT_EQ(hexEncode(hmacSha256("Jefe", "what do ya want for nothing?")),
             "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");

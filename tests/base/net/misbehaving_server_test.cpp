@@ -8,6 +8,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
+#include "tests/support/net/stalled_listener.h"
 
 using namespace base::net;
 using base::async::Millis;
@@ -147,4 +148,40 @@ TEST_F(MisbehavingServerTest, AStreamThatStallsAfterItsHeadEndsAfterTheDefaultId
   }
   EXPECT_EQ(driveGlib(opened->nextChunk()), std::nullopt) << "the stream is over";
   expectClientWorks();
+}
+
+TEST_F(MisbehavingServerTest, TheConnectTimeOutEndsOnlyAnUnfinishedConnectAndIsAConnectionError) {
+  base::async::ManualScheduler manual;
+  base::async::ScopedScheduler installed(manual);
+  SoupHttpClientOptions o;
+  o.useSystemProxy = false;
+  o.connectTimeout = Millis(10000);
+  o.headTimeout = Millis(60000);
+  SoupHttpClient bounded(o);
+
+  tevra::test::StalledListener stalled;
+  HttpRequest r;
+  r.url = "http://127.0.0.1:" + std::to_string(stalled.port()) + "/x";
+  auto hung = bounded.send(r);
+  EXPECT_FALSE(pumpGlib([&] { return hung.isReady(); }, Millis(50)));
+  manual.advance(Millis(10000));
+  try {
+    (void)driveGlib(hung);
+    FAIL() << "no error";
+  } catch (const HttpConnectionError& e) {
+    EXPECT_NE(std::string(e.what()).find("connect time-out"), std::string::npos) << e.what();
+  }
+
+  // Connected, then silent: the connect bound is over, the head time-out decides (new and pooled connections).
+  server.route("GET", "/slow", Reply::text("late").after(Millis(20000)));
+  for (int round = 0; round < 2; ++round) {
+    auto waiting = bounded.send(get("/slow"));
+    const std::size_t seen = server.requests().size();
+    ASSERT_TRUE(server.waitForRequests(seen + 1));
+    manual.advance(Millis(30000));
+    EXPECT_FALSE(pumpGlib([&] { return waiting.isReady(); }, Millis(20))) << "round " << round;
+    manual.advance(Millis(30000));
+    EXPECT_THROW(driveGlib(waiting), HttpTimeoutError) << "round " << round;
+    EXPECT_EQ(driveGlib(bounded.send(get("/ok"))).body, "fine");
+  }
 }

@@ -606,6 +606,16 @@ std::string StatisticsStore::toString() const {
       << "totalLongTermMissing: " << totalLongTermMissing() << "\n"
       << "totalNoBedReturn: " << totalNoBedReturn() << "\n"
       << "roomStatistics: " << roomStatistics().size() << " rows";
+  auto days = [](const SeriesByDay& v) { return v ? std::to_string(v->size()) + " days" : std::string("null"); };
+  auto hours = [](const SeriesByHour& v) { return v ? std::to_string(v->size()) + " hours" : std::string("null"); };
+  out << "\nfilteredFallEventHistory: " << days(filteredFallEventHistory())
+      << "\nfilteredBedExitEventHistory: " << days(filteredBedExitEventHistory())
+      << "\nfilteredLtmEventHistory: " << days(filteredLtmEventHistory())
+      << "\nfilteredNbrEventHistory: " << days(filteredNbrEventHistory())
+      << "\nfilteredFallHourlyDistribution: " << hours(filteredFallHourlyDistribution())
+      << "\nfilteredBedExitHourlyDistribution: " << hours(filteredBedExitHourlyDistribution())
+      << "\nfilteredLtmHourlyDistribution: " << hours(filteredLtmHourlyDistribution())
+      << "\nfilteredNbrHourlyDistribution: " << hours(filteredNbrHourlyDistribution());
   return out.str();
 }
 

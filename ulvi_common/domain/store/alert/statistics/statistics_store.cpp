@@ -619,14 +619,14 @@ std::string StatisticsStore::toString() const {
   return out.str();
 }
 
-void registerStatisticsStore(di::ServiceLocator& locator) {
+void registerStatisticsStore(di::ServiceLocator& locator, StatisticsStoreServices given) {
   di::ServiceLocator* l = &locator;
-  locator.registerLazySingleton<StatisticsStore>([l] {
-    StatisticsStoreServices s;
-    s.filters = l->get<AlertFilterStore>();
-    s.fleet = l->get<FleetStore>();
-    s.user = l->get<UserStoreInterface>();
-    s.locator = l;
+  locator.registerLazySingleton<StatisticsStore>([l, given] {
+    StatisticsStoreServices s = given;
+    if (!s.filters) s.filters = l->get<AlertFilterStore>();
+    if (!s.fleet) s.fleet = l->get<FleetStore>();
+    if (!s.user) s.user = l->get<UserStoreInterface>();
+    if (!s.locator) s.locator = l;
     return std::make_shared<StatisticsStore>(std::move(s));
   });
   locator.registerLazySingleton<StatisticsStoreSwitchInterface>([l] { return l->get<StatisticsStore>(); });

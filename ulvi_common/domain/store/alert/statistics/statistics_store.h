@@ -190,7 +190,8 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
 };
 
 // A lazy singleton under its own type and the two interfaces the fleet switch and the session call, built
-// with the locator's AlertFilterStore, FleetStore and UserStoreInterface.
-void registerStatisticsStore(di::ServiceLocator& locator);
+// with `given` where it names a collaborator, else the locator's AlertFilterStore, FleetStore and
+// UserStoreInterface.
+void registerStatisticsStore(di::ServiceLocator& locator, StatisticsStoreServices given = {});
 
 }  // namespace ulvi

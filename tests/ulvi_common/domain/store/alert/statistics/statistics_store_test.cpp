@@ -226,6 +226,42 @@ TEST_F(StatisticsTest, ServerTotalsOfAlertRepliesSkipDistributionKeysThatDoNotPa
   EXPECT_THROW(store->updateFromServerStats(Json{{"fallCount", "two"}}), std::exception);
 }
 
+TEST_F(StatisticsTest, RegisteredStoreFollowsTheFleetSwitchAndReloadsForTheNewOrganization) {
+  std::vector<std::string> orgs;
+  server.route("POST", "/core/report/statistics", [&](const RecordedRequest& r) {
+    orgs.push_back(Json::parse(r.body)["org"]);
+    return Reply::json(coreAnswer().dump());
+  });
+  world.locator.registerSingleton<AlertFilterStore>(world.filters);
+  world.locator.registerSingleton<FetchStatisticsUseCase>(std::make_shared<FetchStatisticsUseCase>(repository));
+  // The registration fills in the stores from the locator; the edition and the clocks are the test's.
+  StatisticsStoreServices given;
+  given.statisticsEnabled = [] { return true; };
+  given.scheduler = &world.scheduler;
+  given.timeZone = "Europe/Brussels";
+  registerStatisticsStore(world.locator, std::move(given));
+  auto store = world.locator.get<StatisticsStore>();
+  EXPECT_EQ(world.locator.get<StatisticsStoreSwitchInterface>().get(), store.get());
+  EXPECT_EQ(world.locator.get<StatisticsStoreSessionInterface>().get(), store.get());
+  runUntil([&] { return !store->isStarting(); });
+  ASSERT_EQ(store->totalFalls(), 4);
+
+  auto home = world.org("home");
+  world.fleet->setCurrentOrganization(home);
+  // Emptied at once, the date option reset; the new organization's figures are asked for.
+  EXPECT_EQ(store->statistics()->estimatedFallsCount, 0);
+  EXPECT_TRUE(store->statisticsByBackend().empty());
+  EXPECT_FALSE(store->serverFallCount());
+  EXPECT_EQ(store->selectedDateOption(), std::string("last_3_months"));
+  runUntil([&] { return orgs.size() == 2 && !store->isLoading(); });
+  EXPECT_EQ(orgs, (std::vector<std::string>{"care", "home"}));
+  EXPECT_EQ(store->serverFallCount(), 4);
+  // The login's store reset empties the figures but keeps what the next switch empties.
+  run(store->deleteAll());
+  EXPECT_EQ(store->statistics()->estimatedFallsCount, 0);
+  EXPECT_EQ(store->serverFallCount(), 4);
+}
+
 TEST(StatisticsRepositoryPeriod, EndsAtTheLastMillisecondOfTheLocalDay) {
   // 31 March 2024 in Brussels (two hours ahead of UTC by its end): late evening, just after midnight (still one
   // hour ahead) and morning give the same end.

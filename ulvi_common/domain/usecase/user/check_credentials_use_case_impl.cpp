@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "base/json/json.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
@@ -68,11 +69,14 @@ base::async::Task<std::shared_ptr<User>> CheckCredentialsUseCaseImpl::execute(Ch
     auto logistic = checkCore(servers.editionActive ? servers.logistic : nullptr, params, "Logistic");
     auto broker = checkCore(servers.brokerEnabled ? servers.broker : nullptr, params, "Broker");
     auto open = checkOpen(servers.editionActive ? servers.openapi : nullptr, params);
-    std::pair<Accepted, const char*> answers[] = {
-        {co_await std::move(logistic), "Logistic API"},
-        {co_await std::move(broker), "Broker API"},
-        {co_await std::move(open), "OpenAPI"},
-    };
+    // One await per statement: g++ 12 mishandles co_await inside a braced initializer.
+    std::vector<std::pair<Accepted, const char*>> answers;
+    Accepted fromLogistic = co_await std::move(logistic);
+    answers.emplace_back(std::move(fromLogistic), "Logistic API");
+    Accepted fromBroker = co_await std::move(broker);
+    answers.emplace_back(std::move(fromBroker), "Broker API");
+    Accepted fromOpen = co_await std::move(open);
+    answers.emplace_back(std::move(fromOpen), "OpenAPI");
     for (auto& [data, name] : answers) {
       if (!data) continue;
       auto user = std::make_shared<User>(User::createUserFromData(*data));

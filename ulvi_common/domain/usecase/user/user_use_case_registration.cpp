@@ -19,6 +19,12 @@ namespace ulvi::usecase {
 namespace {
 
 template <class Interface, class Impl>
+void registerIfAbsent(di::ServiceLocator& locator, const AccountServersSource& servers) {
+  locator.registerLazySingletonIfAbsent<Interface>(
+      [servers]() -> std::shared_ptr<Interface> { return std::make_shared<Impl>(servers); });
+}
+
+template <class Interface, class Impl>
 void registerIfAbsent(di::ServiceLocator& locator) {
   locator.registerLazySingletonIfAbsent<Interface>(
       []() -> std::shared_ptr<Interface> { return std::make_shared<Impl>(); });
@@ -35,8 +41,8 @@ bool logisticMarkedOffline(di::ServiceLocator& locator) {
 
 }  // namespace
 
-void registerUserUseCases(di::ServiceLocator& locator) {
-  registerIfAbsent<CheckCredentialsUseCase, CheckCredentialsUseCaseImpl>(locator);
+void registerUserUseCases(di::ServiceLocator& locator, AccountServersSource servers) {
+  registerIfAbsent<CheckCredentialsUseCase, CheckCredentialsUseCaseImpl>(locator, servers);
   registerIfAbsent<ResetPasswordProxyInterface, ResetPasswordProxy>(locator);
   locator.registerLazySingletonIfAbsent<ResetPasswordRequestUseCase>(
       [&locator]() -> std::shared_ptr<ResetPasswordRequestUseCase> {
@@ -44,13 +50,16 @@ void registerUserUseCases(di::ServiceLocator& locator) {
         deps.logisticOffline = [&locator] { return logisticMarkedOffline(locator); };
         return std::make_shared<ResetPasswordRequestUseCaseImpl>(std::move(deps));
       });
-  registerIfAbsent<SendInvitationUsecase, SendInvitationUsecase>(locator);
-  registerIfAbsent<CheckInvitationUsecase, CheckInvitationUsecase>(locator);
-  registerIfAbsent<AcceptInvitationUsecase, AcceptInvitationUsecase>(locator);
-  registerIfAbsent<CheckResetPasswordUsecase, CheckResetPasswordUsecase>(locator);
-  registerIfAbsent<ResetPasswordExecUsecase, ResetPasswordExecUsecase>(locator);
-  registerIfAbsent<UpdateUserUseCase, UpdateUserUseCase>(locator);
-  registerIfAbsent<DeleteUserUseCase, DeleteUserUseCase>(locator);
+  locator.registerLazySingletonIfAbsent<SendInvitationUsecase>(
+      [servers] { return std::make_shared<SendInvitationUsecase>(nullptr, servers); });
+  registerIfAbsent<CheckInvitationUsecase, CheckInvitationUsecase>(locator, servers);
+  registerIfAbsent<AcceptInvitationUsecase, AcceptInvitationUsecase>(locator, servers);
+  registerIfAbsent<CheckResetPasswordUsecase, CheckResetPasswordUsecase>(locator, servers);
+  registerIfAbsent<ResetPasswordExecUsecase, ResetPasswordExecUsecase>(locator, servers);
+  locator.registerLazySingletonIfAbsent<UpdateUserUseCase>(
+      [servers] { return std::make_shared<UpdateUserUseCase>(nullptr, servers); });
+  locator.registerLazySingletonIfAbsent<DeleteUserUseCase>(
+      [servers] { return std::make_shared<DeleteUserUseCase>(nullptr, nullptr, servers); });
   registerIfAbsent<UpdateUserRightsUseCase, UpdateUserRightsUseCase>(locator);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ulvi_common/domain/usecase/user/account_servers.h"
+
 namespace ulvi::di {
 class ServiceLocator;
 }
@@ -14,7 +16,8 @@ namespace ulvi::usecase {
 //
 // Run it before the first lookup of UserStore: the store is built with the use cases registered by then.
 // The kiosk credential sync is not registered (its caller makes its own); the forced user synchronisation
-// is registered with the user store.
-void registerUserUseCases(di::ServiceLocator& locator);
+// is registered with the user store. `servers` (default: the API service and the running edition, at each
+// call) is what the use cases ask.
+void registerUserUseCases(di::ServiceLocator& locator, AccountServersSource servers = {});
 
 }  // namespace ulvi::usecase

@@ -46,6 +46,16 @@ base::async::Task<void> ResetPasswordRequestUseCaseImpl::execute(ResetPasswordRe
       if (response.isSuccessful()) co_return;
       log.userError("Password reset request refused by the logistic instance with status " +
                     std::to_string(response.statusCode()));
+      // The refusal's own popup (invalid data, no such user); a later way that succeeds replaces it.
+      if (errorDisplay) {
+        if (response.statusCode() == 400) {
+          errorDisplay->showApiError(5001);
+        } else if (response.statusCode() == 404) {
+          errorDisplay->showApiError(7005);
+        } else {
+          errorDisplay->showGenericError("server");
+        }
+      }
     } catch (const std::exception& e) {
       log.userError("Password reset request to the logistic instance failed", e);
     }

@@ -70,6 +70,12 @@ TEST_F(InvitationTest, AValidCoreTokenGivesItsInfoAndABadTokenNeverLeaves) {
     EXPECT_FALSE(run(useCase.execute({token})).success);
     EXPECT_TRUE(server.requests().empty());
   }
+  // One holding "/" or "?" stays one path segment: no other request target, no query.
+  server.clearRequests();
+  run(useCase.execute({"a/b?c"}));
+  ASSERT_FALSE(server.requests().empty());
+  EXPECT_EQ(server.requests()[0].path, "/open/user/invitation/a/b?c");
+  EXPECT_TRUE(server.requests()[0].query.empty());
 }
 
 TEST_F(InvitationTest, AcceptanceTriesTheLogisticInstanceOnlyAfterA404AndLogsNoSecret) {
@@ -202,10 +208,13 @@ TEST_F(ResetPasswordTest, ARequestTheLogisticInstanceRefusesGoesThroughTheOpenAp
   ASSERT_EQ(proxied.size(), 1u);
   EXPECT_NE(proxied[0].body.find("ann@home.test"), std::string::npos);
 
-  // Refused through the proxy too: its popup, then the request's failure reaches the caller.
+  EXPECT_EQ(popups(), std::vector<std::string>{"server"});
+
+  // Refused through the proxy too: three popups in turn, and the failure reaches the caller.
+  clearPopups();
   server.route("POST", "/open/rp/logistic/user/rset", Reply::json("{}", 404));
   EXPECT_THROW(run(useCase.execute({"ann@home.test", "fr", ""})), std::runtime_error);
-  EXPECT_EQ(popups(), (std::vector<std::string>{"7005", "server"}));
+  EXPECT_EQ(popups(), (std::vector<std::string>{"server", "7005", "server"}));
 }
 
 }  // namespace

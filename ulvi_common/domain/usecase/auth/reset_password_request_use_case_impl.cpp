@@ -41,7 +41,8 @@ base::async::Task<void> ResetPasswordRequestUseCaseImpl::execute(ResetPasswordRe
       ulvicore::CreateResetPasswordRequest body;
       body.email = params.email;
       body.language = params.language;
-      body.baseUrlPrefix = params.linkBaseUrl;
+      // Left out when not given, rather than sent empty.
+      if (!params.linkBaseUrl.empty()) body.baseUrlPrefix = params.linkBaseUrl;
       auto response = co_await logistic->userRsetPost(std::move(body));
       if (response.isSuccessful()) co_return;
       log.userError("Password reset request refused by the logistic instance with status " +

@@ -41,11 +41,22 @@ base::async::Task<void> ResetPasswordRequestUseCaseImpl::execute(ResetPasswordRe
       ulvicore::CreateResetPasswordRequest body;
       body.email = params.email;
       body.language = params.language;
-      body.baseUrlPrefix = params.linkBaseUrl;
+      // Left out when not given, rather than sent empty.
+      if (!params.linkBaseUrl.empty()) body.baseUrlPrefix = params.linkBaseUrl;
       auto response = co_await logistic->userRsetPost(std::move(body));
       if (response.isSuccessful()) co_return;
       log.userError("Password reset request refused by the logistic instance with status " +
                     std::to_string(response.statusCode()));
+      // The refusal's own popup (invalid data, no such user); a later way that succeeds replaces it.
+      if (errorDisplay) {
+        if (response.statusCode() == 400) {
+          errorDisplay->showApiError(5001);
+        } else if (response.statusCode() == 404) {
+          errorDisplay->showApiError(7005);
+        } else {
+          errorDisplay->showGenericError("server");
+        }
+      }
     } catch (const std::exception& e) {
       log.userError("Password reset request to the logistic instance failed", e);
     }

@@ -31,15 +31,29 @@ TEST_F(PasswordResetRequestTest, GoesDirectlyToTheLogisticInstanceElseThroughThe
     bool proxyAnswer;
     std::size_t directCalls, proxyCalls;
     bool fails;
+    // The popups: generic kinds, then server codes.
+    std::vector<std::string> generic;
+    std::vector<std::int64_t> api;
   };
   const std::vector<Case> cases{
-      {"direct success", true, false, answering(200, R"({"data":true})"), true, true, 1, 0, false},
-      {"direct refused, proxy reaches", true, false, answering(500, "down"), true, true, 1, 1, false},
-      {"direct throws, proxy reaches", true, false, failing("connection reset"), true, true, 1, 1, false},
-      {"logistic marked offline", true, true, answering(200, "{}"), true, true, 0, 1, false},
-      {"direct refused, no proxy", true, false, answering(500, "down"), false, true, 1, 0, true},
-      {"both ways fail", true, false, answering(503, "down"), true, false, 1, 1, true},
-      {"no logistic client", false, false, answering(200, "{}"), true, true, 0, 0, true},
+      {"direct success", true, false, answering(200, R"({"data":true})"), true, true, 1, 0, false, {}, {}},
+      {"direct refused, proxy reaches", true, false, answering(500, "down"), true, true, 1, 1, false, {"server"}, {}},
+      {"no such user, proxy reaches", true, false, answering(404, "{}"), true, true, 1, 1, false, {}, {7005}},
+      {"direct throws, proxy reaches", true, false, failing("connection reset"), true, true, 1, 1, false, {}, {}},
+      {"logistic marked offline", true, true, answering(200, "{}"), true, true, 0, 1, false, {}, {}},
+      {"direct refused, no proxy",
+       true,
+       false,
+       answering(500, "down"),
+       false,
+       true,
+       1,
+       0,
+       true,
+       {"server", "server"},
+       {}},
+      {"both ways fail", true, false, answering(503, "down"), true, false, 1, 1, true, {"server", "server"}, {}},
+      {"no logistic client", false, false, answering(200, "{}"), true, true, 0, 0, true, {"server"}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -50,6 +64,7 @@ TEST_F(PasswordResetRequestTest, GoesDirectlyToTheLogisticInstanceElseThroughThe
     auto proxy = std::make_shared<FakeResetProxy>();
     proxy->answer = c.proxyAnswer;
     errorDisplay_->generic.clear();
+    errorDisplay_->api.clear();
 
     ulvi::ResetPasswordRequestUseCaseImpl::Deps deps;
     deps.clients = clients;
@@ -61,11 +76,11 @@ TEST_F(PasswordResetRequestTest, GoesDirectlyToTheLogisticInstanceElseThroughThe
 
     if (c.fails) {
       EXPECT_THROW(run(useCase.execute(params)), std::runtime_error);
-      EXPECT_EQ(errorDisplay_->generic, std::vector<std::string>{"server"});
     } else {
       EXPECT_NO_THROW(run(useCase.execute(params)));
-      EXPECT_TRUE(errorDisplay_->generic.empty());
     }
+    EXPECT_EQ(errorDisplay_->generic, c.generic);
+    EXPECT_EQ(errorDisplay_->api, c.api);
     EXPECT_EQ(logistic->resetCalls.size(), c.directCalls);
     EXPECT_EQ(proxy->calls.size(), c.proxyCalls);
     if (!logistic->resetCalls.empty()) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/async/combinators.h"
+#include "base/async/errors.h"
 #include "base/rx/batch.h"
 #include "tevra/services/discovery/discovered_sensors_store.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
@@ -27,6 +28,8 @@ FastApiDiscoveryService::FastApiDiscoveryService(Services services)
     : scheduler_(services.scheduler ? services.scheduler : &base::async::Scheduler::current()),
       locator_(services.locator) {}
 
+FastApiDiscoveryService::~FastApiDiscoveryService() { waits_.cancel(); }
+
 base::async::Task<void> FastApiDiscoveryService::initialize(std::shared_ptr<DiscoveredSensorsStore> store) {
   auto& locator = locator_ ? *locator_ : ulvi::di::ServiceLocator::current();
   fleetStore_ = locator.get<ulvi::CurrentOrganizationInterface>();
@@ -37,7 +40,7 @@ base::async::Task<void> FastApiDiscoveryService::initialize(std::shared_ptr<Disc
 base::async::Task<void> FastApiDiscoveryService::waitForOrganization() {
   for (int i = 0; i < kOrganizationPolls; ++i) {
     if (fleetStore_ && base::rx::untracked([&] { return fleetStore_->currentOrganization(); })) co_return;
-    co_await base::async::delay(kOrganizationPoll, {}, *scheduler_);
+    co_await base::async::delay(kOrganizationPoll, waits_.token(), *scheduler_);
   }
 }
 
@@ -45,12 +48,15 @@ base::async::Task<void> FastApiDiscoveryService::startDiscovery() {
   if (running_) co_return;
   running_ = true;
   const std::uint64_t generation = ++generation_;
+  waits_ = base::async::CancellationSource();
   try {
     co_await waitForOrganization();
     if (generation != generation_) co_return;
     co_await _performFastDiscovery();
     if (generation != generation_) co_return;
     timer_ = scheduler_->every(kPassPeriod, [this] { _performFastDiscovery().detach(); });
+  } catch (const base::async::CancelledError&) {
+    // Stopped (or the service went) while waiting: nothing to report.
   } catch (const std::exception& e) {
     ulvi::smartPrint(std::string("[FastApiDiscovery] start failed: ") + e.what());
   }
@@ -61,6 +67,7 @@ void FastApiDiscoveryService::stopDiscovery() {
   running_ = false;
   ++generation_;
   timer_ = {};
+  waits_.cancel();
 }
 
 base::async::Task<void> FastApiDiscoveryService::_performFastDiscovery() {
@@ -68,7 +75,7 @@ base::async::Task<void> FastApiDiscoveryService::_performFastDiscovery() {
   try {
     auto organization = base::rx::untracked([&] { return fleetStore_->currentOrganization(); });
     if (!organization) {
-      co_await base::async::delay(kNoOrganizationPause, {}, *scheduler_);
+      co_await base::async::delay(kNoOrganizationPause, waits_.token(), *scheduler_);
       co_return;
     }
     // From here to the end nothing waits, so no other writer runs while the lists are walked.
@@ -97,6 +104,8 @@ base::async::Task<void> FastApiDiscoveryService::_performFastDiscovery() {
       if (store_) store_->removeSensor(id);
       knownIds_.erase(id);
     }
+  } catch (const base::async::CancelledError&) {
+    // Stopped during the pause.
   } catch (const std::exception& e) {
     ulvi::smartPrint(std::string("[FastApiDiscovery] pass failed: ") + e.what());
   }

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "base/async/cancellation.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 
@@ -41,6 +42,8 @@ class FastApiDiscoveryService {
 
   FastApiDiscoveryService();
   explicit FastApiDiscoveryService(Services services);
+  // Ends a start still waiting, so its frame never outlives the service.
+  ~FastApiDiscoveryService();
   FastApiDiscoveryService(const FastApiDiscoveryService&) = delete;
   FastApiDiscoveryService& operator=(const FastApiDiscoveryService&) = delete;
 
@@ -65,6 +68,8 @@ class FastApiDiscoveryService {
   std::shared_ptr<ulvi::CurrentOrganizationInterface> fleetStore_;
   std::shared_ptr<DiscoveredSensorsStore> store_;
   base::async::TimerHandle timer_;
+  // Cancels the waits of the running start (a stop or the service's end): the start ends at once.
+  base::async::CancellationSource waits_;
   bool running_ = false;
   // Bumped by every start and stop: a start whose number is no longer current gives up after its wait.
   std::uint64_t generation_ = 0;

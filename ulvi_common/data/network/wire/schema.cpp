@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -102,6 +103,34 @@ std::size_t keyHash(std::string_view key) {
 
 constexpr std::uint16_t kNoField = 0xffff;
 
+// Keys are short: compared in words, inline, rather than by a call to memcmp per member read.
+template <class Word>
+Word load(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (load<std::uint64_t>(p + i) != load<std::uint64_t>(q + i)) return false;
+    }
+    return load<std::uint64_t>(p + n - 8) == load<std::uint64_t>(q + n - 8);
+  }
+  if (n >= 4)
+    return load<std::uint32_t>(p) == load<std::uint32_t>(q) &&
+           load<std::uint32_t>(p + n - 4) == load<std::uint32_t>(q + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Schema::indexKeys() {
@@ -117,11 +146,11 @@ void Schema::indexKeys() {
 }
 
 int Schema::find(std::string_view key, std::size_t hint) const {
-  if (hint < fields_.size() && fields_[hint].key == key) return static_cast<int>(hint);
+  if (hint < fields_.size() && sameKey(fields_[hint].key, key)) return static_cast<int>(hint);
   for (std::size_t at = keyHash(key) & mask_;; at = (at + 1) & mask_) {
     const std::uint16_t i = slots_[at];
     if (i == kNoField) return -1;
-    if (fields_[i].key == key) return i;
+    if (sameKey(fields_[i].key, key)) return i;
   }
 }
 

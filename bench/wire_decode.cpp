@@ -106,9 +106,17 @@ struct OpenApiShortPollRoomsets {
       out.roomsets.push_back(openapi::PutRoomsetCreateRequest::fromJsonWithTimeRangeRepair(roomset));
     return out;
   }
-  // The repair works on a Json: the answer is parsed by simdjson and built into one, then repaired and read.
+  // Read from the DOM: a roomset is built into a Json and repaired only when one of its ranges needs it.
   static OpenApiShortPollRoomsets fromText(std::string_view text) {
-    return fromJson(base::json::parseJsonLenient(text));
+    const base::json::ParsedJson parsed(text);
+    OpenApiShortPollRoomsets out;
+    simdjson::dom::array list;
+    if (parsed.dom()["data"]["roomsetList"].get(list)) throw std::runtime_error("no roomset list");
+    out.roomsets.reserve(list.size());
+    for (simdjson::dom::element roomset : list)
+      out.roomsets.push_back(
+          openapi::PutRoomsetCreateRequest::fromDomWithTimeRangeRepair(ulvi::wire::DomValue{roomset}));
+    return out;
   }
   static OpenApiShortPollRoomsets fromJson(Json&& answer) {
     OpenApiShortPollRoomsets out;

@@ -1,5 +1,6 @@
 #include "base/json/json_dom.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -225,35 +226,71 @@ void build(simdjson::dom::element element, Json& out) {
 
 }  // namespace
 
-ParsedJson::ParsedJson(std::string_view text) {
-  static thread_local Slot slot;
-  std::string repaired;
-  simdjson::dom::parser* parser = nullptr;
-  if (text.size() <= kReusedBytes && !slot.busy) {
-    borrowed_ = &slot;
-    slot.busy = true;
-    parser = &slot.parser;
-  } else {
-    owned_ = std::make_unique<simdjson::dom::parser>();
-    parser = owned_.get();
+namespace {
+
+// The one spare parser of the process for texts above kReusedBytes (large answers decode on workers). A fresh
+// parser for each large text pays for first touching all its buffers, which cost up to seven times the parse
+// itself; so one is kept for the next large text, on whichever thread it comes. Lock-free: a parse takes it
+// (or makes a new one when another parse holds it) and puts it back when done, unless it grew past
+// kKeptBytes or another is already back. So the process keeps at most one parser for a large answer, never
+// one per worker, and never one for a text larger than kKeptBytes.
+constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
+
+struct SpareSlot {
+  std::atomic<ParsedJson::Slot*> slot{nullptr};
+  ~SpareSlot() { delete slot.load(); }
+};
+
+SpareSlot& spareSlot() {
+  static SpareSlot spare;
+  return spare;
+}
+
+}  // namespace
+
+ParsedJson::Slot* ParsedJson::takeSpare() {
+  Slot* slot = spareSlot().slot.exchange(nullptr, std::memory_order_acquire);
+  return slot ? slot : new Slot();
+}
+
+void ParsedJson::release() {
+  if (!slot_) return;
+  Slot* slot = std::exchange(slot_, nullptr);
+  if (!ownsSlot_) {
+    slot->busy = false;
+    return;
   }
+  ownsSlot_ = false;
+  if (slot->parser.capacity() <= kKeptBytes && slot->paddedCapacity <= kKeptBytes + simdjson::SIMDJSON_PADDING) {
+    Slot* empty = nullptr;
+    if (spareSlot().slot.compare_exchange_strong(empty, slot, std::memory_order_release)) return;
+  }
+  delete slot;
+}
+
+ParsedJson::ParsedJson(std::string_view text) {
+  static thread_local Slot local;
+  if (text.size() <= kReusedBytes && !local.busy) {
+    slot_ = &local;
+    local.busy = true;
+  } else {
+    slot_ = takeSpare();
+    ownsSlot_ = true;
+  }
+  std::string repaired;
   try {
-    bool allocated = borrowed_ ? borrowed_->allocated : false;
-    simdjson::error_code error = prepare(*parser, allocated);
-    if (borrowed_) borrowed_->allocated = allocated;
+    Slot& slot = *slot_;
+    simdjson::error_code error = prepare(slot.parser, slot.allocated);
     for (int attempt = 0; !error && attempt < 2; ++attempt) {
-      if (borrowed_) {
-        const std::size_t need = text.size() + simdjson::SIMDJSON_PADDING;
-        if (borrowed_->paddedCapacity < need) {
-          borrowed_->padded.reset(new char[need]);
-          borrowed_->paddedCapacity = need;
-        }
-        std::memcpy(borrowed_->padded.get(), text.data(), text.size());
-        std::memset(borrowed_->padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
-        error = parser->parse(borrowed_->padded.get(), text.size(), false).get(root_);
-      } else {
-        error = parser->parse(text.data(), text.size(), true).get(root_);
+      const std::size_t need = text.size() + simdjson::SIMDJSON_PADDING;
+      if (slot.paddedCapacity < need) {
+        slot.padded.reset();  // before the new one: a large text never needs two buffers at once
+        slot.padded.reset(new char[need]);
+        slot.paddedCapacity = need;
       }
+      std::memcpy(slot.padded.get(), text.data(), text.size());
+      std::memset(slot.padded.get() + text.size(), 0, simdjson::SIMDJSON_PADDING);
+      error = slot.parser.parse(slot.padded.get(), text.size(), false).get(root_);
       if (error != simdjson::UTF8_ERROR || attempt > 0) break;
       repaired = toValidUtf8(text);  // lenient: ill-formed UTF-8 reads as U+FFFD
       text = repaired;
@@ -266,17 +303,13 @@ ParsedJson::ParsedJson(std::string_view text) {
     if (error == simdjson::DEPTH_ERROR) throw tooDeep();
     json_ = parseWithNlohmann(text);
   } catch (...) {
-    if (borrowed_) borrowed_->busy = false;
-    borrowed_ = nullptr;
+    release();
     throw;
   }
-  if (borrowed_) borrowed_->busy = false;
-  borrowed_ = nullptr;
+  release();
 }
 
-ParsedJson::~ParsedJson() {
-  if (borrowed_) borrowed_->busy = false;
-}
+ParsedJson::~ParsedJson() { release(); }
 
 Json ParsedJson::takeJson() {
   if (hasDom_) return buildJson(root_);

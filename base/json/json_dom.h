@@ -33,10 +33,15 @@ class ParsedJson {
   // The value as a Json, whichever way it was read; the ParsedJson is spent.
   Json takeJson();
 
- private:
+  // A parser with its padded copy of the text (json_dom.cpp).
   struct Slot;
-  Slot* borrowed_ = nullptr;
-  std::unique_ptr<simdjson::dom::parser> owned_;
+
+ private:
+  static Slot* takeSpare();
+  void release();
+
+  Slot* slot_ = nullptr;
+  bool ownsSlot_ = false;  // a spare slot (returned when done), else this thread's reused one
   simdjson::dom::element root_;
   Json json_;
   bool hasDom_ = false;

@@ -7,6 +7,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/json/json_dom.h"
+
 using base::json::Json;
 using namespace base::json;
 
@@ -176,4 +178,31 @@ TEST(Json, RepeatedKeysKeepTheLastValueInTheFirstPlace) {
   EXPECT_EQ(fallback.size(), 2u);
   EXPECT_EQ(fallback.begin().key(), "a");
   EXPECT_EQ(fallback["a"], 2);
+}
+
+// Texts above the per-thread parser's size share one spare parser: parses alive at once each keep their own DOM,
+// also when one of them failed; and a small text parsed while this thread's parser is busy takes the spare.
+TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
+  // Over 1 MB of white space, between two numbers.
+  const auto largeArray = [](int value) {
+    return "[" + std::to_string(value) + std::string(std::size_t{1} << 20, ' ') + "," + std::to_string(value) + "]";
+  };
+  const std::string first = largeArray(1);
+  const std::string second = largeArray(2);
+  ASSERT_GT(first.size(), std::size_t{1} << 20);
+  for (int round = 0; round < 2; ++round) {
+    const ParsedJson a(first);
+    EXPECT_THROW(ParsedJson(std::string(first.size(), '[')), JsonError);  // too deep
+    const ParsedJson b(second);
+    ASSERT_TRUE(a.hasDom() && b.hasDom());
+    EXPECT_EQ(a.dom().at(1).get_int64().value(), 1);
+    EXPECT_EQ(b.dom().at(1).get_int64().value(), 2);
+    const ParsedJson nested(largeArray(7));
+    EXPECT_EQ(nested.dom().at(0).get_int64().value(), 7);
+    EXPECT_EQ(a.dom().at(0).get_int64().value(), 1);
+  }
+  const ParsedJson outer(R"({"small":1})");
+  const ParsedJson inner(R"({"small":2})");
+  EXPECT_EQ(outer.dom()["small"].get_int64().value(), 1);
+  EXPECT_EQ(inner.dom()["small"].get_int64().value(), 2);
 }

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -44,19 +46,22 @@ class SeenSet {
 // without a read mode in every member reader's signature. Per thread: readers run on workers too.
 thread_local bool tKeepAbsentLists = false;
 
+// The record type whose missing required members keep their defaults (DefaultsForMissingMembers), if any.
+thread_local const Schema* tDefaultsForMissing = nullptr;
+
 }  // namespace
 
 Schema::Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fields, Layout layout)
     : name_(std::move(name)), typeHash_(typeHash), fields_(std::move(fields)) {
   auto fail = [this](const std::string& what) { throw std::logic_error("field table of " + name_ + ": " + what); };
   if (fields_.size() > 0xffff) fail("too many fields");
-  byKey_.resize(fields_.size());
-  for (std::size_t i = 0; i < fields_.size(); ++i) byKey_[i] = static_cast<std::uint16_t>(i);
-  std::sort(byKey_.begin(), byKey_.end(),
+  std::vector<std::uint16_t> byKey(fields_.size());  // to find a key given twice
+  for (std::size_t i = 0; i < fields_.size(); ++i) byKey[i] = static_cast<std::uint16_t>(i);
+  std::sort(byKey.begin(), byKey.end(),
             [this](std::uint16_t a, std::uint16_t b) { return fields_[a].key < fields_[b].key; });
-  for (std::size_t i = 1; i < byKey_.size(); ++i) {
-    if (fields_[byKey_[i - 1]].key == fields_[byKey_[i]].key)
-      fail("key \"" + std::string(fields_[byKey_[i]].key) + "\" twice");
+  for (std::size_t i = 1; i < byKey.size(); ++i) {
+    if (fields_[byKey[i - 1]].key == fields_[byKey[i]].key)
+      fail("key \"" + std::string(fields_[byKey[i]].key) + "\" twice");
   }
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     const Field& f = fields_[i];
@@ -82,14 +87,71 @@ Schema::Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fiel
   }
   const std::size_t expected = byOffset.empty() && layout.empty ? layout.size : alignUp(end, layout.align);
   if (expected != layout.size) fail("a member at the end of the record is missing from the table");
+  indexKeys();
+}
+
+namespace {
+
+// A cheap hash for the key index: the length and three of the bytes. Keys of one table differ enough in those
+// that probes are short, and a probe's one comparison confirms the key.
+std::size_t keyHash(std::string_view key) {
+  const std::size_t n = key.size();
+  if (n == 0) return 0;
+  const auto byte = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(key[i])); };
+  return (n * 0x9e3779b1u) ^ (byte(0) * 0x85ebca6bu) ^ (byte(n - 1) * 0xc2b2ae35u) ^ (byte(n / 2) * 0x27d4eb2fu);
+}
+
+constexpr std::uint16_t kNoField = 0xffff;
+
+// Keys are short: compared in words, inline, rather than by a call to memcmp per member read.
+template <class Word>
+Word load(const char* at) {
+  Word w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+bool sameKey(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (load<std::uint64_t>(p + i) != load<std::uint64_t>(q + i)) return false;
+    }
+    return load<std::uint64_t>(p + n - 8) == load<std::uint64_t>(q + n - 8);
+  }
+  if (n >= 4)
+    return load<std::uint32_t>(p) == load<std::uint32_t>(q) &&
+           load<std::uint32_t>(p + n - 4) == load<std::uint32_t>(q + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (p[i] != q[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Schema::indexKeys() {
+  std::size_t size = 4;
+  while (size < fields_.size() * 2) size *= 2;
+  slots_.assign(size, kNoField);
+  mask_ = size - 1;
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    std::size_t at = keyHash(fields_[i].key) & mask_;
+    while (slots_[at] != kNoField) at = (at + 1) & mask_;
+    slots_[at] = static_cast<std::uint16_t>(i);
+  }
 }
 
 int Schema::find(std::string_view key, std::size_t hint) const {
-  if (hint < fields_.size() && fields_[hint].key == key) return static_cast<int>(hint);
-  auto it = std::lower_bound(byKey_.begin(), byKey_.end(), key,
-                             [this](std::uint16_t i, std::string_view k) { return fields_[i].key < k; });
-  if (it == byKey_.end() || fields_[*it].key != key) return -1;
-  return *it;
+  if (hint < fields_.size() && sameKey(fields_[hint].key, key)) return static_cast<int>(hint);
+  for (std::size_t at = keyHash(key) & mask_;; at = (at + 1) & mask_) {
+    const std::uint16_t i = slots_[at];
+    if (i == kNoField) return -1;
+    if (sameKey(fields_[i].key, key)) return i;
+  }
 }
 
 namespace detail {
@@ -126,8 +188,10 @@ void readMembers(const Schema& schema, void* record, Each forEachMember) {
     }
     if (track) seen.mark(i);
   });
-  for (std::uint16_t i : schema.requiredFields()) {
-    if (!seen.has(i)) throw ReadError({}, std::string(fields[i].key), "required member is missing");
+  if (&schema != tDefaultsForMissing) {
+    for (std::uint16_t i : schema.requiredFields()) {
+      if (!seen.has(i)) throw ReadError({}, std::string(fields[i].key), "required member is missing");
+    }
   }
   if (schema.listsFilledWhenAbsent().empty() || tKeepAbsentLists) return;
   for (std::uint16_t i : schema.listsFilledWhenAbsent()) {
@@ -163,11 +227,14 @@ void readDomFields(const Schema& schema, const DomValue& json, void* record) {
     std::uint16_t field;
     DomValue value;
   };
+  static_assert(std::is_trivially_copyable_v<Entry> && std::is_trivially_destructible_v<Entry>);
   const std::size_t n = schema.fields().size();
   constexpr std::size_t kOnStack = 64;
-  Entry onStack[kOnStack];
+  // Left uninitialised: only the first `count` entries are ever read, and constructing all 64 handles cost
+  // more than reading a small record.
+  alignas(Entry) unsigned char onStack[kOnStack * sizeof(Entry)];
   std::vector<Entry> onHeap;
-  Entry* entries = onStack;
+  Entry* entries = reinterpret_cast<Entry*>(onStack);
   if (n > kOnStack) {
     onHeap.resize(n);
     entries = onHeap.data();
@@ -187,7 +254,7 @@ void readDomFields(const Schema& schema, const DomValue& json, void* record) {
       continue;
     }
     given.mark(field);
-    entries[count++] = Entry{field, DomValue{value}};
+    new (&entries[count++]) Entry{field, DomValue{value}};
   }
   readMembers<DomValue>(schema, record, [&](auto&& read) {
     for (std::size_t k = 0; k < count; ++k) {
@@ -302,6 +369,12 @@ void readRecordKeepingAbsentLists(const Schema& schema, const Json& json, void* 
   } mode;
   readRecord(schema, json, record);
 }
+
+DefaultsForMissingMembers::DefaultsForMissingMembers(const Schema& schema) : previous_(tDefaultsForMissing) {
+  tDefaultsForMissing = &schema;
+}
+
+DefaultsForMissingMembers::~DefaultsForMissingMembers() { tDefaultsForMissing = previous_; }
 
 void writeRecord(const Schema& schema, const void* record, Json& out) {
   out = Json::object();

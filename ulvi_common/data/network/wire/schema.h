@@ -99,7 +99,10 @@ class Schema {
   std::string name_;
   std::uint64_t typeHash_;
   std::vector<Field> fields_;
-  std::vector<std::uint16_t> byKey_;
+  void indexKeys();
+
+  std::vector<std::uint16_t> slots_;  // open-addressed key index (find)
+  std::size_t mask_ = 0;
   std::vector<std::uint16_t> required_;
   std::vector<std::uint16_t> filledLists_;
 };
@@ -115,6 +118,19 @@ void readRecordText(const Schema& schema, std::string_view text, void* record);
 // instead of reading as [], at every depth (std::vector members still read as []). For a request read from
 // a map of edited values, so that a list the map never gave can be told from one given empty.
 void readRecordKeepingAbsentLists(const Schema& schema, const Json& json, void* record);
+// While one lives, on this thread, a record of `schema` read with a required member absent or null keeps that
+// member's default instead of failing. For a repair that fills in defaults (the open API's time ranges), so
+// that the repaired value reads as it would once rebuilt, without rebuilding it.
+class DefaultsForMissingMembers {
+ public:
+  explicit DefaultsForMissingMembers(const Schema& schema);
+  ~DefaultsForMissingMembers();
+  DefaultsForMissingMembers(const DefaultsForMissingMembers&) = delete;
+  DefaultsForMissingMembers& operator=(const DefaultsForMissingMembers&) = delete;
+
+ private:
+  const Schema* previous_;
+};
 void writeRecord(const Schema& schema, const void* record, Json& out);
 bool recordEquals(const Schema& schema, const void* a, const void* b);
 std::size_t recordHash(const Schema& schema, const void* record);

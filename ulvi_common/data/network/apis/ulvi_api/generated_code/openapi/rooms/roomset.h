@@ -62,6 +62,10 @@ struct PutRoomsetCreateRequest {
   // shape the repair cannot walk (roomList not a list, a range that is not an object) fails like any other
   // read, with ulvi::wire::ReadError. Pure, like fromJson.
   static PutRoomsetCreateRequest fromJsonWithTimeRangeRepair(base::json::Json roomset);
+  // The same, straight from outside text or its parsed DOM (dom_value.h), with the same record or error, but
+  // without a Json: the shapes are checked on the DOM and the reader reads a missing number of a range as 0.
+  static PutRoomsetCreateRequest fromTextWithTimeRangeRepair(std::string_view text);
+  static PutRoomsetCreateRequest fromDomWithTimeRangeRepair(const ulvi::wire::DomValue& roomset);
   ULVI_WIRE_RECORD(PutRoomsetCreateRequest)
 };
 

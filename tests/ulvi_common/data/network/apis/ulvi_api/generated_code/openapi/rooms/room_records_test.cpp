@@ -86,6 +86,59 @@ std::string writtenBack(const Json& input) {
 }
 
 // What each record writes back for an input, or where its read fails.
+// The repair read from text (on the DOM, a Json built only where a range needs repair) gives the record or the
+// error that the repair on a Json gives: repeated keys read as their last value, the shape checks of lists the
+// settings do not read, and faults inside the ranges.
+TEST(OpenApiRoomRecordsTest, RepairFromTextReadsAsTheRepairOnAJson) {
+  const auto outcome = [](auto read) {
+    try {
+      return "record " + read().toJson().dump();
+    } catch (const ulvi::wire::ReadError& e) {
+      return std::string("error ") + e.what();
+    }
+  };
+  const auto room = [](const std::string& settings) {
+    return R"({"oid":"rs","roomList":[{"oid":"r1","sensor":{"settings":)" + settings + "}}]}";
+  };
+  struct Case {
+    std::string text;
+    bool reads;
+  };
+  std::vector<Case> cases{
+      {fixtureRoomsets()[0].dump(), true},  // a range without its minutes: repaired
+      {fixtureRoomsets()[1].dump(), true},
+      {room(R"({"bedExitTimeRanges":[{"startHourLocalTime":1,"startMinuteLocalTime":2,"endHourLocalTime":3,
+                "endMinuteLocalTime":4,"extra":5,"startHourLocalTime":9}],
+                "longTermMissingTimeRanges":[{"startHourLocalTime":8}]})"),
+       true},
+      {room(R"({"bedExitTimeRanges":[{"startHourLocalTime":1,"startMinuteLocalTime":2,"endHourLocalTime":3,
+                "endMinuteLocalTime":4,"endMinuteLocalTime":null}]})"),
+       true},
+      {R"({"roomList":[{"oid":"r","sensor":{"settings":{"bedExitTimeRanges":[3]}},"sensor":null}]})", true},
+      {R"({"roomList":null,"oid":"x"})", true},
+      {room(R"({"bedExitTimeRanges":[{"startHourLocalTime":"x","startMinuteLocalTime":0,"endHourLocalTime":0,
+                "endMinuteLocalTime":0}]})"),
+       false},
+      {room(R"({"bedExitTimeRanges":[{"startHourLocalTime":"x"}]})"), false},
+      {room(R"({"bedExitTimeRanges":[3]})"), false},
+      {room(R"({"wanderingTimeRanges":"x"})"), false},
+      {room(R"({"noBedReturnTimeRanges":[null]})"), false},
+      {R"({"roomList":{"a":1}})", false},
+      {R"({"roomList":[5]})", false},
+      {R"({"roomList":[{"sensor":[]}]})", false},
+      {R"({"roomList":[{"sensor":{"settings":1}}]})", false},
+      {"[1]", false},
+      {"null", false},
+  };
+  for (const Case& c : cases) {
+    const std::string fromJson = outcome(
+        [&] { return PutRoomsetCreateRequest::fromJsonWithTimeRangeRepair(base::json::parseJsonLenient(c.text)); });
+    const std::string fromText = outcome([&] { return PutRoomsetCreateRequest::fromTextWithTimeRangeRepair(c.text); });
+    EXPECT_EQ(fromText, fromJson) << c.text;
+    EXPECT_EQ(fromText.starts_with("record "), c.reads) << fromText;
+  }
+}
+
 TEST(OpenApiRoomRecordsTest, ReadQuirksAndFailures) {
   struct Case {
     std::string (*read)(const Json&);

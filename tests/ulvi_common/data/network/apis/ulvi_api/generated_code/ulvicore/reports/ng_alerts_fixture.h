@@ -14,7 +14,7 @@ namespace tevra::test {
 
 // A full row: every one of the 38 keys.
 inline base::json::Json fullNgAlertItem(std::size_t i) {
-  char id[32];
+  char id[40];
   char date[40];
   std::snprintf(id, sizeof id, "6601f2a9c1e4b2%06zu", i);
   std::snprintf(date, sizeof date, "2024-03-%02zuT%02zu:%02zu:00.000Z", 1 + i % 28, i % 24, i % 60);

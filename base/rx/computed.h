@@ -33,9 +33,14 @@ class Computed {
 
   // Tracked read; rethrows the derivation's exception.
   T get() const {
-    node_.read();
+    const bool held = node_.read();
     if (node_.error()) std::rethrow_exception(node_.error());
-    return *node_.value;
+    if (held) return *node_.value;
+    // Unobserved: the value leaves with the read. Kept, it would hold what it refers to alive, and two
+    // models whose computed values point at each other would never be freed.
+    T out = std::move(*node_.value);
+    node_.value.reset();
+    return out;
   }
   T operator()() const { return get(); }
 

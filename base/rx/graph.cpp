@@ -420,7 +420,7 @@ Derivation::~Derivation() {
 
 // ---- computed values ----
 
-void ComputedNode::read() {
+bool ComputedNode::read() {
   if (computing_) throw std::logic_error("rx: cycle detected in computed '" + name() + "'");
   if (hot.inBatch == 0 && observers_.empty()) {
     // Unobserved outside a batch: compute afresh and keep no dependencies. The batch lets
@@ -431,12 +431,13 @@ void ComputedNode::read() {
     computing_ = false;
     endBatch();
     if (changed && hot.spyOn) emitSpy(SpyEventKind::ComputedChanged, name());
-    return;
+    return false;
   }
   startBatch();
   Graph::reportObserved(*this);
   Graph::refresh(*this);
   endBatch();
+  return true;
 }
 
 bool ComputedNode::trackAndCompute() {

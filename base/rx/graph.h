@@ -140,8 +140,9 @@ class ComputedNode : public Atom, public Derivation {
   ~ComputedNode() override = default;
 
   // Brings the value up to date and records the read. Afterwards the subclass's value, or
-  // error(), is current. Throws std::logic_error when the computed reads itself.
-  void read();
+  // error(), is current. False when nothing holds the node (an unobserved read outside a batch): the reader
+  // then takes the value and the node keeps none. Throws std::logic_error when the computed reads itself.
+  bool read();
   const std::exception_ptr& error() const noexcept { return error_; }
 
  protected:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,6 +57,19 @@ TEST(ComputedCaching, UnobservedEachReadRecomputes) {
   EXPECT_EQ(runs, 2);
   EXPECT_FALSE(c.observed());
   EXPECT_FALSE(a.observed());  // an unobserved computed keeps no dependencies
+}
+
+// Two models whose computed values point at each other are freed once nothing observes them.
+TEST(ComputedCaching, UnobservedKeepsNoValueAlive) {
+  auto shared = std::make_shared<int>(7);
+  Computed<std::shared_ptr<int>> c([&] { return shared; });
+  EXPECT_EQ(*c.get(), 7);
+  EXPECT_EQ(shared.use_count(), 1);
+  {
+    auto stop = reaction([&] { return c.get(); }, [](const std::shared_ptr<int>&) {});
+    EXPECT_GT(shared.use_count(), 1);  // observed, it caches (and the reaction keeps its last value)
+  }
+  EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST(ComputedCaching, UnobservedIsCachedWithinOneBatchAndSeesItsWrites) {

@@ -19,6 +19,7 @@
 #include "base/async/task.h"
 #include "karvo_bluetooth/discovery_stream.h"
 #include "tevra/services/discovery/sensor_discovery_source.h"
+#include "tevra/services/discovery/sources/sightings.h"
 
 namespace tevra::services::discovery {
 
@@ -51,7 +52,7 @@ class BluetoothDiscoveryService final : public BluetoothSensorDiscoverySource {
   bool isRunning() const { return running_; }
   bool hasRssiSubscription() const { return rssiSubscription_.active(); }
   // In the order first seen.
-  const std::vector<DiscoveredSensor>& sightings() const { return sightings_; }
+  const std::vector<DiscoveredSensor>& sightings() const { return sightings_.all(); }
 
   // Named like a sensor (any letter case: orbper, orbp2r, falldetector, bedexit, ulvi). No name: never.
   static bool isSensorDevice(const std::optional<std::string>& name);
@@ -77,7 +78,7 @@ class BluetoothDiscoveryService final : public BluetoothSensorDiscoverySource {
   base::async::TimerHandle cycleTimer_;
   std::optional<karvo_bluetooth::DiscoverySubscription> discoverySubscription_;
   base::async::Subscription rssiSubscription_;
-  std::vector<DiscoveredSensor> sightings_;
+  Sightings sightings_;
   base::async::Broadcast<DiscoveredSensor> discovered_;
   base::async::Broadcast<DiscoveredSensor> lost_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -134,28 +134,11 @@ void MdnsDiscoveryService::handleSensorDiscovered(const std::string& hostname, c
   s.details["source"] = kSourceMdns;
   s.lastSeen = base::sys::Clock::current().now();
 
-  auto it = std::find_if(sightings_.begin(), sightings_.end(), [&](const auto& k) { return k.id == s.id; });
-  if (it != sightings_.end()) {
-    *it = std::move(s);
-    return;
-  }
-  sightings_.push_back(s);
-  discovered_.add(std::move(s));
+  if (sightings_.record(s)) discovered_.add(std::move(s));
 }
 
 void MdnsDiscoveryService::checkForLostSensors() {
-  const auto now = base::sys::Clock::current().now();
-  std::vector<DiscoveredSensor> kept, gone;
-  for (auto& s : sightings_) {
-    // Whole minutes, any fraction dropped.
-    if (std::chrono::duration_cast<std::chrono::minutes>(now - s.lastSeen) >= kLostAfter) {
-      gone.push_back(std::move(s));
-    } else {
-      kept.push_back(std::move(s));
-    }
-  }
-  sightings_ = std::move(kept);
-  for (auto& s : gone) lost_.add(std::move(s));
+  for (auto& s : sightings_.takeLost(base::sys::Clock::current().now(), kLostAfter)) lost_.add(std::move(s));
 }
 
 }  // namespace tevra::services::discovery

@@ -15,6 +15,7 @@
 #include "base/async/task.h"
 #include "tevra/services/discovery/sensor_discovery_source.h"
 #include "tevra/services/discovery/sources/mdns_client.h"
+#include "tevra/services/discovery/sources/sightings.h"
 
 namespace tevra::services::discovery {
 
@@ -47,7 +48,7 @@ class MdnsDiscoveryService final : public SensorDiscoverySource {
   bool isRunning() const { return running_; }
   bool hasClient() const { return client_ != nullptr; }
   // In the order first seen.
-  const std::vector<DiscoveredSensor>& sightings() const { return sightings_; }
+  const std::vector<DiscoveredSensor>& sightings() const { return sightings_.all(); }
 
   // The host name of a service record's target: every ".local" removed.
   static std::string hostnameOf(const std::string& target);
@@ -64,7 +65,7 @@ class MdnsDiscoveryService final : public SensorDiscoverySource {
   std::shared_ptr<MdnsClient> client_;
   bool running_ = false;
   base::async::TimerHandle timer_;
-  std::vector<DiscoveredSensor> sightings_;
+  Sightings sightings_;
   base::async::Broadcast<DiscoveredSensor> discovered_;
   base::async::Broadcast<DiscoveredSensor> lost_;
   // Cleared by the destructor: a pass still waiting on the client stops touching the service.

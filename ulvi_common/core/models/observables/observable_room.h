@@ -108,25 +108,25 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   bool followUpWindowOpen() const;
 
   // ---- detection switches, thresholds and schedules ----
-  bool enabled() const { return enabled_.get(); }
-  bool bedexit_enabled() const { return bedexitEnabled_.get(); }
-  bool followup_enabled() const { return followupEnabled_.get(); }
-  bool nobedreturn_enabled() const { return nobedreturnEnabled_.get(); }
-  bool longtermmissing_enabled() const { return longtermmissingEnabled_.get(); }
-  bool wandering_enabled() const { return wanderingEnabled_.get(); }
+  bool enabled() const;
+  bool bedexit_enabled() const;
+  bool followup_enabled() const;
+  bool nobedreturn_enabled() const;
+  bool longtermmissing_enabled() const;
+  bool wandering_enabled() const;
   bool getAlertEnabled(AlertType type) const;
-  std::int64_t longTermMissingDurationThresholdValue() const { return ltmThreshold_.get(); }
-  std::int64_t noBedReturnDurationThresholdValue() const { return nbrThreshold_.get(); }
-  std::vector<TimescheduleItem> bedExitScheduleList() const { return bedExitList_.get(); }
-  std::vector<TimescheduleItem> longTermMissingScheduleList() const { return ltmList_.get(); }
-  std::vector<TimescheduleItem> noBedReturnScheduleList() const { return nbrList_.get(); }
-  std::vector<TimescheduleItem> wanderingScheduleList() const { return wanderingList_.get(); }
-  bool bedExitAlwaysEnabled() const { return bedExitAlways_.get(); }
-  bool longTermMissingAlwaysEnabled() const { return ltmAlways_.get(); }
-  bool noBedReturnAlwaysEnabled() const { return nbrAlways_.get(); }
-  bool bedExit_currentlyActive() const { return bedExitActive_.get(); }
-  bool longTermMissing_currentlyActive() const { return ltmActive_.get(); }
-  bool noBedReturn_currentlyActive() const { return nbrActive_.get(); }
+  std::int64_t longTermMissingDurationThresholdValue() const;
+  std::int64_t noBedReturnDurationThresholdValue() const;
+  std::vector<TimescheduleItem> bedExitScheduleList() const;
+  std::vector<TimescheduleItem> longTermMissingScheduleList() const;
+  std::vector<TimescheduleItem> noBedReturnScheduleList() const;
+  std::vector<TimescheduleItem> wanderingScheduleList() const;
+  bool bedExitAlwaysEnabled() const;
+  bool longTermMissingAlwaysEnabled() const;
+  bool noBedReturnAlwaysEnabled() const;
+  bool bedExit_currentlyActive() const;
+  bool longTermMissing_currentlyActive() const;
+  bool noBedReturn_currentlyActive() const;
 
   // Local rewrites of the best record's settings, so the screen shows an edit at once; nothing is sent.
   void updateBedExitSettings(std::vector<TimescheduleItem> items, std::optional<bool> alwaysEnabled = {});
@@ -164,34 +164,34 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   base::async::Task<std::optional<std::string>> getPreview();
 
   // ---- sensor hardware, network and installation ----
-  std::string hardware() const { return hardware_.get(); }
-  std::optional<std::string> algoVersion() const { return algoVersion_.get(); }
-  std::string lan_ip() const { return lanIp_.get(); }
-  std::string wlan_ip() const { return wlanIp_.get(); }
-  std::string lte_ip() const { return lteIp_.get(); }
-  std::string lan_mac() const { return lanMac_.get(); }
-  std::string wlan_mac() const { return wlanMac_.get(); }
-  std::string wlan_ssid() const { return wlanSsid_.get(); }
-  std::string defaultRoutingDevice() const { return defaultRoutingDevice_.get(); }
-  std::string lte_Status() const { return lteStatus_.get(); }
-  std::optional<std::int64_t> wlan_signal() const { return wlanSignal_.get(); }
-  std::optional<std::int64_t> wlan_channel() const { return wlanChannel_.get(); }
-  std::optional<std::string> wlan_security() const { return wlanSecurity_.get(); }
-  std::optional<std::string> wlan_freq() const { return wlanFreq_.get(); }
-  std::optional<std::string> wlan_rate() const { return wlanRate_.get(); }
-  std::optional<std::string> wlan_bssid() const { return wlanBssid_.get(); }
-  double lan_responseTime() const { return lanResponse_.get(); }
-  double wlan_responseTime() const { return wlanResponse_.get(); }
-  double lte_responseTime() const { return lteResponse_.get(); }
-  std::optional<wire::DateTime> lastInstalledDate() const { return lastInstalledDate_.get(); }
-  std::optional<wire::DateTime> lastOrientedDate() const { return lastOrientedDate_.get(); }
-  std::optional<wire::DateTime> lastCalibratedDate() const { return lastCalibratedDate_.get(); }
-  std::optional<std::string> lastInstalledByName() const { return lastInstalledByName_.get(); }
-  std::optional<std::string> lastInstalledByUserId() const { return lastInstalledByUserId_.get(); }
-  std::optional<std::string> lastOrientedByName() const { return lastOrientedByName_.get(); }
-  std::optional<std::string> lastOrientedByUserId() const { return lastOrientedByUserId_.get(); }
-  std::optional<std::string> lastCalibratedByName() const { return lastCalibratedByName_.get(); }
-  std::optional<std::string> lastCalibratedByUserId() const { return lastCalibratedByUserId_.get(); }
+  std::string hardware() const;
+  std::optional<std::string> algoVersion() const;
+  std::string lan_ip() const;
+  std::string wlan_ip() const;
+  std::string lte_ip() const;
+  std::string lan_mac() const;
+  std::string wlan_mac() const;
+  std::string wlan_ssid() const;
+  std::string defaultRoutingDevice() const;
+  std::string lte_Status() const;
+  std::optional<std::int64_t> wlan_signal() const;
+  std::optional<std::int64_t> wlan_channel() const;
+  std::optional<std::string> wlan_security() const;
+  std::optional<std::string> wlan_freq() const;
+  std::optional<std::string> wlan_rate() const;
+  std::optional<std::string> wlan_bssid() const;
+  double lan_responseTime() const;
+  double wlan_responseTime() const;
+  double lte_responseTime() const;
+  std::optional<wire::DateTime> lastInstalledDate() const;
+  std::optional<wire::DateTime> lastOrientedDate() const;
+  std::optional<wire::DateTime> lastCalibratedDate() const;
+  std::optional<std::string> lastInstalledByName() const;
+  std::optional<std::string> lastInstalledByUserId() const;
+  std::optional<std::string> lastOrientedByName() const;
+  std::optional<std::string> lastOrientedByUserId() const;
+  std::optional<std::string> lastCalibratedByName() const;
+  std::optional<std::string> lastCalibratedByUserId() const;
 
   // One "name: value" line per member and computed value, joined by ",\n", ending in "\n    ".
   std::string toString() const;
@@ -246,20 +246,22 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   C<std::optional<std::int64_t>> currentStateMinutesAgo_;
   C<std::string> stateIcon_;
   C<StateDetections> stateDetection_;
-  C<bool> enabled_, bedexitEnabled_, followupEnabled_, nobedreturnEnabled_, longtermmissingEnabled_, wanderingEnabled_;
-  C<std::int64_t> ltmThreshold_, nbrThreshold_;
-  C<Items> bedExitList_, ltmList_, nbrList_, wanderingList_;
-  C<bool> bedExitAlways_, ltmAlways_, nbrAlways_;
-  C<bool> bedExitActive_, ltmActive_, nbrActive_;
-  C<std::string> hardware_;
-  C<std::optional<std::string>> algoVersion_;
-  C<std::string> lanIp_, wlanIp_, lteIp_, lanMac_, wlanMac_, wlanSsid_, defaultRoutingDevice_, lteStatus_;
-  C<std::optional<std::int64_t>> wlanSignal_, wlanChannel_;
-  C<std::optional<std::string>> wlanSecurity_, wlanFreq_, wlanRate_, wlanBssid_;
-  C<double> lanResponse_, wlanResponse_, lteResponse_;
-  C<std::optional<wire::DateTime>> lastInstalledDate_, lastOrientedDate_, lastCalibratedDate_;
-  C<std::optional<std::string>> lastInstalledByName_, lastInstalledByUserId_, lastOrientedByName_,
-      lastOrientedByUserId_, lastCalibratedByName_, lastCalibratedByUserId_;
+
+  // The detection and sensor values, each built in its own source file.
+  struct DetectionValues;
+  struct SensorValues;
+  struct DetectionValuesDeleter {
+    void operator()(DetectionValues* values) const;
+  };
+  struct SensorValuesDeleter {
+    void operator()(SensorValues* values) const;
+  };
+  using DetectionValuesPtr = std::unique_ptr<DetectionValues, DetectionValuesDeleter>;
+  using SensorValuesPtr = std::unique_ptr<SensorValues, SensorValuesDeleter>;
+  DetectionValuesPtr makeDetectionValues();
+  SensorValuesPtr makeSensorValues() const;
+  DetectionValuesPtr detection_;
+  SensorValuesPtr sensor_;
 };
 
 }  // namespace ulvi

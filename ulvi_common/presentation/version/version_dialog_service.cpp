@@ -8,6 +8,7 @@
 
 #include <any>
 
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -203,6 +204,11 @@ void VersionDialogService::showSuccessNotification() {
 
 void VersionDialogService::showErrorNotification() {
   if (auto* host = context()) host->showSnackBar("version.update_error", ui::SnackBarKind::error, kErrorDuration);
+}
+
+void registerVersionDialogs(di::ServiceLocator& locator, ui::Navigator& navigator) {
+  VersionDialogService::instance().initialize(navigator);
+  locator.registerSingleton<VersionDialogInterface>(VersionDialogService::shared());
 }
 
 }  // namespace ulvi

@@ -15,6 +15,9 @@ class OverlayHost;
 
 namespace ulvi {
 
+namespace di {
+class ServiceLocator;
+}
 class LinuxKioskUpgrade;
 
 // The two update dialogs on the router's window, the kiosk upgrade they start and the notice of its outcome.
@@ -52,5 +55,8 @@ class VersionDialogService final : public VersionDialogInterface {
   std::shared_ptr<LinuxKioskUpgrade> upgrade_;
   ui::Navigator* navigator_ = nullptr;
 };
+
+// Hands the process-wide instance `navigator` and registers it as the locator's VersionDialogInterface.
+void registerVersionDialogs(di::ServiceLocator& locator, ui::Navigator& navigator);
 
 }  // namespace ulvi

@@ -13,14 +13,14 @@ namespace {
 base::async::Task<void> guarded(std::function<base::async::Task<void>()> call, std::string failureText) {
   std::string error;
   try {
-    co_await call();
-    co_return;
+    auto task = call();  // named: no temporary lives across the suspension
+    co_await task;
   } catch (const std::exception& e) {
     error = e.what();
   } catch (...) {
     error = "unknown error";
   }
-  smartPrint(failureText + error);
+  if (!error.empty()) smartPrint(failureText + error);
 }
 
 }  // namespace
@@ -29,13 +29,16 @@ base::async::Task<void> EventTrackingInit::initialize() {
   smartPrint("[EventTrackingInit] 🚀 Initialisation du service de traçage...");
   std::string error;
   try {
-    co_await EventTrackingService::instance().initialize();
-    smartPrint("[EventTrackingInit] ✅ Service de traçage initialisé avec succès");
-    co_return;
+    auto task = EventTrackingService::instance().initialize();
+    co_await task;
   } catch (const std::exception& e) {
     error = e.what();
   }
-  smartPrint("[EventTrackingInit] ❌ Erreur lors de l'initialisation du service de traçage: " + error);
+  if (error.empty()) {
+    smartPrint("[EventTrackingInit] ✅ Service de traçage initialisé avec succès");
+  } else {
+    smartPrint("[EventTrackingInit] ❌ Erreur lors de l'initialisation du service de traçage: " + error);
+  }
 }
 
 base::async::Task<void> EventTrackingInit::trackAppStart() {

@@ -266,7 +266,7 @@ void OverlayHost::showToast(const std::string& messageKey, bool success) {
   toasts_.push_back(std::move(toast));
 }
 
-void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind) {
+void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind, base::async::Millis duration) {
   auto bar = std::make_unique<Gtk::EventBox>();
   bar->set_name("snackBar");
   auto style = bar->get_style_context();
@@ -279,7 +279,7 @@ void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind)
   snackBar_ = std::move(bar);
   add_overlay(*snackBar_);
   snackBar_->show_all();
-  snackBarTimer_ = scheduler_.after(kSnackBarDuration, [this] { snackBar_.reset(); });
+  snackBarTimer_ = scheduler_.after(duration, [this] { snackBar_.reset(); });
 }
 
 void OverlayHost::addPopup(ulvi::PopupStore& store) {

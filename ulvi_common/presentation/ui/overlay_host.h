@@ -88,8 +88,8 @@ class OverlayHost final : public Gtk::Overlay {
   void showToast(const std::string& messageKey, bool success = true);
   int toastCount() const { return static_cast<int>(toasts_.size()); }
 
-  // A snack bar at the bottom for 4 s; a new one replaces the one shown.
-  void showSnackBar(const std::string& messageKey, SnackBarKind kind);
+  // A snack bar at the bottom for `duration` (4 s unless told); a new one replaces the one shown.
+  void showSnackBar(const std::string& messageKey, SnackBarKind kind, base::async::Millis duration = kSnackBarDuration);
   Gtk::Widget* snackBar() const { return snackBar_.get(); }
 
   // The popup banner of `store` over the page, near the top right, while its message is not empty.

@@ -6,6 +6,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <deque>
+
 #include "base/async/completer.h"
 #include "base/async/manual_scheduler.h"
 #include "tests/tevra/support/ui_test.h"
@@ -40,6 +42,7 @@ struct Fixture {
   ui::Navigator navigator{*host};
   std::shared_ptr<FakeSession> session = std::make_shared<FakeSession>();
   std::vector<std::string> tracked;
+  std::deque<base::async::Completer<void>> pendingEvents;
   int loginRequests = 0;
   ui::DialogHandle loginDialog;
   std::unique_ptr<AppRouter> router;
@@ -51,8 +54,9 @@ struct Fixture {
     services.session = session;
     services.trackRouteChange = [this](std::string path) -> base::async::Task<void> {
       tracked.push_back(path);
-      base::async::Completer<void> never;  // a usage event that never answers holds up nothing
-      return never.future();
+      // A usage event that has not answered yet holds up nothing.
+      pendingEvents.emplace_back();
+      return pendingEvents.back().future();
     };
     // The smart login dialog: a modal on the root overlay answering what it is closed with.
     services.showSmartLoginDialog = [this]() -> base::async::Task<bool> {
@@ -73,6 +77,7 @@ struct Fixture {
   }
   ~Fixture() {
     router.reset();
+    for (auto& event : pendingEvents) event.complete();
     host.reset();
     scheduler.runUntilIdle();
     ulvi::RoutePermissions::resetForTesting();
@@ -148,6 +153,7 @@ TEST(AppRouterTest, RedirectsRefusalsParametersAndTheErrorPage) {
   EXPECT_EQ(f.host->snackBar(), nullptr);
   f.scheduler.advance(base::async::Millis(16));
   ASSERT_NE(f.host->snackBar(), nullptr);
+  EXPECT_TRUE(f.host->snackBar()->get_style_context()->has_class("access-denied"));
 
   f.session->roleCode = "4";
   f.router->go("/admin/ticketing/12abc");

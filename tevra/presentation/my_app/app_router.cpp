@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/rx/batch.h"
+#include "tevra/presentation/my_app/localization_test_widget.h"
 #include "tevra/presentation/my_app/modern_permission_disclaimer_screen.h"
 #include "tevra/presentation/my_app/utils/routes/route_table.h"
 #include "ulvi_common/presentation/ui/named.h"
@@ -196,7 +197,9 @@ void AppRouter::go(const std::string& requested) {
   if (denied) {
     pendingDenied_ = ui::afterNextFrame(scheduler_, [this] {
       try {
-        navigator_.host().showSnackBar("common.access_denied", ui::SnackBarKind::error);
+        auto& host = navigator_.host();
+        host.showSnackBar("common.access_denied", ui::SnackBarKind::error);
+        if (auto* bar = host.snackBar()) bar->get_style_context()->add_class("access-denied");
       } catch (...) {
         ulvi::smartPrint("[AppRouter] Error showing access denied snackbar: " + describe(std::current_exception()));
       }
@@ -251,6 +254,8 @@ std::unique_ptr<Gtk::Widget> AppRouter::buildRoute(const std::string& pattern, c
     addQuery(fields, location, "i");
   } else if (pattern == "/admin/sotra/sensors") {
     addQuery(fields, location, "filter");
+  } else if (pattern == "/test-localization") {
+    return makeLocalizationTestWidget([this] { goLater("/login"); });
   } else if (pattern == "/") {
     return nullptr;  // always redirected
   }

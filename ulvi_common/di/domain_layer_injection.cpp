@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
+#include "ulvi_common/di/language_and_theme_registration.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/user_access_rights_service.h"
 
@@ -13,6 +14,7 @@ base::async::Task<void> DomainLayerInjection::configureDomainLayerInjection() {
   // The organization records filter their roomsets through this rule.
   locator.registerLazySingletonIfAbsent<UserAccessRightsServiceInterface>(
       [] { return std::make_shared<UserAccessRightsServiceImpl>(); });
+  registerLanguageAndThemeStores(locator);
   // The use-case module registers here once the use cases exist.
   co_return;
 }

@@ -66,7 +66,12 @@ std::vector<std::shared_ptr<ObservableRoomset>> UserAccessRightsService::filterA
       if (roomset->organizationLabel() == organizationLabel) kept.push_back(roomset);
     return kept;
   }
-  if (!userOid) return roomsets;
+  // Fails closed as the single-roomset rule does: a user the servers gave no oid sees no roomset.
+  if (!userOid) {
+    Logger::instance().user("🔒 UserAccessRights: no user oid for " + username.value_or(std::string("null")) +
+                            ", no roomset shown");
+    return kept;
+  }
   for (const auto& roomset : roomsets)
     if (userCanAccessRoomset(*roomset, userOid, organizationLabel, rights, role)) kept.push_back(roomset);
   Logger::instance().user("🔒 UserAccessRights: Filtered " + std::to_string(roomsets.size()) + " → " +

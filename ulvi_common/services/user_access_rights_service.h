@@ -25,8 +25,9 @@ class UserAccessRightsService {
                                    const std::optional<std::vector<std::string>>& rights,
                                    std::optional<std::int64_t> role);
 
-  // The accessible roomsets in input order. Unlike userCanAccessRoomset, a user without an oid keeps every
-  // roomset. Logs the counts before and after on the USER category when the rights were checked one by one.
+  // The accessible roomsets in input order. A user without an oid (and neither of the maker nor a kiosk) sees
+  // none, as userCanAccessRoomset says, with a USER line. Logs the counts before and after on the USER category
+  // when the rights were checked one by one.
   static std::vector<std::shared_ptr<ObservableRoomset>> filterAccessibleRoomsets(
       const std::vector<std::shared_ptr<ObservableRoomset>>& roomsets, const std::optional<std::string>& userOid,
       const std::optional<std::string>& organizationLabel, const std::optional<std::vector<std::string>>& rights,

@@ -50,6 +50,9 @@ class KarvoApp {
   virtual std::vector<std::string> enabledLanguages() const { return {"en", "fr", "nl"}; }
   // The tool name the event-stream handshake sends.
   virtual std::string sseTool() const { return "tevra"; }
+  // Whether the start-up permission disclaimer asks for consent to push notifications and to Bluetooth.
+  virtual bool requiresPushNotificationPermission() const { return false; }
+  virtual bool requiresBluetoothPermission() const { return false; }
 
   // ---- synchronisation ----
   // Milliseconds between fleet short polls.

@@ -89,7 +89,7 @@ TEST(UserAccessRightsService, RuleTable) {
   }
 }
 
-TEST(UserAccessRightsService, FilterKeepsOrderAndSkipsTheRuleWhereNothingIsChecked) {
+TEST(UserAccessRightsService, FilterKeepsOrderAndFailsClosedWithoutAnOid) {
   RightsWorld w;
   auto a = w.roomset("a", "home", ulvicore::Roomset{.label = "A", .oid = "a"}, kLogistic);
   auto b = w.roomset("b", "elder",
@@ -106,13 +106,15 @@ TEST(UserAccessRightsService, FilterKeepsOrderAndSkipsTheRuleWhereNothingIsCheck
   Logger* previous = Logger::setInstance(&logger);
   EXPECT_EQ(S::filterAccessibleRoomsets(all, std::nullopt, "karvo", Rights{{"a"}}, 2, "m"), all);
   EXPECT_EQ(S::filterAccessibleRoomsets(all, "k", "home", Rights{{"b"}}, 0, "kiosk"), (List{a, c}));
-  // Without an oid nothing is filtered, although the rule alone would refuse every roomset.
-  EXPECT_EQ(S::filterAccessibleRoomsets(all, std::nullopt, "home", Rights{{"a"}}, 2, "n"), all);
   EXPECT_TRUE(logger.logHistory().empty());
-
-  EXPECT_EQ(S::filterAccessibleRoomsets(all, "u1", "home", Rights{{"c"}}, 2, "nurse"), (List{c}));
+  // Without an oid the list agrees with the rule: nothing is shown, and the refusal is logged.
+  EXPECT_EQ(S::filterAccessibleRoomsets(all, std::nullopt, "home", Rights{{"a"}}, 2, "n"), List{});
   ASSERT_EQ(logger.logHistory().size(), 1u);
   EXPECT_EQ(logger.logHistory().back().category, "USER");
+  EXPECT_EQ(logger.logHistory().back().message, "🔒 UserAccessRights: no user oid for n, no roomset shown");
+
+  EXPECT_EQ(S::filterAccessibleRoomsets(all, "u1", "home", Rights{{"c"}}, 2, "nurse"), (List{c}));
+  ASSERT_EQ(logger.logHistory().size(), 2u);
   EXPECT_EQ(logger.logHistory().back().message, "🔒 UserAccessRights: Filtered 3 → 1 roomsets for nurse");
   Logger::setInstance(previous);
 }

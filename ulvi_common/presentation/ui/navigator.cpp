@@ -23,12 +23,16 @@ void Navigator::addPopupRoute(std::string route, DialogBuilder content, DialogOp
 bool Navigator::go(const std::string& route) {
   auto it = pages_.find(route);
   if (it == pages_.end()) return false;
+  show(route, it->second);
+  return true;
+}
+
+void Navigator::show(const std::string& route, const PageFactory& page) {
   host_.closeAllDialogs();
   host_.setContent(nullptr);  // the old page goes before the new one is built
-  host_.setContent(it->second ? it->second() : nullptr);
+  host_.setContent(page ? page() : nullptr);
   current_ = route;
   routeChanged_->emit(route);
-  return true;
 }
 
 base::async::Task<std::any> Navigator::push(const std::string& route) {

@@ -28,6 +28,9 @@ class Navigator {
 
   // False, and nothing changes, for a route that is not a page.
   bool go(const std::string& route);
+  // Shows the page `page` builds under `route`, a location no added route names (a URL router's match), the
+  // way go shows an added one.
+  void show(const std::string& route, const PageFactory& page);
   // Opens a popup route; ends with its result. An unknown route ends at once with none.
   base::async::Task<std::any> push(const std::string& route);
 

@@ -3,6 +3,12 @@
 #include <string>
 
 #include "tests/ulvi_common/domain/store/auth/session_fakes.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/language_settings.h"
+#include "ulvi_common/core/localization/language_store.h"
+#include "ulvi_common/core/localization/localization_extension.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
+#include "ulvi_common/services/language/language_manager_service.h"
 #include "ulvi_common/utils/karvo_app.h"
 
 namespace tevra::test::session {
@@ -56,6 +62,45 @@ TEST_F(PasswordStoreFlowsTest, AResetRequestCarriesTheLanguageAndTheEditionsWebA
 
   resetPassword_->answer.failure = "no server";
   EXPECT_THROW(run(store.resetPasswordRequest("nurse@home.test")), std::runtime_error);
+}
+
+// The "current_language" preference as the settings repository keeps it.
+struct PreferenceLanguage final : ulvi::LanguageSettings {
+  explicit PreferenceLanguage(std::shared_ptr<ulvi::SharedPreferenceHelper> h) : helper(std::move(h)) {}
+  std::optional<std::string> currentLanguage() const override { return helper->currentLanguage(); }
+  base::async::Task<void> changeLanguage(std::string code) override { return helper->changeLanguage(std::move(code)); }
+  std::shared_ptr<ulvi::SharedPreferenceHelper> helper;
+};
+
+TEST_F(PasswordStoreFlowsTest, AChangeOfLanguageReachesTheTextsBothSavedKeysAndTheSession) {
+  ulvi::KarvoLocalizationService translations(
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}});
+  ulvi::ScopedLocalizationService scopedTranslations(translations);
+  auto helper = std::make_shared<ulvi::SharedPreferenceHelper>(
+      run(ulvi::SharedPreferenceHelper::openPreferences(dir() / "prefs" / "shared_preferences.json")));
+  ulvi::LanguageManagerService::Options manager;
+  manager.storage = storage_;
+  manager.supportedLanguages = [] { return std::vector<std::string>{"en", "fr", "nl"}; };
+  ulvi::LanguageStore::Services services;
+  services.settings = std::make_shared<PreferenceLanguage>(helper);
+  services.manager = std::make_shared<ulvi::LanguageManagerService>(manager);
+  services.localization = &translations;
+  auto language = std::make_shared<ulvi::LanguageStore>(std::move(services));
+  locator_.registerSingleton(language);
+  auto& store = makeStore([&](ulvi::UserStoreServices& s) { s.languageStore = language; });
+  run(translations.loadTranslations("en"));
+  ASSERT_TRUE(tevra::test::pumpManual(scheduler_, [&] { return language->isInitialized(); }));
+  EXPECT_EQ(language->locale(), "en");
+  const std::string before = ulvi::tr("common.permission.disclaimer.authorize");
+
+  run(language->changeLanguage("nl_BE"));
+  EXPECT_NE(ulvi::tr("common.permission.disclaimer.authorize"), before);
+  EXPECT_EQ(ulvi::tr("common.permission.disclaimer.authorize"), "Toestaan");
+  EXPECT_EQ(run(storage_->read("user_selected_language")), "nl");
+  EXPECT_EQ(helper->getString("current_language"), "nl");
+  run(store.resetPasswordRequest("nurse@home.test"));
+  ASSERT_EQ(resetPassword_->calls.size(), 1u);
+  EXPECT_EQ(resetPassword_->calls[0].language, "nl");
 }
 
 TEST_F(PasswordStoreFlowsTest, AChangeGivesTrueOrPassesTheFailureOnAfterLoggingIt) {

@@ -1,16 +1,4 @@
 #pragma once
 
-// The current UI language, sent with a password-reset request.
-
-#include <string>
-
-namespace ulvi {
-
-class LanguageStoreInterface {
- public:
-  virtual ~LanguageStoreInterface() = default;
-  // Never empty.
-  virtual std::string locale() const = 0;
-};
-
-}  // namespace ulvi
+// The interface lives with the language store that implements it.
+#include "ulvi_common/core/localization/language_store_interface.h"

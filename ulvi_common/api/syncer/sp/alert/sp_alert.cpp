@@ -295,21 +295,27 @@ base::async::Task<void> REVozodi::_startSyncStrategyBody() {
       co_return;
     }
     if (_isRunning && _syncingOrganizationLabel && *_syncingOrganizationLabel != label) {
-      co_await _cacheManager.clearLastAlertDate(label);
-      co_await base::async::delay(kClearPause, {}, scheduler());
+      auto clearing = _cacheManager.clearLastAlertDate(label);
+      co_await std::move(clearing);
+      auto pause = base::async::delay(kClearPause, {}, scheduler());
+      co_await std::move(pause);
       releaseLock(lock);
       if (disposed()) co_return;
       forceRestartSync();
       co_return;
     }
     if (_syncingOrganizationLabel && *_syncingOrganizationLabel != label) {
-      co_await _cacheManager.clearLastAlertDate(label);
-      co_await base::async::delay(kClearPause, {}, scheduler());
+      auto clearing = _cacheManager.clearLastAlertDate(label);
+      co_await std::move(clearing);
+      auto pause = base::async::delay(kClearPause, {}, scheduler());
+      co_await std::move(pause);
     }
     if (_syncingOrganizationLabel != label) {
       logAlert("🔄 Nouvelle organisation détectée: " + label + ", effacement du cache pour forcer un sync complet");
-      co_await _cacheManager.clearLastAlertDate(label);
-      co_await base::async::delay(kClearPause, {}, scheduler());
+      auto clearing = _cacheManager.clearLastAlertDate(label);
+      co_await std::move(clearing);
+      auto pause = base::async::delay(kClearPause, {}, scheduler());
+      co_await std::move(pause);
     }
     if (disposed()) {
       releaseLock(lock);
@@ -360,7 +366,8 @@ base::async::Task<void> REVozodi::_startSyncStrategyBody() {
 base::async::Task<void> REVozodi::_initialFullSync(SyncLockToken lock) {
   auto keep = shared_from_this();
   try {
-    co_await _performFullSync(lock);
+    auto sync = _performFullSync(lock);
+    co_await std::move(sync);
   } catch (const std::exception& e) {
     logAlert(std::string("❌ Initial sync failed (timers stay armed, will retry): ") + e.what());
   }
@@ -559,7 +566,8 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
     co_return;
   }
 
-  co_await _loadRecentEventsFirst();
+  auto recentEvents = _loadRecentEventsFirst();
+  co_await std::move(recentEvents);
   if (_abortRequested) {
     logAlert("🛑 Sync aborted après chargement des événements récents, arrêt immédiat");
     endEarly();
@@ -590,9 +598,11 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
   std::exception_ptr failure;
   try {
     if (api().type == ULVIAPIType::OpenAPI) {
-      fetched = co_await _fetchAllOpenApiAlerts("openapi");
+      auto fetch = _fetchAllOpenApiAlerts("openapi");
+      fetched = co_await std::move(fetch);
     } else if (api().type == ULVIAPIType::UlviCore) {
-      fetched = co_await _fetchAllUlviCoreAlerts("ulvicore");
+      auto fetch = _fetchAllUlviCoreAlerts("ulvicore");
+      fetched = co_await std::move(fetch);
     }
     if (!fetched.alerts.empty()) store.updateAlertsFromSP(fetched.alerts);
   } catch (...) {
@@ -623,7 +633,8 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
     // The since-date moves on only after a whole fetch of this organization: alerts on pages that were not
     // read must be fetched again by the next full sync.
     if (fetched.complete && currentLabel() == label) {
-      co_await _cacheManager.saveAlertCache(label, ownAlertsOf(label));
+      auto saving = _cacheManager.saveAlertCache(label, ownAlertsOf(label));
+      co_await std::move(saving);
     } else {
       logAlert("⏸️ Dates de sync conservées pour " + label + " (pagination incomplète)");
     }
@@ -653,7 +664,8 @@ base::async::Task<void> REVozodi::_loadRecentEventsFirst() {
       logAlert("❌ Pas d'organisation pour les événements récents");
       co_return;
     }
-    AlertList events = co_await _fetchRecentEvents(organization);
+    auto fetching = _fetchRecentEvents(organization);
+    AlertList events = co_await std::move(fetching);
     if (!events.empty()) {
       base::rx::action("REVozodi.loadRecentEventsFirst", [&] { services_.alertStore->alerts().replaceAll(events); });
       logAlert("✅ " + std::to_string(events.size()) + " événements récents chargés en priorité");
@@ -672,7 +684,8 @@ base::async::Task<AlertList> REVozodi::_fetchRecentEvents(std::shared_ptr<Observ
   std::exception_ptr failure;
   try {
     if (api().type == ULVIAPIType::OpenAPI) {
-      out = co_await _fetchRecentOpenApiEvents(organization, since);
+      auto fetch = _fetchRecentOpenApiEvents(organization, since);
+      out = co_await std::move(fetch);
     } else if (api().type == ULVIAPIType::UlviCore) {
       out = _fetchRecentUlviCoreEvents();
     }
@@ -712,9 +725,11 @@ base::async::Task<void> REVozodi::_updateRecentAlerts() {
   std::exception_ptr failure;
   try {
     if (api().type == ULVIAPIType::OpenAPI) {
-      list = co_await _fetchRecentOpenApiAlerts("openapi", since);
+      auto fetch = _fetchRecentOpenApiAlerts("openapi", since);
+      list = co_await std::move(fetch);
     } else if (api().type == ULVIAPIType::UlviCore) {
-      list = co_await _fetchRecentUlviCoreAlerts("ulvicore", since);
+      auto fetch = _fetchRecentUlviCoreAlerts("ulvicore", since);
+      list = co_await std::move(fetch);
     }
   } catch (...) {
     failure = std::current_exception();

@@ -105,10 +105,12 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_rawOpenApiReportNgFetch(std::s
   RawAnswer answer;
   std::exception_ptr failure;
   try {
-    auto response = co_await plainHttp_->send("GET", uri, jwt);
+    auto sending = plainHttp_->send("GET", uri, jwt);
+    auto response = co_await std::move(sending);
     answer.statusCode = response.status;
-    answer.body = co_await base::async::runInBackground(
-        [text = std::move(response.body)] { return sp::parseReportNgBody(text); }, scheduler());
+    auto decode = [text = std::move(response.body)] { return sp::parseReportNgBody(text); };
+    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
+    answer.body = co_await std::move(decoding);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -175,7 +177,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
       std::exception_ptr failure;
       try {
         logAlert("🌐 Making OpenAPI API request for page " + std::to_string(page) + "...");
-        const RawAnswer raw = co_await _rawOpenApiReportNgFetch(label, page, kOpenApiPageSize, since, to);
+        auto request = _rawOpenApiReportNgFetch(label, page, kOpenApiPageSize, since, to);
+        const RawAnswer raw = co_await std::move(request);
         const Json* body = raw.body ? &*raw.body : nullptr;
         const Json* data = objectOrNone(body, "data");
         const Json* pagination = objectOrNone(data, "pagination");
@@ -373,7 +376,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
     log().alert("[PAGINATION] 🔄 After grouping: " + std::to_string(list.size()) + " alerts (" +
                 std::to_string(records.size() - list.size()) + " alerts grouped into parents)");
     if (out.complete) {
-      const int ignored = co_await sp::AlertCacheManager::saveFullSyncDates(list, label);
+      auto saving = sp::AlertCacheManager::saveFullSyncDates(list, label);
+      const int ignored = co_await std::move(saving);
       store.setIgnoredBedExitCount(ignored);
     } else {
       logAlert("⏸️ Dates de sync conservées pour " + label + " (pagination incomplète)");
@@ -401,7 +405,8 @@ base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiAlerts(std::string sou
     bool refused = false;
     try {
       const wire::DateTime to = alert_detail::utcNow();
-      auto response = co_await client->reportNgGet(since, to, label);
+      auto asking = client->reportNgGet(since, to, label);
+      auto response = co_await std::move(asking);
       if (response.isSuccessful() && response.body) {
         const auto length = static_cast<std::int64_t>(response.body->toJson().dump().size());
         bytes += length;
@@ -459,7 +464,8 @@ base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiEvents(std::shared_ptr
     logAlert("🔍 DEBUG: sinceDate = " + wire::formatDateTime(since));
     logAlert("🔍 DEBUG: toDate = " + wire::formatDateTime(to));
     const std::string label = organization->organizationLabel();
-    const RawAnswer raw = co_await _rawOpenApiReportNgFetch(label, 0, kOpenApiEventsPageSize, since, to);
+    auto request = _rawOpenApiReportNgFetch(label, 0, kOpenApiEventsPageSize, since, to);
+    const RawAnswer raw = co_await std::move(request);
     if (raw.statusCode < 200 || raw.statusCode > 299 || !raw.body) {
       logAlert("❌ Échec de la requête OpenAPI pour les événements récents (status=" + std::to_string(raw.statusCode) +
                ")");

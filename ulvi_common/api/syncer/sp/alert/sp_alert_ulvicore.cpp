@@ -86,11 +86,13 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_rawUlviCoreReportNgAlertsFetch
   RawAnswer answer;
   std::exception_ptr failure;
   try {
-    auto response = co_await plainHttp_->send("POST", uri, jwt, body.dump());
+    auto sending = plainHttp_->send("POST", uri, jwt, body.dump());
+    auto response = co_await std::move(sending);
     answer.statusCode = response.status;
     // Decoding a 300-row page is the heavy part: it runs on a worker, which gets only the text.
-    answer.body = co_await base::async::runInBackground(
-        [text = std::move(response.body)] { return sp::parseReportNgBody(text); }, scheduler());
+    auto decode = [text = std::move(response.body)] { return sp::parseReportNgBody(text); };
+    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
+    answer.body = co_await std::move(decoding);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -151,7 +153,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
       bool retry = false;
       try {
         logAlert("🌐 Making UlviCore API request for page " + std::to_string(page) + "...");
-        const RawAnswer raw = co_await _rawUlviCoreReportNgAlertsFetch(label, since, alert_detail::utcNow(), page);
+        auto request = _rawUlviCoreReportNgAlertsFetch(label, since, alert_detail::utcNow(), page);
+        const RawAnswer raw = co_await std::move(request);
         const Json* data = objectAt(raw.body ? &*raw.body : nullptr, "data");
         const Json* pagination = objectAt(data, "pagination");
         const Json* alerts = memberAt(data, "alerts");
@@ -307,7 +310,8 @@ base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string so
       request.to = wire::formatDateTime(to);
       request.page = 1;
       request.perPage = kCoreRecentPageSize;
-      auto response = co_await client->reportNgAlertsPost(request);
+      auto posting = client->reportNgAlertsPost(request);
+      auto response = co_await std::move(posting);
       if (currentLabel() != label) {
         log().syncer(_logPrefix("🛑 Organization changed from " + label + " to " + currentLabel().value_or("null") +
                                 " during shortpolling - stopping sync"));

@@ -18,10 +18,25 @@ std::vector<Json> rows(int count, int firstMinutesAgo = 0) {
   return out;
 }
 
+// A newer alert the store holds that is not this server's or not this organization's.
+std::shared_ptr<ObservableAlert> heldAlert(std::string id, std::string organization, std::string instanceUrl) {
+  AlertInit init;
+  init.apiType = ApiType::openAPI;
+  init.id = std::move(id);
+  init.date = wire::DateTime{
+      std::chrono::duration_cast<std::chrono::microseconds>((kNow + std::chrono::hours(1)).time_since_epoch()).count(),
+      true};
+  init.organizationLabel = std::move(organization);
+  init.instanceUrl = std::move(instanceUrl);
+  init.type = AlertType::fall;
+  return std::make_shared<ObservableAlert>(std::move(init));
+}
+
 TEST_F(AlertSyncerTest, ConstructionWithASessionRunsExactlyOneFullSync) {
   makeCurrent(addOrganization("care", true));
   coreRows = rows(2, 10);
   serve();
+  alerts->updateAlertsFromSP({heldAlert("x1", "other", brokerUrl), heldAlert("x2", "care", openUrl)});
   auto broker = make(brokerUrl);
   settle(*broker);
 
@@ -31,7 +46,8 @@ TEST_F(AlertSyncerTest, ConstructionWithASessionRunsExactlyOneFullSync) {
   EXPECT_GE(logged("🔒 Verrou global refusé pour care"), 1u);
   EXPECT_FALSE(broker->retryScheduled());
   EXPECT_TRUE(broker->timersArmed());
-  EXPECT_EQ(alerts->alerts().size(), 2u);
+  EXPECT_EQ(alerts->alerts().size(), 4u);
+  // From this organization's alerts of this server only.
   EXPECT_EQ(storedLastAlertDate("care"), "2026-03-02T08:50:00.000Z");
   scheduler_.advance(milliseconds(60'000));
   EXPECT_EQ(coreCalls.size(), 1u);

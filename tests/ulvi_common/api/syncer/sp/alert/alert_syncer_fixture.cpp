@@ -271,6 +271,8 @@ void AlertSyncerTest::serve() {
   server.route("GET", "/open/report/ng", [this](const tevra::test::RecordedRequest& r) {
     const auto perPage = std::stoll(queryValue(r.query, "perPage"));
     const auto number = std::stoll(queryValue(r.query, "page"));
+    if (openFault)
+      if (auto reply = openFault(number)) return *reply;
     return tevra::test::Reply::json(page(openRows, std::max<std::int64_t>(number, 1), perPage).dump());
   });
 }

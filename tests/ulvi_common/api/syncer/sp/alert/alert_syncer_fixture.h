@@ -112,6 +112,8 @@ class AlertSyncerTest : public api::test::ApiTest {
   std::vector<base::json::Json> coreRows;
   std::vector<base::json::Json> openRows;
   std::function<std::optional<tevra::test::Reply>(const base::json::Json& body)> coreFault;
+  // Given the open API request's 1-based page.
+  std::function<std::optional<tevra::test::Reply>(std::int64_t page)> openFault;
   // The full fetch's page requests (perPage 300) with the virtual time they arrived at.
   struct CoreCall {
     base::json::Json body;

@@ -232,6 +232,32 @@ TEST_F(AlertSyncerTest, AFailedPageEndsTheFullSyncAndKeepsThePreviousSinceDate) 
   }
 }
 
+TEST_F(AlertSyncerTest, AnOpenApiServerErrorEndsPagingAndKeepsThePreviousSinceDate) {
+  makeCurrent(addOrganization("care", false));
+  openRows = {openRow(1, 30)};
+  serve();
+  auto open = make(openUrl);
+  settle(*open);
+  ASSERT_EQ(storedLastAlertDate("care"), "2026-03-02T08:30:00.000Z");
+
+  openRows.clear();
+  for (int i = 0; i < 300; ++i) openRows.push_back(openRow(i, i % 29));
+  openFault = [](std::int64_t page) -> std::optional<Reply> {
+    if (page == 2) return Reply::json(R"({"status":500,"message":"down"})", 500);
+    return std::nullopt;
+  };
+  server.clearRequests();
+  scheduler_.advance(milliseconds(16'000));
+  auto sync = open->_performFullSync();
+  runUntil([&] { return sync.isReady(); });
+
+  std::size_t secondPages = 0;
+  for (const auto& query : openQueries()) secondPages += query.find("perPage=200&page=2&") == 0;
+  EXPECT_EQ(secondPages, 1u);  // not retried
+  EXPECT_EQ(alerts->alerts().size(), 200u);
+  EXPECT_EQ(storedLastAlertDate("care"), "2026-03-02T08:30:00.000Z");
+}
+
 TEST_F(AlertSyncerTest, TheOpenApiFullFetchAsksInUtcWithMilliseconds) {
   makeCurrent(addOrganization("care", false));
   openRows = {openRow(1, 5), openRow(2, 15)};

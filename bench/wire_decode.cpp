@@ -2,7 +2,7 @@
 // short-polling or alert-report answer). For each input: simdjson's parse alone, nlohmann's parse alone, and
 // the full decode (simdjson parse + records read from its DOM), in MB/s; the full decode's counter
 // "of_simdjson" is its rate over simdjson's parse alone. Plus one object of 10,000 and of 100,000 keys, to show
-// that free values are built in linear time.
+// that free values are built in linear time, and the alert syncer worker's decode of one 300-row report page.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/short_poll_fixture.h"
 #include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alerts_fixture.h"
 #include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_fixture.h"
+#include "ulvi_common/api/syncer/sp/report_ng_body.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
@@ -142,6 +143,20 @@ const std::string& ngAlertsAnswer() {
   return text;
 }
 
+// One page of the core alert report as the alert syncer's full fetch asks for it (300 rows): the text its
+// background worker turns into the JSON map the page loop reads.
+const std::string& ngAlertsPage300() {
+  static const std::string text = tevra::test::ngAlertsAnswer(300).dump();
+  return text;
+}
+
+void reportPageDecode(benchmark::State& state) {
+  const std::string& text = ngAlertsPage300();
+  for (auto _ : state) benchmark::DoNotOptimize(ulvi::sp::parseReportNgBody(text));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.counters["page_bytes"] = static_cast<double>(text.size());
+}
+
 double simdjsonSeconds(const std::string& text) {
   simdjson::dom::parser parser;
   simdjson::dom::element root;
@@ -221,6 +236,7 @@ WIRE_INPUT("sensors", SensorList, sensorsAnswer)
 WIRE_INPUT("shortpoll", ShortPollRoomsets, shortPollAnswer)
 WIRE_INPUT("openapi-shortpoll", OpenApiShortPollRoomsets, openApiShortPollAnswer)
 WIRE_INPUT("ngalerts", NgAlerts, ngAlertsAnswer)
+BENCHMARK(reportPageDecode)->Name("ngalerts-page300/worker-decode")->Unit(benchmark::kMillisecond);
 BENCHMARK(manyKeys)->Name("object-of-keys")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,377 @@
+// The core-server engine of the alert syncer: the paged full fetch through "/report/ng_alerts", its raw page
+// request, the recent fetch through the generated client and the recent events the core server does not offer.
+
+#include <utility>
+
+#include "base/async/background.h"
+#include "base/async/combinators.h"
+#include "base/json/json.h"
+#include "base/rx/batch.h"
+#include "base/sys/clock.h"
+#include "ulvi_common/api/plain_http_client.h"
+#include "ulvi_common/api/syncer/sp/alert/sp_alert.h"
+#include "ulvi_common/api/syncer/sp/alert/sp_alert_support.h"
+#include "ulvi_common/api/syncer/sp/alert/ulvicore_alert.h"
+#include "ulvi_common/api/syncer/sp/alert_call_log.h"
+#include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
+#include "ulvi_common/api/syncer/sp/alert_grouping.h"
+#include "ulvi_common/api/syncer/sp/report_ng_body.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
+#include "ulvi_common/domain/store/alert/alert_store.h"
+#include "ulvi_common/utils/api_tracer.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::syncer {
+namespace {
+
+using alert_detail::errorText;
+using base::json::Json;
+
+Logger& log() { return Logger::instance(); }
+
+// The member `key` of `holder` when `holder` is an object holding an object there.
+const Json* objectAt(const Json* holder, const char* key) {
+  if (!holder || !holder->is_object()) return nullptr;
+  const auto it = holder->find(key);
+  if (it == holder->end() || !it->is_object()) return nullptr;
+  return &*it;
+}
+
+const Json* memberAt(const Json* holder, const char* key) {
+  if (!holder || !holder->is_object()) return nullptr;
+  const auto it = holder->find(key);
+  return it == holder->end() ? nullptr : &*it;
+}
+
+std::string shown(const Json* value) { return value ? base::json::dumpJson(*value) : std::string("null"); }
+
+// The row's id as a log shows it.
+std::string rowId(const Json& row) {
+  if (row.is_object())
+    if (const auto it = row.find("id"); it != row.end() && it->is_string()) return it->get<std::string>();
+  return "?";
+}
+
+bool mentionsExpiredJwt(const std::string& text) {
+  return text.find("JWT has expired") != std::string::npos || text.find("Authentication failed") != std::string::npos;
+}
+
+}  // namespace
+
+AlertList REVozodi::_fetchRecentUlviCoreEvents() {
+  logAlert("🌐 Récupération des événements récents depuis UlviCore...");
+  logAlert("⚠️ Récupération UlviCore non implémentée pour les événements récents");
+  return {};
+}
+
+base::async::Task<REVozodi::RawAnswer> REVozodi::_rawUlviCoreReportNgAlertsFetch(std::string label,
+                                                                                 wire::DateTime since,
+                                                                                 wire::DateTime to, int page) {
+  auto keep = shared_from_this();
+  const auto startedAt = scheduler().now();
+  const auto jwt = plainHttp_->jwtFor(api().url);
+  if (!jwt) {
+    sp::recordMissingJwt(*services_.callLog, api().url, startedAt, "/report/ng_alerts");
+    co_return RawAnswer{std::nullopt, 401};
+  }
+  const std::string uri = api().url + "/report/ng_alerts";
+  const Json body{{"org", label},
+                  {"since", wire::formatDateTime(since)},
+                  {"to", wire::formatDateTime(to)},
+                  {"page", page},
+                  {"perPage", kCorePageSize}};
+  RawAnswer answer;
+  std::exception_ptr failure;
+  try {
+    auto sending = plainHttp_->send("POST", uri, jwt, body.dump());
+    auto response = co_await std::move(sending);
+    answer.statusCode = response.status;
+    // Decoding a 300-row page is the heavy part: it runs on a worker, which gets only the text.
+    auto decode = [text = std::move(response.body)] { return sp::parseReportNgBody(text); };
+    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
+    answer.body = co_await std::move(decoding);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const std::string text = errorText(failure);
+    logAlert("❌ _rawUlviCoreReportNgAlertsFetch error: " + text);
+    sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, -1, nullptr, text);
+    co_return RawAnswer{std::nullopt, -1};
+  }
+  sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, answer.statusCode,
+                      answer.body ? &*answer.body : nullptr);
+  co_return answer;
+}
+
+base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::string sourceLabel) {
+  auto keep = shared_from_this();
+  AlertStore& store = *services_.alertStore;
+  FullFetch out;
+  logAlert("🌐 REVozodi _fetchAllUlviCoreAlerts started");
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization) {
+    logAlert("❌ No organization available for UlviCore fetch");
+    co_return out;
+  }
+  const std::string label = organization->organizationLabel();
+  logAlert("🏢 Fetching UlviCore alerts for org: " + label);
+  logAlert("🔌 Using API: " + sourceLabel);
+
+  const auto stored = _cacheManager.getLastAlertDate(label);
+  const wire::DateTime since = stored ? *stored : alert_detail::utcMinus(kDefaultFullWindow);
+  if (stored)
+    logAlert("🔄 Sync incrémental depuis " + wire::formatDateTime(since));
+  else
+    logAlert("🆕 Premier sync complet depuis " + wire::formatDateTime(since));
+
+  auto organizationChanged = [&](const std::string& suffix) {
+    const auto current = currentLabel();
+    if (current == label) return false;
+    logAlert("🛑 Organization changed from " + label + " to " + current.value_or("null") + suffix);
+    return true;
+  };
+
+  enum class End { none, natural, stopped };
+  AlertList& list = out.alerts;
+  std::int64_t added = 0;
+  std::int64_t bytes = 0;
+  End end = End::none;
+  for (int page = 1; end == End::none; ++page) {
+    logAlert("📄 Fetching UlviCore page " + std::to_string(page) + "...");
+    if (_abortRequested) {
+      logAlert("🛑 Sync aborted pendant la pagination UlviCore, arrêt");
+      end = End::stopped;
+      break;
+    }
+    bool pageDone = false;
+    for (int k = 1; k <= kAttempts && !pageDone && end == End::none; ++k) {
+      std::exception_ptr failure;
+      bool retry = false;
+      try {
+        logAlert("🌐 Making UlviCore API request for page " + std::to_string(page) + "...");
+        auto request = _rawUlviCoreReportNgAlertsFetch(label, since, alert_detail::utcNow(), page);
+        const RawAnswer raw = co_await std::move(request);
+        const Json* data = objectAt(raw.body ? &*raw.body : nullptr, "data");
+        const Json* pagination = objectAt(data, "pagination");
+        const Json* alerts = memberAt(data, "alerts");
+        const bool success = raw.statusCode >= 200 && raw.statusCode <= 299 && raw.body && alerts && alerts->is_array();
+        if (organizationChanged(" during request - stopping sync")) {
+          logAlert("💡 Discarding response for old organization to avoid mixing data");
+          end = End::stopped;
+          break;
+        }
+        if (!success) {
+          logAlert("❌ UlviCore API request failed: status=" + std::to_string(raw.statusCode) +
+                   ", alerts=" + (alerts ? alerts->type_name() : "null"));
+          // No token, or a token the server refuses: another attempt would be refused the same way.
+          if (raw.statusCode == 401 || raw.statusCode == 403) {
+            logAlert("🔐 Erreur d'authentification UlviCore (status=" + std::to_string(raw.statusCode) +
+                     ") - arrêt de la pagination");
+            end = End::stopped;
+            break;
+          }
+          retry = true;
+        } else {
+          logAlert("✅ UlviCore API request successful for page " + std::to_string(page));
+          if (const Json* total = memberAt(pagination, "totalCount"); total && total->is_number_integer()) {
+            const auto expected = total->get<std::int64_t>();
+            logAlert("📊 UlviCore total alerts expected: " + std::to_string(expected));
+            if (organizationChanged(" during processing - discarding progress update")) {
+              end = End::stopped;
+              break;
+            }
+            store.setTotalAlertsExpected(api().url, expected, label);
+          }
+          if (const Json* statistics = objectAt(data, "statistics")) {
+            base::rx::action("REVozodi.serverStatistics", [&] {
+              logAlert("📊 Stats serveur ULVICore reçues: total=" + shown(memberAt(statistics, "totalCount")) +
+                       ", falls=" + shown(memberAt(statistics, "fallCount")));
+              services_.serverStatistics(*statistics);
+            });
+          }
+          base::rx::action("REVozodi.compactMode", [&] {
+            const Json* compact = memberAt(data, "compact");
+            if (compact && compact->is_boolean() && compact->get<bool>()) {
+              const Json* skipped = memberAt(data, "compact_skipped");
+              const std::int64_t count =
+                  skipped && skipped->is_number_integer() ? skipped->get<std::int64_t>() : std::int64_t{0};
+              const Json* reason = memberAt(data, "compact_reason");
+              std::optional<std::string> reasonText;
+              if (reason && !reason->is_null())
+                reasonText = reason->is_string() ? reason->get<std::string>() : base::json::dumpJson(*reason);
+              logAlert("📦 Mode COMPACT ULVICore activé: " + std::to_string(count) + " alertes ignorées");
+              logAlert("💡 Raison: " + reasonText.value_or("null"));
+              store.setCompactModeEnabled(true);
+              store.setCompactSkippedCount(count);
+              store.setCompactReason(reasonText);
+            } else {
+              store.setCompactModeEnabled(false);
+              store.setCompactSkippedCount(0);
+              store.setCompactReason(std::nullopt);
+            }
+          });
+          const auto length = static_cast<std::int64_t>(raw.body->dump().size());
+          bytes += length;
+          setReceived_total(received_total() + length);
+          logAlert("📊 Page " + std::to_string(page) + " results: " + std::to_string(alerts->size()) + " alerts");
+          if (alerts->empty()) {
+            logAlert("📄 Page " + std::to_string(page) + " vide, arrêt de la pagination");
+            end = End::natural;
+            break;
+          }
+          for (const Json& row : *alerts) {
+            try {
+              auto alert = UlviCoreAlert::fromJson(row, api().url);
+              alert->setApiType(ApiType::ulvicore);
+              const auto outcome =
+                  sp::mergeFetchedAlert(list, alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
+              if (outcome == sp::MergeOutcome::added) {
+                setReceived_count(received_count() + 1);
+                ++added;
+              }
+            } catch (const std::exception& e) {
+              log().alert(_logPrefix("❌ Error parsing UlviCore alert " + rowId(row) + ": " + e.what()));
+            }
+          }
+          if (organizationChanged(" before progress update - discarding")) {
+            end = End::stopped;
+            break;
+          }
+          store.setTotalAlertsReceived(api().url, added, label);
+          store.setLoadingProgress(store.globalLoadingProgress());
+          store.setCurrentPage(page);
+          const Json* next = memberAt(pagination, "hasNextPage");
+          if (next && next->is_boolean() && !next->get<bool>()) {
+            logAlert("📄 Dernière page atteinte, arrêt de la pagination UlviCore");
+            end = End::natural;
+            break;
+          }
+          pageDone = true;
+        }
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      if (failure) {
+        logAlert("Error fetching UlviCore alerts page " + std::to_string(page) + ": " + errorText(failure));
+        retry = true;
+      }
+      if (retry) {
+        if (k == kAttempts) {
+          // Retrying the same page for ever would hold the alert-sync lock for ever.
+          logAlert("❌ Page " + std::to_string(page) + " abandonnée après " + std::to_string(kAttempts) +
+                   " tentatives - arrêt de la pagination UlviCore");
+          end = End::stopped;
+          break;
+        }
+        co_await base::async::delay(kCoreRetryStep * k, {}, scheduler());
+      }
+    }
+    if (end == End::none && !_abortRequested) {
+      logAlert("⏰ Délai de 2s avant la prochaine page UlviCore...");
+      co_await base::async::delay(kCorePagePause, {}, scheduler());
+    }
+  }
+
+  if (!list.empty()) {
+    log().alert("[PAGINATION] 🔄 ULVICore before grouping: " + std::to_string(list.size()) + " alerts");
+    list = sp::groupAlertsByKey(list);
+    log().alert("[PAGINATION] 🔄 ULVICore after grouping: " + std::to_string(list.size()) + " alerts");
+  }
+  setSp_last(base::sys::Clock::current().now());
+  logAlert("UlviCore fetch completed: " + std::to_string(added) + " alerts, " + std::to_string(bytes) + " bytes");
+  store.setLoadingProgress(1.0);
+  logAlert("✅ Progression forcée à 100% - pagination UlviCore terminée");
+  out.complete = end == End::natural;
+  co_return out;
+}
+
+base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string sourceLabel, wire::DateTime since) {
+  auto keep = shared_from_this();
+  AlertList list;
+  const auto* clientHeld = std::get_if<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(&api().client);
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization || !clientHeld || !*clientHeld) co_return list;
+  const auto client = *clientHeld;
+  const std::string label = organization->organizationLabel();
+  std::int64_t added = 0;
+  std::int64_t bytes = 0;
+  for (int k = 1; k <= kAttempts; ++k) {
+    std::exception_ptr failure;
+    bool done = false;
+    try {
+      const wire::DateTime to = alert_detail::utcNow();
+      ulvicore::NgAlertsRequest request;
+      request.org = label;
+      request.since = wire::formatDateTime(since);
+      request.to = wire::formatDateTime(to);
+      request.page = 1;
+      request.perPage = kCoreRecentPageSize;
+      auto posting = client->reportNgAlertsPost(request);
+      auto response = co_await std::move(posting);
+      if (currentLabel() != label) {
+        log().syncer(_logPrefix("🛑 Organization changed from " + label + " to " + currentLabel().value_or("null") +
+                                " during shortpolling - stopping sync"));
+        log().syncer(_logPrefix("💡 Discarding shortpolling response for old organization"));
+        co_return list;
+      }
+      const int status = response.statusCode();
+      const bool ok = response.isSuccessful() && response.body && response.body->data;
+      SyncEventTrace trace;
+      trace.syncType = "shortpolling";
+      trace.operation = "fetch_recent_alerts";
+      trace.organizationLabel = label;
+      trace.timestamp = base::sys::Clock::current().now();
+      trace.data = Json{{"org", label},
+                        {"since", request.since},
+                        {"to", request.to},
+                        {"page", 1},
+                        {"perPage", kCoreRecentPageSize},
+                        {"statusCode", status},
+                        {"isSuccessful", response.isSuccessful()},
+                        {"alertsCount", ok ? response.body->data->alerts.size() : 0}};
+      if (!response.isSuccessful()) trace.errorMessage = "ShortPolling failed: " + std::to_string(status);
+      ApiTracer::instance().traceSyncEvent(std::move(trace));
+      if (!ok) {
+        log().syncer(_logPrefix("UlviCore recent request failed: " + std::to_string(status)));
+        if (status == 400 && mentionsExpiredJwt(response.bodyString)) {
+          logAlert("🔐 Erreur d'authentification détectée - arrêt du sync UlviCore récent");
+          logAlert("💡 L'organisation " + label + " pourrait être absente d'UlviCore");
+          co_return list;
+        }
+      } else {
+        const auto length = static_cast<std::int64_t>(response.body->toJson().dump().size());
+        setReceived_total(received_total() + length);
+        bytes += length;
+        for (const auto& item : response.body->data->alerts) {
+          try {
+            auto alert = UlviCoreAlert::fromJson(item.toJson(), api().url);
+            alert->setApiType(ApiType::ulvicore);
+            if (sp::mergeFetchedAlert(list, alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreRecent) ==
+                sp::MergeOutcome::added) {
+              setReceived_count(received_count() + 1);
+              ++added;
+            }
+          } catch (const std::exception& e) {
+            logAlert("Error parsing recent UlviCore alert " + item.id.value_or("?") + ": " + e.what());
+          }
+        }
+        done = true;
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (done) break;
+    if (failure) logAlert("Error fetching recent UlviCore alerts: " + errorText(failure));
+    if (k < kAttempts) co_await base::async::delay(std::chrono::seconds(k), {}, scheduler());
+  }
+  setSp_last(base::sys::Clock::current().now());
+  logAlert("UlviCore recent fetch completed: " + std::to_string(added) + " alerts, " + std::to_string(bytes) +
+           " bytes");
+  co_return list;
+}
+
+}  // namespace ulvi::syncer

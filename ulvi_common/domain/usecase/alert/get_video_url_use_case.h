@@ -22,7 +22,7 @@ class ObservableAlert;
 namespace ulvi::usecase {
 
 struct GetVideoUrlParams {
-  std::shared_ptr<ObservableAlert> alert;
+  std::shared_ptr<ObservableAlert> alert{};
 
   std::string toString() const;
   // Identity of the alert record.

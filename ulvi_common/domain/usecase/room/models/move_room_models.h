@@ -18,19 +18,19 @@ class ObservableOrganization;
 namespace ulvi::usecase {
 
 struct MoveRoomToRoomsetParameters {
-  std::shared_ptr<ObservableRoom> room;
-  std::shared_ptr<ObservableRoomset> targetRoomset;
-  std::shared_ptr<ObservableOrganization> currentOrganization;
+  std::shared_ptr<ObservableRoom> room{};
+  std::shared_ptr<ObservableRoomset> targetRoomset{};
+  std::shared_ptr<ObservableOrganization> currentOrganization{};
 
   std::string toString() const;
   friend bool operator==(const MoveRoomToRoomsetParameters&, const MoveRoomToRoomsetParameters&) = default;
 };
 
 struct MoveAndRenameRoomToRoomsetParameters {
-  std::shared_ptr<ObservableRoom> room;
-  std::shared_ptr<ObservableRoomset> targetRoomset;
-  std::shared_ptr<ObservableOrganization> currentOrganization;
-  std::string newRoomLabel;
+  std::shared_ptr<ObservableRoom> room{};
+  std::shared_ptr<ObservableRoomset> targetRoomset{};
+  std::shared_ptr<ObservableOrganization> currentOrganization{};
+  std::string newRoomLabel{};
 
   std::string toString() const;
   friend bool operator==(const MoveAndRenameRoomToRoomsetParameters&,

@@ -33,7 +33,7 @@ struct RoomUpdateMultilingualSpokenTextOverride {
 };
 
 struct RoomUpdateData {
-  std::shared_ptr<ObservableRoom> room;
+  std::shared_ptr<ObservableRoom> room{};
   std::optional<std::int64_t> dashboardPosition{};
   std::optional<std::string> label{};
   std::optional<std::string> externalID{};

@@ -34,6 +34,8 @@ std::string text(const std::optional<std::string>& v) { return v ? *v : "null"; 
 
 }  // namespace
 
+std::shared_ptr<NotificationEventsStore> NotificationEventsStore::create() { return create(Options{}); }
+
 std::shared_ptr<NotificationEventsStore> NotificationEventsStore::create(Options options) {
   return std::shared_ptr<NotificationEventsStore>(new NotificationEventsStore(std::move(options)));
 }

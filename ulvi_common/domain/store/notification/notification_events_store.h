@@ -39,11 +39,12 @@ class NotificationEventsStore : public std::enable_shared_from_this<Notification
 
   struct Options {
     // Default: a use case of its own.
-    std::shared_ptr<usecase::GetNotificationEventsUseCase> useCase;
+    std::shared_ptr<usecase::GetNotificationEventsUseCase> useCase{};
     // The zone of the default range's days; empty: the machine's.
-    std::string timeZone;
+    std::string timeZone{};
   };
-  static std::shared_ptr<NotificationEventsStore> create(Options options = {});
+  static std::shared_ptr<NotificationEventsStore> create();
+  static std::shared_ptr<NotificationEventsStore> create(Options options);
   NotificationEventsStore(const NotificationEventsStore&) = delete;
   NotificationEventsStore& operator=(const NotificationEventsStore&) = delete;
 

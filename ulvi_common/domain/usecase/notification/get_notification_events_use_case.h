@@ -21,9 +21,9 @@ class GetNotificationEventsUseCase : public BaseUseCase<GetNotificationEventsRes
  public:
   struct Deps {
     // Each default: the service locator's at each call.
-    std::shared_ptr<ServiceClients> clients;
-    std::shared_ptr<CurrentOrganizationInterface> current;
-    std::shared_ptr<FleetStoreInterface> fleet;
+    std::shared_ptr<ServiceClients> clients{};
+    std::shared_ptr<CurrentOrganizationInterface> current{};
+    std::shared_ptr<FleetStoreInterface> fleet{};
   };
   GetNotificationEventsUseCase() = default;
   explicit GetNotificationEventsUseCase(Deps deps) : deps_(std::move(deps)) {}

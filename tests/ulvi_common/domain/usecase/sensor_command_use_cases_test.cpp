@@ -74,9 +74,11 @@ TEST_F(SensorCommandTest, TheCommandScanRunsTheListingAndReadsItOnlyAfterExitZer
 
 TEST_F(SensorCommandTest, TheCoreScanKeepsNamedNetworksAndFailuresGiveAnEmptyList) {
   server.route(
-      "POST", "/core/room/R1/wifi-scan",
+      "POST", "/core/room/R 1?x/wifi-scan",
       Reply::json(R"({"data":{"networks":[{"ssid":"","signal":90},{"ssid":"Home","bssid":"","signal":60}]}})"));
-  auto networks = run(scan.execute({.roomOid = "R1", .apiType = ApiType::ulvicore, .instanceUrl = coreUrl}));
+  // The room identifier goes out as one encoded path segment: its "?" starts no query.
+  auto networks = run(scan.execute({.roomOid = "R 1?x", .apiType = ApiType::ulvicore, .instanceUrl = coreUrl}));
+  EXPECT_EQ(server.requests().at(0).query, "");
   ASSERT_EQ(networks.size(), 1u);
   EXPECT_EQ(networks[0].ssid, "Home");
   EXPECT_FALSE(networks[0].bssid);

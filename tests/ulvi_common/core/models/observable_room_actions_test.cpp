@@ -138,7 +138,7 @@ TEST_F(RoomActions, FollowUpTogglesAgainstTheBestRecordAndPreviewNamesTheServer)
 
   EXPECT_EQ(run(room.getPreview()), "preview-bytes");
   ASSERT_EQ(preview->calls.size(), 1u);
-  EXPECT_EQ(preview->calls[0].sourceDTO, &room.SourceDTO_Rooms());
+  EXPECT_EQ(preview->calls[0].sourceDTO.lock().get(), &room.SourceDTO_Rooms());
   EXPECT_EQ(preview->calls[0].apiInstanceUrl, "https://core.test");
 }
 

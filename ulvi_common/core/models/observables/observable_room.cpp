@@ -563,7 +563,7 @@ base::async::Task<std::optional<std::string>> ObservableRoom::getPreview() {
   if (!oid || !url) co_return std::nullopt;
   auto uc = useCase<GetPreviewUseCaseInterface>();
   GetPreviewParams params{
-      .roomOid = *oid, .apiType = apiInstanceType(), .sourceDTO = &sourceRooms_, .apiInstanceUrl = *url};
+      .roomOid = *oid, .apiType = apiInstanceType(), .sourceDTO = sourceMapRef(), .apiInstanceUrl = *url};
   auto preview = co_await uc->execute(std::move(params));
   co_return preview;
 }

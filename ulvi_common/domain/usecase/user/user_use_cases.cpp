@@ -1,6 +1,7 @@
 #include "ulvi_common/domain/usecase/user/user_use_cases.h"
 
 #include <exception>
+#include <set>
 #include <utility>
 
 #include "base/json/json.h"
@@ -318,6 +319,12 @@ std::optional<UpdateUserRightsUseCase::RoomsetTarget> organizationRoomset(
   return std::nullopt;
 }
 
+// The same users, whatever their order or repeats.
+bool sameUsers(const std::optional<std::vector<std::string>>& held, const std::vector<std::string>& wanted) {
+  if (!held) return false;
+  return std::set<std::string>(held->begin(), held->end()) == std::set<std::string>(wanted.begin(), wanted.end());
+}
+
 base::async::Task<UserRightsUpdateResult> updateRoomsetAuthorizedUsers(
     std::string oid, std::vector<std::string> users, std::shared_ptr<ObservableOrganization> org,
     const UpdateUserRightsUseCase::RoomsetLookup& lookup) {
@@ -334,6 +341,11 @@ base::async::Task<UserRightsUpdateResult> updateRoomsetAuthorizedUsers(
     log.user("UserRightsUpdateUseCase: roomset " + oid + ", type " +
              std::string(type ? toString(*type) : std::string_view("null")) + ", key " + key);
     if (!type) throw UseCaseException("Roomset without API type: " + oid);
+    // Rewriting a list that does not change would erase what was authorised elsewhere since it was read.
+    if (roomset && roomset->getBest() && sameUsers(roomset->getAuthorizedUserIdList(), users)) {
+      log.user("UserRightsUpdateUseCase: roomset " + oid + " unchanged, not sent");
+      co_return UserRightsUpdateResult{true, "Roomset authorized users updated", 200};
+    }
     int status = 0;
     std::string text;
     if (*type == ApiType::ulvicore) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,6 +134,28 @@ TEST_F(UserUseCaseTest, RightsAreWrittenRoomsetByRoomsetUpToTheFirstRefusal) {
   result = run(unknown.execute({nullptr, nullptr, {Json{{"oid", "rs9"}, {"authorized_users", Json::array()}}}}));
   EXPECT_EQ(result.message, "Error updating roomset authorized users: Exception: Roomset not found: rs9");
   EXPECT_EQ(popups(), (std::vector<std::string>{"8001", "server"}));
+}
+
+TEST_F(UserUseCaseTest, OnlyRoomsetsWhoseAuthorisedListChangesAreRewritten) {
+  server.route("POST", "/core/roomset", Reply::json(R"({"data":{}})"));
+  std::map<std::string, std::shared_ptr<ObservableRoomset>> held;
+  for (const char* oid : {"rs1", "rs2"}) {
+    auto roomset = std::make_shared<ObservableRoomset>();
+    roomset->SourceDTO_Roomset().set(coreUrl,
+                                     ulvicore::Roomset{.authorizedUserOIDList = {"u2", "u1"}, .oid = std::string(oid)});
+    held[oid] = roomset;
+  }
+  UpdateUserRightsUseCase useCase([&](const auto&, const std::string& oid) {
+    return std::optional(UpdateUserRightsUseCase::RoomsetTarget{ApiType::ulvicore, coreUrl, held.at(oid)});
+  });
+  // rs1 keeps the same users (in another order); rs2 gains u3.
+  std::vector<Json> rights{Json{{"oid", "rs1"}, {"authorized_users", {"u1", "u2"}}},
+                           Json{{"oid", "rs2"}, {"authorized_users", {"u1", "u2", "u3"}}}};
+  auto result = run(useCase.execute({nullptr, nullptr, rights}));
+  EXPECT_TRUE(result.success) << result.message;
+  const auto sent = server.requestsTo("/core/roomset");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(Json::parse(sent[0].body)["oid"], "rs2");
 }
 
 TEST_F(UserUseCaseTest, TheCredentialCheckBuildsTheUserFromTheLogisticAnswerFirst) {

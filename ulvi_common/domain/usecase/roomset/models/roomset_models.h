@@ -1,0 +1,143 @@
+#pragma once
+
+// The data and result records of the roomset (care unit) use cases, with the conversions into the roomset
+// bodies of either server generation.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/json.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+
+namespace ulvi {
+class ObservableRoomset;
+}
+
+namespace ulvi::usecase {
+
+struct LocationData {
+  std::optional<std::string> building{};
+  std::optional<std::string> level{};
+
+  openapi::Location toOpenapiLocation() const { return {.building = building, .level = level}; }
+  ulvicore::Location toUlvicoreLocation() const { return {.building = building, .level = level}; }
+  base::json::Json toJson() const;
+  std::string toString() const;
+  friend bool operator==(const LocationData&, const LocationData&) = default;
+};
+
+// What the add-care-unit screens set: label, location, bed exit, long-term missing, close follow-up (and its
+// "always"), time zone and organization; the other fields stay empty and are never sent.
+struct RoomsetCreateData {
+  std::optional<std::string> oid{};
+  std::string label;
+  std::optional<LocationData> location{};
+  std::optional<bool> featureFallEnabled{};
+  std::optional<bool> featureBedexitEnabled{};
+  std::optional<bool> featureLongTermMissingEnabled{};
+  std::optional<bool> featureNoBedReturnEnabled{};
+  std::optional<bool> featureWanderingEnabled{};
+  std::optional<bool> featureCloseFollowUpEnabled{};
+  std::optional<bool> featureCloseFollowUpAlways{};
+  std::optional<std::int64_t> featureCloseFollowUpWindowMinutes{};
+  std::optional<bool> featureWeeklyReportEnabled{};
+  std::optional<bool> featureMonthlyReportEnabled{};
+  std::optional<bool> featureYearlyReportEnabled{};
+  std::optional<std::int64_t> weeklyReportDayOfWeek{};
+  std::optional<std::string> timezone{};
+  std::string organizationLabel;
+  std::optional<std::vector<std::string>> authorizedUserOIDList{};
+  std::optional<std::vector<std::string>> roomList{};
+  std::optional<std::string> migrationId{};
+  std::optional<bool> isReadyForMigration{};
+  std::optional<std::string> externalId{};
+
+  openapi::PutRoomsetCreateRequest toOpenapiRequest() const;
+  ulvicore::PutRoomsetCreateRequest toUlvicoreRequest() const;
+  base::json::Json toJson() const;
+  std::string toString() const;
+  friend bool operator==(const RoomsetCreateData&, const RoomsetCreateData&) = default;
+};
+
+struct RoomsetUpdateData {
+  std::optional<std::string> oid{};
+  std::optional<std::string> label{};
+  std::optional<LocationData> location{};
+  std::optional<bool> featureFallEnabled{};
+  std::optional<bool> featureBedexitEnabled{};
+  std::optional<bool> featureLongTermMissingEnabled{};
+  std::optional<bool> featureNoBedReturnEnabled{};
+  std::optional<bool> featureWanderingEnabled{};
+  std::optional<bool> featureCloseFollowUpEnabled{};
+  std::optional<bool> featureCloseFollowUpAlways{};
+  std::int64_t featureCloseFollowUpWindowMinutes = 10;
+  std::optional<bool> featureWeeklyReportEnabled{};
+  std::optional<bool> featureMonthlyReportEnabled{};
+  std::optional<bool> featureYearlyReportEnabled{};
+  std::optional<std::int64_t> weeklyReportDayOfWeek{};
+  std::optional<std::string> timezone{};
+  std::optional<std::string> organizationLabel{};
+  std::optional<std::vector<std::string>> authorizedUserOIDList{};
+  std::optional<std::string> migrationId{};
+  std::optional<bool> isReadyForMigration{};
+
+  // Every field from the roomset's best record; the follow-up "always" and window from the roomset's own
+  // values. Throws std::runtime_error("No roomset data available") without a record.
+  static RoomsetUpdateData fromObservableRoomset(const ObservableRoomset& roomset);
+
+  openapi::PutRoomsetCreateRequest toOpenapiRequest() const;
+  ulvicore::PutRoomsetCreateRequest toUlvicoreRequest() const;
+  base::json::Json toJson() const;
+  std::string toString() const;
+  friend bool operator==(const RoomsetUpdateData&, const RoomsetUpdateData&) = default;
+};
+
+struct RoomsetCreateResult {
+  bool success = false;
+  std::optional<std::string> message{};
+  std::shared_ptr<ObservableRoomset> roomset{};
+  std::optional<std::string> responseData{};
+
+  static RoomsetCreateResult succeeded(std::shared_ptr<ObservableRoomset> roomset) {
+    return {true, std::nullopt, std::move(roomset), std::nullopt};
+  }
+  static RoomsetCreateResult failure(std::string message, std::optional<std::string> responseData = {}) {
+    return {false, std::move(message), nullptr, std::move(responseData)};
+  }
+  base::json::Json toJson() const;
+  std::string toString() const;
+};
+
+struct RoomsetUpdateResult {
+  bool success = false;
+  std::string message;
+  std::optional<base::json::Json> responseData{};
+
+  static RoomsetUpdateResult succeeded(std::optional<base::json::Json> roomset) {
+    return {true, "Roomset updated successfully", std::move(roomset)};
+  }
+  static RoomsetUpdateResult failure(std::string message, std::optional<base::json::Json> responseData = {}) {
+    return {false, std::move(message), std::move(responseData)};
+  }
+  base::json::Json toJson() const;
+  std::string toString() const;
+};
+
+struct RoomsetDeleteResult {
+  bool success = false;
+  std::optional<std::string> message{};
+  std::optional<std::string> responseData{};
+
+  static RoomsetDeleteResult succeeded() { return {true, std::nullopt, std::nullopt}; }
+  static RoomsetDeleteResult failure(std::string message, std::optional<std::string> responseData = {}) {
+    return {false, std::move(message), std::move(responseData)};
+  }
+  base::json::Json toJson() const;
+  std::string toString() const;
+};
+
+}  // namespace ulvi::usecase

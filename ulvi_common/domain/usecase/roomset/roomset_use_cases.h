@@ -1,0 +1,59 @@
+#pragma once
+
+// Creating, updating and deleting a roomset (care unit) on the server that serves the current organization,
+// then patching the live records so that screens show the change at once. None of them throws; after a
+// failure no live record is changed.
+
+#include <memory>
+#include <string>
+
+#include "ulvi_common/domain/usecase/base_use_case.h"
+#include "ulvi_common/domain/usecase/roomset/models/roomset_models.h"
+#include "ulvi_common/domain/usecase/service_clients.h"
+
+namespace ulvi {
+class CurrentOrganizationInterface;
+}
+
+namespace ulvi::usecase {
+
+// Clients: the core-server client under the organization's URL, or the configured open API client.
+class CreateRoomSetUseCase : public BaseUseCase<RoomsetCreateResult, RoomsetCreateData> {
+ public:
+  explicit CreateRoomSetUseCase(std::shared_ptr<CurrentOrganizationInterface> fleet,
+                                std::shared_ptr<ServiceClients> clients = {})
+      : fleet_(std::move(fleet)), clients_(std::move(clients)) {}
+  base::async::Task<RoomsetCreateResult> execute(RoomsetCreateData data) override;
+
+ private:
+  std::shared_ptr<CurrentOrganizationInterface> fleet_;
+  std::shared_ptr<ServiceClients> clients_;
+};
+
+// Rewrites the roomset's best record (a PutRoomsetCreateRequest of either generation) with the values sent.
+class UpdateRoomsetUseCase : public BaseUseCase<RoomsetUpdateResult, RoomsetUpdateData> {
+ public:
+  explicit UpdateRoomsetUseCase(std::shared_ptr<CurrentOrganizationInterface> fleet,
+                                std::shared_ptr<ServiceClients> clients = {})
+      : fleet_(std::move(fleet)), clients_(std::move(clients)) {}
+  base::async::Task<RoomsetUpdateResult> execute(RoomsetUpdateData data) override;
+
+ private:
+  std::shared_ptr<CurrentOrganizationInterface> fleet_;
+  std::shared_ptr<ServiceClients> clients_;
+};
+
+// A roomset the server no longer knows (404) counts as deleted.
+class DeleteRoomSetUseCase : public BaseUseCase<RoomsetDeleteResult, std::string> {
+ public:
+  explicit DeleteRoomSetUseCase(std::shared_ptr<CurrentOrganizationInterface> fleet,
+                                std::shared_ptr<ServiceClients> clients = {})
+      : fleet_(std::move(fleet)), clients_(std::move(clients)) {}
+  base::async::Task<RoomsetDeleteResult> execute(std::string roomsetOid) override;
+
+ private:
+  std::shared_ptr<CurrentOrganizationInterface> fleet_;
+  std::shared_ptr<ServiceClients> clients_;
+};
+
+}  // namespace ulvi::usecase

@@ -173,6 +173,47 @@ TEST_F(SmartCardServiceTest, WithoutTheToolsOrAReaderSupportStaysOffAfterOneChec
   EXPECT_TRUE(events_.empty());
 }
 
+TEST_F(SmartCardServiceTest, EachMethodTriesEveryReaderBeforeTheNextAndTheEidModuleComesLast) {
+  // Two readers, a Belgian eID whose serial only the PKCS#11 module gives.
+  write("/usr/lib/libbeidpkcs11.so.0", "");
+  auto runner = std::make_shared<base::sys::FakeProcessRunner>();
+  const std::string scan = (tools_ / "pcsc_scan").string();
+  runner->respond({scan, "-r"}, base::sys::FakeProcessRunner::ok("0: Reader A 00 00\n1: Reader B 01 00\n"));
+  runner->respond({scan}, base::sys::FakeProcessRunner::ok("Reader 0: Reader A\nATR: 3B:98:13:40:0A:A5:03:01:01:01\n"));
+  runner->respondWith([](const std::vector<std::string>& argv, const base::sys::ProcessOptions&) {
+    if (fs::path(argv[0]).filename() == "pkcs11-tool")
+      return base::sys::FakeProcessRunner::ok("Slot 1 (0x1): Reader B\n  serial num         : 592345678901\n");
+    return base::sys::FakeProcessRunner::failed(1, "no card");
+  });
+  SmartCardService::Options options;
+  options.runner = runner;
+  auto service = makeService(options);
+  monitor(*service);
+  EXPECT_EQ(service->readerCount(), 2);
+  EXPECT_EQ(events_, (std::vector<std::string>{"ReaderConnected", "CardInserted(uid: ...8901, belgianEid: true)"}));
+  std::vector<std::string> uidReads;
+  for (const auto& call : runner->calls()) {
+    const std::string name = fs::path(call.argv[0]).filename();
+    if (name != "opensc-tool" && name != "pkcs15-tool" && name != "pkcs11-tool") continue;
+    std::string line = name;
+    for (std::size_t i = 1; i < call.argv.size(); ++i) line += " " + fs::path(call.argv[i]).filename().string();
+    uidReads.push_back(line);
+  }
+  EXPECT_EQ(uidReads, (std::vector<std::string>{
+                          "opensc-tool -s FF:CA:00:00:00",  // the start-up probe: no reader argument
+                          "opensc-tool --reader 0 -s FF:CA:00:00:00",
+                          "opensc-tool --reader 1 -s FF:CA:00:00:00",
+                          "pkcs15-tool --reader 0 -D",
+                          "pkcs15-tool --reader 1 -D",
+                          "pkcs11-tool --module libbeidpkcs11.so.0 --slot-index 0 --list-token-slots",
+                      }));
+  for (const auto& call : runner->calls()) {
+    if (call.argv.size() > 1) {
+      EXPECT_TRUE(call.options.timeout.has_value()) << call.argv[0];
+    }
+  }
+}
+
 TEST(SmartCardParsing, ToolOutputs) {
   struct Apdu {
     std::string_view output;

@@ -237,7 +237,14 @@ Task<void> KioskAuthService::startSyncers(bool fallback) {
   auto& log = Logger::instance();
   const std::string suffix = fallback ? " (fallback)" : "";
   log.user("AuthService: Initializing syncers" + suffix + "...");
-  if (deps_.syncers) co_await deps_.syncers->initialize();
+  if (deps_.syncers) {
+    // A renewal finds the syncers running: they are rebuilt, not started a second time.
+    if (reauthenticating_) {
+      co_await deps_.syncers->restartSyncers();
+    } else {
+      co_await deps_.syncers->initialize();
+    }
+  }
   log.user("AuthService: Syncers initialized" + suffix + ", waiting for initial load...");
   if (deps_.syncers) co_await deps_.syncers->waitInitialLoad();
   log.user("AuthService: Initial load completed" + suffix);

@@ -77,13 +77,17 @@ struct LogisticOnly : LoginApiClientsInterface {
 
 struct CountingSyncers : KarvoDataSyncerStoreInterface {
   int initialized = 0;
+  int restarted = 0;
   int waited = 0;
   base::async::Task<void> initialize() override {
     ++initialized;
     co_return;
   }
   void logout() override {}
-  base::async::Task<void> restartSyncers() override { co_return; }
+  base::async::Task<void> restartSyncers() override {
+    ++restarted;
+    co_return;
+  }
   base::async::Task<void> waitInitialLoad(StatusCallback) override {
     ++waited;
     co_return;
@@ -281,6 +285,9 @@ TEST_F(KioskAuthServiceTest, AKioskJwtTheServerRefusedLeadsToOneNewAuthenticatio
   EXPECT_EQ(discovers(), 1u);
   EXPECT_EQ(service->status(), AuthStatus::authenticated);
   EXPECT_TRUE(printed("AuthService: Kiosk JWT refused by the server, authenticating again..."));
+  // The running syncers are rebuilt, not started twice.
+  EXPECT_EQ(syncers_->initialized, 1);
+  EXPECT_TRUE(pumpUntil([&] { return syncers_->restarted == 1; }));
 
   // The JWTs a logout deletes are not renewed.
   pump(service->logout());

@@ -73,7 +73,8 @@ void registerLoginServices(di::ServiceLocator& locator) {
 void registerKioskAuthService(di::ServiceLocator& locator) {
   locator.registerLazySingletonIfAbsent<KioskAuthService>([&locator] {
     KioskAuthServiceDeps deps;
-    deps.storage = unowned(KarvoSecureStorage::instance());
+    deps.storage = locator.tryGet<KarvoSecureStorage>();
+    if (!deps.storage) deps.storage = unowned(KarvoSecureStorage::instance());
     deps.tokenStore = locator.get<TokenStore>();
     deps.loginKioskCase = locator.tryGet<LoginKioskCase>();
     deps.syncers = locator.tryGet<KarvoDataSyncerStoreInterface>();

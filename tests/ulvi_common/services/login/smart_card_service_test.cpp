@@ -151,6 +151,26 @@ TEST_F(SmartCardServiceTest, AHungToolIsKilledAtItsTimeOutAndTheNextMethodReadsT
   EXPECT_NE(::kill(pid, 0), 0) << "the hung tool still runs";
 }
 
+TEST_F(SmartCardServiceTest, TheRunningMonitorToolEndsWithTheService) {
+  tool("pcsc_scan", R"(#!/bin/sh
+dir=$(dirname "$0")
+if [ "$1" = "-r" ]; then cat "$dir/readers.txt"; exit 0; fi
+echo $$ > "$dir/scan.pid"
+echo "Scanning present readers..."
+exec sleep 30
+)");
+  auto service = makeService();
+  pump(service->startMonitoring());
+  ASSERT_TRUE(pumpUntil([&] { return fs::exists(tools_ / "scan.pid") && printed("pcsc_scan process started"); }));
+  pid_t pid = 0;
+  ASSERT_TRUE(pumpUntil([&] {
+    std::ifstream in(tools_ / "scan.pid");
+    return static_cast<bool>(in >> pid);
+  }));
+  service.reset();
+  EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; })) << "pcsc_scan outlived its service";
+}
+
 TEST_F(SmartCardServiceTest, WithoutTheToolsOrAReaderSupportStaysOffAfterOneCheck) {
   {
     fs::remove(tools_ / "pcsc_scan");

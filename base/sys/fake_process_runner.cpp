@@ -51,7 +51,9 @@ base::async::Task<ProcessResult> FakeProcessRunner::run(std::vector<std::string>
   calls_.push_back(Call{argv, options});
   options.cancel.throwIfCancelled();
   if (delay_.count() > 0) co_await base::async::delay(delay_, options.cancel);
-  co_return answer(argv, options);
+  ProcessResult result = answer(argv, options);
+  if (options.onStdout && !result.out.empty()) options.onStdout(result.out);
+  co_return result;
 }
 
 }  // namespace base::sys

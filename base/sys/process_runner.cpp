@@ -83,6 +83,7 @@ class Run : public std::enable_shared_from_this<Run> {
     if (const gchar* id = g_subprocess_get_identifier(proc_))
       pid_ = static_cast<pid_t>(g_ascii_strtoll(id, nullptr, 10));
 
+    onStdout_ = options.onStdout;
     g_subprocess_wait_async(proc_, nullptr, &Run::onWait, hold());
     startRead(out_, g_subprocess_get_stdout_pipe(proc_), &result_.out, &result_.outTruncated);
     startRead(err_, g_subprocess_get_stderr_pipe(proc_), &result_.err, &result_.errTruncated);
@@ -159,6 +160,7 @@ class Run : public std::enable_shared_from_this<Run> {
     if (error) g_error_free(error);
     if (n > 0 && !self.finished_) {
       const std::size_t got = static_cast<std::size_t>(n);
+      if (&r == &self.out_ && self.onStdout_) self.onStdout_(std::string_view(r.buf.data(), got));
       const std::size_t room = self.maxCapture_ > r.sink->size() ? self.maxCapture_ - r.sink->size() : 0;
       if (got > room) *r.truncated = true;
       r.sink->append(r.buf.data(), std::min(got, room));
@@ -229,6 +231,7 @@ class Run : public std::enable_shared_from_this<Run> {
   GSubprocess* proc_ = nullptr;
   pid_t pid_ = 0;
   std::string stdinText_;
+  std::function<void(std::string_view)> onStdout_;
   Reader out_;
   Reader err_;
   ProcessResult result_;

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/async/cancellation.h"
@@ -21,6 +22,9 @@ struct ProcessOptions {
   std::optional<std::chrono::milliseconds> timeout;  // then SIGTERM, SIGKILL after a grace; timedOut is set
   std::size_t maxCapture = 1 << 20;                  // bytes kept per stream; the rest is drained and dropped
   base::async::CancellationToken cancel;             // kills the process; the task ends with CancelledError
+  // Each piece of standard output as it arrives, on the loop thread, before the run ends (a long-running tool
+  // read line by line); the pieces are captured as well, up to maxCapture.
+  std::function<void(std::string_view)> onStdout{};
 };
 
 struct ProcessResult {

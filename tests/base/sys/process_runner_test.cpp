@@ -59,6 +59,24 @@ TEST(GioProcessRunner, StdinEnvAndWorkingDirectory) {
   EXPECT_EQ(runIt({"pwd"}, cwd).out, fs::canonical(tmp.path).string() + "\n");
 }
 
+TEST(GioProcessRunner, StdoutPiecesArriveWhileTheProcessStillRuns) {
+  // The second line is printed only once the first one came back to us through the pipe.
+  TempDir tmp;
+  const auto gate = tmp.path / "gate";
+  ProcessOptions o;
+  std::string seen;
+  o.onStdout = [&](std::string_view piece) {
+    seen += piece;
+    if (seen == "first\n") std::filesystem::create_directory(gate);
+  };
+  o.timeout = std::chrono::seconds(20);
+  const auto r = runIt(
+      {"sh", "-c", "echo first; while [ ! -d \"$1\" ]; do sleep 0.01; done; echo second", "sh", gate.string()}, o);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(seen, "first\nsecond\n");
+  EXPECT_EQ(r.out, seen);
+}
+
 TEST(GioProcessRunner, HostileArgumentsStayOneArgvElement) {
   TempDir tmp;
   const std::string pwned = (tmp.path / "pwned").string();

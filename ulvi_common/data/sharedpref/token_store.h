@@ -57,9 +57,9 @@ class TokenStore {
   static constexpr std::string_view kCacheBoxes[] = {"alert_cache_box", "fleet_cache_box", "login_history_box",
                                                      "user_preferences_box", "cache_box"};
   // The kiosk authentication service's keys, deleted last by the full wipe, in this order.
-  static constexpr std::string_view kKioskAuthKeys[] = {"kiosk_jwt",           "kiosk_username",
-                                                        "kiosk_password",      "kiosk_organizationLabel",
-                                                        "kiosk_device_serial", "kiosk_device_info"};
+  static constexpr std::string_view kKioskAuthKeys[] = {
+      "kiosk_jwt",           "kiosk_auth_token", "kiosk_username", "kiosk_password", "kiosk_organizationLabel",
+      "kiosk_device_serial", "kiosk_device_info"};
 
   struct Options {
     // The edition's server base URLs; default SourceKeys::current.

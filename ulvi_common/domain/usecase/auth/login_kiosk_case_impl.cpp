@@ -57,7 +57,13 @@ base::async::Task<std::shared_ptr<User>> LoginKioskCaseImpl::execute(LoginParams
   }
 
   std::shared_ptr<User> chosen = logistic.user ? logistic.user : broker.user ? broker.user : openapi.user;
-  if (!chosen) throw std::runtime_error("Invalid user");
+  if (!chosen) {
+    // A refusal is an answer below 500; failures without one and server errors decide nothing.
+    auto decided = [](const ServerLogin& login) { return login.status >= 200 && login.status < 500; };
+    if (!decided(logistic) && !decided(broker) && !decided(openapi))
+      throw KioskServersUnreachableError("No server answered the kiosk login");
+    throw std::runtime_error("Invalid user");
+  }
   if (!chosen->username()) throw std::runtime_error("LoginKioskCase: the chosen kiosk record has no user name");
 
   co_await tokenStore_->setKioskCredentials(*chosen->username(), params.password);

@@ -18,6 +18,7 @@ base::async::Task<ServerLogin> authenticateOnCore(std::shared_ptr<ulvi_api::Ulvi
   body.organizationLabel = std::move(params.organizationLabel);
   auto response = co_await client->userAuthenticatePost(std::move(body));
   ServerLogin result;
+  result.status = response.statusCode();
   if (!response.isSuccessful() || !response.body || !response.body->data) co_return result;
   const auto& answer = *response.body->data;
   result.user = std::make_shared<User>(readUser(answer.toJson()));
@@ -33,6 +34,7 @@ base::async::Task<ServerLogin> authenticateOnOpenapi(std::shared_ptr<ulvi_api::O
   body.organizationLabel = std::move(params.organizationLabel);
   auto response = co_await client->userAuthenticatePost(std::move(body));
   ServerLogin result;
+  result.status = response.statusCode();
   if (!response.isSuccessful()) co_return result;
   if (!response.body || !response.body->is_object() || !response.body->contains("data") ||
       !(*response.body)["data"].is_object())

@@ -26,6 +26,7 @@ using UserReader = std::function<User(const base::json::Json&)>;
 struct ServerLogin {
   std::shared_ptr<User> user;  // null when the server gave nothing
   std::string jwt;             // empty when the server gave none
+  int status = 0;              // the HTTP status of the answer
 };
 
 // POST /user/authenticate of the core server. A transport failure or an unreadable user reaches the caller.

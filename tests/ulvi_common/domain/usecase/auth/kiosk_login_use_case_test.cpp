@@ -85,5 +85,24 @@ TEST_F(KioskLoginUseCaseTest, NoAcceptingServerFailsWithInvalidUserAndLeavesTheK
   EXPECT_TRUE(printed("login_usecase loginKiosk openapi error"));
 }
 
+TEST_F(KioskLoginUseCaseTest, NoServerDecidingIsNotARefusal) {
+  // Transport failures and server errors say nothing about the credentials.
+  api_->logisticClient->answer = AuthAnswer::fail("connection refused");
+  api_->brokerClient->answer = AuthAnswer::refuse(503);
+  api_->openapiClient->answer = AuthAnswer::fail("timed out");
+  auto useCase = makeUseCase();
+  ulvi::LoginParams params{"kiosk", "secret", "*"};
+  EXPECT_THROW(run(useCase.execute(params)), ulvi::KioskServersUnreachableError);
+  api_->brokerClient->answer = AuthAnswer::refuse(401);
+  try {
+    run(useCase.execute(params));
+    FAIL() << "expected Invalid user";
+  } catch (const ulvi::KioskServersUnreachableError&) {
+    FAIL() << "a refusal counted as no answer";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "Invalid user");
+  }
+}
+
 }  // namespace
 }  // namespace tevra::test::session

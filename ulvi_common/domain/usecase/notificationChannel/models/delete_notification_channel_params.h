@@ -11,6 +11,7 @@ namespace ulvi {
 struct DeleteNotificationChannelParams {
   ApiType apiType = ApiType::openAPI;
   std::string notificationId;
+  friend bool operator==(const DeleteNotificationChannelParams&, const DeleteNotificationChannelParams&) = default;
 };
 
 }  // namespace ulvi

@@ -1,0 +1,33 @@
+#pragma once
+
+// Phone numbers of notification channels, checked with libphonenumber (kept out of this header: it pulls in
+// protobuf and abseil).
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace ulvi::usecase {
+
+// The number is no phone number at all (letters, too short, ...), with the parser's reason.
+class PhoneNumberParseError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// The translation key the channel forms show for a number that is not valid.
+inline constexpr std::string_view kInvalidPhoneNumberKey = "tevra.invalid_phone_number_error";
+
+// An international number ("+" and the country's dial code first) that is a valid number of the country its
+// prefix names. Throws PhoneNumberParseError when the text does not parse.
+bool isValidInternationalNumber(std::string_view number);
+
+// For a form: none when `number` is a valid number of `regionCode` (ISO 3166 two letters, "BE"; a number
+// with its own "+" prefix must belong to that country too), else kInvalidPhoneNumberKey. Never throws.
+std::optional<std::string> phoneNumberError(std::string_view number, std::string_view regionCode);
+
+// The E.164 form ("+32470123456") of a number valid for `regionCode`, else none.
+std::optional<std::string> e164PhoneNumber(std::string_view number, std::string_view regionCode);
+
+}  // namespace ulvi::usecase

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "base/async/background.h"
@@ -36,8 +37,8 @@ std::int64_t epochMillis(std::chrono::system_clock::time_point t) {
 }
 
 bool addRef(RefMap& refs, const std::string& key, const std::string& id) {
+  if (const auto* held = refs.get(key); held && listed(*held, id)) return false;
   auto list = refsOf(refs, key);
-  if (listed(list, id)) return false;
   list.push_back(id);
   refs.set(key, std::move(list));
   return true;
@@ -295,6 +296,11 @@ void OldApiSPFleet::updateOrganization(const openapi::PutRoomsetCreateRequest& r
   if (!record.label) throw std::invalid_argument("the roomset has no label");
   if (record.label->starts_with(kDeletedMarker)) return;
   if (!record.organizationLabel) throw std::invalid_argument("the roomset has no organizationLabel");
+  // One batch: the views recompute once per roomset, not once per written record.
+  base::rx::action("OldApiSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode); });
+}
+
+void OldApiSPFleet::mergeRoomset(const openapi::PutRoomsetCreateRequest& record, std::int64_t updateCode) {
   const std::string& key = api().url;
   const std::string& orgLabel = *record.organizationLabel;
   auto fleet = targetFleetStore();
@@ -343,13 +349,18 @@ void OldApiSPFleet::updateOrganization(const openapi::PutRoomsetCreateRequest& r
   roomset->ucode().set(key, updateCode);
 
   if (!record.roomList) return;
+  // The pool by oid, built once per roomset, so each room does not walk the whole pool.
+  std::unordered_map<std::string, std::shared_ptr<ObservableRoom>> pool;
+  for (const auto& r : organization->allRooms().peek())
+    if (r)
+      if (const auto oid = r->oid()) pool.emplace(*oid, r);
   for (const auto& listed : *record.roomList) {
     try {
       openapi::Room room = listed;
       // Ranges the record leaves out read as none at all, so the held ranges do not survive the merge.
       if (room.sensor && room.sensor->settings && !room.sensor->settings->bedExitTimeRanges)
         room.sensor->settings->bedExitTimeRanges.emplace();
-      updateRoom(*organization, *roomset, room);
+      mergeRoom(*organization, *roomset, room, pool);
     } catch (const std::exception& e) {
       log().syncerError("Error updating room", e);
     }
@@ -362,19 +373,26 @@ bool OldApiSPFleet::_shouldBlockPositionUpdate(const openapi::Room& record) {
 
 void OldApiSPFleet::updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset,
                                const openapi::Room& incoming) {
+  std::unordered_map<std::string, std::shared_ptr<ObservableRoom>> pool;
+  for (const auto& r : organization.allRooms().peek())
+    if (r)
+      if (const auto oid = r->oid()) pool.emplace(*oid, r);
+  mergeRoom(organization, roomset, incoming, pool);
+}
+
+void OldApiSPFleet::mergeRoom(ObservableOrganization& organization, ObservableRoomset& roomset,
+                              const openapi::Room& incoming,
+                              std::unordered_map<std::string, std::shared_ptr<ObservableRoom>>& pool) {
   if (!incoming.oid) throw std::invalid_argument("the room has no oid");
   const std::string& key = api().url;
   const std::string& oid = *incoming.oid;
   std::shared_ptr<ObservableRoom> room;
-  for (const auto& r : organization.allRooms().peek())
-    if (r && r->oid() == oid) {
-      room = r;
-      break;
-    }
+  if (auto it = pool.find(oid); it != pool.end()) room = it->second;
   if (!room) {
     room = std::make_shared<ObservableRoom>(targetFleetStore());
     room->setOid(oid);
     organization.allRooms().push_back(room);
+    pool.emplace(oid, room);
   }
 
   const openapi::Room* record = &incoming;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -33,6 +34,7 @@
 
 namespace ulvi {
 class ObservableOrganization;
+class ObservableRoom;
 class ObservableRoomset;
 }  // namespace ulvi
 
@@ -103,6 +105,9 @@ class OldApiSPFleet final : public KarvoDataSyncer {
   bool pollArmed() const { return _pollTimer.active(); }
 
  private:
+  void mergeRoomset(const openapi::PutRoomsetCreateRequest& record, std::int64_t updateCode);
+  void mergeRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const openapi::Room& record,
+                 std::unordered_map<std::string, std::shared_ptr<ObservableRoom>>& pool);
   base::async::Task<void> tick();
   std::shared_ptr<FleetSessionInterface> session();
   bool loggedIn();

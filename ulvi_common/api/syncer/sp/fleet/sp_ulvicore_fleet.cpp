@@ -187,15 +187,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t roomTotal = 0;
-  for (const auto& roomset : roomsets) {
-    answerOids.push_back(roomset.oid.value_or(std::string()));
-    roomTotal += roomset.roomList.size();
-    try {
-      updateOrganization(roomset, updateCode);
-    } catch (const std::exception& e) {
-      log().syncerError("Error updating organization: ", e);
-    }
-  }
+  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal);
   const auto merged = clock.now();
   if (first) {
     using std::chrono::duration_cast;

@@ -97,6 +97,10 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
                                                             std::optional<std::string> organizationLabel);
 
   // ---- merge ----
+  // Every roomset of one answer in order, in one batch (the poll's merge step); appends each roomset's oid
+  // (empty text when it has none) and adds its rooms to the total. A roomset that fails is logged.
+  void mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
+                   std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr);
   void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode);
   void updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const ulvicore::Room& record,
                   std::int64_t updateCode);
@@ -123,6 +127,11 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   bool detailsLoaded() const { return _detailsLoaded; }
 
  private:
+  struct Refs;
+  struct OrganizationIndex;
+  struct AnswerMerge;
+  void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode);
+  void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record, std::int64_t updateCode);
   base::async::Task<void> tick();
   const KarvoApp* app() const;
 
@@ -133,6 +142,7 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   bool _isFirstPoll = true;
   bool _detailsLoaded = false;
   std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
+  AnswerMerge* answerMerge_ = nullptr;  // while mergeAnswer runs
 };
 
 // The registry's constructor for this kind.

@@ -3,11 +3,14 @@
 // administrators' fetch of all of an organization's roomsets.
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/net/url.h"
+#include "base/rx/batch.h"
 #include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
@@ -36,8 +39,8 @@ constexpr std::string_view kDeletedMarker = "%$%DELETED";
 // Appends `id` to the source's list of `refs` when missing; true when the list grew.
 bool addRef(RefMap& refs, const std::string& key, const std::optional<std::string>& id) {
   if (!id) return false;
+  if (const auto* held = refs.get(key); held && listed(*held, id)) return false;
   auto list = refsOf(refs, key);
-  if (listed(list, id)) return false;
   list.push_back(*id);
   refs.set(key, std::move(list));
   return true;
@@ -87,10 +90,79 @@ ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvico
 
 // ---- roomsets and rooms ----
 
+// What the merge looks up for each room: the organization's rooms by oid (the first in list order) and the
+// source's room references, built once per organization and answer; a reference list is written back once,
+// at the end, when it grew. Without them each room walked the whole pool and copied the lists.
+struct UlvicoreSPFleet::Refs {
+  RefMap* map = nullptr;
+  std::vector<std::string> list;
+  std::unordered_set<std::string> ids;
+  bool grew = false;
+  void load(RefMap& refs, const std::string& key) {
+    map = &refs;
+    list = refsOf(refs, key);
+    ids = {list.begin(), list.end()};
+  }
+  void add(const std::optional<std::string>& id) {
+    if (!id || !ids.insert(*id).second) return;
+    list.push_back(*id);
+    grew = true;
+  }
+  void store(const std::string& key) {
+    if (grew) map->set(key, std::move(list));
+    grew = false;
+  }
+};
+
+struct UlvicoreSPFleet::OrganizationIndex {
+  std::shared_ptr<ObservableOrganization> organization;  // kept alive: the store may not list a new one
+  std::unordered_map<std::string, std::size_t> roomAt;
+  Refs rooms;
+  OrganizationIndex(std::shared_ptr<ObservableOrganization> o, const std::string& key) : organization(std::move(o)) {
+    const auto& pool = organization->allRooms().peek();
+    roomAt.reserve(pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i)
+      if (pool[i])
+        if (const auto oid = pool[i]->oid()) roomAt.emplace(*oid, i);
+    rooms.load(organization->SourceDTO_RoomRefs(), key);
+  }
+};
+
+struct UlvicoreSPFleet::AnswerMerge {
+  std::unordered_map<const ObservableOrganization*, std::unique_ptr<OrganizationIndex>> organizations;
+};
+
+void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
+                                  std::vector<std::string>* answerOids, std::size_t* roomTotal) {
+  AnswerMerge merge;
+  answerMerge_ = &merge;
+  struct Reset {
+    AnswerMerge*& slot;
+    ~Reset() { slot = nullptr; }
+  } reset{answerMerge_};
+  // One batch for the whole answer: the views recompute once, not once per written record.
+  base::rx::action("UlvicoreSPFleet.mergeAnswer", [&] {
+    for (const auto& roomset : roomsets) {
+      if (answerOids) answerOids->push_back(roomset.oid.value_or(std::string()));
+      if (roomTotal) *roomTotal += roomset.roomList.size();
+      try {
+        updateOrganization(roomset, updateCode);
+      } catch (const std::exception& e) {
+        log().syncerError("Error updating organization: ", e);
+      }
+    }
+    for (auto& [o, index] : merge.organizations) index->rooms.store(api().url);
+  });
+}
+
 void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode) {
   if (record.label && record.label->starts_with(kDeletedMarker)) return;
   if (!record.oid || !record.label || !record.organizationLabel)
     throw std::invalid_argument("the roomset has no oid, label or organizationLabel");
+  base::rx::action("UlvicoreSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode); });
+}
+
+void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode) {
   const std::string& key = api().url;
   const std::string& orgLabel = *record.organizationLabel;
   auto fleet = targetFleetStore();
@@ -98,6 +170,11 @@ void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::i
   std::shared_ptr<ObservableOrganization> organization;
   for (const auto& o : fleet->organizationList().peek())
     if (o && o->organizationLabel() == orgLabel) organization = o;
+  if (!organization && answerMerge_) {
+    // A new organization the store did not keep is merged into all the same, once per answer.
+    for (const auto& [o, index] : answerMerge_->organizations)
+      if (index->organization->organizationLabel() == orgLabel) organization = index->organization;
+  }
   if (!organization) {
     organization = std::make_shared<ObservableOrganization>();
     organization->setOrganizationLabel(orgLabel);
@@ -138,34 +215,62 @@ void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::i
   roomset->SourceDTO_Roomset().set(key, record);
   roomset->ucode().set(key, updateCode);
 
+  std::unique_ptr<OrganizationIndex> own;
+  OrganizationIndex* index = nullptr;
+  if (answerMerge_) {
+    auto& slot = answerMerge_->organizations[organization.get()];
+    if (!slot) slot = std::make_unique<OrganizationIndex>(organization, key);
+    index = slot.get();
+  } else {
+    own = std::make_unique<OrganizationIndex>(organization, key);
+    index = own.get();
+  }
+  Refs roomsetRooms;
+  roomsetRooms.load(roomset->SourceDTO_RoomRefs(), key);
   for (const auto& room : record.roomList) {
     try {
-      updateRoom(*organization, *roomset, room, updateCode);
+      mergeRoom(*index, roomsetRooms, room, updateCode);
     } catch (const std::exception& e) {
       log().syncerError("Error in sp_ulvicore_fleet", e);
     }
   }
+  roomsetRooms.store(key);
+  if (own) own->rooms.store(key);
 }
 
 void UlvicoreSPFleet::updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset,
                                  const ulvicore::Room& record, std::int64_t updateCode) {
+  // The caller owns both records; the index holds the organization without owning it.
+  OrganizationIndex index(
+      std::shared_ptr<ObservableOrganization>(std::shared_ptr<ObservableOrganization>(), &organization), api().url);
+  Refs roomsetRooms;
+  roomsetRooms.load(roomset.SourceDTO_RoomRefs(), api().url);
+  mergeRoom(index, roomsetRooms, record, updateCode);
+  roomsetRooms.store(api().url);
+  index.rooms.store(api().url);
+}
+
+void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record,
+                                std::int64_t updateCode) {
   const std::string& key = api().url;
-  std::shared_ptr<ObservableRoom> room;
-  for (const auto& r : organization.allRooms().peek()) {
-    if (!r) continue;
-    const auto oid = r->oid();
-    // A room first made from the open API under its former identifier is found by the migration id, so one
-    // ObservableRoom holds both servers' records.
-    if (oid && ((record.migrationId && *oid == *record.migrationId) || (record.oid && *oid == *record.oid))) {
-      room = r;
-      break;
-    }
+  ObservableOrganization& organization = *index.organization;
+  // The first room in list order whose oid is the record's migration id or its oid: a room first made from
+  // the open API under its former identifier is found by the migration id, so one ObservableRoom holds both
+  // servers' records.
+  std::optional<std::size_t> at;
+  for (const auto& id : {record.migrationId, record.oid}) {
+    if (!id) continue;
+    if (auto it = index.roomAt.find(*id); it != index.roomAt.end() && (!at || it->second < *at)) at = it->second;
   }
-  if (!room) {
+  std::shared_ptr<ObservableRoom> room;
+  if (at) {
+    room = organization.allRooms().peek()[*at];
+  } else {
     if (!record.oid) throw std::invalid_argument("the room has no oid");
     room = std::make_shared<ObservableRoom>(targetFleetStore());
     room->setOid(record.oid);
     organization.allRooms().push_back(room);
+    index.roomAt.emplace(*record.oid, organization.allRooms().peek().size() - 1);
   }
 
   if (const auto* held = room->SourceDTO_Rooms().get(key)) {
@@ -180,10 +285,10 @@ void UlvicoreSPFleet::updateRoom(ObservableOrganization& organization, Observabl
   }
 
   if (record.oid) {
-    addRef(roomset.SourceDTO_RoomRefs(), key, record.oid);
-    addRef(roomset.SourceDTO_RoomRefs(), key, record.migrationId);
-    addRef(organization.SourceDTO_RoomRefs(), key, record.oid);
-    addRef(organization.SourceDTO_RoomRefs(), key, record.migrationId);
+    roomsetRooms.add(record.oid);
+    roomsetRooms.add(record.migrationId);
+    index.rooms.add(record.oid);
+    index.rooms.add(record.migrationId);
   }
   room->ucode().set(key, updateCode);
 }

@@ -218,19 +218,22 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t records = 0;
-  for (const auto& element : answer->elements) {
-    if (!element.record) {
-      log().syncerError(kFailure, element.error);
-      continue;
+  // One batch for the whole answer: the views recompute once, not once per written record.
+  base::rx::action("OldApiSPFleet.mergeAnswer", [&] {
+    for (const auto& element : answer->elements) {
+      if (!element.record) {
+        log().syncerError(kFailure, element.error);
+        continue;
+      }
+      ++records;
+      answerOids.push_back(element.record->oid.value_or(std::string()));
+      try {
+        updateOrganization(*element.record, updateCode);
+      } catch (const std::exception& e) {
+        log().syncerError(kFailure, e);
+      }
     }
-    ++records;
-    answerOids.push_back(element.record->oid.value_or(std::string()));
-    try {
-      updateOrganization(*element.record, updateCode);
-    } catch (const std::exception& e) {
-      log().syncerError(kFailure, e);
-    }
-  }
+  });
   if (sp_position() == 0) _guardedCleanup(answerOids, records);
 
   setSp_position((sp_position() + 1) % kMaximum);

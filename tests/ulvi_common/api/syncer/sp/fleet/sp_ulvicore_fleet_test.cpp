@@ -1,0 +1,206 @@
+// The core-server fleet poller against a loopback server: the request bodies of a full and an incremental
+// poll, the merge into the fleet store, the cleanup guard, an unreadable answer, and a room action that
+// outlives the room's care unit.
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "base/async/completer.h"
+#include "tests/ulvi_common/api/syncer/sp/fleet/fleet_sync_fixture.h"
+#include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+
+namespace ulvi::syncer::test {
+namespace {
+
+using base::json::Json;
+
+class UlvicoreFleetTest : public FleetSyncTest {
+ protected:
+  // "acme", current, before the first poll.
+  void makeAcmeCurrent() {
+    auto acme = std::make_shared<ObservableOrganization>();
+    acme->setOrganizationLabel("acme");
+    fleet->setOrganizationList({acme});
+    fleet->setCurrentOrganization(acme);
+    scheduler_.runUntilIdle();
+  }
+  static std::vector<Json> roomsets(int n, int rooms = 1) {
+    std::vector<Json> out;
+    for (int i = 1; i <= n; ++i) out.push_back(coreRoomset("rs" + std::to_string(i), "acme", rooms));
+    return out;
+  }
+};
+
+TEST_F(UlvicoreFleetTest, FirstPollIsTheEmptyFormAndFillsTheStoreThenTheNextSendsTheVersions) {
+  makeAcmeCurrent();
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 3), coreRoomset("rsB", "acme", 3)}));
+  auto syncer = makeCore(logisticUrl);
+  ASSERT_TRUE(syncer->sp_loading());
+  syncer->_shortPollingImpl();  // a tick during the poll is dropped
+  settle(*syncer);
+
+  auto bodies = pollBodies("/logistic");
+  ASSERT_EQ(bodies.size(), 1u);
+  const auto first = server.requestsTo("/logistic/short-polling").at(0);
+  EXPECT_EQ(first.body, R"({"roomsetList":[],"user":{"version":0},"augmented":true,"organizationLabel":"acme"})");
+  EXPECT_EQ(first.headers.get("Authorization"), "Bearer jwt");
+  EXPECT_EQ(first.headers.get("Content-Type"), "application/json");
+
+  const auto acme = organization("acme");
+  ASSERT_TRUE(acme);
+  ASSERT_EQ(acme->dtoRoomsets().size(), 2u);
+  for (const auto& rs : acme->dtoRoomsets().peek())
+    EXPECT_TRUE(holding<ulvicore::Roomset>(rs->SourceDTO_Roomset().get(logisticUrl))) << rs->oid();
+  ASSERT_EQ(acme->allRooms().size(), 6u);
+  for (const auto& room : acme->allRooms().peek())
+    EXPECT_TRUE(holding<ulvicore::Room>(room->SourceDTO_Rooms().get(logisticUrl))) << room->oid().value_or("?");
+  EXPECT_EQ(refsOf(acme->SourceDTO_RoomsetRefs(), logisticUrl), (std::vector<std::string>{"rsA", "rsB"}));
+  EXPECT_EQ(refsOf(acme->SourceDTO_RoomRefs(), logisticUrl).size(), 6u);
+  EXPECT_TRUE(syncer->isInitialized());
+  EXPECT_TRUE(syncer->detailsLoaded());
+  EXPECT_EQ(messageLoads, 0);  // with the edition's broker switch on, the broker instance loads the messages
+  EXPECT_TRUE(fleet->initialized());
+  EXPECT_TRUE(loggedContaining("🚚 PERF: FLEET first-sync " + logisticUrl));
+  EXPECT_EQ(syncer->sp_position(), 1);
+
+  nextPoll(*syncer);
+  bodies = pollBodies("/logistic");
+  ASSERT_EQ(bodies.size(), 2u);
+  EXPECT_FALSE(bodies[1].contains("augmented"));
+  EXPECT_EQ(bodies[1], ulvicore::ShortPollRequest::incremental(*syncer->lastRoomsets(), "acme").toJson());
+  ASSERT_EQ(bodies[1]["roomsetList"].size(), 2u);
+  EXPECT_EQ(bodies[1]["roomsetList"][0]["roomList"][2],
+            (Json{{"oid", "rsA-r3"}, {"version", 1}, {"admissionList", {{{"id", 103}, {"version", 3}}}}}));
+}
+
+TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {
+  makeAcmeCurrent();
+  answer("/open", pollAnswer({openRoomset("old-rs", "acme", 1)}));
+  auto open = makeOpen();
+  scheduler_.advance(OldApiSPFleet::kFirstPollDelay);
+  settle(*open);
+  ASSERT_EQ(organization("acme")->allRooms().size(), 1u);
+
+  Json core = coreRoomset("new-rs", "acme", 1);
+  core["migrationId"] = "old-rs";
+  core["roomList"][0]["oid"] = "new-r1";
+  core["roomList"][0]["migrationId"] = "old-rs-r1";
+  answer("/broker", pollAnswer({core}));
+  auto broker = makeCore(brokerUrl);
+  settle(*broker);
+
+  const auto acme = organization("acme");
+  ASSERT_EQ(acme->allRooms().size(), 1u);
+  const auto room = acme->allRooms()[0];
+  EXPECT_TRUE(holding<openapi::Room>(room->SourceDTO_Rooms().get(openUrl)));
+  EXPECT_TRUE(holding<ulvicore::Room>(room->SourceDTO_Rooms().get(brokerUrl)));
+  EXPECT_EQ(refsOf(acme->SourceDTO_RoomRefs(), brokerUrl), (std::vector<std::string>{"new-r1", "old-rs-r1"}));
+  EXPECT_EQ(refsOf(acme->SourceDTO_RoomsetRefs(), brokerUrl), (std::vector<std::string>{"new-rs", "old-rs"}));
+  EXPECT_EQ(messageLoads, 1);  // the broker instance is the primary core URL
+}
+
+// Ten roomsets known to the source; a later full answer holds some of them.
+TEST_F(UlvicoreFleetTest, AFullAnswerFarBelowTheKnownRoomsetsRemovesNothing) {
+  struct Case {
+    int answered;
+    std::size_t remaining;
+    const char* line;
+  };
+  for (const Case c : {Case{1, 10, "⚠️ PROTECTION: Réponse API suspecte (1/10 roomsets)"},
+                       Case{2, 10, "⚠️ PROTECTION: Réponse API suspecte (2/10 roomsets)"},
+                       Case{3, 3, "🧹 CLEANUP UlviCore: Removed 7 deleted roomsets from cache"}}) {
+    SCOPED_TRACE(c.answered);
+    fleet->clearStore();
+    makeAcmeCurrent();
+    answer("/logistic", pollAnswer(roomsets(10)));
+    auto syncer = makeCore(logisticUrl);
+    settle(*syncer);
+    ASSERT_EQ(organization("acme")->dtoRoomsets().size(), 10u);
+
+    answer("/logistic", pollAnswer(roomsets(c.answered)));
+    syncer->setSp_position(0);
+    logger_.clearLogHistory();
+    nextPoll(*syncer);
+    EXPECT_EQ(organization("acme")->dtoRoomsets().size(), c.remaining);
+    EXPECT_EQ(organization("acme")->allRooms().size(), 10u);  // rooms stay in the pool
+    EXPECT_TRUE(loggedContaining(c.line));
+    syncer->dispose();
+  }
+}
+
+TEST_F(UlvicoreFleetTest, AnAnswerWithOneUnreadableRoomMergesNothingAndTheNextPollAsksForEverything) {
+  makeAcmeCurrent();
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2)}));
+  auto syncer = makeCore(logisticUrl);
+  settle(*syncer);
+  const auto before = organization("acme")->allRooms()[0]->SourceDTO_Rooms().get(logisticUrl);
+  ASSERT_TRUE(before);
+  const auto held = *before;
+
+  Json changed = coreRoomset("rsA", "acme", 2);
+  changed["roomList"][0]["label"] = "Renamed";
+  changed["roomList"][1]["label"] = Json{{"secret", "resident name"}};  // a label that is not a text
+  answer("/logistic", pollAnswer({changed, coreRoomset("rsB", "acme", 1)}));
+  logger_.clearLogHistory();
+  nextPoll(*syncer);
+
+  const auto acme = organization("acme");
+  EXPECT_EQ(acme->dtoRoomsets().size(), 1u);
+  EXPECT_EQ(*acme->allRooms()[0]->SourceDTO_Rooms().get(logisticUrl), held);
+  EXPECT_TRUE(syncer->lastRoomsets() && syncer->lastRoomsets()->empty());
+  EXPECT_TRUE(loggedContaining("data.roomsetList[0].roomList[1].label"));
+  EXPECT_FALSE(loggedContaining("resident name"));
+
+  nextPoll(*syncer);
+  const auto bodies = pollBodies("/logistic");
+  EXPECT_EQ(bodies.back()["augmented"], true);
+  EXPECT_TRUE(bodies.back()["roomsetList"].empty());
+}
+
+// A room action whose use case is still out when a cleanup drops the room's care unit and the logout
+// clears the store: when the answer comes, nothing freed is touched (the sanitizer build checks this).
+struct PendingUseCase final : UpdateDetectionSettingsUseCaseInterface {
+  base::async::Completer<UpdateDetectionSettingsResult> answer;
+  std::weak_ptr<ObservableRoom> room;
+  bool sawRoom = true;
+  base::async::Task<UpdateDetectionSettingsResult> execute(UpdateDetectionSettingsParams params) override {
+    room = params.room;
+    auto waiting = answer.future();
+    auto result = co_await waiting;
+    if (auto held = room.lock()) {
+      held->markDetectionEnabledOptimistically(AlertType::bedExit, true);
+    } else {
+      sawRoom = false;
+    }
+    co_return result;
+  }
+};
+
+TEST_F(UlvicoreFleetTest, ARoomActionOutlivesTheCleanupOfItsCareUnitAndTheLogout) {
+  auto useCase = std::make_shared<PendingUseCase>();
+  locator.registerSingleton<UpdateDetectionSettingsUseCaseInterface>(useCase);
+  makeAcmeCurrent();
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 1), coreRoomset("rsB", "acme", 1)}));
+  auto syncer = makeCore(logisticUrl);
+  settle(*syncer);
+
+  auto action = organization("acme")->allRooms()[0]->updateEnabled(true);
+  ASSERT_FALSE(action.isReady());
+
+  answer("/logistic", pollAnswer({coreRoomset("rsB", "acme", 1)}));
+  syncer->setSp_position(0);
+  nextPoll(*syncer);
+  ASSERT_EQ(organization("acme")->dtoRoomsets().size(), 1u);
+  syncer->dispose();
+  fleet->clearStore();
+
+  useCase->answer.complete(UpdateDetectionSettingsResult{.success = true});
+  scheduler_.runUntilIdle();
+  ASSERT_TRUE(action.isReady());
+  EXPECT_EQ(action.get()["success"], true);
+  EXPECT_FALSE(useCase->sawRoom);
+}
+
+}  // namespace
+}  // namespace ulvi::syncer::test

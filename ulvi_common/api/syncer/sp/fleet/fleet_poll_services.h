@@ -1,0 +1,42 @@
+#pragma once
+
+// What the fleet short-polling syncers read of the process besides their base: the edition, the network
+// gate, the HTTP client of the core server's plain poll, the organization's messages and the broker URL.
+// Every member may stay empty; the defaults are given member by member.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/async/task.h"
+#include "ulvi_common/services/network_metrics_service.h"
+
+namespace base::net {
+class HttpClient;
+}
+
+namespace ulvi {
+class FleetSessionInterface;
+class KarvoApp;
+}  // namespace ulvi
+
+namespace ulvi::syncer {
+
+struct FleetPollServices {
+  // Default: KarvoApp::currentApp.
+  std::function<const KarvoApp*()> currentApp{};
+  // Whether to poll a base URL now. Default: the locator's NetworkMetricsService when registered, else yes.
+  std::function<ConnectionAttemptDecision(std::string_view url)> connectionGate{};
+  // The core server's short poll and roomset fetch. Default: HttpClientWithTimeout over a SoupHttpClient.
+  std::shared_ptr<base::net::HttpClient> http{};
+  // The organization's messages. Default: the locator's MessageStore::fetchMessages when registered.
+  std::function<base::async::Task<void>()> loadMessages{};
+  // The configured broker base URL. Default: AppConfig::read of "API_ulvicoreBrokerEu_url".
+  std::function<std::string()> brokerUrl{};
+};
+
+// The milliseconds between fleet polls: the edition's delay_sync_fleet_sp, 5000 without an edition.
+int fleetPollDelay(const KarvoApp* app);
+
+}  // namespace ulvi::syncer

@@ -1,0 +1,285 @@
+#include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "base/async/background.h"
+#include "base/json/json.h"
+#include "base/net/soup_http_client.h"
+#include "base/rx/batch.h"
+#include "base/sys/clock.h"
+#include "ulvi_common/api/http_client_with_timeout.h"
+#include "ulvi_common/api/plain_http_client.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/data/network/rest/rest_client.h"
+#include "ulvi_common/data/network/wire/record_definition.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::syncer {
+
+// The two levels of the answer the poll reads; every other key is ignored.
+struct UlvicoreShortPollData {
+  std::vector<ulvicore::Roomset> roomsetList{};
+  ULVI_WIRE_RECORD(UlvicoreShortPollData)
+};
+struct UlvicoreShortPollAnswer {
+  std::optional<UlvicoreShortPollData> data{};
+  ULVI_WIRE_RECORD(UlvicoreShortPollAnswer)
+};
+ULVI_WIRE_FIELDS(UlvicoreShortPollData, {"roomsetList", &UlvicoreShortPollData::roomsetList})
+ULVI_WIRE_FIELDS(UlvicoreShortPollAnswer, {"data", &UlvicoreShortPollAnswer::data})
+
+namespace {
+
+Logger& log() { return Logger::instance(); }
+
+std::int64_t epochMillis(std::chrono::system_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+std::string seconds1(std::chrono::milliseconds ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(ms.count()) / 1000.0);
+  return buf;
+}
+
+}  // namespace
+
+int fleetPollDelay(const KarvoApp* app) { return app ? app->delay_sync_fleet_sp() : 5000; }
+
+UlvicoreFleetAnswer decodeUlvicoreShortPollAnswer(std::string_view text) {
+  UlvicoreFleetAnswer out;
+  try {
+    auto answer = UlvicoreShortPollAnswer::fromText(text);
+    if (answer.data) out.roomsets = std::move(answer.data->roomsetList);
+  } catch (const wire::ReadError& e) {
+    out.error = "unreadable answer at " + (e.path().empty() ? std::string("top level") : e.path()) + ": " + e.problem();
+  } catch (const std::exception& e) {
+    out.error = std::string("answer is not JSON: ") + e.what();
+  }
+  return out;
+}
+
+std::shared_ptr<UlvicoreSPFleet> UlvicoreSPFleet::create(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
+                                                         SyncerEnvironment environment, FleetPollServices services) {
+  auto syncer = std::make_shared<UlvicoreSPFleet>(std::move(api), std::move(tokenStore), std::move(environment),
+                                                  std::move(services));
+  syncer->_shortPollingImpl();
+  return syncer;
+}
+
+std::shared_ptr<KarvoDataSyncer> makeUlvicoreSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore) {
+  return UlvicoreSPFleet::create(std::move(api), std::move(tokenStore));
+}
+
+UlvicoreSPFleet::UlvicoreSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore, SyncerEnvironment environment,
+                                 FleetPollServices services)
+    : KarvoDataSyncer(std::move(api), true, false, tokenStore, std::move(environment)), services_(std::move(services)) {
+  const auto* core = std::get_if<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(&this->api().client);
+  if (!core || !*core) throw std::invalid_argument("UlvicoreSPFleet needs a core-server client");
+  _coreService = *core;
+  if (!services_.currentApp) services_.currentApp = [] { return KarvoApp::currentApp(); };
+  if (!services_.http)
+    services_.http = std::make_shared<api::HttpClientWithTimeout>(std::make_shared<base::net::SoupHttpClient>());
+  http_ = std::make_unique<api::PlainHttpClient>(std::move(tokenStore), services_.http);
+  setSp_delay(fleetPollDelay(app()));
+  setSp_maximum(kMaximum);
+  log().syncer("UlvicoreSPFleet created for " + this->api().url);
+}
+
+UlvicoreSPFleet::~UlvicoreSPFleet() = default;
+
+const KarvoApp* UlvicoreSPFleet::app() const { return services_.currentApp(); }
+
+void UlvicoreSPFleet::stopSyncStrategy() { _pollTimer.cancel(); }
+
+void UlvicoreSPFleet::_shortPollingScheduler(std::chrono::milliseconds ms) {
+  _pollTimer.cancel();
+  if (disposed()) return;
+  _pollTimer = scheduler().after(ms, [this] { _shortPollingImpl(); });
+}
+
+bool UlvicoreSPFleet::_shouldSkipRedundantLogisticPoll() {
+  const KarvoApp* edition = app();
+  if (!edition || !edition->enable_API_ulvicoreBrokerEu()) return false;
+  if (api().url != edition->API_ulvicoreLogistic_url()) return false;
+  const auto current = targetFleetStore()->currentOrganization();
+  return current && current->orgIsMigrated();
+}
+
+void UlvicoreSPFleet::_shortPollingImpl() { tick().detach(); }
+
+base::async::Task<void> UlvicoreSPFleet::tick() {
+  // The poll in flight keeps the syncer alive; a disposed one finishes and arms nothing.
+  auto keep = shared_from_this();
+  if (disposed()) co_return;
+  const KarvoApp* edition = app();
+  if (!edition) co_return;
+  const auto delay = std::chrono::milliseconds(fleetPollDelay(edition));
+  try {
+    if (_shouldSkipRedundantLogisticPoll()) {
+      log().syncer("sp " + api().url + ": skip — logistic redundant for migrated org, broker covers it [#494 Step B]");
+      _shortPollingScheduler(delay);
+      co_return;
+    }
+  } catch (const std::exception& e) {
+    log().syncerError("Error in _shortPollingImpl: ", e);
+    _shortPollingScheduler(delay);
+    co_return;
+  }
+  if (!isAuthenticated()) {
+    log().syncer("User not authenticated on " + api().url + ", skipping short polling");
+    _shortPollingScheduler(kUnauthenticatedRetry);
+    co_return;
+  }
+  const std::string serviceUrl = _coreService ? _coreService->client()->baseUrl() : std::string();
+  if (!serviceUrl.empty()) {
+    ConnectionAttemptDecision decision;
+    if (services_.connectionGate) {
+      decision = services_.connectionGate(serviceUrl);
+    } else if (auto& locator = di::ServiceLocator::current(); locator.isRegistered<NetworkMetricsService>()) {
+      decision = locator.get<NetworkMetricsService>()->shouldAttemptConnection(serviceUrl);
+    }
+    if (!decision.shouldAttempt) {
+      const auto wait = decision.retryAfter ? *decision.retryAfter : std::chrono::milliseconds(sp_delay());
+      log().syncer("⏸ Short polling delayed: " + decision.reason + " - waiting " + seconds1(wait) +
+                   "s [tag: UlvicoreSPFleet]");
+      _shortPollingScheduler(wait);
+      co_return;
+    }
+  }
+  if (sp_loading()) co_return;  // the running poll arms the next tick
+
+  setSp_loading(true);
+  std::shared_ptr<FleetStore> fleet;
+  try {
+    fleet = targetFleetStore();
+    if (!fleet->initialized()) fleet->setSp_loading(true);
+    co_await getOrganizations();
+    fleet->setSp_loading(false);
+  } catch (const std::exception& e) {
+    log().syncerError("Error in _shortPollingImpl: ", e);
+  }
+  setSp_loading(false);
+  setSp_delay(fleetPollDelay(app()));
+  _shortPollingScheduler(std::chrono::milliseconds(sp_delay()));
+}
+
+base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
+  auto& clock = base::sys::Clock::current();
+  const auto start = clock.now();
+  const bool first = _isFirstPoll;
+  const bool full = _isFirstPoll || sp_position() == 0;
+  _isFirstPoll = false;
+
+  std::vector<ulvicore::Roomset> roomsets = co_await _getOrganizations(full);
+  const auto fetched = clock.now();
+  if (!isAuthenticated()) {
+    log().syncer("sp " + api().url + ": logged out during the request, answer discarded");
+    roomsets.clear();
+  }
+
+  const std::int64_t updateCode = epochMillis(clock.now());
+  std::vector<std::string> answerOids;
+  std::size_t roomTotal = 0;
+  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal);
+  const auto merged = clock.now();
+  if (first) {
+    using std::chrono::duration_cast;
+    using std::chrono::milliseconds;
+    log().perf("🚚 PERF: FLEET first-sync " + api().url + " — fetch+parse " +
+               std::to_string(duration_cast<milliseconds>(fetched - start).count()) + "ms, merge→ObservableRoom " +
+               std::to_string(roomsets.size()) + " roomsets/" + std::to_string(roomTotal) + " rooms " +
+               std::to_string(duration_cast<milliseconds>(merged - fetched).count()) + "ms");
+  }
+
+  if (sp_position() == 0) {
+    _guardedCleanup(answerOids, roomsets.size());
+    if (!_detailsLoaded) {
+      bool failed = false;
+      try {
+        co_await _getOrganizationsDetails();
+      } catch (const std::exception& e) {
+        failed = true;
+        log().syncerError("Erreur lors du chargement initial des détails d'organisation: ", e);
+      }
+      if (!failed) _detailsLoaded = true;
+    } else {
+      auto later = [](std::shared_ptr<KarvoDataSyncer> keep, UlvicoreSPFleet* self) -> base::async::Task<void> {
+        try {
+          co_await self->_getOrganizationsDetails();
+        } catch (const std::exception& e) {
+          log().syncerError("Erreur lors du chargement des détails d'organisation (non-bloquant): ", e);
+        }
+        (void)keep;
+      };
+      later(shared_from_this(), this).detach();
+    }
+  }
+
+  setSp_position((sp_position() + 1) % kMaximum);
+  setSp_last(clock.now());
+  setSp_lastDuration(std::chrono::duration_cast<SyncDuration>(clock.now() - start));
+  if (!isInitialized() && !roomsets.empty()) markAsInitialized();
+}
+
+ulvicore::ShortPollRequest UlvicoreSPFleet::extractShortPollRequest(const std::vector<ulvicore::Roomset>& lastRoomsets,
+                                                                    std::optional<std::string> organizationLabel) {
+  return ulvicore::ShortPollRequest::incremental(lastRoomsets, std::move(organizationLabel));
+}
+
+base::async::Task<std::vector<ulvicore::Roomset>> UlvicoreSPFleet::_getOrganizations(bool full) {
+  const std::string url = api().url;
+  log().syncer("sp " + url + " request");
+  if (!isAuthenticated()) {
+    log().syncer("User not authenticated on " + url + ", skipping sync");
+    _lastRoomsets.emplace();
+    co_return std::vector<ulvicore::Roomset>{};
+  }
+  std::optional<std::string> label;
+  if (const auto current = targetFleetStore()->currentOrganization()) label = current->organizationLabel();
+  auto request = ulvicore::ShortPollRequest::full(label);
+  if (!full && _lastRoomsets && !_lastRoomsets->empty()) request = extractShortPollRequest(*_lastRoomsets, label);
+
+  try {
+    const auto jwt = http_->jwtFor(url, api::PlainHttpClient::KioskFallback::yes);
+    if (!jwt) {
+      _lastRoomsets.emplace();
+      log().syncer("sp " + url + " no jwt — skipping");
+      co_return std::vector<ulvicore::Roomset>{};
+    }
+    auto sending = http_->send("POST", url + "/short-polling", jwt, request.toJson().dump());
+    base::net::HttpResponse response = co_await sending;
+    if (response.status < 200 || response.status > 299) {
+      _lastRoomsets.emplace();
+      log().syncer("sp " + url + " request error (status=" + std::to_string(response.status) + ")");
+      co_return std::vector<ulvicore::Roomset>{};
+    }
+    base::rx::action("_KarvoDataSyncer.received", [&] {
+      setReceived_total(received_total() + static_cast<std::int64_t>(response.body.size()));
+      setReceived_count(received_count() + 1);
+    });
+    // The records are read off the loop; the worker owns the text and touches nothing else.
+    auto decoding = base::async::runInBackground(
+        [text = std::move(response.body)] { return decodeUlvicoreShortPollAnswer(text); }, scheduler());
+    UlvicoreFleetAnswer answer = co_await decoding;
+    if (answer.error) {
+      _lastRoomsets.emplace();
+      log().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
+      co_return std::vector<ulvicore::Roomset>{};
+    }
+    _lastRoomsets = std::move(answer.roomsets);
+    log().syncer("sp " + url + " request done");
+  } catch (const std::exception& e) {
+    _lastRoomsets.emplace();
+    log().syncerError("Error in _getOrganizations " + url + ": ", e);
+  }
+  co_return *_lastRoomsets;
+}
+
+}  // namespace ulvi::syncer

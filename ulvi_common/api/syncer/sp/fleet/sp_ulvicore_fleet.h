@@ -1,0 +1,151 @@
+#pragma once
+
+// UlvicoreSPFleet: keeps the organizations, roomsets and rooms one core-server instance (logistic or
+// broker) reports current in FleetStore by short polling "/short-polling" of its base URL. Every record is
+// filed under the base URL (the source key), beside what the other instance and the open API file.
+//
+// A poll is full (the first, then every twelfth: `sp_position` 0) or incremental (the versions of the last
+// answer). Full polls also remove the current organization's roomsets the answer no longer holds (guarded:
+// an answer under 0.3 times the known references removes nothing) and load the organization details and,
+// on the primary core URL, the messages.
+//
+// The poll is a plain POST (no interceptors of the REST clients). The answer text is decoded into records
+// on a background worker, one per request (the worker touches no store); the merge runs on the loop. An
+// answer that does not decode merges nothing and is logged with the path of the fault, never the body, and
+// the next poll sends the empty form. Polls never overlap: the next tick is armed only when a poll ended,
+// and a tick during a poll is dropped. Never throws to its callers. Loop thread only; build it with
+// `create`, which runs the first tick.
+//
+// The members are implemented in these files:
+//   sp_ulvicore_fleet.cpp        construction, the tick and its timer, the request, the answer's decoding
+//   sp_ulvicore_fleet_merge.cpp  the roomset and room merge, the cleanup, details and messages, the
+//                                administrators' roomset fetch
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/async/scheduler.h"
+#include "base/async/task.h"
+#include "ulvi_common/api/syncer/karvo_data_syncer.h"
+#include "ulvi_common/api/syncer/sp/fleet/fleet_poll_services.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+
+namespace ulvi {
+class ObservableOrganization;
+class ObservableRoomset;
+}  // namespace ulvi
+
+namespace ulvi::api {
+class PlainHttpClient;
+}
+
+namespace ulvi::ulvi_api {
+class SwaggerUlvicore;
+}
+
+namespace ulvi::syncer {
+
+// What one short-poll answer decodes to (the worker's part): the roomsets, or why there are none.
+struct UlvicoreFleetAnswer {
+  std::vector<ulvicore::Roomset> roomsets;
+  // Set when the text did not decode: the fault and, for a record, its path; never the text itself.
+  std::optional<std::string> error;
+};
+
+// Decodes an answer text: `data.roomsetList`, each element a core Roomset. No `data` or no list: no
+// roomsets and no error. Pure, for the worker.
+UlvicoreFleetAnswer decodeUlvicoreShortPollAnswer(std::string_view text);
+
+class UlvicoreSPFleet final : public KarvoDataSyncer {
+ public:
+  static constexpr int kMaximum = 12;
+  static constexpr std::chrono::milliseconds kUnauthenticatedRetry{2000};
+  // A full answer with fewer roomsets than this share of the known references removes nothing.
+  static constexpr double kCleanupGuardRatio = 0.3;
+  // The update code of records that come from fetchAdminAllRoomsets.
+  static constexpr std::int64_t kAdminFetchUpdateCode = -1;
+
+  // The syncer, with its first poll tick run at once.
+  static std::shared_ptr<UlvicoreSPFleet> create(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
+                                                 SyncerEnvironment environment = {}, FleetPollServices services = {});
+  // Use create; the constructor starts nothing. Throws std::invalid_argument when the descriptor's client
+  // is not a core-server service.
+  UlvicoreSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore, SyncerEnvironment environment,
+                  FleetPollServices services);
+  ~UlvicoreSPFleet() override;
+
+  SyncerKind kind() const override { return SyncerKind::UlvicoreSPFleet; }
+  void stopSyncStrategy() override;
+
+  // ---- polling ----
+  // One poll tick (the skip, login and network rules, then one poll and the next tick).
+  void _shortPollingImpl();
+  // Arms the next tick `ms` from now, replacing a pending one; nothing once disposed.
+  void _shortPollingScheduler(std::chrono::milliseconds ms);
+  // The logistic instance of a migrated current organization while the broker instance is on.
+  bool _shouldSkipRedundantLogisticPoll();
+  // One poll, from request to the end of the merge. Failures of the request and merge are logged.
+  base::async::Task<void> getOrganizations();
+  // One request: the answer's roomsets, empty on any failure.
+  base::async::Task<std::vector<ulvicore::Roomset>> _getOrganizations(bool full);
+  static ulvicore::ShortPollRequest extractShortPollRequest(const std::vector<ulvicore::Roomset>& lastRoomsets,
+                                                            std::optional<std::string> organizationLabel);
+
+  // ---- merge ----
+  // Every roomset of one answer in order, in one batch (the poll's merge step); appends each roomset's oid
+  // (empty text when it has none) and adds its rooms to the total. A roomset that fails is logged.
+  void mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
+                   std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr);
+  void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode);
+  void updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const ulvicore::Room& record,
+                  std::int64_t updateCode);
+  // The held record updated by the incoming one: "incoming, else held" field by field, the first admission
+  // merged with the held one when they are the same stay (its alert when it is the same alert); the sensor,
+  // its settings and the sensor hardware always present; authorizedUserOIDList the incoming one.
+  static ulvicore::Room MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming,
+                                  const std::optional<std::string>& organizationLabel);
+  // The guard, then the cleanup, for a full answer of `answerCount` roomsets.
+  void _guardedCleanup(const std::vector<std::string>& answerOids, std::size_t answerCount);
+  void _cleanupDeletedRoomsets(const std::vector<std::string>& answerOids);
+
+  // ---- details, messages, administrators' fetch (never throw) ----
+  base::async::Task<void> _getOrganizationsDetails();
+  base::async::Task<void> _loadOrganizationDetails();
+  base::async::Task<void> _loadMessages();
+  std::optional<std::string> _primaryUlviCoreUrl() const;
+  base::async::Task<void> fetchAdminAllRoomsets(std::string organizationLabel);
+
+  // ---- state, for diagnostics and tests ----
+  // None before the first poll; empty after a refused or failed request.
+  const std::optional<std::vector<ulvicore::Roomset>>& lastRoomsets() const { return _lastRoomsets; }
+  bool pollArmed() const { return _pollTimer.active(); }
+  bool detailsLoaded() const { return _detailsLoaded; }
+
+ private:
+  struct Refs;
+  struct OrganizationIndex;
+  struct AnswerMerge;
+  void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode);
+  void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record, std::int64_t updateCode);
+  base::async::Task<void> tick();
+  const KarvoApp* app() const;
+
+  FleetPollServices services_;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> _coreService;
+  std::unique_ptr<api::PlainHttpClient> http_;
+  base::async::TimerHandle _pollTimer;
+  bool _isFirstPoll = true;
+  bool _detailsLoaded = false;
+  std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
+  AnswerMerge* answerMerge_ = nullptr;  // while mergeAnswer runs
+};
+
+// The registry's constructor for this kind.
+std::shared_ptr<KarvoDataSyncer> makeUlvicoreSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore);
+
+}  // namespace ulvi::syncer

@@ -1,0 +1,540 @@
+// The merge of what one core-server instance reports into the fleet store's records, the removal of
+// roomsets a full answer no longer holds, the organization details and messages of full polls, and the
+// administrators' fetch of all of an organization's roomsets.
+#include <algorithm>
+#include <stdexcept>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "base/async/combinators.h"
+#include "base/json/json.h"
+#include "base/net/url.h"
+#include "base/rx/batch.h"
+#include "ulvi_common/api/plain_http_client.h"
+#include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
+#include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
+#include "ulvi_common/constants/app_config.h"
+#include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/domain/store/message/message_store.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace ulvi::syncer {
+
+using namespace fleet_merge;
+
+namespace {
+
+Logger& log() { return Logger::instance(); }
+
+constexpr std::string_view kDeletedMarker = "%$%DELETED";
+
+// Appends `id` to the source's list of `refs` when missing; true when the list grew.
+bool addRef(RefMap& refs, const std::string& key, const std::optional<std::string>& id) {
+  if (!id) return false;
+  if (const auto* held = refs.get(key); held && listed(*held, id)) return false;
+  auto list = refsOf(refs, key);
+  list.push_back(*id);
+  refs.set(key, std::move(list));
+  return true;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+  if (list.empty()) return "empty";
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
+  return out;
+}
+
+std::optional<std::int64_t> inactivitySeconds(const ulvicore::Organization* organization) {
+  if (!organization || !organization->licencing) return std::nullopt;
+  return organization->licencing->inactivityLogoutSeconds;
+}
+
+ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvicore::Admission& incoming,
+                                   const std::optional<std::string>& organizationLabel,
+                                   const std::optional<std::string>& roomOid) {
+  using A = ulvicore::Admission;
+  A out = incoming;  // report: the incoming one, even when absent
+  keepHeld(out, &held, &A::id, &A::inDate, &A::outDate, &A::patientExternalID, &A::closeFollowUp, &A::version,
+           &A::expectingHandled, &A::expectingHandledCaptureOid, &A::expectingHandledSinceDate, &A::stableState);
+  const auto heldCode = held.stableState ? held.stableState->code : std::nullopt;
+  const auto incomingCode = incoming.stableState ? incoming.stableState->code : std::nullopt;
+  if (heldCode != incomingCode) {
+    log().debug("🔄 SP UlviCore [" + organizationLabel.value_or("null") +
+                "] - StableState changed: " + codeText(held.stableState) + " → " + codeText(incoming.stableState) +
+                " (Room: " + roomOid.value_or("null") + ")");
+  }
+  if (incoming.alert && held.alert && sameAlert(*incoming.alert, *held.alert)) {
+    using L = ulvicore::Alert;
+    L alert = *incoming.alert;  // triggerContextImages, snoozed, lastCallAt, nextCallAt: the incoming ones
+    keepHeld(alert, &*held.alert, &L::oid, &L::id, &L::code, &L::alertType, &L::triggerImageOID, &L::createdAt,
+             &L::captureOID, &L::moderation, &L::autoHandling, &L::handling, &L::handled, &L::version);
+    out.alert = std::move(alert);
+  } else if (!incoming.alert) {
+    out.alert = held.alert;
+  }
+  // A new alert of the stay comes as the server sent it: it must not inherit the handled state of the
+  // alert before it.
+  return out;
+}
+
+}  // namespace
+
+// ---- roomsets and rooms ----
+
+// What the merge looks up for each room: the organization's rooms by oid (the first in list order) and the
+// source's room references, built once per organization and answer; a reference list is written back once,
+// at the end, when it grew. Without them each room walked the whole pool and copied the lists.
+struct UlvicoreSPFleet::Refs {
+  RefMap* map = nullptr;
+  std::vector<std::string> list;
+  std::unordered_set<std::string> ids;
+  bool grew = false;
+  void load(RefMap& refs, const std::string& key) {
+    map = &refs;
+    list = refsOf(refs, key);
+    ids = {list.begin(), list.end()};
+  }
+  void add(const std::optional<std::string>& id) {
+    if (!id || !ids.insert(*id).second) return;
+    list.push_back(*id);
+    grew = true;
+  }
+  void store(const std::string& key) {
+    if (grew) map->set(key, std::move(list));
+    grew = false;
+  }
+};
+
+struct UlvicoreSPFleet::OrganizationIndex {
+  std::shared_ptr<ObservableOrganization> organization;  // kept alive: the store may not list a new one
+  std::unordered_map<std::string, std::size_t> roomAt;
+  Refs rooms;
+  OrganizationIndex(std::shared_ptr<ObservableOrganization> o, const std::string& key) : organization(std::move(o)) {
+    const auto& pool = organization->allRooms().peek();
+    roomAt.reserve(pool.size());
+    for (std::size_t i = 0; i < pool.size(); ++i)
+      if (pool[i])
+        if (const auto oid = pool[i]->oid()) roomAt.emplace(*oid, i);
+    rooms.load(organization->SourceDTO_RoomRefs(), key);
+  }
+};
+
+struct UlvicoreSPFleet::AnswerMerge {
+  std::unordered_map<const ObservableOrganization*, std::unique_ptr<OrganizationIndex>> organizations;
+};
+
+void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
+                                  std::vector<std::string>* answerOids, std::size_t* roomTotal) {
+  AnswerMerge merge;
+  answerMerge_ = &merge;
+  struct Reset {
+    AnswerMerge*& slot;
+    ~Reset() { slot = nullptr; }
+  } reset{answerMerge_};
+  // One batch for the whole answer: the views recompute once, not once per written record.
+  base::rx::action("UlvicoreSPFleet.mergeAnswer", [&] {
+    for (const auto& roomset : roomsets) {
+      if (answerOids) answerOids->push_back(roomset.oid.value_or(std::string()));
+      if (roomTotal) *roomTotal += roomset.roomList.size();
+      try {
+        updateOrganization(roomset, updateCode);
+      } catch (const std::exception& e) {
+        log().syncerError("Error updating organization: ", e);
+      }
+    }
+    for (auto& [o, index] : merge.organizations) index->rooms.store(api().url);
+  });
+}
+
+void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode) {
+  if (record.label && record.label->starts_with(kDeletedMarker)) return;
+  if (!record.oid || !record.label || !record.organizationLabel)
+    throw std::invalid_argument("the roomset has no oid, label or organizationLabel");
+  base::rx::action("UlvicoreSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode); });
+}
+
+void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode) {
+  const std::string& key = api().url;
+  const std::string& orgLabel = *record.organizationLabel;
+  auto fleet = targetFleetStore();
+
+  std::shared_ptr<ObservableOrganization> organization;
+  for (const auto& o : fleet->organizationList().peek())
+    if (o && o->organizationLabel() == orgLabel) organization = o;
+  if (!organization && answerMerge_) {
+    // A new organization the store did not keep is merged into all the same, once per answer.
+    for (const auto& [o, index] : answerMerge_->organizations)
+      if (index->organization->organizationLabel() == orgLabel) organization = index->organization;
+  }
+  if (!organization) {
+    organization = std::make_shared<ObservableOrganization>();
+    organization->setOrganizationLabel(orgLabel);
+    auto list = fleet->organizationList().toVector();
+    list.push_back(organization);
+    // The store keeps only what this login may see; the merge goes on into the new record all the same.
+    fleet->setOrganizationList(std::move(list));
+  }
+
+  std::shared_ptr<ObservableRoomset> roomset;
+  for (const auto& r : organization->dtoRoomsets().peek())
+    if (r && r->oid() == *record.oid) {
+      roomset = r;
+      break;
+    }
+  if (!roomset) {
+    roomset = std::make_shared<ObservableRoomset>(fleet);
+    roomset->setOid(*record.oid);
+    roomset->setOrganizationLabel(record.organizationLabel);
+    organization->dtoRoomsets().push_back(roomset);
+  }
+
+  organization->SourceDTO_Organization().set(key, record);
+  organization->ucode().set(key, updateCode);
+
+  for (const auto& id : {record.oid, record.migrationId}) {
+    if (!id) continue;
+    if (addRef(organization->SourceDTO_RoomsetRefs(), key, id)) {
+      log().syncer("DEBUG: Added roomset " + *id + " to " + key +
+                   ", total refs: " + std::to_string(refsOf(organization->SourceDTO_RoomsetRefs(), key).size()));
+    } else {
+      log().syncer("DEBUG: Roomset " + *id + " already exists in " + key);
+    }
+  }
+  log().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
+               joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
+
+  roomset->SourceDTO_Roomset().set(key, record);
+  roomset->ucode().set(key, updateCode);
+
+  std::unique_ptr<OrganizationIndex> own;
+  OrganizationIndex* index = nullptr;
+  if (answerMerge_) {
+    auto& slot = answerMerge_->organizations[organization.get()];
+    if (!slot) slot = std::make_unique<OrganizationIndex>(organization, key);
+    index = slot.get();
+  } else {
+    own = std::make_unique<OrganizationIndex>(organization, key);
+    index = own.get();
+  }
+  Refs roomsetRooms;
+  roomsetRooms.load(roomset->SourceDTO_RoomRefs(), key);
+  for (const auto& room : record.roomList) {
+    try {
+      mergeRoom(*index, roomsetRooms, room, updateCode);
+    } catch (const std::exception& e) {
+      log().syncerError("Error in sp_ulvicore_fleet", e);
+    }
+  }
+  roomsetRooms.store(key);
+  if (own) own->rooms.store(key);
+}
+
+void UlvicoreSPFleet::updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset,
+                                 const ulvicore::Room& record, std::int64_t updateCode) {
+  // The caller owns both records; the index holds the organization without owning it.
+  OrganizationIndex index(
+      std::shared_ptr<ObservableOrganization>(std::shared_ptr<ObservableOrganization>(), &organization), api().url);
+  Refs roomsetRooms;
+  roomsetRooms.load(roomset.SourceDTO_RoomRefs(), api().url);
+  mergeRoom(index, roomsetRooms, record, updateCode);
+  roomsetRooms.store(api().url);
+  index.rooms.store(api().url);
+}
+
+void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record,
+                                std::int64_t updateCode) {
+  const std::string& key = api().url;
+  ObservableOrganization& organization = *index.organization;
+  // The first room in list order whose oid is the record's migration id or its oid: a room first made from
+  // the open API under its former identifier is found by the migration id, so one ObservableRoom holds both
+  // servers' records.
+  std::optional<std::size_t> at;
+  for (const auto& id : {record.migrationId, record.oid}) {
+    if (!id) continue;
+    if (auto it = index.roomAt.find(*id); it != index.roomAt.end() && (!at || it->second < *at)) at = it->second;
+  }
+  std::shared_ptr<ObservableRoom> room;
+  if (at) {
+    room = organization.allRooms().peek()[*at];
+  } else {
+    if (!record.oid) throw std::invalid_argument("the room has no oid");
+    room = std::make_shared<ObservableRoom>(targetFleetStore());
+    room->setOid(record.oid);
+    organization.allRooms().push_back(room);
+    index.roomAt.emplace(*record.oid, organization.allRooms().peek().size() - 1);
+  }
+
+  if (const auto* held = room->SourceDTO_Rooms().get(key)) {
+    try {
+      room->SourceDTO_Rooms().set(
+          key, MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel()));
+    } catch (const std::exception& e) {
+      log().syncerError("Error in sp_ulvicore_fleet", e);
+    }
+  } else {
+    room->SourceDTO_Rooms().set(key, record);
+  }
+
+  if (record.oid) {
+    roomsetRooms.add(record.oid);
+    roomsetRooms.add(record.migrationId);
+    index.rooms.add(record.oid);
+    index.rooms.add(record.migrationId);
+  }
+  room->ucode().set(key, updateCode);
+}
+
+ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming,
+                                          const std::optional<std::string>& organizationLabel) {
+  using R = ulvicore::Room;
+  R out = incoming;  // authorizedUserOIDList: the incoming one, even when absent
+  keepHeld(out, held, &R::oid, &R::version, &R::createdAt, &R::dashboardPosition, &R::label, &R::externalID, &R::state,
+           &R::lastOrientedDate, &R::lastCalibratedDate, &R::lastInstalledDate, &R::lastInstalledByUserId,
+           &R::lastInstalledByName, &R::lastOrientedByUserId, &R::lastOrientedByName, &R::lastCalibratedByUserId,
+           &R::lastCalibratedByName, &R::lastPreviewImage, &R::spokenTextOverride, &R::migrationId, &R::frontstate);
+
+  const ulvicore::RoomSensor* heldSensor = held ? inner(held->sensor) : nullptr;
+  using S = ulvicore::RoomSensor;
+  S sensor = incoming.sensor.value_or(S{});
+  keepHeld(sensor, heldSensor, &S::status, &S::userOID, &S::recordingCaptureOID, &S::lastPolledAt, &S::isOnline,
+           &S::isOnlineLastChangeAt, &S::lastError);
+  using T = ulvicore::RoomSensorSettings;
+  T settings = incoming.sensor && incoming.sensor->settings ? *incoming.sensor->settings : T{};
+  keepHeld(settings, heldSensor ? inner(heldSensor->settings) : nullptr, &T::enableFallDetection,
+           &T::fallScheduleDefinition, &T::enableBedExitDetection, &T::bedExitScheduleDefinition,
+           &T::enableLongTermMissingDetection, &T::longTermMissingScheduleDefinition,
+           &T::longTermMissingDurationThreshold, &T::enableNoBedReturnDetection, &T::noBedReturnScheduleDefinition,
+           &T::noBedReturnDurationThreshold, &T::enableWanderingDetection, &T::wanderingScheduleDefinition,
+           &T::wanderingDurationThreshold, &T::enableFollowUp, &T::environmentType, &T::horizontalFlip,
+           &T::continuousRecording, &T::mobile4GMode, &T::mobile4GAPN);
+  sensor.settings = std::move(settings);
+  out.sensor = std::move(sensor);
+
+  using U = ulvicore::Sensor;
+  U hardware = incoming.userSensor.value_or(U{});
+  keepHeld(hardware, held ? inner(held->userSensor) : nullptr, &U::duid, &U::macAddress, &U::algoVersion,
+           &U::algoTracking, &U::hardware, &U::ip, &U::ipWan, &U::macAddressWan, &U::serialNumber, &U::kernelVersion,
+           &U::publicIp, &U::defaultRoutingDevice, &U::wanSsid, &U::wanSignal, &U::wanSecurity, &U::wanChannel,
+           &U::wanFreq, &U::wanRate, &U::mobile4GIp, &U::mobile4GIpTamsel, &U::mobile4GStatus, &U::mobile4GICCID,
+           &U::mobile4GIMSI, &U::mobile4GModemData, &U::mobile4GSimData, &U::mobile4GBearerData, &U::responseTimeLan,
+           &U::responseTimeWlan, &U::responseTime4g);
+  out.userSensor = std::move(hardware);
+
+  // At most one admission: the first incoming one, merged with the held one when it is the same stay; an
+  // answer without admission keeps the held one.
+  const bool incomingHas = !incoming.admissionList.empty();
+  const bool heldHas = held && !held->admissionList.empty();
+  if (incomingHas && heldHas) {
+    const auto& h = held->admissionList.front();
+    const auto& n = incoming.admissionList.front();
+    if (n.id && h.id && *n.id == *h.id) {
+      out.admissionList = std::vector<ulvicore::Admission>{
+          mergeAdmission(h, n, organizationLabel, incoming.oid ? incoming.oid : held->oid)};
+    } else {
+      out.admissionList = std::vector<ulvicore::Admission>{n};
+    }
+  } else if (incomingHas) {
+    out.admissionList = std::vector<ulvicore::Admission>{incoming.admissionList.front()};
+  } else if (heldHas) {
+    out.admissionList = std::vector<ulvicore::Admission>{held->admissionList.front()};
+  } else {
+    out.admissionList = incoming.admissionList;
+  }
+  return out;
+}
+
+// ---- deleted roomsets ----
+
+void UlvicoreSPFleet::_guardedCleanup(const std::vector<std::string>& answerOids, std::size_t answerCount) {
+  try {
+    const auto current = targetFleetStore()->currentOrganization();
+    if (!current) return;
+    const auto known = refsOf(current->SourceDTO_RoomsetRefs(), api().url);
+    if (!known.empty() && static_cast<double>(answerCount) < kCleanupGuardRatio * static_cast<double>(known.size())) {
+      log().syncer("⚠️ PROTECTION: Réponse API suspecte (" + std::to_string(answerCount) + "/" +
+                   std::to_string(known.size()) + " roomsets) - skip cleanup pour éviter la purge");
+      return;
+    }
+    _cleanupDeletedRoomsets(answerOids);
+  } catch (const std::exception& e) {
+    log().syncerError("Error in _cleanupDeletedRoomsets", e);
+  }
+}
+
+void UlvicoreSPFleet::_cleanupDeletedRoomsets(const std::vector<std::string>& answerOids) {
+  try {
+    const std::string& key = api().url;
+    const auto current = targetFleetStore()->currentOrganization();
+    if (!current) return;
+    if (answerOids.empty()) {
+      log().syncer(
+          "⚠️ PROTECTION UlviCore: Réponse API vide - skip cleanup pour éviter les conflits avec OpenAPI");
+      return;
+    }
+    auto known = refsOf(current->SourceDTO_RoomsetRefs(), key);
+    std::vector<std::string> candidates;
+    for (const auto& id : known)
+      if (std::find(answerOids.begin(), answerOids.end(), id) == answerOids.end()) candidates.push_back(id);
+    std::size_t removed = 0;
+    for (const auto& id : candidates) {
+      bool ours = false;
+      for (const auto& r : current->dtoRoomsets().peek())
+        if (r && r->oid() == id && r->SourceDTO_Roomset().get(key)) ours = true;
+      if (!ours) {
+        log().syncer("⚠️ PROTECTION UlviCore: Roomset " + id + " n'appartient pas à cette source - skip cleanup");
+        continue;
+      }
+      // Rooms stay in the organization's pool: a room action awaiting its use case holds its room weakly and
+      // finds it still there, or gone with nothing written.
+      current->dtoRoomsets().removeWhere([&](const auto& r) { return r && r->oid() == id; });
+      known.erase(std::remove(known.begin(), known.end(), id), known.end());
+      current->SourceDTO_RoomsetRefs().set(key, known);
+      ++removed;
+      log().syncer("🧹 CLEANUP UlviCore: Removed deleted roomset " + id + " from cache (not in API response)");
+    }
+    if (candidates.empty()) {
+      log().syncer("✅ CLEANUP UlviCore: Aucun roomset à supprimer - synchronisation OK");
+    } else {
+      log().syncer("🧹 CLEANUP UlviCore: Removed " + std::to_string(removed) + " deleted roomsets from cache");
+    }
+  } catch (const std::exception& e) {
+    log().syncerError("Error in _cleanupDeletedRoomsets", e);
+  }
+}
+
+// ---- organization details and messages ----
+
+std::optional<std::string> UlvicoreSPFleet::_primaryUlviCoreUrl() const {
+  const KarvoApp* edition = app();
+  if (!edition) return std::nullopt;
+  if (edition->enable_API_ulvicoreBrokerEu()) {
+    return services_.brokerUrl ? services_.brokerUrl()
+                               : AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl);
+  }
+  return edition->API_ulvicoreLogistic_url();
+}
+
+base::async::Task<void> UlvicoreSPFleet::_getOrganizationsDetails() {
+  try {
+    auto details = _loadOrganizationDetails();
+    if (api().url == _primaryUlviCoreUrl()) {
+      auto messages = _loadMessages();
+      co_await details;
+      co_await messages;
+    } else {
+      co_await details;
+    }
+    auto fleet = targetFleetStore();
+    if (!fleet->initialized()) fleet->setInitializationDone();
+    log().syncer("getOrganizations done");
+  } catch (const std::exception& e) {
+    log().syncerError("Error in _getOrganizationsDetails: ", e);
+  }
+}
+
+base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
+  try {
+    auto call = _coreService->organizationGet();
+    auto response = co_await call;
+    if (!response.isSuccessful() || !response.body) co_return;
+    const auto& records = response.body->data;
+    log().syncer("Organization details: " + std::to_string(records.size()) + " records");
+    auto fleet = targetFleetStore();
+    const std::string& key = api().url;
+    for (const auto& record : records) {
+      try {
+        const std::string label = record.organizationLabel.value_or(std::string());
+        std::shared_ptr<ObservableOrganization> organization;
+        for (const auto& o : fleet->organizationList().peek())
+          if (o && o->organizationLabel() == label) organization = o;
+        if (!organization) {
+          log().syncer("🔍SYNCER: ❌ Organization " + label + " NOT FOUND in organizationList - cannot store ErpData");
+          continue;
+        }
+        const auto before = inactivitySeconds(organization->SourceDTO_ErpData().get(key));
+        organization->SourceDTO_ErpData().set(key, record);
+        if (before != inactivitySeconds(&record)) fleet->notifyInactivityConfigChanged();
+        log().syncer("🔍SYNCER: ✅ Stored organization " + label + " in SourceDTO_ErpData[" + key + "]");
+      } catch (const std::exception& e) {
+        log().syncerError("Error patching organization: ", e);
+      }
+    }
+  } catch (const std::exception& e) {
+    log().syncerError("Error getting organization details: ", e);
+  }
+}
+
+base::async::Task<void> UlvicoreSPFleet::_loadMessages() {
+  try {
+    if (services_.loadMessages) {
+      co_await services_.loadMessages();
+    } else {
+      auto& locator = di::ServiceLocator::current();
+      if (!locator.isRegistered<MessageStore>()) co_return;
+      auto store = locator.get<MessageStore>();
+      co_await store->fetchMessages();
+    }
+    log().syncer("got all ULVICore messages");
+  } catch (const std::exception& e) {
+    log().syncerError("Error loading messages (endpoint may not be available yet): ", e);
+    log().syncerError("Stack trace: ", "none");
+  }
+}
+
+// ---- the administrators' fetch of all of an organization's roomsets ----
+
+base::async::Task<void> UlvicoreSPFleet::fetchAdminAllRoomsets(std::string organizationLabel) {
+  if (organizationLabel.empty()) co_return;
+  auto keep = shared_from_this();
+  const std::string url = api().url;
+  try {
+    const auto jwt = http_->jwtFor(url);
+    if (!jwt) {
+      log().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: no JWT for " + url);
+      co_return;
+    }
+    auto sending = http_->send(
+        "GET", url + "/roomset/all-for-org?organizationLabel=" + base::net::encodeQueryValue(organizationLabel), jwt);
+    auto response = co_await sending;
+    if (response.status == 403) {
+      log().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: 403 for " + organizationLabel +
+                   " — caller is not admin/medAdmin/karvoAdmin");
+      co_return;
+    }
+    if (response.status == 404 || response.status == 405) {
+      log().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: endpoint not deployed yet (" +
+                   std::to_string(response.status) + ")");
+      co_return;
+    }
+    if (response.status < 200 || response.status > 299) {
+      log().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: HTTP " + std::to_string(response.status));
+      co_return;
+    }
+    const base::json::Json body = base::json::parseJsonLenient(response.body);
+    const auto data = body.is_object() ? body.find("data") : body.end();
+    if (!body.is_object() || data == body.end() || !data->is_array()) co_return;
+    for (const auto& element : *data) {
+      if (!element.is_object()) continue;
+      try {
+        auto roomset = ulvicore::Roomset::fromJson(element);
+        if (!roomset.label || !roomset.organizationLabel) continue;
+        if (*roomset.organizationLabel == organizationLabel) updateOrganization(roomset, kAdminFetchUpdateCode);
+      } catch (const std::exception& e) {
+        log().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: parse failure", e, "none");
+      }
+    }
+  } catch (const std::exception& e) {
+    log().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: failed", e, "none");
+  }
+}
+
+}  // namespace ulvi::syncer

@@ -120,6 +120,43 @@ Json commandArgument(const Json& envelope) {
   return nullptr;
 }
 
+void fillStreamDefaults(EventStreamServices& services) {
+  if (!services.shouldAttemptConnection) {
+    services.shouldAttemptConnection = [](const std::string& url) {
+      auto& locator = di::ServiceLocator::current();
+      if (!locator.isRegistered<NetworkMetricsService>()) return ConnectionAttemptDecision{};
+      return locator.get<NetworkMetricsService>()->shouldAttemptConnection(url);
+    };
+  }
+  if (!services.sseTool) {
+    services.sseTool = [] {
+      const auto* app = KarvoApp::currentApp();
+      return app ? app->sseTool() : std::string("tevra");
+    };
+  }
+  if (!services.fetchMessages) {
+    services.fetchMessages = []() -> base::async::Task<void> {
+      auto& locator = di::ServiceLocator::current();
+      if (!locator.isRegistered<MessageStore>()) co_return;
+      auto store = locator.get<MessageStore>();
+      co_await store->fetchMessages();
+    };
+  }
+  if (!services.relaySessions) {
+    services.relaySessions = []() -> std::shared_ptr<RelaySessionEventBus> {
+      auto& locator = di::ServiceLocator::current();
+      return locator.isRegistered<RelaySessionEventBus>() ? locator.get<RelaySessionEventBus>() : nullptr;
+    };
+  }
+  if (!services.onboardingProjects) {
+    services.onboardingProjects = []() -> std::shared_ptr<OnboardingProjectEventBus> {
+      auto& locator = di::ServiceLocator::current();
+      return locator.isRegistered<OnboardingProjectEventBus>() ? locator.get<OnboardingProjectEventBus>() : nullptr;
+    };
+  }
+  if (!services.blockPositionUpdates) services.blockPositionUpdates = [] { return false; };
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // shared base
 
@@ -142,39 +179,7 @@ UlviCoreStreamSyncer::UlviCoreStreamSyncer(syncer::ULVIAPI api, std::shared_ptr<
   }
   if (!services_.commands.scheduler) services_.commands.scheduler = &scheduler();
   commands_ = std::make_shared<RemoteCommands>(side, api.url, tokenStore, services_.commands);
-  if (!services_.shouldAttemptConnection) {
-    services_.shouldAttemptConnection = [](const std::string& url) {
-      auto& locator = di::ServiceLocator::current();
-      if (!locator.isRegistered<NetworkMetricsService>()) return ConnectionAttemptDecision{};
-      return locator.get<NetworkMetricsService>()->shouldAttemptConnection(url);
-    };
-  }
-  if (!services_.sseTool) {
-    services_.sseTool = [] {
-      const auto* app = KarvoApp::currentApp();
-      return app ? app->sseTool() : std::string("tevra");
-    };
-  }
-  if (!services_.fetchMessages) {
-    services_.fetchMessages = []() -> base::async::Task<void> {
-      auto& locator = di::ServiceLocator::current();
-      if (!locator.isRegistered<MessageStore>()) co_return;
-      auto store = locator.get<MessageStore>();
-      co_await store->fetchMessages();
-    };
-  }
-  if (!services_.relaySessions) {
-    services_.relaySessions = []() -> std::shared_ptr<RelaySessionEventBus> {
-      auto& locator = di::ServiceLocator::current();
-      return locator.isRegistered<RelaySessionEventBus>() ? locator.get<RelaySessionEventBus>() : nullptr;
-    };
-  }
-  if (!services_.onboardingProjects) {
-    services_.onboardingProjects = []() -> std::shared_ptr<OnboardingProjectEventBus> {
-      auto& locator = di::ServiceLocator::current();
-      return locator.isRegistered<OnboardingProjectEventBus>() ? locator.get<OnboardingProjectEventBus>() : nullptr;
-    };
-  }
+  fillStreamDefaults(services_);
 }
 
 UlviCoreStreamSyncer::~UlviCoreStreamSyncer() {

@@ -56,7 +56,12 @@ struct EventStreamServices {
   // Default: the locator's buses when registered, else the events are dropped.
   std::function<std::shared_ptr<RelaySessionEventBus>()> relaySessions{};
   std::function<std::shared_ptr<OnboardingProjectEventBus>()> onboardingProjects{};
+  // Open API stream: true while a manual reordering of rooms keeps received positions out. Default: never.
+  std::function<bool()> blockPositionUpdates{};
 };
+
+// Fills every empty member but `commands` and `updates` with its default.
+void fillStreamDefaults(EventStreamServices& services);
 
 // The command kind of a numeric `code`: 1 "reboot", 2 "bash", 3 "getwificonfig", 4 "setwificonfig",
 // 5 "hardreset", 6 "softreset", 7 "healthcheck", 8 "refresh", 9 "upgrade"; none for any other.

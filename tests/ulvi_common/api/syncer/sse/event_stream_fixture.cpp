@@ -6,7 +6,9 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "ulvi_common/api/api_client_factory.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 
 namespace ulvi::sse::test {
@@ -46,12 +48,17 @@ void EventStreamTest::SetUp() {
   auto rs = world->roomset(*care, "rs1", "Wing");
   r1 = world->room(*care, rs.get(), "r1");
   r1->SourceDTO_Rooms().set(coreUrl, ulvicore::Room{.label = "Room 1", .oid = "r1"});
+  r1->SourceDTO_Rooms().set(openUrl, openapi::Room::fromJson(Json::parse(R"({
+    "oid": "r1", "label": "Room 1", "dashboardPosition": 2, "authorizedUserOIDList": ["u1"],
+    "admissionList": [{"id": 10, "patientExternalID": "P-1", "stableState": {"code": 3},
+                       "alert": {"oid": "a1", "handled": {"username": "nurse"}}}]})")));
   store.setOrganizationList({care});
   store.setCurrentOrganization(care);
   world->settle();
   api::ApiClientFactory::Options o;
   o.newHttpClient = [] { return loopbackHttp(); };
   core = api::ApiClientFactory(tokens, o).createUlvicoreClient(coreUrl);
+  open = api::ApiClientFactory(tokens, o).createOpenApiClient(openUrl);
   executor->requestsSeen = [this] { return server.requests().size(); };
   logger_.clearLogHistory();
 }
@@ -104,6 +111,14 @@ std::shared_ptr<UlviCoreKioskSSE> EventStreamTest::makeKiosk() {
   return s;
 }
 
+std::shared_ptr<OldApiSSE> EventStreamTest::makeOpen() {
+  auto s = services();
+  s.updates.users = [this] { return users; };
+  auto sse = OldApiSSE::create(syncer::ULVIAPI{open, openUrl, syncer::ULVIAPIType::OpenAPI}, tokens, environment(), s);
+  syncer = sse;
+  return sse;
+}
+
 void EventStreamTest::pumpUntil(const std::function<bool()>& done) {
   if (!tevra::test::pumpGlib([&] {
         scheduler_.runUntilIdle();
@@ -130,6 +145,14 @@ void EventStreamTest::serveTokens() {
   };
   server.stream("GET", "/short-polling/spsse/*", keep);
   server.stream("GET", "/kiosk/sse/*", keep);
+}
+
+void EventStreamTest::serveOpenToken() {
+  openServer.route("POST", "/short-polling/spsseurl", tevra::test::Reply::json(R"({"url":"tok-open"})"));
+  openServer.stream("GET", "/short-polling/spsse/*",
+                    [this](const tevra::test::RecordedRequest&, std::shared_ptr<tevra::test::ServerStream> stream) {
+                      streams.push_back(std::move(stream));
+                    });
 }
 
 void EventStreamTest::send(const std::string& data) { streams.back()->send("data: " + data + "\n\n"); }

@@ -16,9 +16,11 @@
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
+#include "ulvi_common/api/syncer/interfaces/stream_update_targets.h"
 #include "ulvi_common/api/syncer/sse/remote_commands.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/api/syncer/sse/sse_kiosk.h"
+#include "ulvi_common/api/syncer/sse/sse_oldapi.h"
 #include "ulvi_common/api/syncer/sse/sse_ulvicore.h"
 
 namespace ulvi::sse::test {
@@ -35,6 +37,11 @@ struct FakeExecutor final : RemoteCommandExecutor {
   base::async::Task<void> performTerminalAction(std::string kind) override;
 };
 
+struct FakeUserList final : syncer::StreamUserListInterface {
+  base::rx::ObservableList<std::shared_ptr<ObservableUlviUser>> list;
+  base::rx::ObservableList<std::shared_ptr<ObservableUlviUser>>& users() override { return list; }
+};
+
 class EventStreamTest : public api::test::ApiTest {
  protected:
   void SetUp() override;
@@ -42,6 +49,7 @@ class EventStreamTest : public api::test::ApiTest {
 
   std::shared_ptr<UlviCoreSSE> makeCore();
   std::shared_ptr<UlviCoreKioskSSE> makeKiosk();
+  std::shared_ptr<OldApiSSE> makeOpen();
   EventStreamServices services();
   syncer::SyncerEnvironment environment();
 
@@ -55,9 +63,15 @@ class EventStreamTest : public api::test::ApiTest {
   // Serves tokens for both streams ("tok-core", "tok-kiosk") and keeps the streams the server opens.
   void serveTokens();
   void send(const std::string& data);
+  // The same for the open API server ("tok-open").
+  void serveOpenToken();
 
   tevra::test::FakeServer server;
   const std::string coreUrl = server.baseUrl();
+  tevra::test::FakeServer openServer;
+  const std::string openUrl = openServer.baseUrl();
+  std::shared_ptr<ulvi_api::Swagger> open;
+  std::shared_ptr<FakeUserList> users = std::make_shared<FakeUserList>();
   std::optional<ulvi::test::FleetWorld> world;
   std::shared_ptr<ulvi_api::SwaggerUlvicore> core;
   std::shared_ptr<ObservableOrganization> care;

@@ -68,7 +68,7 @@ void EventStreamTest::TearDown() {
   if (HasFailure())
     for (const auto& e : logger_.logHistory())
       std::fprintf(stderr, "  [%s] %s\n", e.category.c_str(), e.message.c_str());
-  if (syncer) syncer->dispose();
+  finish();
   for (auto& s : streams) s->close();
   world->settle();
   syncer.reset();
@@ -126,6 +126,14 @@ void EventStreamTest::pumpUntil(const std::function<bool()>& done) {
         return done();
       }))
     throw std::runtime_error("did not finish in time");
+}
+
+void EventStreamTest::finish() {
+  if (!syncer) return;
+  syncer->dispose();
+  // A run still waiting for an answer holds the syncer; it must end while this test's loop and clock exist.
+  pumpUntil([&] { return syncer.use_count() == 1; });
+  syncer.reset();
 }
 
 void EventStreamTest::advance(std::int64_t ms) { world->scheduler.advance(std::chrono::milliseconds(ms)); }

@@ -50,6 +50,8 @@ class EventStreamTest : public api::test::ApiTest {
   std::shared_ptr<UlviCoreSSE> makeCore();
   std::shared_ptr<UlviCoreKioskSSE> makeKiosk();
   std::shared_ptr<OldApiSSE> makeOpen();
+  // Disposes the syncer made last and waits until no run of it is left.
+  void finish();
   EventStreamServices services();
   syncer::SyncerEnvironment environment();
 

@@ -76,8 +76,8 @@ TEST_F(OldApiSSETest, AStreamThatEndsIsReopenedAtOnceOnlyWhenItHeldOrSpoke) {
     }
     EXPECT_EQ(logged("Getting SSE token"), 2u);
     pumpUntil([&] { return streams.size() == 2; });
-    sse->dispose();
-    syncer.reset();
+    sse.reset();
+    finish();
     for (auto& s : streams) s->close();
     streams.clear();
     openServer.clearRequests();
@@ -109,8 +109,8 @@ TEST_F(OldApiSSETest, TokenFailuresRetryByCause) {
     advance(1);
     EXPECT_EQ(logged("Getting SSE token"), 2u);
     pumpUntil([&] { return tokenRequests() == 2 && !sse->running(); });
-    sse->dispose();
-    syncer.reset();
+    sse.reset();
+    finish();
     openServer.clearRequests();
     logger_.clearLogHistory();
   }

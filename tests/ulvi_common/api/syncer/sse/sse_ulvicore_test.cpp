@@ -67,8 +67,8 @@ TEST_F(UlviCoreSSETest, RefusedTokenRequestsRetryByCause) {
     advance(1);
     EXPECT_EQ(logged("Getting SSE token"), 2u);
     pumpUntil([&] { return logged("Failed to get SSE token") == 2; });
-    sse->dispose();
-    syncer.reset();
+    sse.reset();
+    finish();
     api::Jwt401Cache::instance().clear();
     logger_.clearLogHistory();
   }

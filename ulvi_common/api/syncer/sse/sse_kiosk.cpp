@@ -129,13 +129,14 @@ base::async::Task<void> UlviCoreKioskSSE::connectRun(std::shared_ptr<UlviCoreKio
         [weak](const std::string& data) {
           if (auto s = weak.lock()) s->ProcessMessage(data);
         },
-        [weak, client](std::exception_ptr error) {
+        // The client only by a weak reference: its own broadcast holds this listener.
+        [weak, weakClient = std::weak_ptr<Sse>(client)](std::exception_ptr error) {
           auto s = weak.lock();
           if (!s) return;
           Logger::instance().sseError("UlviCoreSSE.connectKiosk: SSE Stream Error", errorText(error));
           s->setSse_status(SSEStatus::Error);
-          if (s->client_ == client) {
-            client->close();
+          if (auto c = weakClient.lock(); c && s->client_ == c) {
+            c->close();
             s->client_.reset();
           }
           s->_scheduleKioskReconnect(kStreamErrorDelay);

@@ -132,6 +132,30 @@ TEST_F(UlviCoreSSETest, LogoutAndDisposeLeaveNothingPending) {
   EXPECT_EQ(logged("Getting SSE token"), 1u);
 }
 
+TEST_F(UlviCoreSSETest, AServerInBackOffIsTriedAgainWhenTheBackOffEnds) {
+  int asked = 0;
+  auto s = services();
+  s.shouldAttemptConnection = [&](const std::string& url) {
+    EXPECT_EQ(url, coreUrl);
+    ConnectionAttemptDecision d;
+    d.shouldAttempt = ++asked > 1;
+    d.reason = "In backoff period (4 consecutive errors)";
+    if (!d.shouldAttempt) d.retryAfter = std::chrono::milliseconds(7000);
+    return d;
+  };
+  serveTokens();
+  auto sse =
+      UlviCoreSSE::create(syncer::ULVIAPI{core, coreUrl, syncer::ULVIAPIType::UlviCore}, tokens, environment(), s);
+  syncer = sse;
+  advance(3000);
+  EXPECT_EQ(logged("⏸️ SSE connection delayed: In backoff period (4 consecutive errors) - waiting 7.0s"), 1u);
+  advance(6999);
+  EXPECT_EQ(logged("Getting SSE token"), 0u);
+  advance(1);
+  EXPECT_EQ(logged("Getting SSE token"), 1u);
+  pumpUntil([&] { return streams.size() == 1; });
+}
+
 TEST(MessageKindTest, TypeElseCode) {
   EXPECT_EQ(messageKind(Json{{"type", ""}, {"code", 2}}), "bash");
   EXPECT_EQ(messageKind(Json{{"type", "room"}, {"code", 2}}), "room");

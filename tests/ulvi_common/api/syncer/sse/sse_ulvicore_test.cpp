@@ -1,0 +1,202 @@
+#include "ulvi_common/api/syncer/sse/sse_ulvicore.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/ulvi_common/api/syncer/sse/event_stream_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+
+namespace ulvi::sse::test {
+namespace {
+
+using base::json::Json;
+using syncer::SSEStatus;
+
+class UlviCoreSSETest : public EventStreamTest {
+ protected:
+  void SetUp() override {
+    EventStreamTest::SetUp();
+    tokens->setUserJWT(coreUrl, "user-jwt");
+  }
+  std::optional<std::string> heldLabel() const {
+    const auto* record = std::get_if<ulvicore::Room>(r1->SourceDTO_Rooms().get(coreUrl));
+    return record ? record->label : std::nullopt;
+  }
+};
+
+TEST_F(UlviCoreSSETest, TokenThenStreamDeliversARoomChange) {
+  serveTokens();
+  auto sse = makeCore();
+  advance(2999);
+  EXPECT_EQ(logged("Getting SSE token"), 0u);
+  advance(1);
+  pumpUntil([&] { return !streams.empty(); });
+
+  const auto token = server.requestsTo("/short-polling/spsseurl");
+  ASSERT_EQ(token.size(), 1u);
+  EXPECT_EQ(Json::parse(token[0].body), (Json{{"fingerprint", ""}, {"organizationLabel", "care"}, {"tool", "tevra"}}));
+  EXPECT_EQ(token[0].headers.get("Authorization"), "Bearer user-jwt");
+  const auto stream = server.requestsTo("/short-polling/spsse/tok-core");
+  ASSERT_EQ(stream.size(), 1u);
+  EXPECT_FALSE(stream[0].headers.has("Authorization"));
+
+  send(R"({"type":"room","oid":"r1","organizationLabel":"care","operation":"patch","popt":7,)"
+       R"("data":[{"op":"replace","path":"/label","value":"Renamed"}]})");
+  pumpUntil([&] { return heldLabel() == "Renamed"; });
+  EXPECT_EQ(sse->sse_status(), SSEStatus::Syncing);
+  EXPECT_EQ(sse->received_count(), 1);
+  // No log line carries the stream token.
+  EXPECT_EQ(logged("tok-core"), 0u);
+}
+
+TEST_F(UlviCoreSSETest, RefusedTokenRequestsRetryByCause) {
+  struct Case {
+    int status;
+    SSEStatus after;
+    std::int64_t retryMs;
+  };
+  for (const auto& c : {Case{401, SSEStatus::Error, 10000}, Case{503, SSEStatus::Disconnected, 5000}}) {
+    SCOPED_TRACE(c.status);
+    server.route("POST", "/short-polling/spsseurl", tevra::test::Reply::json("{}", c.status));
+    auto sse = makeCore();
+    advance(3000);
+    pumpUntil([&] { return logged("Failed to get SSE token - Status: " + std::to_string(c.status)) == 1; });
+    EXPECT_EQ(sse->sse_status(), c.after);
+    tokens->setUserJWT(coreUrl, "user-jwt");  // a 401 clears it; a new login would bring one
+    advance(c.retryMs - 1);
+    EXPECT_EQ(logged("Getting SSE token"), 1u);
+    advance(1);
+    EXPECT_EQ(logged("Getting SSE token"), 2u);
+    pumpUntil([&] { return logged("Failed to get SSE token") == 2; });
+    sse.reset();
+    finish();
+    api::Jwt401Cache::instance().clear();
+    logger_.clearLogHistory();
+  }
+}
+
+TEST_F(UlviCoreSSETest, TheMakersOwnOrganizationOpensNoStreamAndChecksEvery3s) {
+  serveTokens();
+  care->setOrganizationLabel("karvo");
+  auto sse = makeCore();
+  advance(3000);
+  advance(3000);
+  advance(3000);
+  EXPECT_EQ(logged("Organisation admin détectée (karvo)"), 3u);
+  EXPECT_EQ(logged("Getting SSE token"), 0u);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(UlviCoreSSETest, ScopeChangeReconnectsThreeSecondsLater) {
+  serveTokens();
+  auto sse = makeCore();
+  advance(3000);
+  pumpUntil([&] { return streams.size() == 1 && streams[0]->open(); });
+  sse->scopeChange();
+  EXPECT_EQ(sse->sse_status(), SSEStatus::Disconnected);
+  advance(2999);
+  EXPECT_EQ(logged("Getting SSE token"), 1u);
+  advance(1);
+  pumpUntil([&] { return streams.size() == 2; });
+  EXPECT_EQ(requestsTo("/short-polling/spsseurl"), 2u);
+  EXPECT_EQ(sse->sse_status(), SSEStatus::Syncing);
+}
+
+TEST_F(UlviCoreSSETest, AStreamThatEndsIsReopenedWithANewToken) {
+  serveTokens();
+  auto sse = makeCore();
+  advance(3000);
+  pumpUntil([&] { return streams.size() == 1; });
+  streams[0]->close();
+  pumpUntil([&] { return sse->sse_status() == SSEStatus::Disconnected; });
+  advance(3000);
+  pumpUntil([&] { return streams.size() == 2; });
+  EXPECT_EQ(requestsTo("/short-polling/spsseurl"), 2u);
+}
+
+TEST_F(UlviCoreSSETest, LogoutAndDisposeLeaveNothingPending) {
+  serveTokens();
+  auto sse = makeCore();
+  sse->logout();
+  EXPECT_EQ(logged("🔌 Connexion SSE UlviCore fermée explicitement"), 1u);
+  EXPECT_FALSE(sse->connectTimerArmed());
+  advance(6000);
+  EXPECT_EQ(logged("Getting SSE token"), 0u);
+
+  sse->scopeChange();
+  advance(3000);
+  pumpUntil([&] { return streams.size() == 1 && streams[0]->open(); });
+  sse->dispose();
+  EXPECT_EQ(sse->sse_status(), SSEStatus::Disconnected);
+  EXPECT_EQ(sse->client(), nullptr);
+  advance(60000);
+  EXPECT_EQ(logged("Getting SSE token"), 1u);
+}
+
+TEST_F(UlviCoreSSETest, AServerInBackOffIsTriedAgainWhenTheBackOffEnds) {
+  int asked = 0;
+  auto s = services();
+  s.shouldAttemptConnection = [&](const std::string& url) {
+    EXPECT_EQ(url, coreUrl);
+    ConnectionAttemptDecision d;
+    d.shouldAttempt = ++asked > 1;
+    d.reason = "In backoff period (4 consecutive errors)";
+    if (!d.shouldAttempt) d.retryAfter = std::chrono::milliseconds(7000);
+    return d;
+  };
+  serveTokens();
+  auto sse =
+      UlviCoreSSE::create(syncer::ULVIAPI{core, coreUrl, syncer::ULVIAPIType::UlviCore}, tokens, environment(), s);
+  syncer = sse;
+  advance(3000);
+  EXPECT_EQ(logged("⏸️ SSE connection delayed: In backoff period (4 consecutive errors) - waiting 7.0s"), 1u);
+  advance(6999);
+  EXPECT_EQ(logged("Getting SSE token"), 0u);
+  advance(1);
+  EXPECT_EQ(logged("Getting SSE token"), 1u);
+  pumpUntil([&] { return streams.size() == 1; });
+}
+
+TEST(MessageKindTest, TypeElseCode) {
+  EXPECT_EQ(messageKind(Json{{"type", ""}, {"code", 2}}), "bash");
+  EXPECT_EQ(messageKind(Json{{"type", "room"}, {"code", 2}}), "room");
+  EXPECT_EQ(messageKind(Json{{"type", nullptr}, {"code", 9}}), "upgrade");
+  EXPECT_EQ(messageKind(Json{{"code", 12}}), std::nullopt);
+  EXPECT_THROW(messageKind(Json{{"code", "2"}}), std::invalid_argument);
+  EXPECT_EQ(commandArgument(Json{{"data", nullptr}, {"args", Json{{"a", 1}}}, {"arg", 3}}), (Json{{"a", 1}}));
+}
+
+TEST_F(UlviCoreSSETest, MessagesAreDispatchedByKind) {
+  kioskMachine = true;
+  auto sse = makeCore();
+  sse->ProcessMessage(R"({"code":"2"})");
+  EXPECT_EQ(logged("Error processing message [tag: UlviCoreSSE]"), 1u);
+  sse->ProcessMessage(R"({"code":12})");
+  EXPECT_EQ(logged("Received message with null type: "), 1u);
+  // "shutdown" is a kiosk-stream command only.
+  sse->ProcessMessage(R"({"type":"shutdown"})");
+  EXPECT_EQ(logged("Missed/Unknown message type: shutdown"), 1u);
+  sse->ProcessMessage(R"({"type":"setwificonfig","data":{"ssid":"Home","password":"hunter2"}})");
+  world->settle();
+  EXPECT_EQ(executor->calls, (std::vector<std::string>{"execute:setwificonfig"}));
+  EXPECT_EQ(logged("hunter2"), 0u);
+}
+
+TEST_F(UlviCoreSSETest, MessageEventsRefreshOnlyForTheCurrentOrganization) {
+  int fetches = 0;
+  auto s = services();
+  s.fetchMessages = [&]() -> base::async::Task<void> {
+    ++fetches;
+    co_return;
+  };
+  auto sse =
+      UlviCoreSSE::create(syncer::ULVIAPI{core, coreUrl, syncer::ULVIAPIType::UlviCore}, tokens, environment(), s);
+  syncer = sse;
+  sse->ProcessMessage(R"({"type":"message_updated","data":{"messageId":"m1","organizationLabel":"other"}})");
+  sse->ProcessMessage(R"({"type":"message_created","data":{"messageId":"m1"}})");
+  EXPECT_EQ(fetches, 0);
+  sse->ProcessMessage(R"({"type":"message_created","data":{"messageId":"m1","organizationLabel":"care"}})");
+  EXPECT_EQ(fetches, 1);
+}
+
+}  // namespace
+}  // namespace ulvi::sse::test

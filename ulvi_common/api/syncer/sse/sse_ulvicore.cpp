@@ -19,6 +19,7 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
+#include "ulvi_common/domain/store/fleet/room_position_update_blocker.h"
 #include "ulvi_common/domain/store/message/message_store.h"
 #include "ulvi_common/utils/api_tracer.h"
 #include "ulvi_common/utils/karvo_app.h"
@@ -154,7 +155,8 @@ void fillStreamDefaults(EventStreamServices& services) {
       return locator.isRegistered<OnboardingProjectEventBus>() ? locator.get<OnboardingProjectEventBus>() : nullptr;
     };
   }
-  if (!services.blockPositionUpdates) services.blockPositionUpdates = [] { return false; };
+  if (!services.blockPositionUpdates)
+    services.blockPositionUpdates = [] { return RoomPositionUpdateBlocker::shouldBlockPositionUpdates(); };
 }
 
 // ---------------------------------------------------------------------------------------------------------

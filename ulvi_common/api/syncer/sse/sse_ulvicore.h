@@ -56,7 +56,8 @@ struct EventStreamServices {
   // Default: the locator's buses when registered, else the events are dropped.
   std::function<std::shared_ptr<RelaySessionEventBus>()> relaySessions{};
   std::function<std::shared_ptr<OnboardingProjectEventBus>()> onboardingProjects{};
-  // Open API stream: true while a manual reordering of rooms keeps received positions out. Default: never.
+  // Open API stream: true while a manual reordering of rooms keeps received positions out. Default:
+  // RoomPositionUpdateBlocker, which the fleet poller also asks.
   std::function<bool()> blockPositionUpdates{};
 };
 

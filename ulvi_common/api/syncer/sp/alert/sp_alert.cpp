@@ -3,6 +3,7 @@
 #include <map>
 #include <utility>
 
+#include "base/async/background.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
@@ -12,6 +13,7 @@
 #include "ulvi_common/api/syncer/sp/alert/sp_alert_support.h"
 #include "ulvi_common/api/syncer/sp/alert_call_log.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
+#include "ulvi_common/api/syncer/sp/report_ng_body.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
@@ -743,6 +745,36 @@ base::async::Task<void> REVozodi::_updateRecentAlerts() {
     store.updateAlertsFromSP(grouped);
   }
   store.setLoadingMoreState(false);
+}
+
+base::async::Task<REVozodi::RawAnswer> REVozodi::_sendReportPage(std::string method, std::string uri,
+                                                                 std::optional<std::string> jwt,
+                                                                 std::optional<std::string> body,
+                                                                 base::async::TimePoint startedAt,
+                                                                 std::string fetchName) {
+  auto keep = shared_from_this();
+  RawAnswer answer;
+  std::exception_ptr failure;
+  try {
+    auto sending = plainHttp_->send(std::move(method), uri, std::move(jwt), std::move(body));
+    auto response = co_await std::move(sending);
+    answer.statusCode = response.status;
+    // Decoding a 300-row page is the heavy part: it runs on a worker, which gets only the text.
+    auto decode = [text = std::move(response.body)] { return sp::parseReportNgBody(text); };
+    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
+    answer.body = co_await std::move(decoding);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    const std::string text = errorText(failure);
+    logAlert("❌ " + fetchName + " error: " + text);
+    sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, -1, nullptr, text);
+    co_return RawAnswer{std::nullopt, -1};
+  }
+  sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, answer.statusCode,
+                      answer.body ? &*answer.body : nullptr);
+  co_return answer;
 }
 
 }  // namespace ulvi::syncer

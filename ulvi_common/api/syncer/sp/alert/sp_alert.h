@@ -153,6 +153,11 @@ class REVozodi final : public KarvoDataSyncer {
     std::optional<base::json::Json> body;
     int statusCode = 0;
   };
+  // One report page: sends it, decodes the answer on a worker and records the call; a transport failure
+  // gives status -1 and no body, logged under `fetchName`.
+  base::async::Task<RawAnswer> _sendReportPage(std::string method, std::string uri, std::optional<std::string> jwt,
+                                               std::optional<std::string> body, base::async::TimePoint startedAt,
+                                               std::string fetchName);
   base::async::Task<FullFetch> _fetchAllUlviCoreAlerts(std::string sourceLabel);
   base::async::Task<RawAnswer> _rawUlviCoreReportNgAlertsFetch(std::string label, wire::DateTime since,
                                                                wire::DateTime to, int page);

@@ -4,7 +4,6 @@
 
 #include <utility>
 
-#include "base/async/background.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/net/url.h"
@@ -17,7 +16,6 @@
 #include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/api/syncer/sp/open_api_alert_conversion.h"
-#include "ulvi_common/api/syncer/sp/report_ng_body.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
@@ -102,26 +100,8 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_rawOpenApiReportNgFetch(std::s
                                                  {"org", label},
                                                  {"since", wire::formatDateTime(alert_detail::toUtc(since))},
                                                  {"to", wire::formatDateTime(alert_detail::toUtc(to))}});
-  RawAnswer answer;
-  std::exception_ptr failure;
-  try {
-    auto sending = plainHttp_->send("GET", uri, jwt);
-    auto response = co_await std::move(sending);
-    answer.statusCode = response.status;
-    auto decode = [text = std::move(response.body)] { return sp::parseReportNgBody(text); };
-    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
-    answer.body = co_await std::move(decoding);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    const std::string text = errorText(failure);
-    logAlert("❌ _rawOpenApiReportNgFetch error: " + text);
-    sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, -1, nullptr, text);
-    co_return RawAnswer{std::nullopt, -1};
-  }
-  sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, answer.statusCode,
-                      answer.body ? &*answer.body : nullptr);
+  auto sending = _sendReportPage("GET", uri, jwt, std::nullopt, startedAt, "_rawOpenApiReportNgFetch");
+  auto answer = co_await std::move(sending);
   co_return answer;
 }
 

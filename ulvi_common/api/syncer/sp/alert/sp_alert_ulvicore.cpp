@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "base/async/background.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
@@ -15,7 +14,6 @@
 #include "ulvi_common/api/syncer/sp/alert_call_log.h"
 #include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
-#include "ulvi_common/api/syncer/sp/report_ng_body.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
@@ -83,27 +81,8 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_rawUlviCoreReportNgAlertsFetch
                   {"to", wire::formatDateTime(to)},
                   {"page", page},
                   {"perPage", kCorePageSize}};
-  RawAnswer answer;
-  std::exception_ptr failure;
-  try {
-    auto sending = plainHttp_->send("POST", uri, jwt, body.dump());
-    auto response = co_await std::move(sending);
-    answer.statusCode = response.status;
-    // Decoding a 300-row page is the heavy part: it runs on a worker, which gets only the text.
-    auto decode = [text = std::move(response.body)] { return sp::parseReportNgBody(text); };
-    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
-    answer.body = co_await std::move(decoding);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) {
-    const std::string text = errorText(failure);
-    logAlert("❌ _rawUlviCoreReportNgAlertsFetch error: " + text);
-    sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, -1, nullptr, text);
-    co_return RawAnswer{std::nullopt, -1};
-  }
-  sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, answer.statusCode,
-                      answer.body ? &*answer.body : nullptr);
+  auto sending = _sendReportPage("POST", uri, jwt, body.dump(), startedAt, "_rawUlviCoreReportNgAlertsFetch");
+  auto answer = co_await std::move(sending);
   co_return answer;
 }
 

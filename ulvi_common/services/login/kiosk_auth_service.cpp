@@ -25,11 +25,6 @@ namespace {
 using base::async::Task;
 using base::json::Json;
 
-// The discover request's fields, in the record's order.
-constexpr std::string_view kDiscoverFields[] = {
-    "duid",     "ip",    "hostname", "macAddress",    "firmwareVersion", "version",
-    "hardware", "ipWan", "publicIp", "macAddressWan", "serialNumber",    "kernelVersion"};
-
 std::optional<std::string> textField(const Json& payload, std::string_view key) {
   if (!payload.is_object()) return std::nullopt;
   auto it = payload.find(std::string(key));

@@ -310,7 +310,7 @@ TEST_F(KioskAuthServiceTest, LogoutForgetsTheStoredKioskLoginAndItsJwtsOnEverySe
   }
   EXPECT_EQ(tokens_->getKioskJWT(logisticUrl_), std::nullopt);
   EXPECT_EQ(tokens_->getKioskJWT(openapi), std::nullopt);
-  EXPECT_EQ(service->status(), AuthStatus::unknown);
+  EXPECT_EQ(toString(service->status()), "AuthStatus.unknown");
   EXPECT_TRUE(printed("AuthService: Logging out."));
 }
 

@@ -57,7 +57,7 @@ PinSetupStore::PinSetupStore(PinSetupParams params, PinSetupCallbacks callbacks,
   if (auto present = deps_.reader->currentUid(); present && !present->empty()) {
     // After construction: the opener's callbacks may not be usable yet.
     std::string uid = *present;
-    focusTimer_ = scheduler_.post([this, uid] {
+    presentCard_ = scheduler_.post([this, uid] {
       if (!badgeProcessing_.peek() && !badgeSuccess_.peek()) handleBadgeInserted(uid).detach();
     });
   }
@@ -69,6 +69,7 @@ PinSetupStore::~PinSetupStore() {
   claim_.reset();
   autoAdvance_.cancel();
   focusTimer_.cancel();
+  presentCard_.cancel();
   badgeClose_.cancel();
   wipe(params_.password);
   std::string a = firstPin_.peek();

@@ -126,6 +126,7 @@ class PinSetupStore {
   base::async::TimerHandle autoAdvance_;
   base::async::TimerHandle focusTimer_;
   base::async::TimerHandle badgeClose_;
+  base::async::TimerHandle presentCard_;
   base::async::Subscription badgeSubscription_;
   std::unique_ptr<BadgeReader::Claim> claim_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

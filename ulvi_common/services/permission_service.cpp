@@ -25,6 +25,10 @@ base::async::Task<void> done() {
 
 }  // namespace
 
+std::string_view toString(PermissionType type) {
+  return type == PermissionType::pushNotifications ? "PermissionType.pushNotifications" : "PermissionType.bluetooth";
+}
+
 std::string toString(const PermissionRequirement& r) {
   return std::string("PermissionRequirement(") +
          (r.type == PermissionType::pushNotifications ? "pushNotifications" : "bluetooth") + ", " + r.titleKey +

@@ -36,6 +36,8 @@ struct PermissionRequirement {
 };
 
 std::string toString(const PermissionRequirement& requirement);
+// "PermissionType." and the value's name.
+std::string_view toString(PermissionType type);
 
 class PermissionService final : public PermissionServiceInterface {
  public:

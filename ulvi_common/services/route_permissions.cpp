@@ -6,6 +6,28 @@
 
 namespace ulvi {
 
+std::string_view toString(PermissionLevel level) {
+  switch (level) {
+    case PermissionLevel::public_:
+      return "PermissionLevel.public";
+    case PermissionLevel::basic:
+      return "PermissionLevel.basic";
+    case PermissionLevel::nurse:
+      return "PermissionLevel.nurse";
+    case PermissionLevel::doctor:
+      return "PermissionLevel.doctor";
+    case PermissionLevel::admin:
+      return "PermissionLevel.admin";
+    case PermissionLevel::medAdmin:
+      return "PermissionLevel.medAdmin";
+    case PermissionLevel::karvoAdmin:
+      return "PermissionLevel.karvoAdmin";
+    case PermissionLevel::kiosk:
+      return "PermissionLevel.kiosk";
+  }
+  return "PermissionLevel.basic";
+}
+
 namespace {
 
 using Table = std::map<std::string, RoutePermissions::Levels, std::less<>>;

@@ -14,6 +14,9 @@ namespace ulvi {
 // without a level of its own.
 enum class PermissionLevel { public_, basic, nurse, doctor, admin, medAdmin, karvoAdmin, kiosk };
 
+// "PermissionLevel." and the value's name ("PermissionLevel.public" for `public_`).
+std::string_view toString(PermissionLevel level);
+
 class RoutePermissions {
  public:
   using Levels = std::set<PermissionLevel>;

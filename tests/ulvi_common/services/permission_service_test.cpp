@@ -4,6 +4,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "tests/support/drive.h"
+#include "ulvi_common/services/route_permissions.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 
@@ -37,6 +38,13 @@ struct Fixture {
     return tevra::test::drive(scheduler, s.areAllRequiredPermissionsAccepted());
   }
 };
+
+TEST(PermissionService, EnumerationTextForms) {
+  EXPECT_EQ(toString(PermissionType::pushNotifications), "PermissionType.pushNotifications");
+  EXPECT_EQ(toString(PermissionType::bluetooth), "PermissionType.bluetooth");
+  EXPECT_EQ(toString(PermissionLevel::public_), "PermissionLevel.public");
+  EXPECT_EQ(toString(PermissionLevel::karvoAdmin), "PermissionLevel.karvoAdmin");
+}
 
 TEST(PermissionService, ListsAndChecksOnlyWhatTheEditionRequires) {
   Fixture none(false, false);

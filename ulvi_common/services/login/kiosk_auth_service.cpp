@@ -56,17 +56,17 @@ bool present(const std::optional<std::string>& v) { return v.has_value(); }
 std::string_view toString(AuthStatus status) {
   switch (status) {
     case AuthStatus::unknown:
-      return "unknown";
+      return "AuthStatus.unknown";
     case AuthStatus::checking:
-      return "checking";
+      return "AuthStatus.checking";
     case AuthStatus::authenticated:
-      return "authenticated";
+      return "AuthStatus.authenticated";
     case AuthStatus::failed:
-      return "failed";
+      return "AuthStatus.failed";
     case AuthStatus::failed_discover:
-      return "failed_discover";
+      return "AuthStatus.failed_discover";
   }
-  return "unknown";
+  return "AuthStatus.unknown";
 }
 
 KioskAuthService::KioskAuthService(Deps deps) : deps_(std::move(deps)) {

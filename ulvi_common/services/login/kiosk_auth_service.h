@@ -39,7 +39,7 @@ class UlvicoreAccountOperations;
 
 enum class AuthStatus { unknown, checking, authenticated, failed, failed_discover };
 
-// "unknown", "checking", "authenticated", "failed", "failed_discover".
+// "AuthStatus." and the value's name ("AuthStatus.failed_discover").
 std::string_view toString(AuthStatus status);
 
 struct KioskAuthServiceDeps {

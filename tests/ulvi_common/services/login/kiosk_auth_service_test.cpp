@@ -296,6 +296,24 @@ TEST_F(KioskAuthServiceTest, AKioskJwtTheServerRefusedLeadsToOneNewAuthenticatio
   EXPECT_EQ(service->status(), AuthStatus::unknown);
 }
 
+TEST_F(KioskAuthServiceTest, LogoutForgetsTheStoredKioskLoginAndItsJwtsOnEveryServer) {
+  answerDiscoverWith(R"({"username":"kiosk-7","password":"Kiosk-Pw-7!q"})");
+  const std::string openapi = server_.url("/openapi");
+  keys_.openapi = openapi;
+  auto service = makeService();
+  ASSERT_TRUE(pump(service->checkAuthentication()));
+  tokens_->setKioskJWT(openapi, "jwt-openapi");
+
+  pump(service->logout());
+  for (const char* key : {"kiosk_auth_token", "kiosk_username", "kiosk_password", "kiosk_organizationLabel"}) {
+    EXPECT_EQ(stored(key), std::nullopt) << key;
+  }
+  EXPECT_EQ(tokens_->getKioskJWT(logisticUrl_), std::nullopt);
+  EXPECT_EQ(tokens_->getKioskJWT(openapi), std::nullopt);
+  EXPECT_EQ(toString(service->status()), "AuthStatus.unknown");
+  EXPECT_TRUE(printed("AuthService: Logging out."));
+}
+
 TEST_F(KioskAuthServiceTest, ASecondCheckDuringTheCredentialPhaseCompletesAtOnceWithFalse) {
   answerDiscoverWith(R"({"username":"kiosk-7","password":"Kiosk-Pw-7!q"})");
   auto service = makeService();

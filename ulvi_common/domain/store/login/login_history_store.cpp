@@ -7,6 +7,7 @@
 
 #include "base/async/background.h"
 #include "base/async/combinators.h"
+#include "base/crypto/secure_bytes.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
@@ -329,7 +330,7 @@ Task<void> LoginHistoryStore::saveCredentials(User user, std::string password, s
   if (error) logFailure("Error saving credentials", error);
 }
 
-Task<void> LoginHistoryStore::saveEncryptedPassword(User user, std::string password, std::string pin,
+Task<bool> LoginHistoryStore::saveEncryptedPassword(User user, std::string password, std::string pin,
                                                     std::string organizationLabel) {
   std::exception_ptr error;
   try {
@@ -344,10 +345,13 @@ Task<void> LoginHistoryStore::saveEncryptedPassword(User user, std::string passw
     change.hasPassword = true;
     change.hasPin = true;
     co_await updateStatus("saveEncryptedPassword", username, organizationLabel, change);
+    // A new PIN starts with a clean count.
+    co_await storage_.deleteKey(key(kPinAttemptsPrefix, username));
   } catch (...) {
     error = std::current_exception();
   }
   if (error) logFailure("Error saving encrypted password", error);
+  co_return !error;
 }
 
 Task<void> LoginHistoryStore::saveEncryptedPasswordWithPattern(User user, std::string password,
@@ -385,7 +389,7 @@ Task<void> LoginHistoryStore::savePatternData(User user, std::string organizatio
   if (error) logFailure("Error saving pattern data", error);
 }
 
-Task<void> LoginHistoryStore::saveBadgeForUser(User user, std::string badgeUid, std::string password,
+Task<bool> LoginHistoryStore::saveBadgeForUser(User user, std::string badgeUid, std::string password,
                                                std::string organizationLabel) {
   std::exception_ptr error;
   try {
@@ -404,6 +408,7 @@ Task<void> LoginHistoryStore::saveBadgeForUser(User user, std::string badgeUid, 
     error = std::current_exception();
   }
   if (error) logFailure("Error saving badge for user", error);
+  co_return !error;
 }
 
 Task<std::optional<std::string>> LoginHistoryStore::getStoredPin(std::string username, std::string organizationLabel) {
@@ -498,6 +503,11 @@ Task<std::optional<std::string>> LoginHistoryStore::decryptStoredPassword(std::s
     auto text = credentials->find("encryptedPassword");
     if (text == credentials->end()) throw std::runtime_error("the credential record holds no encrypted password");
     std::string password = co_await decryptOnWorker(text->second, std::move(pin));
+    // Authentic but damaged text cannot be a password that was typed: treat it as not decrypting.
+    if (base::json::toValidUtf8(password) != password) {
+      base::crypto::detail::cleanse(password.data(), password.size());
+      throw std::runtime_error("the decrypted password is not valid UTF-8");
+    }
     smartPrint(successLine);
     co_return password;
   } catch (...) {
@@ -669,9 +679,10 @@ Task<void> LoginHistoryStore::deleteUserKeys(std::string username) {
   co_await storage_.deleteKey(key(kPinPrefix, username));
   co_await storage_.deleteKey(key(kBadgePrefix, username));
   co_await storage_.deleteKey(key(kBadgeCredentialsPrefix, username));
+  co_await storage_.deleteKey(key(kPinAttemptsPrefix, username));
 }
 
-Task<void> LoginHistoryStore::clearUserData(std::string username) {
+Task<bool> LoginHistoryStore::clearUserData(std::string username) {
   std::exception_ptr error;
   try {
     if (!initialized_) co_await initialize();
@@ -686,6 +697,28 @@ Task<void> LoginHistoryStore::clearUserData(std::string username) {
     error = std::current_exception();
   }
   if (error) logFailure("Error clearing user data", error);
+  co_return !error;
+}
+
+Task<bool> LoginHistoryStore::removePinCredentials(std::string username) {
+  std::exception_ptr error;
+  try {
+    if (!initialized_) co_await initialize();
+    co_await storage_.deleteKey(key(kCredentialsPrefix, username));
+    co_await storage_.deleteKey(key(kPinPrefix, username));
+    co_await storage_.deleteKey(key(kPinAttemptsPrefix, username));
+    if (indexOf(username) >= 0) {
+      const auto index = static_cast<std::size_t>(indexOf(username));
+      StatusChange change;
+      change.hasPin = false;
+      change.hasPattern = false;
+      co_await updateStatus("removePinCredentials", username, loginHistory_.peek()[index].organizationLabel, change);
+    }
+  } catch (...) {
+    error = std::current_exception();
+  }
+  if (error) logFailure("Error removing PIN credentials", error);
+  co_return !error;
 }
 
 Task<void> LoginHistoryStore::clearAllHistory() {

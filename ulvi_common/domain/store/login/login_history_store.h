@@ -67,6 +67,8 @@ class LoginHistoryStore {
   static constexpr std::string_view kBadgePrefix = "user_badge_";
   static constexpr std::string_view kBadgeCredentialsPrefix = "user_badge_credentials_";
   static constexpr std::string_view kOrganizationPrefix = "user_organization_";
+  // Failed PIN attempts (PinAttemptLimiter).
+  static constexpr std::string_view kPinAttemptsPrefix = "user_pin_attempts_";
 
   // `storage` must outlive the store.
   explicit LoginHistoryStore(KarvoSecureStorage& storage, Options options = {},
@@ -84,14 +86,16 @@ class LoginHistoryStore {
   // The saves file under loginIdentifier(user); a user with neither e-mail nor user name fails (logged).
   // Stores no password; marks the user as having one.
   base::async::Task<void> saveCredentials(User user, std::string password, std::string organizationLabel);
-  base::async::Task<void> saveEncryptedPassword(User user, std::string password, std::string pin,
+  // True when the encrypted password was stored (a storage refusal is logged and answers false).
+  base::async::Task<bool> saveEncryptedPassword(User user, std::string password, std::string pin,
                                                 std::string organizationLabel);
   base::async::Task<void> saveEncryptedPasswordWithPattern(User user, std::string password, std::vector<int> pattern,
                                                            std::string organizationLabel);
   // Stores no pattern; marks the user as having one.
   base::async::Task<void> savePatternData(User user, std::string organizationLabel);
-  // The password encrypted under the badge UID; no digest of the UID is kept (an old one is deleted).
-  base::async::Task<void> saveBadgeForUser(User user, std::string badgeUid, std::string password,
+  // The password encrypted under the badge UID; no digest of the UID is kept (an old one is deleted). True when
+  // it was stored.
+  base::async::Task<bool> saveBadgeForUser(User user, std::string badgeUid, std::string password,
                                            std::string organizationLabel);
 
   // The label is only named in the log line.
@@ -101,6 +105,7 @@ class LoginHistoryStore {
   // The PIN or pattern record, else the badge record (with "isBadge" = "true").
   base::async::Task<std::optional<Credentials>> getStoredCredentialsByUsername(std::string username);
 
+  // A decrypted password that is not valid UTF-8 (a damaged record) answers none, as a wrong PIN does.
   base::async::Task<std::optional<std::string>> getDecryptedPassword(std::string username, std::string pin);
   base::async::Task<std::optional<std::string>> getDecryptedPasswordWithPattern(std::string username,
                                                                                 std::vector<int> pattern);
@@ -117,8 +122,12 @@ class LoginHistoryStore {
   // At most one record: the most recent login. Cached for 30 s unless the list changes.
   base::async::Task<std::vector<UserLoginRecord>> getRecentLogins();
 
-  // Deletes the person's credential, pattern, PIN and badge keys and record; their organization stays.
-  base::async::Task<void> clearUserData(std::string username);
+  // Deletes the person's credential, pattern, PIN, badge and PIN-attempt keys and record; their organization
+  // stays. True when everything was deleted.
+  base::async::Task<bool> clearUserData(std::string username);
+  // Deletes the PIN-encrypted password and the PIN-attempt count and clears the PIN and pattern flags (they share
+  // that record); the badge stays. True when deleted.
+  base::async::Task<bool> removePinCredentials(std::string username);
   // The same for every record, then the stored list itself.
   base::async::Task<void> clearAllHistory();
 

@@ -105,6 +105,39 @@ TEST(KioskRoomsetConfigService, LoadsEntriesAndTimeOuts) {
   EXPECT_EQ(w.changes.back(), std::vector<std::string>{"c3"});
 }
 
+TEST(KioskRoomsetConfigService, ResolveSessionTimeoutTable) {
+  struct Case {
+    Json machine;  // sessionTimeoutMinutes as the file holds it; null: absent
+    std::optional<std::string> key;
+    std::optional<std::chrono::minutes> expected;
+  };
+  const Json users = {{"night.nurse", 45}, {"zero", 0}, {"minus", -5}};
+  const std::vector<Case> cases = {
+      {15, std::string(" Night.Nurse "), std::chrono::minutes(45)},
+      {15, std::string("zero"), std::chrono::minutes(15)},  // dropped entries fall back to the machine
+      {15, std::string("minus"), std::chrono::minutes(15)},
+      {15, std::string("  "), std::chrono::minutes(15)},
+      {15, std::nullopt, std::chrono::minutes(15)},
+      {"abc", std::string("carl"), std::nullopt},  // not a positive whole number: ignored
+      {-3, std::string("carl"), std::nullopt},
+      {nullptr, std::string("night.nurse"), std::chrono::minutes(45)},
+      {nullptr, std::string("carl"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    ServiceWorld w;
+    Json file = {{"organizationLabel", "care"}, {"roomsets", Json::array()}, {"userSessionTimeouts", users}};
+    if (!c.machine.is_null()) file["sessionTimeoutMinutes"] = c.machine;
+    w.home.write(file);
+    w.start();
+    EXPECT_EQ(w.service.resolveSessionTimeout(c.key), c.expected) << c.machine.dump() << " " << c.key.value_or("-");
+  }
+  // No file at all.
+  ServiceWorld none;
+  none.start();
+  EXPECT_EQ(none.service.resolveSessionTimeout("night.nurse"), std::nullopt);
+  EXPECT_TRUE(none.service.userSessionTimeoutMinutes().empty());
+}
+
 TEST(KioskRoomsetConfigService, BrokenFileHoldsNothingAndIsNotReloadedUntilItChanges) {
   for (const auto& text : {Json("not an object"), Json{{"roomsets", Json::array({1})}},
                            Json{{"roomsets", Json::array({Json{{"visible", "yes"}}})}}, Json{{"roomsets", 3}}}) {

@@ -33,6 +33,7 @@ struct HistoryStorageState {
   std::map<std::string, std::string> values;
   std::set<std::string> failingReads;
   std::set<std::string> failingWrites;
+  std::set<std::string> failingDeletes;
 };
 
 class HistoryMemoryBackend final : public ulvi::SecureStorageBackend {
@@ -51,7 +52,10 @@ class HistoryMemoryBackend final : public ulvi::SecureStorageBackend {
     if (state_->failingWrites.count(std::string(key))) throw std::runtime_error("write failed");
     state_->values[std::string(key)] = std::string(value);
   }
-  void remove(std::string_view key) override { state_->values.erase(std::string(key)); }
+  void remove(std::string_view key) override {
+    if (state_->failingDeletes.count(std::string(key))) throw std::runtime_error("delete failed");
+    state_->values.erase(std::string(key));
+  }
   void clear() override { state_->values.clear(); }
   Listing list() override {
     Listing l;

@@ -1,6 +1,7 @@
 // The one place that knows every layer: kept apart from the locator itself so that any layer can use the
 // locator without depending on all the others.
 #include "ulvi_common/di/data_layer_injection.h"
+#include "ulvi_common/di/dependency_options.h"
 #include "ulvi_common/di/domain_layer_injection.h"
 #include "ulvi_common/di/global_presentation_layer_injection.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -8,12 +9,19 @@
 
 namespace ulvi::di {
 
+base::async::Task<void> configureDependencies(ServiceLocator& locator, DependencyOptions options) {
+  co_await DataLayerInjection::configureDataLayerInjection(locator);
+  co_await DomainLayerInjection::configureDomainLayerInjection(locator);
+  co_await GlobalPresentationLayerInjection::configurePresentationLayerInjection(locator, options);
+  co_await StartupServicesInjection::initializeApiClients(locator);
+  StartupServicesInjection::registerStartupServices(locator);
+}
+
 base::async::Task<void> ServiceLocator::configureDependencies() {
-  co_await DataLayerInjection::configureDataLayerInjection();
-  co_await DomainLayerInjection::configureDomainLayerInjection();
-  co_await GlobalPresentationLayerInjection::configurePresentationLayerInjection();
-  co_await StartupServicesInjection::initializeApiClients();
-  StartupServicesInjection::registerStartupServices();
+  // Named: g++ 12 mishandles a default-argument temporary passed into a coroutine.
+  DependencyOptions options;
+  auto task = di::configureDependencies(current(), std::move(options));
+  co_await task;
 }
 
 }  // namespace ulvi::di

@@ -4,8 +4,8 @@
 
 namespace ulvi::di {
 
-base::async::Task<void> DataLayerInjection::configureDataLayerInjection() {
-  base::async::Task<void> network = NetworkModule::configureNetworkModuleInjection();
+base::async::Task<void> DataLayerInjection::configureDataLayerInjection(ServiceLocator& locator) {
+  base::async::Task<void> network = NetworkModule::configureNetworkModuleInjection(locator);
   co_await network;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/task.h"
+#include "ulvi_common/di/dependency_options.h"
 
 namespace ulvi::di {
 
@@ -8,7 +9,7 @@ namespace ulvi::di {
 // service locator as they come to exist.
 class DataLayerInjection {
  public:
-  static base::async::Task<void> configureDataLayerInjection();
+  static base::async::Task<void> configureDataLayerInjection(ServiceLocator& locator);
 };
 
 }  // namespace ulvi::di

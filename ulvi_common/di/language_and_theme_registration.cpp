@@ -8,16 +8,22 @@
 #include "ulvi_common/data/repository/setting_repository_impl.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/services/language/language_manager_service.h"
 
 namespace ulvi::di {
 
-void registerLanguageAndThemeStores(ServiceLocator& locator) {
+void registerLanguageAndThemeStores(ServiceLocator& locator, std::shared_ptr<KeyValueSecretStore> storage) {
   locator.registerLazySingletonIfAbsent<SettingRepository>([&locator]() -> std::shared_ptr<SettingRepository> {
     return std::make_shared<SettingRepositoryImpl>(locator.get<SharedPreferenceHelper>());
   });
-  locator.registerLazySingletonIfAbsent<LanguageStore>([&locator] {
+  locator.registerLazySingletonIfAbsent<LanguageStore>([&locator, storage] {
     LanguageStore::Services services;
     services.settings = locator.get<SettingRepository>();
+    if (storage) {
+      LanguageManagerService::Options manager;
+      manager.storage = storage;
+      services.manager = std::make_shared<LanguageManagerService>(std::move(manager));
+    }
     services.showError = [&locator](std::string message) {
       if (auto errors = locator.tryGet<ErrorStore>()) errors->setErrorMessage(std::move(message));
     };

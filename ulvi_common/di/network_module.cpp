@@ -8,11 +8,10 @@
 
 namespace ulvi::di {
 
-base::async::Task<void> NetworkModule::configureNetworkModuleInjection() {
+base::async::Task<void> NetworkModule::configureNetworkModuleInjection(ServiceLocator& locator) {
   // One metrics store for the process: the request interceptors record into it and the session starts and
   // stops its timers through the interface.
   // A configuration run again after a failed start keeps the store it made.
-  auto& locator = ServiceLocator::current();
   if (locator.isRegistered<NetworkMetricsService>()) co_return;
   auto metrics = std::make_shared<NetworkMetricsService>();
   locator.registerSingleton<NetworkMetricsService>(metrics);

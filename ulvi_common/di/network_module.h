@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/async/task.h"
+#include "ulvi_common/di/dependency_options.h"
 
 namespace ulvi::di {
 
@@ -8,7 +9,7 @@ namespace ulvi::di {
 // registered here: KarvoApiService registers each under its base URL.
 class NetworkModule {
  public:
-  static base::async::Task<void> configureNetworkModuleInjection();
+  static base::async::Task<void> configureNetworkModuleInjection(ServiceLocator& locator);
 };
 
 }  // namespace ulvi::di

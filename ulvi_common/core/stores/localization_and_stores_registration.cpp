@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "ulvi_common/core/localization/karvo_localization_service.h"
-#include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/core/stores/form_error_store.h"
 #include "ulvi_common/core/stores/form_store.h"
@@ -19,10 +18,6 @@ void registerLocalizationAndStores(di::ServiceLocator& locator) {
   locator.registerLazySingleton<ErrorStore>([] { return std::make_shared<ErrorStore>(); });
   if (!locator.isRegistered<KarvoLocalizationService>()) {
     locator.registerSingleton<KarvoLocalizationService>(KarvoLocalizationService::instance());
-  }
-  // Until the application shell registers the full language store.
-  if (!locator.isRegistered<LanguageStore>()) {
-    locator.registerLazySingleton<LanguageStore>([] { return std::make_shared<LanguageStore>(); });
   }
 }
 

@@ -80,6 +80,8 @@ std::shared_ptr<void> ServiceLocator::resolve(const Key& k, const std::string& t
         throw ServiceLocatorError(describe(typeName, k.second) + " is still being created; wait for it with getAsync");
       }
       return e->pending->value;
+    case Kind::none:
+      break;
   }
   return nullptr;
 }

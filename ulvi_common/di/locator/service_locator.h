@@ -32,6 +32,9 @@ class ServiceLocator {
   template <class T>
   using CreateAsync = std::function<base::async::Task<std::shared_ptr<T>>()>;
 
+  // How a key is registered (none: not at all).
+  enum class Kind { none, singleton, asyncSingleton, lazySingleton, factory };
+
   ServiceLocator() = default;
   ServiceLocator(const ServiceLocator&) = delete;
   ServiceLocator& operator=(const ServiceLocator&) = delete;
@@ -53,6 +56,13 @@ class ServiceLocator {
   template <class T>
   void registerSingleton(T& instance, std::string_view instanceName = {}) {
     registerSingleton<T>(std::shared_ptr<T>(std::shared_ptr<T>(), &instance), instanceName);
+  }
+  // Registers a singleton unless the key is taken; true when it registered.
+  template <class T>
+  bool registerSingletonIfAbsent(std::shared_ptr<T> instance, std::string_view instanceName = {}) {
+    if (isRegistered<T>(instanceName)) return false;
+    registerSingleton<T>(std::move(instance), instanceName);
+    return true;
   }
   // An object whose creation is asynchronous and starts now; getAsync waits for it.
   template <class T>
@@ -87,6 +97,14 @@ class ServiceLocator {
     add(key<T>(instanceName), typeName<T>(), std::move(e));
   }
 
+  // Registers a factory unless the key is taken; true when it registered.
+  template <class T>
+  bool registerFactoryIfAbsent(Create<T> create, std::string_view instanceName = {}) {
+    if (isRegistered<T>(instanceName)) return false;
+    registerFactory<T>(std::move(create), instanceName);
+    return true;
+  }
+
   // Takes a registration back; true when there was one. Objects already handed out stay valid.
   template <class T>
   bool unregister(std::string_view instanceName = {}) {
@@ -96,6 +114,20 @@ class ServiceLocator {
   template <class T>
   bool isRegistered(std::string_view instanceName = {}) const {
     return find(key<T>(instanceName)) != nullptr;
+  }
+
+  template <class T>
+  Kind kindOf(std::string_view instanceName = {}) const {
+    const Entry* e = find(key<T>(instanceName));
+    return e ? e->kind : Kind::none;
+  }
+  // Whether the object exists: a singleton, or a lazy or asynchronous one already created (a factory: never).
+  template <class T>
+  bool isCreated(std::string_view instanceName = {}) const {
+    const Entry* e = find(key<T>(instanceName));
+    if (!e) return false;
+    if (e->kind == Kind::asyncSingleton) return e->pending && e->pending->ready;
+    return e->instance != nullptr;
   }
 
   // Throws ServiceLocatorError naming the type when nothing is registered under the key, and for an
@@ -130,7 +162,6 @@ class ServiceLocator {
 
  private:
   using Key = std::pair<std::type_index, std::string>;
-  enum class Kind { singleton, asyncSingleton, lazySingleton, factory };
   struct Pending {
     base::async::Completer<std::shared_ptr<void>> done;
     std::shared_ptr<void> value;

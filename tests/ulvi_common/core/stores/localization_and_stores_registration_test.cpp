@@ -4,7 +4,6 @@
 
 #include "base/async/manual_scheduler.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
-#include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/core/stores/form_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
@@ -17,8 +16,6 @@ TEST(LocalizationAndStoresRegistrationTest, FactoriesGiveFreshStoresAndSingleton
   base::async::ManualScheduler manual;
   base::async::ScopedScheduler scoped(manual);
   di::ServiceLocator locator;
-  auto shellLanguage = std::make_shared<LanguageStore>();
-  locator.registerSingleton(shellLanguage);
   registerLocalizationAndStores(locator);
 
   auto form1 = locator.get<FormStore>();
@@ -29,16 +26,11 @@ TEST(LocalizationAndStoresRegistrationTest, FactoriesGiveFreshStoresAndSingleton
   EXPECT_NE(locator.get<PopupStore>(), locator.get<PopupStore>());
   EXPECT_EQ(locator.get<ErrorStore>(), locator.get<ErrorStore>());
   EXPECT_EQ(locator.get<KarvoLocalizationService>().get(), &KarvoLocalizationService::instance());
-  EXPECT_EQ(locator.get<LanguageStore>(), shellLanguage);  // a registered language store stays
 
   // The lazily made error store clears on the scheduler it was made under.
   locator.get<ErrorStore>()->setErrorMessage("x");
   manual.advance(std::chrono::milliseconds(200));
   EXPECT_EQ(locator.get<ErrorStore>()->errorMessage(), "");
-
-  di::ServiceLocator bare;
-  registerLocalizationAndStores(bare);
-  EXPECT_EQ(bare.get<LanguageStore>()->locale(), "en");
 }
 
 }  // namespace

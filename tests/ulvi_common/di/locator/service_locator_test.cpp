@@ -181,13 +181,5 @@ TEST_F(ServiceLocatorTest, FailedAsyncCreationReachesEveryLookup) {
   EXPECT_THROW(tevra::test::drive(scheduler, locator.allReady()), std::runtime_error);
 }
 
-TEST_F(ServiceLocatorTest, ConfigureDependenciesNeedsAnEdition) {
-  di::ScopedServiceLocator scoped(locator);
-  EXPECT_THROW(tevra::test::drive(scheduler, ServiceLocator::configureDependencies()), NullValueError);
-  KarvoApp::resetForTesting();
-  initializeAs("tevra");
-  EXPECT_NO_THROW(tevra::test::drive(scheduler, ServiceLocator::configureDependencies()));
-}
-
 }  // namespace
 }  // namespace ulvi::test

@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "base/json/json.h"
 #include "base/storage/atomic_file.h"
 #include "base/sys/machine_paths.h"
 #include "base/sys/process_runner.h"
+#include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/services/uuid_v4.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
@@ -277,9 +279,17 @@ base::async::Task<CommandResult> CommandExecutor::runBash(Json arguments) {
   co_return co_await runCommand(std::move(argv), needsSudo);
 }
 
+std::string tevractlProgram(const std::optional<std::string>& configured) {
+  constexpr std::string_view kDefault = "/usr/bin/tevractl";
+  const std::string path = configured ? *configured : AppConfig::read("TEVRA_TEVRACTL_PATH", kDefault);
+  if (std::filesystem::path(path).is_absolute()) return path;
+  smartPrint("⚠️ tevractl path is not absolute, using " + std::string(kDefault) + ": " + path);
+  return std::string(kDefault);
+}
+
 base::async::Task<CommandResult> CommandExecutor::runUpgrade() {
   log("CommandExecutor: Executing Upgrade with tevractl");
-  std::vector<std::string> argv = {"tevractl", "upgrade"};
+  std::vector<std::string> argv = {tevractlProgram(), "upgrade"};
   co_return co_await runCommand(std::move(argv), true);
 }
 

@@ -59,6 +59,11 @@ class SystemTerminator final : public MachineTerminator {
   std::shared_ptr<base::sys::ProcessRunner> runner_;
 };
 
+// The tevractl program by its absolute path, never looked up in PATH: `configured` when given, else the
+// configuration key "TEVRA_TEVRACTL_PATH", else "/usr/bin/tevractl"; a path that is not absolute gives the
+// default.
+std::string tevractlProgram(const std::optional<std::string>& configured = std::nullopt);
+
 // Runs the commands the servers send to a kiosk machine. Holds nothing between commands; each owner
 // (an event-stream syncer, the volume control) keeps an instance of its own.
 class CommandExecutor {

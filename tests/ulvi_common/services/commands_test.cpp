@@ -143,8 +143,8 @@ TEST_F(CommandExecutorTest, ElevatedBashAndUpgradeAndStartFailure) {
   EXPECT_EQ(r.stdOut, "done");
   auto u = run(executor, "upgrade");
   EXPECT_TRUE(u.success);
-  EXPECT_EQ(argvs(),
-            (std::vector<Argv>{{"sudo", "-n", "/bin/sh", "-c", "whoami"}, {"sudo", "-n", "tevractl", "upgrade"}}));
+  EXPECT_EQ(argvs(), (std::vector<Argv>{{"sudo", "-n", "/bin/sh", "-c", "whoami"},
+                                        {"sudo", "-n", "/usr/bin/tevractl", "upgrade"}}));
 
   CommandExecutor::Options o;
   o.runner = std::make_shared<FakeProcessRunner>();  // unscripted: every call fails to start

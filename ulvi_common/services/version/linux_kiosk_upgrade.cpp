@@ -1,10 +1,9 @@
 #include "ulvi_common/services/version/linux_kiosk_upgrade.h"
 
 #include <exception>
-#include <filesystem>
 
 #include "base/sys/process_runner.h"
-#include "ulvi_common/constants/app_config.h"
+#include "ulvi_common/services/commands.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace ulvi {
@@ -15,13 +14,7 @@ LinuxKioskUpgrade::LinuxKioskUpgrade(Options options) : options_(std::move(optio
   if (!options_.runner) options_.runner = std::make_shared<base::sys::GioProcessRunner>();
 }
 
-std::string LinuxKioskUpgrade::tevractlPath() const {
-  const std::string path =
-      options_.tevractlPath ? *options_.tevractlPath : AppConfig::read(kTevractlPathKey, kDefaultTevractlPath);
-  if (std::filesystem::path(path).is_absolute()) return path;
-  smartPrint("⚠️ tevractl path is not absolute, using " + std::string(kDefaultTevractlPath) + ": " + path);
-  return std::string(kDefaultTevractlPath);
-}
+std::string LinuxKioskUpgrade::tevractlPath() const { return tevractlProgram(options_.tevractlPath); }
 
 base::async::Task<bool> LinuxKioskUpgrade::execute() {
   smartPrint("🐧 Executing tevractl upgrade...");

@@ -17,14 +17,10 @@ namespace ulvi {
 // whether it succeeded. Never raises.
 class LinuxKioskUpgrade {
  public:
-  static constexpr std::string_view kDefaultTevractlPath = "/usr/bin/tevractl";
-  // The configuration key (AppConfig) that can point at another absolute path.
-  static constexpr std::string_view kTevractlPathKey = "TEVRA_TEVRACTL_PATH";
-
   struct Options {
     // Default: a GioProcessRunner.
     std::shared_ptr<base::sys::ProcessRunner> runner;
-    // Default: the configured path, else kDefaultTevractlPath.
+    // Default: what tevractlProgram finds (the configured path, else "/usr/bin/tevractl").
     std::optional<std::string> tevractlPath;
   };
 

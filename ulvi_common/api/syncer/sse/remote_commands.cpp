@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/async/combinators.h"
+#include "base/async/errors.h"
 #include "base/async/scheduler.h"
 #include "base/net/http_client.h"
 #include "base/net/soup_http_client.h"
@@ -36,16 +37,6 @@ class MachineCommandExecutor final : public RemoteCommandExecutor {
  private:
   CommandExecutor executor_;
 };
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 bool isSecretKey(std::string_view key) {
   std::string lower(key);
@@ -255,7 +246,8 @@ base::async::Task<void> RemoteCommands::report(std::shared_ptr<RemoteCommands> s
     failure = std::current_exception();
   }
   if (failure)
-    Logger::instance().sseError("[UlviCoreSSE] Exception while reporting result for " + kind, errorText(failure));
+    Logger::instance().sseError("[UlviCoreSSE] Exception while reporting result for " + kind,
+                                base::async::describeError(failure));
 }
 
 }  // namespace ulvi::sse

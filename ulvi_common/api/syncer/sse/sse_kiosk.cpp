@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/async/errors.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/request.h"
@@ -15,20 +16,6 @@ namespace ulvi::sse {
 
 using base::json::Json;
 using syncer::SSEStatus;
-
-namespace {
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-}  // namespace
 
 UlviCoreKioskSSE::UlviCoreKioskSSE(syncer::ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
                                    syncer::SyncerEnvironment env, EventStreamServices services)
@@ -133,7 +120,7 @@ base::async::Task<void> UlviCoreKioskSSE::connectRun(std::shared_ptr<UlviCoreKio
         [weak, weakClient = std::weak_ptr<Sse>(client)](std::exception_ptr error) {
           auto s = weak.lock();
           if (!s) return;
-          Logger::instance().sseError("UlviCoreSSE.connectKiosk: SSE Stream Error", errorText(error));
+          Logger::instance().sseError("UlviCoreSSE.connectKiosk: SSE Stream Error", base::async::describeError(error));
           s->setSse_status(SSEStatus::Error);
           if (auto c = weakClient.lock(); c && s->client_ == c) {
             c->close();
@@ -157,7 +144,8 @@ base::async::Task<void> UlviCoreKioskSSE::connectRun(std::shared_ptr<UlviCoreKio
 }
 
 void UlviCoreKioskSSE::failAttempt(const std::exception_ptr& error) {
-  Logger::instance().sseError("UlviCoreSSE.connectKiosk ERROR during KIOSK connection/token fetch", errorText(error));
+  Logger::instance().sseError("UlviCoreSSE.connectKiosk ERROR during KIOSK connection/token fetch",
+                              base::async::describeError(error));
   setSse_status(SSEStatus::Error);
   dropClient("UlviCoreSSE.connectKiosk: fermeture après erreur", true);
   _scheduleKioskReconnect(kFailedDelay);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/async/errors.h"
 #include "base/net/url.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/syncer/interfaces/stream_update_targets.h"
@@ -32,16 +33,6 @@ using base::json::Json;
 using syncer::SSEStatus;
 
 namespace {
-
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
 
 std::optional<std::string> textMember(const Json& object, const char* key) {
   const auto it = object.find(key);
@@ -279,7 +270,7 @@ base::async::Task<void> OldApiSSE::connectRun(std::shared_ptr<OldApiSSE> self) {
               if (auto s = weak.lock()) s->ProcessMessage(data);
             },
             [](std::exception_ptr error) {
-              Logger::instance().syncerError("SSE oldapi stream error", errorText(error));
+              Logger::instance().syncerError("SSE oldapi stream error", base::async::describeError(error));
             });
         co_await client->done();
         Logger::instance().syncer("Disconnected from SSE");
@@ -295,7 +286,7 @@ base::async::Task<void> OldApiSSE::connectRun(std::shared_ptr<OldApiSSE> self) {
       failure = std::current_exception();
     }
     if (failure) {
-      Logger::instance().syncerError("Error getting SSE token", errorText(failure));
+      Logger::instance().syncerError("Error getting SSE token", base::async::describeError(failure));
       retry = kRetryDelay;
     }
     // A logout ends the run: the stream it closed is not reopened.

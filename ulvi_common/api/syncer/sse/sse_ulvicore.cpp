@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/async/errors.h"
 #include "base/net/url.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
@@ -32,16 +33,6 @@ using syncer::SSEStatus;
 
 namespace {
 
-std::string errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 // The first `n` characters (code points) of `text`.
 std::string prefix(std::string_view text, std::size_t n) {
   std::size_t characters = 0;
@@ -67,7 +58,8 @@ base::async::Task<void> refreshMessages(base::async::Task<void> fetch, std::stri
     failure = std::current_exception();
   }
   if (failure) {
-    Logger::instance().sseError("SSE - ULVICORE - ProcessMessageEvent - error refreshing messages", errorText(failure));
+    Logger::instance().sseError("SSE - ULVICORE - ProcessMessageEvent - error refreshing messages",
+                                base::async::describeError(failure));
   } else {
     Logger::instance().sse("SSE - ULVICORE - ProcessMessageEvent - messages refreshed after " + kind);
   }
@@ -260,7 +252,7 @@ void UlviCoreStreamSyncer::dropClient(std::string_view failureLine, bool sseCate
 
 void UlviCoreStreamSyncer::logProcessingError(const std::string& masked, const std::exception_ptr& error) {
   auto& log = Logger::instance();
-  log.syncerError("Error processing message [tag: UlviCoreSSE]", errorText(error));
+  log.syncerError("Error processing message [tag: UlviCoreSSE]", base::async::describeError(error));
   log.syncer("Problematic message: " + masked + " [tag: UlviCoreSSE]");
 }
 
@@ -347,7 +339,8 @@ base::async::Task<void> UlviCoreSSE::connectRun(std::shared_ptr<UlviCoreSSE> sel
             if (auto s = weak.lock()) s->ProcessMessage(data);
           },
           [](std::exception_ptr error) {
-            Logger::instance().syncerError("SSE ulvicore stream error [tag: UlviCoreSSE]", errorText(error));
+            Logger::instance().syncerError("SSE ulvicore stream error [tag: UlviCoreSSE]",
+                                           base::async::describeError(error));
           });
       watchEnd(weak, client).detach();
       self->setSse_status(SSEStatus::Syncing);
@@ -356,7 +349,7 @@ base::async::Task<void> UlviCoreSSE::connectRun(std::shared_ptr<UlviCoreSSE> sel
     failure = std::current_exception();
   }
   if (failure) {
-    Logger::instance().syncerError("SSE error [tag: UlviCoreSSE]", errorText(failure));
+    Logger::instance().syncerError("SSE error [tag: UlviCoreSSE]", base::async::describeError(failure));
     retry = kRetryDelay;
   }
   if (retry) self->_shortPollingScheduler(*retry);
@@ -374,7 +367,7 @@ base::async::Task<void> UlviCoreSSE::watchEnd(std::weak_ptr<UlviCoreSSE> weak, s
   if (!self || self->client_ != client) co_return;
   if (error) {
     Logger::instance().syncer("SSE ulvicore disconnected with error [tag: UlviCoreSSE]");
-    Logger::instance().syncer(errorText(error));
+    Logger::instance().syncer(base::async::describeError(error));
   } else {
     Logger::instance().syncer("SSE ulvicore disconnected [tag: UlviCoreSSE]");
   }
@@ -513,8 +506,8 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
   } catch (...) {
     const auto error = std::current_exception();
     logProcessingError(masked, error);
-    trace("message_error", Json{{"error", errorText(error)}, {"rawMessage", prefix(masked, 200)}}, std::nullopt,
-          errorText(error));
+    trace("message_error", Json{{"error", base::async::describeError(error)}, {"rawMessage", prefix(masked, 200)}},
+          std::nullopt, base::async::describeError(error));
   }
 }
 

@@ -44,9 +44,8 @@ void showResultPopup(ui::OverlayHost& host, const std::string& text, TevraPopupT
   auto shown = std::make_shared<Shown>();
   auto& scheduler = host.scheduler();
   // The close mark belongs to the popup: it goes on a later turn, not inside its own click.
-  shown->popup = ui::makeTevraPopup(text, type, [shown, &scheduler] {
-    scheduler.post([shown] { shown->popup.reset(); }).detach();
-  });
+  shown->popup = ui::makeTevraPopup(
+      text, type, [shown, &scheduler] { scheduler.post([shown] { shown->popup.reset(); }).detach(); });
   shown->popup->set_name("changePasswordResultPopup");
   const bool narrow = ui::contextWidth(host) < 600;
   shown->popup->set_halign(narrow ? Gtk::ALIGN_CENTER : Gtk::ALIGN_END);
@@ -97,9 +96,8 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     fields->set_halign(Gtk::ALIGN_CENTER);
     fields->set_size_request(320, -1);
     current_ = field(*fields, "changePasswordCurrentField", "common.dialog.current_password");
-    auto* forgot = ui::karvoTextButton("changePasswordForgotButton", "tevra.forgot_password_title", [this] {
-      onForgotPassword().detach();
-    });
+    auto* forgot = ui::karvoTextButton("changePasswordForgotButton", "tevra.forgot_password_title",
+                                       [this] { onForgotPassword().detach(); });
     forgot->set_halign(Gtk::ALIGN_START);
     forgot->set_can_focus(false);
     fields->pack_start(*forgot, Gtk::PACK_SHRINK);
@@ -111,11 +109,13 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     Gtk::Button* cancel = nullptr;
     if (!mobile) {
       buttons->set_halign(Gtk::ALIGN_END);
-      cancel = ui::karvoTextButton("changePasswordCancelButton", "common.dialog.action.cancel", [this] { handle_.close(); });
+      cancel =
+          ui::karvoTextButton("changePasswordCancelButton", "common.dialog.action.cancel", [this] { handle_.close(); });
       cancel->set_can_focus(false);
       buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
     }
-    auto* submit = ui::karvoButton("changePasswordSubmitButton", "common.change_password", [this] { onSubmit().detach(); });
+    auto* submit =
+        ui::karvoButton("changePasswordSubmitButton", "common.change_password", [this] { onSubmit().detach(); });
     buttons->pack_start(*submit, mobile ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
     auto* spinner = ui::named<Gtk::Spinner>("changePasswordSpinner");
     column->pack_start(*buttons, Gtk::PACK_SHRINK);
@@ -127,8 +127,10 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     for (auto* f : {&current_, &new_, &confirm_}) f->error->set_no_show_all(true);
 
     if (close) scope_.connect(close->signal_clicked(), [this] { handle_.close(); });
-    scope_.connect(current_.entry->signal_changed(), [this] { store_->onCurrentPasswordChanged(current_.entry->get_text().raw()); });
-    scope_.connect(new_.entry->signal_changed(), [this] { store_->onNewPasswordChanged(new_.entry->get_text().raw()); });
+    scope_.connect(current_.entry->signal_changed(),
+                   [this] { store_->onCurrentPasswordChanged(current_.entry->get_text().raw()); });
+    scope_.connect(new_.entry->signal_changed(),
+                   [this] { store_->onNewPasswordChanged(new_.entry->get_text().raw()); });
     scope_.connect(confirm_.entry->signal_changed(), [this] {
       store_->onConfirmPasswordChanged(new_.entry->get_text().raw(), confirm_.entry->get_text().raw());
     });
@@ -166,8 +168,8 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     auto* error = ui::named<Gtk::Label>(key + "Error");
     error->set_xalign(0);
     error->get_style_context()->add_class("error");
-    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(label), static_cast<Gtk::Widget*>(entry),
-                           static_cast<Gtk::Widget*>(error)})
+    for (Gtk::Widget* w :
+         {static_cast<Gtk::Widget*>(label), static_cast<Gtk::Widget*>(entry), static_cast<Gtk::Widget*>(error)})
       into.pack_start(*w, Gtk::PACK_SHRINK);
     return {entry, error};
   }
@@ -205,8 +207,11 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
         } else {
           std::string text = ui::tr("tevra.password_changed_partially");
           const std::string mark = "{servers}";
-          if (const auto at = text.find(mark); at != std::string::npos)
+          if (const auto at = text.find(mark); at != std::string::npos) {
             text.replace(at, mark.size(), joined(result.failedServers));
+          } else {
+            text += " (" + joined(result.failedServers) + ")";  // a text without the mark still names them
+          }
           showResultPopup(host, text, TevraPopupType::info);
         }
         co_return;

@@ -52,15 +52,15 @@ class ServerRow final : public Gtk::Box {
     const std::string n = std::to_string(index);
     set_name("kioskServerRow" + n);
     spinner_ = ui::named<Gtk::Spinner>("kioskServerSpinner" + n);
-    ok_ = ui::named<Gtk::Image>("kioskServerReachable" + n,
-                                ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("check-circle-outline"), 18, kGreen));
+    ok_ = ui::named<Gtk::Image>("kioskServerReachable" + n, ui::CachedSvgIcons::instance().pixbuf(
+                                                                ui::iconAsset("check-circle-outline"), 18, kGreen));
     failed_ = ui::named<Gtk::Image>("kioskServerUnreachable" + n,
                                     ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("error-outline"), 18, kRed));
     auto* label = ui::named<Gtk::Label>("kioskServerUrl" + n, withoutHttps(url));
     label->get_style_context()->add_class("monospace");
     label->set_xalign(0);
-    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(spinner_), static_cast<Gtk::Widget*>(ok_),
-                           static_cast<Gtk::Widget*>(failed_)}) {
+    for (Gtk::Widget* w :
+         {static_cast<Gtk::Widget*>(spinner_), static_cast<Gtk::Widget*>(ok_), static_cast<Gtk::Widget*>(failed_)}) {
       pack_start(*w, Gtk::PACK_SHRINK);
       w->set_no_show_all(true);
     }
@@ -114,9 +114,9 @@ class KioskInitializationView final : public Gtk::Overlay {
     status->set_justify(Gtk::JUSTIFY_CENTER);
     auto* attempt = ui::named<Gtk::Label>("kioskInitializationAttempt");
     attempt->get_style_context()->add_class("dim-label");
-    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(errorBadge), static_cast<Gtk::Widget*>(spinner),
-                           static_cast<Gtk::Widget*>(title), static_cast<Gtk::Widget*>(status),
-                           static_cast<Gtk::Widget*>(attempt)})
+    for (Gtk::Widget* w :
+         {static_cast<Gtk::Widget*>(errorBadge), static_cast<Gtk::Widget*>(spinner), static_cast<Gtk::Widget*>(title),
+          static_cast<Gtk::Widget*>(status), static_cast<Gtk::Widget*>(attempt)})
       column->pack_start(*w, Gtk::PACK_SHRINK);
 
     auto* servers = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
@@ -137,8 +137,9 @@ class KioskInitializationView final : public Gtk::Overlay {
     auto* warning = Gtk::make_managed<Gtk::Image>();
     warning->set_from_icon_name("dialog-warning-symbolic", Gtk::ICON_SIZE_BUTTON);
     auto* errorTexts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    errorTexts->pack_start(*ui::named<Gtk::Label>("kioskInitializationCheckNetwork", ui::tr("tevra.kiosk.check_network")),
-                           Gtk::PACK_SHRINK);
+    errorTexts->pack_start(
+        *ui::named<Gtk::Label>("kioskInitializationCheckNetwork", ui::tr("tevra.kiosk.check_network")),
+        Gtk::PACK_SHRINK);
     auto* details = ui::named<Gtk::Label>("kioskInitializationErrorDetails");
     details->set_xalign(0);
     details->set_line_wrap(true);
@@ -171,9 +172,9 @@ class KioskInitializationView final : public Gtk::Overlay {
     add_overlay(*corner);
 
     show_all();
-    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(errorBadge), static_cast<Gtk::Widget*>(spinner),
-                           static_cast<Gtk::Widget*>(attempt), static_cast<Gtk::Widget*>(errorPanel),
-                           static_cast<Gtk::Widget*>(retry)})
+    for (Gtk::Widget* w :
+         {static_cast<Gtk::Widget*>(errorBadge), static_cast<Gtk::Widget*>(spinner), static_cast<Gtk::Widget*>(attempt),
+          static_cast<Gtk::Widget*>(errorPanel), static_cast<Gtk::Widget*>(retry)})
       w->set_no_show_all(true);
 
     scope_.connect(retry->signal_clicked(), [&s] { s.checkConnectivity(); });

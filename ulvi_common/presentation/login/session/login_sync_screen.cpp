@@ -94,8 +94,9 @@ std::unique_ptr<Gtk::Widget> buildApiPanel(const UserStore& store) {
     auto* line = ui::named<Gtk::Box>("loginSyncApiRow" + n, Gtk::ORIENTATION_HORIZONTAL, 8);
     line->set_margin_top(3);
     line->set_margin_bottom(3);
-    line->pack_start(*Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(asset), 16, color)),
-                     Gtk::PACK_SHRINK);
+    line->pack_start(
+        *Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(asset), 16, color)),
+        Gtk::PACK_SHRINK);
     auto* label = ui::named<Gtk::Label>("loginSyncApiRowLabel" + n, row.label);
     label->set_xalign(0);
     label->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -218,8 +219,9 @@ class LoginSyncScreen final : public Gtk::ScrolledWindow {
  private:
   void onStoreChanged() {
     const std::string step = store_.syncCurrentStep();
-    Logger::instance().user(fmt::format("🔄 SYNC: LoginSyncScreen listener called - step changed: {} -> {}, progress: {}",
-                                        watcher_.lastStep(), step, store_.syncProgress()));
+    Logger::instance().user(
+        fmt::format("🔄 SYNC: LoginSyncScreen listener called - step changed: {} -> {}, progress: {}",
+                    watcher_.lastStep(), step, store_.syncProgress()));
     if (!watcher_.onNotify(step, store_.isSyncingAfterLogin())) return;
     Logger::instance().user("🔄 SYNC: LoginSyncScreen detected completion, calling onSyncComplete in 500ms");
     auto alive = scope_.token();
@@ -237,7 +239,8 @@ class LoginSyncScreen final : public Gtk::ScrolledWindow {
       const PackageInfo info = co_await PackageInfoSource::current().load();
       text = footerVersionText(info.version, info.buildNumber);
     } catch (...) {
-      if (alive) Logger::instance().user("🔄 Error loading version: " + base::async::describeError(std::current_exception()));
+      if (alive)
+        Logger::instance().user("🔄 Error loading version: " + base::async::describeError(std::current_exception()));
       co_return;
     }
     if (!alive) co_return;  // the screen went while the lookup ran

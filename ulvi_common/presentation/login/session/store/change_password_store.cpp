@@ -47,8 +47,8 @@ void ChangePasswordStore::onConfirmPasswordChanged(std::string_view newPassword,
 }
 
 base::async::Task<ChangePasswordStore::ChangeResult> ChangePasswordStore::submit(std::string currentPassword,
-                                                                               std::string newPassword,
-                                                                               std::string confirmation) {
+                                                                                 std::string newPassword,
+                                                                                 std::string confirmation) {
   auto self = shared_from_this();  // the change may end after the dialog went
   const bool valid = validator_.validatePassword(currentPassword) & validator_.validateNewPassword(newPassword) &
                      validator_.validateConfirmPassword(newPassword, confirmation);

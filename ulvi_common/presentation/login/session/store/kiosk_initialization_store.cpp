@@ -59,9 +59,7 @@ KioskInitializationStore::KioskInitializationStore(Options options)
   if (!options_.http) options_.http = std::make_shared<base::net::SoupHttpClient>();
   if (options_.urls.empty()) options_.urls = kioskStartupServerUrls();
   if (!options_.kioskAuth) {
-    options_.kioskAuth = [] {
-      return di::ServiceLocator::current().tryGet<KioskAuthServiceInterface>();
-    };
+    options_.kioskAuth = [] { return di::ServiceLocator::current().tryGet<KioskAuthServiceInterface>(); };
   }
   std::vector<KioskServerStatus> servers;
   for (const auto& url : options_.urls) servers.push_back({url, ServerReach::unknown});
@@ -151,8 +149,8 @@ base::async::Task<bool> KioskInitializationStore::probe(std::string url) {
     if (response.status == 200) co_return true;
     Logger::instance().api(fmt::format("Kiosk start-up check: {} answered {}", alive, response.status));
   } catch (...) {
-    Logger::instance().api(
-        fmt::format("Kiosk start-up check: {} failed: {}", alive, base::async::describeError(std::current_exception())));
+    Logger::instance().api(fmt::format("Kiosk start-up check: {} failed: {}", alive,
+                                       base::async::describeError(std::current_exception())));
   }
   co_return false;
 }

@@ -108,8 +108,7 @@ class KioskInitializationStore : public std::enable_shared_from_this<KioskInitia
   base::async::CancellationSource cancel_;
   base::async::TimerHandle retry_;
 
-  base::rx::Observable<KioskConnectionState> phase_{KioskConnectionState::checking,
-                                                    "_KioskInitializationStore.phase"};
+  base::rx::Observable<KioskConnectionState> phase_{KioskConnectionState::checking, "_KioskInitializationStore.phase"};
   base::rx::Observable<std::string> statusMessageKey_{std::string(), "_KioskInitializationStore.statusMessage"};
   base::rx::Observable<std::optional<KioskCheckError>> error_{std::nullopt, "_KioskInitializationStore.error"};
   base::rx::Observable<int> attemptCount_{0, "_KioskInitializationStore.attemptCount"};

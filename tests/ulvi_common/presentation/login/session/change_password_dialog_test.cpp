@@ -167,6 +167,21 @@ TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenWithTheEntriesAs
   EXPECT_TRUE(dialog.isReady());
 }
 
+TEST_F(ChangePasswordDialogTest, AChangeThatEndsAfterTheDialogWentShowsNothing) {
+  changePassword_->answer.delay = 1s;
+  auto dialog = open();
+  type(kCurrent, kNew, kNew);
+  find<Gtk::Button>("changePasswordSubmitButton").clicked();
+  step(0ms);
+  host_->closeAllDialogs();
+  step(0ms);
+  EXPECT_TRUE(dialog.isReady());
+  step(1s);
+  EXPECT_EQ(changePassword_->calls.size(), 1u);
+  EXPECT_FALSE(store_->isPasswordChanging());
+  EXPECT_FALSE(present("changePasswordResultPopup"));
+}
+
 TEST_F(ChangePasswordDialogTest, TheForgottenPasswordLinkGoesToTheAccountsAddress) {
   auto dialog = open();
   resetPassword_->answer.failure = "no server";

@@ -64,12 +64,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Care monitoring: sensor alerts for carers
 set(CPACK_PACKAGE_DESCRIPTION
     "Tevra shows carers the alerts of the sensors in residents' rooms (falls, bed exits, long absences, missing returns to bed), on a desktop or full screen on a care unit's kiosk.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_OUTPUT_FILE_PREFIX "${CMAKE_BINARY_DIR}/package")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Karvo")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so dpkg-shlibdeps cannot see them: TLS for every HTTPS request, and the GStreamer
+# elements that play the alert sound.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "glib-networking, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+# Programs run when present: the smart-card tools of badge login, amixer of the kiosk's volume control.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcsc-tools, opensc, alsa-utils")
 # The private application library is found through the program's RUNPATH.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${TEVRA_BUNDLE_DIR}/lib")
 include(CPack)

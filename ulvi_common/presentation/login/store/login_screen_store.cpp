@@ -48,14 +48,13 @@ Task<void> LoginScreenStore::directLogin(std::string username, std::string passw
   co_await passwordLogin(std::move(username), std::move(password), rememberMe, true);
 }
 
-Task<void> LoginScreenStore::passwordLogin(std::string username, std::string password, bool rememberMe,
-                                           bool direct) {
+Task<void> LoginScreenStore::passwordLogin(std::string username, std::string password, bool rememberMe, bool direct) {
   const std::string suffix = direct ? " (direct login)" : "";
   auto& log = logger();
   try {
     if (deps_.hideKeyboard) deps_.hideKeyboard();
-    log.user("LoginScreen: checking credentials for " + username + " (password of " +
-             std::to_string(password.size()) + " characters)" + suffix);
+    log.user("LoginScreen: checking credentials for " + username + " (password of " + std::to_string(password.size()) +
+             " characters)" + suffix);
     const std::shared_ptr<User> checked = co_await deps_.users->checkCredentials(username, password);
     if (!checked) {
       log.user("LoginScreen: credentials refused for " + username + suffix);
@@ -201,8 +200,7 @@ Task<ResetLinkOutcome> LoginScreenStore::sendResetLink(std::string typedEmail) {
   co_return sent ? ResetLinkOutcome::sent : ResetLinkOutcome::failed;
 }
 
-Task<RememberedUserChoice> LoginScreenStore::chooseRememberedUser(std::string username,
-                                                                  std::string organizationLabel) {
+Task<RememberedUserChoice> LoginScreenStore::chooseRememberedUser(std::string username, std::string organizationLabel) {
   auto self = shared_from_this();
   auto& log = logger();
   RememberedUserChoice choice;

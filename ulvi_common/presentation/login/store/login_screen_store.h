@@ -38,8 +38,7 @@ struct LoginScreenDeps {
   std::function<void(std::string location)> navigate{};
   // After a password check with remember-me: the PIN offer on desktops, then the pattern offer on kiosks. Given
   // the account name, the typed user name and the password.
-  std::function<base::async::Task<void>(std::string account, std::string username, std::string password)>
-      offerSetup{};
+  std::function<base::async::Task<void>(std::string account, std::string username, std::string password)> offerSetup{};
   std::function<void()> hideKeyboard{};
   std::function<void()> showDebugOverlay{};
   base::async::Scheduler* scheduler = nullptr;  // default Scheduler::current()

@@ -110,8 +110,8 @@ class LoginBody final : public Gtk::ScrolledWindow {
       logoSet_ = true;
       auto& icons = ui::CachedSvgIcons::instance();
       if (ui::CachedSvgIcons::exists(kLogo)) {
-        auto pixbuf = logoWidth ? icons.pixbuf(kLogo, logoPixels, std::max(1, static_cast<int>(logoPixels * kLogoAspect)),
-                                               std::nullopt)
+        auto pixbuf = logoWidth ? icons.pixbuf(kLogo, logoPixels,
+                                               std::max(1, static_cast<int>(logoPixels * kLogoAspect)), std::nullopt)
                                 : icons.pixbuf(kLogo);
         logo_->set(pixbuf);
       }
@@ -159,8 +159,7 @@ class LoginBody final : public Gtk::ScrolledWindow {
         break;
       }
       case View::forgotPassword: {
-        box->pack_start(*text("loginTitle", ui::tr("tevra.forgot_password_title"), "headline-small"),
-                        Gtk::PACK_SHRINK);
+        box->pack_start(*text("loginTitle", ui::tr("tevra.forgot_password_title"), "headline-small"), Gtk::PACK_SHRINK);
         box->pack_start(*text("loginSubtitle", ui::tr("tevra.enter_email_to_receive_link"), "body-medium"),
                         Gtk::PACK_SHRINK);
         FieldsValidatorStore* validator = p_.form.validator;
@@ -210,6 +209,10 @@ class LoginBody final : public Gtk::ScrolledWindow {
 };
 
 }  // namespace
+
+std::unique_ptr<Gtk::Widget> makeLoginBody(LoginBodyParams params) {
+  return std::make_unique<LoginBody>(std::move(params));
+}
 
 double loginContentWidth(double width) {
   if (width < kSmall) return width;

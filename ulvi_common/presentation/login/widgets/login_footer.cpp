@@ -67,8 +67,9 @@ class LanguageDialog final : public Gtk::Box {
       content->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
       if (language.code == current) {
         name->get_style_context()->add_class("language-current");
-        content->pack_end(*ui::named<Gtk::Image>("languageCurrentMark", "object-select-symbolic", Gtk::ICON_SIZE_BUTTON),
-                          Gtk::PACK_SHRINK);
+        content->pack_end(
+            *ui::named<Gtk::Image>("languageCurrentMark", "object-select-symbolic", Gtk::ICON_SIZE_BUTTON),
+            Gtk::PACK_SHRINK);
       }
       row->add(*content);
       scope_.connect(row->signal_clicked(), [this, language] { choose(language); });
@@ -106,11 +107,11 @@ class LoginFooter final : public Gtk::Box {
     set_name("loginFooter");
     get_style_context()->add_class("login-footer");
     const bool horizontal = loginFooterIsHorizontal(params_.width);
-    auto* layout = ui::named<Gtk::Box>(horizontal ? "loginFooterHorizontal" : "loginFooterVertical",
-                                       horizontal ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
-                                       horizontal ? 0 : 8);
-    auto* copyright = tappable("loginFooterCopyright", "\u00A9 " + ui::currentYear() + " " +
-                                                           ui::tr("common.footer.copyright"));
+    auto* layout =
+        ui::named<Gtk::Box>(horizontal ? "loginFooterHorizontal" : "loginFooterVertical",
+                            horizontal ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, horizontal ? 0 : 8);
+    auto* copyright =
+        tappable("loginFooterCopyright", "\u00A9 " + ui::currentYear() + " " + ui::tr("common.footer.copyright"));
     Gtk::Widget* version = nullptr;
     const std::string versionLabel = loginFooterVersionLabel(params_.versionText);
     if (!versionLabel.empty()) version = tappable("loginFooterVersion", versionLabel);
@@ -125,11 +126,10 @@ class LoginFooter final : public Gtk::Box {
     } else {
       layout->set_halign(Gtk::ALIGN_CENTER);
       if (selector) layout->pack_start(*selector, Gtk::PACK_SHRINK);
-      layout->pack_start(*copyright, Gtk::PACK_SHRINK);
-      if (version) {
-        version->set_margin_top(4 - 8);  // 4 after the copyright line, the box gives 8
-        layout->pack_start(*version, Gtk::PACK_SHRINK);
-      }
+      auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+      lines->pack_start(*copyright, Gtk::PACK_SHRINK);
+      if (version) lines->pack_start(*version, Gtk::PACK_SHRINK);
+      layout->pack_start(*lines, Gtk::PACK_SHRINK);
     }
     pack_start(*layout, Gtk::PACK_SHRINK);
     show_all();

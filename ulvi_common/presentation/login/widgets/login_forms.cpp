@@ -118,7 +118,7 @@ class LoginForm final : public Gtk::Box {
       case RememberedUserChoice::Kind::nothing:
         break;
       case RememberedUserChoice::Kind::badgePrompt:
-        if (host) host->showSnackBar(ui::tr("auth.badge.insert_to_login"), ui::SnackBarKind::neutral);
+        if (host) host->showSnackBar("auth.badge.insert_to_login", ui::SnackBarKind::neutral);
         break;
       case RememberedUserChoice::Kind::pinDialog:
         if (host && p_.history && p_.pinLimiter) {
@@ -168,8 +168,9 @@ class ForgotPasswordForm final : public Gtk::Box {
     pack_start(*email_.widget, Gtk::PACK_SHRINK);
     auto* send = ui::karvoButton("forgotPasswordSendButton", "auth.login.button.send_email",
                                  [this] { handleForgotPassword().detach(); });
-    pack_start(*busySwap(scope_, send, "forgotPasswordProgress", [&users] { return users.isSendingResetPasswordEmail(); }),
-               Gtk::PACK_SHRINK);
+    pack_start(
+        *busySwap(scope_, send, "forgotPasswordProgress", [&users] { return users.isSendingResetPasswordEmail(); }),
+        Gtk::PACK_SHRINK);
     pack_start(*backToLoginButton([this] {
       if (p_.onBack) p_.onBack();
     }),
@@ -189,14 +190,14 @@ class ForgotPasswordForm final : public Gtk::Box {
     auto* host = ui::OverlayHost::of(*this);
     switch (outcome) {
       case ResetLinkOutcome::emailRequired:
-        if (host) host->showSnackBar(ui::tr("auth.login.error.email_required"), ui::SnackBarKind::error);
+        if (host) host->showSnackBar("auth.login.error.email_required", ui::SnackBarKind::error);
         break;
       case ResetLinkOutcome::sent:
         if (p_.onSuccess) p_.onSuccess(trimmed(typed));
         break;
       case ResetLinkOutcome::failed:
         // The typed address stays for another try.
-        if (host) host->showSnackBar(ui::tr("auth.login.error.reset_link_failed"), ui::SnackBarKind::error);
+        if (host) host->showSnackBar("auth.login.error.reset_link_failed", ui::SnackBarKind::error);
         break;
     }
   }

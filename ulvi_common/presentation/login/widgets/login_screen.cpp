@@ -122,7 +122,9 @@ class LoginScreen final : public Gtk::Overlay {
 
   base::async::Task<void> loadVersion() {
     auto alive = scope_.token();
-    std::string text = co_await (s_.versionText ? s_.versionText() : packageVersionText());
+    // Named, not a conditional inside the co_await (g++ 12 miscompiles that).
+    base::async::Task<std::string> lookup = s_.versionText ? s_.versionText() : packageVersionText();
+    std::string text = co_await std::move(lookup);
     if (!alive) co_return;  // the screen went during the lookup
     base::rx::action("_LoginScreenState.versionText", [&] { versionText_.set(std::move(text)); });
   }
@@ -171,9 +173,10 @@ class LoginScreen final : public Gtk::Overlay {
       // Completion may come from a button or a timer of the sync screen: the layer goes on a later turn.
       auto onComplete = [weak, scheduler = s_.scheduler] {
         auto& sched = scheduler ? *scheduler : base::async::Scheduler::current();
-        sched.post([weak] {
-               if (auto store = weak.lock()) store->onSyncComplete();
-             })
+        sched
+            .post([weak] {
+              if (auto store = weak.lock()) store->onSyncComplete();
+            })
             .detach();
       };
       if (auto screen = s_.options.syncScreen(onComplete)) {

@@ -68,8 +68,8 @@ LoginTextField makeField(ui::Scope& scope, std::string_view key, FieldsValidator
   message->set_no_show_all(true);
   box->pack_start(*message, Gtk::PACK_SHRINK);
 
-  const Rule rule = password ? &FieldsValidatorStore::validateLoginPasswordField
-                             : &FieldsValidatorStore::validateEmailField;
+  const Rule rule =
+      password ? &FieldsValidatorStore::validateLoginPasswordField : &FieldsValidatorStore::validateEmailField;
   *validateNow = [&validator, rule, entry, message] {
     const FieldsValidatorStore::Error error = (validator.*rule)(entry->get_text().raw());
     message->set_text(error ? loginFieldMessage(*error) : std::string());

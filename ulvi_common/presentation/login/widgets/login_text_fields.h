@@ -28,10 +28,10 @@ struct LoginTextField {
 };
 
 struct LoginTextFieldOptions {
-  Gtk::Widget* nextFocus = nullptr;      // Enter moves there when it can take the focus
-  std::function<void()> onSubmit{};      // else Enter calls this
+  Gtk::Widget* nextFocus = nullptr;  // Enter moves there when it can take the focus
+  std::function<void()> onSubmit{};  // else Enter calls this
   std::function<void(std::string)> onChanged{};
-  std::string labelKey{};                // the placeholder text's key
+  std::string labelKey{};  // the placeholder text's key
 };
 
 // Keys: the entry `key`, its message `key` + "_error"; the password's visibility toggle `key` + "_visibility".

@@ -16,6 +16,7 @@ class LoginHistoryStore;
 
 // Named "userQuickSelector"; each tile "quickUserTile_" + user name. `history` must outlive the view.
 std::unique_ptr<Gtk::Widget> makeUserQuickSelector(
-    LoginHistoryStore& history, std::function<void(std::string username, std::string organizationLabel)> onUserSelected);
+    LoginHistoryStore& history,
+    std::function<void(std::string username, std::string organizationLabel)> onUserSelected);
 
 }  // namespace ulvi

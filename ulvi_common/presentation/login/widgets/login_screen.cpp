@@ -39,6 +39,10 @@ namespace {
 
 constexpr std::string_view kDestinationKey = "destination_url_after_login";
 
+// The login screen whose handler the badge service holds: a screen that goes after a newer one took over (the
+// router builds the next page before the previous one goes) leaves the newer one's handler in place.
+const void* badgeHandlerOwner = nullptr;
+
 base::async::Task<std::string> packageVersionText() {
   try {
     const PackageInfo info = co_await PackageInfoSource::current().load();
@@ -95,6 +99,7 @@ class LoginScreen final : public Gtk::Overlay {
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) { placePopup(a.get_width()); });
 
     if (s_.badgeLogin) {
+      badgeHandlerOwner = this;
       std::weak_ptr<LoginScreenStore> weak = store_;
       s_.badgeLogin->setScreenLoginHandler(
           [weak](std::string username, std::string password, bool flag) -> base::async::Task<void> {
@@ -108,7 +113,10 @@ class LoginScreen final : public Gtk::Overlay {
 
   ~LoginScreen() override {
     // Badge logins go the service's own way again.
-    if (s_.badgeLogin) s_.badgeLogin->clearScreenLoginHandler();
+    if (s_.badgeLogin && badgeHandlerOwner == this) {
+      s_.badgeLogin->clearScreenLoginHandler();
+      badgeHandlerOwner = nullptr;
+    }
     store_->dispose();
   }
 

@@ -120,6 +120,11 @@ class LoginScreenTest : public SessionTest {
     host_->setContent(ulvi::makeLoginScreen(std::move(s)));
     window_->add(*host_);
     window_->show_all();
+    // The X server answers the window's size in its own time: wait for it, then for the layout after it.
+    EXPECT_TRUE(pumpGlib([&] {
+      scheduler_.runUntilIdle();
+      return window_->get_allocated_width() == width && host_->get_allocated_width() == width;
+    }));
     settle();
   }
   void show(int width = 800) { show(width, screenServices()); }
@@ -174,6 +179,12 @@ TEST_F(LoginScreenTest, ContentWidthFooterLayoutAndVersionFollowTheWindowWidth) 
     SCOPED_TRACE(c.width);
     show(c.width);
     auto& content = find<Gtk::Widget>("loginBodyContent");
+    // The column's width is set from the page's allocation, so it takes one more layout pass (a frame).
+    EXPECT_TRUE(pumpGlib([&] {
+      int requested = 0, unused = 0;
+      content.get_size_request(requested, unused);
+      return requested > 0 && content.get_allocated_width() == requested;
+    }));
     EXPECT_EQ(content.get_allocated_width() + content.get_margin_start() + content.get_margin_end(), c.content);
     EXPECT_EQ(content.get_margin_start() + content.get_margin_end(), c.margins);
     EXPECT_TRUE(has(c.footer));
@@ -248,7 +259,7 @@ TEST_F(LoginScreenTest, ARememberedUserWithoutAUsablePasswordFillsTheAddressAndS
   find<Gtk::Button>("quickUserTile_bea@home.test").clicked();
   settle();
   EXPECT_EQ(find<Gtk::Entry>("login_email_field").get_text(), "bea@home.test");
-  EXPECT_TRUE(find<Gtk::Entry>("login_password_field").has_focus());
+  EXPECT_TRUE(find<Gtk::Entry>("login_password_field").is_focus());
   EXPECT_TRUE(checkCredentials_->calls.empty());
   EXPECT_EQ(login_->calls, 0);
 }
@@ -296,6 +307,27 @@ TEST_F(LoginScreenTest, ALoginNavigatesOnceToTheStoredDestination) {
   settle();
   EXPECT_EQ(navigations_, (std::vector<std::string>{"/insights/alert-list"}));
   EXPECT_FALSE(printed(kPassword));
+}
+
+TEST_F(LoginScreenTest, AKioskShowsTheStartupCheckUntilItsKioskSessionExistsThenAFormWithoutRememberedUsers) {
+  remember("user1@home.test");
+  auto s = screenServices();
+  s.isLinuxKiosk = [] { return true; };
+  s.options.kioskStartupCheck = [](std::function<void()> onVersionTap) -> std::unique_ptr<Gtk::Widget> {
+    auto check = std::make_unique<Gtk::Button>("checking");
+    check->set_name("fakeStartupCheck");
+    check->signal_clicked().connect(onVersionTap);
+    return check;
+  };
+  show(800, std::move(s));
+  EXPECT_TRUE(has("fakeStartupCheck"));
+  EXPECT_FALSE(has("login_email_field"));
+  holdKioskUser(kLogistic, makeUser("kiosk-7", 0, "home"));
+  settle();
+  EXPECT_FALSE(has("fakeStartupCheck"));
+  EXPECT_TRUE(has("login_email_field"));
+  EXPECT_FALSE(has("userQuickSelector"));
+  EXPECT_FALSE(has("loginRememberMe"));
 }
 
 }  // namespace

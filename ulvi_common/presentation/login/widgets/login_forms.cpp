@@ -123,9 +123,9 @@ class LoginForm final : public Gtk::Box {
       case RememberedUserChoice::Kind::pinDialog:
         if (host && p_.history && p_.pinLimiter) {
           auto password = co_await showPinLoginDialog(*host, username, *p_.history, *p_.pinLimiter);
+          // No member is touched from here: the login goes on even if the form went, the screen store outlives it.
           if (!password) co_return;  // cancelled, or the person chose the password
           logger().user("\U0001F510 PIN validated in LoginForm, calling onPinValidation callback");
-          // The login runs even if the form went meanwhile: the screen store outlives it.
           screen->pinLogin(username, "*", std::string(password->view())).detach();
         } else {
           fillEmail(username);

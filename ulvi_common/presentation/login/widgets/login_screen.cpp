@@ -101,12 +101,9 @@ class LoginScreen final : public Gtk::Overlay {
     if (s_.badgeLogin) {
       badgeHandlerOwner = this;
       std::weak_ptr<LoginScreenStore> weak = store_;
-      s_.badgeLogin->setScreenLoginHandler(
-          [weak](std::string username, std::string password, bool flag) -> base::async::Task<void> {
-            auto store = weak.lock();
-            if (!store) co_return;
-            co_await store->badgeLogin(std::move(username), std::move(password), flag);
-          });
+      s_.badgeLogin->setScreenLoginHandler([weak](std::string username, std::string password, bool flag) {
+        return badgeLogin(weak, std::move(username), std::move(password), flag);
+      });
     }
     loadVersion().detach();
   }
@@ -121,6 +118,14 @@ class LoginScreen final : public Gtk::Overlay {
   }
 
  private:
+  // A plain function, not a capturing lambda: the badge service may drop its handler while this runs.
+  static base::async::Task<void> badgeLogin(std::weak_ptr<LoginScreenStore> weak, std::string username,
+                                            std::string password, bool flag) {
+    auto store = weak.lock();
+    if (!store) co_return;
+    co_await store->badgeLogin(std::move(username), std::move(password), flag);
+  }
+
   static base::async::Task<void> offerSetups(ui::OverlayHost* host, LoginSetupOffer pin, LoginSetupOffer pattern,
                                              std::string account, std::string username, std::string password) {
     if (!host) co_return;

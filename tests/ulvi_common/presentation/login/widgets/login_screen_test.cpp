@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/combinators.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
@@ -49,9 +50,11 @@ struct LoopbackClients : ulvi::ApiClientsInterface {
 struct HoldingLoginUseCase : ulvi::LoginUseCase {
   std::function<void(std::shared_ptr<User>)> hold;
   std::shared_ptr<User> user;
+  std::optional<Millis> delay;  // of virtual time
   int calls = 0;
   base::async::Task<std::shared_ptr<User>> execute(ulvi::LoginParams) override {
     ++calls;
+    if (delay) co_await base::async::delay(*delay);
     if (user && hold) hold(user);
     co_return user;
   }
@@ -249,6 +252,15 @@ TEST_F(LoginScreenTest, EightRememberedUsersGiveTheSixNewestTiles) {
     if (key.rfind("quickUserTile_", 0) == 0) tiles.push_back(key.substr(14));
   EXPECT_EQ(tiles, (std::vector<std::string>{"user8@home.test", "user7@home.test", "user6@home.test", "user5@home.test",
                                              "user4@home.test", "user3@home.test"}));
+
+  // A person whose data are cleared elsewhere goes once the history's length changes; the next one moves up.
+  ASSERT_TRUE(run(loginHistory_->clearUserData("user8@home.test")));
+  settle();
+  tiles.clear();
+  for (const auto& key : ui::test::keys(find<Gtk::Widget>("userQuickSelectorRow")))
+    if (key.rfind("quickUserTile_", 0) == 0) tiles.push_back(key.substr(14));
+  EXPECT_EQ(tiles, (std::vector<std::string>{"user7@home.test", "user6@home.test", "user5@home.test", "user4@home.test",
+                                             "user3@home.test", "user2@home.test"}));
 }
 
 TEST_F(LoginScreenTest, ARememberedUserWithoutAUsablePasswordFillsTheAddressAndSendsNothing) {
@@ -328,6 +340,24 @@ TEST_F(LoginScreenTest, AKioskShowsTheStartupCheckUntilItsKioskSessionExistsThen
   EXPECT_TRUE(has("login_email_field"));
   EXPECT_FALSE(has("userQuickSelector"));
   EXPECT_FALSE(has("loginRememberMe"));
+}
+
+// The page going while the login runs loses the navigation, never the login.
+TEST_F(LoginScreenTest, APageThatGoesDuringTheLoginNavigatesNowhereAndTheLoginStillEnds) {
+  login_->user = checkCredentials_->user;
+  login_->delay = Millis(500);
+  show();
+  type("login_email_field", "ann@home.test");
+  type("login_password_field", kPassword);
+  find<Gtk::Button>("login_submit_button").clicked();
+  settle();
+  ASSERT_TRUE(has("fakeSyncScreen"));
+  host_->setContent(std::make_unique<Gtk::Label>("another page"));
+  advance(Millis(3000));
+  settle();
+  EXPECT_TRUE(users_->isLoggedIn());
+  EXPECT_TRUE(navigations_.empty());
+  EXPECT_TRUE(popup_->message().empty());
 }
 
 }  // namespace

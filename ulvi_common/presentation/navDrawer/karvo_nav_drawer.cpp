@@ -57,12 +57,7 @@ const char* statusClass(ApiStatusLevel l) {
 class KarvoNavDrawer final : public Gtk::Box {
  public:
   KarvoNavDrawer(NavDrawerStore& store, NavDrawerOptions o)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8),
-        store_(store),
-        o_(std::move(o)),
-        tiles_([this] { return buildTiles(); }),
-        status_([this] { return buildStatus(); }),
-        footer_([this] { return buildFooter(); }) {
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), store_(store), o_(std::move(o)) {
     if (!o_.isLinuxKiosk) o_.isLinuxKiosk = [] { return KarvoApp::isLinuxKiosk(); };
     if (!o_.navigate)
       o_.navigate = [](const std::string& l) {
@@ -82,14 +77,18 @@ class KarvoNavDrawer final : public Gtk::Box {
     auto* logo = Gtk::make_managed<Gtk::Image>(
         ui::CachedSvgIcons::instance().pixbuf("assets/images/v2/karvo_logo_white.svg", 32));
     pack_start(*logo, Gtk::PACK_SHRINK);
+    // The parts are made once the scope their rows connect through exists.
+    tiles_ = std::make_unique<ui::Observer>([this] { return buildTiles(); });
+    status_ = std::make_unique<ui::Observer>([this] { return buildStatus(); });
+    footer_ = std::make_unique<ui::Observer>([this] { return buildFooter(); });
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroll->add(tiles_);
+    scroll->add(*tiles_);
     pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
-    pack_start(status_, Gtk::PACK_SHRINK);
+    pack_start(*status_, Gtk::PACK_SHRINK);
     volume_ = makeKioskVolumeControl(o_.volume);
     pack_start(*volume_, Gtk::PACK_SHRINK);
-    pack_start(footer_, Gtk::PACK_SHRINK);
+    pack_start(*footer_, Gtk::PACK_SHRINK);
     show_all();
     // The selection follows the location whenever the entries change.
     scope_.react(
@@ -268,10 +267,10 @@ class KarvoNavDrawer final : public Gtk::Box {
   bool kiosk_ = false;
   std::optional<std::string> serial_;
   base::rx::Observable<Addresses> addresses_{Addresses{}};
-  ui::Observer tiles_;
-  ui::Observer status_;
+  std::unique_ptr<ui::Observer> tiles_;
+  std::unique_ptr<ui::Observer> status_;
   std::unique_ptr<Gtk::Widget> volume_;
-  ui::Observer footer_;
+  std::unique_ptr<ui::Observer> footer_;
   ui::Scope scope_;  // last
 };
 

@@ -134,12 +134,13 @@ class SelectionPage final : public Gtk::Box {
 
 class ProfileMenuPanel final : public Gtk::Box {
  public:
-  explicit ProfileMenuPanel(ProfileMenuContext c)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), c_(std::move(c)), page_([this] { return buildPage(); }) {
+  explicit ProfileMenuPanel(ProfileMenuContext c) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), c_(std::move(c)) {
     set_name("profile_menu");
     get_style_context()->add_class("profile-menu");
     set_size_request(profileMenuWidth(c_.windowWidth), -1);
-    pack_start(page_, Gtk::PACK_EXPAND_WIDGET);
+    // Made here, once the scope its rows connect through exists.
+    page_ = std::make_unique<ui::Observer>([this] { return buildPage(); });
+    pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
     show_all();
     checkPin().detach();
   }
@@ -293,7 +294,7 @@ class ProfileMenuPanel final : public Gtk::Box {
 
   ProfileMenuContext c_;
   base::rx::Observable<bool> pinAvailable_{false};
-  ui::Observer page_;
+  std::unique_ptr<ui::Observer> page_;
   ui::Scope scope_;
 };
 

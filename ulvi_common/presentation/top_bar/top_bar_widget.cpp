@@ -8,6 +8,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "base/async/scheduler.h"
 #include "base/rx/observable.h"
@@ -90,10 +91,18 @@ class TopBarWidget final : public Gtk::Box {
     get_style_context()->add_class("top-bar");
     if (!options_.backgroundColor) get_style_context()->add_class("top-bar-white");
     set_size_request(-1, 56);
+    // The row's own minimum must not hold the window at the width of the wide layout: it scrolls, without a
+    // bar, until the narrower layout is in.
+    auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+    scroll->set_shadow_type(Gtk::SHADOW_NONE);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    scroll->add(*row);
+    pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
     auto* left = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* right = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    pack_start(*left, Gtk::PACK_SHRINK);
-    pack_end(*right, Gtk::PACK_SHRINK);
+    row->pack_start(*left, Gtk::PACK_SHRINK);
+    row->pack_end(*right, Gtk::PACK_SHRINK);
     if (options_.showMenuButton) left->pack_start(*menuButton(), Gtk::PACK_SHRINK);
     left->pack_start(*observe([this] { return logoOrTitle(); }), Gtk::PACK_SHRINK);
     left->pack_start(*observe([this] { return sotraPill(); }), Gtk::PACK_SHRINK);

@@ -31,6 +31,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -117,12 +118,29 @@ class TopBarWidget final : public Gtk::Box {
       }
     right->pack_start(*observe([this] { return profileButton(); }), Gtk::PACK_SHRINK);
     show_all();
+    if (model_.isLinuxKiosk()) startConnectivityWatch().detach();
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) { onAllocate(a.get_width()); });
   }
 
   ~TopBarWidget() override {
     scope_.release();
     closeMenus();
+    if (watching_) {
+      auto& monitor = ConnectivityMonitorService::instance();
+      monitor.stopMonitoring();
+      monitor.onConnectivityLost = nullptr;  // it named this bar
+    }
+  }
+
+ protected:
+  // A page colour is the page's own, not one of the stylesheet's: it is painted under the children.
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    if (const auto c = options_.backgroundColor) {
+      cr->set_source_rgba(((*c >> 16) & 0xFF) / 255.0, ((*c >> 8) & 0xFF) / 255.0, (*c & 0xFF) / 255.0,
+                          ((*c >> 24) & 0xFF) / 255.0);
+      cr->paint();
+    }
+    return Gtk::Box::on_draw(cr);
   }
 
  private:
@@ -200,6 +218,31 @@ class TopBarWidget final : public Gtk::Box {
     } else {
       Logger::instance().ui("[TopBar] Long-press WiFi shortcut: no network configuration page");
     }
+  }
+
+  base::async::Task<void> startConnectivityWatch() {
+    auto alive = scope_.token();
+    auto& monitor = ConnectivityMonitorService::instance();
+    co_await monitor.initialize();
+    if (!alive) co_return;  // the bar went while the monitor started
+    watching_ = true;
+    monitor.onConnectivityLost = [this, alive = scope_.token()] {
+      if (alive) showConnectivityDialog().detach();
+    };
+    Logger::instance().ui("[TopBar] Connectivity monitoring démarré");
+  }
+
+  base::async::Task<void> showConnectivityDialog() {
+    auto alive = scope_.token();
+    if (connectivityDialogOpen_) co_return;  // one dialog at a time
+    if (!options_.showConnectivityDialog) {
+      Logger::instance().ui("[TopBar] Connectivity lost");
+      co_return;
+    }
+    connectivityDialogOpen_ = true;
+    co_await options_.showConnectivityDialog();
+    if (!alive) co_return;
+    connectivityDialogOpen_ = false;
   }
 
   void onDebugGesture() {
@@ -456,6 +499,8 @@ class TopBarWidget final : public Gtk::Box {
   LogoTapCounter taps_;
   base::async::TimerHandle longPress_;
   bool longPressed_ = false;
+  bool watching_ = false;
+  bool connectivityDialogOpen_ = false;
   Element trailing_;
   std::vector<std::unique_ptr<ui::Observer>> observers_;
   ui::OverlayHost* host_ = nullptr;

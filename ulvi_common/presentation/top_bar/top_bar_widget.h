@@ -48,6 +48,8 @@ struct TopBarOptions {
   std::function<void()> openNetworkConfig{};
   // Kiosk machines: the smart login dialog of the pattern-login button; true when someone logged in.
   std::function<base::async::Task<bool>()> showSmartLogin{};
+  // Kiosk machines: the connectivity-lost dialog (modal; the task ends when it closed). None: a log line.
+  std::function<base::async::Task<void>()> showConnectivityDialog{};
   // The profile menu's change of password (the dialog is the caller's); none: the entry logs only.
   std::function<void()> changePassword{};
   // The tap-count timers and the long press; default Scheduler::current().

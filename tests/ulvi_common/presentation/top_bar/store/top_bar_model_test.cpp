@@ -230,3 +230,21 @@ TEST(LogoTaps, SevenWithinThreeSecondsOfTheFirst) {
 
 }  // namespace
 }  // namespace ulvi::test
+
+#include "ulvi_common/presentation/navDrawer/store/nav_drawer_store.h"
+#include "ulvi_common/presentation/top_bar/store/app_shell_registration.h"
+
+namespace ulvi::test {
+namespace {
+
+TEST(AppShellRegistration, OneStoreEachForTheProcess) {
+  di::ServiceLocator locator;
+  auto mine = std::make_shared<ProfileMenuStore>();
+  locator.registerSingleton<ProfileMenuStore>(mine);
+  registerAppShellStores(locator);
+  EXPECT_EQ(locator.get<ProfileMenuStore>(), mine);
+  EXPECT_EQ(locator.get<NavDrawerStore>(), locator.get<NavDrawerStore>());
+}
+
+}  // namespace
+}  // namespace ulvi::test

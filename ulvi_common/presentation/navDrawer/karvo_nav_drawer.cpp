@@ -70,7 +70,7 @@ class KarvoNavDrawer final : public Gtk::Box {
     metrics_ = locator.tryGet<NetworkMetricsService>();
     tokens_ = locator.tryGet<TokenStore>();
     fleet_ = locator.tryGet<FleetStore>();
-    entries_ = apiStatusEntries(KarvoApp::currentApp());
+    entries_ = apiStatusEntries(o_.currentApp ? o_.currentApp() : KarvoApp::currentApp());
     kiosk_ = o_.isLinuxKiosk();
     if (kiosk_) serial_ = readKioskSerial();
 

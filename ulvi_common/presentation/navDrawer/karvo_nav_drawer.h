@@ -16,6 +16,7 @@ class Widget;
 
 namespace ulvi {
 
+class KarvoApp;
 class NavDrawerStore;
 
 struct NavDrawerOptions {
@@ -31,6 +32,8 @@ struct NavDrawerOptions {
   KioskVolumeModel::Options volume{};
   // Default: KarvoApp::isLinuxKiosk.
   std::function<bool()> isLinuxKiosk{};
+  // The running edition, whose servers the status block lists; default KarvoApp::currentApp.
+  std::function<const KarvoApp*()> currentApp{};
 };
 
 // The screen width times 0.75 below 600, 0.35 below 1000 and 0.18 from 1000.

@@ -11,6 +11,7 @@
 #include "ulvi_common/presentation/top_bar/store/api_health_model.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/utils/karvo_app.h"
 
 namespace ulvi {
 
@@ -31,11 +32,11 @@ const char* dotClass(ApiHealthColor c) {
 }
 
 // The pill of one state; rebuilt whole by the observer (it is small).
-std::unique_ptr<Gtk::Widget> buildPill(const SyncerCells* syncers, const std::string& url) {
+std::unique_ptr<Gtk::Widget> buildPill(const SyncerCells* syncers, const std::string& url, const CurrentApp& app) {
   auto pill = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   pill->set_name("api_health_pill");
   pill->get_style_context()->add_class("api-health-pill");
-  const auto server = apiHealthServer(url);
+  const auto server = apiHealthServer(url, app ? app() : KarvoApp::currentApp());
   auto* dot = Gtk::make_managed<Gtk::Box>();
   dot->set_size_request(10, 10);
   dot->set_valign(Gtk::ALIGN_CENTER);
@@ -71,15 +72,16 @@ std::unique_ptr<Gtk::Widget> buildPill(const SyncerCells* syncers, const std::st
 
 }  // namespace
 
-std::unique_ptr<Gtk::Widget> makeApiHealthWidget(const SyncerCells& syncers, std::string url) {
-  return std::make_unique<ui::Observer>([&syncers, url] { return buildPill(&syncers, url); });
+std::unique_ptr<Gtk::Widget> makeApiHealthWidget(const SyncerCells& syncers, std::string url, CurrentApp app) {
+  return std::make_unique<ui::Observer>(
+      [&syncers, url, app = std::move(app)] { return buildPill(&syncers, url, app); });
 }
 
-std::unique_ptr<Gtk::Widget> makeApiHealthWidget(std::string url) {
+std::unique_ptr<Gtk::Widget> makeApiHealthWidget(std::string url, CurrentApp app) {
   auto registry = di::ServiceLocator::current().tryGet<syncer::KarvoDataSyncerStore>();
-  if (!registry) return buildPill(nullptr, url);
+  if (!registry) return buildPill(nullptr, url, app);
   // The registry is a process-wide singleton: it outlives the pill.
-  return makeApiHealthWidget(registry->syncers(), std::move(url));
+  return makeApiHealthWidget(registry->syncers(), std::move(url), std::move(app));
 }
 
 }  // namespace ulvi

@@ -270,7 +270,7 @@ class ProfileMenuPanel final : public Gtk::Box {
         o.selected = {supported.front().name};
       }
     }
-    o.onChoose = [this, store](const std::string& name) {
+    o.onChoose = [store](const std::string& name) {
       if (!store) return;
       for (const auto& l : store->supportedLanguages())
         if (l.name == name) {

@@ -338,7 +338,7 @@ class TopBarWidget final : public Gtk::Box {
     if (!wide() || !options_.showOrganizationSelector || !options_.showRoomsetSelector) return nullptr;
     auto url = model_.apiHealthUrl();
     if (!url) return nullptr;
-    return makeApiHealthWidget(*url);
+    return makeApiHealthWidget(*url, options_.currentApp);
   }
 
   Element roomsetDropdown() {

@@ -22,6 +22,7 @@ class Scheduler;
 
 namespace ulvi {
 
+class KarvoApp;
 class ProfileMenuStore;
 struct ShellServices;
 
@@ -52,6 +53,8 @@ struct TopBarOptions {
   std::function<base::async::Task<void>()> showConnectivityDialog{};
   // The profile menu's change of password (the dialog is the caller's); none: the entry logs only.
   std::function<void()> changePassword{};
+  // The running edition, for the health pill's server name; default KarvoApp::currentApp.
+  std::function<const KarvoApp*()> currentApp{};
   // The tap-count timers and the long press; default Scheduler::current().
   base::async::Scheduler* scheduler = nullptr;
 };

@@ -19,8 +19,9 @@ ApiHealthServer apiHealthServer(const std::string& url, const KarvoApp* app, con
   return {"API", ApiHealthColor::grey};
 }
 
-ApiHealthServer apiHealthServer(const std::string& url) {
-  const KarvoApp* app = KarvoApp::currentApp();
+ApiHealthServer apiHealthServer(const std::string& url) { return apiHealthServer(url, KarvoApp::currentApp()); }
+
+ApiHealthServer apiHealthServer(const std::string& url, const KarvoApp* app) {
   const std::string broker = app ? AppConfig::read("API_ulvicoreBrokerEu_url", app->API_ulvicoreBrokerEu_url()) : "";
   return apiHealthServer(url, app, broker);
 }

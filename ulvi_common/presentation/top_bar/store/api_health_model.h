@@ -42,7 +42,9 @@ using SyncerList = std::vector<std::shared_ptr<syncer::KarvoDataSyncer>>;
 
 // `app` is the running edition (none: "API"); `brokerUrl` the configured broker base URL.
 ApiHealthServer apiHealthServer(const std::string& url, const KarvoApp* app, const std::string& brokerUrl);
-// The same for the running edition and the configuration value API_ulvicoreBrokerEu_url.
+// The same for `app` and the configuration value API_ulvicoreBrokerEu_url.
+ApiHealthServer apiHealthServer(const std::string& url, const KarvoApp* app);
+// The same for the running edition.
 ApiHealthServer apiHealthServer(const std::string& url);
 
 // The last fleet short-polling and the last event-stream syncer of `url` among `syncers`.

@@ -83,7 +83,8 @@ TEST(NavDrawerView, WidthsPerWindow) {
                                              .closeDrawer = {},
                                              .openNetworkConfig = {},
                                              .volume = mixer.options(s),
-                                             .isLinuxKiosk = [] { return false; }});
+                                             .isLinuxKiosk = [] { return false; },
+                                             .currentApp = [] { return nullptr; }});
     int w = 0, h = 0;
     drawer->get_size_request(w, h);
     EXPECT_EQ(w, static_cast<int>(width));
@@ -104,7 +105,8 @@ TEST(NavDrawerView, RowsPerSectionAndATap) {
                                            .closeDrawer = [&] { calls.push_back("close"); },
                                            .openNetworkConfig = {},
                                            .volume = mixer.options(s),
-                                           .isLinuxKiosk = [] { return false; }});
+                                           .isLinuxKiosk = [] { return false; },
+                                           .currentApp = [] { return nullptr; }});
   Shown shown(*drawer);
   EXPECT_EQ(store.selectedCategoryType(), NavDrawerCategoryType::statistics);  // from the location
   EXPECT_EQ(findAll(*drawer, "nav_drawer_section_insights.page.title.insights").size(), 1u);

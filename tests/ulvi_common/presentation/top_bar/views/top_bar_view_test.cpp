@@ -43,6 +43,7 @@ struct BarWorld : FleetWorld {
     o.scheduler = &scheduler;
     o.openDrawer = [this] { ++drawerOpened; };
     o.showDebugOverlay = [this] { ++overlays; };
+    o.currentApp = [] { return nullptr; };
     ShellServices s;
     s.session = session_;
     s.fleet = std::shared_ptr<FleetStore>(store_);
@@ -174,7 +175,7 @@ TEST(ApiHealthView, FromLoadingToTheSyncersFigures) {
   base::async::ScopedScheduler installed(scheduler);
   base::rx::ObservableList<std::shared_ptr<syncer::KarvoDataSyncer>> syncers;
   const std::string url = "https://logistic.test";
-  auto pill = makeApiHealthWidget(syncers, url);
+  auto pill = makeApiHealthWidget(syncers, url, [] { return nullptr; });
   EXPECT_EQ(find<Gtk::Label>(*pill, "api_health_loading").get_text(), "chargement…");
   auto poll = std::make_shared<TestSyncer>(syncer::SyncerKind::UlvicoreSPFleet, url, scheduler);
   syncers.push_back(poll);

@@ -83,7 +83,11 @@ class Tray {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
     dropIndicator();
-    if (menu_) g_object_unref(menu_);
+    if (menu_) {
+      // Destroyed, not just released: whoever still holds the menu can no longer reach this object.
+      gtk_widget_destroy(GTK_WIDGET(menu_));
+      g_object_unref(menu_);
+    }
     if (bus_) g_object_unref(bus_);
   }
   Tray(const Tray&) = delete;

@@ -71,6 +71,11 @@ MemoryHealthService::MemoryHealthService(Options options)
   if (!options_.isKiosk) options_.isKiosk = [] { return ulvi::KarvoApp::isLinuxKiosk(); };
 }
 
+MemoryHealthService& MemoryHealthService::instance() {
+  static auto* service = new MemoryHealthService();
+  return *service;
+}
+
 void MemoryHealthService::start() {
   if (started_) return;
   started_ = true;

@@ -39,6 +39,9 @@ class MemoryHealthService {
   MemoryHealthService();
   explicit MemoryHealthService(Options options);
 
+  // The process-wide service the root view starts (created on first use, never destroyed).
+  static MemoryHealthService& instance();
+
   // One sample at once, then one a minute; nothing when already started.
   void start();
   int sampleCount() const { return samples_; }

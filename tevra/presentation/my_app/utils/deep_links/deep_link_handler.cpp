@@ -314,6 +314,10 @@ void DeepLinkHandler::handleStreamToken(const std::optional<std::string>& token)
       "unknown type from the stream's perspective.");
 }
 
+base::async::Subscription DeepLinkHandler::subscribeTokenListener() {
+  return tokens_.listen([this](const std::optional<std::string>& token) { handleStreamToken(token); });
+}
+
 // ---- pending navigation ----
 
 bool DeepLinkHandler::hasPendingNavigation() const {

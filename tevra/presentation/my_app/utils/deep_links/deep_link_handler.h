@@ -5,9 +5,10 @@
 // navigates, or leaves a pending navigation (event video, room, the demo scenario's page) that the root
 // view's login reaction carries out once someone is logged in and the organizations are loaded.
 //
-// The root view: subscribes `handleStreamToken` to `tokenStream()` first (so links of the start-up open their
-// pages too), then awaits `initDeepLinks()` and `handleCommandLineArgs()`; after every login change it asks
-// `hasPendingNavigation()` and runs `processPendingNavigation()` instead of its default target.
+// The root view: subscribes `handleStreamToken` to `tokenStream()` first (`subscribeTokenListener`, so that
+// links of the start-up open their pages too), then awaits `initDeepLinks()` and `handleCommandLineArgs()`;
+// after every login change it asks `hasPendingNavigation()` and runs `processPendingNavigation()` instead of
+// its default target.
 //
 // No token or password reaches a log line: tokens show as "***", links with their "token" and "password"
 // values masked; of the environment only variable names are logged, and "TEVRA_DEEPLINK"'s value masked.
@@ -105,6 +106,8 @@ class DeepLinkHandler {
   // The root view's listener of tokenStream(): opens the invitation or reset landing page of the token
   // remembered last, and forgets it.
   void handleStreamToken(const std::optional<std::string>& token);
+  // tokenStream() listened to by handleStreamToken: the subscription the root view keeps.
+  base::async::Subscription subscribeTokenListener();
 
   // A post-login redirect, a video or a room is pending.
   bool hasPendingNavigation() const;

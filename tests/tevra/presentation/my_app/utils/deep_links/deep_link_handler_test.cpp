@@ -115,8 +115,7 @@ TEST(DeepLinkHandler, EachLinkFormHasItsEffectWhileNobodyIsLoggedIn) {
 TEST(DeepLinkHandler, TheStreamListenerOpensTheLandingPageOfTheLatestToken) {
   DeepLinkWorld w;
   // As the root view does: subscribed before any link is handled.
-  auto subscription =
-      w.handler->tokenStream().listen([&](const std::optional<std::string>& t) { w.handler->handleStreamToken(t); });
+  auto subscription = w.handler->subscribeTokenListener();
 
   w.link("tevra://x/reset?token=T1&i=https%3A%2F%2Fbroker");
   EXPECT_EQ(w.router->visited, Strings{"/app/sessions/reset?token=T1&i=https%3A%2F%2Fbroker"});

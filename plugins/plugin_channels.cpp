@@ -35,4 +35,17 @@ void registerUnimplementedChannels(engine::PluginRegistrar& registrar, std::vect
   registrar.keep(std::move(channels));
 }
 
+void holdEventSink(engine::EventChannel& channel, std::optional<engine::EventSink>& sink) {
+  engine::EventChannel::StreamHandler handler;
+  handler.onListen = [&sink](const engine::Value&, engine::EventSink given) -> std::optional<engine::PlatformError> {
+    sink = given;
+    return std::nullopt;
+  };
+  handler.onCancel = [&sink](const engine::Value&) -> std::optional<engine::PlatformError> {
+    sink.reset();
+    return std::nullopt;
+  };
+  channel.setStreamHandler(std::move(handler));
+}
+
 }  // namespace plugins

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/event_channel.h"
 
 namespace engine {
 class PluginRegistrar;
@@ -15,5 +18,9 @@ namespace plugins {
 // The registrar's view keeps the channels for its life.
 void registerUnimplementedChannels(engine::PluginRegistrar& registrar, std::vector<std::string> methodChannels,
                                    std::vector<std::string> eventChannels = {});
+
+// Keeps the one listener's sink of `channel` in `sink` while the app side listens (empty otherwise). `sink` must
+// outlive the handler: clear it with setStreamHandler({}) before `sink` goes.
+void holdEventSink(engine::EventChannel& channel, std::optional<engine::EventSink>& sink);
 
 }  // namespace plugins

@@ -13,6 +13,7 @@
 
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
+#include "plugins/plugin_channels.h"
 
 #ifdef TEVRA_HAVE_APPINDICATOR
 #include <libayatana-appindicator/app-indicator.h>
@@ -65,16 +66,7 @@ class Tray {
     if (options_.bundleDir.empty()) options_.bundleDir = executableFolder();
     methods_.setMethodCallHandler(
         [this](const engine::MethodCall& call, engine::MethodResponse response) { handle(call, std::move(response)); });
-    engine::EventChannel::StreamHandler handler;
-    handler.onListen = [this](const engine::Value&, engine::EventSink sink) -> std::optional<engine::PlatformError> {
-      sink_ = sink;
-      return std::nullopt;
-    };
-    handler.onCancel = [this](const engine::Value&) -> std::optional<engine::PlatformError> {
-      sink_.reset();
-      return std::nullopt;
-    };
-    events_.setStreamHandler(std::move(handler));
+    holdEventSink(events_, sink_);
   }
 
   ~Tray() {

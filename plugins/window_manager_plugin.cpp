@@ -8,6 +8,7 @@
 
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
+#include "plugins/plugin_channels.h"
 
 namespace plugins {
 namespace {
@@ -21,16 +22,7 @@ class WindowManager {
     if (view_) g_object_add_weak_pointer(G_OBJECT(view_), reinterpret_cast<gpointer*>(&view_));
     methods_.setMethodCallHandler(
         [this](const engine::MethodCall& call, engine::MethodResponse response) { handle(call, std::move(response)); });
-    engine::EventChannel::StreamHandler handler;
-    handler.onListen = [this](const engine::Value&, engine::EventSink sink) -> std::optional<engine::PlatformError> {
-      sink_ = sink;
-      return std::nullopt;
-    };
-    handler.onCancel = [this](const engine::Value&) -> std::optional<engine::PlatformError> {
-      sink_.reset();
-      return std::nullopt;
-    };
-    events_.setStreamHandler(std::move(handler));
+    holdEventSink(events_, sink_);
   }
 
   ~WindowManager() {

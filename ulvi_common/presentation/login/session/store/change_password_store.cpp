@@ -50,8 +50,11 @@ base::async::Task<ChangePasswordStore::ChangeResult> ChangePasswordStore::submit
                                                                                  std::string newPassword,
                                                                                  std::string confirmation) {
   auto self = shared_from_this();  // the change may end after the dialog went
-  const bool valid = validator_.validatePassword(currentPassword) & validator_.validateNewPassword(newPassword) &
-                     validator_.validateConfirmPassword(newPassword, confirmation);
+  // Every field is checked, so each shows its own error at once.
+  const bool currentValid = validator_.validatePassword(currentPassword);
+  const bool newValid = validator_.validateNewPassword(newPassword);
+  const bool confirmationValid = validator_.validateConfirmPassword(newPassword, confirmation);
+  const bool valid = currentValid && newValid && confirmationValid;
   wipe(confirmation);
   ChangeResult result;
   if (!valid || userStore_.isPasswordChanging()) {

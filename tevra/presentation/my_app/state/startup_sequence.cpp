@@ -1,5 +1,8 @@
 #include "tevra/presentation/my_app/state/startup_sequence.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <exception>
 #include <memory>
 #include <utility>
@@ -34,6 +37,22 @@ Task<void> forwardMediaPlayer(std::function<Task<void>()> start, base::async::Co
 }
 
 }  // namespace
+
+bool isTabletView(double physicalShortestSide, double devicePixelRatio) {
+  const double logical = physicalShortestSide / devicePixelRatio;
+  return !std::isnan(logical) && logical >= 600;
+}
+
+std::vector<std::string> orientationLines(double physicalShortestSide, double devicePixelRatio) {
+  const double logical = physicalShortestSide / devicePixelRatio;
+  const bool tablet = isTabletView(physicalShortestSide, devicePixelRatio);
+  std::string shortest = std::isnan(logical) ? std::string("NaN") : fmt::format("{:.0f}", logical);
+  std::vector<std::string> lines{"📱 Device info: shortestSide=" + shortest +
+                                 "dp, isTablet=" + (tablet ? "true" : "false")};
+  lines.emplace_back(tablet ? "📱 Tablet detected: allowing all orientations"
+                            : "📱 Smartphone detected: forcing portrait orientation only");
+  return lines;
+}
 
 StartupSequence::StartupSequence(StartupSteps steps, base::async::Scheduler& scheduler)
     : steps_(std::move(steps)), scheduler_(scheduler) {}

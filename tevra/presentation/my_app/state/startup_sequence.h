@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
@@ -70,6 +71,12 @@ struct StartupSteps {
   // Progress lines; default the smart print.
   std::function<void(const std::string&)> log{};
 };
+
+// Whether a view counts as a tablet: its physical shorter side over the device pixel ratio is at least 600
+// logical pixels (a value that is not a number: not a tablet). Tablets allow all four orientations.
+bool isTabletView(double physicalShortestSide, double devicePixelRatio);
+// The progress lines of the orientation choice.
+std::vector<std::string> orientationLines(double physicalShortestSide, double devicePixelRatio);
 
 class StartupSequence {
  public:

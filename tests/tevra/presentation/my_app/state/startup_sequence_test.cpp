@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "base/async/completer.h"
@@ -186,6 +187,14 @@ TEST(StartupSequenceTest, FailingStepWithoutHandlingEndsTheStartUpBeforeTheRootV
   r.scheduler.runUntilIdle();
   EXPECT_THROW(run.get(), std::runtime_error);
   EXPECT_EQ(r.position("runRootView"), r.calls.size());
+}
+
+TEST(StartupSequenceTest, TabletsAreViewsWithALogicalShortestSideOfAtLeast600) {
+  EXPECT_TRUE(isTabletView(1200, 2));
+  EXPECT_FALSE(isTabletView(1198, 2));
+  EXPECT_FALSE(isTabletView(std::nan(""), 1));
+  EXPECT_EQ(orientationLines(1198, 2).front(), "📱 Device info: shortestSide=599dp, isTablet=false");
+  EXPECT_EQ(orientationLines(1200, 2).back(), "📱 Tablet detected: allowing all orientations");
 }
 
 }  // namespace

@@ -317,6 +317,26 @@ TEST(MyAppStateTest, DesktopNeverStartsAHealthCheck) {
   EXPECT_EQ(h.gos, std::vector<std::string>{"/kiosk"});
 }
 
+TEST(MyAppStateTest, OrganizationFeatureChangesRebuildTheAdminDrawersOnlyForALoggedInUser) {
+  Harness h;
+  auto s = h.services();
+  int rebuilds = 0;
+  s.rebuildAdminDrawers = [&] { ++rebuilds; };
+  h.organization.set(OrganizationSnapshot{.label = "org"});
+  h.start(false, std::move(s));
+  EXPECT_EQ(rebuilds, 0);  // not at set-up
+  h.organization.set(OrganizationSnapshot{.label = "org", .sotraEnabled = true});
+  EXPECT_EQ(rebuilds, 0);  // nobody logged in
+  h.loggedIn.set(true);
+  h.organization.set(OrganizationSnapshot{.label = "org", .hasOdooTicketing = true, .sotraEnabled = true});
+  EXPECT_EQ(rebuilds, 1);
+  h.organization.set(OrganizationSnapshot{
+      .label = "org", .inactivityOverride = std::chrono::seconds(90), .hasOdooTicketing = true, .sotraEnabled = true});
+  EXPECT_EQ(rebuilds, 1);  // a change the drawers do not show
+  h.organization.set(std::nullopt);
+  EXPECT_EQ(rebuilds, 2);
+}
+
 struct TimeoutCase {
   const char* name;
   std::optional<std::string> user;

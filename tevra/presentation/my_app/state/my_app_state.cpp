@@ -62,6 +62,7 @@ void MyAppState::dispose() {
   if (disposed_) return;
   disposed_ = true;
   token_.reset();  // detached work sees the state gone
+  splashWait_.cancel();
   if (started_) run(services_.trackAppClose);
   loginReaction_.dispose();
   drawerReaction_.dispose();
@@ -87,7 +88,7 @@ Task<void> MyAppState::init() {
   std::exception_ptr failure;
   try {
     splash_.setIsLoading(true);
-    co_await base::async::delay(kiosk_ ? kKioskSplash : kDesktopSplash, {}, scheduler_);
+    co_await base::async::delay(kiosk_ ? kKioskSplash : kDesktopSplash, splashWait_.token(), scheduler_);
     if (alive.expired()) co_return;
     run(services_.acceptDisclaimer);
     // Listening first: a link the start-up handling emits must not pass before anybody hears it.

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/async/broadcast.h"
+#include "base/async/cancellation.h"
 #include "base/async/completer.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
@@ -219,6 +220,8 @@ class MyAppState {
   std::optional<base::async::Millis> lastAppliedTimeout_;
   std::optional<std::string> lastAppliedUserKey_;
   std::vector<base::async::TimerHandle> timers_;
+  // Ends the splash wait when the state goes first.
+  base::async::CancellationSource splashWait_;
   base::async::Completer<void> splashDone_;
   bool started_ = false;
   bool disposed_ = false;

@@ -21,6 +21,8 @@ inline constexpr std::string_view ulvicoreBrokerEuUrl = "https://broker.ulvicore
 inline constexpr std::string_view pellamUrl = "https://api.pellam.example.com";
 inline constexpr std::string_view publicWebUrl = "https://app.ulvi.example.com";
 inline constexpr std::string_view developWebUrl = "https://develop.app.ulvi.example.com";
+// The maker's update mirror (the update manifest; Basic authentication from the deployment's settings).
+inline constexpr std::string_view updateMirrorUrl = "https://updates.ulvi.example.com";
 }  // namespace defaults
 
 // The package information compiled into this build (TEVRA_PACKAGE_* definitions of the constants

@@ -1,11 +1,12 @@
 #include "tests/tevra/support/ui_test.h"
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <gtkmm/container.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 
 namespace ui::test {
 namespace {
@@ -17,7 +18,46 @@ void walk(Gtk::Widget& w, const std::function<void(Gtk::Widget&)>& visit) {
   }
 }
 
+// The GDK window that receives `widget`'s presses, searched from `from` down.
+GdkWindow* findEventWindow(GdkWindow* from, GtkWidget* widget) {
+  gpointer owner = nullptr;
+  gdk_window_get_user_data(from, &owner);
+  if (owner == widget) return from;
+  for (GList* c = gdk_window_peek_children(from); c; c = c->next)
+    if (GdkWindow* found = findEventWindow(GDK_WINDOW(c->data), widget)) return found;
+  return nullptr;
+}
+
+GdkSeat* defaultSeat() { return gdk_display_get_default_seat(gdk_display_get_default()); }
+
 }  // namespace
+
+void press(Gtk::Widget& widget) {
+  GdkWindow* window =
+      findEventWindow(gtk_widget_get_window(GTK_WIDGET(widget.get_toplevel()->gobj())), GTK_WIDGET(widget.gobj()));
+  if (!window) throw std::runtime_error("no event window for " + std::string(widget.get_name()));
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = 1;
+    event->button.x = event->button.y = 2;
+    event->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, gdk_seat_get_pointer(defaultSeat()));
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
+}
+
+void sendKey(Gtk::Widget& window, unsigned keyval, unsigned modifiers) {
+  GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
+  event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
+  event->key.keyval = keyval;
+  event->key.state = modifiers;
+  event->key.time = GDK_CURRENT_TIME;
+  gdk_event_set_device(event, gdk_seat_get_keyboard(defaultSeat()));
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+}
 
 void ensureDisplay(int argc, char** argv) {
   if (std::getenv("DISPLAY") || std::getenv("TEVRA_UNDER_XVFB")) return;

@@ -35,6 +35,12 @@ T& find(Gtk::Widget& root, std::string_view key) {
   throw std::runtime_error(std::to_string(all.size()) + " widgets named " + std::string(key) + "; keys:" + seen);
 }
 
+// A left press and release at (2, 2) of `widget`'s event window (its own or an input-only one), dispatched
+// through GTK as the display would; `widget` must be mapped. Throws when it has no event window.
+void press(Gtk::Widget& widget);
+// A key press on the toplevel `window` (realized), dispatched through GTK as the display would.
+void sendKey(Gtk::Widget& window, unsigned keyval, unsigned modifiers = 0);
+
 // Writes what `window` (a realized GdkWindow of a toplevel) shows to a PNG; false when it cannot.
 bool saveScreenshot(Gtk::Widget& window, const std::filesystem::path& png);
 

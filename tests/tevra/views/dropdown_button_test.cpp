@@ -22,33 +22,7 @@
 
 namespace {
 
-// The GDK window that receives `widget`'s presses (its own or input-only one), searched from the toplevel.
-GdkWindow* findEventWindow(GdkWindow* from, GtkWidget* widget) {
-  gpointer owner = nullptr;
-  gdk_window_get_user_data(from, &owner);
-  if (owner == widget) return from;
-  for (GList* c = gdk_window_peek_children(from); c; c = c->next)
-    if (GdkWindow* found = findEventWindow(GDK_WINDOW(c->data), widget)) return found;
-  return nullptr;
-}
-
-// A left press and release at (2, 2) of `widget`'s event window, dispatched as the display would.
-void press(Gtk::Widget& widget) {
-  GdkWindow* window =
-      findEventWindow(gtk_widget_get_window(GTK_WIDGET(widget.get_toplevel()->gobj())), GTK_WIDGET(widget.gobj()));
-  ASSERT_NE(window, nullptr) << widget.get_name();
-  GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.button = 1;
-    event->button.x = event->button.y = 2;
-    event->button.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(event, gdk_seat_get_pointer(seat));
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
-}
+using ui::test::press;
 
 // A window holding `content` above a spare button, mapped.
 struct Window {

@@ -1,6 +1,8 @@
 #include "ulvi_common/domain/store/login/fields_validator_store.h"
 
 #include "base/rx/batch.h"
+#include "ulvi_common/utils/email_address.h"
+#include "ulvi_common/utils/trim.h"
 
 namespace ulvi {
 namespace {
@@ -85,6 +87,35 @@ bool FieldsValidatorStore::validateConfirmPassword(std::string_view newPassword,
     isConfirmPasswordValid_.set(valid);
     return valid;
   });
+}
+
+FieldsValidatorStore::Error FieldsValidatorStore::validateEmailField(std::string_view value) {
+  Error message;
+  bool valid = !value.empty();
+  if (trimmed(value).empty()) {
+    message = std::string(kFieldRequired);
+  } else {
+    std::string lower(value);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    valid = isValidEmailAddress(lower);
+    if (!valid) message = std::string(kFieldValidEmail);
+  }
+  setEmailValid(valid);
+  return message;
+}
+
+FieldsValidatorStore::Error FieldsValidatorStore::validateLoginPasswordField(std::string_view value) {
+  Error message;
+  bool valid = !value.empty();
+  if (trimmed(value).empty()) {
+    message = std::string(kFieldRequired);
+  } else {
+    valid = utf16Length(value) >= kMinPasswordLength;
+    if (!valid) message = std::string(kFieldPasswordMinLength);
+  }
+  setPasswordValid(valid);
+  return message;
 }
 
 void FieldsValidatorStore::setEmailValid(bool valid) {

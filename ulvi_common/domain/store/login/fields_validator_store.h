@@ -27,6 +27,10 @@ class FieldsValidatorStore {
   static constexpr std::string_view kConfirmPasswordEmpty = trKey("auth.validation.confirm_password_empty");
   static constexpr std::string_view kPasswordsDoNotMatch = trKey("auth.validation.passwords_do_not_match");
   static constexpr std::size_t kMinPasswordLength = 6;
+  // The login form's field messages; kFieldPasswordMinLength holds "{count}".
+  static constexpr std::string_view kFieldRequired = trKey("auth.login.error.field_required");
+  static constexpr std::string_view kFieldValidEmail = trKey("auth.login.error.field_valid_email");
+  static constexpr std::string_view kFieldPasswordMinLength = trKey("auth.login.error.password_min_length");
 
   FieldsValidatorStore();
   FieldsValidatorStore(const FieldsValidatorStore&) = delete;
@@ -47,6 +51,15 @@ class FieldsValidatorStore {
   bool validateNewPassword(std::string_view newPassword);
   // Compares exactly (case and blanks count).
   bool validateConfirmPassword(std::string_view newPassword, std::string_view confirmPassword);
+
+  // The login forms' e-mail field: its message (none when it passes), and `isEmailValid` set as the rules report
+  // it. Required first: an empty value fails; a value of white space only gets the required message but counts
+  // as filled (so no error mark). Then the e-mail syntax of the lower-cased value as typed: surrounding spaces
+  // make it fail.
+  Error validateEmailField(std::string_view value);
+  // The login form's password field, the same way: required (white space only gets the message but counts as
+  // filled), then at least 6 characters as typed, spaces included.
+  Error validateLoginPasswordField(std::string_view value);
 
   void setEmailValid(bool valid);
   void setPasswordValid(bool valid);

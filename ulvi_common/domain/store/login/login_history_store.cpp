@@ -124,7 +124,14 @@ Task<void> LoginHistoryStore::load() {
       if (!decoded.is_array()) throw std::runtime_error("stored login history is not a list");
       std::vector<UserLoginRecord> records;
       records.reserve(decoded.size());
-      for (const auto& element : decoded) records.push_back(UserLoginRecord::fromJson(element));
+      for (const auto& element : decoded) {
+        // One damaged record costs that person only, not the whole list.
+        try {
+          records.push_back(UserLoginRecord::fromJson(element));
+        } catch (const std::exception& e) {
+          logger().userError("Skipping a login history record that does not decode", LogError(e));
+        }
+      }
       base::rx::action("_LoginHistoryStore.initialize", [&] { loginHistory_.replaceAll(std::move(records)); });
       recentLoginsCache_.reset();
     }

@@ -26,6 +26,14 @@ void UserStoreTestPeer::setLoginFuture(UserStore& s, UserStore::LoginFuture f) {
 }
 void UserStoreTestPeer::setLoggingOut(UserStore& s, bool v) { s.isLoggingOut_ = v; }
 std::string UserStoreTestPeer::formatDuration(base::async::Millis d) { return UserStore::formatDuration(d); }
+void UserStoreTestPeer::setSync(UserStore& s, bool syncing, std::string step, double progress,
+                                std::vector<base::json::Json> apiStatuses) {
+  base::rx::action("test", [&] {
+    s.isSyncingAfterLogin_.set(syncing);
+    s.setSyncStep(std::move(step), progress);
+    s.setSyncApiStatuses(std::move(apiStatuses));
+  });
+}
 
 }  // namespace ulvi
 

@@ -73,6 +73,10 @@ struct UserStoreTestPeer {
   static void setLoginFuture(UserStore& s, UserStore::LoginFuture f);
   static void setLoggingOut(UserStore& s, bool v);
   static std::string formatDuration(base::async::Millis d);
+  // Publishes one synchronisation state in one action, as the login flow does between its steps (the
+  // listeners are not told; call notifyListeners).
+  static void setSync(UserStore& s, bool syncing, std::string step, double progress,
+                      std::vector<base::json::Json> apiStatuses = {});
 };
 
 }  // namespace ulvi

@@ -131,5 +131,40 @@ TEST(FieldsValidatorStoreTest, SettersChangeOnlyTheirField) {
             "false,\npasswordError: null,\nconfirmPasswordError: null,\nnewPasswordError: null");
 }
 
+// The login forms' field rules: the first failing rule's message, and the validity that drives the error mark.
+TEST(FieldsValidatorStoreTest, LoginFieldRulesGiveTheFirstMessageAndTheReportedValidity) {
+  struct Case {
+    const char* value;
+    bool email;  // else the password field
+    Error message;
+    bool valid;
+  };
+  const std::vector<Case> cases{
+      {"", true, key(Store::kFieldRequired), false},
+      {"   ", true, key(Store::kFieldRequired), true},  // counts as filled: message, but no error mark
+      {"nurse.home.test", true, key(Store::kFieldValidEmail), false},
+      {"nurse@home.test ", true, key(Store::kFieldValidEmail), false},
+      {" nurse@home.test", true, key(Store::kFieldValidEmail), false},
+      {"Nurse@Home.Test", true, std::nullopt, true},
+      {"nurse@home", true, key(Store::kFieldValidEmail), false},
+      {"", false, key(Store::kFieldRequired), false},
+      {"      ", false, key(Store::kFieldRequired), true},
+      {"12345", false, key(Store::kFieldPasswordMinLength), false},
+      {"  1234", false, std::nullopt, true},  // spaces count as typed
+      {"123456", false, std::nullopt, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.email ? "email " : "password ") + "'" + c.value + "'");
+    Store store;
+    if (c.email) {
+      EXPECT_EQ(store.validateEmailField(c.value), c.message);
+      EXPECT_EQ(store.isEmailValid(), c.valid);
+    } else {
+      EXPECT_EQ(store.validateLoginPasswordField(c.value), c.message);
+      EXPECT_EQ(store.isPasswordValid(), c.valid);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ulvi

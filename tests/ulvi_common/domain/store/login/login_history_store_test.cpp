@@ -98,28 +98,42 @@ TEST_F(LoginHistory, LoadsTheStoredListInOrderWithDefaultsForMissingValues) {
   EXPECT_EQ(store_->loginHistory().size(), 2u);
 }
 
-TEST_F(LoginHistory, AnUnreadableStoredListStartsEmptyAndIsOverwrittenByTheNextChange) {
-  const std::vector<std::pair<const char*, std::string>> cases = {
-      {"record without lastLogin", R"([{"username": "a", "organizationLabel": "o"}])"},
-      {"lastLogin not a date", R"([{"username": "a", "organizationLabel": "o", "lastLogin": "yesterday"}])"},
-      {"flag not a boolean",
-       R"([{"username": "a", "organizationLabel": "o", "lastLogin": "2026-01-01T00:00:00.000", "hasPin": "yes"}])"},
-      {"not a list", R"({"username": "a"})"},
-      {"not JSON", "[{"},
-      {"read fails", "[]"},
+// A list that cannot be read starts empty; a record that does not decode is left out with a line of its own, and
+// the others stay. The next change writes the list anew.
+TEST_F(LoginHistory, AnUnreadableStoredListStartsEmptyAndARecordThatDoesNotDecodeIsLeftOut) {
+  const std::string good = R"({"username": "kept", "organizationLabel": "o", "lastLogin": "2026-01-01T00:00:00.000"})";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool recordLevel;
   };
-  for (const auto& [name, text] : cases) {
-    SCOPED_TRACE(name);
+  const std::vector<Case> cases = {
+      {"record without lastLogin", "[" + good + R"(, {"username": "a", "organizationLabel": "o"}])", true},
+      {"lastLogin not a date",
+       R"([{"username": "a", "organizationLabel": "o", "lastLogin": "yesterday"}, )" + good + "]", true},
+      {"flag not a boolean",
+       R"([{"username": "a", "organizationLabel": "o", "lastLogin": "2026-01-01T00:00:00.000", "hasPin": "yes"}, )" +
+           good + "]",
+       true},
+      {"not a list", R"({"username": "a"})", false},
+      {"not JSON", "[{", false},
+      {"read fails", "[]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     lines_.clear();
-    state_->values = {{"login_history", text}};
+    state_->values = {{"login_history", c.text}};
     state_->failingReads.clear();
-    if (std::string(name) == "read fails") state_->failingReads.insert("login_history");
+    if (std::string(c.name) == "read fails") state_->failingReads.insert("login_history");
     store_ = makeStore();
     run(store_->recordLogin(user("new@example.com", std::nullopt, "org")));
-    EXPECT_TRUE(printed("Error loading login history"));
+    EXPECT_EQ(printed("Skipping a login history record that does not decode"), c.recordLevel);
+    EXPECT_EQ(printed("Error loading login history"), !c.recordLevel);
     EXPECT_TRUE(printed("LoginHistoryStore: Auto-initializing before recordLogin"));
-    EXPECT_EQ(usernames(), (std::vector<std::string>{"new@example.com"}));
-    EXPECT_EQ(storedHistory().size(), 1u);
+    const auto expected = c.recordLevel ? std::vector<std::string>{"kept", "new@example.com"}
+                                        : std::vector<std::string>{"new@example.com"};
+    EXPECT_EQ(usernames(), expected);
+    EXPECT_EQ(storedHistory().size(), expected.size());
   }
 }
 

@@ -1,0 +1,154 @@
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/revealer.h>
+#include <gtkmm/window.h>
+
+#include "base/sys/clock.h"
+#include "tests/support/drive.h"
+#include "tests/tevra/support/ui_test.h"
+#include "ulvi_common/constants/package_info.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/tap_counter.h"
+#include "ulvi_common/utils/karvo_app.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(RepeatedTapCounterTest, SevenQuickTapsTriggerAndAGapOfFourSecondsStartsAgain) {
+  base::sys::FakeClock clock;
+  ui::RepeatedTapCounter taps;
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_FALSE(taps.tap(clock.now())) << i;
+    clock.advance(3900ms);  // whole seconds since the last tap: 3, not more than 3
+  }
+  EXPECT_TRUE(taps.tap(clock.now()));
+  EXPECT_EQ(taps.count(), 0);
+
+  for (int i = 0; i < 5; ++i) taps.tap(clock.now());
+  clock.advance(4s);
+  EXPECT_FALSE(taps.tap(clock.now()));
+  EXPECT_EQ(taps.count(), 1);  // the late tap starts the series again
+}
+
+class KarvoScaffoldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { loadPackage("2.4.1", "57"); }
+  void TearDown() override {
+    ui::setScaffoldChrome({});
+    ulvi::KarvoApp::resetForTesting();
+  }
+  void loadPackage(const std::string& version, const std::string& build) {
+    package_.set(ulvi::PackageInfo{"tevra", "com.karvo.tevra", version, build});
+    ulvi::KarvoApp::resetForTesting();
+    tevra::test::pumpGlib(
+        [t = std::make_shared<base::async::Task<void>>(ulvi::KarvoApp::initialize())] { return t->isReady(); });
+  }
+
+  ulvi::FakePackageInfoSource package_{ulvi::PackageInfo{}};
+  ulvi::ScopedPackageInfoSource scoped_{package_};
+};
+
+TEST_F(KarvoScaffoldTest, FramesTheBodyWithTheInstalledTopBarDrawerAndBottomBar) {
+  std::string title;
+  int overlays = 0;
+  ui::setScaffoldChrome({
+      .topBar =
+          [&](const std::string& t, std::function<void()> openDrawer) {
+            title = t;
+            auto* button = new Gtk::Button("menu");
+            button->set_name("topbar_menu_button");
+            button->signal_clicked().connect(openDrawer);
+            return std::unique_ptr<Gtk::Widget>(button);
+          },
+      .drawer =
+          [](std::function<void()> closeDrawer) {
+            auto* button = new Gtk::Button("close");
+            button->set_name("drawerClose");
+            button->signal_clicked().connect(closeDrawer);
+            return std::unique_ptr<Gtk::Widget>(button);
+          },
+      .showDebugOverlay = [&] { ++overlays; },
+  });
+  auto body = std::make_unique<Gtk::Label>("content");
+  body->set_name("pageBody");
+  auto frame = ui::makeKarvoScaffold(std::move(body), {.title = "kiosk.title", .backgroundClass = ""});
+
+  EXPECT_EQ(title, "kiosk.title");
+  auto& content = ui::test::find<Gtk::Label>(*frame, "pageBody");
+  EXPECT_EQ(content.get_margin_top(), 16);
+  EXPECT_EQ(content.get_margin_start(), 16);
+  auto& drawer = ui::test::find<Gtk::Revealer>(*frame, "karvoScaffoldDrawer");
+  EXPECT_FALSE(drawer.get_reveal_child());
+  ui::test::find<Gtk::Button>(*frame, "topbar_menu_button").clicked();
+  EXPECT_TRUE(drawer.get_reveal_child());
+  ui::test::find<Gtk::Button>(*frame, "drawerClose").clicked();
+  EXPECT_FALSE(drawer.get_reveal_child());
+
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*frame, "bottomBarVersion").get_text(), "v2.4.1+57");
+  EXPECT_TRUE(frame->get_style_context()->has_class("karvo-scaffold"));
+}
+
+// True when a key press on `window` reached the window's own late handler, that is when nothing on the
+// way took it.
+bool keyReachesWindow(Gtk::Window& window, guint keyval, GdkModifierType state) {
+  bool reached = false;
+  auto seen = window.signal_key_press_event().connect(
+      [&](GdkEventKey* e) {
+        if (e->keyval == keyval) reached = true;
+        return false;
+      },
+      true);
+  ui::test::sendKey(window, keyval, state);
+  seen.disconnect();
+  return reached;
+}
+
+TEST_F(KarvoScaffoldTest, ABackRequestIsRefused) {
+  Gtk::Window window;
+  auto body = std::make_unique<Gtk::Button>("focus");
+  auto* focus = body.get();
+  auto frame = ui::makeKarvoScaffold(std::move(body), {});
+  window.add(*frame);
+  window.show_all();
+  focus->grab_focus();
+  ui::test::flush();
+  EXPECT_FALSE(keyReachesWindow(window, GDK_KEY_Left, GDK_MOD1_MASK));
+  EXPECT_FALSE(keyReachesWindow(window, GDK_KEY_Back, GdkModifierType(0)));
+  EXPECT_TRUE(keyReachesWindow(window, GDK_KEY_F12, GdkModifierType(0)));  // other keys pass
+  window.remove();
+}
+
+TEST_F(KarvoScaffoldTest, TheBottomBarShowsTheVersionAloneForBuildZeroAndSevenTapsOpenTheOverlay) {
+  loadPackage("2.4.1", "0");
+  int overlays = 0;
+  ui::setScaffoldChrome({.showDebugOverlay = [&] { ++overlays; }});
+  base::sys::FakeClock clock;
+  base::sys::ScopedClock scopedClock(clock);
+  auto bar = ui::makeBottomBar();
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*bar, "bottomBarVersion").get_text(), "v2.4.1");
+  Gtk::Window window;
+  window.add(*bar);
+  window.show_all();
+  ui::test::flush();
+  auto& tapArea = ui::test::find<Gtk::EventBox>(*bar, "bottomBarVersionTapArea");
+  for (int i = 0; i < 7; ++i) {
+    ui::test::press(tapArea);
+    clock.advance(1s);
+  }
+  EXPECT_EQ(overlays, 1);
+  window.remove();
+}
+
+TEST_F(KarvoScaffoldTest, TheBottomBarIsEmptyWithoutPackageInformation) {
+  ulvi::KarvoApp::resetForTesting();
+  auto bar = ui::makeBottomBar();
+  EXPECT_TRUE(dynamic_cast<Gtk::Container&>(*bar).get_children().empty());
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The kiosk start-up check's view against loopback servers, on virtual time.
+#include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
+
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "base/async/manual_scheduler.h"
+#include "base/net/soup_http_client.h"
+#include "tests/support/drive.h"
+#include "tests/support/net/fake_server.h"
+#include "tests/tevra/support/ui_test.h"
+#include "ulvi_common/presentation/login/session/store/kiosk_initialization_store.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace ulvi {
+namespace {
+
+using namespace std::chrono_literals;
+using tevra::test::FakeServer;
+using tevra::test::Reply;
+
+class KioskInitializationViewTest : public ::testing::Test {
+ protected:
+  KioskInitializationViewTest() {
+    for (auto& s : servers_) s = std::make_unique<FakeServer>();
+    window_.set_default_size(1280, 800);
+  }
+  ~KioskInitializationViewTest() override {
+    window_.remove();
+    view_.reset();
+    tevra::test::pumpGlib([&] { return scheduler_.runUntilIdle() == 0; }, 200ms);
+  }
+  void open() {
+    KioskInitializationStore::Options options;
+    options.http = std::make_shared<base::net::SoupHttpClient>();
+    options.scheduler = &scheduler_;
+    for (auto& s : servers_) options.urls.push_back(s->baseUrl());
+    options.kioskAuth = [] { return nullptr; };
+    store_ = KioskInitializationStore::create(std::move(options));
+    view_ = makeKioskInitializationView(store_, {});
+    window_.add(*view_);
+    window_.show_all();
+  }
+  bool until(const std::function<bool()>& done) {
+    return tevra::test::pumpGlib([&] {
+      scheduler_.runUntilIdle();
+      ui::test::flush();
+      return done();
+    });
+  }
+  template <class T>
+  T& find(std::string_view key) {
+    return ui::test::find<T>(*view_, key);
+  }
+  bool shown(std::string_view key) { return find<Gtk::Widget>(key).is_visible(); }
+
+  base::async::ManualScheduler scheduler_;
+  base::async::ScopedScheduler scoped_{scheduler_};
+  std::unique_ptr<FakeServer> servers_[3];
+  std::shared_ptr<KioskInitializationStore> store_;
+  Gtk::Window window_;
+  std::unique_ptr<Gtk::Widget> view_;
+};
+
+TEST_F(KioskInitializationViewTest, RowsFillInAndTheErrorPanelListsTheServersThatDidNotAnswer) {
+  for (auto& s : servers_) s->route("GET", "/alive", Reply::text("down", 503));
+  open();
+  EXPECT_EQ(find<Gtk::Label>("kioskServerUrl0").get_text(), servers_[0]->baseUrl());
+  EXPECT_TRUE(shown("kioskInitializationSpinner"));
+  ASSERT_TRUE(until([&] { return store_->phase() == KioskConnectionState::error; }));
+  for (const char* key : {"kioskServerUnreachable0", "kioskServerUnreachable1", "kioskServerUnreachable2"})
+    EXPECT_TRUE(shown(key)) << key;
+  EXPECT_TRUE(shown("kioskInitializationErrorBadge"));
+  EXPECT_FALSE(shown("kioskInitializationSpinner"));
+  EXPECT_TRUE(shown("kioskInitializationErrorPanel"));
+  EXPECT_TRUE(shown("kioskInitializationRetryButton"));
+  EXPECT_FALSE(shown("kioskInitializationAttempt"));
+  EXPECT_EQ(find<Gtk::Label>("kioskInitializationStatus").get_text(), ui::tr("tevra.kiosk.connection_error"));
+  const std::string details = find<Gtk::Label>("kioskInitializationErrorDetails").get_text();
+  EXPECT_EQ(details, ui::tr("tevra.kiosk.unreachable_urls") + ":\n" + servers_[0]->baseUrl() + "\n" +
+                         servers_[1]->baseUrl() + "\n" + servers_[2]->baseUrl());
+
+  // The retry button: one server up is enough.
+  servers_[2]->route("GET", "/alive", Reply::text("OK"));
+  find<Gtk::Button>("kioskInitializationRetryButton").clicked();
+  ui::test::flush();
+  EXPECT_TRUE(shown("kioskInitializationAttempt"));
+  EXPECT_FALSE(shown("kioskInitializationRetryButton"));
+  ASSERT_TRUE(until([&] { return store_->phase() == KioskConnectionState::connecting; }));
+  EXPECT_TRUE(shown("kioskServerReachable2"));
+  EXPECT_TRUE(shown("kioskServerUnreachable0"));
+  EXPECT_FALSE(shown("kioskInitializationErrorPanel"));
+  EXPECT_EQ(find<Gtk::Label>("kioskInitializationStatus").get_text(), ui::tr("tevra.kiosk.connecting"));
+}
+
+}  // namespace
+}  // namespace ulvi

@@ -1,0 +1,111 @@
+#include "tevra/services/desktop/memory_health_service.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <system_error>
+
+#include "base/sys/clock.h"
+#include "base/sys/machine_paths.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace tevra::services::desktop {
+namespace {
+
+// "VmRSS:    1234 kB" -> bytes.
+std::optional<std::uint64_t> kilobytesLine(const std::string& line, std::string_view name) {
+  if (line.compare(0, name.size(), name) != 0) return std::nullopt;
+  unsigned long long kb = 0;
+  if (std::sscanf(line.c_str() + name.size(), " %llu", &kb) != 1) return std::nullopt;
+  return static_cast<std::uint64_t>(kb) * 1024;
+}
+
+// Replaces the whole file; a failure leaves no trace (a user without access to /run has no heartbeat).
+void writeHeartbeat(std::uint64_t rssBytes) {
+  std::error_code ec;
+  auto path = base::sys::MachinePaths::current().resolve(MemoryHealthService::kHeartbeatFile);
+  auto temporary = path;
+  temporary += ".tmp";
+  auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(base::sys::Clock::current().now().time_since_epoch()).count();
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    if (!out) return;
+    out << seconds << ' ' << rssBytes << '\n';
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(temporary, ec);
+      return;
+    }
+  }
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) std::filesystem::remove(temporary, ec);
+}
+
+}  // namespace
+
+MemoryUsage readProcessMemory() {
+  std::ifstream in("/proc/self/status");
+  if (!in) throw std::runtime_error("cannot read /proc/self/status");
+  std::optional<std::uint64_t> rss, peak;
+  for (std::string line; std::getline(in, line);) {
+    if (!rss) rss = kilobytesLine(line, "VmRSS:");
+    if (!peak) peak = kilobytesLine(line, "VmHWM:");
+  }
+  if (!rss || !peak) throw std::runtime_error("no VmRSS or VmHWM in /proc/self/status");
+  return {*rss, *peak};
+}
+
+MemoryHealthService::MemoryHealthService() : MemoryHealthService(Options{}) {}
+
+MemoryHealthService::MemoryHealthService(Options options)
+    : options_(std::move(options)),
+      scheduler_(options_.scheduler ? *options_.scheduler : base::async::Scheduler::current()) {
+  if (!options_.read) options_.read = &readProcessMemory;
+  if (!options_.isKiosk) options_.isKiosk = [] { return ulvi::KarvoApp::isLinuxKiosk(); };
+}
+
+MemoryHealthService& MemoryHealthService::instance() {
+  static auto* service = new MemoryHealthService();
+  return *service;
+}
+
+void MemoryHealthService::start() {
+  if (started_) return;
+  started_ = true;
+  sample();
+  timer_ = scheduler_.every(kInterval, [this] { sample(); });
+}
+
+std::string MemoryHealthService::mebibytes(double bytes, bool sign) {
+  double mb = bytes / 1048576.0;
+  return sign ? fmt::format("{:+.1f}MB", mb) : fmt::format("{:.1f}MB", mb);
+}
+
+void MemoryHealthService::sample() {
+  try {
+    ++samples_;
+    auto usage = options_.read();
+    bool kiosk = options_.isKiosk();
+    if (kiosk) writeHeartbeat(usage.rssBytes);
+    if (samples_ == 1 || samples_ % kLogEvery == 0) {
+      double delta =
+          lastLoggedRss_ == 0 ? 0.0 : static_cast<double>(usage.rssBytes) - static_cast<double>(lastLoggedRss_);
+      lastLoggedRss_ = usage.rssBytes;
+      ulvi::logger().memory(fmt::format("🧠 memory tick={} rss={} maxRss={} delta={} kiosk={}", samples_,
+                                        mebibytes(static_cast<double>(usage.rssBytes)),
+                                        mebibytes(static_cast<double>(usage.peakBytes)), mebibytes(delta, true),
+                                        kiosk ? "true" : "false"));
+    }
+  } catch (...) {
+    ulvi::logger().memoryError("🧠 memory sample failed", std::current_exception());
+  }
+}
+
+}  // namespace tevra::services::desktop

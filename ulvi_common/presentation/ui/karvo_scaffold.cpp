@@ -1,0 +1,137 @@
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
+
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/revealer.h>
+
+#include "base/sys/clock.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tap_counter.h"
+#include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
+#include "ulvi_common/utils/karvo_app.h"
+
+namespace ui {
+
+namespace {
+
+ScaffoldChrome& chromeSlot() {
+  static ScaffoldChrome chrome;
+  return chrome;
+}
+
+constexpr int kTopBarHeight = 56;
+constexpr int kContentMargin = 16;
+// The mouse's "back" side button.
+constexpr guint kBackMouseButton = 8;
+
+bool isBackKey(const GdkEventKey* event) {
+  if (event->keyval == GDK_KEY_Back) return true;
+  return event->keyval == GDK_KEY_Left && (event->state & GDK_MOD1_MASK) != 0;
+}
+
+class BottomBar final : public Gtk::Box {
+ public:
+  BottomBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8) {
+    set_name("bottomBar");
+    get_style_context()->add_class("bottom-bar");
+    const auto info = ulvi::KarvoApp::packageInfo();
+    if (!info) return;  // nothing to show until the package information is loaded
+
+    auto* copyright = named<Gtk::Label>("bottomBarCopyright", tr("common.footer.copyright") + " " + currentYear());
+    copyright->set_ellipsize(Pango::ELLIPSIZE_END);
+    auto* tapArea = named<Gtk::EventBox>("bottomBarVersionTapArea");
+    auto* version = named<Gtk::Label>("bottomBarVersion", versionText(info->version, info->buildNumber));
+    tapArea->add(*version);
+    for (auto* label : {copyright, version}) label->get_style_context()->add_class("label-small");
+    pack_start(*copyright, Gtk::PACK_EXPAND_WIDGET);
+    pack_end(*tapArea, Gtk::PACK_SHRINK);
+    scope_.connect(tapArea->signal_button_press_event(), [this](GdkEventButton* event) {
+      if (event->type == GDK_BUTTON_PRESS && event->button == 1) onVersionTap();
+      return false;
+    });
+  }
+
+ private:
+  void onVersionTap() {
+    if (!taps_.tap(base::sys::Clock::current().now())) return;
+    if (const auto& open = scaffoldChrome().showDebugOverlay) open();
+  }
+
+  RepeatedTapCounter taps_;
+  Scope scope_;
+};
+
+class KarvoScaffold final : public Gtk::Box {
+ public:
+  KarvoScaffold(std::unique_ptr<Gtk::Widget> body, ScaffoldOptions options)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), body_(std::move(body)) {
+    set_name("karvoScaffold");
+    get_style_context()->add_class("karvo-scaffold");
+    if (!options.backgroundClass.empty()) get_style_context()->add_class(options.backgroundClass);
+    const auto& chrome = scaffoldChrome();
+
+    if (chrome.topBar) {
+      topBar_ = chrome.topBar(options.title, [this] { drawer_->set_reveal_child(true); });
+      if (topBar_) {
+        topBar_->set_size_request(-1, kTopBarHeight);
+        pack_start(*topBar_, Gtk::PACK_SHRINK);
+      }
+    }
+
+    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+    if (body_) {
+      body_->set_margin_top(kContentMargin);
+      body_->set_margin_bottom(kContentMargin);
+      body_->set_margin_start(kContentMargin);
+      body_->set_margin_end(kContentMargin);
+      overlay->add(*body_);
+    }
+    drawer_ = named<Gtk::Revealer>("karvoScaffoldDrawer");
+    drawer_->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
+    drawer_->set_halign(Gtk::ALIGN_START);
+    drawer_->set_valign(Gtk::ALIGN_FILL);
+    if (chrome.drawer) {
+      drawerContent_ = chrome.drawer([this] { drawer_->set_reveal_child(false); });
+      if (drawerContent_) drawer_->add(*drawerContent_);
+    }
+    overlay->add_overlay(*drawer_);
+    pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+
+    bottomBar_ = makeBottomBar();
+    pack_end(*bottomBar_, Gtk::PACK_SHRINK);
+
+    // Before the children's own handlers, so no page inside sees a back request.
+    scope_.keep(signal_key_press_event().connect([](GdkEventKey* event) { return isBackKey(event); }, false));
+    scope_.keep(signal_button_press_event().connect(
+        [](GdkEventButton* event) { return event->button == kBackMouseButton; }, false));
+    show_all();
+    drawer_->set_reveal_child(false);
+  }
+
+ private:
+  // Owned children: destroyed (and so removed) before the box tears its managed ones down.
+  std::unique_ptr<Gtk::Widget> body_;
+  std::unique_ptr<Gtk::Widget> topBar_;
+  std::unique_ptr<Gtk::Widget> drawerContent_;
+  std::unique_ptr<Gtk::Widget> bottomBar_;
+  Gtk::Revealer* drawer_ = nullptr;
+  Scope scope_;
+};
+
+}  // namespace
+
+void setScaffoldChrome(ScaffoldChrome chrome) { chromeSlot() = std::move(chrome); }
+const ScaffoldChrome& scaffoldChrome() { return chromeSlot(); }
+
+std::unique_ptr<Gtk::Widget> makeKarvoScaffold(std::unique_ptr<Gtk::Widget> body, ScaffoldOptions options) {
+  return std::make_unique<KarvoScaffold>(std::move(body), std::move(options));
+}
+
+std::unique_ptr<Gtk::Widget> makeBottomBar() { return std::make_unique<BottomBar>(); }
+
+}  // namespace ui

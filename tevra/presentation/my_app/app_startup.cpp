@@ -23,6 +23,11 @@
 #include "tevra/presentation/my_app/state/my_app_state.h"
 #include "tevra/presentation/my_app/state/startup_sequence.h"
 #include "tevra/presentation/my_app/utils/routes/route_location.h"
+#include "tevra/services/desktop/dev_auto_flow_service.h"
+#include "tevra/services/desktop/memory_health_service.h"
+#include "tevra/services/desktop/tevra_auto_update_service.h"
+#include "tevra/services/desktop/tevra_tray_service.h"
+#include "tevra/services/desktop/window_manager.h"
 #include "tevra/services/desktop/window_screenshot.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
@@ -32,7 +37,10 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
+#include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
+#include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -99,6 +107,76 @@ struct AppShell {
 };
 
 Task<void> ignore() { co_return; }
+
+namespace desktop = tevra::services::desktop;
+
+// The root view's close listener on the window manager.
+class CloseListener final : public desktop::WindowListener {
+ public:
+  explicit CloseListener(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+  void onWindowClose() override {
+    if (onClose_) onClose_();
+  }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+Task<void> showAndFocusWindow() {
+  auto window = desktop::WindowManager::instance();
+  co_await window->ensureInitialized();
+  co_await window->waitUntilReadyToShow();
+  co_await window->show();
+  co_await window->focus();
+}
+
+// The services of the tree for every hook the caller left empty: the drawers, the splash page, the top bar's
+// trailing builder, the window manager, the tray, the update check, the memory heartbeat, the developer flow.
+void fillDefaults(AppStartupHooks& hooks) {
+  auto& shell = hooks.shell;
+  if (!shell.clearDrawerTiles) shell.clearDrawerTiles = [] { ulvi::clearNavDrawer(); };
+  if (!shell.configureDrawers) {
+    shell.configureDrawers = [] {
+      ulvi::configureKioskDrawer();
+      ulvi::configureInsightsDrawer();
+      ulvi::configureSetupDrawer();
+      ulvi::configureAdminDrawer();
+    };
+  }
+  if (!shell.rebuildAdminDrawers) {
+    shell.rebuildAdminDrawers = [] {
+      ulvi::configureAdminDrawer();
+      ulvi::configureSetupDrawer();
+    };
+  }
+  if (!shell.handleWindowClose) {
+    shell.handleWindowClose = [] { desktop::TevraTrayService::instance().handleClose().detach(); };
+  }
+  if (!shell.addWindowListener) {
+    shell.addWindowListener = [](std::function<void()> onClose) -> std::function<void()> {
+      auto window = desktop::WindowManager::instance();
+      auto listener = std::make_shared<CloseListener>(std::move(onClose));
+      window->addListener(listener.get());
+      return [window, listener] { window->removeListener(listener.get()); };
+    };
+  }
+  if (!shell.startMemoryHeartbeat)
+    shell.startMemoryHeartbeat = [] { desktop::MemoryHealthService::instance().start(); };
+  if (!shell.runDevAutoFlow) shell.runDevAutoFlow = [] { return desktop::DevAutoFlowService::instance().maybeRun(); };
+  if (!hooks.splashPage) hooks.splashPage = [] { return ulvi::makeSplashScreen(); };
+  if (!hooks.setTopBarTrailingBuilder) {
+    hooks.setTopBarTrailingBuilder = [](TopBarTrailingBuilder builder) {
+      ulvi::topBarTrailingBuilder = [builder = std::move(builder)](Gtk::Widget&) { return builder(); };
+    };
+  }
+  if (!hooks.showWindow) hooks.showWindow = [] { return showAndFocusWindow(); };
+  if (!hooks.initTray) hooks.initTray = [] { return desktop::TevraTrayService::instance().init(); };
+  if (!hooks.startAutoUpdate) {
+    hooks.startAutoUpdate = [] {
+      if (!desktop::TevraAutoUpdateService::exists()) desktop::TevraAutoUpdateService::instance().startPeriodicCheck();
+    };
+  }
+}
 
 void AppShell::probeCacheFolder() {
   const auto now =
@@ -316,6 +394,8 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   // until the very end); reachable from here, so a leak check does not count it.
   static AppShell* shell = nullptr;
   if (shell) return;
+  desktop::WindowManager::useMessenger(&host.messenger());
+  fillDefaults(hooks);
   shell = new AppShell(host, container, std::move(hooks));
   shell->sequence = std::make_unique<StartupSequence>(shell->steps());
   runLogged(*shell->sequence).detach();

@@ -11,6 +11,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/top_bar/store/app_shell_registration.h"
 
 namespace tevra::presentation::my_app {
 
@@ -27,6 +28,7 @@ std::unique_ptr<Gtk::Widget> topBarTrailingFor(const std::optional<std::string>&
 base::async::Task<void> PresentationLayerInjection::configurePresentationLayerInjection(
     ulvi::di::ServiceLocator& locator, PresentationLayerOptions options) {
   ulvi::registerSplashStore(locator);
+  ulvi::registerAppShellStores(locator);
   if (!locator.isRegistered<ulvi::ChatStore>()) ulvi::registerChatStore(locator);
   if (!locator.isRegistered<services::discovery::SensorDiscoveryService>()) {
     services::discovery::registerDiscoverySources(locator);

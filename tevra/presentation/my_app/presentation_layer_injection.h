@@ -1,8 +1,8 @@
 #pragma once
 
-// The application's own registrations after the shared package's: the chat client and store, sensor
-// discovery (with its watcher started), the Bluetooth client pool, the splash flag, and the top bar's
-// trailing element.
+// The application's own registrations after the shared package's: the splash flag, the shell's stores (drawer,
+// profile menu), the chat client and store, sensor discovery (with its watcher started), the Bluetooth client
+// pool, and the top bar's trailing element.
 
 #include <functional>
 #include <memory>

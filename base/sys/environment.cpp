@@ -1,5 +1,7 @@
 #include "base/sys/environment.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace base::sys {
@@ -25,6 +27,15 @@ std::optional<std::string> SystemEnvironment::get(std::string_view name) const {
   return std::nullopt;
 }
 
+std::vector<std::string> SystemEnvironment::names() const {
+  std::vector<std::string> out;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    out.emplace_back(text.substr(0, text.find('=')));
+  }
+  return out;
+}
+
 void FakeEnvironment::set(std::string name, std::string value) { values_[std::move(name)] = std::move(value); }
 
 void FakeEnvironment::unset(std::string_view name) {
@@ -34,6 +45,12 @@ void FakeEnvironment::unset(std::string_view name) {
 std::optional<std::string> FakeEnvironment::get(std::string_view name) const {
   if (auto it = values_.find(name); it != values_.end()) return it->second;
   return std::nullopt;
+}
+
+std::vector<std::string> FakeEnvironment::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, value] : values_) out.push_back(name);
+  return out;
 }
 
 }  // namespace base::sys

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base::sys {
 
@@ -12,6 +13,8 @@ class Environment {
  public:
   virtual ~Environment() = default;
   virtual std::optional<std::string> get(std::string_view name) const = 0;
+  // The names of the variables set now, in no particular order.
+  virtual std::vector<std::string> names() const = 0;
 
   // The installed environment, else the real process environment.
   static Environment& current();
@@ -23,6 +26,7 @@ class Environment {
 class SystemEnvironment final : public Environment {
  public:
   std::optional<std::string> get(std::string_view name) const override;
+  std::vector<std::string> names() const override;
 };
 
 // A map for tests. Starts empty: nothing of the real environment shows through.
@@ -34,6 +38,7 @@ class FakeEnvironment final : public Environment {
   void set(std::string name, std::string value);
   void unset(std::string_view name);
   std::optional<std::string> get(std::string_view name) const override;
+  std::vector<std::string> names() const override;
 
  private:
   std::map<std::string, std::string, std::less<>> values_;

@@ -10,6 +10,7 @@
 #include "ulvi_common/api/syncer/fetcher/alert/alert_repository_impl.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer_store_registration.h"
 #include "ulvi_common/api/syncer/sp/alert/alert_syncers_registry.h"
+#include "ulvi_common/constants/demo_mode.h"
 #include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/core/stores/localization_and_stores_registration.h"
@@ -172,7 +173,12 @@ base::async::Task<void> GlobalPresentationLayerInjection::configurePresentationL
   registerLanguageAndThemeStores(locator, options.secureStorage);
   locator.get<ThemeStore>();
   locator.get<LanguageStore>();
-  once<StatisticsStore>(locator, [](ServiceLocator& l) { registerStatisticsStore(l); });
+  // Statistics of a demonstration stay as injected while the demo mode is on.
+  once<StatisticsStore>(locator, [](ServiceLocator& l) {
+    StatisticsStoreServices services;
+    services.isDemoMode = [] { return demoModeActive; };
+    registerStatisticsStore(l, services);
+  });
   once<LoginHistoryStore>(locator, registerLoginHistoryStore);
   once<ImpersonationHistoryStore>(locator, registerImpersonationHistoryStore);
   locator.registerLazySingletonIfAbsent<FieldsValidatorStore>([] { return std::make_shared<FieldsValidatorStore>(); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 using namespace base::sys;
@@ -28,10 +29,15 @@ TEST(Environment, ScopedRestoresTheSystemOne) {
     ScopedEnvironment scoped(env);
     EXPECT_EQ(Environment::current().get("A"), "a");
   }
-  setenv("TEVRA_SYS_TEST", "live", 1);
-  EXPECT_EQ(Environment::current().get("TEVRA_SYS_TEST"), "live");
+  setenv("TEVRA_SYS_TEST", "live=1", 1);
+  EXPECT_EQ(Environment::current().get("TEVRA_SYS_TEST"), "live=1");
+  // Names stop at the first "=": the value's own "=" is not part of it.
+  const auto names = Environment::current().names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "TEVRA_SYS_TEST"), 1);
   setenv("TEVRA_SYS_TEST", "again", 1);
   EXPECT_EQ(Environment::current().get("TEVRA_SYS_TEST"), "again");
   unsetenv("TEVRA_SYS_TEST");
   EXPECT_EQ(Environment::current().get("TEVRA_SYS_TEST"), std::nullopt);
+  const auto after = Environment::current().names();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "TEVRA_SYS_TEST"), 0);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// The application router as the session uses it: go to a route path ("/login", "/kiosk").
+// The application router as the session uses it: go to a route path ("/login", "/kiosk"), and the location
+// shown now.
 
 #include <string>
 
@@ -11,6 +12,8 @@ class SessionRouterInterface {
   virtual ~SessionRouterInterface() = default;
   // May throw when the navigation fails.
   virtual void go(const std::string& path) = 0;
+  // Path and query of the page shown; empty before the first navigation. May throw when it cannot be read.
+  virtual std::string currentLocation() const { return {}; }
 };
 
 }  // namespace ulvi

@@ -22,6 +22,9 @@
 #include "tevra/presentation/my_app/my_app.h"
 #include "tevra/presentation/my_app/state/my_app_state.h"
 #include "tevra/presentation/my_app/state/startup_sequence.h"
+#include "tevra/presentation/my_app/utils/deep_links/deep_link_handler.h"
+#include "tevra/presentation/my_app/utils/deep_links/deep_link_listener.h"
+#include "tevra/presentation/my_app/utils/deep_links/demo_data_service.h"
 #include "tevra/presentation/my_app/utils/routes/route_location.h"
 #include "tevra/services/desktop/dev_auto_flow_service.h"
 #include "tevra/services/desktop/memory_health_service.h"
@@ -29,6 +32,7 @@
 #include "tevra/services/desktop/tevra_tray_service.h"
 #include "tevra/services/desktop/window_manager.h"
 #include "tevra/services/desktop/window_screenshot.h"
+#include "ulvi_common/constants/demo_mode.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
@@ -37,8 +41,10 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
+#include "ulvi_common/presentation/login/session/login_sync_screen.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/login/widgets/login_screen.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -130,10 +136,27 @@ Task<void> showAndFocusWindow() {
   co_await window->focus();
 }
 
-// The services of the tree for every hook the caller left empty: the drawers, the splash page, the top bar's
-// trailing builder, the window manager, the tray, the update check, the memory heartbeat, the developer flow.
+// The services of the tree for every hook the caller left empty: the drawers, the deep links and the demo
+// data, the splash page, the top bar's trailing builder, the window manager, the tray, the update check, the
+// memory heartbeat, the developer flow.
 void fillDefaults(AppStartupHooks& hooks) {
   auto& shell = hooks.shell;
+  if (!shell.initDeepLinks) shell.initDeepLinks = [] { return DeepLinkHandler::instance().initDeepLinks(); };
+  if (!shell.handleCommandLineArgs) {
+    shell.handleCommandLineArgs = [] { return DeepLinkHandler::instance().handleCommandLineArgs(); };
+  }
+  if (!shell.listenDeepLinkTokens) {
+    shell.listenDeepLinkTokens = [] { return DeepLinkHandler::instance().subscribeTokenListener(); };
+  }
+  if (!shell.hasPendingNavigation) {
+    shell.hasPendingNavigation = [] { return DeepLinkHandler::instance().hasPendingNavigation(); };
+  }
+  if (!shell.processPendingNavigation) {
+    shell.processPendingNavigation = [] { return DeepLinkHandler::instance().processPendingNavigation(); };
+  }
+  if (!shell.disposeDeepLinks) shell.disposeDeepLinks = [] { DeepLinkHandler::instance().dispose(); };
+  if (!shell.demoModeActive) shell.demoModeActive = [] { return ulvi::demoModeActive; };
+  if (!shell.populateDemoData) shell.populateDemoData = [] { return DemoDataService::instance().populateDemoData(); };
   if (!shell.clearDrawerTiles) shell.clearDrawerTiles = [] { ulvi::clearNavDrawer(); };
   if (!shell.configureDrawers) {
     shell.configureDrawers = [] {
@@ -164,6 +187,21 @@ void fillDefaults(AppStartupHooks& hooks) {
     shell.startMemoryHeartbeat = [] { desktop::MemoryHealthService::instance().start(); };
   if (!shell.runDevAutoFlow) shell.runDevAutoFlow = [] { return desktop::DevAutoFlowService::instance().maybeRun(); };
   if (!hooks.splashPage) hooks.splashPage = [] { return ulvi::makeSplashScreen(); };
+  if (!hooks.setPages) {
+    hooks.setPages = [](AppRouter& router) {
+      router.setPage("/login", [](const AppRouter::RouteState&) {
+        auto& locator = ServiceLocator::current();
+        ulvi::LoginScreenOptions options;
+        auto users = locator.get<ulvi::UserStore>();
+        options.syncScreen = [users](std::function<void()> onSyncComplete) {
+          ulvi::LoginSyncScreenOptions sync;
+          sync.onSyncComplete = std::move(onSyncComplete);
+          return ulvi::makeLoginSyncScreen(*users, std::move(sync));
+        };
+        return ulvi::makeLoginScreen(locator, std::move(options));
+      });
+    };
+  }
   if (!hooks.setTopBarTrailingBuilder) {
     hooks.setTopBarTrailingBuilder = [](TopBarTrailingBuilder builder) {
       ulvi::topBarTrailingBuilder = [builder = std::move(builder)](Gtk::Widget&) { return builder(); };
@@ -395,6 +433,7 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   static AppShell* shell = nullptr;
   if (shell) return;
   desktop::WindowManager::useMessenger(&host.messenger());
+  DeepLinkListener::useMessenger(host.messenger());
   fillDefaults(hooks);
   shell = new AppShell(host, container, std::move(hooks));
   shell->sequence = std::make_unique<StartupSequence>(shell->steps());

@@ -310,13 +310,13 @@ TEST(LauncherTest, TheApplicationPutsItsRootViewUp) {
       [&](GtkWindow* window) {
         auto& w = *Glib::wrap(GTK_WIDGET(window));
         auto& root = ui::test::find<Gtk::Stack>(w, "myApp");
-        if (auto* child = root.get_visible_child()) visible = child->get_name();
+        visible = root.get_visible_child_name();
         saved = ui::test::saveScreenshot(w, fs::path(TEVRA_SCREENSHOT_DIR) / "launcher_desktop.png");
       },
       shown);
   ASSERT_TRUE(seen.sawWindow);
   // The splash or, past its second, the application: which one depends on the machine's speed.
-  EXPECT_TRUE(visible == "SplashScreen" || visible == "myAppApplication") << visible;
+  EXPECT_TRUE(visible == "splash" || visible == "application") << visible;
   EXPECT_TRUE(saved);
 }
 

@@ -34,11 +34,11 @@ TEST(MyAppViewTest, SplashUntilTheFlagDropsThenTheApplicationWithTheErrorPopup) 
   auto view = tevra::presentation::my_app::makeMyAppView(std::move(parts));
   auto& stack = dynamic_cast<Gtk::Stack&>(*view);
 
-  EXPECT_EQ(stack.get_visible_child()->get_name(), "SplashScreen");
+  EXPECT_EQ(stack.get_visible_child_name(), "splash");
   EXPECT_EQ(shown, 0);
 
   splash.setIsLoading(false);
-  EXPECT_EQ(stack.get_visible_child()->get_name(), "myAppApplication");
+  EXPECT_EQ(stack.get_visible_child_name(), "application");
   EXPECT_EQ(shown, 1);
   splash.setIsLoading(true);
   splash.setIsLoading(false);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The whole program against the demonstration server under Xvfb (scripts/run on what is built): the order of
-# what it shows. A desktop: the splash, then "/login". A kiosk (marker in the run's home): the splash, the
-# kiosk authentication, then "/kiosk".
+# what it shows. A desktop: the splash, then "/login"; with the demonstration link, the login it makes, then
+# "/home". A kiosk (marker in the run's home): the splash, the kiosk authentication, then "/kiosk".
 #   app_start_smoke.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 SOURCE_DIR="$1"
@@ -32,9 +32,15 @@ if grep -q -F "Login Reaction: Logged in" "$desktop"; then
   exit 1
 fi
 
+demo="$BUILD_DIR/app-start-demo.log"
+TEVRA_DEEPLINK="tevra://demo?email=infirmier@tilleuls.demo.example&password=demo-pass-27&autoLogin=true&redirect=home" \
+  RUN_SECONDS=12 "$SOURCE_DIR/scripts/run" >"$demo" 2>&1
+in_order "$demo" "About to run MyApp" "Login Reaction: State changed. isLoggedIn: true" \
+  "Pending navigation found" "[REDIRECT] /home"
+
 kiosk="$BUILD_DIR/app-start-kiosk.log"
 "$SOURCE_DIR/scripts/run" --kiosk >"$kiosk" 2>&1
 in_order "$kiosk" "MyApp: Affichage du splash screen" "MyApp: Performing Kiosk Auth Check..." \
   "isLoggedIn: false, isKioskLoggedIn: true" "Ensuring navigation to /kiosk" "[REDIRECT] /kiosk"
 test -s "$BUILD_DIR/screenshots/run-kiosk.png"
-echo "app_start_smoke: desktop and kiosk start-ups in order"
+echo "app_start_smoke: desktop, demonstration login and kiosk start-ups in order"

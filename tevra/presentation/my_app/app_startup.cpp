@@ -331,6 +331,7 @@ void AppShell::runRootView() {
   parts.onApplicationShown = [r = router] { r->go("/"); };
   parts.splashPage = hooks.splashPage;
   parts.chatOverlay = hooks.chatOverlay;
+  parts.followUpContent = hooks.followUpContent;
   auto* view = Gtk::manage(makeMyAppView(std::move(parts)).release());
   for (auto* child : container.get_children()) container.remove(*child);
   if (auto* box = dynamic_cast<Gtk::Box*>(&container)) {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "base/async/task.h"
 #include "tevra/presentation/my_app/my_app_services.h"
@@ -31,6 +32,9 @@ struct AppStartupHooks {
   // The splash page and the chat overlay of the root view.
   std::function<std::unique_ptr<Gtk::Widget>()> splashPage{};
   std::function<std::unique_ptr<Gtk::Widget>(std::unique_ptr<Gtk::Widget>)> chatOverlay{};
+  // The content of a floating follow-up window of a watched room (identifier, label); default its label.
+  std::function<std::unique_ptr<Gtk::Widget>(const std::string& identifier, const std::string& label)>
+      followUpContent{};
   // The top bar's trailing builder and the discovery status chip.
   std::function<void(TopBarTrailingBuilder)> setTopBarTrailingBuilder{};
   std::function<std::unique_ptr<Gtk::Widget>()> discoveryStatusChip{};

@@ -1,5 +1,4 @@
 // The application library's entry: the engine calls tevra_app_main once, on the main loop.
-#include <gtkmm/box.h>
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
@@ -8,7 +7,7 @@
 
 #include "base/sys/machine_paths.h"
 #include "engine/host.h"
-#include "tevra/presentation/my_app/provisional_root_view.h"
+#include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/presentation/ui/styles.h"
 
 namespace {
@@ -20,6 +19,12 @@ bool kioskMarkerPresent() {
   std::error_code ec;
   return std::filesystem::exists(paths.resolve("/root/.karvo_serial"), ec) ||
          std::filesystem::exists(paths.inHome(".karvo_serial"), ec);
+}
+
+// What the shell's neighbours give the root view and the start-up.
+tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
+  tevra::presentation::my_app::AppStartupHooks hooks;
+  return hooks;
 }
 
 }  // namespace
@@ -35,15 +40,7 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
     ui::setKioskPresentation(*window, kioskMarkerPresent());
     ui::trackWidthClass(*window);
   }
-
-  // The container owns the root from here on; the start-up sequence will replace it.
-  auto root = tevra::presentation::my_app::makeProvisionalRootView();
-  auto* widget = Gtk::manage(root.release());
-  if (auto* box = dynamic_cast<Gtk::Box*>(container)) {
-    box->pack_start(*widget, Gtk::PACK_EXPAND_WIDGET);
-  } else {
-    container->add(*widget);
-  }
-  widget->show();
+  // The start-up runs on the loop from here; the root view replaces the container's content when it is ready.
+  tevra::presentation::my_app::startApplication(*host, *container, appStartupHooks());
   return 0;
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtkmm/label.h>
+#include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -262,36 +265,58 @@ TEST(LauncherTest, AMissingApplicationLibraryIsReportedInTheWindowAndTheLog) {
   }));
 }
 
-// The real application library in the real bundle; the screenshot is kept for CI.
-TEST(LauncherTest, TheApplicationShowsItsNameAndVersion) {
+// Sets environment variables for a scope, and restores them.
+class ScopedEnvironment {
+ public:
+  void set(const char* name, const std::string& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->second) {
+        setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        unsetenv(it->first.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// The real application library in the real bundle: its start-up puts the root view up;
+// the screenshot is kept for CI. Its files go to the sandbox's home.
+TEST(LauncherTest, TheApplicationPutsItsRootViewUp) {
   Sandbox box;
   fs::remove_all(box.bundle());
   fs::create_directory_symlink(TEVRA_BUNDLE_DIR, box.bundle());
-  std::string name, version;
+  ScopedEnvironment environment;
+  environment.set("HOME", box.home().string());
+  for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    environment.set(name, (box.home() / ".xdg" / name).string());
+  }
   bool saved = false;
-  // Until the application has put its screen up: a slow or loaded machine takes longer than any fixed wait.
+  std::string visible;
+  // Until the start-up has put the root view up: a slow or loaded machine takes longer than any fixed wait.
   const auto shown = [] {
     GtkWindow* window = applicationWindow();
-    if (!window) return false;
-    try {
-      ui::test::find<Gtk::Label>(*Glib::wrap(GTK_WIDGET(window)), "appName");
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
+    return window && !ui::test::findAll(*Glib::wrap(GTK_WIDGET(window)), "myApp").empty();
   };
   auto seen = runLauncher(
       box, {"tevra"}, 200,
       [&](GtkWindow* window) {
         auto& w = *Glib::wrap(GTK_WIDGET(window));
-        name = ui::test::find<Gtk::Label>(w, "appName").get_text();
-        version = ui::test::find<Gtk::Label>(w, "appVersion").get_text();
+        auto& root = ui::test::find<Gtk::Stack>(w, "myApp");
+        visible = root.get_visible_child_name();
         saved = ui::test::saveScreenshot(w, fs::path(TEVRA_SCREENSHOT_DIR) / "launcher_desktop.png");
       },
       shown);
   ASSERT_TRUE(seen.sawWindow);
-  EXPECT_EQ(name, "Tevra");
-  EXPECT_EQ(version, TEVRA_APP_VERSION);
+  // The splash or, past its second, the application: which one depends on the machine's speed.
+  EXPECT_TRUE(visible == "splash" || visible == "application") << visible;
   EXPECT_TRUE(saved);
 }
 

@@ -5,19 +5,11 @@
 #include <gtkmm/label.h>
 
 #include "tests/tevra/support/ui_test.h"
-#include "tevra/app_info.h"
-#include "tevra/presentation/my_app/provisional_root_view.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tevra_platform_widget.h"
 
 namespace {
-
-TEST(ProvisionalRootTest, ShowsTheProgramsNameAndVersion) {
-  auto root = tevra::presentation::my_app::makeProvisionalRootView();
-  EXPECT_EQ(ui::test::find<Gtk::Label>(*root, "appName").get_text(), "Tevra");
-  EXPECT_EQ(ui::test::find<Gtk::Label>(*root, "appVersion").get_text(), std::string(tevra::kAppVersion));
-}
 
 std::unique_ptr<Gtk::Widget> labelled(const char* key) {
   auto l = std::make_unique<Gtk::Label>(key);

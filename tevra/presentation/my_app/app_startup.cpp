@@ -1,0 +1,444 @@
+#include "tevra/presentation/my_app/app_startup.h"
+
+#include <gdkmm/display.h>
+#include <gdkmm/monitor.h>
+#include <glib.h>
+#include <gtkmm/box.h>
+#include <gtkmm/container.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+#include "base/storage/box_store.h"
+#include "base/storage/errors.h"
+#include "base/sys/process_runner.h"
+#include "engine/host.h"
+#include "engine/method_channel.h"
+#include "tevra/presentation/my_app/app_router.h"
+#include "tevra/presentation/my_app/app_router_registration.h"
+#include "tevra/presentation/my_app/my_app.h"
+#include "tevra/presentation/my_app/state/my_app_state.h"
+#include "tevra/presentation/my_app/state/startup_sequence.h"
+#include "tevra/presentation/my_app/utils/deep_links/deep_link_handler.h"
+#include "tevra/presentation/my_app/utils/deep_links/deep_link_listener.h"
+#include "tevra/presentation/my_app/utils/deep_links/demo_data_service.h"
+#include "tevra/presentation/my_app/utils/routes/route_location.h"
+#include "tevra/services/desktop/dev_auto_flow_service.h"
+#include "tevra/services/desktop/memory_health_service.h"
+#include "tevra/services/desktop/tevra_auto_update_service.h"
+#include "tevra/services/desktop/tevra_tray_service.h"
+#include "tevra/services/desktop/window_manager.h"
+#include "tevra/services/desktop/window_screenshot.h"
+#include "ulvi_common/constants/demo_mode.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/interfaces/login_api_clients_interface.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
+#include "ulvi_common/presentation/login/session/login_sync_screen.h"
+#include "ulvi_common/presentation/login/session/splash_screen.h"
+#include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/login/widgets/login_screen.h"
+#include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
+#include "ulvi_common/presentation/top_bar/top_bar_widget.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/version/version_dialog_service.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
+#include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
+#include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
+#include "ulvi_common/presentation/widgets/virtual_keyboard_route_observer.h"
+#include "ulvi_common/services/device_info_service.h"
+#include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/language/language_manager_service.h"
+#include "ulvi_common/services/login/badge_login_service.h"
+#include "ulvi_common/services/login/kiosk_auth_service.h"
+#include "ulvi_common/services/login/login_services_registration.h"
+#include "ulvi_common/services/login/smart_card_service.h"
+#include "ulvi_common/services/login/user_activity_manager.h"
+#include "ulvi_common/services/tracking/event_tracking_init.h"
+#include "ulvi_common/services/version/version_check_service.h"
+#include "ulvi_common/utils/fleet_cache_manager/fleet_cache_manager.h"
+#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
+
+namespace tevra::presentation::my_app {
+
+namespace {
+
+using base::async::Task;
+using ulvi::di::ServiceLocator;
+
+constexpr const char* kMediaPlayerChannel = "media_libraries/methods";
+
+// Everything the start-up makes; one for the process, never destroyed (the loop outlives nothing of it).
+struct AppShell {
+  engine::Host& host;
+  Gtk::Container& container;
+  AppStartupHooks hooks;
+  ServiceLocator& locator = ServiceLocator::current();
+  std::shared_ptr<ui::PanelController> panel = std::make_shared<ui::PanelController>();
+  std::unique_ptr<ui::OverlayHost> overlay = std::make_unique<ui::OverlayHost>(*panel);
+  ui::Navigator navigator{*overlay};
+  std::shared_ptr<AppRouter> router;
+  std::unique_ptr<ulvi::VirtualKeyboardRouteObserver> keyboardRouteObserver;
+  std::shared_ptr<base::storage::BoxStore> boxes;
+  std::unique_ptr<engine::MethodChannel> mediaPlayer;
+  std::unique_ptr<MyAppState> state;
+  std::unique_ptr<StartupSequence> sequence;
+  base::async::TimerHandle firstFrame;
+
+  AppShell(engine::Host& h, Gtk::Container& c, AppStartupHooks k) : host(h), container(c), hooks(std::move(k)) {}
+
+  Gtk::Window* window() const { return dynamic_cast<Gtk::Window*>(container.get_toplevel()); }
+
+  StartupSteps steps();
+  void probeCacheFolder();
+  void openCacheStore();
+  Task<void> setPreferredOrientations();
+  void registerKioskServices();
+  void registerRouter();
+  void readPackageInfo();
+  Task<void> showWindow();
+  void runRootView();
+};
+
+Task<void> ignore() { co_return; }
+
+namespace desktop = tevra::services::desktop;
+
+// The root view's close listener on the window manager.
+class CloseListener final : public desktop::WindowListener {
+ public:
+  explicit CloseListener(std::function<void()> onClose) : onClose_(std::move(onClose)) {}
+  void onWindowClose() override {
+    if (onClose_) onClose_();
+  }
+
+ private:
+  std::function<void()> onClose_;
+};
+
+Task<void> showAndFocusWindow() {
+  auto window = desktop::WindowManager::instance();
+  co_await window->ensureInitialized();
+  co_await window->waitUntilReadyToShow();
+  co_await window->show();
+  co_await window->focus();
+}
+
+// The services of the tree for every hook the caller left empty: the drawers, the deep links and the demo
+// data, the splash page, the top bar's trailing builder, the window manager, the tray, the update check, the
+// memory heartbeat, the developer flow.
+void fillDefaults(AppStartupHooks& hooks) {
+  auto& shell = hooks.shell;
+  if (!shell.initDeepLinks) shell.initDeepLinks = [] { return DeepLinkHandler::instance().initDeepLinks(); };
+  if (!shell.handleCommandLineArgs) {
+    shell.handleCommandLineArgs = [] { return DeepLinkHandler::instance().handleCommandLineArgs(); };
+  }
+  if (!shell.listenDeepLinkTokens) {
+    shell.listenDeepLinkTokens = [] { return DeepLinkHandler::instance().subscribeTokenListener(); };
+  }
+  if (!shell.hasPendingNavigation) {
+    shell.hasPendingNavigation = [] { return DeepLinkHandler::instance().hasPendingNavigation(); };
+  }
+  if (!shell.processPendingNavigation) {
+    shell.processPendingNavigation = [] { return DeepLinkHandler::instance().processPendingNavigation(); };
+  }
+  if (!shell.disposeDeepLinks) shell.disposeDeepLinks = [] { DeepLinkHandler::instance().dispose(); };
+  if (!shell.demoModeActive) shell.demoModeActive = [] { return ulvi::demoModeActive; };
+  if (!shell.populateDemoData) shell.populateDemoData = [] { return DemoDataService::instance().populateDemoData(); };
+  if (!shell.clearDrawerTiles) shell.clearDrawerTiles = [] { ulvi::clearNavDrawer(); };
+  if (!shell.configureDrawers) {
+    shell.configureDrawers = [] {
+      ulvi::configureKioskDrawer();
+      ulvi::configureInsightsDrawer();
+      ulvi::configureSetupDrawer();
+      ulvi::configureAdminDrawer();
+    };
+  }
+  if (!shell.rebuildAdminDrawers) {
+    shell.rebuildAdminDrawers = [] {
+      ulvi::configureAdminDrawer();
+      ulvi::configureSetupDrawer();
+    };
+  }
+  if (!shell.handleWindowClose) {
+    shell.handleWindowClose = [] { desktop::TevraTrayService::instance().handleClose().detach(); };
+  }
+  if (!shell.addWindowListener) {
+    shell.addWindowListener = [](std::function<void()> onClose) -> std::function<void()> {
+      auto window = desktop::WindowManager::instance();
+      auto listener = std::make_shared<CloseListener>(std::move(onClose));
+      window->addListener(listener.get());
+      return [window, listener] { window->removeListener(listener.get()); };
+    };
+  }
+  if (!shell.startMemoryHeartbeat)
+    shell.startMemoryHeartbeat = [] { desktop::MemoryHealthService::instance().start(); };
+  if (!shell.runDevAutoFlow) shell.runDevAutoFlow = [] { return desktop::DevAutoFlowService::instance().maybeRun(); };
+  if (!hooks.splashPage) hooks.splashPage = [] { return ulvi::makeSplashScreen(); };
+  if (!hooks.setPages) {
+    hooks.setPages = [](AppRouter& router) {
+      router.setPage("/login", [](const AppRouter::RouteState&) {
+        auto& locator = ServiceLocator::current();
+        ulvi::LoginScreenOptions options;
+        auto users = locator.get<ulvi::UserStore>();
+        options.syncScreen = [users](std::function<void()> onSyncComplete) {
+          ulvi::LoginSyncScreenOptions sync;
+          sync.onSyncComplete = std::move(onSyncComplete);
+          return ulvi::makeLoginSyncScreen(*users, std::move(sync));
+        };
+        return ulvi::makeLoginScreen(locator, std::move(options));
+      });
+    };
+  }
+  if (!hooks.setTopBarTrailingBuilder) {
+    hooks.setTopBarTrailingBuilder = [](TopBarTrailingBuilder builder) {
+      ulvi::topBarTrailingBuilder = [builder = std::move(builder)](Gtk::Widget&) { return builder(); };
+    };
+  }
+  if (!hooks.showWindow) hooks.showWindow = [] { return showAndFocusWindow(); };
+  if (!hooks.initTray) hooks.initTray = [] { return desktop::TevraTrayService::instance().init(); };
+  if (!hooks.startAutoUpdate) {
+    hooks.startAutoUpdate = [] {
+      if (!desktop::TevraAutoUpdateService::exists()) desktop::TevraAutoUpdateService::instance().startPeriodicCheck();
+    };
+  }
+}
+
+void AppShell::probeCacheFolder() {
+  const auto now =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
+  const auto probe = std::filesystem::path(g_get_tmp_dir()) / ("tevra_cache_probe_" + std::to_string(now));
+  {
+    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
+    out << "test";
+    out.flush();
+    if (!out) {
+      throw base::storage::StorageError(probe.string() + ": cannot write", base::storage::StorageError::Kind::ReadOnly);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove(probe, ec);
+}
+
+void AppShell::openCacheStore() {
+  boxes = std::make_shared<base::storage::BoxStore>();
+  locator.registerSingletonIfAbsent<base::storage::BoxStore>(boxes);
+  auto store = boxes;
+  ulvi::registerFleetCacheManager(locator, [store] { return store; });
+}
+
+Task<void> AppShell::setPreferredOrientations() {
+  double physical = 0;
+  double ratio = 1;
+  if (auto display = Gdk::Display::get_default()) {
+    if (auto monitor = display->get_primary_monitor() ? display->get_primary_monitor() : display->get_monitor(0)) {
+      Gdk::Rectangle area;
+      monitor->get_geometry(area);
+      ratio = monitor->get_scale_factor();
+      physical = static_cast<double>(std::min(area.get_width(), area.get_height())) * ratio;
+    }
+  }
+  // The window manager decides the orientation of a desktop screen; the choice is only reported.
+  for (const auto& line : orientationLines(physical, ratio)) ulvi::smartPrint(line);
+  co_return;
+}
+
+void AppShell::registerKioskServices() {
+  locator.registerLazySingletonIfAbsent<ulvi::DeviceInfoService>(
+      [] { return std::make_shared<ulvi::DeviceInfoService>(); });
+  if (locator.isRegistered<ulvi::KioskAuthService>()) return;
+  if (!locator.isRegistered<ulvi::LoginKioskCase>()) {
+    ulvi::smartPrint("MAIN ERROR: LoginKioskCase not registered in the service locator (process locator)");
+    ServiceLocator* l = &locator;
+    locator.registerLazySingleton<ulvi::LoginKioskCase>([l]() -> std::shared_ptr<ulvi::LoginKioskCase> {
+      return std::make_shared<ulvi::LoginKioskCaseImpl>(
+          l->get<ulvi::LoginApiClientsInterface>(), l->get<ulvi::TokenStore>(), l->get<ulvi::SharedPreferenceHelper>());
+    });
+  }
+  ulvi::registerKioskAuthService(locator);
+}
+
+void AppShell::registerRouter() {
+  if (locator.isRegistered<AppRouter>()) {
+    ulvi::smartPrint("AppRouter already registered.");
+    router = locator.get<AppRouter>();
+  } else {
+    router = registerAppRouter(locator, navigator);
+  }
+  ulvi::smartPrint("🚀 [DEBUG] Router instance registered in the service locator");
+  ulvi::VirtualKeyboardService::instance().configure(locator.tryGet<ulvi::SharedPreferenceHelper>(),
+                                                     std::make_shared<base::sys::GioProcessRunner>());
+  keyboardRouteObserver = std::make_unique<ulvi::VirtualKeyboardRouteObserver>(navigator);
+  if (hooks.setPages) hooks.setPages(*router);
+  if (auto* w = window()) tevra::services::desktop::registerWindowScreenshot(locator, *w);
+}
+
+void AppShell::readPackageInfo() {
+  // Read by the edition settings already; shown on a later turn, as a reading that was not waited for.
+  base::async::Scheduler::current()
+      .post([] {
+        auto info = ulvi::KarvoApp::packageInfo();
+        if (!info) return;
+        ulvi::smartPrint("Starting Tevra with Platform version: " + info->version);
+        ulvi::smartPrint("Starting Tevra with Platform packageName: " + info->packageName);
+        ulvi::smartPrint("Starting Tevra with Platform appName: " + info->appName);
+        ulvi::smartPrint("Starting Tevra with Platform buildNumber: " + info->buildNumber);
+      })
+      .detach();
+}
+
+Task<void> AppShell::showWindow() {
+  if (hooks.showWindow) {
+    co_await hooks.showWindow();
+    co_return;
+  }
+  if (auto* w = window()) {
+    w->show();
+    w->present();
+  }
+}
+
+void AppShell::runRootView() {
+  auto splash = locator.get<ulvi::SplashStore>();
+  const bool kiosk = ulvi::KarvoApp::isLinuxKiosk();
+  state = std::make_unique<MyAppState>(makeMyAppServices(locator, *router, hooks.shell), *splash, kiosk);
+  // Started first: the splash is up before the view shows anything.
+  state->start();
+
+  MyAppViewParts parts;
+  parts.overlay = std::move(overlay);
+  parts.splash = splash.get();
+  parts.activity = &ulvi::UserActivityManager::instance();
+  parts.session = locator.get<ulvi::UserStore>().get();
+  parts.floatingWindows = locator.tryGet<ulvi::FloatingWindowService>().get();
+  parts.followUps = locator.tryGet<ulvi::MultiFollowUpStoreInterface>().get();
+  parts.popup = ulvi::ErrorDisplayService::popupStore();
+  parts.isLinuxKiosk = kiosk;
+  // The router's initial location, once the application replaces the splash.
+  parts.onApplicationShown = [r = router] { r->go("/"); };
+  parts.splashPage = hooks.splashPage;
+  parts.chatOverlay = hooks.chatOverlay;
+  parts.followUpContent = hooks.followUpContent;
+  auto* view = Gtk::manage(makeMyAppView(std::move(parts)).release());
+  for (auto* child : container.get_children()) container.remove(*child);
+  if (auto* box = dynamic_cast<Gtk::Box*>(&container)) {
+    box->pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    container.add(*view);
+  }
+  view->show();
+}
+
+StartupSteps AppShell::steps() {
+  StartupSteps s;
+  // The toolkit is bound by the entry point; GTK keeps no process-wide image cache to bound and prints
+  // nothing through a debug hook.
+  s.initializeEdition = [] { return ulvi::KarvoApp::initialize(); };
+  s.loadLoggerConfiguration = [] { return ulvi::Logger::instance().loadConfiguration(); };
+  s.probeCacheFolder = [this] { probeCacheFolder(); };
+  s.openCacheStore = [this] { openCacheStore(); };
+  s.runWithoutCache = [this] {
+    boxes.reset();
+    ulvi::registerFleetCacheManager(locator, [] { return std::shared_ptr<base::storage::BoxStore>(); });
+  };
+  s.initializeLanguage = []() -> Task<std::string> {
+    auto& languages = ulvi::LanguageManagerService::instance();
+    co_await languages.initialize();
+    co_return co_await languages.getLanguage();
+  };
+  s.setPreferredOrientations = [this] { return setPreferredOrientations(); };
+  s.configureDependencies = [] { return ServiceLocator::configureDependencies(); };
+  s.initializeLoginHistory = [this] { return locator.get<ulvi::LoginHistoryStore>()->initialize(); };
+  s.startSmartCardMonitoring = []() -> Task<bool> {
+    auto& cards = ulvi::SmartCardService::instance();
+    co_await cards.startMonitoring();
+    co_return cards.hasReader();
+  };
+  s.startBadgeLogin = [this] {
+    if (auto badges = locator.tryGet<ulvi::BadgeLoginService>()) badges->start();
+  };
+  s.initializeEventTracking = [] { return ulvi::EventTrackingInit::initialize(); };
+  s.initializeTranslations = [](std::string language) -> Task<void> {
+    co_await ulvi::KarvoLocalizationService::initialize();
+    auto& translations = ulvi::KarvoLocalizationService::instance();
+    co_await translations.loadTranslations(language);
+    co_await translations.waitForReady(language);
+  };
+  s.isLinuxKiosk = [] { return ulvi::KarvoApp::isLinuxKiosk(); };
+  s.registerKioskServices = [this] { registerKioskServices(); };
+  s.registerRouter = [this] { registerRouter(); };
+  s.configurePresentationLayer = [this] {
+    PresentationLayerOptions options;
+    AppRouter* r = router.get();
+    options.routePath = [r]() -> std::optional<std::string> {
+      if (!r || r->location().empty()) return std::nullopt;
+      return RouteLocation::parse(r->location()).path;
+    };
+    options.discoveryStatusChip = hooks.discoveryStatusChip;
+    options.setTopBarTrailingBuilder = hooks.setTopBarTrailingBuilder;
+    return PresentationLayerInjection::configurePresentationLayerInjection(locator, std::move(options));
+  };
+  s.preloadIcons = [] { ui::CachedSvgIcons::preloadIcons(); };
+  s.initializeMediaPlayer = [this]() -> Task<void> {
+    if (!mediaPlayer) mediaPlayer = std::make_unique<engine::MethodChannel>(host.messenger(), kMediaPlayerChannel);
+    co_await mediaPlayer->invoke("ensureInitialized");
+  };
+  s.afterFirstFrame = [this](std::function<void()> fn) {
+    firstFrame = ui::afterNextFrame(base::async::Scheduler::current(), std::move(fn));
+  };
+  s.printMissingTranslations = [] { ulvi::KarvoLocalizationService::instance().printReportAndReset(); };
+  s.configureInactivity = [this] { locator.get<ulvi::UserStore>()->configureInactivity(); };
+  s.enterImmersiveMode = [this]() -> Task<void> {
+    if (auto* w = window()) w->fullscreen();
+    co_return;
+  };
+  s.initializePermissions = [] { AppRouter::initializePermissions(); };
+  s.readPackageInfo = [this] { readPackageInfo(); };
+  s.initializeVersionDialogs = [this] { ulvi::VersionDialogService::instance().initialize(navigator); };
+  s.showWindow = [this] { return showWindow(); };
+  s.initTray = [this] { return hooks.initTray ? hooks.initTray() : ignore(); };
+  s.startAutoUpdate = [this] {
+    if (hooks.startAutoUpdate) hooks.startAutoUpdate();
+  };
+  s.runRootView = [this] { runRootView(); };
+  s.initializeVersionCheck = [this] { return locator.get<ulvi::VersionCheckService>()->initialize(); };
+  return s;
+}
+
+Task<void> runLogged(StartupSequence& sequence) {
+  try {
+    co_await sequence.run();
+  } catch (...) {
+    ulvi::Logger::instance().userError("Start-up failed", ulvi::LogError(std::current_exception()));
+  }
+}
+
+}  // namespace
+
+void startApplication(engine::Host& host, Gtk::Container& container, AppStartupHooks hooks) {
+  // Lives as long as the process (never destroyed: the loop, the window and the registrations refer to it
+  // until the very end); reachable from here, so a leak check does not count it.
+  static AppShell* shell = nullptr;
+  if (shell) return;
+  desktop::WindowManager::useMessenger(&host.messenger());
+  DeepLinkListener::useMessenger(host.messenger());
+  fillDefaults(hooks);
+  shell = new AppShell(host, container, std::move(hooks));
+  shell->sequence = std::make_unique<StartupSequence>(shell->steps());
+  runLogged(*shell->sequence).detach();
+}
+
+}  // namespace tevra::presentation::my_app

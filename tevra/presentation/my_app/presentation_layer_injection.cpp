@@ -1,0 +1,48 @@
+#include "tevra/presentation/my_app/presentation_layer_injection.h"
+
+#include <gtkmm/box.h>
+
+#include <utility>
+
+#include "tevra/services/bluetooth/bt_client_store.h"
+#include "tevra/services/discovery/discovery_registration.h"
+#include "tevra/services/discovery/sensor_discovery_service.h"
+#include "tevra/services/discovery/sources/discovery_sources_registration.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/chat/chat_store.h"
+#include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/top_bar/store/app_shell_registration.h"
+
+namespace tevra::presentation::my_app {
+
+std::unique_ptr<Gtk::Widget> topBarTrailingFor(const std::optional<std::string>& path,
+                                               const std::function<std::unique_ptr<Gtk::Widget>()>& chip) {
+  if (path && path->find("/sotra") != std::string::npos && chip) {
+    if (auto widget = chip()) return widget;
+  }
+  auto empty = std::make_unique<Gtk::Box>();
+  empty->show();
+  return empty;
+}
+
+base::async::Task<void> PresentationLayerInjection::configurePresentationLayerInjection(
+    ulvi::di::ServiceLocator& locator, PresentationLayerOptions options) {
+  ulvi::registerSplashStore(locator);
+  ulvi::registerAppShellStores(locator);
+  if (!locator.isRegistered<ulvi::ChatStore>()) ulvi::registerChatStore(locator);
+  if (!locator.isRegistered<services::discovery::SensorDiscoveryService>()) {
+    services::discovery::registerDiscoverySources(locator);
+    // The discovery service lazily, and its watcher made, started and registered now.
+    services::discovery::registerDiscoveryServices(locator);
+  }
+  if (!locator.isRegistered<services::bluetooth::BtClientStore>())
+    services::bluetooth::registerBluetoothServices(locator);
+  if (options.setTopBarTrailingBuilder) {
+    options.setTopBarTrailingBuilder([routePath = options.routePath, chip = options.discoveryStatusChip] {
+      return topBarTrailingFor(routePath ? routePath() : std::nullopt, chip);
+    });
+  }
+  co_return;
+}
+
+}  // namespace tevra::presentation::my_app

@@ -2,6 +2,8 @@
 
 #include <glib/gstdio.h>
 
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "base/sys/machine_paths.h"
@@ -10,6 +12,7 @@
 #include "launcher/generated_plugin_registrant.h"
 #include "launcher/startup_log.h"
 #include "launcher/window_style.h"
+#include "plugins/gtk_integration_plugin.h"
 
 namespace {
 
@@ -18,6 +21,14 @@ constexpr const char* kTitle = "tevra";
 constexpr guint kDelayedFullscreenMs = 1000;
 
 double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+
+// The first argument that is a link of ours; the browser passes it as the desktop entry's %u.
+const char* launchLinkArgument(const char* const* arguments) {
+  for (; arguments && *arguments; ++arguments) {
+    if (g_str_has_prefix(*arguments, "tevra:")) return *arguments;
+  }
+  return nullptr;
+}
 
 bool fileExists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -155,6 +166,24 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   g_strfreev(self->entrypoint_arguments);
   // The program name stays behind; an empty vector has none to skip.
   self->entrypoint_arguments = g_strdupv((*arguments)[0] ? *arguments + 1 : *arguments);
+
+  // A start with a link (a browser opening tevra://...) gives it to the instance already running, if any,
+  // instead of opening a second window; a start without one is its own instance, as always.
+  const char* link = launchLinkArgument(self->entrypoint_arguments);
+  plugins::setLaunchLink(std::nullopt);
+  if (link) {
+    std::string why;
+    if (!plugins::acceptableLink(link)) {
+      g_print("Ignoring a link of %zu bytes: %s\n", std::strlen(link), plugins::linkForLog(link).c_str());
+    } else if (plugins::handLinkOverAndWait(link, &why)) {
+      g_print("Link handed to the running instance: %s\n", plugins::linkForLog(link).c_str());
+      *exit_status = 0;
+      return TRUE;
+    } else {
+      g_print("Link not handed over (%s); starting\n", why.c_str());
+      plugins::setLaunchLink(std::string(link));
+    }
+  }
 
   g_autoptr(GError) error = nullptr;
   if (!g_application_register(application, nullptr, &error)) {

@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,8 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "plugins/plugin_channels.h"
+
+#include "plugins/session_bus.h"
 
 #ifdef TEVRA_HAVE_APPINDICATOR
 #include <libayatana-appindicator/app-indicator.h>
@@ -123,15 +124,10 @@ class Tray {
     }
     pending_.push_back(std::move(response));
     if (pending_.size() > 1) return;  // a start is under way
-    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (!address || !*address) {
-      std::filesystem::path socket = options_.busSocket;
-      if (socket.empty()) socket = std::filesystem::path(g_get_user_runtime_dir()) / "bus";
-      std::error_code ec;
-      if (!std::filesystem::exists(socket, ec)) {
-        answerPending(false, "no session bus at " + socket.string());
-        return;
-      }
+    std::string why;
+    if (!sessionBusAddress(options_.busSocket, &why)) {
+      answerPending(false, why);
+      return;
     }
     if (bus_) {
       askForWatcher();

@@ -4,6 +4,7 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,18 @@
 
 namespace {
 namespace fs = std::filesystem;
+
+// A runtime folder without a session bus, set before GLib reads it: a start with a link must never hand it
+// to a program running on the machine that runs the tests. One per user, kept (the program may re-run itself
+// under xvfb-run).
+[[maybe_unused]] const bool kNoSessionBus = [] {
+  const fs::path dir = fs::temp_directory_path() / ("tevra-launcher-tests-" + std::to_string(getuid()));
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  fs::permissions(dir, fs::perms::owner_all, ec);
+  g_setenv("XDG_RUNTIME_DIR", dir.c_str(), TRUE);
+  return true;
+}();
 
 // A machine of its own: root/ with root/root, root/tmp, root/home/test, and a bundle folder.
 class Sandbox {

@@ -13,7 +13,6 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "plugins/plugin_channels.h"
-
 #include "plugins/session_bus.h"
 
 #ifdef TEVRA_HAVE_APPINDICATOR

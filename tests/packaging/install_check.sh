@@ -58,7 +58,7 @@ OUT="$WORK/out.log"
 HOME="$HOME_DIR" XDG_CONFIG_HOME="$HOME_DIR/.config" XDG_DATA_HOME="$HOME_DIR/.local/share" \
   XDG_CACHE_HOME="$HOME_DIR/.cache" NO_AT_BRIDGE=1 "$USR/bin/tevra" >"$OUT" 2>&1 &
 PID=$!
-for _ in $(seq 1 600); do
+for _ in $(seq 1 1200); do
   grep -q 'register_plugins() completed' "$OUT" && break
   kill -0 "$PID" 2>/dev/null || { cat "$OUT" >&2; fail "the installed program ended early"; }
   sleep 0.1

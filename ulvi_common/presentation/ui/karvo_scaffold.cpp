@@ -42,7 +42,7 @@ class BottomBar final : public Gtk::Box {
     const auto info = ulvi::KarvoApp::packageInfo();
     if (!info) return;  // nothing to show until the package information is loaded
 
-    auto* copyright = named<Gtk::Label>("bottomBarCopyright", tr("common.footer.copyright") + " " + currentYear());
+    auto* copyright = named<Gtk::Label>("bottomBarCopyright", copyrightLine());
     copyright->set_ellipsize(Pango::ELLIPSIZE_END);
     auto* tapArea = named<Gtk::EventBox>("bottomBarVersionTapArea");
     auto* version = named<Gtk::Label>("bottomBarVersion", versionText(info->version, info->buildNumber));

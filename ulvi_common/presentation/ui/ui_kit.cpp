@@ -102,6 +102,8 @@ std::string versionText(const std::string& version, const std::string& buildNumb
   return text;
 }
 
+std::string copyrightLine() { return "\u00A9 " + currentYear() + " " + tr("common.footer.copyright"); }
+
 std::string currentYear() { return std::to_string(base::i18n::toLocal(base::sys::Clock::current().now()).year); }
 
 namespace {
@@ -110,7 +112,7 @@ class CopyrightFooter final : public Gtk::Box {
  public:
   CopyrightFooter() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 2) {
     get_style_context()->add_class("copyright-footer");
-    auto* line = named<Gtk::Label>("copyrightFooterLine", tr("common.footer.copyright") + " " + currentYear());
+    auto* line = named<Gtk::Label>("copyrightFooterLine", copyrightLine());
     version_ = named<Gtk::Label>("copyrightFooterVersion");
     version_->set_no_show_all(true);
     for (auto* l : {line, version_}) {

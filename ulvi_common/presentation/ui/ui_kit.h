@@ -32,6 +32,8 @@ Gtk::Widget& asWidget(CustomSwitcher& switcher);
 std::string versionText(const std::string& version, const std::string& buildNumber);
 // The current local year as decimal text ("2026"), from the wall clock.
 std::string currentYear();
+// The copyright line: the copyright sign, the current year and the operator's copyright statement.
+std::string copyrightLine();
 // CopyrightFooter: the copyright line with the year and the application version, looked up once
 // ("v?.?.?" when the lookup fails). Its label for the version is "copyrightFooterVersion".
 Gtk::Widget* copyrightFooter(std::string_view key);

@@ -107,17 +107,16 @@ class LoginFooter final : public Gtk::Box {
     set_name("loginFooter");
     get_style_context()->add_class("login-footer");
     const bool horizontal = loginFooterIsHorizontal(params_.width);
-    auto* layout =
-        ui::named<Gtk::Box>(horizontal ? "loginFooterHorizontal" : "loginFooterVertical",
-                            horizontal ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, horizontal ? 0 : 8);
-    auto* copyright =
-        tappable("loginFooterCopyright", "\u00A9 " + ui::currentYear() + " " + ui::tr("common.footer.copyright"));
+    auto* layout = ui::named<Gtk::Box>(horizontal ? "loginFooterHorizontal" : "loginFooterVertical",
+                                       horizontal ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, 8);
+    auto* copyright = tappable("loginFooterCopyright", ui::copyrightLine());
     Gtk::Widget* version = nullptr;
     const std::string versionLabel = loginFooterVersionLabel(params_.versionText);
     if (!versionLabel.empty()) version = tappable("loginFooterVersion", versionLabel);
     Gtk::Widget* selector = params_.languages ? languageButton() : nullptr;
     if (horizontal) {
       copyrightLabel_->set_ellipsize(Pango::ELLIPSIZE_END);
+      copyrightLabel_->set_xalign(0);
       layout->pack_start(*copyright, Gtk::PACK_EXPAND_WIDGET);
       auto* right = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       if (version) right->pack_start(*version, Gtk::PACK_SHRINK);

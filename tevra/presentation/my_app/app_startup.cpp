@@ -30,6 +30,7 @@
 #include "tevra/services/desktop/memory_health_service.h"
 #include "tevra/services/desktop/tevra_auto_update_service.h"
 #include "tevra/services/desktop/tevra_tray_service.h"
+#include "tevra/services/desktop/tray_manager.h"
 #include "tevra/services/desktop/window_manager.h"
 #include "tevra/services/desktop/window_screenshot.h"
 #include "ulvi_common/constants/demo_mode.h"
@@ -45,9 +46,12 @@
 #include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
+#include "ulvi_common/presentation/navDrawer/karvo_nav_drawer.h"
+#include "ulvi_common/presentation/navDrawer/store/kiosk_volume_model.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
@@ -426,6 +430,26 @@ Task<void> runLogged(StartupSequence& sequence) {
   }
 }
 
+// The main pages' frame gets the shell's top bar and drawer.
+void installScaffoldChrome() {
+  ui::setScaffoldChrome({
+      .topBar =
+          [](const std::string& title, std::function<void()> openDrawer) {
+            ulvi::TopBarOptions options;
+            options.title = title;
+            options.openDrawer = std::move(openDrawer);
+            return ulvi::makeTopBarWidget(std::move(options));
+          },
+      .drawer =
+          [](std::function<void()> closeDrawer) {
+            ulvi::NavDrawerOptions options;
+            options.closeDrawer = std::move(closeDrawer);
+            return ulvi::makeKarvoNavDrawer(std::move(options));
+          },
+      .showDebugOverlay = {},
+  });
+}
+
 }  // namespace
 
 void startApplication(engine::Host& host, Gtk::Container& container, AppStartupHooks hooks) {
@@ -434,7 +458,10 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   static AppShell* shell = nullptr;
   if (shell) return;
   desktop::WindowManager::useMessenger(&host.messenger());
+  desktop::TrayManager::useMessenger(&host.messenger());
   DeepLinkListener::useMessenger(host.messenger());
+  ulvi::KioskVolumeModel::useMessenger(host.messenger());
+  installScaffoldChrome();
   fillDefaults(hooks);
   shell = new AppShell(host, container, std::move(hooks));
   shell->sequence = std::make_unique<StartupSequence>(shell->steps());

@@ -19,6 +19,7 @@
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/core/extensions/overlay_manager.h"
 #include "ulvi_common/presentation/ui/global_tap_handler.h"
+#include "ulvi_common/presentation/ui/named.h"
 
 namespace {
 
@@ -223,6 +224,29 @@ TEST(DropdownButtonTest, OrganizationListSortsSearchesHighlightsAndFollowsItsSou
   ui::test::find<Gtk::Button>(*ui::listContent(*d), "orgsSpecial:0").clicked();
   EXPECT_EQ(specials, 1);
   EXPECT_FALSE(ui::isListOpen(*d));
+}
+
+TEST(DropdownButtonTest, TheSearchFieldComesFromTheInstalledFactory) {
+  std::vector<std::string> asked;
+  ui::setSearchFieldFactory([&](std::string_view key) {
+    asked.emplace_back(key);
+    auto* field = ui::named<Gtk::Entry>(key);
+    field->get_style_context()->add_class("from-factory");
+    return field;
+  });
+  ui::OrganizationDropdownOptions o;
+  o.organizations = [] { return std::vector<ui::OrganizationChoice>{org("1", "zeta care", "aaa")}; };
+  o.label = "Organization";
+  o.showSearch = true;
+  auto* d = ui::organizationDropdownButton("orgs", std::move(o));
+  Window w(ui::asWidget(*d));
+  ui::setSearchFieldFactory({});
+  ui::toggleList(*d);
+  EXPECT_EQ(asked, std::vector<std::string>{"orgsSearch"});
+  auto& search = ui::test::find<Gtk::Entry>(*ui::listContent(*d), "orgsSearch");
+  EXPECT_TRUE(search.get_style_context()->has_class("from-factory"));
+  search.set_text("zeta");  // the picker still filters on the field's changes
+  EXPECT_EQ(orgRows(*d), std::vector<std::string>{"1"});
 }
 
 TEST(GlobalTapHandlerTest, APressNoViewTakesClosesOverlaysAndAButtonsPressDoesNot) {

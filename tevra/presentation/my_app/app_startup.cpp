@@ -51,6 +51,7 @@
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/dropdown_button.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -58,6 +59,7 @@
 #include "ulvi_common/presentation/version/version_dialog_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
+#include "ulvi_common/presentation/widgets/karvo_text_field.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard_route_observer.h"
 #include "ulvi_common/services/device_info_service.h"
@@ -430,8 +432,10 @@ Task<void> runLogged(StartupSequence& sequence) {
   }
 }
 
-// The main pages' frame gets the shell's top bar and drawer.
+// The main pages' frame gets the shell's top bar and drawer; the organization picker's search, the
+// application's text field.
 void installScaffoldChrome() {
+  ui::setSearchFieldFactory([](std::string_view key) { return ulvi::karvoTextField(key); });
   ui::setScaffoldChrome({
       .topBar =
           [](const std::string& title, std::function<void()> openDrawer) {

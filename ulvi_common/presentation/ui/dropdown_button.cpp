@@ -271,13 +271,25 @@ class CommonDropdown final : public DropdownButton {
   std::vector<Mark> marks_;
 };
 
+std::function<Gtk::Entry*(std::string_view key)>& searchFieldFactory() {
+  static std::function<Gtk::Entry*(std::string_view key)> factory;
+  return factory;
+}
+
+Gtk::Entry* makeSearchField(const std::string& key) {
+  if (const auto& factory = searchFieldFactory()) {
+    if (auto* field = factory(key)) return field;
+  }
+  return named<Gtk::Entry>(key);
+}
+
 class OrganizationDropdown final : public DropdownButton {
  public:
   explicit OrganizationDropdown(std::string key, OrganizationDropdownOptions o)
       : DropdownButton(std::move(key), o.leading, o.label, 200, 32, 320, 400), o_(std::move(o)) {
     get_style_context()->add_class("bordered");
     if (o_.showSearch) {
-      search_ = named<Gtk::Entry>(key_ + "Search");
+      search_ = makeSearchField(key_ + "Search");
       search_->set_placeholder_text(tr("common.dropdown.search"));
       search_->set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
       search_->get_style_context()->add_class("dropdown-search");
@@ -368,6 +380,10 @@ DropdownButton* commonDropdownButton(std::string_view key, CommonDropdownOptions
 
 DropdownButton* organizationDropdownButton(std::string_view key, OrganizationDropdownOptions options) {
   return Gtk::make_managed<OrganizationDropdown>(std::string(key), std::move(options));
+}
+
+void setSearchFieldFactory(std::function<Gtk::Entry*(std::string_view key)> factory) {
+  searchFieldFactory() = std::move(factory);
 }
 
 Gtk::Widget& asWidget(DropdownButton& dropdown) { return dropdown; }

@@ -106,7 +106,7 @@ class LoginScreenTest : public SessionTest {
     };
     s.navigate = [this](std::string location) { navigations_.push_back(std::move(location)); };
     s.scheduler = &scheduler_;
-    s.options.syncScreen = [this](std::function<void()> done) -> std::unique_ptr<Gtk::Widget> {
+    s.options.syncScreen = [](std::function<void()> done) -> std::unique_ptr<Gtk::Widget> {
       auto button = std::make_unique<Gtk::Button>("synchronising");
       button->set_name("fakeSyncScreen");
       button->signal_clicked().connect(done);

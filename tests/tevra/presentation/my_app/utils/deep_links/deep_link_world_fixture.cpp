@@ -29,6 +29,9 @@ DeepLinkWorld::DeepLinkWorld() : scopedScheduler(scheduler), scopedEnvironment(e
 
 DeepLinkWorld::~DeepLinkWorld() {
   handler.reset();
+  // Navigations still waiting out the organization change end now (they find the handler gone), so no
+  // suspended task outlives the test.
+  scheduler.advance(base::async::Millis(60'000));
   ulvi::demoModeActive = false;
   ulvi::Logger::setInstance(previousLogger);
 }

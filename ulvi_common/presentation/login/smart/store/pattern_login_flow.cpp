@@ -6,6 +6,7 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/presentation/login/smart/store/badge_login.h"
 #include "ulvi_common/presentation/login/smart/store/smart_login_session.h"
 #include "ulvi_common/presentation/login/smart/store/smart_pattern_login_store.h"
 #include "ulvi_common/presentation/login/store/badge_reader.h"
@@ -287,54 +288,21 @@ Task<void> PatternLoginFlow::handleBadgeInserted(std::string uid) {
     badge_.set(true);
     setStatus("auth.badge.authenticating");
   });
-  try {
-    auto owner = co_await deps_.history->findUserByBadgeUid(uid);
-    if (!*alive) co_return;
-    if (!owner) {
-      logger().user("PatternLoginScreen: Badge not registered");
-      message(PinMessage{"auth.badge.not_registered", {}, PinMessageKind::warning});
-      setStatus("auth.pattern.draw.draw_login");
-    } else {
-      auto password = co_await deps_.history->getDecryptedPasswordWithBadge(*owner, uid);
-      if (!*alive) co_return;
-      if (!password) {
-        logger().user("PatternLoginScreen: Could not decrypt password with badge");
-        message(PinMessage{"auth.badge.decrypt_failed", {}, PinMessageKind::error});
-        setStatus("auth.pattern.draw.draw_login");
-      } else {
-        auto label = co_await deps_.history->getOrganizationForBadgeUser(*owner);
-        if (!*alive) {
-          wipe(*password);
-          co_return;
-        }
-        logger().user("PatternLoginScreen: Badge login for " + *owner);
-        co_await deps_.session->login(*owner, *password, label.value_or("*"));
-        wipe(*password);
-        if (!*alive) co_return;
-        auto user = deps_.session->user();
-        if (!deps_.session->isLoggedIn() || !user) {
-          logger().user("PatternLoginScreen: Badge login failed - API auth failed");
-          message(PinMessage{"auth.badge.login_failed", {}, PinMessageKind::error});
-          setStatus("auth.pattern.draw.draw_login");
-        } else {
-          LoginHistoryFlags flags;
-          flags.hasPassword = true;
-          flags.hasBadge = true;
-          co_await deps_.history->recordLogin(*user, flags);
-          if (!*alive) co_return;
-          deps_.store->setPatternFailures(*owner, 0);
-          logger().user("PatternLoginScreen: Badge login successful for " + *owner);
-          setStatus("tevra.login_successful");
-          successTimer_ = scheduler_.after(kSuccessDelay, [this] {
-            if (callbacks_.onLoginSuccess) callbacks_.onLoginSuccess();
-          });
-        }
-      }
-    }
-  } catch (...) {
-    if (!*alive) co_return;
-    logger().userError("Error during badge login", LogError(std::current_exception()));
-    message(PinMessage{"auth.badge.login_error", {}, PinMessageKind::error});
+  const BadgeLoginResult result =
+      co_await loginWithBadge(*deps_.history, *deps_.session, std::move(uid), "PatternLoginScreen: ");
+  if (!*alive) co_return;
+  if (result == BadgeLoginResult::loggedIn) {
+    // The badge's owner is signed in, whoever the screen was opened for.
+    if (auto user = deps_.session->user()) deps_.store->setPatternFailures(user->username().value_or(""), 0);
+    setStatus("tevra.login_successful");
+    successTimer_ = scheduler_.after(kSuccessDelay, [this] {
+      if (callbacks_.onLoginSuccess) callbacks_.onLoginSuccess();
+    });
+  } else {
+    message(PinMessage{badgeLoginMessageKey(result),
+                       {},
+                       result == BadgeLoginResult::notRegistered ? PinMessageKind::warning : PinMessageKind::error});
+    if (result != BadgeLoginResult::error) setStatus("auth.pattern.draw.draw_login");
   }
   badge_.set(false);
 }

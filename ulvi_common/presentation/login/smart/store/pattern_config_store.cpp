@@ -190,9 +190,9 @@ Task<void> PatternConfigStore::handleBadgeInserted(std::string uid) {
     if (!*alive) co_return;
     logger().userError("PatternConfigurationDialog: Error registering badge", LogError(std::current_exception()));
     badgeProcessing_.set(false);
-    PinMessage m{"auth.badge.setup.error", {}, PinMessageKind::error};
-    m.trailing = base::async::describeError(std::current_exception());
-    say(m);
+    say(PinMessage{"auth.badge.setup.error",
+                   {{"error", base::async::describeError(std::current_exception())}},
+                   PinMessageKind::error});
   }
 }
 

@@ -10,6 +10,7 @@
 #include "tevra/services/discovery/sources/discovery_sources_registration.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
+#include "ulvi_common/presentation/login/smart/store/kiosk_login_stores.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
 #include "ulvi_common/presentation/top_bar/store/app_shell_registration.h"
 
@@ -29,6 +30,7 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
     ulvi::di::ServiceLocator& locator, PresentationLayerOptions options) {
   ulvi::registerSplashStore(locator);
   ulvi::registerAppShellStores(locator);
+  ulvi::registerKioskLoginStores(locator);
   if (!locator.isRegistered<ulvi::ChatStore>()) ulvi::registerChatStore(locator);
   if (!locator.isRegistered<services::discovery::SensorDiscoveryService>()) {
     services::discovery::registerDiscoverySources(locator);

@@ -19,10 +19,10 @@ Gtk::Widget* makeEventChip(const std::string& label);
 Gtk::Widget* makeNotificationChip(std::int64_t count);
 
 struct NewEventsCardOptions {
-  std::string title;
-  std::string iconAsset;
-  std::string description;
-  std::string actionLabel;
+  std::string title{};
+  std::string iconAsset{};
+  std::string description{};
+  std::string actionLabel{};
   Gtk::Widget* trailing = nullptr;  // managed; shown above the title
   std::function<void()> onTap{};
   std::optional<std::string> roomLabel{};

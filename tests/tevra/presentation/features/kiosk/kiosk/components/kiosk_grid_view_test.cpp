@@ -183,6 +183,20 @@ TEST_F(Fixture, CancelSendsNothingAndSnoozeSwitchesTheIndicator) {
   shot("kiosk_grid_snoozed.png");
 }
 
+TEST_F(Fixture, AnAnswerAfterTheGridWentClearsTheMarkAndShowsNothing) {
+  showGrid();
+  const auto fall = groups[0].rooms[1];
+  ui::test::find<Gtk::Button>(cardOf(fall), "acknowledgeButton").clicked();
+  settle([&] { return host->dialogCount() == 1; });
+  ui::test::find<Gtk::Button>(*host, "confirmButton").clicked();
+  settle([&] { return !requests.sent.empty(); });
+  host->setContent(std::make_unique<Gtk::Box>());  // the page goes while the server thinks
+  requests.pending->complete(false);
+  settle([] { return true; });
+  EXPECT_EQ(fall->getAlertStatus(), ulvi::AlertStatus::fallAlert);
+  EXPECT_EQ(host->snackBar(), nullptr);
+}
+
 void pressAt(Gtk::Widget& w, double x, double y) {
   GdkEvent* e = gdk_event_new(GDK_BUTTON_PRESS);
   e->button.window = GDK_WINDOW(g_object_ref(w.get_window()->gobj()));

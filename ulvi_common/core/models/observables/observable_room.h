@@ -146,6 +146,7 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   static constexpr base::async::Millis kMarkLifetime{25'000};
   void markAlertHandledOptimistically();
   void clearAlertHandledOptimistically();
+  bool alertHandledOptimistically() const { return alertHandledMark_.get(); }
   void markSnoozedOptimistically(bool snoozed);
   // Only bed exit, long-term missing and no bed return have a mark; other types do nothing.
   void markDetectionEnabledOptimistically(AlertType type, bool enabled);

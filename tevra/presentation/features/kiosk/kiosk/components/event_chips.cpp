@@ -1,0 +1,107 @@
+#include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
+
+#include <glibmm/main.h>
+#include <glibmm/markup.h>
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::kiosk {
+
+namespace {
+
+void addClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
+
+// A press that stops here (the dismiss link's tap is not the card's).
+template <class F>
+void onPress(Gtk::EventBox& box, F f) {
+  box.add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+  box.signal_button_release_event().connect([f = std::move(f)](GdkEventButton* e) {
+    if (e->button == 1) f();
+    return true;
+  });
+}
+
+}  // namespace
+
+Gtk::Widget* makeEventChip(const std::string& label) {
+  auto* chip = ui::named<Gtk::Label>("eventChip", label);
+  addClass(*chip, "event-chip");
+  chip->set_halign(Gtk::ALIGN_START);
+  return chip;
+}
+
+Gtk::Widget* makeNotificationChip(std::int64_t count) {
+  auto* chip = ui::named<Gtk::Label>("notificationChip", std::to_string(count));
+  addClass(*chip, "notification-chip");
+  chip->set_size_request(24, 24);
+  return chip;
+}
+
+Gtk::Widget* makeNewEventsCard(NewEventsCardOptions o) {
+  auto* card = ui::named<Gtk::EventBox>("newEventsCard");
+  card->set_size_request(280, 150);
+  addClass(*card, "new-events-card");
+  if (o.onTap) onPress(*card, o.onTap);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  addClass(*row, "new-events-body");
+  auto* iconBox = Gtk::make_managed<Gtk::Box>();
+  addClass(*iconBox, "new-events-icon");
+  iconBox->set_valign(Gtk::ALIGN_START);
+  auto* icon = ui::named<Gtk::Image>("newEventsIcon");
+  icon->set(ui::CachedSvgIcons::instance().pixbuf(o.iconAsset, 24, o.accentColor));
+  iconBox->pack_start(*icon, Gtk::PACK_SHRINK);
+  row->pack_start(*iconBox, Gtk::PACK_SHRINK);
+
+  auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  if (o.trailing) column->pack_start(*o.trailing, Gtk::PACK_SHRINK);
+  auto* title = ui::named<Gtk::Label>("newEventsTitle", o.title);
+  addClass(*title, "title-small");
+  title->set_xalign(0);
+  column->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* description = ui::named<Gtk::Label>("newEventsDescription", o.description);
+  addClass(*description, "body-small");
+  description->set_xalign(0);
+  description->set_line_wrap(true);
+  column->pack_start(*description, Gtk::PACK_SHRINK);
+
+  auto* bottom = ui::named<Gtk::Box>("newEventsBottom", Gtk::ORIENTATION_HORIZONTAL, 6);
+  if (o.roomLabel) {
+    auto* room = ui::named<Gtk::Label>("newEventsRoom", *o.roomLabel);
+    addClass(*room, "new-events-room");
+    room->set_ellipsize(Pango::ELLIPSIZE_END);
+    room->set_xalign(0);
+    bottom->pack_start(*room, Gtk::PACK_EXPAND_WIDGET);
+  } else {
+    bottom->pack_start(*Gtk::make_managed<Gtk::Box>(), Gtk::PACK_EXPAND_WIDGET);
+  }
+  auto* action = ui::named<Gtk::Box>("newEventsAction", Gtk::ORIENTATION_HORIZONTAL, 4);
+  auto* actionLabel = Gtk::make_managed<Gtk::Label>(o.actionLabel);
+  addClass(*actionLabel, "title-small");
+  action->pack_start(*actionLabel, Gtk::PACK_SHRINK);
+  auto* chevron = Gtk::make_managed<Gtk::Image>(
+      ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), 16, 0xFFFFFFFF));
+  addClass(*chevron, "new-events-chevron");
+  action->pack_start(*chevron, Gtk::PACK_SHRINK);
+  bottom->pack_start(*action, Gtk::PACK_SHRINK);
+  if (o.onDismiss) {
+    auto* dismiss = ui::named<Gtk::EventBox>("newEventsDismiss");
+    auto* text = Gtk::make_managed<Gtk::Label>();
+    text->set_markup("<u>" + Glib::Markup::escape_text(ui::tr("common.dismiss")) + "</u>");
+    addClass(*text, "new-events-dismiss");
+    dismiss->add(*text);
+    onPress(*dismiss, o.onDismiss);
+    bottom->pack_start(*dismiss, Gtk::PACK_SHRINK);
+  }
+  column->pack_end(*bottom, Gtk::PACK_SHRINK);
+  row->pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
+  card->add(*row);
+  return card;
+}
+
+}  // namespace tevra::kiosk

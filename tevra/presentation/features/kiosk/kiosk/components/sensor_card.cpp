@@ -1,0 +1,232 @@
+#include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <exception>
+
+#include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/usecase/alert/snooze_alert_use_case.h"
+#include "ulvi_common/domain/usecase/alert/take_in_charge_alert_use_case.h"
+#include "ulvi_common/domain/usecase/alert/unsnooze_alert_use_case.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::kiosk {
+
+using base::async::Task;
+using ulvi::usecase::TakeInChargeAlertUseCaseParams;
+
+SensorCardActions SensorCardActions::fromLocator() {
+  SensorCardActions a;
+  a.takeInCharge = [](TakeInChargeAlertUseCaseParams p) {
+    return ulvi::di::ServiceLocator::current().get<ulvi::usecase::TakeInChargeAlertUseCase>()->execute(std::move(p));
+  };
+  a.snooze = [](TakeInChargeAlertUseCaseParams p) {
+    return ulvi::di::ServiceLocator::current().get<ulvi::usecase::SnoozeAlertUseCase>()->execute(std::move(p));
+  };
+  a.unsnooze = [](TakeInChargeAlertUseCaseParams p) {
+    return ulvi::di::ServiceLocator::current().get<ulvi::usecase::UnsnoozeAlertUseCase>()->execute(std::move(p));
+  };
+  return a;
+}
+
+namespace {
+
+// Cancel and the confirm of taking in charge; true only on the confirm.
+Task<bool> confirmTakeInCharge(ui::OverlayHost& host) {
+  auto answer = ui::TevraDialogManager::showCenteredDialog(
+      host,
+      [](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
+        auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
+        box->get_style_context()->add_class("confirm-dialog");
+        auto* title = ui::named<Gtk::Label>("confirmTitle", ui::tr("kiosk.alert.acknowledge.title"));
+        title->get_style_context()->add_class("title-large");
+        auto* message = ui::named<Gtk::Label>("confirmMessage", ui::tr("kiosk.alert.acknowledge.message"));
+        message->set_line_wrap(true);
+        auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+        buttons->set_halign(Gtk::ALIGN_END);
+        auto* cancel = ui::named<Gtk::Button>("cancelButton", ui::tr("common.cancel"));
+        auto* confirm = ui::named<Gtk::Button>("confirmButton", ui::tr("kiosk.alert.acknowledge.confirm"));
+        confirm->get_style_context()->add_class("suggested-action");
+        // The handle does nothing once the dialog closed, so the buttons need no scope.
+        cancel->signal_clicked().connect([handle] { handle.close(false); });
+        confirm->signal_clicked().connect([handle] { handle.close(true); });
+        buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
+        buttons->pack_start(*confirm, Gtk::PACK_SHRINK);
+        box->pack_start(*title, Gtk::PACK_SHRINK);
+        box->pack_start(*message, Gtk::PACK_SHRINK);
+        box->pack_end(*buttons, Gtk::PACK_SHRINK);
+        return box;
+      },
+      "TevraConfirm");
+  const std::any result = co_await answer;
+  const bool* yes = std::any_cast<bool>(&result);
+  co_return yes&&* yes;
+}
+
+const char* outlineClass(BurstOutline o) {
+  switch (o) {
+    case BurstOutline::amber:
+      return "burst-outline-amber";
+    case BurstOutline::rose:
+      return "burst-outline-rose";
+    case BurstOutline::none:
+      break;
+  }
+  return "burst-outline-calm";
+}
+
+class SensorCard final : public Gtk::EventBox {
+ public:
+  SensorCard(RoomPtr room, SensorCardOptions options) : room_(std::move(room)), options_(std::move(options)) {
+    get_style_context()->add_class("sensor-card");
+    add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    observer_ = std::make_unique<ui::Observer>([this] { return build(); });
+    add(*observer_);
+    scope_.connect(signal_button_release_event(), [this](GdkEventButton* e) {
+      if (e->button == 1 && options_.onTap) options_.onTap(room_);
+      return false;
+    });
+    show_all();
+  }
+  ~SensorCard() override {
+    scope_.release();
+    SensorTooltipService::instance().dispose(*this);
+  }
+
+  int builds() const { return observer_->builds(); }
+
+ private:
+  std::unique_ptr<Gtk::Widget> build() {
+    const auto ctx = options_.context ? options_.context(*room_) : SensorCardContext{};
+    const auto m = sensorCardModel(*room_, ctx);
+    set_name(m.widgetKey.value_or(""));
+    for (const char* cls : {"burst-outline-amber", "burst-outline-rose", "burst-outline-calm"}) {
+      get_style_context()->remove_class(cls);
+    }
+    if (m.burstOngoing) get_style_context()->add_class(outlineClass(m.burstOutline));
+
+    auto overlay = std::make_unique<Gtk::Overlay>();
+    auto* layout = Gtk::make_managed<Gtk::Box>(options_.small ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
+                                               options_.small ? 6 : 4);
+    auto* status = ui::named<Gtk::EventBox>("sensorStatusArea");
+    status->get_style_context()->add_class("sensor-status-area");
+    status->get_style_context()->add_class(m.tintClass);
+    status->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+    if (options_.small && m.hasActiveAlert) {
+      // On small tiles the whole status area takes the alert in charge.
+      status->add_events(Gdk::BUTTON_RELEASE_MASK);
+      status->signal_button_release_event().connect([this](GdkEventButton*) {
+        handleAlertAcknowledge().detach();
+        return true;
+      });
+    }
+    RoomInfoActions actions;
+    if (options_.onFollowUp && m.followUpOffered) actions.onFollowUp = [this] { options_.onFollowUp(room_); };
+    if (m.hasActiveAlert) actions.onAcknowledge = [this] { handleAlertAcknowledge().detach(); };
+    if (m.burstAffordance) actions.onToggleSnooze = [this] { toggleSnooze().detach(); };
+    actions.nowMicros = options_.nowMicros;
+    auto* info = makeRoomInfoSection(m, options_.small, std::move(actions));
+    if (options_.small) {
+      // Status and information share the width 4 to 5.
+      auto* statusBox = Gtk::make_managed<Gtk::Box>();
+      statusBox->pack_start(*status);
+      layout->pack_start(*statusBox, Gtk::PACK_EXPAND_WIDGET);
+      layout->pack_start(*info, Gtk::PACK_EXPAND_WIDGET);
+      layout->set_homogeneous(false);
+    } else {
+      layout->pack_start(*status, Gtk::PACK_EXPAND_WIDGET);
+      layout->pack_start(*info, Gtk::PACK_SHRINK);
+    }
+    overlay->add(*layout);
+    if (m.messageCount > 0) {
+      auto* chip = makeNotificationChip(m.messageCount);
+      chip->set_halign(Gtk::ALIGN_END);
+      chip->set_valign(Gtk::ALIGN_START);
+      overlay->add_overlay(*chip);
+    }
+    overlay->show_all();
+    return overlay;
+  }
+
+  void showTooltip(double x, double y) {
+    SensorTooltipService::instance().showTooltip(room_->getAlertStatus(), x, y, room_, *this);
+  }
+
+  void snack(const ui::AliveToken& alive, const char* key, bool ok) {
+    if (!alive) return;
+    if (auto* host = ui::OverlayHost::of(*this)) {
+      host->showSnackBar(key, ok ? ui::SnackBarKind::success : ui::SnackBarKind::error);
+    }
+  }
+
+  Task<void> handleAlertAcknowledge() {
+    auto alive = scope_.token();
+    auto* host = ui::OverlayHost::of(*this);
+    if (!host || !options_.actions.takeInCharge) co_return;
+    // A confirmed answer is sent even when the card went meanwhile: only what the task holds is used.
+    auto room = room_;
+    auto call = options_.actions.takeInCharge;
+    const bool confirmed = co_await confirmTakeInCharge(*host);
+    if (!confirmed) co_return;
+    room->markAlertHandledOptimistically();
+    bool ok = false;
+    try {
+      ok = co_await call(TakeInChargeAlertUseCaseParams::fromRoom(*room));
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    if (!ok) room->clearAlertHandledOptimistically();
+    snack(alive, ok ? "kiosk.alert.acknowledge.success" : "kiosk.alert.acknowledge.error", ok);
+  }
+
+  Task<void> toggleSnooze() {
+    auto alive = scope_.token();
+    auto room = room_;
+    const bool snoozed = room->burstSnoozed();
+    auto call = snoozed ? options_.actions.unsnooze : options_.actions.snooze;
+    if (!call) co_return;
+    bool ok = false;
+    try {
+      ok = co_await call(TakeInChargeAlertUseCaseParams::fromRoom(*room));
+    } catch (const std::exception&) {
+      ok = false;
+    }
+    if (ok) room->markSnoozedOptimistically(!snoozed);
+    if (snoozed) {
+      snack(alive, ok ? "kiosk.alert.unsnooze.success" : "kiosk.alert.unsnooze.error", ok);
+    } else {
+      snack(alive, ok ? "kiosk.alert.snooze.success" : "kiosk.alert.snooze.error", ok);
+    }
+  }
+
+  RoomPtr room_;
+  SensorCardOptions options_;
+  std::unique_ptr<ui::Observer> observer_;
+  ui::Scope scope_;  // last: reactions and connections go first
+};
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options) {
+  return std::make_unique<SensorCard>(std::move(room), std::move(options));
+}
+
+int sensorCardBuilds(Gtk::Widget& card) {
+  auto* c = dynamic_cast<SensorCard*>(&card);
+  return c ? c->builds() : 0;
+}
+
+}  // namespace tevra::kiosk

@@ -1,0 +1,48 @@
+#pragma once
+
+// One room's tile of the kiosk grid. It redraws itself, and only itself, when what it shows of its room
+// changes. Taking an alert in charge and snoozing a call burst go through the alert use cases.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "base/async/task.h"
+#include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
+#include "ulvi_common/domain/usecase/alert/models/take_in_charge_alert_use_case_params.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tevra::kiosk {
+
+using RoomPtr = std::shared_ptr<ulvi::ObservableRoom>;
+
+// The requests of the card; by default the use cases of the service locator.
+struct SensorCardActions {
+  using Call = std::function<base::async::Task<bool>(ulvi::usecase::TakeInChargeAlertUseCaseParams)>;
+  Call takeInCharge{};
+  Call snooze{};
+  Call unsnooze{};
+  static SensorCardActions fromLocator();
+};
+
+struct SensorCardOptions {
+  std::function<void(const RoomPtr&)> onTap{};
+  // Given when the page offers the follow-up at all; the card still shows the eye only where it is offered.
+  std::function<void(const RoomPtr&)> onFollowUp{};
+  // The page's facts for this room, read inside the card's reaction (the card follows them).
+  std::function<SensorCardContext(const ulvi::ObservableRoom&)> context{};
+  SensorCardActions actions{};
+  bool small = false;
+  // Wall-clock time in microseconds since the epoch (the burst countdown); the system clock when none.
+  std::function<std::int64_t()> nowMicros{};
+};
+
+std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options);
+
+// How many times the card's content was drawn (a test of what a change redraws).
+int sensorCardBuilds(Gtk::Widget& card);
+
+}  // namespace tevra::kiosk

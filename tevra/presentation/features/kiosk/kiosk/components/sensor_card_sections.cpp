@@ -1,0 +1,238 @@
+#include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
+
+#include <atkmm/object.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "base/async/scheduler.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::kiosk {
+
+namespace {
+
+constexpr std::uint32_t kInk = 0xFF102444;
+
+std::uint32_t withAlpha(std::uint32_t color, double opacity) {
+  return (static_cast<std::uint32_t>(std::lround(opacity * 255)) << 24) | (color & 0xFFFFFF);
+}
+
+void addClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
+
+ui::SensorType iconType(ulvi::SensorType t) {
+  switch (t) {
+    case ulvi::SensorType::bedExit:
+      return ui::SensorType::bedExit;
+    case ulvi::SensorType::longTermMissing:
+      return ui::SensorType::longTermMissing;
+    case ulvi::SensorType::noBedReturn:
+      break;
+  }
+  return ui::SensorType::noBedReturn;
+}
+
+std::int64_t systemMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The ring, the phone and the minutes to the next call; redrawn every second.
+class BurstIndicator final : public Gtk::Overlay {
+ public:
+  BurstIndicator(std::optional<std::int64_t> next, bool snoozed, bool compact, std::function<std::int64_t()> now)
+      : next_(next), snoozed_(snoozed), now_(now ? std::move(now) : systemMicros) {
+    const int side = compact ? 34 : 46;
+    set_size_request(side, side);
+    set_halign(Gtk::ALIGN_END);
+    add(ring_);
+    ring_.set_size_request(side, side);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    column->set_valign(Gtk::ALIGN_CENTER);
+    column->set_halign(Gtk::ALIGN_CENTER);
+    auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
+    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("phone"), compact ? 13 : 16,
+                                                     withAlpha(kInk, snoozed ? 0.4 : 0.8)));
+    column->pack_start(*phone, Gtk::PACK_SHRINK);
+    minutes_ = ui::named<Gtk::Label>("burstMinutes");
+    addClass(*minutes_, compact ? "burst-minutes-compact" : "burst-minutes");
+    minutes_->set_no_show_all(true);
+    column->pack_start(*minutes_, Gtk::PACK_SHRINK);
+    add_overlay(*column);
+    scope_.connect(ring_.signal_draw(), [this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw(cr); });
+    tick();
+    scope_.keep(base::async::Scheduler::current().every(base::async::Millis(1000), [this] { tick(); }));
+  }
+
+ private:
+  void tick() {
+    const auto left = burstMinutesLeft(next_, now_());
+    minutes_->set_visible(!snoozed_ && left.has_value());
+    if (left) minutes_->set_text(std::to_string(*left) + " min");
+    ring_.queue_draw();
+  }
+  bool draw(const Cairo::RefPtr<Cairo::Context>& cr) {
+    const double w = ring_.get_allocated_width(), h = ring_.get_allocated_height();
+    const double r = std::min(w, h) / 2 - 2;
+    auto ink = [&](double a) { cr->set_source_rgba(0x10 / 255.0, 0x24 / 255.0, 0x44 / 255.0, a); };
+    const auto fraction = burstMinuteFraction(next_, now_());
+    cr->set_line_width(snoozed_ || !fraction ? 1 : 2.5);
+    ink(snoozed_ || !fraction ? 0.25 : 0.12);
+    cr->arc(w / 2, h / 2, r, 0, 2 * M_PI);
+    cr->stroke();
+    if (!snoozed_ && fraction && *fraction > 0) {
+      ink(0.75);
+      cr->arc(w / 2, h / 2, r, -M_PI / 2, -M_PI / 2 + 2 * M_PI * *fraction);
+      cr->stroke();
+    }
+    return false;
+  }
+
+  std::optional<std::int64_t> next_;
+  bool snoozed_;
+  std::function<std::int64_t()> now_;
+  Gtk::DrawingArea ring_;
+  Gtk::Label* minutes_ = nullptr;
+  ui::Scope scope_;
+};
+
+Gtk::Label* textLabel(std::string_view key, const Glib::ustring& text, const char* cls, int lines) {
+  auto* l = ui::named<Gtk::Label>(key, text);
+  if (cls) addClass(*l, cls);
+  l->set_ellipsize(Pango::ELLIPSIZE_END);
+  if (lines > 1) {
+    l->set_line_wrap(true);
+    // Long words may break too, so a tile never asks for more width than the grid gives it.
+    l->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    l->set_lines(lines);
+  }
+  return l;
+}
+
+}  // namespace
+
+Gtk::Widget* makeSensorStatusSection(const SensorCardModel& m, bool small,
+                                     std::function<void(double, double)> onShowTooltip) {
+  auto* column = ui::named<Gtk::Box>("sensorStatusSection", Gtk::ORIENTATION_VERTICAL, 4);
+  column->set_valign(Gtk::ALIGN_CENTER);
+  column->set_halign(Gtk::ALIGN_CENTER);
+  const bool alert = m.hasActiveAlert;
+  const int height = small ? (alert ? 32 : 36) : (alert ? 40 : 46);
+  auto* icon = ui::named<Gtk::Image>("sensorStatusIcon");
+  icon->set(ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
+  column->pack_start(*icon, Gtk::PACK_SHRINK);
+
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  row->set_halign(Gtk::ALIGN_CENTER);
+  auto* text = textLabel("sensorStatusText", ui::tr(m.statusTextKey),
+                         small ? (alert ? "status-text-small-alert" : "status-text-small") : "status-text", 2);
+  text->set_justify(Gtk::JUSTIFY_CENTER);
+  row->pack_start(*text, Gtk::PACK_SHRINK);
+  if (m.showHelp) {
+    auto* help = ui::named<Gtk::EventBox>("sensorHelpButton");
+    help->add(*ui::tevraSvgPicture(ui::iconAsset("question_mark_icon"), 18, kInk));
+    help->add_events(Gdk::BUTTON_PRESS_MASK);
+    help->signal_button_press_event().connect([cb = std::move(onShowTooltip)](GdkEventButton* e) {
+      if (cb) cb(e->x_root, e->y_root);
+      return true;
+    });
+    row->pack_start(*help, Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*row, Gtk::PACK_SHRINK);
+  if (m.durationMinutes) {
+    auto* age = textLabel("sensorStateAge",
+                          humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); }),
+                          small ? "state-age-small" : "state-age", 1);
+    column->pack_start(*age, Gtk::PACK_SHRINK);
+  }
+  return column;
+}
+
+Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoActions actions) {
+  auto* column = ui::named<Gtk::Box>("roomInfoSection", Gtk::ORIENTATION_VERTICAL, 4);
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  auto* name = textLabel("roomName", m.roomName, small ? "title-small" : "title-large", 2);
+  name->set_xalign(0);
+  top->pack_start(*name, Gtk::PACK_SHRINK);
+  for (auto type : m.enabledSensors) {
+    const bool active = m.activeSensors.count(type) && m.activeSensors.at(type);
+    auto* icon = ui::CachedSvgIcons::getSensorTypeIcon(iconType(type), active ? kInk : withAlpha(kInk, 0.35)).release();
+    auto* holder = ui::named<Gtk::EventBox>(std::string("detectionIcon_") + std::string(toString(type)).substr(11));
+    holder->add(*Gtk::manage(icon));
+    Glib::ustring tip = ui::tr("common.sensor.enabled_on_room");
+    const std::string token = "{sensorType}";
+    const Glib::ustring typeName = ui::tr(sensorTypeNameKey(type));
+    for (auto pos = tip.find(token); pos != Glib::ustring::npos; pos = tip.find(token, pos + typeName.size())) {
+      tip.replace(pos, token.size(), typeName);
+    }
+    holder->set_tooltip_text(tip);
+    top->pack_start(*holder, Gtk::PACK_SHRINK);
+  }
+  column->pack_start(*top, small ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
+
+  auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  if (actions.onFollowUp) {
+    auto* eye = ui::named<Gtk::Button>("followUpButton");
+    addClass(*eye, "eye-pill");
+    if (m.followUpEnabled) addClass(*eye, "on");
+    eye->set_size_request(small ? 50 : 90, small ? 30 : 40);
+    eye->set_image(*ui::tevraSvgPicture(ui::iconAsset(m.followUpEnabled ? "eye_icon" : "eye_crossed_icon"), 24, kInk));
+    eye->signal_clicked().connect(actions.onFollowUp);
+    bottom->pack_start(*eye, Gtk::PACK_SHRINK);
+  } else {
+    auto* space = Gtk::make_managed<Gtk::Box>();
+    space->set_size_request(small ? 120 : 90, small ? 50 : 40);
+    bottom->pack_start(*space, Gtk::PACK_SHRINK);
+  }
+  Gtk::Widget* right = nullptr;
+  if (m.hasActiveAlert && actions.onAcknowledge) {
+    auto* pill = ui::named<Gtk::Button>("acknowledgeButton");
+    auto* pillText = textLabel("acknowledgeText", ui::tr("kiosk.alert.acknowledge.button"), nullptr, 1);
+    pill->add(*pillText);
+    addClass(*pill, small ? "acknowledge-pill-small" : "acknowledge-pill");
+    pill->signal_clicked().connect(actions.onAcknowledge);
+    right = pill;
+  } else if (m.burstOngoing) {
+    right =
+        makeBurstIndicator(m.burstNextCallAtMicros, m.burstSnoozed, actions.onToggleSnooze, small, actions.nowMicros);
+  } else {
+    auto* chevron = ui::named<Gtk::Image>("cardChevron");
+    chevron->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40, small ? 30 : 40,
+                                                       withAlpha(kInk, 0.8)));
+    addClass(*chevron, "chevron-circle");
+    right = chevron;
+  }
+  right->set_valign(Gtk::ALIGN_END);
+  bottom->pack_end(*right, Gtk::PACK_SHRINK);
+  column->pack_end(*bottom, Gtk::PACK_SHRINK);
+  return column;
+}
+
+Gtk::Widget* makeBurstIndicator(std::optional<std::int64_t> next, bool snoozed, std::function<void()> onToggle,
+                                bool compact, std::function<std::int64_t()> now) {
+  auto* indicator = Gtk::make_managed<BurstIndicator>(next, snoozed, compact, std::move(now));
+  if (!onToggle) {
+    indicator->set_name("burstIndicator");
+    return indicator;
+  }
+  auto* button = ui::named<Gtk::Button>("burstIndicator");
+  addClass(*button, "burst-button");
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->add(*indicator);
+  button->get_accessible()->set_name(ui::tr(snoozed ? "kiosk.alert.snooze.resume" : "kiosk.alert.snooze.confirm"));
+  button->signal_clicked().connect(std::move(onToggle));
+  button->set_halign(Gtk::ALIGN_END);
+  return button;
+}
+
+}  // namespace tevra::kiosk

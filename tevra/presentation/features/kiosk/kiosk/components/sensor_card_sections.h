@@ -1,0 +1,33 @@
+#pragma once
+
+// The parts inside a sensor card: the status area's content, the room information with its buttons, and
+// the call-burst indicator. Each is built from the card's model; the card owns the actions.
+
+#include <cstdint>
+#include <functional>
+
+#include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tevra::kiosk {
+
+// `onShowTooltip` gets the root-window point of the tap on the question mark.
+Gtk::Widget* makeSensorStatusSection(const SensorCardModel& model, bool small,
+                                     std::function<void(double x, double y)> onShowTooltip);
+
+struct RoomInfoActions {
+  std::function<void()> onFollowUp{};     // none: no eye button
+  std::function<void()> onAcknowledge{};  // none: no take-in-charge pill
+  std::function<void()> onToggleSnooze{};
+  std::function<std::int64_t()> nowMicros{};
+};
+Gtk::Widget* makeRoomInfoSection(const SensorCardModel& model, bool small, RoomInfoActions actions);
+
+// The burst indicator ticks every second while it is on screen.
+Gtk::Widget* makeBurstIndicator(std::optional<std::int64_t> nextCallAtMicros, bool snoozed,
+                                std::function<void()> onToggle, bool compact, std::function<std::int64_t()> nowMicros);
+
+}  // namespace tevra::kiosk

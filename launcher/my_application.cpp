@@ -110,6 +110,15 @@ static void my_application_activate(GApplication* application) {
   if (kiosk) {
     // A kiosk never gets a header bar, whatever the window manager.
     gtk_window_set_title(window, kTitle);
+    // The monitor's size first: without a window manager (a bare X server) the full-screen request is never
+    // granted, and the window would stay at its first size.
+    if (GdkDisplay* display = gdk_display_get_default()) {
+      if (GdkMonitor* monitor = gdk_display_get_primary_monitor(display) ?: gdk_display_get_monitor(display, 0)) {
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        gtk_window_set_default_size(window, area.width, area.height);
+      }
+    }
     log.line("Setting fullscreen mode...");
     gtk_window_fullscreen(window);
     log.line("Fullscreen call completed");

@@ -19,6 +19,7 @@
 #include "engine/method_channel.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/app_router_registration.h"
+#include "tevra/presentation/my_app/kiosk_page.h"
 #include "tevra/presentation/my_app/my_app.h"
 #include "tevra/presentation/my_app/state/my_app_state.h"
 #include "tevra/presentation/my_app/state/startup_sequence.h"
@@ -206,6 +207,7 @@ void fillDefaults(AppStartupHooks& hooks) {
         };
         return ulvi::makeLoginScreen(locator, std::move(options));
       });
+      router.setPage("/kiosk", [](const AppRouter::RouteState&) { return makeKioskPage(); });
     };
   }
   if (!hooks.setTopBarTrailingBuilder) {

@@ -165,8 +165,8 @@ class SensorCard final : public Gtk::EventBox {
     SensorTooltipService::instance().showTooltip(room_->getAlertStatus(), x, y, room_, *this);
   }
 
-  void snack(const ui::AliveToken& alive, const char* key, bool ok) {
-    if (!alive) return;
+  // Only on a live card: callers check their token first, since a call on a card that went is itself invalid.
+  void snack(const char* key, bool ok) {
     if (auto* host = ui::OverlayHost::of(*this)) {
       host->showSnackBar(key, ok ? ui::SnackBarKind::success : ui::SnackBarKind::error);
     }
@@ -189,7 +189,8 @@ class SensorCard final : public Gtk::EventBox {
       ok = false;
     }
     if (!ok) room->clearAlertHandledOptimistically();
-    snack(alive, ok ? "kiosk.alert.acknowledge.success" : "kiosk.alert.acknowledge.error", ok);
+    if (!alive) co_return;  // the card went while the server answered: the mark is settled, no snack bar
+    snack(ok ? "kiosk.alert.acknowledge.success" : "kiosk.alert.acknowledge.error", ok);
   }
 
   Task<void> toggleSnooze() {
@@ -205,10 +206,11 @@ class SensorCard final : public Gtk::EventBox {
       ok = false;
     }
     if (ok) room->markSnoozedOptimistically(!snoozed);
+    if (!alive) co_return;  // the card went while the server answered
     if (snoozed) {
-      snack(alive, ok ? "kiosk.alert.unsnooze.success" : "kiosk.alert.unsnooze.error", ok);
+      snack(ok ? "kiosk.alert.unsnooze.success" : "kiosk.alert.unsnooze.error", ok);
     } else {
-      snack(alive, ok ? "kiosk.alert.snooze.success" : "kiosk.alert.snooze.error", ok);
+      snack(ok ? "kiosk.alert.snooze.success" : "kiosk.alert.snooze.error", ok);
     }
   }
 

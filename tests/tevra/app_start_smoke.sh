@@ -6,7 +6,8 @@
 set -euo pipefail
 SOURCE_DIR="$1"
 BUILD_DIR="$2"
-export RUN_NO_BUILD=1 RUN_SECONDS="${RUN_SECONDS:-8}" BUILD_DIR ENABLE_SMART_PRINT=true
+# Each run lasts until its last expected line appears (at most RUN_SECONDS): a sanitized or loaded build is slow.
+export RUN_NO_BUILD=1 RUN_SECONDS="${RUN_SECONDS:-90}" BUILD_DIR ENABLE_SMART_PRINT=true
 unset DISPLAY WAYLAND_DISPLAY
 
 # Succeeds when each pattern is found on a later line than the one before it.
@@ -25,7 +26,7 @@ in_order() {
 }
 
 desktop="$BUILD_DIR/app-start-desktop.log"
-"$SOURCE_DIR/scripts/run" >"$desktop" 2>&1
+RUN_UNTIL="[REDIRECT] /login" "$SOURCE_DIR/scripts/run" >"$desktop" 2>&1
 in_order "$desktop" "About to run MyApp" "[deeplink] MyApp: Command line args handled" "[REDIRECT] /login"
 if grep -q -F "Login Reaction: Logged in" "$desktop"; then
   echo "app_start_smoke: the desktop navigated as if somebody had logged in" >&2
@@ -34,13 +35,18 @@ fi
 
 demo="$BUILD_DIR/app-start-demo.log"
 TEVRA_DEEPLINK="tevra://demo?email=infirmier@tilleuls.demo.example&password=demo-pass-27&autoLogin=true&redirect=home" \
-  RUN_SECONDS=12 "$SOURCE_DIR/scripts/run" >"$demo" 2>&1
+  RUN_UNTIL="[REDIRECT] /home" "$SOURCE_DIR/scripts/run" >"$demo" 2>&1
 in_order "$demo" "About to run MyApp" "Login Reaction: State changed. isLoggedIn: true" \
   "Pending navigation found" "[REDIRECT] /home"
 
 kiosk="$BUILD_DIR/app-start-kiosk.log"
-"$SOURCE_DIR/scripts/run" --kiosk >"$kiosk" 2>&1
+RUN_UNTIL="KioskPage: showing" "$SOURCE_DIR/scripts/run" --kiosk >"$kiosk" 2>&1
 in_order "$kiosk" "MyApp: Affichage du splash screen" "MyApp: Performing Kiosk Auth Check..." \
   "isLoggedIn: false, isKioskLoggedIn: true" "Ensuring navigation to /kiosk" "[REDIRECT] /kiosk"
+# The live grid: the kiosk account's rooms, synced from the server, in their care units.
+if ! grep -q -E "KioskPage: showing [1-9][0-9]* rooms in [1-9][0-9]* care units" "$kiosk"; then
+  echo "app_start_smoke: the kiosk grid showed no rooms" >&2
+  exit 1
+fi
 test -s "$BUILD_DIR/screenshots/run-kiosk.png"
 echo "app_start_smoke: desktop, demonstration login and kiosk start-ups in order"

@@ -348,6 +348,8 @@ ulvicore::Organization coreOrganization(const DemoOrganization& o) {
   out.displayName = o.displayName;
   out.erpPartnerName = o.displayName;
   out.deleted = false;
+  // Served by the core server: the client reads its roomsets and rooms from there, not from the open API.
+  out.readyToMigrate = o.home == Home::core;
   out.licencing = ulvicore::OrganizationSettings{.inactivityLogoutSeconds = 900};
   out.oid = o.oid;
   out.version = o.version;

@@ -5,6 +5,8 @@
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
+#include "ulvi_common/presentation/ui/navigator.h"
 
 namespace tevra::presentation::my_app {
 
@@ -22,6 +24,8 @@ std::shared_ptr<AppRouter> registerAppRouter(ulvi::di::ServiceLocator& locator, 
   services.storeDestination = [&locator](std::string location) -> base::async::Task<void> {
     return locator.get<ulvi::SharedPreferenceHelper>()->setString(std::string(kDestinationKey), std::move(location));
   };
+  // The kiosk-protected pages ask for a personal login through the smart login dialog, over the window's overlay.
+  services.showSmartLoginDialog = ulvi::makeSmartLoginWiring(locator, navigator.host()).showSmartLoginDialog;
   auto router = std::make_shared<AppRouter>(navigator, std::move(services));
   locator.registerSingleton<AppRouter>(router);
   locator.registerSingleton<ulvi::SessionRouterInterface>(router);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <utility>
 
 #include "base/storage/box_store.h"
@@ -45,6 +46,7 @@
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
 #include "ulvi_common/presentation/login/session/login_sync_screen.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
+#include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
 #include "ulvi_common/presentation/navDrawer/karvo_nav_drawer.h"
@@ -120,6 +122,19 @@ struct AppShell {
 };
 
 Task<void> ignore() { co_return; }
+
+// The kiosk's personal logins over the window's overlay, once the router (and so the overlay) exists; before,
+// empty hooks (the top bar and login screen then behave as on a desktop).
+const ulvi::SmartLoginWiring& smartLogin() {
+  static const ulvi::SmartLoginWiring none;
+  static std::optional<ulvi::SmartLoginWiring> made;
+  if (made) return *made;
+  auto& locator = ServiceLocator::current();
+  auto router = locator.tryGet<AppRouter>();
+  if (!router) return none;
+  made = ulvi::makeSmartLoginWiring(locator, router->navigator().host());
+  return *made;
+}
 
 namespace desktop = tevra::services::desktop;
 
@@ -200,6 +215,7 @@ void fillDefaults(AppStartupHooks& hooks) {
         auto& locator = ServiceLocator::current();
         ulvi::LoginScreenOptions options;
         auto users = locator.get<ulvi::UserStore>();
+        options.offerPatternSetup = smartLogin().offerPatternSetup;
         options.syncScreen = [users](std::function<void()> onSyncComplete) {
           ulvi::LoginSyncScreenOptions sync;
           sync.onSyncComplete = std::move(onSyncComplete);
@@ -444,6 +460,10 @@ void installScaffoldChrome() {
             ulvi::TopBarOptions options;
             options.title = title;
             options.openDrawer = std::move(openDrawer);
+            // Kiosks: the drawer asks for a personal login first; the pattern-login button opens the dialog.
+            const auto& smart = smartLogin();
+            options.checkRights = smart.checkRights;
+            options.showSmartLogin = smart.showSmartLoginDialog;
             return ulvi::makeTopBarWidget(std::move(options));
           },
       .drawer =

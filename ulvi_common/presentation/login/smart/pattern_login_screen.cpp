@@ -20,6 +20,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 
 namespace ulvi {
 namespace {
@@ -161,6 +162,10 @@ class PatternLoginView final : public Gtk::Box {
     scope_.connect(back->signal_clicked(), [&f] { f.switchToPatternForm(); });
     scope_.connect(signIn->signal_clicked(), [this] { submitPassword(); });
     scope_.connect(password_->signal_activate(), [this] { submitPassword(); });
+    // The on-screen keyboard's Enter, while the password form is shown.
+    keyboardSubmit_ = VirtualKeyboardService::instance().setOnSubmit([this] {
+      if (flow_->showPasswordForm() && !flow_->isPatternSetupMode()) submitPassword();
+    });
     scope_.connect(restart->signal_clicked(), [&f] { f.resetPatternSetup(); });
     scope_.connect(ignore->signal_clicked(), [&f] { f.skipPatternSetup().detach(); });
     scope_.connect(cancel->signal_clicked(), [&f] { f.cancel(); });
@@ -242,6 +247,7 @@ class PatternLoginView final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> input_;
   std::unique_ptr<Gtk::Widget> setupInput_;
   Gtk::Entry* password_ = nullptr;
+  VirtualKeyboardSubmitToken keyboardSubmit_;
   ui::Scope scope_;  // last: reactions and connections go first
 };
 

@@ -20,6 +20,7 @@
 #include "ulvi_common/presentation/login/smart/store/pattern_login_flow.h"
 #include "ulvi_common/presentation/login/smart/store/smart_login_session.h"
 #include "ulvi_common/presentation/login/smart/store/smart_pattern_login_store.h"
+#include "ulvi_common/presentation/login/smart/user_removal_dialog.h"
 #include "ulvi_common/presentation/login/store/badge_reader.h"
 #include "ulvi_common/presentation/login/store/pin_message.h"
 #include "ulvi_common/presentation/ui/bind.h"
@@ -27,12 +28,14 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
 namespace {
 
 constexpr base::async::Millis kAdminCloseDelay{500};
+constexpr base::async::Millis kLongPress{500};
 
 std::string trimmed(const std::string& s) {
   const auto b = s.find_first_not_of(" \t\r\n");
@@ -236,10 +239,16 @@ class SmartLoginView final : public Gtk::Box {
         handleBadgeInserted(uid).detach();
       });
     }
+    // The on-screen keyboard's Enter signs the new user in, as the password field's does.
+    keyboardSubmit_ = VirtualKeyboardService::instance().setOnSubmit([this] {
+      if (deps_.store->showNewUserForm()) handleNewUserLogin().detach();
+    });
     deps_.store->loadAvailableUsers().detach();
   }
 
   ~SmartLoginView() override {
+    keyboardSubmit_.reset();
+    tilePress_.cancel();
     adminClose_.cancel();
     emptyToForm_.cancel();
     badgeSubscription_.cancel();
@@ -304,7 +313,30 @@ class SmartLoginView final : public Gtk::Box {
       name->set_max_width_chars(12);
       box->pack_start(*name, Gtk::PACK_SHRINK);
       tile->add(*box);
-      scope_.connect(tile->signal_clicked(), [this, record] { onTileTapped(record); });
+      // A long press asks to remove the user; the release that ends it is no tap.
+      scope_.keep(tile->signal_button_press_event().connect(
+          [this, record](GdkEventButton*) {
+            longPressed_ = false;
+            tilePress_ = scheduler_.after(kLongPress, [this, record] {
+              longPressed_ = true;
+              removeUser(record).detach();
+            });
+            return false;
+          },
+          false));
+      scope_.keep(tile->signal_button_release_event().connect(
+          [this](GdkEventButton*) {
+            tilePress_.cancel();
+            return false;
+          },
+          false));
+      scope_.connect(tile->signal_clicked(), [this, record] {
+        if (longPressed_) {
+          longPressed_ = false;
+          return;
+        }
+        onTileTapped(record);
+      });
       tile->show_all();
       grid_->add(*tile);
       tiles_.push_back({record, std::move(tile)});
@@ -331,6 +363,20 @@ class SmartLoginView final : public Gtk::Box {
     } else if (record.hasBadge) {
       host_.showSnackBar(ui::tr("auth.badge.insert_to_login"), ui::SnackBarKind::neutral);
     }
+  }
+
+  base::async::Task<void> removeUser(UserLoginRecord record) {
+    auto alive = scope_.token();
+    UserRemovalDeps deps;
+    deps.store = deps_.store;
+    deps.session = deps_.session;
+    deps.history = deps_.history;
+    deps.reader = deps_.reader;
+    deps.badgeServiceBusy = deps_.badgeServiceBusy;
+    deps.stillShown = [alive] { return static_cast<bool>(alive); };
+    // Named, not a temporary of the co_await expression (g++ 12 destroys such temporaries twice).
+    auto removal = removeUserWithConfirmation(host_, std::move(record), std::move(deps));
+    co_await removal;
   }
 
   base::async::Task<void> openPatternEntry(UserLoginRecord record) {
@@ -430,10 +476,13 @@ class SmartLoginView final : public Gtk::Box {
   bool touchedPassword_ = false;
   bool successScheduled_ = false;
   bool processingBadge_ = false;
+  bool longPressed_ = false;
   std::vector<std::pair<UserLoginRecord, std::unique_ptr<Gtk::Button>>> tiles_;
   base::async::TimerHandle adminClose_;
   base::async::TimerHandle emptyToForm_;
+  base::async::TimerHandle tilePress_;
   base::async::Subscription badgeSubscription_;
+  VirtualKeyboardSubmitToken keyboardSubmit_;
   ui::Scope scope_;  // last: reactions and connections go first
 };
 

@@ -6,11 +6,14 @@
 #include <gtkmm/window.h>
 
 #include "tests/tevra/support/ui_test.h"
+#include "tests/ulvi_common/presentation/login/smart/pattern_drag.h"
 #include "tests/ulvi_common/presentation/login/smart/store/smart_login_fakes.h"
 #include "tests/ulvi_common/presentation/login/store/fake_badge_reader.h"
 #include "ulvi_common/presentation/login/smart/store/smart_pattern_login_store.h"
+#include "ulvi_common/presentation/login/smart/store/user_removal.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 
 namespace {
 
@@ -57,6 +60,36 @@ class SmartLoginDialogView : public tevra::test::LoginHistoryTest {
     if (!done) done = [this] { return !smart_.isLoading(); };
     tevra::test::pumpManual(scheduler_, done);
     ui::test::flush();
+  }
+
+  // A press held for the long-press time, then its release (the signals the tile listens to).
+  void longPress(Gtk::Widget& tile) {
+    auto send = [&](GdkEventType type) {
+      GdkEvent* event = gdk_event_new(type);
+      if (auto window = tile.get_window()) event->button.window = GDK_WINDOW(g_object_ref(window->gobj()));
+      event->button.button = 1;
+      gboolean handled = FALSE;
+      g_signal_emit_by_name(tile.gobj(), type == GDK_BUTTON_PRESS ? "button-press-event" : "button-release-event",
+                            event, &handled);
+      gdk_event_free(event);
+    };
+    send(GDK_BUTTON_PRESS);
+    scheduler_.advance(base::async::Millis(500));
+    send(GDK_BUTTON_RELEASE);
+    ui::test::flush();
+  }
+  bool shown(const char* key) {
+    auto all = ui::test::findAll(*host_, key);
+    return all.size() == 1 && all.front()->get_mapped();
+  }
+  void rememberAnnWithPattern() {
+    run(store_->saveEncryptedPasswordWithPattern(*makeUser("ann@care.example", "care-north"), "Pw-of-ann", {0, 4, 8, 5},
+                                                 "care-north"));
+  }
+  void draw(std::vector<tevra::test::Point> points) {
+    auto& input = find<Gtk::Widget>("userRemovalPattern");
+    tevra::test::waitForLayout(input);
+    tevra::test::drag(input, points);
   }
 
   tevra::test::FakeAccounts accounts_;
@@ -119,6 +152,68 @@ TEST_F(SmartLoginDialogView, BadgesLogTheirOwnerInAndAnUnknownOneChangesNothing)
   reader.insert("04A1B2C3D4");
   tevra::test::pumpManual(scheduler_, [&] { return successes_ == 1; });
   EXPECT_EQ(session_.logins, std::vector<std::string>{"ann@care.example/care-north"});
+}
+
+TEST_F(SmartLoginDialogView, RemovingARememberedUserNeedsTheirOwnPatternAndCountsWrongOnes) {
+  rememberAnnWithPattern();
+  open();
+  auto& tile = find<Gtk::Button>("smartLoginUserTile_ann@care.example");
+  longPress(tile);
+  tile.clicked();  // the release ending a long press is no tap: no pattern entry opens
+  EXPECT_FALSE(shown("patternLoginScreen"));
+  ASSERT_TRUE(shown("userRemovalQuestion"));
+  find<Gtk::Button>("userRemovalDelete").clicked();
+  tevra::test::pumpManual(scheduler_, [&] { return shown("userRemovalProof"); });
+
+  draw({{105, 105}, {175, 105}, {245, 105}, {245, 175}});
+  tevra::test::pumpManual(scheduler_, [&] { return smart_.patternFailures("ann@care.example") == 1; });
+  ui::test::flush();
+  EXPECT_EQ(find<Gtk::Label>("userRemovalProofError").get_text(), "auth.pattern.incorrect_attempts_remaining");
+  EXPECT_EQ(smart_.availableUsers().peek().size(), 1u);
+
+  draw({{105, 105}, {175, 175}, {245, 245}, {245, 175}});
+  tevra::test::pumpManual(scheduler_, [&] { return smart_.availableUsers().peek().empty() && !smart_.isLoading(); });
+  EXPECT_FALSE(run(store_->getStoredCredentialsByUsername("ann@care.example")).has_value());
+  EXPECT_EQ(smart_.patternFailures("ann@care.example"), 1);  // only a login resets the count
+  EXPECT_EQ(successes_, 0);
+}
+
+TEST_F(SmartLoginDialogView, AnAdministratorRemovesWithoutProofAndCancellingKeepsTheUser) {
+  rememberAnnWithPattern();
+  open();
+  longPress(find<Gtk::Button>("smartLoginUserTile_ann@care.example"));
+  find<Gtk::Button>("userRemovalCancel").clicked();
+  tevra::test::pumpManual(scheduler_, [&] { return !shown("userRemovalQuestion"); });
+  EXPECT_TRUE(run(store_->getStoredCredentialsByUsername("ann@care.example")).has_value());
+
+  session_.administrator = true;
+  longPress(find<Gtk::Button>("smartLoginUserTile_ann@care.example"));
+  find<Gtk::Button>("userRemovalDelete").clicked();
+  tevra::test::pumpManual(scheduler_, [&] { return smart_.availableUsers().peek().empty() && !smart_.isLoading(); });
+  EXPECT_FALSE(shown("userRemovalProof"));
+  EXPECT_FALSE(run(store_->getStoredCredentialsByUsername("ann@care.example")).has_value());
+}
+
+TEST_F(SmartLoginDialogView, ThePatternLoginsUsedUpLockTheRemovalProof) {
+  rememberAnnWithPattern();
+  smart_.setPatternFailures("ann@care.example", 5);
+  EXPECT_EQ(run(ulvi::checkRemovalPattern(*store_, smart_, "ann@care.example", {0, 1, 2, 3})),
+            ulvi::RemovalCheck::lockedOut);
+  // Locked: the right pattern proves nothing any more, so the check is no way around the login's limit.
+  EXPECT_EQ(run(ulvi::checkRemovalPattern(*store_, smart_, "ann@care.example", {0, 4, 8, 5})),
+            ulvi::RemovalCheck::lockedOut);
+  smart_.setPatternFailures("ann@care.example", 0);
+  EXPECT_EQ(run(ulvi::checkRemovalPattern(*store_, smart_, "ann@care.example", {0, 4, 8, 5})),
+            ulvi::RemovalCheck::proven);
+}
+
+TEST_F(SmartLoginDialogView, TheOnScreenKeyboardsEnterSignsTheNewUserIn) {
+  open();
+  find<Gtk::Entry>("smartLoginUsernameField").set_text("ann@care.example");
+  find<Gtk::Entry>("smartLoginPasswordField").set_text("Pw-of-ann");
+  ulvi::VirtualKeyboardService::instance().submitForm();
+  tevra::test::pumpManual(scheduler_, [this] { return successes_ == 1; });
+  EXPECT_EQ(session_.logins, std::vector<std::string>{"ann@care.example/*"});
 }
 
 TEST_F(SmartLoginDialogView, ClosingResetsTheStore) {

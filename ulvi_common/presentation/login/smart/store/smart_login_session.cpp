@@ -17,6 +17,9 @@ class UserStoreSession final : public SmartLoginSession {
   bool isKioskable() const override { return users_->isKioskable(); }
   std::shared_ptr<User> user() const override { return users_->user(); }
   std::shared_ptr<User> kioskUser() const override { return users_->kioskUser(); }
+  bool isAdministrator() const override {
+    return users_->isLoggedIn() && (users_->isAdmin() || users_->isKarvoAdmin());
+  }
 
  private:
   std::shared_ptr<UserStore> users_;

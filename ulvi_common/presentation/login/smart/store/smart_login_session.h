@@ -22,6 +22,8 @@ class SmartLoginSession {
   virtual bool isKioskable() const = 0;
   virtual std::shared_ptr<User> user() const = 0;
   virtual std::shared_ptr<User> kioskUser() const = 0;
+  // A person signed in with an administrator's rights (of the organization or the maker).
+  virtual bool isAdministrator() const { return false; }
 };
 
 std::unique_ptr<SmartLoginSession> makeUserStoreSession(std::shared_ptr<UserStore> users);

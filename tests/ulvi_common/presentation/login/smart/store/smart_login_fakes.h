@@ -66,11 +66,13 @@ struct FakeSession final : ulvi::SmartLoginSession {
   bool isKioskable() const override { return kioskable; }
   std::shared_ptr<ulvi::User> user() const override { return signedIn; }
   std::shared_ptr<ulvi::User> kioskUser() const override { return kiosk; }
+  bool isAdministrator() const override { return administrator; }
 
   FakeAccounts& accounts;
   std::shared_ptr<ulvi::User> signedIn;
   std::shared_ptr<ulvi::User> kiosk;
   bool kioskable = true;
+  bool administrator = false;
   std::vector<std::string> logins;
 };
 

@@ -67,6 +67,7 @@
 #include "ulvi_common/presentation/widgets/virtual_keyboard_route_observer.h"
 #include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/kiosk/alert_sound_service.h"
 #include "ulvi_common/services/language/language_manager_service.h"
 #include "ulvi_common/services/login/badge_login_service.h"
 #include "ulvi_common/services/login/kiosk_auth_service.h"
@@ -487,6 +488,8 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   desktop::TrayManager::useMessenger(&host.messenger());
   DeepLinkListener::useMessenger(host.messenger());
   ulvi::KioskVolumeModel::useMessenger(host.messenger());
+  // The alert sound the kiosk page hands to the alert monitor.
+  ulvi::TevraAlertSoundService::useMessenger(host.messenger());
   installScaffoldChrome();
   fillDefaults(hooks);
   shell = new AppShell(host, container, std::move(hooks));

@@ -17,6 +17,7 @@
 #include "plugins/tray_plugin.h"
 #include "plugins/window_manager_plugin.h"
 #include "tests/support/drive.h"
+#include "tests/support/private_session_bus.h"
 #include "tevra/services/desktop/tevra_tray_service.h"
 #include "tevra/services/desktop/tray_manager.h"
 #include "tevra/services/desktop/window_manager.h"
@@ -28,17 +29,7 @@ namespace fs = std::filesystem;
 using namespace tevra::services::desktop;
 using tevra::test::pumpGlib;
 
-// A runtime folder of this process's own, set before anything of GLib reads it: the launcher leaves no
-// DBUS_SESSION_BUS_ADDRESS, so the plug-in (and GLib) find the session bus as "bus" in it.
-const fs::path& runtimeDir() {
-  static const fs::path dir = fs::temp_directory_path() / ("tevra-tray-test-" + std::to_string(getpid()));
-  return dir;
-}
-[[maybe_unused]] const bool kEnvironmentReady = [] {
-  g_setenv("XDG_RUNTIME_DIR", runtimeDir().c_str(), TRUE);
-  g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  return true;
-}();
+[[maybe_unused]] const bool kEnvironmentReady = tevra::test::PrivateSessionBus::prepareEnvironment("tevra-tray-test");
 
 constexpr const char* kWatcherXml = R"(<node><interface name="org.kde.StatusNotifierWatcher">
   <method name="RegisterStatusNotifierItem"><arg type="s" direction="in"/></method>
@@ -213,42 +204,11 @@ struct CloseToTray final : WindowListener {
 
 class TrayOnSessionBusTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    gchar* program = g_find_program_in_path("dbus-daemon");
-    if (!program) return;
-    g_free(program);
-    fs::create_directories(runtimeDir());
-    ::chmod(runtimeDir().c_str(), 0700);
-    auto listen = "--address=unix:path=" + (runtimeDir() / "bus").string();
-    GError* error = nullptr;
-    daemon_ =
-        g_subprocess_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error,
-                         "dbus-daemon", "--session", listen.c_str(), "--nofork", "--print-address", nullptr);
-    if (!daemon_) {
-      g_clear_error(&error);
-      return;
-    }
-    // The daemon prints its address once it listens.
-    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon_));
-    gchar* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-    if (line) address_ = new std::string(line);
-    g_free(line);
-    g_object_unref(out);
-  }
-  static void TearDownTestSuite() {
-    if (daemon_) {
-      g_subprocess_force_exit(daemon_);
-      g_subprocess_wait(daemon_, nullptr, nullptr);
-      g_clear_object(&daemon_);
-    }
-    delete address_;
-    address_ = nullptr;
-    std::error_code ec;
-    fs::remove_all(runtimeDir(), ec);
-  }
+  static void SetUpTestSuite() { tevra::test::PrivateSessionBus::start(); }
+  static void TearDownTestSuite() { tevra::test::PrivateSessionBus::stop(); }
 
   void SetUp() override {
-    if (!address_) GTEST_SKIP() << "no dbus-daemon to run a session bus";
+    if (tevra::test::PrivateSessionBus::address().empty()) GTEST_SKIP() << "no dbus-daemon to run a session bus";
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     g_object_add_weak_pointer(G_OBJECT(window_), reinterpret_cast<gpointer*>(&window_));
     GtkWidget* view = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -279,8 +239,6 @@ class TrayOnSessionBusTest : public ::testing::Test {
   }
   bool preventsClose() { return tevra::test::driveGlib(windowManager_->isPreventClose()); }
 
-  static inline GSubprocess* daemon_ = nullptr;
-  static inline std::string* address_ = nullptr;
   ulvi::ScopedTranslator french_{[](std::string_view key) -> std::string {
     if (key == "tray.menu.open") return "Ouvrir";
     if (key == "tray.menu.quit") return "Quitter";
@@ -296,7 +254,7 @@ class TrayOnSessionBusTest : public ::testing::Test {
 };
 
 TEST_F(TrayOnSessionBusTest, WithATrayHostTheWindowHidesOnCloseAndQuitClosesIt) {
-  Watcher watcher(*address_);
+  Watcher watcher(tevra::test::PrivateSessionBus::address());
   start();
   EXPECT_TRUE(service_->iconShown());
   // The item registers (again when its menu is set); always the same one.
@@ -327,7 +285,9 @@ TEST_F(TrayOnSessionBusTest, WithoutATrayHostThereIsNoIconAndACloseRequestCloses
 }
 
 TEST_F(TrayOnSessionBusTest, WithoutASessionBusTheTrayIsAbsentWithItsReason) {
-  start({.busSocket = runtimeDir() / "no-bus", .bundleDir = {}, .confirmBound = std::chrono::milliseconds(5000)});
+  start({.busSocket = tevra::test::PrivateSessionBus::runtimeDir() / "no-bus",
+         .bundleDir = {},
+         .confirmBound = std::chrono::milliseconds(5000)});
   auto state = tevra::test::driveGlib(trayManager_->setIcon("assets/icons/ic_launcher.png"));
   EXPECT_FALSE(state.shown);
   EXPECT_NE(state.reason.find("no session bus"), std::string::npos) << state.reason;

@@ -15,23 +15,14 @@
 #include "engine/method_channel.h"
 #include "plugins/gtk_integration_plugin.h"
 #include "tests/support/drive.h"
+#include "tests/support/private_session_bus.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using tevra::test::pumpGlib;
 
-// A runtime folder of this process's own, set before anything of GLib reads it: the launcher leaves no
-// DBUS_SESSION_BUS_ADDRESS, so the plug-in and the hand-over find the session bus as "bus" in it.
-const fs::path& runtimeDir() {
-  static const fs::path dir = fs::temp_directory_path() / ("tevra-links-test-" + std::to_string(getpid()));
-  return dir;
-}
-[[maybe_unused]] const bool kEnvironmentReady = [] {
-  g_setenv("XDG_RUNTIME_DIR", runtimeDir().c_str(), TRUE);
-  g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  return true;
-}();
+[[maybe_unused]] const bool kEnvironmentReady = tevra::test::PrivateSessionBus::prepareEnvironment("tevra-links-test");
 
 class Registrar final : public engine::PluginRegistrar {
  public:
@@ -54,45 +45,14 @@ struct HandOverResult {
 
 class LinkHandOverTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    gchar* program = g_find_program_in_path("dbus-daemon");
-    if (!program) return;
-    g_free(program);
-    fs::create_directories(runtimeDir());
-    ::chmod(runtimeDir().c_str(), 0700);
-    auto listen = "--address=unix:path=" + (runtimeDir() / "bus").string();
-    GError* error = nullptr;
-    daemon_ =
-        g_subprocess_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), &error,
-                         "dbus-daemon", "--session", listen.c_str(), "--nofork", "--print-address", nullptr);
-    if (!daemon_) {
-      g_clear_error(&error);
-      return;
-    }
-    // The daemon prints its address once it listens.
-    GDataInputStream* out = g_data_input_stream_new(g_subprocess_get_stdout_pipe(daemon_));
-    gchar* line = g_data_input_stream_read_line(out, nullptr, nullptr, nullptr);
-    if (line) address_ = new std::string(line);
-    g_free(line);
-    g_object_unref(out);
-  }
-  static void TearDownTestSuite() {
-    if (daemon_) {
-      g_subprocess_force_exit(daemon_);
-      g_subprocess_wait(daemon_, nullptr, nullptr);
-      g_clear_object(&daemon_);
-    }
-    delete address_;
-    address_ = nullptr;
-    std::error_code ec;
-    fs::remove_all(runtimeDir(), ec);
-  }
+  static void SetUpTestSuite() { tevra::test::PrivateSessionBus::start(); }
+  static void TearDownTestSuite() { tevra::test::PrivateSessionBus::stop(); }
 
   void SetUp() override {
-    if (!address_) GTEST_SKIP() << "no dbus-daemon to run a session bus";
+    if (tevra::test::PrivateSessionBus::address().empty()) GTEST_SKIP() << "no dbus-daemon to run a session bus";
     GError* error = nullptr;
     client_ =
-        g_dbus_connection_new_for_address_sync(address_->c_str(),
+        g_dbus_connection_new_for_address_sync(tevra::test::PrivateSessionBus::address().c_str(),
                                                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
                                                nullptr, nullptr, &error);
@@ -171,8 +131,6 @@ class LinkHandOverTest : public ::testing::Test {
     return outcome.value_or("no answer");
   }
 
-  static inline GSubprocess* daemon_ = nullptr;
-  static inline std::string* address_ = nullptr;
   GDBusConnection* client_ = nullptr;
   engine::Messenger messenger_;
   Registrar registrar_{messenger_};
@@ -234,7 +192,8 @@ TEST_F(LinkHandOverTest, WithoutARunningInstanceOrABusTheHandOverFailsAtOnce) {
   EXPECT_FALSE(noInstance.taken.value_or(true));
   EXPECT_NE(noInstance.why.find("no running instance"), std::string::npos) << noInstance.why;
 
-  const auto noBus = handOver("tevra://x/room/7", {.busSocket = runtimeDir() / "no-bus"});
+  const auto noBus =
+      handOver("tevra://x/room/7", {.busSocket = tevra::test::PrivateSessionBus::runtimeDir() / "no-bus"});
   EXPECT_FALSE(noBus.taken.value_or(true));
   EXPECT_NE(noBus.why.find("no session bus"), std::string::npos) << noBus.why;
 }

@@ -1,27 +1,42 @@
 #include "tevra/presentation/my_app/kiosk_page.h"
 
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::presentation::my_app {
 
 namespace {
 
-// Scrolls the grid up and down; the grid fits its columns to the width.
+// Scrolls the row of new events, the heading and the grid up and down; the grid fits its columns to the width.
 class KioskBody final : public Gtk::ScrolledWindow {
  public:
-  explicit KioskBody(std::unique_ptr<Gtk::Widget> grid) : grid_(std::move(grid)) {
+  KioskBody(std::unique_ptr<Gtk::Widget> events, std::unique_ptr<Gtk::Widget> grid)
+      : column_(Gtk::ORIENTATION_VERTICAL, 12), events_(std::move(events)), grid_(std::move(grid)) {
     set_name("kioskGridScroll");
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    add(*grid_);
+    auto* heading = ui::named<Gtk::Label>("roomsUnderMonitoring", ui::tr("tevra.rooms_under_monitoring"));
+    heading->get_style_context()->add_class("title-large");
+    heading->set_xalign(0);
+    column_.pack_start(*events_, Gtk::PACK_SHRINK);
+    column_.pack_start(*heading, Gtk::PACK_SHRINK);
+    column_.pack_start(*grid_, Gtk::PACK_SHRINK);
+    add(column_);
     show_all();
   }
 
  private:
+  Gtk::Box column_;
+  std::unique_ptr<Gtk::Widget> events_;
   std::unique_ptr<Gtk::Widget> grid_;
 };
 
@@ -32,12 +47,10 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
   tevra::kiosk::KioskGridOptions options;
   options.groups = [fleet] { return fleet->roomsGroupedByRoomset(); };
   options.actions = tevra::kiosk::SensorCardActions::fromLocator();
-  options.context = [fleet](const ulvi::ObservableRoom&) {
-    tevra::kiosk::SensorCardContext context;
-    context.organizationSet = fleet->currentOrganization() != nullptr;
-    return context;
-  };
-  return ui::makeKarvoScaffold(std::make_unique<KioskBody>(tevra::kiosk::makeKioskGrid(std::move(options))),
+  auto facts = tevra::kiosk::KioskPageFacts::fromLocator();
+  options.context = tevra::kiosk::cardContextOf(facts);
+  return ui::makeKarvoScaffold(std::make_unique<KioskBody>(tevra::kiosk::makeNewEventsRow(std::move(facts)),
+                                                           tevra::kiosk::makeKioskGrid(std::move(options))),
                                {.title = "tevra.page.title.kiosk", .backgroundClass = ""});
 }
 

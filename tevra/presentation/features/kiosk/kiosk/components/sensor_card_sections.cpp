@@ -61,7 +61,7 @@ class BurstIndicator final : public Gtk::Overlay {
     column->set_valign(Gtk::ALIGN_CENTER);
     column->set_halign(Gtk::ALIGN_CENTER);
     auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
-    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("phone"), compact ? 13 : 16,
+    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
                                                      withAlpha(kInk, snoozed ? 0.4 : 0.8)));
     column->pack_start(*phone, Gtk::PACK_SHRINK);
     minutes_ = ui::named<Gtk::Label>("burstMinutes");

@@ -191,7 +191,9 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     bottom->pack_start(*eye, Gtk::PACK_SHRINK);
   } else {
     auto* space = Gtk::make_managed<Gtk::Box>();
-    space->set_size_request(small ? 120 : 90, small ? 50 : 40);
+    // On small tiles a 120-wide space and the chevron would not fit the information's share of a 255 tile:
+    // there the space only keeps the row's height.
+    space->set_size_request(small ? 0 : 90, small ? 50 : 40);
     bottom->pack_start(*space, Gtk::PACK_SHRINK);
   }
   Gtk::Widget* right = nullptr;

@@ -14,8 +14,10 @@
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "base/async/completer.h"
+#include "base/rx/observable.h"
 #include "tests/support/drive.h"
 #include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
 #include "tests/tevra/support/ui_test.h"
@@ -164,6 +166,32 @@ TEST_F(Fixture, SixteenShownRoomsGiveFiveColumnsAndOneChangeRedrawsOneCard) {
       ++i;
     }
   EXPECT_EQ(cardOf(sleeping).get_name(), "sensor_card_100");
+}
+
+// The page's facts reach the cards: the red counter of a room's messages, and no eye for an administrator.
+TEST_F(Fixture, MessageCountsAndTheAdministratorsFollowUp) {
+  base::rx::Observable<bool> admin{false};
+  std::map<std::string, std::int64_t> counts{{"100", 12}};
+  KioskGridOptions o;
+  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+  o.context = cardContextOf({.adminLoggedIn = [&] { return admin.get(); },
+                             .organizationSet = [] { return true; },
+                             .roomMessageCount = [&](const std::string& oid) { return counts[oid]; }});
+  o.onFollowUp = [](const ulvi::RoomPtr&) {};
+  o.bodyHeight = [] { return 1080.0; };
+  // The follow-up is offered in a care unit that has it, for a room online now.
+  world.a->SourceDTO_Roomset().set(ulvi::test::kLogistic,
+                                   ulvicore::Roomset{.label = "A", .featureCloseFollowUpEnabled = true, .oid = "rsA"});
+  show(makeKioskGrid(std::move(o)));
+  settle([&] { return kioskGridColumns(grid()) == 5 && cardOf(room("100")).get_allocated_height() > 1; });
+  EXPECT_EQ(ui::test::find<Gtk::Label>(cardOf(room("100")), "notificationChip").get_text(), "12");
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("108")), "notificationChip").empty());
+  EXPECT_EQ(ui::test::findAll(cardOf(room("100")), "followUpButton").size(), 1u);
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("103")), "followUpButton").empty()) << "offline";
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("201")), "followUpButton").empty()) << "a care unit without follow-up";
+  shot("kiosk_grid_messages.png");
+  admin.set(true);
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("100")), "followUpButton").empty());
 }
 
 TEST_F(Fixture, TakeInChargeShowsOnlineAtOnceAndARefusalBringsTheAlertBack) {

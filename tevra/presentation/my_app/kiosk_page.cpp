@@ -1,7 +1,6 @@
 #include "tevra/presentation/my_app/kiosk_page.h"
 
 #include <gtkmm/box.h>
-#include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
@@ -10,25 +9,19 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
-#include "ulvi_common/presentation/ui/named.h"
-#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::presentation::my_app {
 
 namespace {
 
-// Scrolls the row of new events, the heading and the grid up and down; the grid fits its columns to the width.
+// Scrolls the row of new events and the grid up and down; the grid fits its columns to the width.
 class KioskBody final : public Gtk::ScrolledWindow {
  public:
   KioskBody(std::unique_ptr<Gtk::Widget> events, std::unique_ptr<Gtk::Widget> grid)
       : column_(Gtk::ORIENTATION_VERTICAL, 12), events_(std::move(events)), grid_(std::move(grid)) {
     set_name("kioskGridScroll");
     set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    auto* heading = ui::named<Gtk::Label>("roomsUnderMonitoring", ui::tr("tevra.rooms_under_monitoring"));
-    heading->get_style_context()->add_class("title-large");
-    heading->set_xalign(0);
     column_.pack_start(*events_, Gtk::PACK_SHRINK);
-    column_.pack_start(*heading, Gtk::PACK_SHRINK);
     column_.pack_start(*grid_, Gtk::PACK_SHRINK);
     add(column_);
     show_all();

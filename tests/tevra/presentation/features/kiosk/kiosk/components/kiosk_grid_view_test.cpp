@@ -14,6 +14,7 @@
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "base/async/completer.h"
@@ -123,7 +124,10 @@ struct Fixture : ::testing::Test {
   void shot(const char* name) {
     ui::test::flush();
     gtk_container_check_resize(GTK_CONTAINER(window.gobj()));  // a snack bar that just came is laid out too
-    if (const char* dir = std::getenv("KIOSK_SHOTS")) drawToPng(window, std::string(dir) + "/" + name);
+    if (const char* dir = std::getenv("KIOSK_SHOTS")) {
+      std::filesystem::create_directories(dir);
+      drawToPng(window, std::string(dir) + "/" + name);
+    }
   }
   void showGrid(int width = 1920, int height = 1080) {
     KioskGridOptions o;

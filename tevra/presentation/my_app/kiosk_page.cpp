@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
@@ -33,11 +35,9 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
     return groups;
   };
   options.grid.actions = tevra::kiosk::SensorCardActions::fromLocator();
-  options.grid.context = [fleet](const ulvi::ObservableRoom&) {
-    tevra::kiosk::SensorCardContext context;
-    context.organizationSet = fleet->currentOrganization() != nullptr;
-    return context;
-  };
+  auto facts = tevra::kiosk::KioskPageFacts::fromLocator();
+  options.grid.context = tevra::kiosk::cardContextOf(facts);
+  options.newEventCards = [facts] { return tevra::kiosk::makeNewEventsRow(facts); };
   return ui::makeKarvoScaffold(tevra::kiosk::makeKioskView(std::move(options)),
                                {.title = "tevra.page.title.kiosk", .backgroundClass = ""});
 }

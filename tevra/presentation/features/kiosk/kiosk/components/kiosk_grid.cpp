@@ -45,6 +45,16 @@ class KioskGrid final : public Gtk::Box {
   }
 
   int columns() const { return columns_; }
+
+ protected:
+  // The grid fits its columns to the width it gets: it never asks for the width its current cards need, or a
+  // window narrower than the big tiles could not get the small ones.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+    minimum = 0;
+  }
+
+ public:
   Gtk::Widget* cardOf(const ulvi::ObservableRoom& room) const {
     auto it = cards_.find(&room);
     return it == cards_.end() ? nullptr : it->second.get();

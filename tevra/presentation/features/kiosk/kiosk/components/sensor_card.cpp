@@ -3,6 +3,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 
@@ -121,6 +122,8 @@ class SensorCard final : public Gtk::EventBox {
     auto overlay = std::make_unique<Gtk::Overlay>();
     auto* layout = Gtk::make_managed<Gtk::Box>(options_.small ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
                                                options_.small ? 6 : 4);
+    // An event box gives its child no room for the card's padding: the content keeps its own.
+    layout->property_margin() = 6;
     auto* status = ui::named<Gtk::EventBox>("sensorStatusArea");
     status->get_style_context()->add_class("sensor-status-area");
     status->get_style_context()->add_class(m.tintClass);
@@ -140,12 +143,16 @@ class SensorCard final : public Gtk::EventBox {
     actions.nowMicros = options_.nowMicros;
     auto* info = makeRoomInfoSection(m, options_.small, std::move(actions));
     if (options_.small) {
-      // Status and information share the width 4 to 5.
-      auto* statusBox = Gtk::make_managed<Gtk::Box>();
-      statusBox->pack_start(*status);
-      layout->pack_start(*statusBox, Gtk::PACK_EXPAND_WIDGET);
-      layout->pack_start(*info, Gtk::PACK_EXPAND_WIDGET);
-      layout->set_homogeneous(false);
+      // Status and information share the width 4 to 5, whatever their texts ask for.
+      auto* shares = Gtk::make_managed<Gtk::Grid>();
+      shares->set_column_homogeneous(true);
+      shares->set_column_spacing(6);
+      status->set_hexpand(true);
+      status->set_vexpand(true);
+      info->set_hexpand(true);
+      shares->attach(*status, 0, 0, 4, 1);
+      shares->attach(*info, 4, 0, 5, 1);
+      layout->pack_start(*shares, Gtk::PACK_EXPAND_WIDGET);
     } else {
       layout->pack_start(*status, Gtk::PACK_EXPAND_WIDGET);
       layout->pack_start(*info, Gtk::PACK_SHRINK);

@@ -61,7 +61,7 @@ class BurstIndicator final : public Gtk::Overlay {
     column->set_valign(Gtk::ALIGN_CENTER);
     column->set_halign(Gtk::ALIGN_CENTER);
     auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
-    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("phone"), compact ? 13 : 16,
+    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
                                                      withAlpha(kInk, snoozed ? 0.4 : 0.8)));
     column->pack_start(*phone, Gtk::PACK_SHRINK);
     minutes_ = ui::named<Gtk::Label>("burstMinutes");
@@ -191,7 +191,9 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     bottom->pack_start(*eye, Gtk::PACK_SHRINK);
   } else {
     auto* space = Gtk::make_managed<Gtk::Box>();
-    space->set_size_request(small ? 120 : 90, small ? 50 : 40);
+    // On small tiles a 120-wide space and the chevron would not fit the information's share of a 255 tile:
+    // there the space only keeps the row's height.
+    space->set_size_request(small ? 0 : 90, small ? 50 : 40);
     bottom->pack_start(*space, Gtk::PACK_SHRINK);
   }
   Gtk::Widget* right = nullptr;

@@ -21,7 +21,8 @@ namespace {
 bool hidden(const std::optional<std::string>& label) { return !label || label->starts_with('_'); }
 
 bool isFleetPoll(const ulvi::syncer::KarvoDataSyncer& syncer) {
-  return syncer.kind() == ulvi::syncer::SyncerKind::OldApiSPFleet || syncer.kind() == ulvi::syncer::SyncerKind::UlvicoreSPFleet;
+  return syncer.kind() == ulvi::syncer::SyncerKind::OldApiSPFleet ||
+         syncer.kind() == ulvi::syncer::SyncerKind::UlvicoreSPFleet;
 }
 
 }  // namespace

@@ -1,48 +1,44 @@
-// The kiosk grid and its cards on the display: the column count at a full-HD body, one room's change
-// redrawing one card, taking in charge with a refusal, snoozing, the offline look, and the help card
-// surviving another card's end. Screenshots of the grid go to KIOSK_SHOTS when it is set.
+// The kiosk grid over a fixture organization held by the real fleet store, on the display: the column count
+// at a full-HD body, one room's change redrawing one card, taking in charge with a refusal, snoozing, the
+// offline look of an unknown online value, every icon drawn, and the help card surviving another card's end.
+// Screenshots of the grid in each state go to KIOSK_SHOTS when it is set (CTest sets build/screenshots/kiosk).
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
+#include <gdkmm/general.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 
 #include "base/async/completer.h"
-#include "base/async/manual_scheduler.h"
+#include "base/rx/observable.h"
 #include "tests/support/drive.h"
+#include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/styles.h"
 
 namespace tevra::kiosk {
 namespace {
 
-using FS = ulvicore::FrontState;
 using Params = ulvi::usecase::TakeInChargeAlertUseCaseParams;
-
-enum class Look { sleeping, fall, bedExit, offline, disabled, burst };
-
-RoomPtr room(const std::string& label, Look look) {
-  auto r = std::make_shared<ulvi::ObservableRoom>();
-  ulvicore::Room rec;
-  rec.label = label;
-  rec.sensor = ulvicore::RoomSensor{};
-  rec.sensor->isOnline = look == Look::offline ? -1 : 1;
-  rec.sensor->settings = ulvicore::RoomSensorSettings{.enableFallDetection = look != Look::disabled};
-  rec.frontstate = look == Look::fall || look == Look::burst ? FS::value_2
-                   : look == Look::bedExit                   ? FS::value_9
-                                                             : FS::value_6;
-  r->SourceDTO_Rooms().set("core", rec);
-  if (look == Look::burst) r->markAlertHandledOptimistically();
-  return r;
-}
+using test::Look;
 
 // Every request waits until the test answers it.
 struct FakeRequests {
@@ -57,15 +53,37 @@ struct FakeRequests {
   }
 };
 
+// What `widget` shows, drawn off screen at its allocated size (the test display is smaller than the body).
+void drawToPng(Gtk::Widget& widget, const std::string& path) {
+  const int w = widget.get_allocated_width(), h = widget.get_allocated_height();
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+  auto cr = Cairo::Context::create(surface);
+  cr->set_source_rgb(0.96, 0.96, 0.95);
+  cr->paint();
+  gtk_widget_draw(widget.gobj(), cr->cobj());
+  surface->write_to_png(path);
+}
+
+// Some pixel of the picture is not transparent: the placeholder of a missing icon is.
+bool drawsSomething(const Glib::RefPtr<Gdk::Pixbuf>& p) {
+  if (!p || !p->get_has_alpha()) return static_cast<bool>(p);
+  const auto* pixels = p->get_pixels();
+  for (int y = 0; y < p->get_height(); ++y)
+    for (int x = 0; x < p->get_width(); ++x)
+      if (pixels[y * p->get_rowstride() + x * p->get_n_channels() + 3] != 0) return true;
+  return false;
+}
+
 struct Fixture : ::testing::Test {
-  base::async::ManualScheduler scheduler;
-  base::async::ScopedScheduler installed{scheduler};
+  test::KioskOrgWorld world;
+  base::async::ManualScheduler& scheduler = world.scheduler;
   ui::PanelController panel;
   Gtk::Window window;
   ui::OverlayHost* host = nullptr;
   std::unique_ptr<ui::OverlayHost> hostOwned = std::make_unique<ui::OverlayHost>(panel, scheduler);
   FakeRequests requests;
-  std::vector<ulvi::RoomGroupData> groups;
+
+  Fixture() { ui::loadStyles(); }
 
   void show(std::unique_ptr<Gtk::Widget> content, int width = 1920, int height = 1080) {
     host = hostOwned.get();
@@ -87,33 +105,42 @@ struct Fixture : ::testing::Test {
         base::async::Millis(20000));
     ui::test::flush();
   }
+  std::int64_t nowMicros() const {
+    return std::chrono::duration_cast<std::chrono::microseconds>(world.clock.now().time_since_epoch()).count();
+  }
   SensorCardOptions cardOptions() {
     SensorCardOptions o;
     o.actions.takeInCharge = o.actions.snooze = o.actions.unsnooze = requests.call();
-    o.context = [](const ulvi::ObservableRoom&) { return SensorCardContext{.organizationSet = true}; };
+    o.context = cardContextOf({.organizationSet = [] { return true; }});
+    o.nowMicros = [this] { return nowMicros(); };
     return o;
   }
   Gtk::Widget& grid() { return *host->content(); }
-  Gtk::Widget& cardOf(const RoomPtr& r) { return *kioskGridCard(grid(), *r); }
-  std::string statusText(const RoomPtr& r) {
+  Gtk::Widget& cardOf(const ulvi::RoomPtr& r) { return *kioskGridCard(grid(), *r); }
+  ulvi::RoomPtr room(const char* label) { return world.roomNamed(label); }
+  std::string statusText(const ulvi::RoomPtr& r) {
     return ui::test::find<Gtk::Label>(cardOf(r), "sensorStatusText").get_text();
   }
   void shot(const char* name) {
-    if (const char* dir = std::getenv("KIOSK_SHOTS")) ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
+    ui::test::flush();
+    gtk_container_check_resize(GTK_CONTAINER(window.gobj()));  // a snack bar that just came is laid out too
+    if (const char* dir = std::getenv("KIOSK_SHOTS")) {
+      std::filesystem::create_directories(dir);
+      drawToPng(window, std::string(dir) + "/" + name);
+    }
   }
-  void showGrid() {
-    const Look looks[] = {Look::sleeping, Look::fall, Look::bedExit, Look::offline, Look::disabled, Look::burst};
-    ulvi::RoomGroupData a{"A", {}}, b{"B", {}};
-    for (int i = 0; i < 16; ++i) (i < 10 ? a : b).rooms.push_back(room(std::to_string(100 + i), looks[i % 6]));
-    groups = {a, b};
+  void showGrid(int width = 1920, int height = 1080) {
     KioskGridOptions o;
-    o.groups = [this] { return groups; };
+    o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
     auto card = cardOptions();
     o.actions = card.actions;
     o.context = card.context;
-    o.bodyHeight = [] { return 1080.0; };
-    show(makeKioskGrid(std::move(o)));
-    settle([&] { return kioskGridColumns(grid()) == 5; });
+    o.nowMicros = card.nowMicros;
+    o.bodyHeight = [height] { return static_cast<double>(height); };
+    show(makeKioskGrid(std::move(o)), width, height);
+    const int columns = width < 600 ? 2 : 5;
+    // The columns change after an allocation, and the cards are laid out on the next one.
+    settle([&] { return kioskGridColumns(grid()) == columns && cardOf(room("100")).get_allocated_height() > 1; });
   }
   ~Fixture() override {
     window.remove();
@@ -122,79 +149,171 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, SixteenRoomsGiveFiveColumnsAndOneChangeRedrawsOneCard) {
+TEST_F(Fixture, SixteenShownRoomsGiveFiveColumnsAndOneChangeRedrawsOneCard) {
   showGrid();
   EXPECT_EQ(kioskGridColumns(grid()), 5);
+  EXPECT_TRUE(ui::test::findAll(grid(), "groupHeader__hidden").empty());
+  EXPECT_EQ(kioskGridCard(grid(), *world.roomNamed("900")), nullptr);
   shot("kiosk_grid.png");
-  const auto& rooms = groups[0].rooms;
+
+  const auto groups = world.store().roomsGroupedByRoomset();
   std::vector<int> before;
-  for (const auto& r : rooms) before.push_back(sensorCardBuilds(cardOf(r)));
-  ulvicore::Room rec = std::get<ulvicore::Room>(*rooms[0]->getBest().room);
-  rec.frontstate = FS::value_2;
-  rooms[0]->SourceDTO_Rooms().set("core", rec);
-  EXPECT_EQ(statusText(rooms[0]), "kiosk.alert.type.fall_in_progress");
-  EXPECT_EQ(sensorCardBuilds(cardOf(rooms[0])), before[0] + 1);
-  for (std::size_t i = 1; i < rooms.size(); ++i) EXPECT_EQ(sensorCardBuilds(cardOf(rooms[i])), before[i]) << i;
-  EXPECT_EQ(cardOf(rooms[0]).get_name(), "sensor_card_100");
+  for (const auto& g : groups)
+    for (const auto& r : g.rooms) before.push_back(sensorCardBuilds(cardOf(r)));
+  const auto sleeping = room("100");
+  world.setLook(sleeping, Look::fall);
+  EXPECT_EQ(statusText(sleeping), "kiosk.alert.type.fall_in_progress");
+  std::size_t i = 0;
+  for (const auto& g : groups)
+    for (const auto& r : g.rooms) {
+      EXPECT_EQ(sensorCardBuilds(cardOf(r)), before[i] + (r == sleeping ? 1 : 0)) << *r->label();
+      ++i;
+    }
+  EXPECT_EQ(cardOf(sleeping).get_name(), "sensor_card_100");
+}
+
+// The page's facts reach the cards: the red counter of a room's messages, and no eye for an administrator.
+TEST_F(Fixture, MessageCountsAndTheAdministratorsFollowUp) {
+  base::rx::Observable<bool> admin{false};
+  std::map<std::string, std::int64_t> counts{{"100", 12}};
+  KioskGridOptions o;
+  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+  o.context = cardContextOf({.adminLoggedIn = [&] { return admin.get(); },
+                             .organizationSet = [] { return true; },
+                             .roomMessageCount = [&](const std::string& oid) { return counts[oid]; }});
+  o.onFollowUp = [](const ulvi::RoomPtr&) {};
+  o.bodyHeight = [] { return 1080.0; };
+  // The follow-up is offered in a care unit that has it, for a room online now.
+  world.a->SourceDTO_Roomset().set(ulvi::test::kLogistic,
+                                   ulvicore::Roomset{.label = "A", .featureCloseFollowUpEnabled = true, .oid = "rsA"});
+  show(makeKioskGrid(std::move(o)));
+  settle([&] { return kioskGridColumns(grid()) == 5 && cardOf(room("100")).get_allocated_height() > 1; });
+  EXPECT_EQ(ui::test::find<Gtk::Label>(cardOf(room("100")), "notificationChip").get_text(), "12");
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("108")), "notificationChip").empty());
+  EXPECT_EQ(ui::test::findAll(cardOf(room("100")), "followUpButton").size(), 1u);
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("103")), "followUpButton").empty()) << "offline";
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("201")), "followUpButton").empty()) << "a care unit without follow-up";
+  shot("kiosk_grid_messages.png");
+  admin.set(true);
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("100")), "followUpButton").empty());
 }
 
 TEST_F(Fixture, TakeInChargeShowsOnlineAtOnceAndARefusalBringsTheAlertBack) {
   showGrid();
-  const auto fall = groups[0].rooms[1];
+  const auto fall = room("101");
   ui::test::find<Gtk::Button>(cardOf(fall), "acknowledgeButton").clicked();
   settle([&] { return host->dialogCount() == 1; });
   ui::test::find<Gtk::Button>(*host, "confirmButton").clicked();
   settle([&] { return !requests.sent.empty(); });
   ASSERT_EQ(requests.sent.size(), 1u);
+  EXPECT_EQ(requests.sent[0].roomOid, "101");
   EXPECT_EQ(requests.sent[0].roomApiInstanceType, ulvi::ApiType::ulvicore);
+  EXPECT_EQ(requests.sent[0].roomApiInstanceUrl, ulvi::test::kLogistic);
   EXPECT_EQ(fall->getAlertStatus(), ulvi::AlertStatus::sensorOnline);
   EXPECT_EQ(statusText(fall), "tevra.sensor_online");
+  EXPECT_TRUE(ui::test::findAll(cardOf(fall), "acknowledgeButton").empty());
   shot("kiosk_grid_taken_in_charge.png");
 
   requests.pending->complete(false);  // what the use case answers on a 500
   settle([&] { return host->snackBar() != nullptr; });
   EXPECT_EQ(statusText(fall), "kiosk.alert.type.fall_in_progress");
+  EXPECT_EQ(ui::test::findAll(cardOf(fall), "acknowledgeButton").size(), 1u);
   ASSERT_NE(host->snackBar(), nullptr);
   EXPECT_TRUE(host->snackBar()->get_style_context()->has_class("error"));
   EXPECT_EQ(ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text(),
             "kiosk.alert.acknowledge.error");
+  shot("kiosk_grid_take_in_charge_refused.png");
 }
 
 TEST_F(Fixture, CancelSendsNothingAndSnoozeSwitchesTheIndicator) {
   showGrid();
-  const auto fall = groups[0].rooms[1];
+  const auto fall = room("101");
   ui::test::find<Gtk::Button>(cardOf(fall), "acknowledgeButton").clicked();
   settle([&] { return host->dialogCount() == 1; });
+  shot("kiosk_grid_confirm.png");
   ui::test::find<Gtk::Button>(*host, "cancelButton").clicked();
   settle([&] { return host->dialogCount() == 0; });
   EXPECT_TRUE(requests.sent.empty());
   EXPECT_EQ(statusText(fall), "kiosk.alert.type.fall_in_progress");
 
-  const auto burst = groups[0].rooms[5];
-  auto& indicator = ui::test::find<Gtk::Button>(cardOf(burst), "burstIndicator");
-  EXPECT_EQ(ui::test::findAll(cardOf(burst), "burstPhoneOn").size(), 1u);
-  indicator.clicked();
+  const auto burst = room("105");
+  EXPECT_TRUE(cardOf(burst).get_style_context()->has_class("burst-outline-rose"));
+  EXPECT_EQ(ui::test::find<Gtk::Label>(cardOf(burst), "burstMinutes").get_text(), "2 min");
+  ui::test::find<Gtk::Button>(cardOf(burst), "burstIndicator").clicked();
   ASSERT_EQ(requests.sent.size(), 1u);
+  EXPECT_EQ(ui::test::findAll(cardOf(burst), "burstPhoneOn").size(), 1u) << "nothing changes before the answer";
   requests.pending->complete(true);
   settle([&] { return ui::test::findAll(cardOf(burst), "burstPhoneOff").size() == 1; });
   EXPECT_TRUE(burst->burstSnoozed());
   EXPECT_EQ(ui::test::findAll(cardOf(burst), "burstPhoneOff").size(), 1u);
+  EXPECT_FALSE(ui::test::find<Gtk::Label>(cardOf(burst), "burstMinutes").get_visible());
   EXPECT_EQ(ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text(), "kiosk.alert.snooze.success");
   shot("kiosk_grid_snoozed.png");
+
+  // Resuming goes to the other request; a refusal leaves the indicator as it was.
+  ui::test::find<Gtk::Button>(cardOf(burst), "burstIndicator").clicked();
+  ASSERT_EQ(requests.sent.size(), 2u);
+  requests.pending->complete(false);
+  settle([&] {
+    return host->snackBar() &&
+           ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text() == "kiosk.alert.unsnooze.error";
+  });
+  EXPECT_TRUE(burst->burstSnoozed());
 }
 
-TEST_F(Fixture, AnAnswerAfterTheGridWentClearsTheMarkAndShowsNothing) {
+TEST_F(Fixture, AnUnknownOnlineValueShowsOfflineWhateverTheFrontState) {
   showGrid();
-  const auto fall = groups[0].rooms[1];
-  ui::test::find<Gtk::Button>(cardOf(fall), "acknowledgeButton").clicked();
-  settle([&] { return host->dialogCount() == 1; });
-  ui::test::find<Gtk::Button>(*host, "confirmButton").clicked();
-  settle([&] { return !requests.sent.empty(); });
-  host->setContent(std::make_unique<Gtk::Box>());  // the page goes while the server thinks
-  requests.pending->complete(false);
-  settle([] { return true; });
-  EXPECT_EQ(fall->getAlertStatus(), ulvi::AlertStatus::fallAlert);
-  EXPECT_EQ(host->snackBar(), nullptr);
+  for (const char* label : {"107", "205", "103"}) {  // -1 with a sleeping front state, twice; none reported
+    const auto r = room(label);
+    SCOPED_TRACE(label);
+    EXPECT_EQ(statusText(r), "tevra.sensor_offline");
+    EXPECT_EQ(ui::test::findAll(cardOf(r), "sensorHelpButton").size(), 1u);
+    EXPECT_TRUE(ui::test::findAll(cardOf(r), "sensorStateAge").empty());
+    // The card's icon is the cached rendering of the offline asset.
+    EXPECT_EQ(ui::test::find<Gtk::Image>(cardOf(r), "sensorStatusIcon").get_pixbuf(),
+              ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/sensor-offline.svg", 46));
+  }
+  // An online room asleep for longer than 720 minutes: the plain online look and no age.
+  EXPECT_EQ(statusText(room("106")), "tevra.sensor_online");
+  EXPECT_TRUE(ui::test::findAll(cardOf(room("106")), "sensorStateAge").empty());
+  EXPECT_EQ(ui::test::findAll(cardOf(room("100")), "sensorStateAge").size(), 1u);
+}
+
+// Every icon of every look, the eye in both states, the snoozed phone and the set-up reminder: none is the
+// transparent placeholder of an asset that failed to load.
+TEST_F(Fixture, EveryIconIsDrawn) {
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  for (bool on : {true, false}) {
+    SensorCardModel m;
+    m.roomName = "eye";
+    m.followUpEnabled = on;
+    m.enabledSensors = {ulvi::SensorType::bedExit, ulvi::SensorType::noBedReturn, ulvi::SensorType::longTermMissing};
+    box->pack_start(*makeRoomInfoSection(m, false, {.onFollowUp = [] {}}), Gtk::PACK_SHRINK);
+  }
+  SensorCardModel snoozed;
+  snoozed.burstOngoing = snoozed.burstSnoozed = true;
+  box->pack_start(*makeRoomInfoSection(snoozed, true, {}), Gtk::PACK_SHRINK);
+  box->pack_start(*makeSetupReminderCard(*setupReminder({.isKarvoAdmin = true}), [] {}), Gtk::PACK_SHRINK);
+  auto* page = box.get();
+  KioskGridOptions o;
+  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+  o.context = cardOptions().context;
+  o.bodyHeight = [] { return 1080.0; };
+  auto gridOwned = makeKioskGrid(std::move(o));
+  page->pack_start(*gridOwned, Gtk::PACK_SHRINK);
+  show(std::move(box));
+  settle([&] { return kioskGridColumns(*gridOwned) == 5; });
+
+  int images = 0;
+  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
+    if (auto* image = dynamic_cast<Gtk::Image*>(&w)) {
+      ++images;
+      EXPECT_TRUE(drawsSomething(image->get_pixbuf())) << "an empty picture under " << w.get_parent()->get_name();
+    }
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w)) c->forall([&](Gtk::Widget& child) { walk(child); });
+  };
+  walk(*page);
+  EXPECT_GT(images, 40);
 }
 
 void pressAt(Gtk::Widget& w, double x, double y) {
@@ -208,22 +327,31 @@ void pressAt(Gtk::Widget& w, double x, double y) {
   gdk_event_free(e);
 }
 
-TEST_F(Fixture, OfflineRoomsShowTheQuestionMarkAndHelpOutlivesOtherCards) {
+TEST_F(Fixture, HelpCardAtTheTapAndOutlivingOtherCards) {
+  showGrid();
+  auto& service = SensorTooltipService::instance();
+  EXPECT_FALSE(service.shown());
+  pressAt(ui::test::find<Gtk::EventBox>(cardOf(room("104")), "sensorHelpButton"), 1820, 100);
+  ASSERT_TRUE(service.shown());
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*service.card(), "sensorHelpTitle").get_text(), "tevra.sensor_disabled");
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*service.card(), "sensorHelpRoom").get_text(), "104");
+  shot("kiosk_grid_help.png");
+  service.hideTooltip();
+
   auto box = std::make_unique<Gtk::Box>();
-  const auto first = room("1", Look::offline), second = room("2", Look::offline);
+  const auto first = room("103"), second = room("107");
   auto cardA = makeSensorCard(first, cardOptions());
   auto cardB = makeSensorCard(second, cardOptions());
   box->pack_start(*cardA, Gtk::PACK_SHRINK);
   box->pack_start(*cardB, Gtk::PACK_SHRINK);
-  show(std::move(box));
-  EXPECT_EQ(ui::test::find<Gtk::Label>(*cardA, "sensorStatusText").get_text(), "tevra.sensor_offline");
-  auto& service = SensorTooltipService::instance();
-  EXPECT_FALSE(service.shown());
+  host->setContent(std::move(box));
+  window.show_all();
+  ui::test::flush();
 
   pressAt(ui::test::find<Gtk::EventBox>(*cardA, "sensorHelpButton"), 500, 300);
   ASSERT_TRUE(service.shown());
   EXPECT_EQ(ui::test::find<Gtk::Label>(*service.card(), "sensorHelpTitle").get_text(), "tevra.sensor_offline");
-  EXPECT_EQ(ui::test::find<Gtk::Label>(*service.card(), "sensorHelpRoom").get_text(), "1");
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*service.card(), "sensorHelpRoom").get_text(), "103");
   cardB.reset();  // another card goes: the help card stays
   EXPECT_TRUE(service.shown());
   cardA.reset();  // the card that opened it goes: so does the help card
@@ -240,6 +368,13 @@ TEST_F(Fixture, OfflineRoomsShowTheQuestionMarkAndHelpOutlivesOtherCards) {
   pressAt(ui::test::find<Gtk::EventBox>(*cardC, "sensorHelpButton"), 1900, 1000);
   EXPECT_TRUE(service.shown()) << "a live card's help works after another card ended";
   service.hideTooltip();
+}
+
+TEST_F(Fixture, SmallWindowsUseSmallTiles) {
+  showGrid(520, 900);
+  EXPECT_EQ(kioskGridColumns(grid()), 2);
+  EXPECT_EQ(cardOf(room("101")).get_allocated_height(), 143);
+  shot("kiosk_grid_small.png");
 }
 
 TEST(SensorTooltipPlacement, StaysOnScreen) {

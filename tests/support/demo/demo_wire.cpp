@@ -269,7 +269,7 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
   sensor.status = room.condition != Condition::offline;
   sensor.settings = settings;
   sensor.lastPolledAt = utc(room.conditionSince);
-  sensor.isOnline = room.condition == Condition::offline ? 0 : 1;
+  sensor.isOnline = room.condition == Condition::offline ? -1 : 1;
   sensor.isOnlineLastChangeAt = utc(room.conditionSince);
   out.sensor = sensor;
   ulvicore::Sensor hw;

@@ -115,8 +115,11 @@ class FollowUpSwitchButton final : public Gtk::Button {
   Task<void> onTap(FollowUpDialogServices services) {
     RoomPtr room = room_;
     SensorStore* sensor = services.sensor;
-    // After either switch the preview starts again: the live image after switching on, the notice after off.
-    auto onSuccess = [sensor, room] { sensor->startGettingImage(room); };
+    // After either switch the preview starts again: the live image after switching on, the notice after off;
+    // unless the follow-up dialog went meanwhile, which stopped the preview for good.
+    auto onSuccess = [sensor, room, alive = scope_.token()] {
+      if (alive) sensor->startGettingImage(room);
+    };
     const bool target = !room->followup_enabled();
     // The activation dialog is modal on the host: the button cannot be tapped again meanwhile, and nothing of
     // this button is touched after the wait.

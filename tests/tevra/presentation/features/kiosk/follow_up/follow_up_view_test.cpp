@@ -173,8 +173,18 @@ TEST_F(FollowUpViewTest, SwitchingFollowUpOnFromTheDialogBringsTheLiveImage) {
   scheduler.advance(SensorStore::kFirstDelay);
   ASSERT_TRUE(settle([&] { return sensor.previewImage() != nullptr; }));
   EXPECT_EQ(shown(dialog, "preview_R3"), "picture");
+
+  // Switching off, and the dialogs going while the request runs: the answer still switches the room, and
+  // starts no preview for a dialog that is gone.
+  server.route("POST", "/core/room/R3/sensor/settings/enable-follow-up-off",
+               Reply::json(R"({"data":true})").after(Millis(150)));
+  ui::test::find<Gtk::Button>(dialog, "followUpSwitchButton").clicked();
+  settle([&] { return host->dialogCount() == 2; });
+  ui::test::find<Gtk::Button>(*host->dialogFrame(1), "followUpActivationConfirm").clicked();
   host->closeAllDialogs();
-  settle([&] { return opened.isReady(); });
+  ASSERT_TRUE(settle([&] { return opened.isReady() && !followUpStore.isFollowUpSwitching(); }));
+  EXPECT_FALSE(r3->followup_enabled());
+  EXPECT_FALSE(sensor.isGettingImage());
 }
 
 TEST_F(FollowUpViewTest, FloatingViewsShowTheImageOrTheLockAndStopWhenFollowUpGoesOff) {

@@ -27,6 +27,7 @@
 #include "ulvi_common/domain/usecase/sensor/get_preview_use_case.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
 
 namespace tevra::kiosk::follow_up {
 namespace {
@@ -218,6 +219,48 @@ TEST_F(FollowUpViewTest, FloatingViewsShowTheImageOrTheLockAndStopWhenFollowUpGo
   EXPECT_EQ(previewRequests("R1"), asked);
   EXPECT_EQ(previewRequests("R2"), 1u);
   host->setContent(nullptr);
+}
+
+TEST_F(FollowUpViewTest, TheFlowRefusesAdminsAndOpensFloatingWindowsWhileOneIsOpen) {
+  ulvi::FloatingWindowService windows(nullptr, scheduler);
+  auto f = flow();
+  f.windows = &windows;
+  f.multiAvailable = [] { return true; };
+  bool admin = true, allowed = true;
+  f.isAdmin = [&] { return admin; };
+  f.checkRights = [&]() -> base::async::Task<bool> { co_return allowed; };
+  auto r1 = room("R1", true), r2 = room("R2", true);
+
+  // Refused rights: nothing at all; the admin role: the red snack bar and no preview.
+  allowed = false;
+  auto refused = openRoomFollowUp(*host, r1, f);
+  ASSERT_TRUE(refused.isReady());
+  EXPECT_EQ(host->snackBar(), nullptr);
+  allowed = true;
+  auto forAdmin = openRoomFollowUp(*host, r1, f);
+  ASSERT_TRUE(forAdmin.isReady());
+  ASSERT_NE(host->snackBar(), nullptr);
+  EXPECT_EQ(host->dialogCount(), 0);
+  EXPECT_FALSE(sensor.isGettingImage());
+
+  // The dialog's detach button moves the room to a floating window; from then on rooms open there.
+  admin = false;
+  auto opened = openRoomFollowUp(*host, r1, f);
+  settle([&] { return host->dialogCount() == 1; });
+  EXPECT_TRUE(sensor.isGettingImage());
+  ui::test::find<Gtk::Button>(*host->dialogFrame(0), "followUpDetachButton").clicked();
+  ASSERT_TRUE(settle([&] { return opened.isReady(); }));
+  EXPECT_FALSE(sensor.isGettingImage());
+  EXPECT_EQ(multi.watchedOids(), std::vector<std::string>{"R1"});
+  ASSERT_TRUE(windows.isOpen("R1"));
+  EXPECT_EQ(windows.window("R1").title, " / Room R1");
+
+  auto second = openRoomFollowUp(*host, r2, f);
+  ASSERT_TRUE(second.isReady());
+  EXPECT_EQ(host->dialogCount(), 0);
+  EXPECT_EQ(multi.watchedOids(), (std::vector<std::string>{"R1", "R2"}));
+  EXPECT_TRUE(windows.isOpen("R2"));
+  multi.unwatchAll();
 }
 
 TEST_F(FollowUpViewTest, HeaderAndButtonsFollowTheScreenWidthAndTheDetachAction) {

@@ -64,4 +64,21 @@ Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<ulvi::Observa
   co_await shown;
 }
 
+Task<void> restoreFloatingFollowUps(FollowUpFlow flow, std::vector<std::shared_ptr<ulvi::ObservableRoom>> rooms) {
+  if (flow.windows) flow.windows->loadGeometry();
+  auto restored = flow.multi->restore(std::move(rooms));
+  co_await restored;
+  if (!flow.windows) co_return;
+  for (const auto& oid : flow.multi->watchedOids()) {
+    const auto room = flow.multi->watchedRoom(oid);
+    const auto label = room ? room->label() : std::nullopt;
+    flow.windows->open(oid, label ? *label : oid);
+  }
+}
+
+void closeFloatingFollowUps(const FollowUpFlow& flow) {
+  if (flow.windows) flow.windows->closeAll();
+  flow.multi->unwatchAll(false);
+}
+
 }  // namespace tevra::kiosk::follow_up

@@ -5,6 +5,7 @@
 // first when its follow-up is on. The grid's eye button calls openRoomFollowUp.
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/async/task.h"
 
@@ -46,5 +47,13 @@ base::async::Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<
 // Moves the room's follow-up into a floating window: stops the single-room preview, watches the room and
 // opens its window, titled with the care unit's and the room's labels. Nothing for a room without oid.
 void detachFollowUp(const std::shared_ptr<ulvi::ObservableRoom>& room, const FollowUpFlow& flow);
+
+// The kiosk view's start, with a current organization: the remembered window places, the saved selection among
+// `rooms` (the rooms the view shows), and one floating window per watched room, titled with its label or oid.
+base::async::Task<void> restoreFloatingFollowUps(FollowUpFlow flow,
+                                                 std::vector<std::shared_ptr<ulvi::ObservableRoom>> rooms);
+// The kiosk view's end: the floating windows close and the rooms are unwatched, the saved selection kept for
+// the next start.
+void closeFloatingFollowUps(const FollowUpFlow& flow);
 
 }  // namespace tevra::kiosk::follow_up

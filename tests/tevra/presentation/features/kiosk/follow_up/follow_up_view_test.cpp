@@ -7,9 +7,11 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "base/json/json.h"
+#include "base/storage/preferences_file.h"
 #include "base/sys/clock.h"
 #include "tests/support/drive.h"
 #include "tests/tevra/presentation/features/kiosk/follow_up/store/follow_up_fixture.h"
@@ -23,6 +25,7 @@
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/sensor_store.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/domain/usecase/room/update_follow_up_enabled_use_case.h"
 #include "ulvi_common/domain/usecase/sensor/get_preview_use_case.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -260,7 +263,26 @@ TEST_F(FollowUpViewTest, TheFlowRefusesAdminsAndOpensFloatingWindowsWhileOneIsOp
   EXPECT_EQ(host->dialogCount(), 0);
   EXPECT_EQ(multi.watchedOids(), (std::vector<std::string>{"R1", "R2"}));
   EXPECT_TRUE(windows.isOpen("R2"));
+
+  // The kiosk view's end and its next start: the windows come back with the saved selection.
+  const auto file = std::filesystem::path(::testing::TempDir()) / "follow_up_flow_prefs.json";
+  std::filesystem::remove(file);
+  MultiFollowUpStore saving{{.preferences = std::make_shared<ulvi::SharedPreferenceHelper>(
+                                 std::make_shared<base::storage::PreferencesFile>(file)),
+                             .scheduler = &scheduler}};
   multi.unwatchAll();
+  f.multi = &saving;
+  saving.watch(r2);
+  saving.watch(r1);
+  closeFloatingFollowUps(f);
+  EXPECT_FALSE(windows.hasAny());
+  EXPECT_EQ(saving.watchedCount(), 0u);
+  auto restored = restoreFloatingFollowUps(f, {r1, r2});
+  ASSERT_TRUE(settle([&] { return restored.isReady(); }));
+  EXPECT_EQ(saving.watchedOids(), (std::vector<std::string>{"R2", "R1"}));
+  ASSERT_EQ(windows.windows().size(), 2u);
+  EXPECT_EQ(windows.windows()[0].title, "Room R2");
+  saving.unwatchAll();
 }
 
 TEST_F(FollowUpViewTest, HeaderAndButtonsFollowTheScreenWidthAndTheDetachAction) {

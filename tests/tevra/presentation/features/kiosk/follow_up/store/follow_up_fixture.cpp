@@ -59,6 +59,10 @@ PreviewSource FakePreviews::source() {
   };
 }
 
+FakePreviews::~FakePreviews() {
+  for (auto& c : calls_) c.answer.tryComplete(std::nullopt);
+}
+
 std::vector<std::string> FakePreviews::oids() const {
   std::vector<std::string> out;
   for (const auto& c : calls_) out.push_back(c.oid);

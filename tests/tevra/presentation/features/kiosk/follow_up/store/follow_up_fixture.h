@@ -33,6 +33,8 @@ class FakePreviews {
   };
 
   explicit FakePreviews(base::async::ManualScheduler& scheduler) : scheduler_(scheduler) {}
+  // Answers what is still waiting, so that no request is left suspended (and its room held) at the end.
+  ~FakePreviews();
   PreviewSource source();
 
   // Answers automatically with this text (none: the test answers each call).

@@ -2,6 +2,7 @@
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
@@ -177,13 +178,15 @@ class RoomFollowUpDialog final : public Gtk::Box {
     preview_ = makeFollowUpPreviewSection(room, false, {.sensor = services.sensor, .multi = services.multi});
     auto* buttons = Gtk::make_managed<FollowUpDialogButtonsSection>(room, services, options);
     if (options.narrow) {
-      // The preview takes 3 parts of the free height, the buttons 4, placed at the bottom.
-      preview_->set_size_request(-1, 0);
-      auto* rest = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-      rest->set_homogeneous(false);
-      pack_start(*preview_, Gtk::PACK_EXPAND_WIDGET);
-      rest->pack_end(*buttons, Gtk::PACK_SHRINK);
-      pack_start(*rest, Gtk::PACK_EXPAND_WIDGET);
+      // The preview takes 3 parts of the free height, the buttons 4, placed at the bottom: seven rows of one
+      // height.
+      auto* parts = Gtk::make_managed<Gtk::Grid>();
+      parts->set_row_homogeneous(true);
+      parts->set_hexpand(true);
+      parts->set_vexpand(true);
+      parts->attach(*preview_, 0, 0, 1, 3);
+      parts->attach(*buttons, 0, 3, 1, 4);
+      pack_start(*parts, Gtk::PACK_EXPAND_WIDGET);
     } else {
       preview_->set_margin_start(48);
       preview_->set_margin_end(48);

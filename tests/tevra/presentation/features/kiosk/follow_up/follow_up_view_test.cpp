@@ -7,6 +7,7 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
@@ -96,6 +97,14 @@ class FollowUpViewTest : public ulvi::usecase::test::UseCaseTest {
   std::size_t previewRequests(const std::string& oid) const {
     return server.requestsTo("/core/room/" + oid + "/sync-preview").size();
   }
+  // Screenshots go to FOLLOW_UP_SHOTS when it is set.
+  void shot(const char* name) {
+    const char* dir = std::getenv("FOLLOW_UP_SHOTS");
+    if (!dir) return;
+    // Let the display draw the last changes.
+    (void)tevra::test::pumpGlib([] { return false; }, Millis(300));
+    ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
+  }
   static std::string shown(Gtk::Widget& root, const std::string& previewKey) {
     return ui::test::find<Gtk::Stack>(root, previewKey).get_visible_child_name();
   }
@@ -136,6 +145,7 @@ TEST_F(FollowUpViewTest, TheDialogShowsTheSpinnerThenTheImageAndItsTime) {
   EXPECT_TRUE(
       std::regex_match(std::string(updated.get_text()), std::regex("tevra\\.last_updated: \\d\\d:\\d\\d:\\d\\d")))
       << updated.get_text();
+  shot("follow_up_dialog.png");
 
   // The close button ends the dialog and the preview with it.
   ui::test::find<Gtk::Button>(dialog, "followUpCloseButton").clicked();
@@ -155,6 +165,7 @@ TEST_F(FollowUpViewTest, SwitchingFollowUpOnFromTheDialogBringsTheLiveImage) {
   EXPECT_NO_THROW(ui::test::find<Gtk::Widget>(dialog, "disabledFollowUpPreview"));
   EXPECT_EQ(ui::test::find<Gtk::Label>(dialog, "followUpSwitchLabel").get_text(), "common.dialog.enable_follow_up");
   EXPECT_EQ(previewRequests("R3"), 0u);
+  shot("follow_up_dialog_off.png");
 
   ui::test::find<Gtk::Button>(dialog, "followUpSwitchButton").clicked();
   settle([&] { return host->dialogCount() == 2; });
@@ -210,6 +221,7 @@ TEST_F(FollowUpViewTest, FloatingViewsShowTheImageOrTheLockAndStopWhenFollowUpGo
   EXPECT_EQ(shown(*v2, "preview_R2"), "refused");
   EXPECT_EQ(paintedFrames(ui::test::find<Gtk::Widget>(*v1, "preview_R1")).top, multi.frame("R1").get());
   EXPECT_EQ(previewRequests("R2"), 1u);
+  shot("floating_follow_up_views.png");
 
   // Switched off on the server: the notice shows and no further frame is asked.
   auto off = r1->disableFollowUp();

@@ -18,6 +18,8 @@
 #include "base/sys/process_runner.h"
 #include "engine/host.h"
 #include "engine/method_channel.h"
+#include "tevra/presentation/features/kiosk/follow_up/floating_follow_up_view.h"
+#include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/app_router_registration.h"
 #include "tevra/presentation/my_app/kiosk_page.h"
@@ -357,6 +359,10 @@ void AppShell::runRootView() {
   parts.splashPage = hooks.splashPage;
   parts.chatOverlay = hooks.chatOverlay;
   parts.followUpContent = hooks.followUpContent;
+  if (!parts.followUpContent) {
+    if (auto watched = locator.tryGet<tevra::kiosk::follow_up::MultiFollowUpStore>())
+      parts.followUpContent = tevra::kiosk::follow_up::floatingFollowUpContent(*watched);
+  }
   auto* view = Gtk::manage(makeMyAppView(std::move(parts)).release());
   for (auto* child : container.get_children()) container.remove(*child);
   if (auto* box = dynamic_cast<Gtk::Box*>(&container)) {

@@ -5,15 +5,27 @@
 #include <limits>
 #include <memory>
 
+#include "tevra/presentation/features/kiosk/follow_up/follow_up_flow.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
+#include "tevra/presentation/my_app/app_router.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::presentation::my_app {
+
+namespace {
+// The "admin" entry of the roles.
+constexpr std::int64_t kAdminRole = 4;
+}  // namespace
 
 std::unique_ptr<Gtk::Widget> makeKioskPage() {
   auto& locator = ulvi::di::ServiceLocator::current();
@@ -38,6 +50,26 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
   auto facts = tevra::kiosk::KioskPageFacts::fromLocator();
   options.grid.context = tevra::kiosk::cardContextOf(facts);
   options.newEventCards = [facts] { return tevra::kiosk::makeNewEventsRow(facts); };
+
+  // The follow-up of a room: a personal login first on a kiosk, refused to the admin role, a floating window
+  // while another one is open.
+  auto router = locator.get<AppRouter>();
+  ui::OverlayHost& host = router->navigator().host();
+  auto flow = tevra::kiosk::follow_up::FollowUpFlow::fromLocator();
+  flow.checkRights = ulvi::makeSmartLoginWiring(locator, host).checkRights;
+  flow.isAdmin = [users = locator.get<ulvi::UserStore>()] {
+    auto user = users->user();
+    return user && user->role() == kAdminRole;
+  };
+  flow.multiAvailable = [fleet] { return fleet->currentOrganization() != nullptr; };
+  options.grid.onFollowUp = [&host, flow](const tevra::kiosk::RoomPtr& room) {
+    tevra::kiosk::follow_up::openRoomFollowUp(host, room, flow).detach();
+  };
+  options.actions.restoreFloatingWindows = [flow, fleet]() -> base::async::Task<void> {
+    if (!fleet->currentOrganization()) co_return;
+    co_await tevra::kiosk::follow_up::restoreFloatingFollowUps(flow, fleet->allRooms());
+  };
+  options.actions.closeFloatingWindows = [flow] { tevra::kiosk::follow_up::closeFloatingFollowUps(flow); };
   return ui::makeKarvoScaffold(tevra::kiosk::makeKioskView(std::move(options)),
                                {.title = "tevra.page.title.kiosk", .backgroundClass = ""});
 }

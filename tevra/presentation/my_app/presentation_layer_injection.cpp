@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "tevra/presentation/features/kiosk/follow_up/store/follow_up_registration.h"
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/discovery/discovery_registration.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
@@ -31,6 +32,7 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   ulvi::registerSplashStore(locator);
   ulvi::registerAppShellStores(locator);
   ulvi::registerKioskLoginStores(locator);
+  tevra::kiosk::follow_up::registerFollowUpStores(locator);
   if (!locator.isRegistered<ulvi::ChatStore>()) ulvi::registerChatStore(locator);
   if (!locator.isRegistered<services::discovery::SensorDiscoveryService>()) {
     services::discovery::registerDiscoverySources(locator);

@@ -1,0 +1,84 @@
+#include "tevra/presentation/features/kiosk/follow_up/follow_up_flow.h"
+
+#include "tevra/presentation/features/kiosk/follow_up/room_follow_up_dialog.h"
+#include "tevra/presentation/features/kiosk/follow_up/store/follow_up_store.h"
+#include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
+#include "tevra/presentation/features/kiosk/follow_up/store/sensor_store.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
+
+namespace tevra::kiosk::follow_up {
+
+using base::async::Task;
+
+FollowUpFlow FollowUpFlow::fromLocator() {
+  auto& locator = ulvi::di::ServiceLocator::current();
+  FollowUpFlow flow;
+  // Singletons: they live until the process ends.
+  flow.sensor = locator.get<SensorStore>().get();
+  flow.multi = locator.get<MultiFollowUpStore>().get();
+  flow.followUp = locator.get<FollowUpStore>().get();
+  flow.windows = locator.tryGet<ulvi::FloatingWindowService>().get();
+  return flow;
+}
+
+void detachFollowUp(const std::shared_ptr<ulvi::ObservableRoom>& room, const FollowUpFlow& flow) {
+  const auto oid = room ? room->oid() : std::nullopt;
+  if (!oid || oid->empty()) return;
+  flow.sensor->StopGettingImage().detach();
+  flow.multi->watch(room);
+  if (flow.windows) flow.windows->open(*oid, followUpRoomTitle(*room));
+}
+
+Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room, FollowUpFlow flow) {
+  if (!room) co_return;
+  if (flow.checkRights) {
+    auto rights = flow.checkRights();
+    const bool allowed = co_await rights;
+    // The host is the window's root overlay; it lives as long as the window.
+    if (!allowed) co_return;
+  }
+  if (flow.isAdmin && flow.isAdmin()) {
+    host.showSnackBar("follow_up.access_denied", ui::SnackBarKind::error);
+    co_return;
+  }
+  const bool multi = flow.multiAvailable && flow.multiAvailable() && flow.windows;
+  if (multi && flow.windows->hasAny()) {
+    // While one floating window is open, every further follow-up opens as another one.
+    detachFollowUp(room, flow);
+    co_return;
+  }
+  if (room->followup_enabled()) flow.sensor->startGettingImage(room);
+  FollowUpDialogServices services{.host = &host, .sensor = flow.sensor, .multi = flow.multi, .followUp = flow.followUp};
+  std::function<void()> onDetach;
+  if (multi) onDetach = [room, flow] { detachFollowUp(room, flow); };
+  auto details = flow.onViewRoomDetails;
+  auto shown = showRoomFollowUpDialog(
+      room, services,
+      [room, details] {
+        if (details) details(room);
+      },
+      onDetach);
+  co_await shown;
+}
+
+Task<void> restoreFloatingFollowUps(FollowUpFlow flow, std::vector<std::shared_ptr<ulvi::ObservableRoom>> rooms) {
+  if (flow.windows) flow.windows->loadGeometry();
+  auto restored = flow.multi->restore(std::move(rooms));
+  co_await restored;
+  if (!flow.windows) co_return;
+  for (const auto& oid : flow.multi->watchedOids()) {
+    const auto room = flow.multi->watchedRoom(oid);
+    const auto label = room ? room->label() : std::nullopt;
+    flow.windows->open(oid, label ? *label : oid);
+  }
+}
+
+void closeFloatingFollowUps(const FollowUpFlow& flow) {
+  if (flow.windows) flow.windows->closeAll();
+  flow.multi->unwatchAll(false);
+}
+
+}  // namespace tevra::kiosk::follow_up

@@ -266,8 +266,10 @@ class KioskProvisioningPage final : public Gtk::Box {
     ui::DialogOptions options;
     options.placement = DialogPlacement::centred;
     options.barrierLabel = "KioskProvisioningConfirm";
-    const std::any answer =
-        co_await host->openDialog([label](ui::DialogHandle h) { return confirmContent(h, label); }, std::move(options));
+    // Named, not temporaries of the await: g++ 12 destroys those twice in a coroutine.
+    ui::DialogBuilder build = [label](ui::DialogHandle h) { return confirmContent(h, label); };
+    auto asking = host->openDialog(std::move(build), std::move(options));
+    const std::any answer = co_await asking;
     // Only the answer is read after the await: the page may be gone.
     const bool* yes = std::any_cast<bool>(&answer);
     co_return alive&& yes&&* yes;
@@ -275,8 +277,11 @@ class KioskProvisioningPage final : public Gtk::Box {
 
   base::async::Task<void> onProvision() {
     auto alive = scope_.token();
-    const auto moved = co_await store_->provisionKiosk(
-        [this, alive](std::string label) { return alive ? confirm(std::move(label)) : declined(); });
+    KioskProvisioningStore::Confirm ask = [this, alive](std::string label) {
+      return alive ? confirm(std::move(label)) : declined();
+    };
+    auto provisioning = store_->provisionKiosk(std::move(ask));
+    const auto moved = co_await provisioning;
     if (!alive) co_return;
     if (moved) onMoved(*moved);
   }

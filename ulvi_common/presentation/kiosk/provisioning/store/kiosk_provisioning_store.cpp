@@ -153,7 +153,11 @@ base::async::Task<void> KioskProvisioningStore::loginAsAdmin(std::string email, 
     error_.set(std::nullopt);
   });
   try {
-    co_await session_->login(trim(email), std::move(password), "*");
+    // Any organization. Named arguments, not converted temporaries of the await (g++ 12 destroys those twice).
+    std::string name = trim(email);
+    std::string anyOrganization = "*";
+    auto login = session_->login(std::move(name), std::move(password), std::move(anyOrganization));
+    co_await login;
     const bool loggedIn = base::rx::untracked([&] { return session_->isLoggedIn() && session_->user() != nullptr; });
     bool maker = false;
     base::rx::action("KioskProvisioningPage._loginAsAdmin", [&] {
@@ -215,7 +219,10 @@ base::async::Task<std::optional<std::string>> KioskProvisioningStore::provisionK
   } release{provisioning_};
   bool confirmed = false;
   try {
-    confirmed = confirm ? co_await confirm(label) : false;
+    if (confirm) {
+      auto asking = confirm(label);
+      confirmed = co_await asking;
+    }
   } catch (const std::exception& e) {
     Logger::instance().userError("Error during kiosk provisioning", e);
   }
@@ -229,7 +236,8 @@ base::async::Task<std::optional<std::string>> KioskProvisioningStore::provisionK
   try {
     if (!base::rx::untracked([&] { return session_->kioskUser(); }))
       throw PageCheckError("kiosk.provisioning.error.kiosk_not_found");
-    const auto result = co_await service_->provisionKiosk(label);
+    auto moving = service_->provisionKiosk(label);
+    const auto result = co_await moving;
     if (result.success) {
       moved = label;
     } else {
@@ -265,7 +273,8 @@ base::async::Task<std::optional<std::string>> KioskProvisioningStore::provisionK
       throw PageCheckError("kiosk.provisioning.error.invalid_organization");
     if (!base::rx::untracked([&] { return session_->kioskUser(); }))
       throw PageCheckError("kiosk.provisioning.error.kiosk_not_found");
-    const auto result = co_await service_->provisionKiosk(*label);
+    auto moving = service_->provisionKiosk(*label);
+    const auto result = co_await moving;
     if (!result.success) {
       Logger::instance().user("KioskProvisioningPage: automatic provisioning refused: " +
                               result.error.value_or(result.message));

@@ -278,7 +278,8 @@ class KioskProvisioningPage final : public Gtk::Box {
   base::async::Task<void> onProvision() {
     auto alive = scope_.token();
     KioskProvisioningStore::Confirm ask = [this, alive](std::string label) {
-      return alive ? confirm(std::move(label)) : declined();
+      if (!alive) return declined();
+      return confirm(std::move(label));
     };
     auto provisioning = store_->provisionKiosk(std::move(ask));
     const auto moved = co_await provisioning;

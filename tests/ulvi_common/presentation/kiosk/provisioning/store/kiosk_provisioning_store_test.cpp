@@ -310,6 +310,7 @@ TEST_F(KioskProvisioningStoreTest, AutomaticProvisioningGoesToThePersonsOwnOrgan
       EXPECT_TRUE(update_->calls.empty());
       EXPECT_EQ(store.error(), (ProvisioningMessage{"kiosk.provisioning.error.automatic_with", c.error, true}));
     }
+    settle();  // the organization loads the opening started
   }
 }
 

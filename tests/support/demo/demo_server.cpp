@@ -185,6 +185,9 @@ struct DemoServer::Impl {
   std::vector<base::async::TimerHandle> timers;
   std::uint64_t requestCount = 0;
   std::uint64_t scenarioStep = 0;
+  // The account kiosk discovery hands out: chosen at start, and the same one after a move to another
+  // organization, so that a restarted kiosk comes up where it was moved.
+  std::string kioskAccountOid;
 
   // Virtual time moves the scenario: the fixture's now plus the scheduler's elapsed time, so the manual
   // scheduler of a test and the real clock of a run both give consistent dates.
@@ -269,6 +272,18 @@ struct DemoServer::Impl {
       log(std::string(kindName(kind)) + " unknown route: " + req.method + " " + req.path);
       return failure(404, "no such route: " + req.method + " " + req.path);
     });
+  }
+
+  // The kiosk organization's kiosk account. The maker's own organization holds none in the fixture: a new
+  // machine's account is made there, as the maker's staff do before a kiosk is provisioned.
+  void chooseKioskAccount() {
+    for (const auto& u : state.users)
+      if (u.role == 0 && u.organizationLabel == opt.kioskOrganization) kioskAccountOid = u.oid;
+    if (!kioskAccountOid.empty() || !state.organization(opt.kioskOrganization)) return;
+    const std::string name = "kiosk@" + opt.kioskOrganization + ".demo.example";
+    state.users.push_back(DemoUser{state.newOid("user"), name, "Kiosk", "Karvo", 0, opt.kioskOrganization, 1, {}});
+    kioskAccountOid = state.users.back().oid;
+    log("kiosk account " + name + " made in " + opt.kioskOrganization);
   }
 
   // ---- answers shared by the core instances ----
@@ -822,9 +837,7 @@ struct DemoServer::Impl {
   Reply discover(const RecordedRequest& req) {
     (void)readBody<ulvicore::KioskDiscoverRequest>(req);
     if (!kioskKey) return failure(403, "kiosk discovery is off (start the server with --kiosk)");
-    const DemoUser* kiosk = nullptr;
-    for (const auto& u : state.users)
-      if (u.role == 0 && u.organizationLabel == opt.kioskOrganization) kiosk = &u;
+    const DemoUser* kiosk = state.userByOid(kioskAccountOid);
     if (!kiosk) return failure(404, "no kiosk account");
     const Json credentials = {{"username", kiosk->username}, {"password", opt.password}, {"userId", kiosk->oid}};
     log("kiosk discovery: credentials of " + kiosk->username + " sent encrypted");
@@ -1188,6 +1201,7 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
     i.kioskKey->writePrivatePem(*i.opt.kioskKeyPath);
     i.log("kiosk discovery key written to " + *i.opt.kioskKeyPath);
   }
+  i.chooseKioskAccount();
   // The preview frames are made once, at start.
   for (Condition c : {Condition::sleeping, Condition::walking, Condition::sitting, Condition::fall})
     (void)previewJpeg(c);

@@ -37,7 +37,8 @@ struct DemoServerOptions {
   // Kiosk discovery: when set, a key pair is made at start, its private key written there (PKCS#1 PEM,
   // mode 0600) and discovery answers the kiosk account encrypted for it. Unset: discovery answers 403.
   std::optional<std::string> kioskKeyPath;
-  // The organization whose kiosk account discovery hands out.
+  // The organization whose kiosk account discovery hands out (the same account after it was moved); "karvo",
+  // the maker's own, gets a new kiosk account made for it, as a machine not yet provisioned has.
   std::string kioskOrganization = "tilleuls";
   // Faults, off by default.
   std::chrono::milliseconds delay{0};             // every answer waits this long

@@ -1,6 +1,6 @@
 // The demonstration server as a program, for scripts/run and for trying the client by hand:
-//   demo_server [--kiosk-key FILE] [--urls FILE] [--seed N] [--password TEXT] [--no-scenario]
-//               [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
+//   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
+//               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
 // Prints (and writes to --urls) the four base URLs as shell assignments, then serves until SIGINT/SIGTERM.
 // The demo accounts' password comes from --password, else DEMO_SERVER_PASSWORD, else the built-in default.
 #include <glib-unix.h>
@@ -18,8 +18,8 @@ namespace {
 
 int usage(const char* program) {
   std::fprintf(stderr,
-               "usage: %s [--kiosk-key FILE] [--urls FILE] [--seed N] [--password TEXT] [--no-scenario]\n"
-               "          [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n",
+               "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
+               "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n",
                program);
   return 2;
 }
@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
       scenario = false;
     } else if (arg == "--kiosk-key" && (v = value())) {
       options.kioskKeyPath = v;
+    } else if (arg == "--kiosk-organization" && (v = value())) {
+      options.kioskOrganization = v;
     } else if (arg == "--urls" && (v = value())) {
       urlsFile = v;
     } else if (arg == "--seed" && (v = value())) {

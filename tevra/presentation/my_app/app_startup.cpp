@@ -46,6 +46,7 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
+#include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
 #include "ulvi_common/presentation/login/session/login_sync_screen.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
@@ -227,6 +228,8 @@ void fillDefaults(AppStartupHooks& hooks) {
         return ulvi::makeLoginScreen(locator, std::move(options));
       });
       router.setPage("/kiosk", [](const AppRouter::RouteState&) { return makeKioskPage(); });
+      router.setPage("/kiosk-provisioning",
+                     [](const AppRouter::RouteState&) { return ulvi::makeKioskProvisioningPage(); });
     };
   }
   if (!hooks.setTopBarTrailingBuilder) {

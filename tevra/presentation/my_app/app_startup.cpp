@@ -32,6 +32,7 @@
 #include "tevra/services/desktop/tevra_auto_update_service.h"
 #include "tevra/services/desktop/tevra_tray_service.h"
 #include "tevra/services/desktop/tray_manager.h"
+#include "tevra/services/desktop/url_launcher.h"
 #include "tevra/services/desktop/window_manager.h"
 #include "tevra/services/desktop/window_screenshot.h"
 #include "ulvi_common/constants/demo_mode.h"
@@ -465,6 +466,7 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   if (shell) return;
   desktop::WindowManager::useMessenger(&host.messenger());
   desktop::TrayManager::useMessenger(&host.messenger());
+  desktop::UrlLauncher::useMessenger(&host.messenger());
   DeepLinkListener::useMessenger(host.messenger());
   ulvi::KioskVolumeModel::useMessenger(host.messenger());
   installScaffoldChrome();

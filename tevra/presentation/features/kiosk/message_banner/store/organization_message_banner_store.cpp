@@ -126,6 +126,9 @@ MessagePtr OrganizationMessageBannerStore::shown() const {
     if (!message || lower(message->scopeEntityType().value_or(std::string())) != "organization") continue;
     // The store's list is cached while observed; the expiry has passed since if the clock says so.
     if (!message->isActive()) continue;
+    // Nothing to read: never an empty strip.
+    if (message->title().value_or(std::string()).empty() && message->content().value_or(std::string()).empty())
+      continue;
     if (hiding && message->messageId() == *hiding) return nullptr;
     return message;
   }

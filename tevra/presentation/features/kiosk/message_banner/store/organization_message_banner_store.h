@@ -1,11 +1,11 @@
 #pragma once
 
 // The state of the organization message banner: the first active message of the current organization that is
-// scoped to the organization itself, when it should slide in, the one impression report per message, the
-// dismissal, and the message's action (a route, a link, a notice). Expiry is read from the wall clock, which
-// is not observable, so the choice is made again on a one-minute tick as well as on every change of the
-// messages. Owned through a shared pointer: an action that outlives the banner keeps its store alive, and
-// its notices go nowhere once the banner has gone. Loop thread only.
+// scoped to the organization itself and has a title or a text, when it should slide in, the one impression report per
+// message, the dismissal, and the message's action (a route, a link, a notice). Expiry is read from the wall clock,
+// which is not observable, so the choice is made again on a one-minute tick as well as on every change of the messages.
+// Owned through a shared pointer: an action that outlives the banner keeps its store alive, and its notices go nowhere
+// once the banner has gone. Loop thread only.
 
 #include <cstdint>
 #include <functional>

@@ -69,6 +69,7 @@ struct BannerStoreTest : ::testing::Test {
     auto m = std::make_shared<ulvi::ObservableMessage>();
     m->setMessageId(id);
     m->setScopeEntityType(scope);
+    m->setTitle("title of " + id);
     messages.push_back(m);
     return m;
   }
@@ -90,6 +91,7 @@ struct BannerStoreTest : ::testing::Test {
 TEST_F(BannerStoreTest, ShowsTheFirstOrganizationMessageAndReportsEachImpressionOnce) {
   add("room", "room");
   add("wing", "roomset");
+  add("blank")->setTitle(std::string());
   EXPECT_EQ(store->shown(), nullptr);
   add("m1");
   add("m2", "organization");

@@ -65,11 +65,12 @@ struct BannerStoreTest : ::testing::Test {
     store->setNoticeSink([this](const Notice& n) { notices.push_back(n); });
   }
 
-  MessagePtr add(const std::string& id, const std::string& scope = "ORGANIZATION") {
+  MessagePtr add(const std::string& id, const std::string& scope = "ORGANIZATION",
+                 std::optional<std::string> title = std::string("a title")) {
     auto m = std::make_shared<ulvi::ObservableMessage>();
     m->setMessageId(id);
     m->setScopeEntityType(scope);
-    m->setTitle("title of " + id);
+    m->setTitle(std::move(title));
     messages.push_back(m);
     return m;
   }
@@ -91,7 +92,7 @@ struct BannerStoreTest : ::testing::Test {
 TEST_F(BannerStoreTest, ShowsTheFirstOrganizationMessageAndReportsEachImpressionOnce) {
   add("room", "room");
   add("wing", "roomset");
-  add("blank")->setTitle(std::string());
+  add("blank", "organization", std::string());
   EXPECT_EQ(store->shown(), nullptr);
   add("m1");
   add("m2", "organization");

@@ -7,6 +7,7 @@
 #include <gtkmm/revealer.h>
 #include <gtkmm/window.h>
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "base/async/completer.h"
@@ -18,6 +19,7 @@
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/styles.h"
 
 namespace tevra::kiosk::banner {
 namespace {
@@ -32,6 +34,8 @@ struct BannerViewTest : ::testing::Test {
   base::rx::ObservableList<MessagePtr> messages{"messages"};
   std::vector<std::string> dismissals, opened;
   bool refuse = false;
+  bool hold = false;  // the server's answer waits for the test
+  std::optional<base::async::Completer<void>> held;
   ui::PanelController panel;
   Gtk::Window window;
   std::unique_ptr<ui::OverlayHost> host = std::make_unique<ui::OverlayHost>(panel, scheduler);
@@ -53,6 +57,10 @@ struct BannerViewTest : ::testing::Test {
     o.services.trackImpression = o.services.trackClick = [](std::string) -> base::async::Task<void> { co_return; };
     o.services.dismissMessage = [this](std::string id) -> base::async::Task<void> {
       dismissals.push_back(id);
+      if (hold) {
+        held.emplace();
+        co_await held->future();
+      }
       if (refuse) throw std::runtime_error("HTTP 503");
       for (const auto& m : messages.peek())
         if (m->messageId() == id) m->markDismissed();
@@ -67,6 +75,7 @@ struct BannerViewTest : ::testing::Test {
     banner = made.get();
     host->setContent(std::move(made));
     window.add(*host);
+    ui::loadStyles();  // the production look (and screenshots of it)
     window.show_all();
     settle();
   }
@@ -77,6 +86,16 @@ struct BannerViewTest : ::testing::Test {
   }
   Gtk::Widget& strip() { return ui::test::find<Gtk::Widget>(*banner, "messageBannerStrip"); }
   std::string title() { return ui::test::find<Gtk::Label>(*banner, "messageBannerTitle").get_text(); }
+  // Screenshots for a look by hand, when KIOSK_SHOTS names a folder (the wall clock only paces the drawing).
+  void shot(const char* name) {
+    const char* dir = std::getenv("KIOSK_SHOTS");
+    if (!dir) return;
+    for (int i = 0; i < 20; ++i) {
+      ui::test::flush();
+      g_usleep(20'000);
+    }
+    ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
+  }
   ~BannerViewTest() override {
     window.remove();
     host.reset();
@@ -124,6 +143,7 @@ TEST_F(BannerViewTest, TheActionButtonOpensAnAllowedLinkAndRefusesAFileLink) {
   show();
   auto& action = ui::test::find<Gtk::Button>(*banner, "messageBannerAction");
   EXPECT_EQ(action.get_label(), "message.action.open");
+  shot("message_banner.png");
   action.clicked();
   settle();
   EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/news"}));
@@ -138,6 +158,22 @@ TEST_F(BannerViewTest, TheActionButtonOpensAnAllowedLinkAndRefusesAFileLink) {
   EXPECT_TRUE(host->snackBar()->get_style_context()->has_class("warning"));
   EXPECT_EQ(ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text(),
             "Impossible d'ouvrir le lien: file:///etc/shadow");
+}
+
+TEST_F(BannerViewTest, AnActionThatEndsAfterTheBannerWentShowsNothing) {
+  auto m = add("m1", std::string("News"));
+  m->setActionType(std::string("navigate"));
+  m->setActionData(std::string("/kiosk"));
+  m->setDismissOnAction(true);
+  show();
+  hold = refuse = true;
+  ui::test::find<Gtk::Button>(*banner, "messageBannerAction").clicked();
+  scheduler.runUntilIdle();
+  ASSERT_TRUE(held.has_value());
+  host->setContent(nullptr);
+  held->complete();
+  scheduler.runUntilIdle();
+  EXPECT_EQ(host->snackBar(), nullptr);
 }
 
 TEST_F(BannerViewTest, NothingToShowTakesNoSpace) {

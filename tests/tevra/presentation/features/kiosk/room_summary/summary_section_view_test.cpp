@@ -6,10 +6,13 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <cstdlib>
+
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "tevra/presentation/features/kiosk/room_summary/summary_section.h"
+#include "ulvi_common/presentation/ui/styles.h"
 
 namespace tevra::kiosk::summary {
 namespace {
@@ -45,6 +48,7 @@ struct SummaryViewTest : ::testing::Test {
     section = makeSummarySection(r1, std::move(o));
     window.set_default_size(static_cast<int>(width), 900);
     window.add(*section);
+    ui::loadStyles();  // the production look (and screenshots of it)
     window.show_all();
     ui::test::flush();
   }
@@ -59,6 +63,16 @@ struct SummaryViewTest : ::testing::Test {
     for (auto* w : ui::test::findAll(*section, "eventSummaryCount"))
       out.push_back(static_cast<Gtk::Label*>(w)->get_text());
     return out;
+  }
+  // Screenshots for a look by hand, when KIOSK_SHOTS names a folder (the wall clock only paces the drawing).
+  void shot(const char* name) {
+    const char* dir = std::getenv("KIOSK_SHOTS");
+    if (!dir) return;
+    for (int i = 0; i < 20; ++i) {
+      ui::test::flush();
+      g_usleep(20'000);
+    }
+    ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
   }
   ~SummaryViewTest() override {
     window.remove();
@@ -76,6 +90,7 @@ TEST_F(SummaryViewTest, ThirtyFiveEventsShowTenThenThirtyThenAll) {
   show(1280);
 
   EXPECT_EQ(rows(), 10u);
+  shot("room_summary.png");
   EXPECT_EQ(counts(), (std::vector<std::string>{"29", "6", "0", "0"}));
   EXPECT_EQ(ui::test::findAll(*section, "summaryColumnHeadings").size(), 1u);
   // The newest row is the grouped one: three videos; the next has none to count.

@@ -35,6 +35,7 @@
 #include "tevra/services/desktop/tevra_auto_update_service.h"
 #include "tevra/services/desktop/tevra_tray_service.h"
 #include "tevra/services/desktop/tray_manager.h"
+#include "tevra/services/desktop/url_launcher.h"
 #include "tevra/services/desktop/window_manager.h"
 #include "tevra/services/desktop/window_screenshot.h"
 #include "ulvi_common/constants/demo_mode.h"
@@ -495,6 +496,7 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   if (shell) return;
   desktop::WindowManager::useMessenger(&host.messenger());
   desktop::TrayManager::useMessenger(&host.messenger());
+  desktop::UrlLauncher::useMessenger(&host.messenger());
   DeepLinkListener::useMessenger(host.messenger());
   ulvi::KioskVolumeModel::useMessenger(host.messenger());
   // The alert sound the kiosk page hands to the alert monitor.

@@ -9,6 +9,7 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
+#include "tevra/presentation/features/kiosk/message_banner/organization_message_banner.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
@@ -49,6 +50,7 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
   options.grid.actions = tevra::kiosk::SensorCardActions::fromLocator();
   auto facts = tevra::kiosk::KioskPageFacts::fromLocator();
   options.grid.context = tevra::kiosk::cardContextOf(facts);
+  options.banner = [] { return tevra::kiosk::banner::makeOrganizationMessageBanner(); };
   options.newEventCards = [facts] { return tevra::kiosk::makeNewEventsRow(facts); };
 
   // The follow-up of a room: a personal login first on a kiosk, refused to the admin role, a floating window

@@ -271,7 +271,10 @@ void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind,
   bar->set_name("snackBar");
   auto style = bar->get_style_context();
   style->add_class("snack-bar");
-  style->add_class(kind == SnackBarKind::success ? "success" : kind == SnackBarKind::error ? "error" : "neutral");
+  style->add_class(kind == SnackBarKind::success   ? "success"
+                   : kind == SnackBarKind::error   ? "error"
+                   : kind == SnackBarKind::warning ? "warning"
+                                                   : "neutral");
   bar->set_halign(Gtk::ALIGN_CENTER);
   bar->set_valign(Gtk::ALIGN_END);
   bar->set_margin_bottom(24);

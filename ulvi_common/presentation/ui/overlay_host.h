@@ -49,7 +49,7 @@ class DialogHandle {
 
 using DialogBuilder = std::function<std::unique_ptr<Gtk::Widget>(DialogHandle)>;
 
-enum class SnackBarKind { success, error, neutral };
+enum class SnackBarKind { success, error, neutral, warning };
 
 // The root overlay of the window: the page in the middle and, above it, modal dialogs on a barrier,
 // toasts in the top-right corner, snack bars at the bottom and popup banners. Dialogs count in the panel

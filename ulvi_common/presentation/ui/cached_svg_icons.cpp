@@ -13,8 +13,9 @@
 
 #include "ulvi_common/utils/logger.h"
 
-// Made by glib-compile-resources from assets/icons.
+// Made by glib-compile-resources from assets/icons and assets/images.
 extern "C" void tevra_icons_register_resource(void);
+extern "C" void tevra_images_register_resource(void);
 
 namespace ui {
 namespace {
@@ -26,6 +27,7 @@ constexpr int kPlaceholderSide = 24;
 void registerResources() {
   static const bool done = [] {
     tevra_icons_register_resource();
+    tevra_images_register_resource();
     return true;
   }();
   (void)done;

@@ -122,7 +122,9 @@ std::shared_ptr<AlertsConfigurationController> AlertsConfigurationController::cr
   if (!calls.updateSettings) calls.updateSettings = std::move(defaults.updateSettings);
   if (!calls.updateSchedule) calls.updateSchedule = std::move(defaults.updateSchedule);
   if (!calls.organizationServedByCore) calls.organizationServedByCore = std::move(defaults.organizationServedByCore);
-  if (!store) store = ulvi::di::ServiceLocator::current().get<RoomDetailsStore>();
+  // A new store per lookup; one of our own when the factory is not registered is the same thing.
+  if (!store) store = ulvi::di::ServiceLocator::current().tryGet<RoomDetailsStore>();
+  if (!store) store = std::make_shared<RoomDetailsStore>();
   return std::shared_ptr<AlertsConfigurationController>(
       new AlertsConfigurationController(std::move(room), popups, std::move(calls), std::move(store)));
 }

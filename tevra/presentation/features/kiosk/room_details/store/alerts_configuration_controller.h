@@ -47,7 +47,8 @@ class AlertsConfigurationController : public std::enable_shared_from_this<Alerts
   using Items = std::vector<ulvi::TimescheduleItem>;
   static constexpr base::async::Millis kSaveDelay{1000};
 
-  // `popups` is the dialog's; it is not touched after dispose(). Without `store`, one from the locator.
+  // `popups` is the dialog's; it is not touched after dispose(). Without `store`, one from the locator (a new
+  // one when none is registered).
   static std::shared_ptr<AlertsConfigurationController> create(std::shared_ptr<ulvi::ObservableRoom> room,
                                                                ulvi::PopupStore& popups,
                                                                DetectionSettingsCalls calls = {},

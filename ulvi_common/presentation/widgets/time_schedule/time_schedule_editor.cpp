@@ -97,6 +97,7 @@ Gtk::Widget* customRadioTile(std::string_view key, CustomRadioTileOptions option
   tile->get_style_context()->add_class("radio-tile");
   setClass(*tile, "selected", options.isSelected);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  row->property_margin() = 12;  // an event box draws no padding of its own
   row->pack_start(*radioIcon(options.isSelected), Gtk::PACK_SHRINK);
   auto* title = label(options.title);
   title->set_line_wrap(true);

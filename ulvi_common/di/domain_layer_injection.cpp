@@ -88,6 +88,11 @@ base::async::Task<void> DomainLayerInjection::configureDomainLayerInjection(Serv
   usecase::registerFleetUseCases(locator);
   lazy<ChangePasswordUseCase, ChangePasswordUseCaseImpl>(locator);
   lazy<usecase::UpdateDetectionSettingsUseCase, usecase::UpdateDetectionSettingsUseCase>(locator);
+  // The rooms' switches (fall, bed exit, long absence, no return) look it up under its interface.
+  locator.registerLazySingletonIfAbsent<UpdateDetectionSettingsUseCaseInterface>(
+      [l = &locator]() -> std::shared_ptr<UpdateDetectionSettingsUseCaseInterface> {
+        return l->get<usecase::UpdateDetectionSettingsUseCase>();
+      });
   lazy<usecase::UpdateFollowUpEnabledUseCase, usecase::UpdateFollowUpEnabledUseCase>(locator);
   lazy<usecase::UpdateDetectionScheduleUseCase, usecase::UpdateDetectionScheduleUseCase>(locator);
   lazy<usecase::TakeInChargeAlertUseCase, usecase::TakeInChargeAlertUseCase>(locator);

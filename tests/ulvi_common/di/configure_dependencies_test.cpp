@@ -217,6 +217,7 @@ TEST_F(ConfigureDependenciesTest, RegistersEachTypeWithItsKind) {
       row<usecase::UpdateRoomUseCase>(l, "UpdateRoomUseCase", Expect::lazy),
       row<ChangePasswordUseCase>(l, "ChangePasswordUseCase", Expect::lazy),
       row<usecase::UpdateDetectionSettingsUseCase>(l, "UpdateDetectionSettingsUseCase", Expect::lazy),
+      row<UpdateDetectionSettingsUseCaseInterface>(l, "UpdateDetectionSettingsUseCaseInterface", Expect::lazy),
       row<usecase::UpdateFollowUpEnabledUseCase>(l, "UpdateFollowUpEnabledUseCase", Expect::lazy),
       row<usecase::UpdateDetectionScheduleUseCase>(l, "UpdateDetectionScheduleUseCase", Expect::lazy),
       row<GetPreviewUseCaseInterface>(l, "GetPreviewUseCase", Expect::lazy),

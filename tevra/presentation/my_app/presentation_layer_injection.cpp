@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_registration.h"
+#include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/discovery/discovery_registration.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
@@ -33,6 +34,7 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   ulvi::registerAppShellStores(locator);
   ulvi::registerKioskLoginStores(locator);
   tevra::kiosk::follow_up::registerFollowUpStores(locator);
+  tevra::kiosk::registerRoomDetailsStore(locator);
   if (!locator.isRegistered<ulvi::ChatStore>()) ulvi::registerChatStore(locator);
   if (!locator.isRegistered<services::discovery::SensorDiscoveryService>()) {
     services::discovery::registerDiscoverySources(locator);

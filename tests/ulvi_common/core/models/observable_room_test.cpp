@@ -244,6 +244,11 @@ TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
   EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed.back(), "[SCHED_DEBUG] cache (2)");
+  // A content that does not read shows the cached list too.
+  room.SourceDTO_Rooms().set(
+      "k", scheduledRoom(R"({"alwaysEnabled":false,"items":[{"startTime":"seven","endTime":"08:00"}]})"));
+  EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
+  EXPECT_EQ(printed.back(), "[SCHED_DEBUG] parse error: Invalid time format: seven -> cache (2)");
 
   room.SourceDTO_Rooms().set("k", scheduledRoom(R"({"alwaysEnabled":true,"items":null})"));
   EXPECT_EQ(room.noBedReturnScheduleList(), std::vector<TimescheduleItem>{TimescheduleItem::alwaysOn()});

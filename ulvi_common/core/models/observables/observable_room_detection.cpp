@@ -79,6 +79,11 @@ Items parseDefinition(const Definition& def, const Items& fallback, const std::o
       return out;
     }
   } catch (const std::exception& e) {
+    // A content that does not read shows the last list that did, else the fallback: never an empty editor.
+    if (hasCache) {
+      debug(std::string("parse error: ") + e.what() + " -> cache (" + std::to_string((*cache)->size()) + ")");
+      return **cache;
+    }
     debug(std::string("parse error: ") + e.what() + " -> fallback (" + std::to_string(fallback.size()) + ")");
     return fallback;
   }

@@ -18,6 +18,7 @@
 #include "base/sys/process_runner.h"
 #include "engine/host.h"
 #include "engine/method_channel.h"
+#include "tevra/presentation/features/home/home_screen.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/app_router_registration.h"
 #include "tevra/presentation/my_app/kiosk_page.h"
@@ -224,6 +225,10 @@ void fillDefaults(AppStartupHooks& hooks) {
         return ulvi::makeLoginScreen(locator, std::move(options));
       });
       router.setPage("/kiosk", [](const AppRouter::RouteState&) { return makeKioskPage(); });
+      router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
+        return tevra::home::makeHomeScreen(
+            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); });
+      });
     };
   }
   if (!hooks.setTopBarTrailingBuilder) {

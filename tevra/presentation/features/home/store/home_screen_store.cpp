@@ -37,11 +37,14 @@ std::shared_ptr<HomeScreenStore> HomeScreenStore::create(Options options) {
 
 HomeScreenStore::HomeScreenStore(Options options)
     : options_(std::move(options)),
-      scheduler_(options_.scheduler ? options_.scheduler : &base::async::Scheduler::current()) {
+      scheduler_(options_.scheduler ? options_.scheduler : &base::async::Scheduler::current()),
+      choice_([this] { return computeChoice(); }, "HomeScreenStore.choice") {
   if (!options_.isLinuxKiosk) options_.isLinuxKiosk = [] { return ulvi::KarvoApp::isLinuxKiosk(); };
 }
 
 HomeScreenStore::~HomeScreenStore() = default;
+
+bool HomeScreenStore::hasKioskAccount() const { return options_.session->kioskUser() != nullptr; }
 
 bool HomeScreenStore::kioskNeedsConfiguration() const {
   const auto kiosk = options_.session->kioskUser();
@@ -70,7 +73,7 @@ int HomeScreenStore::row() const {
   return s.isNewLogin() ? 5 : 6;
 }
 
-HomeScreenChoice HomeScreenStore::choice() const {
+HomeScreenChoice HomeScreenStore::computeChoice() const {
   switch (row()) {
     case 1:
       return HomeScreenChoice::adminInvitation;

@@ -18,6 +18,7 @@
 
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
+#include "base/rx/computed.h"
 #include "base/rx/disposer.h"
 #include "base/rx/observable.h"
 
@@ -68,7 +69,8 @@ class HomeScreenStore : public std::enable_shared_from_this<HomeScreenStore> {
   HomeScreenStore& operator=(const HomeScreenStore&) = delete;
 
   // ---- tracked reads ----
-  HomeScreenChoice choice() const;
+  HomeScreenChoice choice() const { return choice_.get(); }
+  bool hasKioskAccount() const;
   // A kiosk account is held and its organization label is "karvo".
   bool kioskNeedsConfiguration() const;
   // The kiosk account's / the signed-in person's organization label, or none.
@@ -98,6 +100,7 @@ class HomeScreenStore : public std::enable_shared_from_this<HomeScreenStore> {
   explicit HomeScreenStore(Options options);
   // The table row (1 to 6) that decides the screen.
   int row() const;
+  HomeScreenChoice computeChoice() const;
   void onClientConfigurationShown();
   base::async::Task<void> configureKioskToClientOrganization(std::string target);
   base::async::Task<void> refuseClient();
@@ -106,6 +109,8 @@ class HomeScreenStore : public std::enable_shared_from_this<HomeScreenStore> {
 
   Options options_;
   base::async::Scheduler* scheduler_;
+  // Notifies only when the screen changes, so that the kiosk view is not rebuilt for nothing.
+  base::rx::Computed<HomeScreenChoice> choice_;
   base::rx::Observable<bool> changing_{false, "HomeScreenStore.changing"};
   base::rx::Observable<bool> refused_{false, "HomeScreenStore.refused"};
   bool started_ = false;

@@ -19,6 +19,7 @@
 #include "engine/host.h"
 #include "engine/method_channel.h"
 #include "tevra/presentation/features/home/home_screen.h"
+#include "tevra/presentation/features/home/organization_selector_page.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/app_router_registration.h"
 #include "tevra/presentation/my_app/kiosk_page.h"
@@ -228,6 +229,10 @@ void fillDefaults(AppStartupHooks& hooks) {
       router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
         return tevra::home::makeHomeScreen(
             ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); });
+      });
+      router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
+        return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
+                                                         [r](std::string route) { r->go(route); });
       });
     };
   }

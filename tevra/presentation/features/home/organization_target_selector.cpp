@@ -102,16 +102,18 @@ Gtk::Widget* organizationTile(const ulvi::ObservableOrganization& organization, 
 
 class OrganizationTargetSelector final : public Gtk::Box {
  public:
-  OrganizationTargetSelector(std::shared_ptr<OrganizationTargetSelectorStore> store, std::function<void()> onCancel)
+  // Without `onCancel`, no footer.
+  OrganizationTargetSelector(std::shared_ptr<OrganizationTargetSelectorStore> store, std::function<void()> onCancel,
+                             const std::string& titleKey, const std::string& subtitleKey)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), store_(std::move(store)) {
     set_name("organizationTargetSelector");
     get_style_context()->add_class("organization-target-selector");
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     header->pack_start(*logo(), Gtk::PACK_SHRINK);
-    auto* title = ui::named<Gtk::Label>("organizationTargetSelectorTitle", ui::tr("tevra.home.selector.title"));
+    auto* title = ui::named<Gtk::Label>("organizationTargetSelectorTitle", ui::tr(titleKey));
     title->get_style_context()->add_class("screen-title");
     header->pack_start(*title, Gtk::PACK_SHRINK);
-    header->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("tevra.home.selector.subtitle")), Gtk::PACK_SHRINK);
+    header->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr(subtitleKey)), Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
 
     auto* search = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -134,17 +136,19 @@ class OrganizationTargetSelector final : public Gtk::Box {
     scroll->add(*list_);
     pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
 
-    auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    footer->set_halign(Gtk::ALIGN_END);
-    auto* cancel = ui::named<Gtk::Button>("organizationTargetCancel", ui::tr("tevra.home.cancel"));
-    auto* confirm = ui::named<Gtk::Button>("organizationTargetConfirm", ui::tr("tevra.home.confirm"));
-    confirm->set_sensitive(false);  // an organization is chosen by tapping its tile
-    footer->pack_start(*cancel, Gtk::PACK_SHRINK);
-    footer->pack_start(*confirm, Gtk::PACK_SHRINK);
-    pack_start(*footer, Gtk::PACK_SHRINK);
+    if (onCancel) {
+      auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      footer->set_halign(Gtk::ALIGN_END);
+      auto* cancel = ui::named<Gtk::Button>("organizationTargetCancel", ui::tr("tevra.home.cancel"));
+      auto* confirm = ui::named<Gtk::Button>("organizationTargetConfirm", ui::tr("tevra.home.confirm"));
+      confirm->set_sensitive(false);  // an organization is chosen by tapping its tile
+      footer->pack_start(*cancel, Gtk::PACK_SHRINK);
+      footer->pack_start(*confirm, Gtk::PACK_SHRINK);
+      pack_start(*footer, Gtk::PACK_SHRINK);
+      scope_.connect(cancel->signal_clicked(), std::move(onCancel));
+    }
     show_all();
 
-    scope_.connect(cancel->signal_clicked(), std::move(onCancel));
     scope_.connect(clear->signal_clicked(), [this] {
       field_->set_text("");
       store_->setQuery("");
@@ -199,7 +203,13 @@ class OrganizationTargetSelector final : public Gtk::Box {
 
 std::unique_ptr<Gtk::Widget> makeOrganizationTargetSelector(std::shared_ptr<OrganizationTargetSelectorStore> store,
                                                             std::function<void()> onCancel) {
-  return std::make_unique<OrganizationTargetSelector>(std::move(store), std::move(onCancel));
+  return std::make_unique<OrganizationTargetSelector>(std::move(store), std::move(onCancel),
+                                                      "tevra.home.selector.title", "tevra.home.selector.subtitle");
+}
+
+std::unique_ptr<Gtk::Widget> makeOrganizationList(std::shared_ptr<OrganizationTargetSelectorStore> store,
+                                                  std::string titleKey, std::string subtitleKey) {
+  return std::make_unique<OrganizationTargetSelector>(std::move(store), nullptr, titleKey, subtitleKey);
 }
 
 }  // namespace tevra::home

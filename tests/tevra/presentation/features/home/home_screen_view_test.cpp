@@ -50,7 +50,11 @@ class HomeScreenView : public ::testing::Test {
     window_.set_default_size(1000, 700);
     window_.add(*host_);
   }
-  ~HomeScreenView() override { ulvi::VirtualKeyboardService::resetForTesting(); }
+  ~HomeScreenView() override {
+    // The fields detach from the keyboard as they go: before the keyboard is reset.
+    host_.reset();
+    ulvi::VirtualKeyboardService::resetForTesting();
+  }
 
   void open() {
     HomeScreenOptions options;

@@ -87,7 +87,10 @@ base::async::Task<bool> KioskSetupLoginStore::login(std::string email, std::stri
   }
   auto& session = *options_.session;
   try {
-    co_await session.login(trimmed(email), std::move(password), "*");
+    // Named, not temporaries of the await (g++ 12 mishandles some of those).
+    std::string username = trimmed(email);
+    std::string anyOrganization = "*";
+    co_await session.login(std::move(username), std::move(password), std::move(anyOrganization));
     if (base::rx::untracked([&] { return session.isLoggedIn(); })) {
       if (const auto user = base::rx::untracked([&] { return session.user(); })) {
         if (user->role() == 5 && user->organizationLabel() == std::string("karvo")) {

@@ -8,6 +8,8 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -35,8 +37,8 @@ Gtk::Label* text(std::string_view key, const std::string& value, const char* cls
   return label;
 }
 
-Gtk::Image* svg(const char* asset, int size) {
-  return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size));
+Gtk::Image* svg(const char* asset, int size, std::optional<std::uint32_t> color = std::nullopt) {
+  return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size, color));
 }
 
 // An error key's text under a field, hidden while there is none.
@@ -61,7 +63,7 @@ class AdminInvitationScreen final : public Gtk::ScrolledWindow {
     column->set_size_request(400, -1);
     column->set_margin_top(32);
     column->set_margin_bottom(32);
-    column->pack_start(*logo(), Gtk::PACK_SHRINK);
+    column->pack_start(*logo(true), Gtk::PACK_SHRINK);
     column->pack_start(*text("adminInvitationTitle", ui::tr("tevra.kiosk.configuration_required"), "screen-title"),
                        Gtk::PACK_SHRINK);
     column->pack_start(*text("adminInvitationDescription", ui::tr("tevra.kiosk.configuration_description"), nullptr),
@@ -150,7 +152,7 @@ class AdminInvitationScreen final : public Gtk::ScrolledWindow {
   Gtk::Widget* information() {
     auto* box = ui::named<Gtk::Box>("adminInvitationInformation", Gtk::ORIENTATION_HORIZONTAL, 12);
     box->get_style_context()->add_class("home-info-box");
-    box->pack_start(*svg("assets/icons/v2/info-outline.svg", 24), Gtk::PACK_SHRINK);
+    box->pack_start(*svg("assets/icons/v2/info-outline.svg", 24, 0xFFFFFFFF), Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     texts->pack_start(*text("adminInvitationInformationTitle", ui::tr("tevra.kiosk.information"), "section-title"),
                       Gtk::PACK_SHRINK);

@@ -40,7 +40,7 @@ class ClientConfigScreen final : public Gtk::Box {
     get_style_context()->add_class("home-setup-page");
     set_halign(Gtk::ALIGN_CENTER);
     set_valign(Gtk::ALIGN_CENTER);
-    pack_start(*logo(), Gtk::PACK_SHRINK);
+    pack_start(*logo(true), Gtk::PACK_SHRINK);
     auto* icon =
         Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/settings.svg", 48));
     pack_start(*icon, Gtk::PACK_SHRINK);

@@ -27,9 +27,11 @@ void showTextSnackBar(ui::OverlayHost& host, const std::string& key, const std::
     if (auto* label = dynamic_cast<Gtk::Label*>(bar->get_child())) label->set_text(text);
 }
 
-Gtk::Widget* logo() {
+Gtk::Widget* logo(bool light) {
   // The logo's view box is 240 x 64: 120 wide is 32 high.
-  return ui::named<Gtk::Image>("homeLogo", ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/karvo_logo.svg", 32));
+  auto pixbuf = light ? ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/karvo_logo.svg", 32, 0xFFFFFFFF)
+                      : ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/karvo_logo.svg", 32);
+  return ui::named<Gtk::Image>("homeLogo", pixbuf);
 }
 
 }  // namespace tevra::home

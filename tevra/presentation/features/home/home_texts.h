@@ -19,7 +19,7 @@ std::string fill(std::string text, const std::vector<std::pair<std::string, std:
 // A snack bar showing `text` (already translated and filled; `key` is its translation key): green for 3 s on
 // success, red for 5 s otherwise.
 void showTextSnackBar(ui::OverlayHost& host, const std::string& key, const std::string& text, bool success);
-// The maker's logo, 120 wide.
-Gtk::Widget* logo();
+// The maker's logo, 120 wide; `light` for a dark page.
+Gtk::Widget* logo(bool light = false);
 
 }  // namespace tevra::home

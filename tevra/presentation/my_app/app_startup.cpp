@@ -18,6 +18,8 @@
 #include "base/sys/process_runner.h"
 #include "engine/host.h"
 #include "engine/method_channel.h"
+#include "tevra/presentation/features/home/home_screen.h"
+#include "tevra/presentation/features/home/organization_selector_page.h"
 #include "tevra/presentation/features/kiosk/follow_up/floating_follow_up_view.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
 #include "tevra/presentation/my_app/app_router.h"
@@ -228,9 +230,21 @@ void fillDefaults(AppStartupHooks& hooks) {
         };
         return ulvi::makeLoginScreen(locator, std::move(options));
       });
-      router.setPage("/kiosk", [](const AppRouter::RouteState&) { return makeKioskPage(); });
+      // The home screen shows the kiosk page, or the kiosk set-up screens while the kiosk is the maker's.
+      router.setPage("/kiosk", [r = &router](const AppRouter::RouteState&) {
+        return tevra::home::makeHomeScreen(
+            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); });
+      });
       router.setPage("/kiosk-provisioning",
                      [](const AppRouter::RouteState&) { return ulvi::makeKioskProvisioningPage(); });
+      router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
+        return tevra::home::makeHomeScreen(
+            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); });
+      });
+      router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
+        return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
+                                                         [r](std::string route) { r->go(route); });
+      });
     };
   }
   if (!hooks.setTopBarTrailingBuilder) {

@@ -7,41 +7,13 @@
 
 #include "base/json/json.h"
 #include "base/rx/batch.h"
-#include "base/rx/reaction.h"
-#include "ulvi_common/constants/ulviconsts.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/stores/popup_store.h"
-#include "ulvi_common/data/sharedpref/token_store.h"
-#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
-#include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/error_display_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/fleet_cache_manager_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/impersonate_user_use_case.h"
-#include "ulvi_common/domain/store/auth/interfaces/karvo_data_syncer_store_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/kiosk_auth_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/kiosk_login_dialog_store_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/language_store_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/network_metrics_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/notification_channel_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/one_signal_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/panel_controller_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/permission_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/session_router_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/statistics_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/store_reset_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
 #include "ulvi_common/domain/store/auth/user_store_credentials.h"
 #include "ulvi_common/domain/store/auth/user_store_lifetime.h"
 #include "ulvi_common/domain/store/auth/user_store_login.h"
 #include "ulvi_common/domain/store/auth/user_store_logout.h"
 #include "ulvi_common/domain/store/auth/user_store_password.h"
 #include "ulvi_common/domain/store/auth/user_store_session.h"
-#include "ulvi_common/domain/store/login/login_history_store.h"
-#include "ulvi_common/security/karvo_secure_storage.h"
-#include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -56,11 +28,6 @@ using user_store_parts::SessionState;
 namespace {
 
 base::async::Task<std::shared_ptr<User>> noUser() { co_return nullptr; }
-
-std::shared_ptr<TokenStore> tokenStoreOrLocated(std::shared_ptr<TokenStore> given) {
-  if (given) return given;
-  return di::ServiceLocator::current().get<TokenStore>();
-}
 
 // The text forms of the dump.
 std::string text(bool v) { return v ? "true" : "false"; }
@@ -110,7 +77,7 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
   logMissingCollaborators(services);
   auto& s = services;
   state_ = std::make_unique<SessionState>(SessionState::Deps{
-      .tokenStore = tokenStoreOrLocated(std::move(s.tokenStore)),
+      .tokenStore = std::move(s.tokenStore),
       .scheduler = s.scheduler ? s.scheduler : &base::async::Scheduler::current(),
       .isLinuxKiosk = std::move(s.isLinuxKiosk),
       .serverKeys = std::move(s.serverKeys),
@@ -120,19 +87,17 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
       .notificationChannelStore = std::move(s.notificationChannelStore),
   });
   credentials_ = std::make_unique<SessionCredentials>(
-      *state_,
-      SessionCredentials::Deps{
-          .secureStorage = s.secureStorage ? std::move(s.secureStorage)
-                                           : std::shared_ptr<KeyValueSecretStore>(KarvoSecureStorage::shared()),
-          .localAuthentication = std::move(s.localAuthentication),
-          .checkCredentialsUseCase = std::move(checkCredentialsUseCase),
-          .loginHistory = s.loginHistory,
-          .permissions = std::move(s.permissions),
-          .login =
-              [this](std::string username, std::string password, std::string organizationLabel) {
-                return login(std::move(username), std::move(password), std::move(organizationLabel));
-              },
-      });
+      *state_, SessionCredentials::Deps{
+                   .secureStorage = std::move(s.secureStorage),
+                   .localAuthentication = std::move(s.localAuthentication),
+                   .checkCredentialsUseCase = std::move(checkCredentialsUseCase),
+                   .loginHistory = s.loginHistory,
+                   .permissions = std::move(s.permissions),
+                   .login =
+                       [this](std::string username, std::string password, std::string organizationLabel) {
+                         return login(std::move(username), std::move(password), std::move(organizationLabel));
+                       },
+               });
   lifetime_ = std::make_unique<SessionLifetime>(*state_, SessionLifetime::Deps{
                                                              .whoAmIUseCase = std::move(whoAmIUseCase),
                                                              .activityManager = std::move(s.activityManager),
@@ -182,7 +147,7 @@ UserStore::~UserStore() = default;
 bool UserStore::isLoggedIn() const { return state_->isLoggedIn(); }
 bool UserStore::isKioskLoggedIn() const { return state_->isKioskLoggedIn(); }
 const base::rx::ObservableMap<std::string, std::shared_ptr<User>>& UserStore::loggedInUsers() const {
-  return state_->tokenStore().users();
+  return state_->loggedInUsers();
 }
 std::shared_ptr<User> UserStore::user() const { return state_->user(); }
 std::shared_ptr<User> UserStore::kioskUser() const { return state_->kioskUser(); }

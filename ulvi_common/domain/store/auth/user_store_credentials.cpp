@@ -15,6 +15,7 @@
 #include "ulvi_common/domain/store/auth/unavailable_local_authentication.h"
 #include "ulvi_common/domain/store/auth/user_store_session.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -37,6 +38,7 @@ SessionCredentials::SessionCredentials(SessionState& state, Deps deps)
       shouldShowPermissionDisclaimer_(
           [this] { return !(ulvi_disclaimer_accepted_.get() && areAllPermissionsAccepted_.get()); },
           "_UserStore.shouldShowPermissionDisclaimer") {
+  if (!deps_.secureStorage) deps_.secureStorage = std::shared_ptr<KeyValueSecretStore>(KarvoSecureStorage::shared());
   auto localAuthentication =
       deps_.localAuthentication ? deps_.localAuthentication : std::make_shared<UnavailableLocalAuthentication>();
   biometricService_ = std::make_unique<BiometricService>(std::move(localAuthentication), deps_.secureStorage);

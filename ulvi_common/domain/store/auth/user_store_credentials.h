@@ -24,6 +24,7 @@ class SessionState;
 class SessionCredentials {
  public:
   struct Deps {
+    // Default: the process's KarvoSecureStorage.
     std::shared_ptr<KeyValueSecretStore> secureStorage;
     std::shared_ptr<LocalAuthentication> localAuthentication;
     std::shared_ptr<CheckCredentialsUseCase> checkCredentialsUseCase;

@@ -11,6 +11,7 @@
 #include "ulvi_common/constants/ulviconsts.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
@@ -20,6 +21,15 @@
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::user_store_parts {
+
+namespace {
+
+SessionState::Deps withTokenStore(SessionState::Deps deps) {
+  if (!deps.tokenStore) deps.tokenStore = di::ServiceLocator::current().get<TokenStore>();
+  return deps;
+}
+
+}  // namespace
 
 SessionState::SessionState(Deps deps)
     : loginFuture(UserStore::emptyLoginResponse(), "_UserStore.loginFuture"),
@@ -65,7 +75,7 @@ SessionState::SessionState(Deps deps)
       isAdmin_([this] { return hasRole(userForCurrentOrganization_.get(), "admin"); }, "_UserStore.isAdmin"),
       isMedAdmin_([this] { return hasRole(userForCurrentOrganization_.get(), "medAdmin"); }, "_UserStore.isMedAdmin"),
       isMedical_([this] { return hasRole(userForCurrentOrganization_.get(), "doctor"); }, "_UserStore.isMedical"),
-      deps_(std::move(deps)) {
+      deps_(withTokenStore(std::move(deps))) {
   syncApiStatuses.setName("_UserStore.syncApiStatuses");
   syncApiStatuses.set(std::make_shared<const std::vector<base::json::Json>>());
 
@@ -84,6 +94,10 @@ SessionState::SessionState(Deps deps)
 bool SessionState::linuxKiosk() const { return deps_.isLinuxKiosk ? deps_.isLinuxKiosk() : KarvoApp::isLinuxKiosk(); }
 
 SourceKeys SessionState::serverKeys() const { return deps_.serverKeys ? deps_.serverKeys() : SourceKeys::current(); }
+
+const base::rx::ObservableMap<std::string, std::shared_ptr<User>>& SessionState::loggedInUsers() const {
+  return tokenStore().users();
+}
 
 std::shared_ptr<User> SessionState::user() const {
   for (const auto& entry : tokenStore().users()) return entry.second;

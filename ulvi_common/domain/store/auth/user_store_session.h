@@ -29,6 +29,7 @@ namespace ulvi::user_store_parts {
 class SessionState {
  public:
   struct Deps {
+    // Default: the TokenStore of the service locator.
     std::shared_ptr<TokenStore> tokenStore;
     base::async::Scheduler* scheduler = nullptr;
     std::function<bool()> isLinuxKiosk;
@@ -49,6 +50,8 @@ class SessionState {
   SourceKeys serverKeys() const;
   std::shared_ptr<FleetStoreSessionInterface> fleetStore() const { return deps_.fleetStore.get(); }
 
+  // The token store's `users`.
+  const base::rx::ObservableMap<std::string, std::shared_ptr<User>>& loggedInUsers() const;
   // The first record of the token store's `users` / `kioskUsers`, or null (tracked reads).
   std::shared_ptr<User> user() const;
   std::shared_ptr<User> kioskUser() const;

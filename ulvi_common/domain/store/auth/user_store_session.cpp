@@ -122,10 +122,9 @@ void SessionState::setSyncStep(std::string step, double progress) {
   });
 }
 
-void SessionState::setSyncApiStatuses(std::vector<base::json::Json> statuses) {
-  base::rx::action("_UserStore.setSyncApiStatuses", [&] {
-    syncApiStatuses.set(std::make_shared<const std::vector<base::json::Json>>(std::move(statuses)));
-  });
+void SessionState::setSyncApiStatuses(const std::vector<base::json::Json>& statuses) {
+  base::rx::action("_UserStore.setSyncApiStatuses",
+                   [&] { syncApiStatuses.set(std::make_shared<const std::vector<base::json::Json>>(statuses)); });
 }
 
 void SessionState::clearUserTokens() {

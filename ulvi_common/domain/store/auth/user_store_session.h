@@ -64,7 +64,7 @@ class SessionState {
   // Sets `syncCurrentStep` and `syncProgress` together (an action).
   void setSyncStep(std::string step, double progress);
   // Replaces `syncApiStatuses` by a new list (an action).
-  void setSyncApiStatuses(std::vector<base::json::Json> statuses);
+  void setSyncApiStatuses(const std::vector<base::json::Json>& statuses);
   // For a copy of the keys of the token store's `users`: clearUser, then clearUserJWT.
   void clearUserTokens();
   // The same for `kioskUsers`: clearKioskUser, then clearKioskJWT.

@@ -36,7 +36,7 @@ void UserStoreTestPeer::setSync(UserStore& s, bool syncing, std::string step, do
   base::rx::action("test", [&] {
     s.state_->isSyncingAfterLogin.set(syncing);
     s.state_->setSyncStep(std::move(step), progress);
-    s.state_->setSyncApiStatuses(std::move(apiStatuses));
+    s.state_->setSyncApiStatuses(apiStatuses);
   });
 }
 

@@ -5,7 +5,6 @@
 #include <exception>
 #include <utility>
 
-#include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/user_store_credentials.h"
@@ -318,7 +317,7 @@ std::string UserStore::toString() const {
         {"isSyncingAfterLogin", text(isSyncingAfterLogin())},
         {"syncCurrentStep", text(syncCurrentStep())},
         {"syncProgress", text(syncProgress())},
-        {"syncApiStatuses", base::json::Json(syncApiStatuses()).dump()},
+        {"syncApiStatuses", state_->syncApiStatusesText()},
     };
     for (auto [server, name] : {std::pair{JwtServer::logistic, "Logistic"}, std::pair{JwtServer::broker, "Broker"},
                                 std::pair{JwtServer::openAPI, "OpenAPI"}}) {

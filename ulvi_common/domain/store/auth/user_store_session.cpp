@@ -122,6 +122,8 @@ void SessionState::setSyncStep(std::string step, double progress) {
   });
 }
 
+std::string SessionState::syncApiStatusesText() const { return base::json::Json(*syncApiStatuses.peek()).dump(); }
+
 void SessionState::setSyncApiStatuses(const std::vector<base::json::Json>& statuses) {
   base::rx::action("_UserStore.setSyncApiStatuses",
                    [&] { syncApiStatuses.set(std::make_shared<const std::vector<base::json::Json>>(statuses)); });

@@ -63,6 +63,8 @@ class SessionState {
 
   // Sets `syncCurrentStep` and `syncProgress` together (an action).
   void setSyncStep(std::string step, double progress);
+  // `syncApiStatuses` as one JSON array (the text dump's form; an untracked read).
+  std::string syncApiStatusesText() const;
   // Replaces `syncApiStatuses` by a new list (an action).
   void setSyncApiStatuses(const std::vector<base::json::Json>& statuses);
   // For a copy of the keys of the token store's `users`: clearUser, then clearUserJWT.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "base/json/json.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {

@@ -11,7 +11,7 @@
 
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
-#include "base/json/json.h"
+#include "base/json/json_fwd.h"
 
 namespace ulvi {
 

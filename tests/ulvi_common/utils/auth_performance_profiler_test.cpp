@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/combinators.h"
+#include "base/json/json.h"
 #include "tests/ulvi_common/utils/foundation_fixture.h"
 
 namespace ulvi::test {

@@ -5,51 +5,28 @@
 #include <exception>
 #include <utility>
 
-#include "base/json/json.h"
 #include "base/rx/batch.h"
-#include "base/rx/reaction.h"
-#include "ulvi_common/constants/ulviconsts.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/stores/popup_store.h"
-#include "ulvi_common/data/sharedpref/token_store.h"
-#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
-#include "ulvi_common/domain/store/auth/biometric_service.h"
-#include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/error_display_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/fleet_cache_manager_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/impersonate_user_use_case.h"
-#include "ulvi_common/domain/store/auth/interfaces/karvo_data_syncer_store_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/kiosk_auth_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/kiosk_login_dialog_store_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/language_store_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/network_metrics_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/notification_channel_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/one_signal_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/panel_controller_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/permission_service_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/session_router_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/statistics_store_session_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/store_reset_interface.h"
-#include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
-#include "ulvi_common/domain/store/auth/unavailable_local_authentication.h"
-#include "ulvi_common/domain/store/login/login_history_store.h"
-#include "ulvi_common/security/karvo_secure_storage.h"
-#include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/domain/store/auth/user_store_credentials.h"
+#include "ulvi_common/domain/store/auth/user_store_lifetime.h"
+#include "ulvi_common/domain/store/auth/user_store_login.h"
+#include "ulvi_common/domain/store/auth/user_store_logout.h"
+#include "ulvi_common/domain/store/auth/user_store_password.h"
+#include "ulvi_common/domain/store/auth/user_store_session.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
 
+using user_store_parts::LoginFlows;
+using user_store_parts::LogoutFlow;
+using user_store_parts::PasswordFlows;
+using user_store_parts::SessionCredentials;
+using user_store_parts::SessionLifetime;
+using user_store_parts::SessionState;
+
 namespace {
 
 base::async::Task<std::shared_ptr<User>> noUser() { co_return nullptr; }
-
-std::shared_ptr<TokenStore> tokenStoreOrLocated(std::shared_ptr<TokenStore> given) {
-  if (given) return given;
-  return di::ServiceLocator::current().get<TokenStore>();
-}
 
 // The text forms of the dump.
 std::string text(bool v) { return v ? "true" : "false"; }
@@ -93,214 +70,264 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
                      std::shared_ptr<ResetPasswordRequestUseCase> resetPasswordRequestUseCase,
                      std::shared_ptr<ChangePasswordUseCase> changePasswordUseCase,
                      std::shared_ptr<WhoAmIUseCase> whoAmIUseCase,
-                     std::shared_ptr<CheckCredentialsUseCase> checkCredentialsUseCase, Services services)
-    : isLoggedInUseCase_(std::move(isLoggedInUseCase)),
-      saveLoginStatusUseCase_(std::move(saveLoginStatusUseCase)),
-      loginUseCase_(std::move(loginUseCase)),
-      loginKioskCase_(std::move(loginKioskCase)),
-      errorStore_(std::move(errorStore)),
-      resetPasswordRequestUseCase_(std::move(resetPasswordRequestUseCase)),
-      changePasswordUseCase_(std::move(changePasswordUseCase)),
-      whoAmIUseCase_(std::move(whoAmIUseCase)),
-      checkCredentialsUseCase_(std::move(checkCredentialsUseCase)),
-      loginFuture_(emptyLoginResponse(), "_UserStore.loginFuture"),
-      services_(std::move(services)),
-      tokenStore_(tokenStoreOrLocated(services_.tokenStore)),
-      secureStorage_(services_.secureStorage ? services_.secureStorage
-                                             : std::shared_ptr<KeyValueSecretStore>(KarvoSecureStorage::shared())),
-      scheduler_(services_.scheduler ? services_.scheduler : &base::async::Scheduler::current()),
-      isLoggedIn_([this] { return !tokenStore_->users().empty(); }, "_UserStore.isLoggedIn"),
-      isKioskLoggedIn_([this] { return !tokenStore_->kioskUsers().empty(); }, "_UserStore.isKioskLoggedIn"),
-      userForCurrentOrganization_(
-          [this]() -> std::shared_ptr<User> {
-            try {
-              auto fleet = fleetStore();
-              auto organization = fleet ? fleet->currentOrganization() : nullptr;
-              if (!organization) {
-                Logger::instance().user("[UserStore] No current organization, using first user");
-                return user();
-              }
-              auto url = organization->apiInstanceUrl();
-              if (!url) {
-                Logger::instance().user("[UserStore] No apiInstanceUrl for org " + organization->organizationLabel() +
-                                        ", using first user");
-                return user();
-              }
-              auto found = tokenStore_->getUser(*url);
-              if (!found) {
-                // No fallback to another server's user: that user may hold other rights.
-                Logger::instance().userError("[UserStore] No user found for API " + *url + " of org " +
-                                             organization->organizationLabel());
-              }
-              return found;
-            } catch (const std::exception& e) {
-              Logger::instance().userError("[UserStore] Error getting userForCurrentOrganization", e);
-              return user();
-            }
-          },
-          "_UserStore.userForCurrentOrganization"),
-      isLoading_([this] { return loginFuture_.get().pending(); }, "_UserStore.isLoading"),
-      isKarvoAdmin_(
-          [this] {
-            for (const auto& entry : tokenStore_->users())
-              if (hasRole(entry.second, "adminKarvo")) return true;
-            return false;
-          },
-          "_UserStore.isKarvoAdmin"),
-      isNurse_([this] { return hasRole(userForCurrentOrganization_.get(), "nurse"); }, "_UserStore.isNurse"),
-      isAdmin_([this] { return hasRole(userForCurrentOrganization_.get(), "admin"); }, "_UserStore.isAdmin"),
-      isMedAdmin_([this] { return hasRole(userForCurrentOrganization_.get(), "medAdmin"); }, "_UserStore.isMedAdmin"),
-      isMedical_([this] { return hasRole(userForCurrentOrganization_.get(), "doctor"); }, "_UserStore.isMedical"),
-      shouldShowPermissionDisclaimer_(
-          [this] { return !(ulvi_disclaimer_accepted_.get() && areAllPermissionsAccepted_.get()); },
-          "_UserStore.shouldShowPermissionDisclaimer") {
-  auto localAuthentication = services_.localAuthentication ? services_.localAuthentication
-                                                           : std::make_shared<UnavailableLocalAuthentication>();
-  biometricService_ = std::make_unique<BiometricService>(std::move(localAuthentication), secureStorage_);
-  syncApiStatuses_.setName("_UserStore.syncApiStatuses");
-  syncApiStatuses_.set(std::make_shared<const std::vector<base::json::Json>>());
-
-  // A successful login shows in `success` for one pulse; changes within the pulse fold into one reset. Every
-  // change counts (neverEqual): comparing with the value of the previous run would miss a success set again
-  // right after the previous pulse ended, which then stayed true.
-  base::rx::ReactionOptions<bool> pulse;
-  pulse.delay = kSuccessPulse;
-  pulse.equals = base::rx::neverEqual;
-  pulse.scheduler = scheduler_;
-  pulse.name = "_UserStore.successPulse";
-  successReaction_ =
-      base::rx::reaction([this] { return success_.get(); }, [this] { success_.set(false); }, std::move(pulse));
-
-  logMissingCollaborators();
-  initializeFromStorage().detach();
-  autologin().detach();
+                     std::shared_ptr<CheckCredentialsUseCase> checkCredentialsUseCase, Services services) {
+  // Nothing reads it: the login status is derived from the token store.
+  (void)isLoggedInUseCase;
+  logMissingCollaborators(services);
+  auto& s = services;
+  state_ = std::make_unique<SessionState>(SessionState::Deps{
+      .tokenStore = std::move(s.tokenStore),
+      .scheduler = s.scheduler ? s.scheduler : &base::async::Scheduler::current(),
+      .isLinuxKiosk = std::move(s.isLinuxKiosk),
+      .serverKeys = std::move(s.serverKeys),
+      .fleetStore = s.fleetStore,
+      .alertStore = std::move(s.alertStore),
+      .alertFilterStore = std::move(s.alertFilterStore),
+      .notificationChannelStore = std::move(s.notificationChannelStore),
+  });
+  credentials_ = std::make_unique<SessionCredentials>(
+      *state_, SessionCredentials::Deps{
+                   .secureStorage = std::move(s.secureStorage),
+                   .localAuthentication = std::move(s.localAuthentication),
+                   .checkCredentialsUseCase = std::move(checkCredentialsUseCase),
+                   .loginHistory = s.loginHistory,
+                   .permissions = std::move(s.permissions),
+                   .login =
+                       [this](std::string username, std::string password, std::string organizationLabel) {
+                         return login(std::move(username), std::move(password), std::move(organizationLabel));
+                       },
+               });
+  lifetime_ = std::make_unique<SessionLifetime>(*state_, SessionLifetime::Deps{
+                                                             .whoAmIUseCase = std::move(whoAmIUseCase),
+                                                             .activityManager = std::move(s.activityManager),
+                                                             .startLogout = [this] { logout().detach(); },
+                                                         });
+  password_ = std::make_unique<PasswordFlows>(PasswordFlows::Deps{
+      .resetPasswordRequestUseCase = std::move(resetPasswordRequestUseCase),
+      .changePasswordUseCase = std::move(changePasswordUseCase),
+      .languageStore = std::move(s.languageStore),
+  });
+  logout_ = std::make_unique<LogoutFlow>(*state_, *credentials_, *lifetime_,
+                                         LogoutFlow::Deps{
+                                             .saveLoginStatusUseCase = saveLoginStatusUseCase,
+                                             .errorStore = std::move(errorStore),
+                                             .syncers = s.syncers,
+                                             .fleetCache = std::move(s.fleetCache),
+                                             .networkMetrics = s.networkMetrics,
+                                             .kioskAuth = s.kioskAuth,
+                                             .router = std::move(s.router),
+                                         });
+  login_ = std::make_unique<LoginFlows>(*state_, *credentials_, *lifetime_,
+                                        LoginFlows::Deps{
+                                            .saveLoginStatusUseCase = std::move(saveLoginStatusUseCase),
+                                            .loginUseCase = std::move(loginUseCase),
+                                            .loginKioskCase = std::move(loginKioskCase),
+                                            .loginHistory = std::move(s.loginHistory),
+                                            .syncers = std::move(s.syncers),
+                                            .statisticsStore = std::move(s.statisticsStore),
+                                            .storeReset = std::move(s.storeReset),
+                                            .networkMetrics = std::move(s.networkMetrics),
+                                            .popupStore = std::move(s.popupStore),
+                                            .kioskAuth = std::move(s.kioskAuth),
+                                            .kioskLoginDialog = std::move(s.kioskLoginDialog),
+                                            .panel = std::move(s.panel),
+                                            .oneSignal = std::move(s.oneSignal),
+                                            .impersonateUserUseCase = std::move(s.impersonateUserUseCase),
+                                            .packageVersion = std::move(s.packageVersion),
+                                            .initializeEdition = std::move(s.initializeEdition),
+                                        });
+  credentials_->start();
 }
 
 UserStore::~UserStore() = default;
 
 // ---- session values ----
 
-bool UserStore::isLoggedIn() const { return isLoggedIn_.get(); }
-bool UserStore::isKioskLoggedIn() const { return isKioskLoggedIn_.get(); }
+bool UserStore::isLoggedIn() const { return state_->isLoggedIn(); }
+bool UserStore::isKioskLoggedIn() const { return state_->isKioskLoggedIn(); }
 const base::rx::ObservableMap<std::string, std::shared_ptr<User>>& UserStore::loggedInUsers() const {
-  return tokenStore_->users();
+  return state_->loggedInUsers();
 }
-
-std::shared_ptr<User> UserStore::user() const {
-  for (const auto& entry : tokenStore_->users()) return entry.second;
-  return nullptr;
+std::shared_ptr<User> UserStore::user() const { return state_->user(); }
+std::shared_ptr<User> UserStore::kioskUser() const { return state_->kioskUser(); }
+std::shared_ptr<User> UserStore::userForCurrentOrganization() const {
+  return state_->userForCurrentOrganization_.get();
 }
+bool UserStore::isLoading() const { return state_->isLoading_.get(); }
+bool UserStore::isKarvoAdmin() const { return state_->isKarvoAdmin(); }
+bool UserStore::isNurse() const { return state_->isNurse_.get(); }
+bool UserStore::isAdmin() const { return state_->isAdmin_.get(); }
+bool UserStore::isMedAdmin() const { return state_->isMedAdmin_.get(); }
+bool UserStore::isMedical() const { return state_->isMedical_.get(); }
+bool UserStore::hasStoredCredentialsCached() const { return credentials_->hasStoredCredentialsCached(); }
+bool UserStore::shouldShowPermissionDisclaimer() const { return credentials_->shouldShowPermissionDisclaimer_.get(); }
 
-std::shared_ptr<User> UserStore::kioskUser() const {
-  for (const auto& entry : tokenStore_->kioskUsers()) return entry.second;
-  return nullptr;
+// ---- fields ----
+
+bool UserStore::ulvi_disclaimer_accepted() const { return credentials_->ulvi_disclaimer_accepted_.get(); }
+bool UserStore::areAllPermissionsAccepted() const { return credentials_->areAllPermissionsAccepted_.get(); }
+const std::optional<std::string>& UserStore::custom_title() const { return state_->custom_title.get(); }
+const std::optional<std::string>& UserStore::email() const { return state_->email.get(); }
+const std::optional<std::string>& UserStore::userOrgLabel() const { return state_->userOrgLabel.get(); }
+bool UserStore::success() const { return state_->success.get(); }
+bool UserStore::oneSignalEnabled() const { return state_->oneSignalEnabled.get(); }
+const UserStore::LoginFuture& UserStore::loginFuture() const { return state_->loginFuture.get(); }
+bool UserStore::isKioskable() const { return state_->isKioskable.get(); }
+bool UserStore::isKioskDevice() const { return state_->isKioskDevice.get(); }
+bool UserStore::isPatternEnabled() const { return state_->isPatternEnabled.get(); }
+bool UserStore::isPatternSetup() const { return state_->isPatternSetup.get(); }
+base::async::Millis UserStore::inactivityTimeout() const { return lifetime_->inactivityTimeout_.get(); }
+bool UserStore::isInactivityMonitoringEnabled() const { return lifetime_->isInactivityMonitoringEnabled_.get(); }
+bool UserStore::canAuthenticateWithBiometrics() const { return credentials_->canAuthenticateWithBiometrics_.get(); }
+bool UserStore::isBiometricsAvailable() const { return credentials_->isBiometricsAvailable_.get(); }
+bool UserStore::isBiometricsEnabled() const { return credentials_->isBiometricsEnabled_.get(); }
+bool UserStore::showBiometricPrompt() const { return credentials_->showBiometricPrompt_.get(); }
+bool UserStore::showingForgotPassword() const { return password_->showingForgotPassword_.get(); }
+bool UserStore::showingResetSuccess() const { return password_->showingResetSuccess_.get(); }
+bool UserStore::showingConfirmNewPassword() const { return password_->showingConfirmNewPassword_.get(); }
+bool UserStore::showingPasswordChanged() const { return password_->showingPasswordChanged_.get(); }
+bool UserStore::isSendingResetPasswordEmail() const { return password_->isSendingResetPasswordEmail_.get(); }
+bool UserStore::isPasswordConfirming() const { return password_->isPasswordConfirming_.get(); }
+bool UserStore::isPasswordChanging() const { return password_->isPasswordChanging_.get(); }
+const std::vector<std::string>& UserStore::passwordChangeFailedServers() const {
+  return password_->passwordChangeFailedServers_.get();
 }
-
-std::shared_ptr<User> UserStore::userForCurrentOrganization() const { return userForCurrentOrganization_.get(); }
-bool UserStore::isLoading() const { return isLoading_.get(); }
-bool UserStore::isKarvoAdmin() const { return isKarvoAdmin_.get(); }
-bool UserStore::isNurse() const { return isNurse_.get(); }
-bool UserStore::isAdmin() const { return isAdmin_.get(); }
-bool UserStore::isMedAdmin() const { return isMedAdmin_.get(); }
-bool UserStore::isMedical() const { return isMedical_.get(); }
-bool UserStore::shouldShowPermissionDisclaimer() const { return shouldShowPermissionDisclaimer_.get(); }
-
-const std::vector<base::json::Json>& UserStore::syncApiStatuses() const { return *syncApiStatuses_.get(); }
-
-bool UserStore::hasRole(const std::shared_ptr<User>& user, std::string_view roleKey) {
-  if (!user || !user->role()) return false;
-  auto code = ROLES.find(roleKey);
-  return code && *user->role() == *code;
-}
+const std::optional<std::string>& UserStore::resetEmail() const { return password_->resetEmail_.get(); }
+const std::optional<std::string>& UserStore::resetPasswordToken() const { return password_->resetPasswordToken_.get(); }
+bool UserStore::isKioskLogging() const { return state_->isKioskLogging.get(); }
+bool UserStore::isPatternLoginKiosk() const { return state_->isPatternLoginKiosk.get(); }
+bool UserStore::isSyncingAfterLogin() const { return state_->isSyncingAfterLogin.get(); }
+const std::string& UserStore::syncCurrentStep() const { return state_->syncCurrentStep.get(); }
+double UserStore::syncProgress() const { return state_->syncProgress.get(); }
+const std::vector<base::json::Json>& UserStore::syncApiStatuses() const { return *state_->syncApiStatuses.get(); }
+const JwtLifetime& UserStore::jwtLifetime(JwtServer server) const { return lifetime_->jwtCell(server).get(); }
+bool UserStore::suppressAutomaticBiometrics() const { return credentials_->suppressAutomaticBiometrics_.get(); }
+bool UserStore::isLoggingOut() const { return logout_->isLoggingOut(); }
 
 // ---- written from outside ----
 
 void UserStore::setIsKioskable(bool value) {
-  base::rx::action("_UserStore.setIsKioskable", [&] { isKioskable_.set(value); });
+  base::rx::action("_UserStore.setIsKioskable", [&] { state_->isKioskable.set(value); });
 }
 
 void UserStore::setIsKioskDevice(bool value) {
-  base::rx::action("_UserStore.setIsKioskDevice", [&] { isKioskDevice_.set(value); });
+  base::rx::action("_UserStore.setIsKioskDevice", [&] { state_->isKioskDevice.set(value); });
 }
 
 // ---- change notifier ----
 
 UserStore::ListenerId UserStore::addListener(std::function<void()> listener) {
-  const ListenerId id = nextListenerId_++;
-  listeners_.emplace(id, std::move(listener));
-  return id;
+  return state_->addListener(std::move(listener));
+}
+void UserStore::removeListener(ListenerId id) { state_->removeListener(id); }
+void UserStore::notifyListeners() { state_->notifyListeners(); }
+
+// ---- the flows ----
+
+base::async::Task<void> UserStore::login(std::string username, std::string password, std::string organizationLabel,
+                                         bool clearStores) {
+  return login_->login(std::move(username), std::move(password), std::move(organizationLabel), clearStores);
+}
+base::async::Task<void> UserStore::loginAsKiosk(std::string name, std::string password, std::string organizationLabel) {
+  return login_->loginAsKiosk(std::move(name), std::move(password), std::move(organizationLabel));
+}
+base::async::Task<bool> UserStore::switchToKiosk() { return login_->switchToKiosk(); }
+base::async::Task<void> UserStore::logout() { return logout_->logout(); }
+base::async::Task<void> UserStore::impersonate(std::string organizationLabel, std::string source,
+                                               std::string username) {
+  return login_->impersonate(std::move(organizationLabel), std::move(source), std::move(username));
 }
 
-void UserStore::removeListener(ListenerId id) { listeners_.erase(id); }
+void UserStore::configureInactivity() { lifetime_->configureInactivity(); }
+void UserStore::setInactivityTimeout(base::async::Millis timeout) { lifetime_->setInactivityTimeout(timeout); }
+void UserStore::setInactivityMonitoringEnabled() { lifetime_->setInactivityMonitoringEnabled(); }
+base::async::Task<void> UserStore::extendJwtLifetime() { return lifetime_->extendJwtLifetime(); }
+void UserStore::setJwtLifetime(JwtServer server, JwtLifetime lifetime) {
+  lifetime_->setJwtLifetime(server, std::move(lifetime));
+}
+void UserStore::updateJwtLifetime(JwtServer server, const std::function<void(JwtLifetime&)>& change) {
+  lifetime_->updateJwtLifetime(server, change);
+}
+void UserStore::scheduleLogout() { lifetime_->scheduleLogout(); }
 
-void UserStore::notifyListeners() {
-  // A copy: a listener may remove itself or add another.
-  auto listeners = listeners_;
-  for (auto& [id, listener] : listeners) {
-    try {
-      if (listener) listener();
-    } catch (const std::exception& e) {
-      Logger::instance().userError("[UserStore] Listener failed", e);
-    }
-  }
+bool UserStore::consumeAutomaticBiometricsAllowance() { return credentials_->consumeAutomaticBiometricsAllowance(); }
+base::async::Task<void> UserStore::attemptBiometricLogin() { return credentials_->attemptBiometricLogin(); }
+base::async::Task<std::shared_ptr<User>> UserStore::checkCredentials(std::string username, std::string password) {
+  return credentials_->checkCredentials(std::move(username), std::move(password));
+}
+base::async::Task<void> UserStore::refreshStoredCredentialsCache() {
+  return credentials_->refreshStoredCredentialsCache();
+}
+void UserStore::acceptDisclaimer() { credentials_->acceptDisclaimer(); }
+
+void UserStore::showForgotPassword() { password_->showForgotPassword(); }
+void UserStore::handleResetSuccess(std::string email) { password_->handleResetSuccess(std::move(email)); }
+void UserStore::showLoginForm() { password_->showLoginForm(); }
+void UserStore::setSendingResetPasswordEmail(bool value) { password_->setSendingResetPasswordEmail(value); }
+void UserStore::setPasswordChanging(bool value) { password_->setPasswordChanging(value); }
+base::async::Task<void> UserStore::resetPasswordRequest(std::string email) {
+  return password_->resetPasswordRequest(std::move(email));
+}
+base::async::Task<bool> UserStore::changePassword(std::string oldPassword, std::string newPassword) {
+  return password_->changePassword(std::move(oldPassword), std::move(newPassword));
 }
 
 // ---- reset and text dump ----
 
 void UserStore::reset() {
   base::rx::action("_UserStore.reset", [&] {
-    email_.set(std::nullopt);
-    success_.set(false);
-    loginFuture_.set(emptyLoginResponse());
+    state_->email.set(std::nullopt);
+    state_->success.set(false);
+    state_->loginFuture.set(emptyLoginResponse());
   });
 }
 
 std::string UserStore::toString() const {
   return base::rx::untracked([&] {
     std::vector<std::pair<std::string, std::string>> entries{
-        {"ulvi_disclaimer_accepted", text(ulvi_disclaimer_accepted_.peek())},
-        {"areAllPermissionsAccepted", text(areAllPermissionsAccepted_.peek())},
-        {"custom_title", text(custom_title_.peek())},
-        {"email", text(email_.peek())},
-        {"userOrgLabel", text(userOrgLabel_.peek())},
-        {"success", text(success_.peek())},
-        {"oneSignalEnabled", text(oneSignalEnabled_.peek())},
-        {"loginFuture", text(loginFuture_.peek())},
-        {"isKioskable", text(isKioskable_.peek())},
-        {"isKioskDevice", text(isKioskDevice_.peek())},
-        {"isPatternEnabled", text(isPatternEnabled_.peek())},
-        {"isPatternSetup", text(isPatternSetup_.peek())},
-        {"inactivityTimeout", formatDuration(inactivityTimeout_.peek())},
-        {"isInactivityMonitoringEnabled", text(isInactivityMonitoringEnabled_.peek())},
-        {"canAuthenticateWithBiometrics", text(canAuthenticateWithBiometrics_.peek())},
-        {"isBiometricsAvailable", text(isBiometricsAvailable_.peek())},
-        {"isBiometricsEnabled", text(isBiometricsEnabled_.peek())},
-        {"showBiometricPrompt", text(showBiometricPrompt_.peek())},
-        {"showingForgotPassword", text(showingForgotPassword_.peek())},
-        {"showingResetSuccess", text(showingResetSuccess_.peek())},
-        {"showingConfirmNewPassword", text(showingConfirmNewPassword_.peek())},
-        {"showingPasswordChanged", text(showingPasswordChanged_.peek())},
-        {"isSendingResetPasswordEmail", text(isSendingResetPasswordEmail_.peek())},
-        {"isPasswordConfirming", text(isPasswordConfirming_.peek())},
-        {"isPasswordChanging", text(isPasswordChanging_.peek())},
-        {"resetEmail", text(resetEmail_.peek())},
-        {"resetPasswordToken", text(resetPasswordToken_.peek())},
-        {"isKioskLogging", text(isKioskLogging_.peek())},
-        {"isPatternLoginKiosk", text(isPatternLoginKiosk_.peek())},
-        {"isSyncingAfterLogin", text(isSyncingAfterLogin_.peek())},
-        {"syncCurrentStep", text(syncCurrentStep_.peek())},
-        {"syncProgress", text(syncProgress_.peek())},
-        {"syncApiStatuses", base::json::Json(*syncApiStatuses_.peek()).dump()},
+        {"ulvi_disclaimer_accepted", text(ulvi_disclaimer_accepted())},
+        {"areAllPermissionsAccepted", text(areAllPermissionsAccepted())},
+        {"custom_title", text(custom_title())},
+        {"email", text(email())},
+        {"userOrgLabel", text(userOrgLabel())},
+        {"success", text(success())},
+        {"oneSignalEnabled", text(oneSignalEnabled())},
+        {"loginFuture", text(loginFuture())},
+        {"isKioskable", text(isKioskable())},
+        {"isKioskDevice", text(isKioskDevice())},
+        {"isPatternEnabled", text(isPatternEnabled())},
+        {"isPatternSetup", text(isPatternSetup())},
+        {"inactivityTimeout", SessionLifetime::formatDuration(inactivityTimeout())},
+        {"isInactivityMonitoringEnabled", text(isInactivityMonitoringEnabled())},
+        {"canAuthenticateWithBiometrics", text(canAuthenticateWithBiometrics())},
+        {"isBiometricsAvailable", text(isBiometricsAvailable())},
+        {"isBiometricsEnabled", text(isBiometricsEnabled())},
+        {"showBiometricPrompt", text(showBiometricPrompt())},
+        {"showingForgotPassword", text(showingForgotPassword())},
+        {"showingResetSuccess", text(showingResetSuccess())},
+        {"showingConfirmNewPassword", text(showingConfirmNewPassword())},
+        {"showingPasswordChanged", text(showingPasswordChanged())},
+        {"isSendingResetPasswordEmail", text(isSendingResetPasswordEmail())},
+        {"isPasswordConfirming", text(isPasswordConfirming())},
+        {"isPasswordChanging", text(isPasswordChanging())},
+        {"resetEmail", text(resetEmail())},
+        {"resetPasswordToken", text(resetPasswordToken())},
+        {"isKioskLogging", text(isKioskLogging())},
+        {"isPatternLoginKiosk", text(isPatternLoginKiosk())},
+        {"isSyncingAfterLogin", text(isSyncingAfterLogin())},
+        {"syncCurrentStep", text(syncCurrentStep())},
+        {"syncProgress", text(syncProgress())},
+        {"syncApiStatuses", state_->syncApiStatusesText()},
     };
     for (auto [server, name] : {std::pair{JwtServer::logistic, "Logistic"}, std::pair{JwtServer::broker, "Broker"},
                                 std::pair{JwtServer::openAPI, "OpenAPI"}}) {
-      const auto& lifetime = jwtCell(server).peek();
+      const auto& lifetime = jwtLifetime(server);
       entries.emplace_back(fmt::format("jwt{}LastAction", name), text(lifetime.lastAction));
       entries.emplace_back(fmt::format("jwt{}Expiration", name), text(lifetime.expiration));
       entries.emplace_back(fmt::format("jwt{}SecondsUntilExpiration", name), text(lifetime.secondsUntilExpiration));
     }
     entries.insert(entries.end(), {
-                                      {"suppressAutomaticBiometrics", text(suppressAutomaticBiometrics_.peek())},
+                                      {"suppressAutomaticBiometrics", text(suppressAutomaticBiometrics())},
                                       {"hasStoredCredentialsCached", text(hasStoredCredentialsCached())},
                                       {"shouldShowPermissionDisclaimer", text(shouldShowPermissionDisclaimer())},
                                       {"isKioskLoggedIn", text(isKioskLoggedIn())},
@@ -325,52 +352,7 @@ std::string UserStore::toString() const {
   });
 }
 
-// ---- helpers of the flows ----
-
-bool UserStore::linuxKiosk() const {
-  return services_.isLinuxKiosk ? services_.isLinuxKiosk() : KarvoApp::isLinuxKiosk();
-}
-
-SourceKeys UserStore::serverKeys() const {
-  return services_.serverKeys ? services_.serverKeys() : SourceKeys::current();
-}
-
-void UserStore::setSyncStep(std::string step, double progress) {
-  base::rx::action("_UserStore.setSyncStep", [&] {
-    syncCurrentStep_.set(std::move(step));
-    syncProgress_.set(progress);
-  });
-}
-
-void UserStore::setSyncApiStatuses(std::vector<base::json::Json> statuses) {
-  base::rx::action("_UserStore.setSyncApiStatuses", [&] {
-    syncApiStatuses_.set(std::make_shared<const std::vector<base::json::Json>>(std::move(statuses)));
-  });
-}
-
-void UserStore::clearUserTokens() {
-  for (const auto& url : base::rx::untracked([&] { return tokenStore_->users().keys(); })) {
-    tokenStore_->clearUser(url);
-    tokenStore_->clearUserJWT(url);
-  }
-}
-
-void UserStore::clearKioskTokens() {
-  for (const auto& url : base::rx::untracked([&] { return tokenStore_->kioskUsers().keys(); })) {
-    tokenStore_->clearKioskUser(url);
-    tokenStore_->clearKioskJWT(url);
-  }
-}
-
-void UserStore::clearSessionStores(bool fleet) {
-  if (fleet)
-    if (auto s = fleetStore()) s->clearStore();
-  if (auto s = alertStore()) s->clearAlerts();
-  if (auto s = alertFilterStore()) s->clearFilters();
-  if (auto s = notificationChannelStore()) s->clearNotifications();
-}
-
-void UserStore::logMissingCollaborators() const {
+void UserStore::logMissingCollaborators(const Services& services) {
   // Checked without creating anything: a lazy registration built now could need this store.
   std::string missing;
   auto check = [&](const auto& given, std::string_view name) {
@@ -378,66 +360,30 @@ void UserStore::logMissingCollaborators() const {
     missing += missing.empty() ? "" : ", ";
     missing += name;
   };
-  check(services_.loginHistory, "LoginHistoryStore");
-  check(services_.syncers, "KarvoDataSyncerStoreInterface");
-  check(services_.fleetStore, "FleetStoreSessionInterface");
-  check(services_.alertStore, "AlertStoreSessionInterface");
-  check(services_.alertFilterStore, "AlertFilterStoreSessionInterface");
-  check(services_.notificationChannelStore, "NotificationChannelStoreSessionInterface");
-  check(services_.statisticsStore, "StatisticsStoreSessionInterface");
-  check(services_.storeReset, "StoreResetInterface");
-  check(services_.fleetCache, "FleetCacheManagerInterface");
-  check(services_.activityManager, "UserActivityManagerInterface");
-  check(services_.permissions, "PermissionServiceInterface");
-  check(services_.errorDisplay, "ErrorDisplayServiceInterface");
-  check(services_.networkMetrics, "NetworkMetricsServiceInterface");
-  check(services_.popupStore, "PopupStore");
-  check(services_.kioskAuth, "KioskAuthServiceInterface");
-  check(services_.kioskLoginDialog, "KioskLoginDialogStoreInterface");
-  check(services_.panel, "PanelControllerInterface");
-  check(services_.oneSignal, "OneSignalServiceInterface");
-  check(services_.router, "SessionRouterInterface");
-  check(services_.languageStore, "LanguageStoreInterface");
-  check(services_.impersonateUserUseCase, "ImpersonateUserUseCase");
+  check(services.loginHistory, "LoginHistoryStore");
+  check(services.syncers, "KarvoDataSyncerStoreInterface");
+  check(services.fleetStore, "FleetStoreSessionInterface");
+  check(services.alertStore, "AlertStoreSessionInterface");
+  check(services.alertFilterStore, "AlertFilterStoreSessionInterface");
+  check(services.notificationChannelStore, "NotificationChannelStoreSessionInterface");
+  check(services.statisticsStore, "StatisticsStoreSessionInterface");
+  check(services.storeReset, "StoreResetInterface");
+  check(services.fleetCache, "FleetCacheManagerInterface");
+  check(services.activityManager, "UserActivityManagerInterface");
+  check(services.permissions, "PermissionServiceInterface");
+  check(services.errorDisplay, "ErrorDisplayServiceInterface");
+  check(services.networkMetrics, "NetworkMetricsServiceInterface");
+  check(services.popupStore, "PopupStore");
+  check(services.kioskAuth, "KioskAuthServiceInterface");
+  check(services.kioskLoginDialog, "KioskLoginDialogStoreInterface");
+  check(services.panel, "PanelControllerInterface");
+  check(services.oneSignal, "OneSignalServiceInterface");
+  check(services.router, "SessionRouterInterface");
+  check(services.languageStore, "LanguageStoreInterface");
+  check(services.impersonateUserUseCase, "ImpersonateUserUseCase");
   if (!missing.empty())
     Logger::instance().user("[UserStore] Not available at start-up, looked up again when a flow needs them: " +
                             missing);
-}
-
-std::shared_ptr<LoginHistoryStore> UserStore::loginHistory() const { return services_.loginHistory.get(); }
-std::shared_ptr<KarvoDataSyncerStoreInterface> UserStore::syncers() const { return services_.syncers.get(); }
-std::shared_ptr<FleetStoreSessionInterface> UserStore::fleetStore() const { return services_.fleetStore.get(); }
-std::shared_ptr<AlertStoreSessionInterface> UserStore::alertStore() const { return services_.alertStore.get(); }
-std::shared_ptr<AlertFilterStoreSessionInterface> UserStore::alertFilterStore() const {
-  return services_.alertFilterStore.get();
-}
-std::shared_ptr<NotificationChannelStoreSessionInterface> UserStore::notificationChannelStore() const {
-  return services_.notificationChannelStore.get();
-}
-std::shared_ptr<StatisticsStoreSessionInterface> UserStore::statisticsStore() const {
-  return services_.statisticsStore.get();
-}
-std::shared_ptr<StoreResetInterface> UserStore::storeReset() const { return services_.storeReset.get(); }
-std::shared_ptr<FleetCacheManagerInterface> UserStore::fleetCache() const { return services_.fleetCache.get(); }
-std::shared_ptr<UserActivityManagerInterface> UserStore::activityManager() const {
-  return services_.activityManager.get();
-}
-std::shared_ptr<PermissionServiceInterface> UserStore::permissions() const { return services_.permissions.get(); }
-std::shared_ptr<ErrorDisplayServiceInterface> UserStore::errorDisplay() const { return services_.errorDisplay.get(); }
-std::shared_ptr<NetworkMetricsServiceInterface> UserStore::networkMetrics() const {
-  return services_.networkMetrics.get();
-}
-std::shared_ptr<PopupStore> UserStore::popupStore() const { return services_.popupStore.get(); }
-std::shared_ptr<KioskAuthServiceInterface> UserStore::kioskAuth() const { return services_.kioskAuth.get(); }
-std::shared_ptr<KioskLoginDialogStoreInterface> UserStore::kioskLoginDialog() const {
-  return services_.kioskLoginDialog.get();
-}
-std::shared_ptr<PanelControllerInterface> UserStore::panel() const { return services_.panel.get(); }
-std::shared_ptr<OneSignalServiceInterface> UserStore::oneSignal() const { return services_.oneSignal.get(); }
-std::shared_ptr<SessionRouterInterface> UserStore::router() const { return services_.router.get(); }
-std::shared_ptr<LanguageStoreInterface> UserStore::languageStore() const { return services_.languageStore.get(); }
-std::shared_ptr<ImpersonateUserUseCase> UserStore::impersonateUserUseCase() const {
-  return services_.impersonateUserUseCase.get();
 }
 
 }  // namespace ulvi

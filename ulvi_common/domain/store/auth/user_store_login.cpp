@@ -1,6 +1,8 @@
 // The session flows that open a session: the user login with its post-login synchronisation, the kiosk
 // account's login, and the hand-back of a kiosk from a person to its kiosk account.
 
+#include "ulvi_common/domain/store/auth/user_store_login.h"
+
 #include <chrono>
 #include <exception>
 #include <stdexcept>
@@ -26,7 +28,9 @@
 #include "ulvi_common/domain/store/auth/interfaces/statistics_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/store_reset_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
-#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/domain/store/auth/user_store_credentials.h"
+#include "ulvi_common/domain/store/auth/user_store_lifetime.h"
+#include "ulvi_common/domain/store/auth/user_store_session.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/store/login/login_identifier.h"
 #include "ulvi_common/domain/usecase/auth/save_login_status_use_case.h"
@@ -35,7 +39,7 @@
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
-namespace ulvi {
+namespace ulvi::user_store_parts {
 
 namespace {
 
@@ -97,10 +101,13 @@ Task<void> initializeEditionInBackground(std::function<Task<void>()> initialize,
 
 }  // namespace
 
+LoginFlows::LoginFlows(SessionState& state, SessionCredentials& credentials, SessionLifetime& lifetime, Deps deps)
+    : state_(state), credentials_(credentials), lifetime_(lifetime), deps_(std::move(deps)) {}
+
 // ---- user login ----
 
-Task<void> UserStore::login(std::string username, std::string password, std::string organizationLabel,
-                            bool clearStores) {
+Task<void> LoginFlows::login(std::string username, std::string password, std::string organizationLabel,
+                             bool clearStores) {
   if (sessionFlowRunning_) {
     Logger::instance().user(sym(kWarning, "LOGIN: Another login is running, this one is ignored"));
     co_return;
@@ -112,14 +119,14 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
                               " (clearStores: " + (clearStores ? "true" : "false") + ")"));
   profiler.startRoomsDisplayClock();
 
-  auto held = kioskUser();
+  auto held = state_.kioskUser();
   const bool sameOrgKiosk =
-      linuxKiosk() && held && held->organizationLabel() && *held->organizationLabel() == organizationLabel;
+      state_.linuxKiosk() && held && held->organizationLabel() && *held->organizationLabel() == organizationLabel;
 
   if (clearStores && !sameOrgKiosk) {
     try {
       Logger::instance().user(sym(kDoor, "LOGIN: Clearing stores before login"));
-      clearSessionStores(true);
+      state_.clearSessionStores(true);
       Logger::instance().user(sym(kDoor, "LOGIN: Stores cleared before login"));
     } catch (const std::exception& e) {
       Logger::instance().userError("Error clearing stores before login", e);
@@ -135,11 +142,11 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
   std::exception_ptr failure;
   try {
     LoginParams params{username, password, organizationLabel};
-    if (!loginUseCase_) throw std::logic_error("UserStore: no login use case");
+    if (!deps_.loginUseCase) throw std::logic_error("UserStore: no login use case");
     base::async::Completer<std::shared_ptr<User>> done;
     base::rx::action("_UserStore.login",
-                     [&] { loginFuture_.set(LoginFuture(done.future(), "_UserStore.loginFuture")); });
-    auto useCaseTask = loginUseCase_->execute(params);
+                     [&] { state_.loginFuture.set(UserStore::LoginFuture(done.future(), "_UserStore.loginFuture")); });
+    auto useCaseTask = deps_.loginUseCase->execute(params);
     auto relayTask = relay(std::move(useCaseTask), done);
     std::shared_ptr<User> user = co_await std::move(relayTask);
     smartPrint(sym(kArrows, std::string("SYNC: Login future completed, value is ") + (user ? "NOT NULL" : "NULL")));
@@ -149,22 +156,22 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
       const auto& newOrg = user->organizationLabel();
 
       // A new organization (the first login after a start counts) drops what the previous one left.
-      auto kiosk = kioskUser();
-      const bool orgChanged = userOrgLabel_.peek() != newOrg ||
+      auto kiosk = state_.kioskUser();
+      const bool orgChanged = state_.userOrgLabel.peek() != newOrg ||
                               (kiosk && kiosk->organizationLabel() && kiosk->organizationLabel() != newOrg);
       if (orgChanged)
-        if (auto reset = storeReset()) reset->resetFleetAlertStore();
+        if (auto reset = deps_.storeReset.get()) reset->resetFleetAlertStore();
 
-      if (saveLoginStatusUseCase_) co_await saveLoginStatusUseCase_->execute(true);
-      base::rx::action("_UserStore.login", [&] { success_.set(true); });
+      if (deps_.saveLoginStatusUseCase) co_await deps_.saveLoginStatusUseCase->execute(true);
+      base::rx::action("_UserStore.login", [&] { state_.success.set(true); });
 
       try {
-        if (auto metrics = networkMetrics()) metrics->startTimers();
+        if (auto metrics = deps_.networkMetrics.get()) metrics->startTimers();
       } catch (const std::exception& e) {
         Logger::instance().userError("Error restarting NetworkMetricsService after login", e);
       }
       try {
-        if (auto popup = popupStore()) popup->reset();
+        if (auto popup = deps_.popupStore.get()) popup->reset();
         Logger::instance().user("PopupStore reset after successful login");
       } catch (const std::exception& e) {
         Logger::instance().userError("Error resetting PopupStore after login", e);
@@ -173,19 +180,19 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
       unawaited(savePassword(user, password), "Error saving the password after login").detach();
 
       base::rx::action("_UserStore.login", [&] {
-        email_.set(username);
-        userOrgLabel_.set(newOrg);
-        ulvi_disclaimer_accepted_.set(true);
+        state_.email.set(username);
+        state_.userOrgLabel.set(newOrg);
+        credentials_.markDisclaimerAccepted();
       });
 
       const std::string userName = user->username().value_or(std::string());
-      if (auto history = loginHistory()) {
+      if (auto history = deps_.loginHistory.get()) {
         // The history files the person under one identifier, whatever name was typed at the login.
         const std::string identifier = loginIdentifier(*user).value_or(userName);
         auto pin = co_await history->getStoredPin(identifier, organizationLabel);
         LoginHistoryStore::LoginFlags flags;
         flags.hasPassword = true;
-        flags.hasBiometrics = isBiometricsEnabled_.peek();
+        flags.hasBiometrics = credentials_.biometricsEnabled();
         flags.hasPattern = false;
         flags.hasPin = pin.has_value();
         co_await history->recordLogin(*user, flags);
@@ -193,21 +200,20 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
       }
 
       try {
-        if (auto push = oneSignal()) co_await push->setExternalUserId(userName);
+        if (auto push = deps_.oneSignal.get()) co_await push->setExternalUserId(userName);
         smartPrint("[OneSignal] \U0001F464 Utilisateur OneSignal défini après login: " + userName);
       } catch (const std::exception& e) {
         smartPrint(std::string("[OneSignal] \u274C Erreur lors de la définition de l'utilisateur OneSignal: ") +
                    e.what());
       }
 
-      if (auto dialog = kioskLoginDialog()) dialog->setShouldCloseDialog();
-      if (isBiometricsAvailable_.peek() && !isBiometricsEnabled_.peek())
-        base::rx::action("_UserStore.login", [&] { showBiometricPrompt_.set(true); });
-      if (auto shell = panel()) shell->hidePanel();
+      if (auto dialog = deps_.kioskLoginDialog.get()) dialog->setShouldCloseDialog();
+      credentials_.offerBiometrics();
+      if (auto shell = deps_.panel.get()) shell->hidePanel();
 
-      if (hasRole(user, "adminKarvo")) {
+      if (SessionState::hasRole(user, "adminKarvo")) {
         try {
-          auto fleet = fleetStore();
+          auto fleet = state_.fleetStore();
           if (!fleet) throw std::runtime_error("no fleet store");
           fleet->markAsNewLogin();
           smartPrint("UserStore: Marked as new login for Karvo admin - role: " + roleText(user) +
@@ -222,12 +228,12 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
                    ", org: " + newOrg.value_or("null"));
       }
 
-      if (linuxKiosk() && !kioskUser()) {
+      if (state_.linuxKiosk() && !state_.kioskUser()) {
         try {
           Logger::instance().user(sym(
               kArrows,
               "LOGIN: On linuxKiosk but no kioskUser exists, retrying authentication flow (discover + decrypt)..."));
-          if (auto auth = kioskAuth()) co_await auth->checkAuthentication();
+          if (auto auth = deps_.kioskAuth.get()) co_await auth->checkAuthentication();
           Logger::instance().user(
               sym(kCheck, "LOGIN: Kiosk authentication flow completed successfully - kioskUser should now exist"));
         } catch (const std::exception& e) {
@@ -241,36 +247,37 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
 
       // Each notify is timed: the overlay repaints inside it.
       auto timedNotify = [this] {
-        const auto start = scheduler().now();
-        notifyListeners();
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - start).count();
+        const auto start = state_.scheduler().now();
+        state_.notifyListeners();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(state_.scheduler().now() - start).count();
         Logger::instance().perf(sym(kArrows, "PERF: notifyListeners took " + std::to_string(ms) + "ms"));
       };
       auto elapsedMs = [this](base::async::TimePoint start) {
-        return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - start).count());
+        return std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(state_.scheduler().now() - start).count());
       };
 
       base::rx::action("_UserStore.login", [&] {
-        isSyncingAfterLogin_.set(true);
-        syncProgress_.set(0.0);
-        syncCurrentStep_.set("establishing_connection");
+        state_.isSyncingAfterLogin.set(true);
+        state_.syncProgress.set(0.0);
+        state_.syncCurrentStep.set("establishing_connection");
       });
       smartPrint(sym(kArrows, "SYNC: Step 1/5 - Establishing connection (0%)"));
-      notifyListeners();
+      state_.notifyListeners();
 
       profiler.startStep("Syncers.InitializeAndWait", "Redémarrage des syncers et attente du chargement initial");
-      setSyncStep("securing_connection", 0.2);
+      state_.setSyncStep("securing_connection", 0.2);
       smartPrint(sym(kArrows, "SYNC: Step 2/5 - Securing connection (20%)"));
       timedNotify();
 
-      setSyncStep("syncing_organizations", 0.4);
+      state_.setSyncStep("syncing_organizations", 0.4);
       smartPrint(sym(kArrows, "SYNC: Step 3/5 - Syncing organizations (40%)"));
       timedNotify();
-      co_await base::async::yieldOnce(scheduler());
+      co_await base::async::yieldOnce(state_.scheduler());
 
-      auto registry = syncers();
+      auto registry = deps_.syncers.get();
       {
-        const auto start = scheduler().now();
+        const auto start = state_.scheduler().now();
         auto restart = [registry]() -> Task<void> {
           if (registry) return registry->restartSyncers();
           return base::async::yieldOnce();
@@ -279,16 +286,16 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
         Logger::instance().perf(sym(kArrows, "PERF: restartSyncers took " + elapsedMs(start) + "ms"));
       }
 
-      setSyncStep("loading_organizations", 0.6);
-      notifyListeners();
-      co_await base::async::yieldOnce(scheduler());
+      state_.setSyncStep("loading_organizations", 0.6);
+      state_.notifyListeners();
+      co_await base::async::yieldOnce(state_.scheduler());
       profiler.endStep("Syncers.InitializeAndWait");
 
       {
-        const auto start = scheduler().now();
+        const auto start = state_.scheduler().now();
         KarvoDataSyncerStoreInterface::StatusCallback onStatus = [this](const std::vector<base::json::Json>& list) {
-          setSyncApiStatuses(list);
-          notifyListeners();
+          state_.setSyncApiStatuses(list);
+          state_.notifyListeners();
         };
         auto wait = [registry, onStatus]() -> Task<void> {
           if (registry) return registry->waitInitialLoad(onStatus);
@@ -299,45 +306,42 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
         Logger::instance().perf(sym(kArrows, "PERF: waitInitialLoad took " + elapsedMs(start) + "ms"));
       }
 
-      setSyncStep("loading_sensors", 0.85);
-      notifyListeners();
-      setSyncStep("finalizing", 0.9);
+      state_.setSyncStep("loading_sensors", 0.85);
+      state_.notifyListeners();
+      state_.setSyncStep("finalizing", 0.9);
       smartPrint(sym(kArrows, "SYNC: Step 5/5 - Finalizing (90%)"));
       timedNotify();
 
       {
-        const auto start = scheduler().now();
-        if (auto statistics = statisticsStore())
+        const auto start = state_.scheduler().now();
+        if (auto statistics = deps_.statisticsStore.get())
           unawaited(statistics->refresh(), "Error refreshing statistics after login").detach();
         Logger::instance().perf(sym(kArrows, "PERF: StatisticsStore.refresh took " + elapsedMs(start) + "ms"));
       }
 
-      auto version =
-          services_.packageVersion ? services_.packageVersion : std::function<std::optional<std::string>()>([] {
-            auto info = KarvoApp::packageInfo();
-            return info ? std::optional<std::string>(info->version) : std::nullopt;
-          });
+      auto version = deps_.packageVersion ? deps_.packageVersion : std::function<std::optional<std::string>()>([] {
+        auto info = KarvoApp::packageInfo();
+        return info ? std::optional<std::string>(info->version) : std::nullopt;
+      });
       if (auto present = version()) {
         smartPrint(sym(kCheck, "SYNC: KarvoApp.packageInfo present: " + *present));
       } else {
         smartPrint(
             sym(kWarning, "SYNC: KarvoApp.packageInfo null at login — initializing in background (non-blocking)"));
-        auto initialize = services_.initializeEdition
-                              ? services_.initializeEdition
-                              : std::function<Task<void>()>([] { return KarvoApp::initialize(); });
+        auto initialize = deps_.initializeEdition ? deps_.initializeEdition
+                                                  : std::function<Task<void>()>([] { return KarvoApp::initialize(); });
         initializeEditionInBackground(std::move(initialize), std::move(version)).detach();
       }
 
       base::rx::action("_UserStore.login", [&] {
-        syncCurrentStep_.set("complete");
-        syncProgress_.set(1.0);
-        isSyncingAfterLogin_.set(false);
+        state_.syncCurrentStep.set("complete");
+        state_.syncProgress.set(1.0);
+        state_.isSyncingAfterLogin.set(false);
       });
       smartPrint(sym(kArrows, "SYNC: Synchronization complete (100%)"));
-      notifyListeners();
+      state_.notifyListeners();
 
-      if (isInactivityMonitoringEnabled_.peek())
-        startInactivityMonitoring(inactivityTimeout_.peek(), "Started inactivity monitoring with timeout: ");
+      lifetime_.startMonitoringAfterLogin();
     }
   } catch (...) {
     failure = std::current_exception();
@@ -352,11 +356,11 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
 
   // The overlay must not stay up over a failed login; its last step stays for the error report.
   base::rx::action("_UserStore.login", [&] {
-    success_.set(false);
-    isSyncingAfterLogin_.set(false);
+    state_.success.set(false);
+    state_.isSyncingAfterLogin.set(false);
   });
   try {
-    if (auto popup = popupStore()) popup->reset();
+    if (auto popup = deps_.popupStore.get()) popup->reset();
     Logger::instance().user("PopupStore reset after login error");
   } catch (const std::exception& e) {
     Logger::instance().userError("Error resetting PopupStore after login error", e);
@@ -366,7 +370,7 @@ Task<void> UserStore::login(std::string username, std::string password, std::str
 
 // ---- kiosk account login ----
 
-Task<void> UserStore::loginAsKiosk(std::string name, std::string password, std::string organizationLabel) {
+Task<void> LoginFlows::loginAsKiosk(std::string name, std::string password, std::string organizationLabel) {
   if (sessionFlowRunning_) {
     Logger::instance().user(sym(kWarning, "LOGIN: Another login is running, this kiosk login is ignored"));
     co_return;
@@ -374,49 +378,50 @@ Task<void> UserStore::loginAsKiosk(std::string name, std::string password, std::
   SessionFlowGuard flow(sessionFlowRunning_);
   std::exception_ptr failure;
   try {
-    if (!loginKioskCase_) throw std::logic_error("UserStore: no kiosk login use case");
+    if (!deps_.loginKioskCase) throw std::logic_error("UserStore: no kiosk login use case");
     LoginParams params{name, password, organizationLabel};
     base::async::Completer<std::shared_ptr<User>> done;
     base::rx::action("_UserStore.loginAsKiosk",
-                     [&] { loginFuture_.set(LoginFuture(done.future(), "_UserStore.loginFuture")); });
-    auto useCaseTask = loginKioskCase_->execute(params);
+                     [&] { state_.loginFuture.set(UserStore::LoginFuture(done.future(), "_UserStore.loginFuture")); });
+    auto useCaseTask = deps_.loginKioskCase->execute(params);
     auto relayTask = relay(std::move(useCaseTask), done);
     std::shared_ptr<User> record = co_await std::move(relayTask);
     if (record) {
-      if (saveLoginStatusUseCase_) co_await saveLoginStatusUseCase_->execute(true);
+      if (deps_.saveLoginStatusUseCase) co_await deps_.saveLoginStatusUseCase->execute(true);
       base::rx::action("_UserStore.loginAsKiosk", [&] {
-        success_.set(true);
-        email_.set(name);
+        state_.success.set(true);
+        state_.email.set(name);
       });
       try {
-        if (auto metrics = networkMetrics()) metrics->startTimers();
+        if (auto metrics = deps_.networkMetrics.get()) metrics->startTimers();
       } catch (const std::exception& e) {
         Logger::instance().userError("Error restarting NetworkMetricsService after kiosk login", e);
       }
-      if (auto registry = syncers()) {
+      if (auto registry = deps_.syncers.get()) {
         co_await registry->restartSyncers();
         co_await registry->waitInitialLoad();
       }
-      notifyListeners();
+      state_.notifyListeners();
     }
   } catch (...) {
     failure = std::current_exception();
   }
   if (!failure) co_return;
   Logger::instance().userError("xxxxx loginAsKiosk error", LogError(failure));
-  base::rx::action("_UserStore.loginAsKiosk", [&] { success_.set(false); });
+  base::rx::action("_UserStore.loginAsKiosk", [&] { state_.success.set(false); });
   std::rethrow_exception(failure);
 }
 
 // ---- hand-back to the kiosk account ----
 
-Task<bool> UserStore::switchToKiosk() {
-  auto kiosk = base::rx::untracked([&] { return kioskUser(); });
-  auto person = base::rx::untracked([&] { return user(); });
+Task<bool> LoginFlows::switchToKiosk() {
+  auto kiosk = base::rx::untracked([&] { return state_.kioskUser(); });
+  auto person = base::rx::untracked([&] { return state_.user(); });
   // Only a person of the kiosk's own organization is handed back; a maker administrator never is. Both labels
   // must be known: two absent labels are no match.
-  const bool possible = isKioskable_.peek() && kiosk && kiosk->organizationLabel() && person &&
-                        person->organizationLabel() == kiosk->organizationLabel() && !hasRole(person, "adminKarvo");
+  const bool possible = state_.isKioskable.peek() && kiosk && kiosk->organizationLabel() && person &&
+                        person->organizationLabel() == kiosk->organizationLabel() &&
+                        !SessionState::hasRole(person, "adminKarvo");
   if (!possible) co_return false;
   if (sessionFlowRunning_) {
     Logger::instance().user(sym(kWarning, "SWITCH_TO_KIOSK: A login is running, not switching"));
@@ -427,15 +432,15 @@ Task<bool> UserStore::switchToKiosk() {
   try {
     Logger::instance().user(sym(kArrows, "SWITCH_TO_KIOSK: Fast switching to kiosk user (same org)"));
     try {
-      if (auto registry = syncers()) registry->logout();
+      if (auto registry = deps_.syncers.get()) registry->logout();
     } catch (const std::exception& e) {
       Logger::instance().userError("SWITCH_TO_KIOSK: Error stopping syncers", e);
     }
     // The fleet store stays, so the kiosk's rooms stay on screen.
-    clearSessionStores(false);
-    clearUserTokens();
+    state_.clearSessionStores(false);
+    state_.clearUserTokens();
 
-    auto kioskRecord = base::rx::untracked([&] { return kioskUser(); });
+    auto kioskRecord = base::rx::untracked([&] { return state_.kioskUser(); });
     if (!kioskRecord) throw std::runtime_error("no kiosk record");
     auto kioskPassword = co_await kioskRecord->getPassword();
     if (!kioskPassword) throw std::runtime_error("the kiosk record has no password");
@@ -446,10 +451,10 @@ Task<bool> UserStore::switchToKiosk() {
 
     co_await loginAsKiosk(*name, *kioskPassword, kioskOrganization);
 
-    if (auto manager = activityManager()) manager->stopMonitoring();
-    base::rx::action("_UserStore.switchToKiosk", [&] { success_.set(false); });
-    if (saveLoginStatusUseCase_) co_await saveLoginStatusUseCase_->execute(false);
-    notifyListeners();
+    lifetime_.stopMonitoring();
+    base::rx::action("_UserStore.switchToKiosk", [&] { state_.success.set(false); });
+    if (deps_.saveLoginStatusUseCase) co_await deps_.saveLoginStatusUseCase->execute(false);
+    state_.notifyListeners();
     Logger::instance().user(sym(kArrows, "SWITCH_TO_KIOSK: Done — kiosk user active, no navigation"));
   } catch (...) {
     failure = std::current_exception();
@@ -461,4 +466,4 @@ Task<bool> UserStore::switchToKiosk() {
   co_return true;
 }
 
-}  // namespace ulvi
+}  // namespace ulvi::user_store_parts

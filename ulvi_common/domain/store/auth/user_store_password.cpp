@@ -1,5 +1,7 @@
 // The login screen's forgotten-password views and the two password requests of the user session store.
 
+#include "ulvi_common/domain/store/auth/user_store_password.h"
+
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -8,13 +10,14 @@
 #include "ulvi_common/domain/store/auth/interfaces/change_password_use_case.h"
 #include "ulvi_common/domain/store/auth/interfaces/language_store_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/reset_password_request_use_case.h"
-#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
-namespace ulvi {
+namespace ulvi::user_store_parts {
 
-void UserStore::showForgotPassword() {
+PasswordFlows::PasswordFlows(Deps deps) : deps_(std::move(deps)) {}
+
+void PasswordFlows::showForgotPassword() {
   base::rx::action("_UserStore.showForgotPassword", [&] {
     showingForgotPassword_.set(true);
     showingResetSuccess_.set(false);
@@ -22,7 +25,7 @@ void UserStore::showForgotPassword() {
   });
 }
 
-void UserStore::handleResetSuccess(std::string email) {
+void PasswordFlows::handleResetSuccess(std::string email) {
   base::rx::action("_UserStore.handleResetSuccess", [&] {
     showingForgotPassword_.set(false);
     showingResetSuccess_.set(true);
@@ -30,7 +33,7 @@ void UserStore::handleResetSuccess(std::string email) {
   });
 }
 
-void UserStore::showLoginForm() {
+void PasswordFlows::showLoginForm() {
   base::rx::action("_UserStore.showLoginForm", [&] {
     showingForgotPassword_.set(false);
     showingResetSuccess_.set(false);
@@ -40,33 +43,33 @@ void UserStore::showLoginForm() {
   });
 }
 
-void UserStore::setSendingResetPasswordEmail(bool value) {
+void PasswordFlows::setSendingResetPasswordEmail(bool value) {
   base::rx::action("_UserStore.setSendingResetPasswordEmail", [&] { isSendingResetPasswordEmail_.set(value); });
 }
 
-void UserStore::setPasswordChanging(bool value) {
+void PasswordFlows::setPasswordChanging(bool value) {
   base::rx::action("_UserStore.setPasswordChanging", [&] { isPasswordChanging_.set(value); });
 }
 
-base::async::Task<void> UserStore::resetPasswordRequest(std::string email) {
-  if (!resetPasswordRequestUseCase_) throw std::runtime_error("No password-reset use case");
+base::async::Task<void> PasswordFlows::resetPasswordRequest(std::string email) {
+  if (!deps_.resetPasswordRequestUseCase) throw std::runtime_error("No password-reset use case");
   ResetPasswordRequestParams params;
   params.email = std::move(email);
-  auto language = languageStore();
+  auto language = deps_.languageStore.get();
   params.language = language ? language->locale() : std::string("en");
   const KarvoApp* app = KarvoApp::currentApp();
   params.linkBaseUrl = app ? app->WebUrl() : std::string();
-  co_await resetPasswordRequestUseCase_->execute(std::move(params));
+  co_await deps_.resetPasswordRequestUseCase->execute(std::move(params));
 }
 
-base::async::Task<bool> UserStore::changePassword(std::string oldPassword, std::string newPassword) {
+base::async::Task<bool> PasswordFlows::changePassword(std::string oldPassword, std::string newPassword) {
   base::rx::action("_UserStore.changePassword", [&] { passwordChangeFailedServers_.set({}); });
   try {
-    if (!changePasswordUseCase_) throw std::runtime_error("No password-change use case");
+    if (!deps_.changePasswordUseCase) throw std::runtime_error("No password-change use case");
     ChangePasswordParams params;
     params.oldPassword = std::move(oldPassword);
     params.newPassword = std::move(newPassword);
-    ChangePasswordResult result = co_await changePasswordUseCase_->execute(std::move(params));
+    ChangePasswordResult result = co_await deps_.changePasswordUseCase->execute(std::move(params));
     base::rx::action("_UserStore.changePassword",
                      [&] { passwordChangeFailedServers_.set(std::move(result.failedServers)); });
   } catch (const std::exception& e) {
@@ -76,4 +79,4 @@ base::async::Task<bool> UserStore::changePassword(std::string oldPassword, std::
   co_return true;
 }
 
-}  // namespace ulvi
+}  // namespace ulvi::user_store_parts

@@ -10,28 +10,33 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/domain/store/auth/user_store_lifetime.h"
+#include "ulvi_common/domain/store/auth/user_store_logout.h"
+#include "ulvi_common/domain/store/auth/user_store_session.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi {
 
 void UserStoreTestPeer::setSuccess(UserStore& s, bool v) {
-  base::rx::action("test", [&] { s.success_.set(v); });
+  base::rx::action("test", [&] { s.state_->success.set(v); });
 }
 void UserStoreTestPeer::setEmail(UserStore& s, std::string v) {
-  base::rx::action("test", [&] { s.email_.set(std::move(v)); });
+  base::rx::action("test", [&] { s.state_->email.set(std::move(v)); });
 }
 void UserStoreTestPeer::setLoginFuture(UserStore& s, UserStore::LoginFuture f) {
-  base::rx::action("test", [&] { s.loginFuture_.set(std::move(f)); });
+  base::rx::action("test", [&] { s.state_->loginFuture.set(std::move(f)); });
 }
-void UserStoreTestPeer::setLoggingOut(UserStore& s, bool v) { s.isLoggingOut_ = v; }
-std::string UserStoreTestPeer::formatDuration(base::async::Millis d) { return UserStore::formatDuration(d); }
+void UserStoreTestPeer::setLoggingOut(UserStore& s, bool v) { s.logout_->isLoggingOut_ = v; }
+std::string UserStoreTestPeer::formatDuration(base::async::Millis d) {
+  return user_store_parts::SessionLifetime::formatDuration(d);
+}
 void UserStoreTestPeer::setSync(UserStore& s, bool syncing, std::string step, double progress,
                                 std::vector<base::json::Json> apiStatuses) {
   base::rx::action("test", [&] {
-    s.isSyncingAfterLogin_.set(syncing);
-    s.setSyncStep(std::move(step), progress);
-    s.setSyncApiStatuses(std::move(apiStatuses));
+    s.state_->isSyncingAfterLogin.set(syncing);
+    s.state_->setSyncStep(std::move(step), progress);
+    s.state_->setSyncApiStatuses(apiStatuses);
   });
 }
 

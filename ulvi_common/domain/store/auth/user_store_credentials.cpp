@@ -1,6 +1,8 @@
 // The state the login screens consult before anybody logs in: biometric login, stored credentials, the
 // start-up disclaimer and the required permissions.
 
+#include "ulvi_common/domain/store/auth/user_store_credentials.h"
+
 #include <exception>
 #include <utility>
 
@@ -10,12 +12,14 @@
 #include "ulvi_common/domain/store/auth/biometric_service.h"
 #include "ulvi_common/domain/store/auth/interfaces/check_credentials_use_case.h"
 #include "ulvi_common/domain/store/auth/interfaces/permission_service_interface.h"
-#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/domain/store/auth/unavailable_local_authentication.h"
+#include "ulvi_common/domain/store/auth/user_store_session.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/logger.h"
 
-namespace ulvi {
+namespace ulvi::user_store_parts {
 
 namespace {
 
@@ -28,10 +32,38 @@ base::async::Task<void> ignoringFailure(base::async::Task<void> task) {
 
 }  // namespace
 
-base::async::Task<void> UserStore::initializeFromStorage() {
+SessionCredentials::SessionCredentials(SessionState& state, Deps deps)
+    : state_(state),
+      deps_(std::move(deps)),
+      shouldShowPermissionDisclaimer_(
+          [this] { return !(ulvi_disclaimer_accepted_.get() && areAllPermissionsAccepted_.get()); },
+          "_UserStore.shouldShowPermissionDisclaimer") {
+  if (!deps_.secureStorage) deps_.secureStorage = std::shared_ptr<KeyValueSecretStore>(KarvoSecureStorage::shared());
+  auto localAuthentication =
+      deps_.localAuthentication ? deps_.localAuthentication : std::make_shared<UnavailableLocalAuthentication>();
+  biometricService_ = std::make_unique<BiometricService>(std::move(localAuthentication), deps_.secureStorage);
+}
+
+SessionCredentials::~SessionCredentials() = default;
+
+void SessionCredentials::start() {
+  initializeFromStorage().detach();
+  autologin().detach();
+}
+
+void SessionCredentials::offerBiometrics() {
+  if (isBiometricsAvailable_.peek() && !isBiometricsEnabled_.peek())
+    base::rx::action("_UserStore.login", [&] { showBiometricPrompt_.set(true); });
+}
+
+void SessionCredentials::suppressNextAutomaticBiometrics() {
+  base::rx::action("_UserStore.logout", [&] { suppressAutomaticBiometrics_.set(true); });
+}
+
+base::async::Task<void> SessionCredentials::initializeFromStorage() {
   try {
-    std::string key(kDisclaimerAcceptedKey);
-    auto accepted = co_await secureStorage_->read(key);
+    std::string key(UserStore::kDisclaimerAcceptedKey);
+    auto accepted = co_await deps_.secureStorage->read(key);
     base::rx::action("_UserStore.initializeFromStorage",
                      [&] { ulvi_disclaimer_accepted_.set(accepted && *accepted == "true"); });
     co_await checkPermissionsStatus();
@@ -44,10 +76,10 @@ base::async::Task<void> UserStore::initializeFromStorage() {
   }
 }
 
-base::async::Task<void> UserStore::checkPermissionsStatus() {
+base::async::Task<void> SessionCredentials::checkPermissionsStatus() {
   bool accepted = false;
   try {
-    if (auto service = permissions()) accepted = co_await service->areAllRequiredPermissionsAccepted();
+    if (auto service = deps_.permissions.get()) accepted = co_await service->areAllRequiredPermissionsAccepted();
   } catch (const std::exception& e) {
     Logger::instance().userError("Error checking permissions status", e);
     accepted = false;
@@ -55,7 +87,7 @@ base::async::Task<void> UserStore::checkPermissionsStatus() {
   base::rx::action("_UserStore._checkPermissionsStatus", [&] { areAllPermissionsAccepted_.set(accepted); });
 }
 
-base::async::Task<void> UserStore::autologin() {
+base::async::Task<void> SessionCredentials::autologin() {
   Logger::instance().user("Desktop/Linux platform detected - biometrics disabled");
   base::rx::action("_UserStore.autologin", [&] {
     canAuthenticateWithBiometrics_.set(false);
@@ -66,14 +98,14 @@ base::async::Task<void> UserStore::autologin() {
   co_return;
 }
 
-base::async::Task<void> UserStore::initializeBiometrics() {
+base::async::Task<void> SessionCredentials::initializeBiometrics() {
   // Started without waiting: its failures end here rather than as unobserved task errors.
   try {
     const bool available = co_await biometricService_->isBiometricsAvailable();
     base::rx::action("_UserStore._initializeBiometrics", [&] { isBiometricsAvailable_.set(available); });
     const bool enabled = co_await biometricService_->isBiometricsEnabled();
     base::rx::action("_UserStore._initializeBiometrics", [&] { isBiometricsEnabled_.set(enabled); });
-    if (enabled && !base::rx::untracked([&] { return isLoggedIn(); }) && consumeAutomaticBiometricsAllowance()) {
+    if (enabled && !base::rx::untracked([&] { return state_.isLoggedIn(); }) && consumeAutomaticBiometricsAllowance()) {
       co_await attemptBiometricLogin();
     }
   } catch (const std::exception& e) {
@@ -83,7 +115,7 @@ base::async::Task<void> UserStore::initializeBiometrics() {
   }
 }
 
-bool UserStore::consumeAutomaticBiometricsAllowance() {
+bool SessionCredentials::consumeAutomaticBiometricsAllowance() {
   return base::rx::action("_UserStore.consumeAutomaticBiometricsAllowance", [&] {
     if (!suppressAutomaticBiometrics_.peek()) return true;
     suppressAutomaticBiometrics_.set(false);
@@ -91,10 +123,10 @@ bool UserStore::consumeAutomaticBiometricsAllowance() {
   });
 }
 
-base::async::Task<void> UserStore::attemptBiometricLogin() {
+base::async::Task<void> SessionCredentials::attemptBiometricLogin() {
   std::optional<std::string> candidate;
   try {
-    if (auto history = loginHistory()) {
+    if (auto history = deps_.loginHistory.get()) {
       auto recent = co_await history->getRecentLogins();
       if (!recent.empty()) candidate = recent.front().username;
     }
@@ -108,14 +140,15 @@ base::async::Task<void> UserStore::attemptBiometricLogin() {
   std::string username = (*credentials)["username"];
   std::string password = (*credentials)["password"];
   std::string organizationLabel = (*credentials)["organizationLabel"];
-  co_await login(std::move(username), std::move(password), std::move(organizationLabel));
+  co_await deps_.login(std::move(username), std::move(password), std::move(organizationLabel));
 }
 
-base::async::Task<std::shared_ptr<User>> UserStore::checkCredentials(std::string username, std::string password) {
+base::async::Task<std::shared_ptr<User>> SessionCredentials::checkCredentials(std::string username,
+                                                                              std::string password) {
   try {
-    if (!checkCredentialsUseCase_) co_return nullptr;
+    if (!deps_.checkCredentialsUseCase) co_return nullptr;
     CheckCredentialsParams params{std::move(username), std::move(password), "*"};
-    co_return co_await checkCredentialsUseCase_->execute(std::move(params));
+    co_return co_await deps_.checkCredentialsUseCase->execute(std::move(params));
   } catch (const std::exception& e) {
     Logger::instance().userError("Error checking credentials", e);
   } catch (...) {
@@ -124,11 +157,11 @@ base::async::Task<std::shared_ptr<User>> UserStore::checkCredentials(std::string
   co_return nullptr;
 }
 
-base::async::Task<bool> UserStore::checkStoredCredentials() {
+base::async::Task<bool> SessionCredentials::checkStoredCredentials() {
   try {
     Logger::instance().user("Checking if previous user had biometrics enabled...");
     std::vector<UserLoginRecord> recent;
-    auto history = loginHistory();
+    auto history = deps_.loginHistory.get();
     if (history) recent = co_await history->getRecentLogins();
     Logger::instance().user("Recent logins found: " + std::to_string(recent.size()));
     if (recent.empty()) {
@@ -143,7 +176,7 @@ base::async::Task<bool> UserStore::checkStoredCredentials() {
   co_return false;
 }
 
-base::async::Task<void> UserStore::refreshStoredCredentialsCache() {
+base::async::Task<void> SessionCredentials::refreshStoredCredentialsCache() {
   bool value = false;
   bool failed = false;
   try {
@@ -160,17 +193,17 @@ base::async::Task<void> UserStore::refreshStoredCredentialsCache() {
     Logger::instance().user(std::string("Stored credentials cache refreshed: ") + (value ? "true" : "false"));
 }
 
-bool UserStore::hasStoredCredentialsCached() const {
+bool SessionCredentials::hasStoredCredentialsCached() const {
   const auto& cached = cachedHasStoredCredentials_.get();
   const auto& checkedAt = lastCredentialsCheck_.get();
   if (!cached || !checkedAt) return false;
-  return base::sys::Clock::current().now() - *checkedAt < kStoredCredentialsCacheLifetime ? *cached : false;
+  return base::sys::Clock::current().now() - *checkedAt < UserStore::kStoredCredentialsCacheLifetime ? *cached : false;
 }
 
-void UserStore::acceptDisclaimer() {
+void SessionCredentials::acceptDisclaimer() {
   base::rx::action("_UserStore.acceptDisclaimer", [&] { ulvi_disclaimer_accepted_.set(true); });
-  auto write = secureStorage_->write(std::string(kDisclaimerAcceptedKey), "true");
+  auto write = deps_.secureStorage->write(std::string(UserStore::kDisclaimerAcceptedKey), "true");
   ignoringFailure(std::move(write)).detach();
 }
 
-}  // namespace ulvi
+}  // namespace ulvi::user_store_parts

@@ -43,6 +43,17 @@ class ApiTest : public tevra::test::SecureStorageTest {
     SecureStorageTest::TearDown();
   }
 
+  // The edition's servers are these loopback ones (the demonstration server's or fakes), then it is loaded.
+  void useServers(const std::string& logistic, const std::string& broker, const std::string& openapi,
+                  const std::string& pellam) {
+    env_.set("API_ulvicoreLogistic_url", logistic);
+    env_.set("API_ulvicoreBrokerEu_url", broker);
+    env_.set("TEVRA_TEST_SERVER", "1");
+    env_.set("TEVRA_TEST_OPENAPI_URL", openapi);
+    env_.set("TEVRA_TEST_PELLAM_URL", pellam);
+    runEdition("tevra");
+  }
+
   // Loads an edition as start-up does.
   void runEdition(const std::string& packageName) {
     KarvoApp::resetForTesting();

@@ -41,12 +41,7 @@ class FleetSyncDemoTest : public api::test::ApiTest {
     o.nowMicros = kNow;
     o.log = [](const std::string&) {};
     server = std::make_unique<tevra::demo::DemoServer>(o);
-    env_.set("API_ulvicoreLogistic_url", server->logisticUrl());
-    env_.set("API_ulvicoreBrokerEu_url", server->brokerUrl());
-    env_.set("TEVRA_TEST_SERVER", "1");
-    env_.set("TEVRA_TEST_OPENAPI_URL", server->openapiUrl());
-    env_.set("TEVRA_TEST_PELLAM_URL", server->pellamUrl());
-    runEdition("tevra");
+    useServers(server->logisticUrl(), server->brokerUrl(), server->openapiUrl(), server->pellamUrl());
     locator.registerSingleton<UserStoreInterface>(session);
     locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
     FleetStoreServices s;

@@ -31,12 +31,7 @@ class UserSyncDemoTest : public api::test::ApiTest {
     o.nowMicros = kNow;
     o.log = [](const std::string&) {};
     server = std::make_unique<tevra::demo::DemoServer>(o);
-    env_.set("API_ulvicoreLogistic_url", server->logisticUrl());
-    env_.set("API_ulvicoreBrokerEu_url", server->brokerUrl());
-    env_.set("TEVRA_TEST_SERVER", "1");
-    env_.set("TEVRA_TEST_OPENAPI_URL", server->openapiUrl());
-    env_.set("TEVRA_TEST_PELLAM_URL", server->pellamUrl());
-    runEdition("tevra");
+    useServers(server->logisticUrl(), server->brokerUrl(), server->openapiUrl(), server->pellamUrl());
     locator.registerSingleton<CurrentOrganizationInterface>(fleet);
     locator.registerSingleton<FleetStoreInterface>(fleet);
     locator.registerSingleton<UserStoreInterface>(session);

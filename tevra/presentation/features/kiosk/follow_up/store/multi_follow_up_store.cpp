@@ -188,17 +188,8 @@ base::async::Task<void> MultiFollowUpStore::request(std::string oid) {
   lastRequestAt_[oid] = scheduler_.now();
   std::weak_ptr<const int> alive = alive_;
 
-  std::optional<std::string> text;
-  std::optional<std::string> denied;
-  std::exception_ptr failure;
-  try {
-    auto task = preview_(room);
-    text = co_await task;
-  } catch (const ulvi::PreviewAccessDeniedException& e) {
-    denied = e.what();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto asking = askPreview(preview_, room);
+  const auto [text, denied, failure] = co_await asking;
   if (alive.expired()) co_return;  // the store went while the request ran
   inFlight_.erase(oid);
 

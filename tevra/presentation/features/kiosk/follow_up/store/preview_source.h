@@ -2,6 +2,7 @@
 
 // Where the follow-up stores get a room's preview text from: the room's own preview action by default
 // (a 403 fails with ulvi::PreviewAccessDeniedException, every other failure answers nothing).
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -20,5 +21,13 @@ using PreviewSource = std::function<base::async::Task<std::optional<std::string>
 
 // ObservableRoom::getPreview of the given room.
 PreviewSource roomPreviewSource();
+
+// One request's outcome: the text, a refusal (403, with its message) or another failure; never throws.
+struct PreviewAnswer {
+  std::optional<std::string> text;
+  std::optional<std::string> denied;
+  std::exception_ptr failure;
+};
+base::async::Task<PreviewAnswer> askPreview(const PreviewSource& source, RoomPtr room);
 
 }  // namespace tevra::kiosk::follow_up

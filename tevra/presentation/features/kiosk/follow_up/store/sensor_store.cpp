@@ -91,17 +91,8 @@ base::async::Task<void> SensorStore::getPreviewImage(std::uint64_t generation) {
   fetching_ = true;
   std::weak_ptr<const int> alive = alive_;
 
-  std::optional<std::string> text;
-  std::optional<std::string> denied;
-  std::exception_ptr failure;
-  try {
-    auto task = preview_(room);
-    text = co_await task;
-  } catch (const ulvi::PreviewAccessDeniedException& e) {
-    denied = e.what();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto asking = askPreview(preview_, room);
+  const auto [text, denied, failure] = co_await asking;
   if (alive.expired()) co_return;
   // Stopped, started again (for this room or another) or switched off meanwhile: this chain is over.
   if (generation != generation_ || room_ != room) co_return;

@@ -77,7 +77,7 @@ KioskOrgWorld::KioskOrgWorld() {
 }
 
 void KioskOrgWorld::setLook(const ulvi::RoomPtr& room, Look look) {
-  const auto& current = std::get<ulvicore::Room>(*room->getBest().room);
+  const ulvicore::Room current = std::get<ulvicore::Room>(*room->getBest().room);  // a copy: the answer is a temporary
   room->SourceDTO_Rooms().set(ulvi::test::kLogistic,
                               recordOf(*current.label, current.dashboardPosition.value_or(0), look));
 }

@@ -193,7 +193,8 @@ class RoomDetailDialogHeader final : public Gtk::Box {
   base::async::Task<void> onSensor() {
     auto* host = options_.host ? options_.host : ui::OverlayHost::of(*this);
     if (!host || !options_.sensorSwitch) co_return;
-    co_await showRoomSensorActivationDialog(*host, options_.sensorSwitch, options_.popup, room_);
+    auto shown = showRoomSensorActivationDialog(*host, options_.sensorSwitch, options_.popup, room_);
+    (void)co_await shown;  // the header reads nothing of the answer
   }
 
   RoomPtr room_;
@@ -286,12 +287,13 @@ base::async::Task<std::optional<bool>> showRoomSensorActivationDialog(ui::Overla
                                                                       std::shared_ptr<RoomSensorSwitch> sensorSwitch,
                                                                       std::shared_ptr<ulvi::PopupStore> popup,
                                                                       std::shared_ptr<ulvi::ObservableRoom> room) {
-  std::any result = co_await ui::TevraDialogManager::showCenteredDialog(
+  auto shown = ui::TevraDialogManager::showCenteredDialog(
       host,
       [sensorSwitch, popup, room](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
         return std::make_unique<SensorActivationContent>(std::move(handle), sensorSwitch, popup, room);
       },
       "RoomSensorActivationDialog");
+  std::any result = co_await shown;
   if (const bool* value = std::any_cast<bool>(&result)) co_return *value;
   co_return std::nullopt;
 }

@@ -221,7 +221,8 @@ class RoomDetailsDialogBody final : public Gtk::Overlay {
   base::async::Task<void> onSaveRoomSetChange(std::string label) {
     auto alive = scope_.token();
     auto popup = services_.popup;
-    const auto outcome = co_await saveRoomSetChange(room_, std::move(label), services_.fleet, services_.moveRoom);
+    auto moving = saveRoomSetChange(room_, std::move(label), services_.fleet, services_.moveRoom);
+    const auto outcome = co_await moving;
     if (!alive) co_return;  // closed meanwhile: the records changed, nothing is shown
     if (outcome.success) {
       if (auto org = currentOrganization()) reannounceRoomsets(*org);
@@ -234,8 +235,8 @@ class RoomDetailsDialogBody final : public Gtk::Overlay {
     auto popup = services_.popup;
     std::string en = spokenTextOf(*room_, "en"), fr = spokenTextOf(*room_, "fr"), nl = spokenTextOf(*room_, "nl");
     (code == "en" ? en : code == "fr" ? fr : nl) = std::move(text);
-    const auto outcome =
-        co_await saveSpokenTextOverrides(services_.editRoom, std::move(en), std::move(fr), std::move(nl));
+    auto saving = saveSpokenTextOverrides(services_.editRoom, std::move(en), std::move(fr), std::move(nl));
+    const auto outcome = co_await saving;
     if (!alive) co_return;  // closed meanwhile: nothing is shown
     popup->showPopup(outcome.message, outcome.type);
   }
@@ -262,7 +263,7 @@ std::unique_ptr<Gtk::Widget> makeRoomDetailsDialogBody(RoomPtr room, RoomDetails
 
 base::async::Task<void> showRoomDetailsDialog(ui::OverlayHost& host, RoomPtr room, RoomDetailsDialogOptions options) {
   if (!options.host) options.host = &host;
-  co_await ui::TevraDialogManager::showSlideDialog(
+  auto shown = ui::TevraDialogManager::showSlideDialog(
       host,
       [room, options](ui::DialogHandle handle) mutable {
         auto onClose = options.onClose;
@@ -280,6 +281,7 @@ base::async::Task<void> showRoomDetailsDialog(ui::OverlayHost& host, RoomPtr roo
         return makeRoomDetailsDialogBody(room, options);
       },
       "SensorDetails");
+  (void)co_await shown;
 }
 
 }  // namespace tevra::kiosk::details

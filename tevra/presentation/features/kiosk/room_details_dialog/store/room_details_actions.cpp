@@ -47,7 +47,8 @@ base::async::Task<SaveOutcome> saveRoomSetChange(std::shared_ptr<ulvi::Observabl
     ulvi::smartPrint("✅ DEBUG: paramètres créés");
     ulvi::smartPrint("🚀 DEBUG: appel de _moveRoomUseCase.execute");
     if (!move) throw std::runtime_error("no move use case");
-    const auto result = co_await move->execute(std::move(params));
+    auto moving = move->execute(std::move(params));
+    const auto result = co_await moving;
     ulvi::smartPrint(std::string("✅ DEBUG: usecase exécuté, résultat: ") + (result.success ? "true" : "false"));
     if (result.success) co_return succeeded("tevra.room_moved_successfully");
     co_return failed(result.message);

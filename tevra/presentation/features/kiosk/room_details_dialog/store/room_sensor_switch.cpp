@@ -14,7 +14,8 @@ base::async::Task<bool> LocalRoomSensorSwitch::updateSensorActivation(std::share
   std::string error = "Unknown error occurred";
   bool ok = false;
   if (room) {
-    const base::json::Json answer = co_await room->updateEnabled(!room->enabled());
+    auto switching = room->updateEnabled(!room->enabled());
+    const base::json::Json answer = co_await switching;
     ok = answer.is_object() && answer.value("success", false) == true;
     if (!ok && answer.is_object()) {
       auto it = answer.find("error");

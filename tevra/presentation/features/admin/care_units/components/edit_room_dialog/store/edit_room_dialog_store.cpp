@@ -69,7 +69,8 @@ base::async::Task<bool> EditRoomDialogStore::save() {
         .en = texts.spokenTextEn, .fr = texts.spokenTextFr, .nl = texts.spokenTextNl};
     auto useCase =
         updateRoom_ ? updateRoom_ : ulvi::di::ServiceLocator::current().get<ulvi::usecase::UpdateRoomUseCase>();
-    ok = (co_await useCase->execute(std::move(data))).success;
+    auto updating = useCase->execute(std::move(data));
+    ok = (co_await updating).success;
   } catch (...) {
     ok = false;
   }

@@ -11,6 +11,7 @@
 #include <gtkmm/stack.h>
 
 #include <any>
+#include <exception>
 #include <utility>
 
 #include "tevra/presentation/features/admin/care_units/components/edit_room_dialog/store/edit_room_dialog_store.h"
@@ -261,7 +262,13 @@ class SensorActivationContent final : public Gtk::Box {
   // Runs apart from the content: a dialog closed meanwhile still reports a failure in the room's banner.
   static base::async::Task<void> confirmSwitch(ui::DialogHandle handle, std::shared_ptr<RoomSensorSwitch> sensorSwitch,
                                                std::shared_ptr<ulvi::PopupStore> popup, RoomPtr room) {
-    const bool ok = co_await sensorSwitch->updateSensorActivation(room);
+    bool ok = false;
+    try {
+      auto switching = sensorSwitch->updateSensorActivation(room);
+      ok = co_await switching;
+    } catch (const std::exception&) {
+      ok = false;  // the dialog still closes and the banner still tells
+    }
     if (!ok && popup) {
       auto error = sensorSwitch->lastError();
       popup->showPopup(error ? *error : ui::tr("tevra.something_went_wrong"), ulvi::TevraPopupType::error);

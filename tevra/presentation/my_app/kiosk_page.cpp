@@ -54,9 +54,12 @@ std::chrono::system_clock::time_point midnightDaysAgo(std::chrono::system_clock:
   return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }
 
+}  // namespace
+
 // The room details of a room: a personal login first on a kiosk; while it is open the alert list shows the
 // room's last 30 days, and the filters from before come back when it closes, however it closes.
-Task<void> openRoomDetails(ui::OverlayHost& host, tevra::kiosk::RoomPtr room, std::function<Task<bool>()> checkRights) {
+Task<void> openKioskRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
+                                std::function<Task<bool>()> checkRights) {
   if (checkRights) {
     auto asking = checkRights();
     if (!co_await asking) co_return;
@@ -100,8 +103,6 @@ Task<void> openRoomDetails(ui::OverlayHost& host, tevra::kiosk::RoomPtr room, st
   if (filters) filters->popLastFilter();
 }
 
-}  // namespace
-
 std::unique_ptr<Gtk::Widget> makeKioskPage() {
   auto& locator = ulvi::di::ServiceLocator::current();
   auto fleet = locator.get<ulvi::FleetStore>();
@@ -140,7 +141,7 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
   flow.multiAvailable = [fleet] { return fleet->currentOrganization() != nullptr; };
   auto checkRights = flow.checkRights;
   auto roomDetails = [&host, checkRights](const tevra::kiosk::RoomPtr& room) {
-    openRoomDetails(host, room, checkRights).detach();
+    openKioskRoomDetails(host, room, checkRights).detach();
   };
   flow.onViewRoomDetails = roomDetails;
   options.grid.onRoomTap = roomDetails;

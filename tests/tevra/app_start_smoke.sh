@@ -49,4 +49,15 @@ if ! grep -q -E "KioskPage: showing [1-9][0-9]* rooms in [1-9][0-9]* care units"
   exit 1
 fi
 test -s "$BUILD_DIR/screenshots/run-kiosk.png"
-echo "app_start_smoke: desktop, demonstration login and kiosk start-ups in order"
+
+# A kiosk whose account is still the maker's: the home screen asks for an administrator's login instead.
+unconfigured="$BUILD_DIR/app-start-kiosk-unconfigured.log"
+DEMO_KIOSK_ORGANIZATION=karvo RUN_UNTIL="HomeScreen: showing the kiosk set-up login" \
+  "$SOURCE_DIR/scripts/run" --kiosk >"$unconfigured" 2>&1
+in_order "$unconfigured" "MyApp: Performing Kiosk Auth Check..." "[REDIRECT] /kiosk" \
+  "HomeScreen: showing the kiosk set-up login"
+if grep -q -F "KioskPage: showing" "$unconfigured"; then
+  echo "app_start_smoke: an unconfigured kiosk showed the grid" >&2
+  exit 1
+fi
+echo "app_start_smoke: desktop, demonstration login, kiosk and unconfigured kiosk start-ups in order"

@@ -26,6 +26,7 @@
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
 #include "ulvi_common/services/organization/organization_analytics_service.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::home {
 
@@ -99,7 +100,23 @@ class HomeScreen final : public Gtk::Box {
   ~HomeScreen() override { store_->setSnackListener(nullptr); }
 
  private:
+  static const char* nameOf(HomeScreenChoice choice) {
+    switch (choice) {
+      case HomeScreenChoice::adminInvitation:
+        return "kiosk set-up login";
+      case HomeScreenChoice::organizationChange:
+        return "organization change";
+      case HomeScreenChoice::clientConfiguration:
+        return "kiosk configuration";
+      case HomeScreenChoice::kioskView:
+        break;
+    }
+    return "kiosk view";
+  }
+
   std::unique_ptr<Gtk::Widget> build(HomeScreenChoice choice) {
+    // What a run's log shows of the screen.
+    ulvi::smartPrint(std::string("HomeScreen: showing the ") + nameOf(choice));
     switch (choice) {
       case HomeScreenChoice::adminInvitation: {
         auto login = KioskSetupLoginStore::create({.session = options_.session, .connectivity = options_.connectivity});

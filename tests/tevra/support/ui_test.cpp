@@ -2,11 +2,16 @@
 
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace ui::test {
 namespace {
@@ -59,16 +64,47 @@ void sendKey(Gtk::Widget& window, unsigned keyval, unsigned modifiers) {
   gdk_event_free(event);
 }
 
-void ensureDisplay(int argc, char** argv) {
+void ensureDisplay(int /*argc*/, char** /*argv*/) {
   if (std::getenv("DISPLAY") || std::getenv("TEVRA_UNDER_XVFB")) return;
   setenv("TEVRA_UNDER_XVFB", "1", 1);
-  std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
-                             const_cast<char*>("-screen 0 1280x800x24")};
-  for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
-  args.push_back(nullptr);
-  execvp("xvfb-run", args.data());
-  std::perror("xvfb-run");
-  std::exit(1);
+  // Xvfb picks a free display itself and writes its number (-displayfd): several test programs starting at
+  // once never race for one, as `xvfb-run -a` does (two pick the same number, one connects to the other's
+  // server and is refused).
+  int fds[2];
+  if (pipe(fds) != 0) {
+    std::perror("pipe");
+    std::exit(1);
+  }
+  const pid_t server = fork();
+  if (server < 0) {
+    std::perror("fork");
+    std::exit(1);
+  }
+  if (server == 0) {
+    close(fds[0]);
+    // The server goes with this test program, however it ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+           static_cast<char*>(nullptr));
+    std::perror("Xvfb");
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string number;
+  char c = 0;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) {
+    std::fprintf(stderr, "Xvfb gave no display\n");
+    std::exit(1);
+  }
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  static const pid_t started = server;
+  std::atexit([] {
+    kill(started, SIGTERM);
+    waitpid(started, nullptr, 0);
+  });
 }
 
 void flush() {

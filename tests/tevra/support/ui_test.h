@@ -11,7 +11,7 @@
 // Helpers of the view tests: a display, finding widgets by key, letting GTK finish its idle work.
 namespace ui::test {
 
-// Without $DISPLAY, runs this program again under xvfb-run (1280x800x24) and never returns.
+// Without $DISPLAY, starts an Xvfb of its own (1280x800x24, a free display it picks) for this program.
 void ensureDisplay(int argc, char** argv);
 
 // Iterates the default main context until nothing is pending.

@@ -1,4 +1,4 @@
-// The main of the test programs that draw widgets: a display (xvfb-run when there is none), GTK,
+// The main of the test programs that draw widgets: a display (an Xvfb of their own when there is none), GTK,
 // and detached-task failures turned into test failures. Listing the tests needs no display.
 #include <gtest/gtest.h>
 #include <gtkmm/main.h>

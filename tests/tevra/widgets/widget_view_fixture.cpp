@@ -90,6 +90,9 @@ std::pair<int, int> WidgetViewTest::centreOf(Gtk::Widget& widget) {
 void WidgetViewTest::button(int x, int y, GdkEventType type) {
   // Sent to the window's X window; GDK finds the widget under the point, as for a real click.
   ASSERT_TRUE(gdk_test_simulate_button(window->get_window()->gobj(), x, y, 1, GdkModifierType(0), type));
+  // The event comes back from the X server: wait for that round trip, or a loaded server hands it over after
+  // the test's next step.
+  gdk_display_sync(gdk_display_get_default());
 }
 
 void WidgetViewTest::motion(Gtk::Widget& pressed, int x, int y) {
@@ -131,7 +134,10 @@ void WidgetViewTest::drag(Gtk::Widget& widget, int dx, int dy, int steps) {
     motion(widget, x + dx * i / steps, y + dy * i / steps);
     settle();
   }
-  button(x + dx, y + dy, GDK_BUTTON_RELEASE);
+  // Released where the pointer went (on the moved widget, as a real drag ends), not at a point beyond the window:
+  // a release outside every widget can leave the press's grab behind on a loaded display.
+  const auto [rx, ry] = centreOf(widget);
+  button(rx >= 0 ? rx : x + dx, ry >= 0 ? ry : y + dy, GDK_BUTTON_RELEASE);
   settle();
 }
 

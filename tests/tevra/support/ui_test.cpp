@@ -1,5 +1,7 @@
 #include "tests/tevra/support/ui_test.h"
 
+#include <cairomm/context.h>
+#include <cairomm/surface.h>
 #include <gtk/gtk.h>
 #include <gtkmm/container.h>
 #include <signal.h>
@@ -137,6 +139,23 @@ bool saveScreenshot(Gtk::Widget& window, const std::filesystem::path& png) {
   const bool ok = gdk_pixbuf_save(shot, png.c_str(), "png", nullptr, nullptr);
   g_object_unref(shot);
   return ok;
+}
+
+void shotIfAsked(Gtk::Widget& widget, const char* folderVariable, const std::string& name) {
+  const char* dir = std::getenv(folderVariable);
+  if (!dir) return;
+  flush();
+  // A child that just came (a snack bar, a dialog) is laid out too.
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) gtk_container_check_resize(container->gobj());
+  const int w = widget.get_allocated_width(), h = widget.get_allocated_height();
+  if (w <= 1 || h <= 1) return;
+  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
+  auto cr = Cairo::Context::create(surface);
+  cr->set_source_rgb(0.96, 0.96, 0.95);
+  cr->paint();
+  gtk_widget_draw(widget.gobj(), cr->cobj());
+  std::filesystem::create_directories(dir);
+  surface->write_to_png((std::filesystem::path(dir) / name).string());
 }
 
 }  // namespace ui::test

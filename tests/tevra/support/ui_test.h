@@ -44,4 +44,8 @@ void sendKey(Gtk::Widget& window, unsigned keyval, unsigned modifiers = 0);
 // Writes what `window` (a realized GdkWindow of a toplevel) shows to a PNG; false when it cannot.
 bool saveScreenshot(Gtk::Widget& window, const std::filesystem::path& png);
 
+// When the environment variable `folderVariable` names a folder: lays `widget` out, draws it off screen and
+// writes `name` (a PNG) there. Drawn by the test itself, so no wait for the display to paint.
+void shotIfAsked(Gtk::Widget& widget, const char* folderVariable, const std::string& name);
+
 }  // namespace ui::test

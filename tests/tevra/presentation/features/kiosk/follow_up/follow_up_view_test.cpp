@@ -98,13 +98,7 @@ class FollowUpViewTest : public ulvi::usecase::test::UseCaseTest {
     return server.requestsTo("/core/room/" + oid + "/sync-preview").size();
   }
   // Screenshots go to FOLLOW_UP_SHOTS when it is set.
-  void shot(const char* name) {
-    const char* dir = std::getenv("FOLLOW_UP_SHOTS");
-    if (!dir) return;
-    // Let the display draw the last changes.
-    (void)tevra::test::pumpGlib([] { return false; }, Millis(300));
-    ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
-  }
+  void shot(const char* name) { ui::test::shotIfAsked(window, "FOLLOW_UP_SHOTS", name); }
   static std::string shown(Gtk::Widget& root, const std::string& previewKey) {
     return ui::test::find<Gtk::Stack>(root, previewKey).get_visible_child_name();
   }

@@ -86,16 +86,8 @@ struct BannerViewTest : ::testing::Test {
   }
   Gtk::Widget& strip() { return ui::test::find<Gtk::Widget>(*banner, "messageBannerStrip"); }
   std::string title() { return ui::test::find<Gtk::Label>(*banner, "messageBannerTitle").get_text(); }
-  // Screenshots for a look by hand, when KIOSK_SHOTS names a folder (the wall clock only paces the drawing).
-  void shot(const char* name) {
-    const char* dir = std::getenv("KIOSK_SHOTS");
-    if (!dir) return;
-    for (int i = 0; i < 20; ++i) {
-      ui::test::flush();
-      g_usleep(20'000);
-    }
-    ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
-  }
+  // Screenshots for a look by hand, when KIOSK_SHOTS names a folder.
+  void shot(const char* name) { ui::test::shotIfAsked(window, "KIOSK_SHOTS", name); }
   ~BannerViewTest() override {
     window.remove();
     host.reset();

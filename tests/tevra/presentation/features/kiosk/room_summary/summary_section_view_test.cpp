@@ -64,16 +64,8 @@ struct SummaryViewTest : ::testing::Test {
       out.push_back(static_cast<Gtk::Label*>(w)->get_text());
     return out;
   }
-  // Screenshots for a look by hand, when KIOSK_SHOTS names a folder (the wall clock only paces the drawing).
-  void shot(const char* name) {
-    const char* dir = std::getenv("KIOSK_SHOTS");
-    if (!dir) return;
-    for (int i = 0; i < 20; ++i) {
-      ui::test::flush();
-      g_usleep(20'000);
-    }
-    ui::test::saveScreenshot(window, std::string(dir) + "/" + name);
-  }
+  // Screenshots for a look by hand, when KIOSK_SHOTS names a folder.
+  void shot(const char* name) { ui::test::shotIfAsked(window, "KIOSK_SHOTS", name); }
   ~SummaryViewTest() override {
     window.remove();
     section.reset();

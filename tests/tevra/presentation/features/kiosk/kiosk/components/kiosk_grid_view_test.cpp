@@ -54,16 +54,6 @@ struct FakeRequests {
 };
 
 // What `widget` shows, drawn off screen at its allocated size (the test display is smaller than the body).
-void drawToPng(Gtk::Widget& widget, const std::string& path) {
-  const int w = widget.get_allocated_width(), h = widget.get_allocated_height();
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, w, h);
-  auto cr = Cairo::Context::create(surface);
-  cr->set_source_rgb(0.96, 0.96, 0.95);
-  cr->paint();
-  gtk_widget_draw(widget.gobj(), cr->cobj());
-  surface->write_to_png(path);
-}
-
 // Some pixel of the picture is not transparent: the placeholder of a missing icon is.
 bool drawsSomething(const Glib::RefPtr<Gdk::Pixbuf>& p) {
   if (!p || !p->get_has_alpha()) return static_cast<bool>(p);
@@ -121,14 +111,7 @@ struct Fixture : ::testing::Test {
   std::string statusText(const ulvi::RoomPtr& r) {
     return ui::test::find<Gtk::Label>(cardOf(r), "sensorStatusText").get_text();
   }
-  void shot(const char* name) {
-    ui::test::flush();
-    gtk_container_check_resize(GTK_CONTAINER(window.gobj()));  // a snack bar that just came is laid out too
-    if (const char* dir = std::getenv("KIOSK_SHOTS")) {
-      std::filesystem::create_directories(dir);
-      drawToPng(window, std::string(dir) + "/" + name);
-    }
-  }
+  void shot(const char* name) { ui::test::shotIfAsked(window, "KIOSK_SHOTS", name); }
   void showGrid(int width = 1920, int height = 1080) {
     KioskGridOptions o;
     o.groups = [this] { return world.store().roomsGroupedByRoomset(); };

@@ -239,3 +239,23 @@ std::vector<std::string> FleetWorld::selectedLabels() {
 }
 
 }  // namespace ulvi::test
+
+namespace ulvi::test {
+
+std::shared_ptr<FleetStore> registerTestFleetStore(di::ServiceLocator& locator, std::shared_ptr<FakeSession> session,
+                                                   base::async::Scheduler& scheduler) {
+  locator.registerSingleton<UserStoreInterface>(session);
+  FleetStoreServices s;
+  s.session = session;
+  s.secureStorage = std::make_shared<FakeSecretStore>();
+  s.isLinuxKiosk = [] { return false; };
+  s.scheduler = &scheduler;
+  s.locator = &locator;
+  auto fleet = std::make_shared<FleetStore>(std::move(s));
+  locator.registerSingleton<FleetStore>(fleet);
+  locator.registerSingleton<FleetStoreInterface>(fleet);
+  locator.registerSingleton<RoomContextInterface>(fleet);
+  return fleet;
+}
+
+}  // namespace ulvi::test

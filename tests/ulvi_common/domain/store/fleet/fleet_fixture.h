@@ -83,6 +83,12 @@ struct FakeSession : FleetSessionInterface, UserStoreInterface {
   bool isKarvoAdmin() const override;
 };
 
+// A fleet store over `session` (no kiosk, secrets in memory) on `scheduler`, registered in `locator` with the
+// session as the program registers them (FleetStore, FleetStoreInterface, RoomContextInterface,
+// UserStoreInterface).
+std::shared_ptr<FleetStore> registerTestFleetStore(di::ServiceLocator& locator, std::shared_ptr<FakeSession> session,
+                                                   base::async::Scheduler& scheduler);
+
 struct FakeSecretStore : KeyValueSecretStore {
   std::map<std::string, std::string> values;
   int writes = 0;

@@ -42,17 +42,8 @@ class FleetSyncDemoTest : public api::test::ApiTest {
     o.log = [](const std::string&) {};
     server = std::make_unique<tevra::demo::DemoServer>(o);
     useServers(server->logisticUrl(), server->brokerUrl(), server->openapiUrl(), server->pellamUrl());
-    locator.registerSingleton<UserStoreInterface>(session);
     locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
-    FleetStoreServices s;
-    s.session = session;
-    s.secureStorage = std::make_shared<ulvi::test::FakeSecretStore>();
-    s.isLinuxKiosk = [] { return false; };
-    s.scheduler = &scheduler_;
-    s.locator = &locator;
-    fleet = std::make_shared<FleetStore>(std::move(s));
-    locator.registerSingleton<FleetStoreInterface>(fleet);
-    locator.registerSingleton<RoomContextInterface>(fleet);
+    fleet = ulvi::test::registerTestFleetStore(locator, session, scheduler_);
   }
   void TearDown() override {
     for (auto* s : {static_cast<KarvoDataSyncer*>(core.get()), static_cast<KarvoDataSyncer*>(open.get())})

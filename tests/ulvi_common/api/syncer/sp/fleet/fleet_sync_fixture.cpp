@@ -87,21 +87,11 @@ void FleetSyncTest::SetUp() {
   env_.set("ENABLE_LOG_DEBUG", "true");
   runEdition("tevra");
   SourceKeys::setOverride(SourceKeys{openUrl, brokerUrl, logisticUrl, false});
-  locator.registerSingleton<UserStoreInterface>(session);
   locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
   session->users.set(logisticUrl,
                      ulvi::test::FleetWorld::makeUser(
                          {{"oid", "u1"}, {"role", 2}, {"organizationLabel", "acme"}, {"username", "ann"}}));
-  FleetStoreServices s;
-  s.session = session;
-  s.secureStorage = std::make_shared<ulvi::test::FakeSecretStore>();
-  s.isLinuxKiosk = [] { return false; };
-  s.scheduler = &scheduler_;
-  s.locator = &locator;
-  fleet = std::make_shared<FleetStore>(std::move(s));
-  locator.registerSingleton<FleetStore>(fleet);
-  locator.registerSingleton<FleetStoreInterface>(fleet);
-  locator.registerSingleton<RoomContextInterface>(fleet);
+  fleet = ulvi::test::registerTestFleetStore(locator, session, scheduler_);
   for (const auto& url : {logisticUrl, brokerUrl, openUrl}) tokens->setUserJWT(url, "jwt");
   for (const std::string path : {"/logistic", "/broker", "/open"}) {
     answers[path] = {pollAnswer({}), 200};

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <stdexcept>
 
@@ -79,7 +81,45 @@ struct Subscriber {
   std::shared_ptr<ServerStream> stream;
   Ticket ticket;
   std::int64_t openedAt = 0;
+  std::optional<std::string> held;  // a frame a reorder fault keeps back
 };
+
+constexpr Kind kKinds[] = {Kind::openapi, Kind::logistic, Kind::broker, Kind::pellam};
+
+// An applied fault, with where its own lift is timed.
+struct ActiveFault {
+  DemoFault fault;
+  base::async::Scheduler* scheduler = nullptr;
+  base::async::TimePoint appliedAt{};
+  base::async::TimerHandle lift;
+};
+
+// An answer whose head a hold fault keeps back.
+struct HeldAnswer {
+  base::async::TimerHandle timer;
+  std::function<void()> release;
+};
+
+std::string secondsText(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " s";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g s", static_cast<double>(d.count()) / 1000.0);
+  return text;
+}
+
+// RFC 7231's date, independent of the locale.
+std::string httpDate(std::int64_t micros) {
+  static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  const std::time_t t = static_cast<std::time_t>(micros / 1'000'000);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s, %02d %s %04d %02d:%02d:%02d GMT", kDays[tm.tm_wday], tm.tm_mday,
+                kMonths[tm.tm_mon], tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  return text;
+}
 
 std::string segment(const std::string& path, std::size_t index) {
   std::size_t start = 1;
@@ -162,7 +202,10 @@ std::int64_t clockMicros() {
 
 std::string fakeJwt(const std::string& subject, std::int64_t nowMicros) {
   const Json header = {{"alg", "none"}, {"typ", "JWT"}};
-  const Json payload = {{"sub", subject}, {"iss", "tevra-demo"}, {"exp", nowMicros / 1'000'000 + 12 * 3600}};
+  const Json payload = {{"sub", subject},
+                        {"iss", "tevra-demo"},
+                        {"iat", nowMicros / 1'000'000},
+                        {"exp", nowMicros / 1'000'000 + 12 * 3600}};
   return base::crypto::base64UrlEncode(header.dump()) + "." + base::crypto::base64UrlEncode(payload.dump()) + "." +
          base::sys::randomHex(16);
 }
@@ -176,7 +219,7 @@ struct DemoServer::Impl {
   DemoServerOptions opt;
   std::int64_t now0;
   DemoState state;
-  std::unique_ptr<FakeServer> openapi, logistic, broker, pellam;
+  std::unique_ptr<FakeServer> openapi, logistic, broker, pellam, control;
   std::unique_ptr<KioskKey> kioskKey;
   std::map<std::string, Session> sessions;  // by bearer token
   std::map<std::string, Ticket> tickets;    // by stream token
@@ -191,7 +234,14 @@ struct DemoServer::Impl {
 
   // Virtual time moves the scenario: the fixture's now plus the scheduler's elapsed time, so the manual
   // scheduler of a test and the real clock of a run both give consistent dates.
-  std::int64_t now() const { return opt.nowMicros ? *opt.nowMicros + elapsedMicros() : clockMicros(); }
+  // A clock fault moves it for the server answering (`serving`), and outside requests when on every server.
+  std::int64_t now() const { return clockNow() + clockShiftMicros(serving); }
+  std::int64_t clockNow() const { return opt.nowMicros ? *opt.nowMicros + elapsedMicros() : clockMicros(); }
+  std::int64_t clockShiftMicros(std::optional<Kind> kind) const {
+    const auto it = faults.find(FaultKind::clockAhead);
+    if (it == faults.end() || (kind ? !covers(it->second.fault, *kind) : !it->second.fault.server.empty())) return 0;
+    return std::chrono::duration_cast<std::chrono::microseconds>(it->second.fault.clockOffset).count();
+  }
   std::int64_t elapsedMicros() const {
     if (!scenarioStart || !scheduler) return 0;
     return std::chrono::duration_cast<std::chrono::microseconds>(scheduler->now() - *scenarioStart).count();
@@ -199,6 +249,168 @@ struct DemoServer::Impl {
   // The scheduler the scenario runs on, and when it started there.
   base::async::Scheduler* scheduler = nullptr;
   std::optional<base::async::TimePoint> scenarioStart;
+
+  // ---- faults ----
+  std::map<FaultKind, ActiveFault> faults;
+  std::map<std::uint64_t, HeldAnswer> held;
+  std::uint64_t heldCount = 0;
+  std::uint64_t serverErrorTurn = 0;
+  std::optional<Kind> serving;  // the server answering the request under way
+
+  // Sets `serving` for a handler's run.
+  struct Serving {
+    Serving(Impl& i, Kind k) : impl(i), previous(i.serving) { i.serving = k; }
+    ~Serving() { impl.serving = previous; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+    Impl& impl;
+    std::optional<Kind> previous;
+  };
+
+  static bool covers(const DemoFault& f, Kind k) { return f.server.empty() || f.server == kindName(k); }
+  const DemoFault* active(FaultKind fk, Kind k) const {
+    const auto it = faults.find(fk);
+    return it != faults.end() && covers(it->second.fault, k) ? &it->second.fault : nullptr;
+  }
+
+  void applyFault(DemoFault f) {
+    if (!f.server.empty() &&
+        std::none_of(std::begin(kKinds), std::end(kKinds), [&](Kind k) { return f.server == kindName(k); }))
+      throw std::invalid_argument("unknown server: " + f.server + " (openapi, logistic, broker or pellam)");
+    if (f.duration.count() < 0 || f.hold.count() < 0) throw std::invalid_argument("negative duration");
+    auto& sched = base::async::Scheduler::current();
+    ActiveFault a{f, &sched, sched.now(), {}};
+    if (f.duration.count() > 0) a.lift = sched.after(f.duration, [this, kind = f.kind] { liftFault(kind); });
+    // A replaced fault's timer is cancelled with it.
+    faults.erase(f.kind);
+    faults.emplace(f.kind, std::move(a));
+    std::string line = "fault on: " + std::string(faultKindName(f.kind)) + " " +
+                       (f.duration.count() > 0 ? secondsText(f.duration) : std::string("until lifted"));
+    if (f.kind == FaultKind::holdHeads) line += ", heads held " + secondsText(f.hold);
+    if (f.kind == FaultKind::clockAhead) line += ", clock " + secondsText(f.clockOffset) + " ahead";
+    if (!f.server.empty()) line += ", on " + f.server;
+    log(line);
+    matchListening();
+  }
+
+  void liftFault(FaultKind kind) {
+    const auto it = faults.find(kind);
+    if (it == faults.end()) return;
+    // This may run from the fault's own timer.
+    it->second.lift.detach();
+    faults.erase(it);
+    log("fault lifted: " + std::string(faultKindName(kind)));
+    if (kind == FaultKind::holdHeads) {
+      auto out = std::move(held);
+      held.clear();
+      for (auto& [id, h] : out) h.release();
+    }
+    if (kind == FaultKind::streamReorder)
+      for (auto& sub : subscribers)
+        if (sub.held) sub.stream->send(*std::exchange(sub.held, std::nullopt));
+    matchListening();
+  }
+
+  void liftFaults() {
+    std::vector<FaultKind> kinds;
+    for (const auto& [k, a] : faults) kinds.push_back(k);
+    for (FaultKind k : kinds) liftFault(k);
+  }
+
+  // The servers listen unless a stop fault covers them.
+  void matchListening() {
+    for (Kind k : kKinds) {
+      FakeServer& s = server(k);
+      const bool stop = active(FaultKind::stopped, k) != nullptr;
+      if (stop && s.listening()) {
+        s.stopListening();
+        log(std::string(kindName(k)) + " stopped listening on port " + std::to_string(s.port()));
+      } else if (!stop && !s.listening()) {
+        try {
+          s.listenAgain();
+          log(std::string(kindName(k)) + " listening again on port " + std::to_string(s.port()));
+        } catch (const std::exception& e) {
+          log(std::string(kindName(k)) + " cannot listen again: " + e.what());
+        }
+      }
+    }
+  }
+
+  Json faultList() const {
+    Json list = Json::array();
+    for (const auto& [k, a] : faults) {
+      Json remaining = nullptr;
+      if (a.fault.duration.count() > 0) {
+        const auto left = a.appliedAt + a.fault.duration - a.scheduler->now();
+        remaining = std::max(0.0, std::chrono::duration<double>(left).count());
+      }
+      list.push_back({{"kind", faultKindName(k)}, {"remainingSeconds", remaining}, {"server", a.fault.server}});
+    }
+    return list;
+  }
+
+  // Answers in place of every route while a fault refuses them.
+  std::optional<Reply> refuse(Kind kind, const RecordedRequest& req) {
+    std::optional<Reply> r;
+    if (active(FaultKind::unauthorized, kind)) {
+      r = failure(401, "demo fault: unauthorized");
+    } else if (active(FaultKind::serverErrors, kind)) {
+      static const int kCodes[] = {500, 502, 503};
+      const int code = kCodes[serverErrorTurn++ % 3];
+      r = failure(code, "demo fault: server error");
+    }
+    if (r)
+      log(std::string(kindName(kind)) + " " + req.method + " " + req.path + " " + std::to_string(r->status) +
+          " (fault)");
+    return r;
+  }
+
+  // Changes an answer on its way out under the faults that act on answers.
+  void alter(Kind kind, Reply& reply) {
+    bool json = false;
+    for (const auto& [name, value] : reply.headers)
+      if (name == "Content-Type" && value.starts_with("application/json")) json = true;
+    if (active(FaultKind::clockAhead, kind))
+      reply.headers.emplace_back("Date", httpDate(clockNow() + clockShiftMicros(kind)));
+    std::optional<PiecedBody> pieced;
+    if (json && active(FaultKind::malformedJson, kind)) {
+      reply.body = malformedJson(reply.body);
+    } else if (json && active(FaultKind::hugeBodies, kind)) {
+      pieced = hugeJson(reply.body);
+    }
+    if (active(FaultKind::cutBodies, kind) && (pieced || !reply.body.empty())) {
+      if (!pieced) {
+        auto whole = std::make_shared<std::optional<std::string>>(reply.body);
+        pieced = PiecedBody{reply.body.size(), [whole] {
+                              std::string out = whole->value_or("");
+                              whole->reset();
+                              return out;
+                            }};
+      }
+      const std::size_t half = pieced->length / 2;
+      pieced = cutAfter(std::move(*pieced), half);
+    }
+    if (pieced) {
+      reply.bodyLength = pieced->length;
+      reply.bodyPieces = std::move(pieced->next);
+      reply.body.clear();
+    }
+    if (const DemoFault* f = active(FaultKind::holdHeads, kind)) {
+      reply.hold = [this, wait = f->hold](std::function<void()> release) {
+        const std::uint64_t id = ++heldCount;
+        auto& h = held[id];
+        h.release = std::move(release);
+        h.timer = base::async::Scheduler::current().after(wait, [this, id] {
+          const auto it = held.find(id);
+          if (it == held.end()) return;
+          it->second.timer.detach();
+          auto go = std::move(it->second.release);
+          held.erase(it);
+          go();
+        });
+      };
+    }
+  }
 
   void log(const std::string& line) {
     lines.push_back(line);
@@ -245,6 +457,7 @@ struct DemoServer::Impl {
   // can reach the server loop.
   void on(Kind kind, const std::string& method, const std::string& pattern, Handler handler, bool open = false) {
     server(kind).route(method, pattern, [this, kind, handler, open](const RecordedRequest& req) {
+      Serving serving(*this, kind);
       Reply reply;
       try {
         ++requestCount;
@@ -332,15 +545,40 @@ struct DemoServer::Impl {
       stream->close();
       return;
     }
+    Serving serving(*this, kind);
     Ticket ticket = it->second;
     tickets.erase(it);  // one stream per token
     log(std::string(kindName(kind)) + " stream opened for " + ticket.organizationLabel +
         (ticket.kiosk ? " (kiosk)" : ""));
-    send(*stream, Json{{"type", "idle"}});
-    subscribers.push_back(Subscriber{std::move(stream), ticket, now()});
+    subscribers.push_back(Subscriber{std::move(stream), ticket, now(), std::nullopt});
+    send(subscribers.back(), Json{{"type", "idle"}});
   }
 
-  static void send(ServerStream& stream, const Json& message) { stream.send("data: " + message.dump() + "\n\n"); }
+  // The one stream writer, where the stream faults act.
+  void send(Subscriber& sub, const Json& message) {
+    ServerStream& stream = *sub.stream;
+    const Kind kind = sub.ticket.kind;
+    const std::string frame = "data: " + message.dump() + "\n\n";
+    const bool keepAlive = message.value("type", "") == "idle";
+    if (active(FaultKind::streamSilent, kind)) return;
+    if (active(FaultKind::streamDropMidEvent, kind)) {
+      stream.send(frame.substr(0, frame.size() / 2));
+      stream.cut();
+      log("fault: stream of " + sub.ticket.organizationLabel + " cut mid-event");
+      return;
+    }
+    if (!keepAlive && active(FaultKind::streamReorder, kind)) {
+      if (!sub.held) {
+        sub.held = frame;
+        return;
+      }
+      stream.send(frame);
+      stream.send(*std::exchange(sub.held, std::nullopt));
+      return;
+    }
+    stream.send(frame);
+    if (!keepAlive && active(FaultKind::streamRepeat, kind)) stream.send(frame);
+  }
 
   // Pushes what changed in a room to every stream of its organization, on the room's own server.
   void publishRoom(const DemoRoom& room) {
@@ -354,22 +592,22 @@ struct DemoServer::Impl {
       if (openapiStream) {
         Json data = openapiRoom(state, room).toJson();
         data["organizationLabel"] = room.organizationLabel;
-        send(*sub.stream, Json{{"type", "room"}, {"data", data}});
+        send(sub, Json{{"type", "room"}, {"data", data}});
       } else {
-        send(*sub.stream, Json{{"type", "room"},
-                               {"oid", room.oid},
-                               {"operation", "full"},
-                               {"organizationLabel", room.organizationLabel},
-                               {"ucode", room.version},
-                               {"data", coreRoom(state, room).toJson()}});
+        send(sub, Json{{"type", "room"},
+                       {"oid", room.oid},
+                       {"operation", "full"},
+                       {"organizationLabel", room.organizationLabel},
+                       {"ucode", room.version},
+                       {"data", coreRoom(state, room).toJson()}});
         if (room.alertId && !sub.ticket.kiosk) {
           if (const DemoAlert* a = state.alert(*room.alertId))
-            send(*sub.stream, Json{{"type", "alert"},
-                                   {"oid", a->id},
-                                   {"roomOid", room.oid},
-                                   {"operation", "full"},
-                                   {"organizationLabel", room.organizationLabel},
-                                   {"data", coreAlert(*a).toJson()}});
+            send(sub, Json{{"type", "alert"},
+                           {"oid", a->id},
+                           {"roomOid", room.oid},
+                           {"operation", "full"},
+                           {"organizationLabel", room.organizationLabel},
+                           {"data", coreAlert(*a).toJson()}});
         }
       }
     }
@@ -385,7 +623,7 @@ struct DemoServer::Impl {
       if (sub.ticket.kiosk && type != "roomset") continue;
       Json message = {{"type", type}, {"oid", oid}, {"operation", operation}, {"organizationLabel", organizationLabel}};
       if (operation != "delete") message["data"] = data;
-      send(*sub.stream, message);
+      send(sub, message);
     }
   }
 
@@ -1177,6 +1415,74 @@ struct DemoServer::Impl {
     publishRoom(*room);
   }
 
+  // ---- the control endpoint ----
+
+  static double seconds(const Json& body, const char* key, double fallback, bool negativeOk = false) {
+    if (!body.contains(key)) return fallback;
+    const Json& v = body[key];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || (!negativeOk && v.get<double>() < 0))
+      throw BadBody(std::string("\"") + key + "\" must be a number of seconds" + (negativeOk ? "" : " (0 or more)"),
+                    key);
+    return v.get<double>();
+  }
+
+  static std::chrono::milliseconds millis(double secs) {
+    return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(secs * 1000.0)));
+  }
+
+  Reply controlApply(const RecordedRequest& req) {
+    Json body;
+    try {
+      body = Json::parse(req.body);
+    } catch (const std::exception&) {
+      return failure(400, "the body is not JSON");
+    }
+    if (!body.is_object()) return failure(400, "the body must be a JSON object");
+    if (!body.contains("kind") || !body["kind"].is_string()) return failure(400, "\"kind\" must be a fault name");
+    const std::string name = body["kind"].get<std::string>();
+    const auto kind = faultKindFromName(name);
+    if (!kind) {
+      std::string known;
+      for (FaultKind k : allFaultKinds()) known += (known.empty() ? "" : ", ") + std::string(faultKindName(k));
+      return failure(400, "unknown fault kind: " + name + " (known: " + known + ")");
+    }
+    DemoFault f;
+    f.kind = *kind;
+    try {
+      f.duration = millis(seconds(body, "seconds", 0));
+      f.hold = millis(seconds(body, "holdSeconds", 10));
+      f.clockOffset = millis(seconds(body, "clockOffsetSeconds", 7200, true));
+    } catch (const BadBody& e) {
+      return failure(400, e.what());
+    }
+    if (body.contains("server")) {
+      if (!body["server"].is_string()) return failure(400, "\"server\" must be a server name");
+      f.server = body["server"].get<std::string>();
+    }
+    try {
+      applyFault(f);
+    } catch (const std::invalid_argument& e) {
+      return failure(400, e.what());
+    }
+    return Reply::json(faultList().dump());
+  }
+
+  void routeControl() {
+    control->route("*", "*", [](const RecordedRequest& req) {
+      return failure(404, "no such route: " + req.method + " " + req.path + " (GET, POST or DELETE /faults)");
+    });
+    control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
+    control->route("POST", "/faults", [this](const RecordedRequest& req) {
+      Reply r = controlApply(req);
+      log("control POST /faults " + std::to_string(r.status));
+      return r;
+    });
+    control->route("DELETE", "/faults", [this](const RecordedRequest&) {
+      liftFaults();
+      return Reply::json(faultList().dump());
+    });
+  }
+
   void keepStreamsAlive() {
     std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
     for (auto& sub : subscribers) {
@@ -1185,7 +1491,7 @@ struct DemoServer::Impl {
         sub.stream->close();
         continue;
       }
-      send(*sub.stream, Json{{"type", "idle"}});
+      send(sub, Json{{"type", "idle"}});
     }
   }
 };
@@ -1209,6 +1515,11 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
   i.routeCore(Kind::logistic);
   i.routeCore(Kind::broker);
   i.routePellam();
+  for (Kind k : kKinds)
+    i.server(k).intercept([this, k](const RecordedRequest& req) { return impl_->refuse(k, req); },
+                          [this, k](const RecordedRequest&, Reply& reply) { impl_->alter(k, reply); });
+  i.control = std::make_unique<FakeServer>(i.opt.controlPort);
+  i.routeControl();
 }
 
 DemoServer::~DemoServer() {
@@ -1220,6 +1531,16 @@ std::string DemoServer::openapiUrl() const { return impl_->openapi->baseUrl(); }
 std::string DemoServer::logisticUrl() const { return impl_->logistic->baseUrl(); }
 std::string DemoServer::brokerUrl() const { return impl_->broker->baseUrl(); }
 std::string DemoServer::pellamUrl() const { return impl_->pellam->baseUrl(); }
+std::string DemoServer::controlUrl() const { return impl_->control->baseUrl(); }
+
+void DemoServer::applyFault(DemoFault fault) { impl_->applyFault(std::move(fault)); }
+void DemoServer::liftFaults() { impl_->liftFaults(); }
+
+std::vector<DemoFault> DemoServer::activeFaults() const {
+  std::vector<DemoFault> out;
+  for (const auto& [k, a] : impl_->faults) out.push_back(a.fault);
+  return out;
+}
 DemoState& DemoServer::state() { return impl_->state; }
 const DemoServerOptions& DemoServer::options() const { return impl_->opt; }
 

@@ -7,6 +7,15 @@
 //
 // Runs on the default GLib main context, like FakeServer; the live scenario runs on the Scheduler that is
 // current when startScenario() is called, so tests step it on a ManualScheduler.
+//
+// Fault modes (demo_faults.h) are switched with applyFault()/liftFaults() or over the control endpoint, a
+// fifth loopback server that is never faulted:
+//   POST /faults    {"kind":"unauthorized","seconds":5,"holdSeconds":10,"clockOffsetSeconds":7200,
+//                    "server":"broker"} (all but kind optional) applies one; answers the active list
+//   DELETE /faults  lifts all; answers the (empty) list
+//   GET /faults     [{"kind":"unauthorized","remainingSeconds":4.5,"server":"broker"}], remainingSeconds null
+//                   for a fault until lifted and server "" for every server
+// Bad input answers 400 {"message":...}.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -15,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo/demo_faults.h"
 #include "tests/support/demo/demo_state.h"
 
 namespace tevra::test {
@@ -34,6 +44,7 @@ struct DemoServerOptions {
   int logisticPort = 0;
   int brokerPort = 0;
   int pellamPort = 0;
+  int controlPort = 0;
   // Kiosk discovery: when set, a key pair is made at start, its private key written there (PKCS#1 PEM,
   // mode 0600) and discovery answers the kiosk account encrypted for it. Unset: discovery answers 403.
   std::optional<std::string> kioskKeyPath;
@@ -59,6 +70,17 @@ class DemoServer {
   std::string logisticUrl() const;
   std::string brokerUrl() const;
   std::string pellamUrl() const;
+  // The control endpoint, on its own loopback port.
+  std::string controlUrl() const;
+
+  // Replaces an active fault of the same kind; several kinds may be active. Throws std::invalid_argument on
+  // an unknown server name. Each apply and lift is logged as one line ("fault on: unauthorized 5 s",
+  // "fault lifted: unauthorized").
+  void applyFault(DemoFault fault);
+  // Lifts all (a stopped server listens again on the same ports).
+  void liftFaults();
+  // In the enum's order, as applied.
+  std::vector<DemoFault> activeFaults() const;
 
   DemoState& state();
   const DemoServerOptions& options() const;

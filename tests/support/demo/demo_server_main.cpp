@@ -1,7 +1,12 @@
 // The demonstration server as a program, for scripts/run and for trying the client by hand:
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
-// Prints (and writes to --urls) the four base URLs as shell assignments, then serves until SIGINT/SIGTERM.
+//               [--control-port N] [--fault KIND[:SECONDS]]...
+// Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
+// assignments, then serves until SIGINT/SIGTERM. --fault applies a fault mode at start (repeatable; SECONDS: it
+// lifts itself after that long, else it stays until lifted over the control endpoint); the kinds are those
+// of demo_faults.h (stopped, holdHeads, cutBodies, malformedJson, hugeBodies, unauthorized, serverErrors,
+// streamSilent, streamDropMidEvent, streamRepeat, streamReorder, clockAhead).
 // The demo accounts' password comes from --password, else DEMO_SERVER_PASSWORD, else the built-in default.
 #include <glib-unix.h>
 #include <glib.h>
@@ -10,7 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/demo/demo_server.h"
 
@@ -19,9 +26,29 @@ namespace {
 int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
-               "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n",
+               "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
+               "          [--control-port N] [--fault KIND[:SECONDS]]...\n"
+               "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
+               "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead\n",
                program);
   return 2;
+}
+
+// "KIND" or "KIND:SECONDS".
+std::optional<tevra::demo::DemoFault> parseFault(const std::string& text) {
+  const auto colon = text.find(':');
+  const auto kind = tevra::demo::faultKindFromName(text.substr(0, colon));
+  if (!kind) return std::nullopt;
+  tevra::demo::DemoFault fault;
+  fault.kind = *kind;
+  if (colon != std::string::npos) {
+    const std::string secs = text.substr(colon + 1);
+    char* end = nullptr;
+    const double value = std::strtod(secs.c_str(), &end);
+    if (secs.empty() || *end != '\0' || !(value >= 0) || value > 1e9) return std::nullopt;
+    fault.duration = std::chrono::milliseconds(static_cast<std::int64_t>(value * 1000.0 + 0.5));
+  }
+  return fault;
 }
 
 }  // namespace
@@ -30,6 +57,7 @@ int main(int argc, char** argv) {
   tevra::demo::DemoServerOptions options;
   std::string urlsFile;
   bool scenario = true;
+  std::vector<tevra::demo::DemoFault> faults;
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -53,6 +81,15 @@ int main(int argc, char** argv) {
       options.failEvery = std::atoi(v);
     } else if (arg == "--drop-streams-after-s" && (v = value())) {
       options.dropStreamsAfter = std::chrono::seconds(std::atoi(v));
+    } else if (arg == "--control-port" && (v = value())) {
+      options.controlPort = std::atoi(v);
+    } else if (arg == "--fault" && (v = value())) {
+      const auto fault = parseFault(v);
+      if (!fault) {
+        std::fprintf(stderr, "demo_server: bad --fault %s (KIND or KIND:SECONDS)\n", v);
+        return usage(argv[0]);
+      }
+      faults.push_back(*fault);
     } else {
       return usage(argv[0]);
     }
@@ -63,9 +100,12 @@ int main(int argc, char** argv) {
   };
   try {
     tevra::demo::DemoServer server(options);
+    // Before the URLs are out, so no client sees the servers unfaulted.
+    for (const auto& fault : faults) server.applyFault(fault);
     const std::string urls =
         "API_openapi_url=" + server.openapiUrl() + "\n" + "API_ulvicoreLogistic_url=" + server.logisticUrl() + "\n" +
-        "API_ulvicoreBrokerEu_url=" + server.brokerUrl() + "\n" + "API_pellam_url=" + server.pellamUrl() + "\n";
+        "API_ulvicoreBrokerEu_url=" + server.brokerUrl() + "\n" + "API_pellam_url=" + server.pellamUrl() + "\n" +
+        "DEMO_control_url=" + server.controlUrl() + "\n";
     if (!urlsFile.empty()) {
       const std::string tmp = urlsFile + ".tmp";
       std::ofstream(tmp) << urls;

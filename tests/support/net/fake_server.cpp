@@ -80,32 +80,89 @@ struct Pending {
 
   SoupServerMessage* msg;
   bool gone = false;
+  bool released = false;  // a held answer was let go
   guint timer = 0;
   Reply reply;
+  std::size_t queued = 0;   // body bytes handed to the message (a pieced body or a stream)
+  std::size_t written = 0;  // of those, written to the connection
+  bool cutWhenWritten = false;
 };
 
-void applyReply(SoupServerMessage* msg, const Reply& reply) {
+// Shuts the socket down under the server: the client sees the end of the connection where it stands, and the
+// server's own writes fail from here on.
+void cutConnection(SoupServerMessage* msg) {
+  if (GSocket* socket = soup_server_message_get_socket(msg)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+}
+
+void applyHead(SoupServerMessage* msg, const Reply& reply) {
   soup_server_message_set_status(msg, static_cast<guint>(reply.status), nullptr);
   SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
-  for (const auto& [name, value] : reply.headers) soup_message_headers_append(h, name.c_str(), value.c_str());
+  for (const auto& [name, value] : reply.headers) {
+    // The server writes its own Date; a handler's replaces it.
+    if (g_ascii_strcasecmp(name.c_str(), "Date") == 0) {
+      soup_message_headers_replace(h, name.c_str(), value.c_str());
+    } else {
+      soup_message_headers_append(h, name.c_str(), value.c_str());
+    }
+  }
+}
+
+void applyReply(SoupServerMessage* msg, const Reply& reply) {
+  applyHead(msg, reply);
+  SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);
   SoupMessageBody* body = soup_server_message_get_response_body(msg);
   soup_message_body_truncate(body);
   soup_message_body_append(body, SOUP_MEMORY_COPY, reply.body.data(), reply.body.size());
   soup_message_headers_set_content_length(h, static_cast<goffset>(reply.body.size()));
 }
 
+// A pieced body: the next piece once everything handed over is written, so at most one piece is held.
+void feedPiece(Pending* p) {
+  if (p->gone || !p->reply.bodyPieces) return;
+  std::string piece = p->reply.bodyPieces();
+  if (piece.size() > p->reply.bodyLength - p->queued) piece.resize(p->reply.bodyLength - p->queued);
+  if (piece.empty()) {
+    p->reply.bodyPieces = nullptr;
+    if (p->queued < p->reply.bodyLength) cutConnection(p->msg);
+    return;
+  }
+  p->queued += piece.size();
+  soup_message_body_append(soup_server_message_get_response_body(p->msg), SOUP_MEMORY_COPY, piece.data(), piece.size());
+  soup_server_message_unpause(p->msg);
+}
+
+void onPieceWritten(SoupServerMessage*, guint size, gpointer data) {
+  auto* p = static_cast<Pending*>(data);
+  p->written += size;
+  if (p->written >= p->queued) feedPiece(p);
+}
+
+// Sends a kept message's answer now.
+void deliver(Pending* p) {
+  if (p->gone) return;
+  if (p->reply.bodyPieces) {
+    applyHead(p->msg, p->reply);
+    soup_message_headers_set_content_length(soup_server_message_get_response_headers(p->msg),
+                                            static_cast<goffset>(p->reply.bodyLength));
+    soup_message_body_set_accumulate(soup_server_message_get_response_body(p->msg), FALSE);
+    g_signal_connect(p->msg, "wrote-body-data", G_CALLBACK(onPieceWritten), p);
+    feedPiece(p);
+  } else {
+    applyReply(p->msg, p->reply);
+  }
+  soup_server_message_unpause(p->msg);
+}
+
 class StreamImpl final : public ServerStream {
  public:
   explicit StreamImpl(std::shared_ptr<Pending> p) : p_(std::move(p)) {
-    g_signal_connect(p_->msg, "wrote-body-data", G_CALLBACK(onWrote), this);
+    g_signal_connect(p_->msg, "wrote-body-data", G_CALLBACK(onWrote), p_.get());
   }
-  ~StreamImpl() override {
-    close();
-    g_signal_handlers_disconnect_by_func(p_->msg, reinterpret_cast<gpointer>(&onWrote), this);
-  }
+  ~StreamImpl() override { close(); }
 
   void send(const std::string& bytes) override {
     if (!open() || bytes.empty()) return;
+    p_->queued += bytes.size();
     soup_message_body_append(soup_server_message_get_response_body(p_->msg), SOUP_MEMORY_COPY, bytes.data(),
                              bytes.size());
     soup_server_message_unpause(p_->msg);
@@ -120,21 +177,29 @@ class StreamImpl final : public ServerStream {
   void cut() override {
     if (!open()) return;
     closed_ = true;
-    // Shut the socket down under the server: the client sees the end of the connection without the
-    // terminating chunk, and the server's own writes fail from here on.
-    if (GSocket* socket = soup_server_message_get_socket(p_->msg)) g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+    // The client sees the end of the connection without the terminating chunk, after what was sent. The
+    // server keeps the message until then, so this stream may go at once.
+    if (p_->written >= p_->queued) {
+      cutConnection(p_->msg);
+    } else {
+      p_->cutWhenWritten = true;
+    }
   }
-  std::size_t written() const override { return written_; }
+  std::size_t written() const override { return p_->written; }
   bool open() const override { return !closed_ && !p_->gone; }
 
  private:
-  static void onWrote(SoupServerMessage*, guint size, gpointer self) {
-    static_cast<StreamImpl*>(self)->written_ += size;
+  static void onWrote(SoupServerMessage*, guint size, gpointer data) {
+    auto* p = static_cast<Pending*>(data);
+    p->written += size;
+    if (p->cutWhenWritten && p->written >= p->queued && !p->gone) {
+      p->cutWhenWritten = false;
+      cutConnection(p->msg);
+    }
   }
 
   std::shared_ptr<Pending> p_;
   bool closed_ = false;
-  std::size_t written_ = 0;
 };
 
 struct Route {
@@ -154,6 +219,9 @@ struct Waiter {
 struct FakeServer::Impl {
   SoupServer* server = nullptr;
   int port = 0;
+  bool listening = false;
+  FakeServer::Before before;
+  FakeServer::After after;
   std::vector<Route> routes;
   std::vector<RecordedRequest> requests;
   std::vector<std::shared_ptr<Pending>> pending;
@@ -205,38 +273,68 @@ struct FakeServer::Impl {
         break;
       }
     }
-    if (!route) {
-      applyReply(msg, Reply::text("not found", 404));
+    std::optional<Reply> early;
+    if (before) early = before(req);
+    if (early) {
+      answer(msg, req, std::move(*early));
+    } else if (!route) {
+      answer(msg, req, Reply::text("not found", 404));
     } else if (route->streamHandler) {
       startStream(msg, req, route->streamHandler);
     } else {
-      Reply reply = route->handler(req);
-      if (reply.delay.count() > 0) {
-        delayReply(msg, std::move(reply));
-      } else {
-        applyReply(msg, reply);
-      }
+      answer(msg, req, route->handler(req));
     }
     notifyWaiters();
   }
 
-  void delayReply(SoupServerMessage* msg, Reply reply) {
+  void answer(SoupServerMessage* msg, const RecordedRequest& req, Reply reply) {
+    if (after) after(req, reply);
+    if (!reply.hold && reply.delay.count() <= 0 && !reply.bodyPieces) {
+      applyReply(msg, reply);
+      return;
+    }
     auto p = std::make_shared<Pending>(msg);
     p->reply = std::move(reply);
+    pending.push_back(p);
     soup_server_message_pause(msg);
+    if (auto hold = std::move(p->reply.hold)) {
+      p->reply.hold = nullptr;
+      hold([weak = std::weak_ptr<Pending>(p)] {
+        auto p = weak.lock();
+        if (!p || p->gone || p->released) return;
+        p->released = true;
+        proceed(p.get());
+      });
+    } else {
+      proceed(p.get());
+    }
+  }
+
+  // A kept answer after its hold: its delay, then out.
+  static void proceed(Pending* p) {
+    if (p->reply.delay.count() <= 0) {
+      deliver(p);
+      return;
+    }
     p->timer = g_timeout_add(
         static_cast<guint>(p->reply.delay.count()),
         [](gpointer data) -> gboolean {
           auto* p = static_cast<Pending*>(data);
           p->timer = 0;
-          if (!p->gone) {
-            applyReply(p->msg, p->reply);
-            soup_server_message_unpause(p->msg);
-          }
+          deliver(p);
           return G_SOURCE_REMOVE;
         },
-        p.get());
-    pending.push_back(std::move(p));
+        p);
+  }
+
+  void listen() {
+    GError* error = nullptr;
+    if (!soup_server_listen_local(server, static_cast<guint>(port), SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+      std::string text = error ? error->message : "unknown error";
+      if (error) g_error_free(error);
+      throw std::runtime_error("FakeServer cannot listen: " + text);
+    }
+    listening = true;
   }
 
   void startStream(SoupServerMessage* msg, const RecordedRequest& req, const StreamHandler& handler) {
@@ -266,12 +364,9 @@ struct FakeServer::Impl {
 FakeServer::FakeServer(int port) : impl_(std::make_unique<Impl>()) {
   impl_->server = soup_server_new("server-header", "tevra-fake-server", nullptr);
   soup_server_add_handler(impl_->server, nullptr, &Impl::onRequest, impl_.get(), nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(impl_->server, static_cast<guint>(port), SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    std::string text = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
-    throw std::runtime_error("FakeServer cannot listen: " + text);
-  }
+  impl_->port = port;
+  impl_->listen();
+  impl_->port = 0;
   GSList* uris = soup_server_get_uris(impl_->server);
   if (uris) impl_->port = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
@@ -294,6 +389,29 @@ void FakeServer::route(std::string method, std::string pattern, Reply reply) {
 void FakeServer::stream(std::string method, std::string pattern, StreamHandler handler) {
   impl_->routes.push_back(Route{std::move(method), std::move(pattern), {}, std::move(handler)});
 }
+
+void FakeServer::intercept(Before before, After after) {
+  impl_->before = std::move(before);
+  impl_->after = std::move(after);
+}
+
+void FakeServer::stopListening() {
+  if (!impl_->listening) return;
+  impl_->listening = false;
+  // Kept answers and streams first: their connections end where they stand.
+  for (auto& p : impl_->pending) {
+    if (!p->gone) cutConnection(p->msg);
+    p->detach();
+  }
+  impl_->pending.clear();
+  soup_server_disconnect(impl_->server);
+}
+
+void FakeServer::listenAgain() {
+  if (!impl_->listening) impl_->listen();
+}
+
+bool FakeServer::listening() const { return impl_->listening; }
 
 const std::vector<RecordedRequest>& FakeServer::requests() const { return impl_->requests; }
 

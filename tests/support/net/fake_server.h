@@ -30,6 +30,14 @@ struct Reply {
   std::string body;
   // The answer goes out after this (the message is paused meanwhile).
   std::chrono::milliseconds delay{0};
+  // Set: the answer, status line and head included, goes out once the handler's own timer calls `release`
+  // (the message is paused meanwhile), for holds on virtual time. `release` is safe after the server went.
+  std::function<void(std::function<void()> release)> hold{};
+  // Set: the body is made as it is written, for bodies not worth holding. Content-Length is bodyLength and
+  // each call gives the next piece; an empty piece ends it, and ending short of bodyLength cuts the
+  // connection there (a server dying mid-answer). `body` is then unused.
+  std::function<std::string()> bodyPieces{};
+  std::size_t bodyLength = 0;
 
   static Reply text(std::string body, int status = 200);
   static Reply json(std::string body, int status = 200);
@@ -51,7 +59,8 @@ class ServerStream {
   virtual void comment(const std::string& text) = 0;
   // Ends the response.
   virtual void close() = 0;
-  // Drops the connection without the last chunk, as a server that dies mid-answer.
+  // Drops the connection without the last chunk, as a server that dies mid-answer (once what was sent
+  // before is written).
   virtual void cut() = 0;
   // Body bytes written to the connection so far (chunk framing left out).
   virtual std::size_t written() const = 0;
@@ -84,6 +93,19 @@ class FakeServer {
   void route(std::string method, std::string pattern, Handler handler);
   void route(std::string method, std::string pattern, Reply reply);
   void stream(std::string method, std::string pattern, StreamHandler handler);
+
+  // Hooks around every request: `before` may answer in place of the route (stream routes included);
+  // `after` may change every answer but streams before it goes. Replaces earlier hooks.
+  using Before = std::function<std::optional<Reply>(const RecordedRequest&)>;
+  using After = std::function<void(const RecordedRequest&, Reply&)>;
+  void intercept(Before before, After after = {});
+
+  // A server gone: stops listening and drops every connection, open streams and held answers included
+  // (connections are refused). listenAgain() listens on the same port again; throws std::runtime_error
+  // when it cannot. Routes, hooks and recorded requests are kept.
+  void stopListening();
+  void listenAgain();
+  bool listening() const;
 
   const std::vector<RecordedRequest>& requests() const;
   // The recorded requests whose path is `path`.

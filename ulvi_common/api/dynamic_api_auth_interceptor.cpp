@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 
+#include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/net/url.h"
+#include "base/sys/clock.h"
 #include "ulvi_common/api/admin_organization.h"
 #include "ulvi_common/api/error_body_log.h"
 #include "ulvi_common/api/jwt_401_cache.h"
@@ -23,6 +26,26 @@ using rest::DynamicResponse;
 namespace {
 
 bool nonEmpty(const std::optional<std::string>& jwt) { return jwt && !jwt->empty(); }
+
+// Whether a refused JWT still holds by its own "exp" claim. A 401 for such a token is the server refusing for
+// a while (a restart, a storm of refusals), not an expiry: clearing it would end the session for good and the
+// syncers would never poll again. A token whose claims do not read counts as expired, as before.
+bool stillValidByItsClaims(const std::string& jwt) {
+  const auto first = jwt.find('.');
+  const auto second = first == std::string::npos ? std::string::npos : jwt.find('.', first + 1);
+  if (second == std::string::npos) return false;
+  try {
+    const auto payload = base::crypto::base64UrlDecode(std::string_view(jwt).substr(first + 1, second - first - 1));
+    const auto claims = base::json::Json::parse(payload.begin(), payload.end());
+    const auto exp = claims.find("exp");
+    if (exp == claims.end() || !exp->is_number()) return false;
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(base::sys::Clock::current().now().time_since_epoch()).count();
+    return exp->get<double>() > static_cast<double>(now);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
 
 // Length in characters (code points) of UTF-8 text.
 std::int64_t characterCount(std::string_view text) {
@@ -158,7 +181,9 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
     if (status == 401 && !target.anonymous && withJwt) {
       log.api("401 Unauthorized - caching JWT for " + loggedUrl(blockKey) + " to avoid repeated calls");
       blocks.cacheJwt401(blockKey, *choice.jwt);
-      if (choice.source == "user") {
+      if (stillValidByItsClaims(*choice.jwt)) {
+        log.api("JWT for " + target.baseUrl + " not expired by its claims: kept");
+      } else if (choice.source == "user") {
         log.api("Clearing expired user JWT for " + target.baseUrl);
         tokenStore_->clearUserJWT(target.baseUrl);
       } else if (choice.source == "kiosk") {

@@ -4,8 +4,9 @@
 // request's server (the user's, for Pellam the logistic server's user JWT, else the kiosk's; none on the
 // anonymous paths), sets the JSON and authorization headers and, for a maker administrator working in another
 // organization, "X-Karvo-Admin-Org". A JWT refused with 401 is not sent to the same URL again for 300 s (the
-// interceptor answers itself) and is cleared from the token store. Requests, answers and errors are logged in
-// the API category (never a JWT) and reported to NetworkMetricsService when it is registered.
+// interceptor answers itself) and is cleared from the token store, unless its own "exp" claim says it has not
+// expired yet (the refusal is then the server's passing fault, and the session goes on). Requests, answers and errors
+// are logged in the API category (never a JWT) and reported to NetworkMetricsService when it is registered.
 
 #include <array>
 #include <functional>

@@ -4,11 +4,13 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
+#include "base/sys/clock.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
@@ -33,6 +35,7 @@
 #include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/services/kiosk/alert_monitor_service.h"
 #include "ulvi_common/services/user_access_rights_service.h"
+#include "ulvi_common/utils/karvo_app.h"
 
 namespace tevra::faults {
 
@@ -47,6 +50,10 @@ std::shared_ptr<base::net::HttpClient> loopbackHttp() {
   return std::make_shared<base::net::SoupHttpClient>(s);
 }
 
+// How long the loop may take over one step (50 MB answers under a sanitizer included); only a bound for a
+// failure, never a wait.
+constexpr base::async::Millis kLoopBound{120'000};
+
 }  // namespace
 
 base::async::Task<void> RecordedSound::onStartSound() {
@@ -58,9 +65,34 @@ base::async::Task<void> RecordedSound::onStopSound() {
   co_return;
 }
 
+// The wall clock at the demo's "now", moving with virtual time, so that dates and token expiries agree with the
+// server's.
+struct DemoClock final : base::sys::Clock {
+  explicit DemoClock(base::async::Scheduler& s) : scheduler(s), start(s.now()) {}
+  std::chrono::system_clock::time_point now() const override {
+    return std::chrono::system_clock::time_point(std::chrono::microseconds(kDemoNow)) +
+           std::chrono::duration_cast<std::chrono::system_clock::duration>(scheduler.now() - start);
+  }
+  base::async::Scheduler& scheduler;
+  base::async::TimePoint start;
+};
+
 // What the fixture installs for the length of a test.
 struct KioskDemoTest::Scoped {
+  explicit Scoped(base::async::Scheduler& s) : clock(s) {}
+  DemoClock clock;
+  base::sys::ScopedClock scopedClock{clock};
   ulvi::sse::ScopedSseHttpClient sseHttp{[] { return loopbackHttp(); }};
+};
+
+// The running edition as the fleet poller reads it, polling every `period`.
+struct KioskDemoTest::PollEdition final : KarvoApp {
+  explicit PollEdition(base::async::Millis p) : period(p) {}
+  std::string packageName() const override { return "tevra"; }
+  std::string appName() const override { return "Tevra"; }
+  bool enable_API_ulvicoreBrokerEu() const override { return true; }
+  int delay_sync_fleet_sp() const override { return static_cast<int>(period.count()); }
+  base::async::Millis period;
 };
 
 KioskDemoTest::KioskDemoTest() = default;
@@ -68,8 +100,9 @@ KioskDemoTest::~KioskDemoTest() = default;
 
 void KioskDemoTest::SetUp() {
   ApiTest::SetUp();
+  for (auto c : {"SSE", "SYNCER", "API", "ALERT"}) logger_.setCategoryStatus(c, true);
   ErrorDisplayService::resetForTesting();
-  scoped_ = std::make_unique<Scoped>();
+  scoped_ = std::make_unique<Scoped>(scheduler_);
   tevra::demo::DemoServerOptions o;
   o.nowMicros = kDemoNow;
   o.log = [](const std::string&) {};
@@ -94,6 +127,12 @@ void KioskDemoTest::SetUp() {
 }
 
 void KioskDemoTest::TearDown() {
+  // What the syncers and clients said, for a failure's diagnosis.
+  if (HasFailure())
+    for (const auto& e : logger_.logHistory())
+      // View tests load no translations: every key shown is "missing".
+      if (e.message.find("MISSING TRANSLATION KEY") == std::string::npos)
+        std::fprintf(stderr, "  [%s] %s\n", e.category.c_str(), e.message.c_str());
   if (window) window->remove();
   host.reset();
   if (stream) {
@@ -112,21 +151,30 @@ void KioskDemoTest::TearDown() {
   ApiTest::TearDown();
 }
 
+base::async::Millis KioskDemoTest::pollPeriod() const {
+  if (pollEdition_) return pollEdition_->period;
+  return base::async::Millis(fleetPollDelay(KarvoApp::currentApp()));
+}
+
 bool KioskDemoTest::settled() { return !core || !core->sp_loading(); }
 
 void KioskDemoTest::pumpUntil(const std::function<bool()>& done) {
-  ASSERT_TRUE(tevra::test::pumpGlib([&] {
-    scheduler_.runUntilIdle();
-    return done();
-  }));
+  ASSERT_TRUE(tevra::test::pumpGlib(
+      [&] {
+        scheduler_.runUntilIdle();
+        return done();
+      },
+      kLoopBound));
 }
 
 bool KioskDemoTest::waitVirtual(const std::function<bool()>& done, base::async::Millis limit) {
   for (base::async::Millis waited{0}; waited <= limit; waited += base::async::Millis(1000)) {
-    if (!tevra::test::pumpGlib([&] {
-          scheduler_.runUntilIdle();
-          return done() || settled();
-        }))
+    if (!tevra::test::pumpGlib(
+            [&] {
+              scheduler_.runUntilIdle();
+              return done() || settled();
+            },
+            kLoopBound))
       return false;
     ui::test::flush();
     if (done()) return true;
@@ -161,6 +209,11 @@ void KioskDemoTest::signInAndPoll() {
   services.http = loopbackHttp();
   services.connectionGate = [](std::string_view) { return ConnectionAttemptDecision{}; };
   services.loadMessages = []() -> base::async::Task<void> { co_return; };
+  if (fastPolls) {
+    // Held by the poller too: a poll still out at the end reads it.
+    pollEdition_ = std::make_shared<PollEdition>(*fastPolls);
+    services.currentApp = [edition = pollEdition_]() -> const KarvoApp* { return edition.get(); };
+  }
   core = UlvicoreSPFleet::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::Broker}, tokens, env, services);
   pumpUntil([&] { return !core->sp_loading() && core->isInitialized(); });
   for (const auto& org : fleet->organizationList().peek())

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -89,6 +90,11 @@ class KioskDemoTest : public ulvi::api::test::ApiTest {
     waitVirtual([] { return false; }, duration);
   }
 
+  // The fleet poll's period: the running edition's unless `fastPolls` is set before signInAndPoll (a test
+  // edition for the poller alone, so that a fault of a few seconds spans polls).
+  base::async::Millis pollPeriod() const;
+  std::optional<base::async::Millis> fastPolls;
+
   // Signs in on the broker, starts its fleet poller and makes "tilleuls" current once its rooms are in.
   void signInAndPoll();
   // The broker's event stream for the carer, connected (its first attempt runs 3 s of virtual time later).
@@ -126,7 +132,9 @@ class KioskDemoTest : public ulvi::api::test::ApiTest {
 
  private:
   struct Scoped;
+  struct PollEdition;
   std::unique_ptr<Scoped> scoped_;
+  std::shared_ptr<PollEdition> pollEdition_;
 };
 
 }  // namespace tevra::faults

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <deque>
 #include <stdexcept>
 
+#include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/net/errors.h"
+#include "base/sys/clock.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/admin_session_interface.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
@@ -236,6 +239,35 @@ TEST_F(InterceptorTest, A401ClearsTheUserJwtBlocksItAndTheNextRequestFallsBackTo
   send(*interceptor, request(kCore, "/roomset"));
   EXPECT_FALSE(lastAuthorization());
   EXPECT_TRUE(logged(takeApiLines(), "WARNING: No JWT available for request to " + kCore + "/roomset"));
+}
+
+// A JWT with claims: a refusal clears it only when its "exp" has passed on the installed clock; one still valid
+// stays (a server refusing for a while must not end the session), blocked for the URL all the same.
+TEST_F(InterceptorTest, A401KeepsAJwtWhoseExpClaimHasNotPassed) {
+  base::sys::FakeClock clock;
+  base::sys::ScopedClock scopedClock(clock);
+  const auto nowSeconds = std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count();
+  const auto jwtExpiringAt = [](std::int64_t exp) {
+    const std::string claims = base::json::Json{{"sub", "u"}, {"exp", exp}}.dump();
+    return "eyJhbGciOiJIUzI1NiJ9." +
+           base::crypto::base64UrlEncode(
+               base::crypto::ByteView(reinterpret_cast<const std::uint8_t*>(claims.data()), claims.size())) +
+           ".c2ln";
+  };
+  struct Case {
+    std::int64_t exp;
+    bool kept;
+  };
+  for (const auto& c : {Case{nowSeconds + 3600, true}, Case{nowSeconds - 1, false}}) {
+    Jwt401Cache::instance().clear();
+    const std::string jwt = jwtExpiringAt(c.exp);
+    tokens->setUserJWT(kCore, jwt);
+    auto interceptor = make();
+    downstream->answers = {{401, "{}"}};
+    EXPECT_EQ(send(*interceptor, request(kCore, "/short-polling/spsseurl", "POST")).statusCode(), 401);
+    EXPECT_EQ(tokens->getUserJWT(kCore).has_value(), c.kept) << c.exp - nowSeconds;
+    EXPECT_TRUE(Jwt401Cache::instance().isJwtCached(kCore + "/short-polling/spsseurl", jwt));
+  }
 }
 
 TEST_F(InterceptorTest, ARequestNamingTheKioskJwtCarriesItAndItsRefusalLeavesTheUserJwt) {

@@ -1,10 +1,10 @@
 // The kiosk page against the demonstration server while the server misbehaves: one row per fault. Each row saves
-// a detection switch and shows an alert before the fault, raises falls on the server during it (and, where the
-// server refuses, takes the shown alert in charge from its card), lets it lift, then checks what must hold:
-// every fall raised during the fault is in the store and on the grid within one poll period, by alert id; the
-// refused take-in-charge shows its alert again with a message the user can read; a take-in-charge after the fault
-// reaches the server; the switch saved before it is still on the server and in the store. The process living
-// through it is the test reaching its end.
+// a detection switch and shows an alert before the fault; during it, the carer takes that alert in charge from
+// its card and the server raises falls; once it lifted, what must hold is checked: the kiosk reported the
+// take-in-charge as the server had it (a refusal gives the alert back on the card with a message); every fall
+// raised during the fault is in the store and on the grid within one poll period, by alert id; a take-in-charge
+// after the fault reaches the server; the switch saved before it is still on the server and in the store. The
+// process living through it is the test reaching its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,32 +167,40 @@ TEST_P(NetFaultTest, NothingRaisedOrSavedDuringTheFaultIsLost) {
   server->applyFault(fault);
   ASSERT_EQ(server->activeFaults().size(), 1u);
 
-  std::vector<std::string> raised = raiseFalls();
-  passVirtual(row.duration / 4);
+  // Taken in charge from its card during the fault: the kiosk says what the server did. A refusal gives the
+  // alert back on the card at once, with a message; a success is one the server recorded.
+  takeInChargeFromCard(*shownRoom);
+  ASSERT_TRUE(waitVirtual([&] { return !snackBarKey().empty(); }, hold_ + Millis(5'000)));
+  const bool accepted = snackBarKey() == "kiosk.alert.acknowledge.success";
+  EXPECT_TRUE(translated(snackBarKey())) << snackBarKey();
   if (row.refuses) {
-    takeInChargeFromCard(*shownRoom);
-    pumpUntil([&] { return !snackBarKey().empty(); });
     EXPECT_EQ(snackBarKey(), "kiosk.alert.acknowledge.error");
-    EXPECT_TRUE(translated(snackBarKey()));
-    // The card gives the alert back at once: the optimistic mark is cleared.
+  }
+  if (accepted) {
+    EXPECT_TRUE(server->state().alert(shownAlert)->handledAt.has_value());
+  } else {
     EXPECT_FALSE(shownRoom->alertHandledOptimistically());
     EXPECT_TRUE(cardShowsAlert(*shownRoom));
-    if (!popups->message().empty()) {
-      EXPECT_TRUE(translated(popups->message())) << popups->message();
-    }
+  }
+  if (!popups->message().empty()) {
+    EXPECT_TRUE(translated(popups->message())) << popups->message();
+  }
+  if (row.refuses) {
     EXPECT_FALSE(server->state().alert(shownAlert)->handledAt);
   }
+
+  std::vector<std::string> raised = raiseFalls();
   passVirtual(row.duration / 4);
   for (const auto& id : raiseFalls()) raised.push_back(id);
   ASSERT_FALSE(raised.empty());
   ASSERT_TRUE(waitVirtual([&] { return server->activeFaults().empty(); }, row.duration));
 
-  // Within one poll period of the fault's end, every fall it hid is in the store and on its card.
+  // Within one poll period of the fault's end, every fall it hid is in the store and on its card, and the alert
+  // taken in charge during it shows as the server has it.
   EXPECT_TRUE(waitVirtual([&] { return missing(raised).empty(); }, pollPeriod()))
       << "missing " << ::testing::PrintToString(missing(raised));
-  if (row.refuses) {
-    EXPECT_TRUE(alertShown(shownAlert));
-  }
+  const bool handled = server->state().alert(shownAlert)->handledAt.has_value();
+  EXPECT_TRUE(waitVirtual([&] { return alertShown(shownAlert) != handled; }, pollPeriod())) << handled;
 
   // After the fault a card takes its alert in charge, and the server records it.
   const auto* fall = server->state().alert(raised.front());

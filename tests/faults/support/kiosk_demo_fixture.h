@@ -48,7 +48,7 @@ namespace ulvi::syncer {
 class UlvicoreSPFleet;
 }
 namespace ulvi::test {
-class FakeSession;
+struct FakeSession;
 }
 
 namespace tevra::faults {

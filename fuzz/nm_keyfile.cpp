@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   (void)NetworkConfigCustomization::interfaceForKeyfile(text);
   const std::string prepared = NetworkConfigCustomization::prepareCapturedKeyfile(text);
-  check(prepared.find(NetworkConfigCustomization::kInterfacePlaceholder) != std::string::npos);
+  // A [connection] section always names the placeholder as its interface once prepared.
+  if (sections.section("connection"))
+    check(prepared.find(NetworkConfigCustomization::kInterfacePlaceholder) != std::string::npos);
   try {
     (void)NetworkConfigCustomization::buildApplyKeyfileCommand(prepared, "fuzz", std::nullopt);
     (void)NetworkConfigCustomization::buildApplyKeyfileCommand(prepared, "fuzz", "10.0.0.2/24");
@@ -55,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto again = NetworkConfigCustomization::parseNmConnection(written);
   check(again.has_value());
   check(again->ssid == config->ssid && again->security == config->security && again->hidden == config->hidden);
-  check(again->passkey == config->passkey);
+  // An absent key is written as an empty one.
+  check(again->passkey.value_or("") == config->passkey.value_or(""));
+  if (config->security == ulvi::WifiSecurityType::A802)
+    check(again->username.value_or("") == config->username.value_or(""));
   return 0;
 }

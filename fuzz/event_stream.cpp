@@ -43,9 +43,6 @@ class ChunkedStream final : public base::net::HttpStream {
   const base::net::Headers& headers() const override { return headers_; }
   const std::string& finalUrl() const override { return url_; }
   base::async::Task<std::optional<std::string>> nextChunk() override {
-    // Each piece on a later turn of the loop, as from a socket.
-    auto turn = base::async::yieldOnce();
-    co_await turn;
     if (closed_ || next_ == chunks_.size()) co_return std::nullopt;
     co_return chunks_[next_++];
   }
@@ -67,6 +64,8 @@ class ChunkedClient final : public base::net::HttpClient {
     throw std::logic_error("not used");
   }
   base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest) override {
+    // The head on a later turn of the loop, as from a socket, so the listener is in place; the pieces then come
+    // at once.
     auto turn = base::async::yieldOnce();
     co_await turn;
     co_return std::make_unique<ChunkedStream>(chunks_);

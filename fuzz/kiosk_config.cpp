@@ -1,5 +1,6 @@
 // Any bytes as the kiosk's configuration file ("visibleRoomsets.json" in the home folder): the service loads it
-// or keeps nothing of it, and every getter answers. Time-outs it took are above zero.
+// or keeps nothing of it, and every getter answers. Time-outs it took are above zero. A file that loaded and is
+// saved back reads again to the same selection and time-outs.
 #include <unistd.h>
 
 #include <cstddef>
@@ -7,7 +8,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/async/manual_scheduler.h"
 #include "base/async/scheduler.h"
@@ -47,20 +51,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   base::async::ScopedScheduler scoped(scheduler);
   ulvi::Logger logger(scheduler);
   ulvi::ScopedLogger scopedLogger(logger);
+  std::optional<std::vector<ulvi::KioskRoomsetConfig>> roomsets;
+  std::optional<std::string> label;
+  std::optional<std::int64_t> machine;
+  std::map<std::string, std::int64_t> perUser;
   {
     ulvi::KioskRoomsetConfigService service(scheduler);
     auto watching = service.startWatching();
     scheduler.runUntilIdle();
     check(watching.isReady());
-    (void)service.getCachedRoomsets();
+    roomsets = service.getCachedRoomsets();
+    label = service.organizationLabel();
+    machine = service.sessionTimeoutMinutes();
+    perUser = service.userSessionTimeoutMinutes();
     (void)service.getCachedRoomsetOids();
     (void)service.getCachedRoomsetVisibilityMap();
-    (void)service.organizationLabel();
     (void)service.initialCreatedAt();
-    if (auto minutes = service.sessionTimeoutMinutes()) check(*minutes > 0);
-    for (const auto& [user, minutes] : service.userSessionTimeoutMinutes()) check(!user.empty() && minutes > 0);
+    if (machine) check(*machine > 0);
+    for (const auto& [user, minutes] : perUser) check(!user.empty() && minutes > 0);
     (void)service.resolveSessionTimeout(std::string(" Anna.B "));
+    if (!roomsets) return 0;
+    // A file that loaded saves the kiosk's selection without losing the administrators' time-outs.
+    auto saving = service.saveConfiguration(label.value_or("care"), *roomsets);
     scheduler.runUntilIdle();
+    check(saving.isReady() && !saving.hasError());
   }
+  ulvi::KioskRoomsetConfigService reread(scheduler);
+  auto watching = reread.startWatching();
+  scheduler.runUntilIdle();
+  check(reread.getCachedRoomsets() == roomsets);
+  check(reread.organizationLabel() == label.value_or("care"));
+  check(reread.sessionTimeoutMinutes() == machine);
+  check(reread.userSessionTimeoutMinutes() == perUser);
   return 0;
 }

@@ -54,9 +54,12 @@ int main(int argc, char** argv) {
 
   const auto entries = ulvi::wire::RecordCatalog::all();
   std::set<std::string> keys;
+  std::size_t core = 0, open = 0;
   bool deepMemberWritten[2] = {false, false};  // a free-JSON value member, a free-JSON object member
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& schema = entries[i]->schema();
+    if (schema.name().find("ulvicore::") != std::string::npos) ++core;
+    if (schema.name().find("openapi::") != std::string::npos) ++open;
     for (const auto& field : schema.fields()) {
       keys.emplace(field.key);
       const bool object = field.ops->kind == ulvi::wire::Kind::object;
@@ -76,6 +79,12 @@ int main(int argc, char** argv) {
 
   write(prefs / "settings", R"({"language":"fr","volume":3,"ratio":0.5,"kiosk":true,"ids":["a","b"],"x":{"y":[1]}})");
   write(prefs / "deep", "{\"k\":" + deepObject + ",\"l\":" + deepArray + "}");
-  std::printf("%zu record types, %zu keys\n", entries.size(), keys.size());
+  std::printf("%zu record types (%zu of the core server, %zu of the open API), %zu keys\n", entries.size(), core, open,
+              keys.size());
+  // The fuzzer links every record group whole; a group that fell out of the link leaves its server unfuzzed.
+  if (core == 0 || open == 0) {
+    std::fprintf(stderr, "the catalog lacks the records of a server\n");
+    return 1;
+  }
   return 0;
 }

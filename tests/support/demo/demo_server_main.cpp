@@ -1,6 +1,7 @@
 // The demonstration server as a program, for scripts/run and for trying the client by hand:
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
+//               [--plant-secrets FILE]
 // Prints (and writes to --urls) the four base URLs as shell assignments, then serves until SIGINT/SIGTERM.
 // The demo accounts' password comes from --password, else DEMO_SERVER_PASSWORD, else the built-in default.
 #include <glib-unix.h>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_server.h"
 
 namespace {
@@ -19,7 +21,8 @@ namespace {
 int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
-               "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n",
+               "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
+               "          [--plant-secrets FILE]\n",
                program);
   return 2;
 }
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
   tevra::demo::DemoServerOptions options;
   std::string urlsFile;
   bool scenario = true;
+  std::string plantFile;  // the known values of the secrets scenario (demo_secrets.h)
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -53,6 +57,8 @@ int main(int argc, char** argv) {
       options.failEvery = std::atoi(v);
     } else if (arg == "--drop-streams-after-s" && (v = value())) {
       options.dropStreamsAfter = std::chrono::seconds(std::atoi(v));
+    } else if (arg == "--plant-secrets" && (v = value())) {
+      plantFile = v;
     } else {
       return usage(argv[0]);
     }
@@ -62,6 +68,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
   };
   try {
+    if (!plantFile.empty()) tevra::demo::loadPlantedSecrets(plantFile);
     tevra::demo::DemoServer server(options);
     const std::string urls =
         "API_openapi_url=" + server.openapiUrl() + "\n" + "API_ulvicoreLogistic_url=" + server.logisticUrl() + "\n" +

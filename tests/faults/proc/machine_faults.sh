@@ -26,7 +26,7 @@ HOME_DIR="$WORK/home"
 DATA="$HOME_DIR/.local/share/tevra"
 SECRET="$DATA/secure_storage/installation_secret"
 CONTROL="$WORK/storage-fault"
-export RUN_NO_BUILD=1 BUILD_DIR ENABLE_SMART_PRINT=true TEVRA_TEST_STORAGE_FAULTS="$CONTROL"
+export RUN_NO_BUILD=1 BUILD_DIR ENABLE_SMART_PRINT=true ENABLE_LOG_USER=true TEVRA_TEST_STORAGE_FAULTS="$CONTROL"
 unset DISPLAY WAYLAND_DISPLAY
 LAST_LOG=""
 
@@ -69,13 +69,14 @@ print(d["organizationLabel"], [(r["ulvicore_id"], r["visible"]) for r in d["room
 SAVED="$(selection)"
 GRID="rooms in 2 care units"
 
-# One start of the kiosk on the row's home, until it shows the saved selection (at most 60 s); more settings of
+# One start of the kiosk on the row's home, until it shows the saved selection (at most BOUND_SECONDS, 90 by
+# default, for a loaded or sanitized build; a normal start takes about 10 s); more settings of
 # scripts/run (RUN_THEN...) as arguments.
 kiosk_run() {
   local name="$1"
   shift
   LAST_LOG="$WORK/$name.log"
-  env "$@" RUN_HOME="$HOME_DIR" RUN_LOGS="$WORK/$name" RUN_SECONDS=60 RUN_UNTIL="$GRID" \
+  env "$@" RUN_HOME="$HOME_DIR" RUN_LOGS="$WORK/$name" RUN_SECONDS="${BOUND_SECONDS:-90}" RUN_UNTIL="$GRID" \
     "$SOURCE_DIR/scripts/run" --kiosk >"$LAST_LOG" 2>&1 || true
 }
 

@@ -27,7 +27,7 @@ printf '{"jwt_signature": "%s", "stream_token": "%s"}\n' "$JWT_SIGNATURE" "$STRE
 for category in SP SSE ALERT USER API SYNCER USE_CASE CACHE UI DEBUG MEMORY PERF; do export "ENABLE_LOG_$category=true"; done
 export ENABLE_SMART_PRINT=true TEVRA_BT_TRACE_CONTENT=true
 
-export RUN_NO_BUILD=1 BUILD_DIR RUN_HOME="$WORK/home" RUN_LOGS="$WORK/run" RUN_SECONDS=60
+export RUN_NO_BUILD=1 BUILD_DIR RUN_HOME="$WORK/home" RUN_LOGS="$WORK/run" RUN_SECONDS="${BOUND_SECONDS:-90}"
 export RUN_SERVER_ARGS="--password $PASSWORD --plant-secrets $WORK/planted.json"
 export TEVRA_DEEPLINK="tevra://reset-password?token=$LINK_TOKEN&email=infirmier@tilleuls.demo.example&password=$LINK_PASSWORD"
 # The grid, then the kiosk's event stream open on the server (its token used) before the search.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/storage/errors.h"
+#include "base/storage/write_fault.h"
 
 namespace base::storage {
 
@@ -55,6 +56,7 @@ void ensureDirectory(const std::filesystem::path& dir) {
   if (errno != ENOENT) fail("cannot create folder", dir, errno);
   const auto parent = dir.parent_path();
   if (parent != dir) ensureDirectory(parent);
+  if (const int error = injectedWriteError(dir)) fail("cannot create folder", dir, error);
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create folder", dir, errno);
 }
 
@@ -63,6 +65,7 @@ void atomicWrite(const std::filesystem::path& path, std::string_view contents, u
   auto dir = path.parent_path();
   ensureDirectory(dir);
   if (dir.empty()) dir = ".";
+  if (const int error = injectedWriteError(path)) fail("cannot write", path, error);
 
   // Built by appending: g++ 12 at -O3 reports a false -Wrestrict overlap for "." + name + suffix.
   std::string tempName = ".";

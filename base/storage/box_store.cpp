@@ -14,6 +14,7 @@
 #include "base/storage/atomic_file.h"
 #include "base/storage/errors.h"
 #include "base/storage/repair_report.h"
+#include "base/storage/write_fault.h"
 
 namespace base::storage {
 
@@ -53,6 +54,13 @@ class DatabaseCorrupt final : public StorageError {
   const auto kind = kindOf(db, rc);
   if (kind == StorageError::Kind::Corrupt) throw DatabaseCorrupt(message);
   throw StorageError(message, kind);
+}
+
+// The test seam's fault for a write of the store, as SQLite would report the file system's.
+void refuseInjectedFault(const std::filesystem::path& path, const std::string& what) {
+  if (const int error = injectedWriteError(path)) {
+    throw StorageError(what + " '" + path.string() + "': " + std::strerror(error), StorageError::kindOfErrno(error));
+  }
 }
 
 // A repair that failed leaves the store without a database.
@@ -169,6 +177,7 @@ void BoxStore::open() {
   // SQLite would create the file 0644; boxes may hold tokens, so it is made 0600 first
   // (SQLite gives its -wal and -shm files the mode of the database).
   if (::access(path_.c_str(), F_OK) != 0) {
+    refuseInjectedFault(path_, "cannot create box store");
     const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
       const int error = errno;
@@ -198,6 +207,7 @@ void BoxStore::open() {
     exec(db_, path_, "SELECT count(*) FROM sqlite_schema", "cannot open box store");
     // Takes the write lock once, so that a read-only file system shows now rather than at the first put.
     exec(db_, path_, "BEGIN IMMEDIATE; ROLLBACK;", "cannot write box store");
+    refuseInjectedFault(path_, "cannot write box store");
   } catch (...) {
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -306,6 +316,7 @@ bool Box::contains(std::string_view key) const {
 
 void Box::put(std::string_view key, const Json& value) {
   return store_.healing([&] {
+    refuseInjectedFault(store_.path_, writing(name_));
     const std::string text = base::json::dumpJson(value);
     Statement s(
         store_.db_, store_.path_,
@@ -318,6 +329,7 @@ void Box::put(std::string_view key, const Json& value) {
 
 void Box::putAll(const std::map<std::string, Json>& entries) {
   return store_.healing([&] {
+    refuseInjectedFault(store_.path_, writing(name_));
     if (entries.empty()) return;
     Transaction txn(store_.db_, store_.path_, writing(name_));
     Statement s(
@@ -336,6 +348,7 @@ void Box::putAll(const std::map<std::string, Json>& entries) {
 
 bool Box::remove(std::string_view key) {
   return store_.healing([&] {
+    refuseInjectedFault(store_.path_, writing(name_));
     Statement s(store_.db_, store_.path_, "DELETE FROM " + table_ + " WHERE key = ?1", writing(name_));
     s.bind(1, key);
     s.run();
@@ -345,6 +358,7 @@ bool Box::remove(std::string_view key) {
 
 void Box::clear() {
   return store_.healing([&] {
+    refuseInjectedFault(store_.path_, writing(name_));
     Statement s(store_.db_, store_.path_, "DELETE FROM " + table_, writing(name_));
     s.run();
   });

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/storage/write_fault.h"
 #include "base/sys/environment.h"
 
 namespace ulvi {
@@ -46,6 +47,13 @@ std::optional<std::string> testServerUrl(std::string_view key) {
   auto value = base::sys::Environment::current().get(std::string(key));
   if (!value || !isLoopbackBaseUrl(*value)) return std::nullopt;
   return value;
+}
+
+void installTestStorageFaults() {
+  if (!testServerEnabled()) return;
+  const auto control = base::sys::Environment::current().get("TEVRA_TEST_STORAGE_FAULTS");
+  if (!control || control->empty()) return;
+  base::storage::setWriteFaultSource(base::storage::controlFileWriteFaults(*control));
 }
 
 }  // namespace ulvi

@@ -17,5 +17,9 @@ std::optional<std::string> testServerUrl(std::string_view key);
 // "http://127.0.0.1:PORT", "http://localhost", "https://[::1]:PORT" and the like: scheme http or https, host
 // 127.0.0.1, localhost or ::1, an optional port, no path, query, user or trailing slash.
 bool isLoopbackBaseUrl(std::string_view url);
+// With the switch on and "TEVRA_TEST_STORAGE_FAULTS" naming a control file, installs base/storage's write-fault
+// seam over that file (base/storage/write_fault.h): the fault suite makes the data folder read-only or full while
+// the program runs. Otherwise does nothing. Called once at start.
+void installTestStorageFaults();
 
 }  // namespace ulvi

@@ -62,6 +62,8 @@ std::optional<std::string> checkSecret(const std::filesystem::path& path, const 
                                        const EncryptedPreferencesStore::OwnerCheck& ownedByUs, SecureBytes& secret) {
   if (!S_ISREG(st.st_mode)) return "is not a plain file";
   if (!ownedByUs(path)) return "belongs to another user";
+  // Anyone who may write it may have planted a secret they know, as with another owner.
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "is writable by other users";
   auto content = base::storage::readFileIfExists(path);
   if (!content) return "vanished while being read";
   secret.assign(content->begin(), content->end());

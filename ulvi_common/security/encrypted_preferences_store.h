@@ -43,7 +43,7 @@ class EncryptedPreferencesStore final : public SecureStorageBackend {
   static bool ownedByThisUser(const std::filesystem::path& file);
 
   // Opens (or creates) the store in `folder` under the 16-character machine-based key. A damaged installation
-  // secret (empty, truncated, not a plain file, or owned by someone else) is moved aside as
+  // secret (empty, truncated, not a plain file, owned or writable by someone else) is moved aside as
   // "installation_secret.corrupt" together with the store file ("secure_storage.json.corrupt", useless without
   // it), and a new secret is made: the store stays encrypted and starts empty. An unreadable store file is
   // moved aside too. Both are reported by repairs(). Throws StorageError only when the folder cannot be had or

@@ -15,6 +15,7 @@
 #include "base/sys/random.h"
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_preview.h"
+#include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_wire.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
@@ -207,7 +208,7 @@ std::string fakeJwt(const std::string& subject, std::int64_t nowMicros) {
                         {"iat", nowMicros / 1'000'000},
                         {"exp", nowMicros / 1'000'000 + 12 * 3600}};
   return base::crypto::base64UrlEncode(header.dump()) + "." + base::crypto::base64UrlEncode(payload.dump()) + "." +
-         base::sys::randomHex(16);
+         planted("jwt_signature", base::sys::randomHex(16));
 }
 
 }  // namespace
@@ -533,7 +534,7 @@ struct DemoServer::Impl {
   }
 
   std::string streamToken(const std::string& organizationLabel, bool kiosk, Kind kind) {
-    const std::string token = "st-" + base::sys::randomHex(16);
+    const std::string token = "st-" + planted("stream_token", base::sys::randomHex(16));
     tickets[token] = Ticket{organizationLabel, kiosk, kind};
     return token;
   }

@@ -1,7 +1,7 @@
 // The demonstration server as a program, for scripts/run and for trying the client by hand:
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
-//               [--control-port N] [--fault KIND[:SECONDS]]...
+//               [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]
 // Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
 // assignments, then serves until SIGINT/SIGTERM. --fault applies a fault mode at start (repeatable; SECONDS: it
 // lifts itself after that long, else it stays until lifted over the control endpoint); the kinds are those
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_server.h"
 
 namespace {
@@ -27,7 +28,7 @@ int usage(const char* program) {
   std::fprintf(stderr,
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
                "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
-               "          [--control-port N] [--fault KIND[:SECONDS]]...\n"
+               "          [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
                "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead\n",
                program);
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
   std::string urlsFile;
   bool scenario = true;
   std::vector<tevra::demo::DemoFault> faults;
+  std::string plantFile;  // the known values of the secrets scenario (demo_secrets.h)
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
         return usage(argv[0]);
       }
       faults.push_back(*fault);
+    } else if (arg == "--plant-secrets" && (v = value())) {
+      plantFile = v;
     } else {
       return usage(argv[0]);
     }
@@ -99,6 +103,7 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
   };
   try {
+    if (!plantFile.empty()) tevra::demo::loadPlantedSecrets(plantFile);
     tevra::demo::DemoServer server(options);
     // Before the URLs are out, so no client sees the servers unfaulted.
     for (const auto& fault : faults) server.applyFault(fault);

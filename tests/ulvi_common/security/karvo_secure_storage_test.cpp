@@ -286,6 +286,7 @@ TEST_F(SecureStorage, DamagedSecretOrStoreIsSetAsideAndTheStoreStaysEncrypted) {
          foreignFile = st.st_ino;
        },
        true, "belongs to another user"},
+      {"secret writable by others", [&] { ::chmod(secret.c_str(), 0666); }, true, "is writable by other users"},
       {"truncated store file", [&] { writeRaw(store, readRaw(store).substr(0, 40)); }, false,
        "(40 bytes) is not a JSON object; moved to"},
   };

@@ -5,6 +5,7 @@
 
 #include "base/async/background.h"
 #include "base/storage/preferences_file.h"
+#include "base/storage/repair_report.h"
 
 namespace ulvi {
 
@@ -17,7 +18,10 @@ base::async::Task<std::shared_ptr<base::storage::PreferencesFile>> SharedPrefere
     std::filesystem::path path) {
   // The object is built on the worker and only used on the loop afterwards.
   auto open = [path = std::move(path)] { return std::make_shared<base::storage::PreferencesFile>(path); };
-  co_return co_await base::async::runInBackground(std::move(open));
+  auto preferences = co_await base::async::runInBackground(std::move(open));
+  // Reported on the loop: a file set aside costs the user's settings, which someone must be able to see.
+  if (const auto& damage = preferences->damage()) base::storage::reportRepair("the preferences file " + *damage);
+  co_return preferences;
 }
 
 std::optional<std::string> SharedPreferenceHelper::getString(std::string_view key) const {

@@ -9,6 +9,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
+#include "base/storage/errors.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_account_operations.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/entity/user/user.h"
@@ -221,7 +222,12 @@ Task<bool> KioskAuthService::loginWithDiscovery() {
   if (!deps_.loginKioskCase) throw std::logic_error("no kiosk login use case");
   LoginParams params{username, password, "*"};
   auto user = co_await deps_.loginKioskCase->execute(std::move(params));
-  co_await saveCredentialsOnly(username, password);
+  // Kept in memory when the disk refuses them: the servers let the kiosk in, so its rooms are shown.
+  try {
+    co_await saveCredentialsOnly(username, password);
+  } catch (const base::storage::StorageError& e) {
+    log.userError("AuthService: the discovered credentials could not be stored", e);
+  }
   afterLogin(user, password);
   co_await startSyncers(true);
   updateStatus(AuthStatus::authenticated);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/storage/errors.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/entity/user/user.h"
@@ -66,7 +67,13 @@ base::async::Task<std::shared_ptr<User>> LoginKioskCaseImpl::execute(LoginParams
   }
   if (!chosen->username()) throw std::runtime_error("LoginKioskCase: the chosen kiosk record has no user name");
 
-  co_await tokenStore_->setKioskCredentials(*chosen->username(), params.password);
+  // A disk that refuses to keep the credentials (read-only, full) must not keep a kiosk the servers let in from
+  // showing its rooms: they stay in memory for this process, the next start discovers them again.
+  try {
+    co_await tokenStore_->setKioskCredentials(*chosen->username(), params.password);
+  } catch (const base::storage::StorageError& e) {
+    Logger::instance().userError("LoginKioskCase: the kiosk credentials could not be stored", e);
+  }
 
   struct Entry {
     const char* name;
@@ -86,7 +93,11 @@ base::async::Task<std::shared_ptr<User>> LoginKioskCaseImpl::execute(LoginParams
   }
 
   if (!preferences_) throw std::runtime_error("LoginKioskCase: no preferences to save the logged-in flag");
-  co_await preferences_->saveIsLoggedIn(true);
+  try {
+    co_await preferences_->saveIsLoggedIn(true);
+  } catch (const base::storage::StorageError& e) {
+    Logger::instance().userError("LoginKioskCase: the logged-in flag could not be stored", e);
+  }
   co_return chosen;
 }
 

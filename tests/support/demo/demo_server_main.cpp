@@ -10,8 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_server.h"
 
 namespace {
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   tevra::demo::DemoServerOptions options;
   std::string urlsFile;
   bool scenario = true;
+  std::optional<tevra::demo::DemoScale> scale;  // --scale ROOMS[:UNITS[:ALERTS]]: tilleuls at that size
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -37,6 +40,13 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (arg == "--no-scenario") {
       scenario = false;
+    } else if (arg == "--base-port" && (v = value())) {  // four ports from N: a restarted client finds its URLs
+      options.openapiPort = std::atoi(v);
+      options.logisticPort = options.openapiPort + 1;
+      options.brokerPort = options.openapiPort + 2;
+      options.pellamPort = options.openapiPort + 3;
+    } else if (arg == "--scale" && (v = value())) {
+      if (!tevra::demo::parseScale(v, scale.emplace())) return usage(argv[0]);
     } else if (arg == "--kiosk-key" && (v = value())) {
       options.kioskKeyPath = v;
     } else if (arg == "--kiosk-organization" && (v = value())) {
@@ -63,6 +73,10 @@ int main(int argc, char** argv) {
   };
   try {
     tevra::demo::DemoServer server(options);
+    if (scale) {
+      scale->nowMicros = g_get_real_time();
+      tevra::demo::applyScale(server.state(), *scale);
+    }
     const std::string urls =
         "API_openapi_url=" + server.openapiUrl() + "\n" + "API_ulvicoreLogistic_url=" + server.logisticUrl() + "\n" +
         "API_ulvicoreBrokerEu_url=" + server.brokerUrl() + "\n" + "API_pellam_url=" + server.pellamUrl() + "\n";

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -217,6 +218,48 @@ struct LoopProbe {
   SteadyClock::duration longest{};
   int over16 = 0;
   base::async::TimerHandle timer;
+};
+
+// The loop's scheduler, with a count of what its timers ran while `counting`: which of ours wake an idle kiosk.
+struct CountingScheduler final : base::async::Scheduler {
+  explicit CountingScheduler(base::async::Scheduler& inner) : inner(inner) {}
+  base::async::TimerHandle post(base::async::Callback fn) override {
+    return inner.post([this, fn = std::move(fn)] {
+      note("post");
+      fn();
+    });
+  }
+  base::async::TimerHandle after(Millis delay, base::async::Callback fn) override {
+    return inner.after(delay, [this, delay, fn = std::move(fn)] {
+      note("after " + std::to_string(delay.count()) + " ms");
+      fn();
+    });
+  }
+  base::async::TimerHandle every(Millis period, base::async::Callback fn) override {
+    return inner.every(period, [this, period, fn = std::move(fn)] {
+      note("every " + std::to_string(period.count()) + " ms");
+      fn();
+    });
+  }
+  base::async::TimePoint now() const override { return inner.now(); }
+  void postFromAnyThread(base::async::Callback fn) override { inner.postFromAnyThread(std::move(fn)); }
+  void runOnWorker(base::async::Callback job) override { inner.runOnWorker(std::move(job)); }
+  void note(const std::string& what) {
+    if (counting) ++fired[what];
+  }
+  // The kinds that ran, most first: "every 1000 ms ×60, post ×12".
+  std::string top() const {
+    std::vector<std::pair<long, std::string>> v;
+    for (const auto& [what, n] : fired) v.emplace_back(n, what);
+    std::sort(v.rbegin(), v.rend());
+    std::string out;
+    for (std::size_t i = 0; i < v.size() && i < 6; ++i)
+      out += (i ? ", " : "") + v[i].second + " x" + std::to_string(v[i].first);
+    return out.empty() ? "none" : out;
+  }
+  base::async::Scheduler& inner;
+  bool counting = false;
+  std::map<std::string, long> fired;
 };
 
 class KioskE2E : public api::test::ApiTest {
@@ -430,7 +473,8 @@ class KioskE2E : public api::test::ApiTest {
   std::unique_ptr<tevra::demo::DemoServer> server;
   std::vector<std::string> roomOids;
   long rssServerKb = 0;
-  base::async::GlibScheduler glib;
+  base::async::GlibScheduler loop;
+  CountingScheduler glib{loop};
   std::optional<base::async::ScopedScheduler> onGlib;
   std::shared_ptr<api::KarvoApiService> apiService;
   std::shared_ptr<ulvi::test::FakeSession> session = std::make_shared<ulvi::test::FakeSession>();
@@ -467,6 +511,7 @@ TEST_F(KioskE2E, IdleCost) {
   if (HasFatalFailure()) return;
   runLoopFor(std::chrono::seconds(5));  // what the start left to do
   WakeupCounter counter;
+  glib.counting = true;
   const double cpu0 = cpuSeconds();
   const long switches0 = procStatus("voluntary_ctxt_switches");
   const Instant t0 = SteadyClock::now();
@@ -477,7 +522,8 @@ TEST_F(KioskE2E, IdleCost) {
   figure("idle, 200 rooms, event stream open, " + std::to_string(settings.idleSeconds) + " s: CPU " +
          fmt1(100.0 * cpu / wall) + "% of a core (" + fmt1(cpu * 1000) + " ms), " +
          fmt1(60.0 * static_cast<double>(WakeupCounter::wakeups) / wall) + " loop wake-ups/min, " +
-         fmt1(60.0 * static_cast<double>(switches) / wall) + " voluntary context switches/min (main thread)");
+         fmt1(60.0 * static_cast<double>(switches) / wall) +
+         " voluntary context switches/min (main thread); our timers: " + glib.top());
 }
 
 TEST_F(KioskE2E, UpdateBurstStall) {

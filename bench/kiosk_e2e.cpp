@@ -412,6 +412,7 @@ class KioskE2E : public api::test::ApiTest {
   // One fall raised on the server (and pushed to the streams when `push`); the time until its card is drawn
   // in the alert look and the sound is asked for. Then taken in charge on the server, until the kiosk is calm.
   std::optional<Latency> oneAlert(const std::string& oid, bool push) {
+    const auto bound = std::chrono::milliseconds(std::max(30'000, 2 * (core ? core->sp_delay() : 0) + 5'000));
     auto room = clientRoom(oid);
     if (!room) return std::nullopt;
     sound->started.reset();
@@ -427,7 +428,7 @@ class KioskE2E : public api::test::ApiTest {
           }
           return looked && paints->last > *looked && sound->started;
         },
-        std::chrono::seconds(30));
+        bound);
     std::optional<Latency> out;
     if (seen)
       out = Latency{ms(paints->last - sent), ms(*sound->started - sent)};
@@ -437,8 +438,9 @@ class KioskE2E : public api::test::ApiTest {
                    static_cast<int>(room->getAlertStatus()));
     server->state().takeInCharge(oid, "night@tilleuls.demo.example", kNow);
     if (push) server->publishRoom(oid);
-    if (!runLoopUntil([&] { return monitor->activeAlertRooms().empty() && !sound->wantsSound(); },
-                      std::chrono::seconds(30)))
+    // Without the stream the take in charge arrives with a poll: two periods at most.
+    const auto calm = std::chrono::milliseconds(std::max(30'000, 2 * (core ? core->sp_delay() : 0) + 5'000));
+    if (!runLoopUntil([&] { return monitor->activeAlertRooms().empty() && !sound->wantsSound(); }, calm))
       std::fprintf(stderr, "kiosk_e2e: room %s: still sounding after the take in charge (%zu rooms in alert)\n",
                    oid.c_str(), monitor->activeAlertRooms().size());
     return out;
@@ -458,14 +460,15 @@ class KioskE2E : public api::test::ApiTest {
         runLoopFor(std::chrono::milliseconds(20 + rng() % 80));
       const auto l = oneAlert(roomOids[static_cast<std::size_t>(i) * 3 % roomOids.size()], push);
       if (!l) {
-        std::fprintf(stderr, "kiosk_e2e: alert %d was not shown within 30 s\n", i);
+        std::fprintf(stderr, "kiosk_e2e: alert %d was not shown in time\n", i);
         continue;
       }
       draw.push_back(l->draw);
       heard.push_back(l->sound);
       both.push_back(std::max(l->draw, l->sound));
     }
-    figure("alert latency (" + name + "), card drawn and sound asked: " + summary(both));
+    figure("alert latency (" + name + "), card drawn and sound asked: " + summary(both) + " of " +
+           std::to_string(count) + " raised");
     figure("alert latency (" + name + "), card drawn: " + summary(draw));
     figure("alert latency (" + name + "), sound asked: " + summary(heard));
   }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_state.h"
@@ -103,16 +102,6 @@ void pushPostureChanges(DemoServer& server, const std::vector<std::string>& room
     state.settle(oid, next, nowMicros);
     server.publishRoom(oid);
   }
-}
-
-base::async::TimerHandle startUpdateBurst(DemoServer& server, base::async::Scheduler& scheduler,
-                                          std::vector<std::string> rooms, int perSecond, std::int64_t nowMicros) {
-  auto cursor = std::make_shared<std::size_t>(0);
-  auto list = std::make_shared<std::vector<std::string>>(std::move(rooms));
-  const int perStep = std::max(1, perSecond / 100);
-  return scheduler.every(base::async::Millis(10), [&server, cursor, list, perStep, nowMicros] {
-    pushPostureChanges(server, *list, perStep, cursor.get(), nowMicros);
-  });
 }
 
 }  // namespace tevra::demo

@@ -2,12 +2,9 @@
 
 // Scale for the demonstration server, for the benchmarks: an organization's care units, rooms and alert history
 // replaced by as many as asked, and bursts of room changes pushed to the open streams.
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "base/async/scheduler.h"
 
 namespace tevra::demo {
 
@@ -34,9 +31,5 @@ bool parseScale(const std::string& text, DemoScale& scale);
 // streams.
 void pushPostureChanges(DemoServer& server, const std::vector<std::string>& rooms, int count, std::size_t* cursor,
                         std::int64_t nowMicros);
-
-// `perSecond` posture changes a second on `scheduler`, in steps of 10 ms, until the handle goes.
-base::async::TimerHandle startUpdateBurst(DemoServer& server, base::async::Scheduler& scheduler,
-                                          std::vector<std::string> rooms, int perSecond, std::int64_t nowMicros);
 
 }  // namespace tevra::demo

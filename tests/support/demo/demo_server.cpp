@@ -595,12 +595,15 @@ struct DemoServer::Impl {
         data["organizationLabel"] = room.organizationLabel;
         send(sub, Json{{"type", "room"}, {"data", data}});
       } else {
-        send(sub, Json{{"type", "room"},
-                       {"oid", room.oid},
-                       {"operation", "full"},
-                       {"organizationLabel", room.organizationLabel},
-                       {"ucode", room.version},
-                       {"data", coreRoom(state, room).toJson()}});
+        // The client reads a full room message as the record itself: its fields beside the envelope's.
+        Json message = coreRoom(state, room).toJson();
+        message["data"] = message;
+        message.update(Json{{"type", "room"},
+                            {"oid", room.oid},
+                            {"operation", "full"},
+                            {"organizationLabel", room.organizationLabel},
+                            {"ucode", room.version}});
+        send(sub, message);
         if (room.alertId && !sub.ticket.kiosk) {
           if (const DemoAlert* a = state.alert(*room.alertId))
             send(sub, Json{{"type", "alert"},
@@ -1560,6 +1563,9 @@ void DemoServer::startScenario() {
 void DemoServer::stopScenario() { impl_->timers.clear(); }
 void DemoServer::raiseNextFall() { impl_->raiseNextFall(); }
 void DemoServer::moveOneRoom() { impl_->moveOneRoom(); }
+void DemoServer::publishRoom(const std::string& roomOid) {
+  if (const DemoRoom* room = impl_->state.room(roomOid)) impl_->publishRoom(*room);
+}
 
 int DemoServer::openStreams() const {
   int n = 0;

@@ -93,6 +93,8 @@ class DemoServer {
   // One scenario step of each kind, as the timers run them.
   void raiseNextFall();
   void moveOneRoom();
+  // Pushes the room's current state to the open streams of its organization, as a write does.
+  void publishRoom(const std::string& roomOid);
 
   // Open event streams right now.
   int openStreams() const;

@@ -2,6 +2,7 @@
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
 //               [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]
+//               [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N]
 // Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
 // assignments, then serves until SIGINT/SIGTERM. --fault applies a fault mode at start (repeatable; SECONDS: it
 // lifts itself after that long, else it stays until lifted over the control endpoint); the kinds are those
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_server.h"
 
@@ -29,6 +31,7 @@ int usage(const char* program) {
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
                "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
                "          [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]\n"
+               "          [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N]\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
                "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead\n",
                program);
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
   std::string urlsFile;
   bool scenario = true;
   std::vector<tevra::demo::DemoFault> faults;
-  std::string plantFile;  // the known values of the secrets scenario (demo_secrets.h)
+  std::string plantFile;                        // the known values of the secrets scenario (demo_secrets.h)
+  std::optional<tevra::demo::DemoScale> scale;  // --scale ROOMS[:UNITS[:ALERTS]]: tilleuls at that size
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -67,6 +71,13 @@ int main(int argc, char** argv) {
     const char* v = nullptr;
     if (arg == "--no-scenario") {
       scenario = false;
+    } else if (arg == "--base-port" && (v = value())) {  // four ports from N: a restarted client finds its URLs
+      options.openapiPort = std::atoi(v);
+      options.logisticPort = options.openapiPort + 1;
+      options.brokerPort = options.openapiPort + 2;
+      options.pellamPort = options.openapiPort + 3;
+    } else if (arg == "--scale" && (v = value())) {
+      if (!tevra::demo::parseScale(v, scale.emplace())) return usage(argv[0]);
     } else if (arg == "--kiosk-key" && (v = value())) {
       options.kioskKeyPath = v;
     } else if (arg == "--kiosk-organization" && (v = value())) {
@@ -105,6 +116,10 @@ int main(int argc, char** argv) {
   try {
     if (!plantFile.empty()) tevra::demo::loadPlantedSecrets(plantFile);
     tevra::demo::DemoServer server(options);
+    if (scale) {
+      scale->nowMicros = g_get_real_time();
+      tevra::demo::applyScale(server.state(), *scale);
+    }
     // Before the URLs are out, so no client sees the servers unfaulted.
     for (const auto& fault : faults) server.applyFault(fault);
     const std::string urls =

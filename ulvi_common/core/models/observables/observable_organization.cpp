@@ -66,6 +66,10 @@ std::string recordText(const std::optional<Record>& r) {
 
 }  // namespace
 
+// Out of line: inline, every file that makes an organization would compile the destruction of every record
+// and derived value it holds.
+ObservableOrganization::~ObservableOrganization() = default;
+
 ObservableOrganization::ObservableOrganization()
     : orgIsMigrated_([this] { return computeOrgIsMigrated(); }, nameOf("orgIsMigrated")),
       api_([this]() -> std::optional<ApiType> { return orgIsMigrated() ? ApiType::ulvicore : ApiType::openAPI; },

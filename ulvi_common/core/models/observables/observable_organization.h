@@ -34,6 +34,7 @@ using RoomsetListPtr = std::shared_ptr<RoomsetList>;
 class ObservableOrganization {
  public:
   ObservableOrganization();
+  ~ObservableOrganization();
   ObservableOrganization(const ObservableOrganization&) = delete;
   ObservableOrganization& operator=(const ObservableOrganization&) = delete;
 

@@ -1,24 +1,16 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 
 #include <chrono>
-#include <sstream>
 #include <stdexcept>
 
-#include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
-#include "ulvi_common/core/models/interfaces/get_preview_use_case_interface.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
-#include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
-#include "ulvi_common/core/models/interfaces/update_follow_up_enabled_use_case_interface.h"
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room_parts.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
-#include "ulvi_common/utils/console.h"
-#include "ulvi_common/utils/debug_dump.h"
-#include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
 
@@ -440,134 +432,6 @@ bool ObservableRoom::burstOngoing() const {
   });
 }
 
-void ObservableRoom::markAlertHandledOptimistically() {
-  base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { alertHandledMark_.set(true); });
-  alertHandledTimer_ = base::async::Scheduler::current().after(kMarkLifetime, [this] {
-    base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { alertHandledMark_.set(false); });
-  });
-}
-
-void ObservableRoom::clearAlertHandledOptimistically() {
-  alertHandledTimer_.cancel();
-  base::rx::action(nameOf("clearAlertHandledOptimistically"), [&] { alertHandledMark_.set(false); });
-}
-
-void ObservableRoom::setMark(base::rx::Observable<std::optional<bool>>& mark, base::async::TimerHandle& timer,
-                             bool value, const char* action) {
-  base::rx::action(nameOf(action), [&] { mark.set(value); });
-  // Replacing the handle cancels the previous mark's timer: each mark lives its own full lifetime.
-  timer = base::async::Scheduler::current().after(
-      kMarkLifetime, [&mark, action] { base::rx::action(nameOf(action), [&] { mark.set(std::nullopt); }); });
-}
-
-void ObservableRoom::markSnoozedOptimistically(bool snoozed) {
-  setMark(snoozedMark_, snoozedTimer_, snoozed, "markSnoozedOptimistically");
-}
-
-void ObservableRoom::markDetectionEnabledOptimistically(AlertType type, bool enabled) {
-  constexpr const char* name = "markDetectionEnabledOptimistically";
-  if (type == AlertType::bedExit) return setMark(bedExitMark_, bedExitTimer_, enabled, name);
-  if (type == AlertType::longTermMissing) return setMark(ltmMark_, ltmTimer_, enabled, name);
-  if (type == AlertType::noBedReturn) return setMark(nbrMark_, nbrTimer_, enabled, name);
-}
-
-// ---- actions through the use cases ----
-
-namespace {
-template <class T>
-std::shared_ptr<T> useCase() {
-  return di::ServiceLocator::current().get<T>();
-}
-}  // namespace
-
-base::async::Task<base::json::Json> ObservableRoom::updateEnabled(bool enable) {
-  // The type is never absent here; a room without records still asks (its type reads unknown).
-  if (!roomOid()) {
-    co_return base::json::Json{{"success", false}, {"error", "Room OID or API instance type is null"}};
-  }
-  // Named locals: g++ 12 mishandles owning temporaries inside a co_await expression.
-  auto uc = useCase<UpdateDetectionSettingsUseCaseInterface>();
-  UpdateDetectionSettingsParams params{.room = weak_from_this(), .alertType = AlertType::fall, .enable = enable};
-  auto result = co_await uc->execute(std::move(params));
-  base::json::Json out = base::json::Json::object();
-  out["success"] = result.success;
-  out["error"] = result.error ? base::json::Json(*result.error) : base::json::Json(nullptr);
-  out["isEnabled"] = result.isEnabled;
-  co_return out;
-}
-
-base::async::Task<bool> ObservableRoom::updateDetection(AlertType type, bool enable) {
-  if (!roomOid() || !apiInstanceUrl()) co_return false;
-  auto uc = useCase<UpdateDetectionSettingsUseCaseInterface>();
-  UpdateDetectionSettingsParams params{.room = weak_from_this(), .alertType = type, .enable = enable};
-  auto result = co_await uc->execute(std::move(params));
-  co_return result.success;
-}
-
-base::async::Task<bool> ObservableRoom::updateBedExitEnabled(bool enable) {
-  const bool done = co_await updateDetection(AlertType::bedExit, enable);
-  co_return done;
-}
-base::async::Task<bool> ObservableRoom::updateLTMEnabled(bool enable) {
-  const bool done = co_await updateDetection(AlertType::longTermMissing, enable);
-  co_return done;
-}
-base::async::Task<bool> ObservableRoom::updateNoBedReturnEnabled(bool enable) {
-  const bool done = co_await updateDetection(AlertType::noBedReturn, enable);
-  co_return done;
-}
-
-std::weak_ptr<SourceMap<RoomSource>> ObservableRoom::sourceMapRef() {
-  // Shares the room's ownership, so the map lives exactly as long as the room.
-  auto self = weak_from_this().lock();
-  if (!self) return {};
-  return std::shared_ptr<SourceMap<RoomSource>>(self, &sourceRooms_);
-}
-
-base::async::Task<bool> ObservableRoom::updateFollowupEnabled(bool enabled) {
-  auto oid = roomOid();
-  auto url = apiInstanceUrl();
-  if (!oid || !url) co_return false;
-  UpdateFollowUpEnabledParams params{.roomOid = *oid,
-                                     .apiType = apiInstanceType(),
-                                     .cache = sourceMapRef(),
-                                     .cacheKey = getBest().key.value_or(""),
-                                     .apiInstanceUrl = *url,
-                                     .enabled = enabled};
-  auto uc = useCase<UpdateFollowUpEnabledUseCaseInterface>();
-  const bool done = co_await uc->execute(std::move(params));
-  co_return done;
-}
-
-base::async::Task<bool> ObservableRoom::enableFollowUp() {
-  const bool done = co_await updateFollowupEnabled(true);
-  co_return done;
-}
-base::async::Task<bool> ObservableRoom::disableFollowUp() {
-  const bool done = co_await updateFollowupEnabled(false);
-  co_return done;
-}
-base::async::Task<bool> ObservableRoom::toggleFollowUp() {
-  bool done = false;
-  if (followup_enabled()) {
-    done = co_await disableFollowUp();
-  } else {
-    done = co_await enableFollowUp();
-  }
-  co_return done;
-}
-
-base::async::Task<std::optional<std::string>> ObservableRoom::getPreview() {
-  auto oid = roomOid();
-  auto url = apiInstanceUrl();
-  if (!oid || !url) co_return std::nullopt;
-  auto uc = useCase<GetPreviewUseCaseInterface>();
-  GetPreviewParams params{
-      .roomOid = *oid, .apiType = apiInstanceType(), .sourceDTO = sourceMapRef(), .apiInstanceUrl = *url};
-  auto preview = co_await uc->execute(std::move(params));
-  co_return preview;
-}
-
 // ---- follow-up window ----
 
 bool ObservableRoom::followUpWindowOpen() const {
@@ -583,137 +447,6 @@ bool ObservableRoom::followUpWindowOpen() const {
   if (!created) return false;
   const auto elapsed = base::sys::Clock::current().now() - instantOf(*created);
   return elapsed < std::chrono::minutes(set->featFollowUpWindowMinutes());
-}
-
-// ---- text form ----
-
-namespace {
-
-std::string text(const std::string& v) { return v; }
-std::string text(bool v) { return v ? "true" : "false"; }
-std::string text(std::int64_t v) { return std::to_string(v); }
-std::string text(double v) {
-  std::ostringstream s;
-  s << v;
-  return s.str();
-}
-std::string text(ApiType v) { return std::string(toString(v)); }
-std::string text(StateDetections v) { return std::string(toString(v)); }
-std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
-std::string text(const SpokenTextSource& v) {
-  return std::visit([](const auto& t) { return t.toString(); }, v);
-}
-std::string text(const RoomSource& v) {
-  return std::visit([](const auto& t) { return t.toString(); }, v);
-}
-std::string text(const SpokenTextOver& v) {
-  return "{spokenTextEn: " + v.spokenTextEn + ", spokenTextFr: " + v.spokenTextFr +
-         ", spokenTextNl: " + v.spokenTextNl + "}";
-}
-std::string text(const FrontRoomState& v) {
-  static constexpr const char* kTypes[] = {"fall", "bedexit", "ltm", "nbr"};
-  return std::string("FrontRoomState(alertType: ") +
-         (v.alertType ? std::string("FrontAlertType.") + kTypes[static_cast<int>(*v.alertType)] : "null") +
-         ", icon: FrontIcon." + std::to_string(static_cast<int>(v.icon)) + ")";
-}
-std::string text(const std::shared_ptr<ObservableRoomset>& v) {
-  if (!v) return "null";
-  return "ObservableRoomset(" + v->roomsetOid().value_or("null") + ")";
-}
-std::string text(const std::vector<TimescheduleItem>& items) {
-  std::string out = "[";
-  for (std::size_t i = 0; i < items.size(); ++i) out += (i ? ", " : "") + std::string("{") + items[i].toString() + "}";
-  return out + "]";
-}
-template <class T>
-std::string text(const std::optional<T>& v) {
-  return v ? text(*v) : std::string("null");
-}
-template <class V>
-std::string text(const base::rx::ObservableMap<std::string, V>& map) {
-  std::string out = "{";
-  bool first = true;
-  for (const auto& [key, value] : map) {
-    out += (first ? "" : ", ") + key + ": " + text(value);
-    first = false;
-  }
-  return out + "}";
-}
-
-}  // namespace
-
-std::string ObservableRoom::toString() const {
-  return DebugDump()
-      .line("oid", text(oid()))
-      .line("BTDevice", text(BTDevice()))
-      .line("BTDeviceLastSeen", text(BTDeviceLastSeen()))
-      .line("SourceDTO_Rooms", text(sourceRooms_))
-      .line("ucode", text(ucode_))
-      .line("apiInstance", text(apiInstance()))
-      .line("apiInstanceType", text(apiInstanceType()))
-      .line("apiInstanceUrl", text(apiInstanceUrl()))
-      .line("currentDashboardPosition", text(currentDashboardPosition()))
-      .line("label", text(label()))
-      .line("roomOid", text(roomOid()))
-      .line("serial", text(serial()))
-      .line("hostname", text(hostname()))
-      .line("isOnline", text(isOnline()))
-      .line("algoVersion", text(algoVersion()))
-      .line("frontState", text(frontState()))
-      .line("currentStateMinutesAgo", text(currentStateMinutesAgo()))
-      .line("currentVersion", text(currentVersion()))
-      .line("roomset", text(roomset()))
-      .line("spokenTextOverride", text(spokenTextOverride()))
-      .line("state_icon", text(state_icon()))
-      .line("state_detection", text(state_detection()))
-      .line("enabled", text(enabled()))
-      .line("bedexit_enabled", text(bedexit_enabled()))
-      .line("followup_enabled", text(followup_enabled()))
-      .line("nobedreturn_enabled", text(nobedreturn_enabled()))
-      .line("longtermmissing_enabled", text(longtermmissing_enabled()))
-      .line("wandering_enabled", text(wandering_enabled()))
-      .line("bedExit_currentlyActive", text(bedExit_currentlyActive()))
-      .line("noBedReturn_currentlyActive", text(noBedReturn_currentlyActive()))
-      .line("longTermMissing_currentlyActive", text(longTermMissing_currentlyActive()))
-      .line("hardware", text(hardware()))
-      .line("lan_ip", text(lan_ip()))
-      .line("wlan_ip", text(wlan_ip()))
-      .line("lte_ip", text(lte_ip()))
-      .line("lan_mac", text(lan_mac()))
-      .line("wlan_mac", text(wlan_mac()))
-      .line("wlan_signal", text(wlan_signal()))
-      .line("wlan_bssid", text(wlan_bssid()))
-      .line("wlan_security", text(wlan_security()))
-      .line("wlan_channel", text(wlan_channel()))
-      .line("wlan_freq", text(wlan_freq()))
-      .line("wlan_rate", text(wlan_rate()))
-      .line("lte_Status", text(lte_Status()))
-      .line("wlan_ssid", text(wlan_ssid()))
-      .line("lan_responseTime", text(lan_responseTime()))
-      .line("wlan_responseTime", text(wlan_responseTime()))
-      .line("lte_responseTime", text(lte_responseTime()))
-      .line("createdAt", text(createdAt()))
-      .line("lastOrientedDate", text(lastOrientedDate()))
-      .line("lastCalibratedDate", text(lastCalibratedDate()))
-      .line("lastInstalledDate", text(lastInstalledDate()))
-      .line("lastInstalledByUserId", text(lastInstalledByUserId()))
-      .line("lastInstalledByName", text(lastInstalledByName()))
-      .line("lastOrientedByUserId", text(lastOrientedByUserId()))
-      .line("lastOrientedByName", text(lastOrientedByName()))
-      .line("lastCalibratedByUserId", text(lastCalibratedByUserId()))
-      .line("lastCalibratedByName", text(lastCalibratedByName()))
-      .line("defaultRoutingDevice", text(defaultRoutingDevice()))
-      .line("spokenTextOverrides", text(spokenTextOverrides()))
-      .line("bedExitScheduleList", text(bedExitScheduleList()))
-      .line("bedExitAlwaysEnabled", text(bedExitAlwaysEnabled()))
-      .line("longTermMissingAlwaysEnabled", text(longTermMissingAlwaysEnabled()))
-      .line("noBedReturnAlwaysEnabled", text(noBedReturnAlwaysEnabled()))
-      .line("noBedReturnDurationThresholdValue", text(noBedReturnDurationThresholdValue()))
-      .line("noBedReturnScheduleList", text(noBedReturnScheduleList()))
-      .line("longTermMissingDurationThresholdValue", text(longTermMissingDurationThresholdValue()))
-      .line("longTermMissingScheduleList", text(longTermMissingScheduleList()))
-      .line("wanderingScheduleList", text(wanderingScheduleList()))
-      .block();
 }
 
 }  // namespace ulvi

@@ -7,9 +7,12 @@
 // "_FleetStore.<member>". Loop thread only.
 //
 // The members are implemented in these files:
-//   fleet_store.cpp            construction, organization list and summaries, switching and saving the
-//                              current organization, preview mode, clearing, room views, minute clock,
-//                              listeners, inactivity stream, text dump
+//   fleet_store.cpp            construction, the plain flag actions, preview mode, clearing, minute clock,
+//                              session listeners, inactivity stream
+//   fleet_store_organizations.cpp  organization list and summaries
+//   fleet_store_switch.cpp     switching and saving the current organization, the serving-instance listener
+//   fleet_store_rooms.cpp      room views and their grouping by roomset
+//   fleet_store_dump.cpp       text dump
 //   fleet_store_login.cpp      setInitializationDone, setCurrentOrganizationFromUser, waitForOrganizations and
 //                              the restore of the organization used last
 //   fleet_store_selection.cpp  the roomset selection: restore, cache merge, select, unselect, save
@@ -58,9 +61,14 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/wire/date_time.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/organization_summary.h"
+
+namespace ulvicore {
+// Declared only: a full record header here would be parsed by every file that includes the store.
+enum class OnboardingPhase;
+}  // namespace ulvicore
 
 namespace ulvi {
 

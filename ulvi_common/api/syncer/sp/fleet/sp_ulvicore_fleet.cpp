@@ -177,6 +177,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const bool full = _isFirstPoll || sp_position() == 0;
   _isFirstPoll = false;
 
+  const UpdateCodes codesAtRequest = updateCodesNow();
   std::vector<ulvicore::Roomset> roomsets = co_await _getOrganizations(full);
   const auto fetched = clock.now();
   if (!isAuthenticated()) {
@@ -187,7 +188,14 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t roomTotal = 0;
-  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal);
+  {
+    struct Reset {
+      const UpdateCodes*& slot;
+      ~Reset() { slot = nullptr; }
+    } reset{codesAtRequest_};
+    codesAtRequest_ = &codesAtRequest;
+    mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal);
+  }
   const auto merged = clock.now();
   if (first) {
     using std::chrono::duration_cast;

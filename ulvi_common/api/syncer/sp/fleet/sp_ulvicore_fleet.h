@@ -12,9 +12,10 @@
 // The poll is a plain POST (no interceptors of the REST clients). The answer text is decoded into records
 // on a background worker, one per request (the worker touches no store); the merge runs on the loop. An
 // answer that does not decode merges nothing and is logged with the path of the fault, never the body, and
-// the next poll sends the empty form. Polls never overlap: the next tick is armed only when a poll ended,
-// and a tick during a poll is dropped. Never throws to its callers. Loop thread only; build it with
-// `create`, which runs the first tick.
+// the next poll sends the empty form. A room another writer of the source (the event stream) updated while
+// the request was out keeps that record until the next poll. Polls never overlap: the next tick is armed
+// only when a poll ended, and a tick during a poll is dropped. Never throws to its callers. Loop thread
+// only; build it with `create`, which runs the first tick.
 //
 // The members are implemented in these files:
 //   sp_ulvicore_fleet.cpp        construction, the tick and its timer, the request, the answer's decoding
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -37,6 +39,7 @@
 
 namespace ulvi {
 class ObservableOrganization;
+class ObservableRoom;
 class ObservableRoomset;
 }  // namespace ulvi
 
@@ -130,6 +133,9 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   struct Refs;
   struct OrganizationIndex;
   struct AnswerMerge;
+  // Each held room's update code from this source as the request went out.
+  using UpdateCodes = std::unordered_map<std::shared_ptr<ObservableRoom>, std::int64_t>;
+  UpdateCodes updateCodesNow();
   void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode);
   void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record, std::int64_t updateCode);
   base::async::Task<void> tick();
@@ -142,7 +148,8 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   bool _isFirstPoll = true;
   bool _detailsLoaded = false;
   std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
-  AnswerMerge* answerMerge_ = nullptr;  // while mergeAnswer runs
+  AnswerMerge* answerMerge_ = nullptr;           // while mergeAnswer runs
+  const UpdateCodes* codesAtRequest_ = nullptr;  // while a poll's answer merges
 };
 
 // The registry's constructor for this kind.

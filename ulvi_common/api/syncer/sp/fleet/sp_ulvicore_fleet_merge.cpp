@@ -132,6 +132,22 @@ struct UlvicoreSPFleet::AnswerMerge {
   std::unordered_map<const ObservableOrganization*, std::unique_ptr<OrganizationIndex>> organizations;
 };
 
+UlvicoreSPFleet::UpdateCodes UlvicoreSPFleet::updateCodesNow() {
+  UpdateCodes codes;
+  const std::string& key = api().url;
+  try {
+    for (const auto& organization : targetFleetStore()->organizationList().peek()) {
+      if (!organization) continue;
+      for (const auto& room : organization->allRooms().peek())
+        if (room)
+          if (const auto* code = room->ucode().get(key)) codes.emplace(room, *code);
+    }
+  } catch (const std::exception& e) {
+    log().syncerError("Error in sp_ulvicore_fleet", e);
+  }
+  return codes;
+}
+
 void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                                   std::vector<std::string>* answerOids, std::size_t* roomTotal) {
   AnswerMerge merge;
@@ -273,7 +289,20 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
     index.roomAt.emplace(*record.oid, organization.allRooms().peek().size() - 1);
   }
 
-  if (const auto* held = room->SourceDTO_Rooms().get(key)) {
+  // A room the event stream (or another writer of this source) updated while the request was out keeps that
+  // record: the server may have made this answer before the change, and an older answer must not bring back
+  // an alert that was taken in charge meanwhile. The next poll brings the room in line.
+  bool newerHeld = false;
+  if (codesAtRequest_) {
+    if (const auto* code = room->ucode().get(key); code && *code != updateCode) {
+      const auto before = codesAtRequest_->find(room);
+      newerHeld = before == codesAtRequest_->end() || before->second != *code;
+    }
+  }
+  if (newerHeld) {
+    log().syncer("sp " + key + ": room " + room->oid().value_or("null") +
+                 " changed while the poll was out; its record waits for the next poll");
+  } else if (const auto* held = room->SourceDTO_Rooms().get(key)) {
     try {
       room->SourceDTO_Rooms().set(
           key, MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel()));
@@ -290,7 +319,7 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
     index.rooms.add(record.oid);
     index.rooms.add(record.migrationId);
   }
-  room->ucode().set(key, updateCode);
+  if (!newerHeld) room->ucode().set(key, updateCode);
 }
 
 ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming,

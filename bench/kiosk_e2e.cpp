@@ -30,6 +30,7 @@
 #include "base/async/glib_scheduler.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
+#include "tests/faults/support/demo_carer.h"
 #include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_wire.h"
@@ -182,12 +183,6 @@ bool hasClassBelow(Gtk::Widget& w, const char* cls) {
   return false;
 }
 
-std::shared_ptr<base::net::HttpClient> loopbackHttp() {
-  base::net::SoupHttpClientOptions s;
-  s.useSystemProxy = false;
-  return std::make_shared<base::net::SoupHttpClient>(s);
-}
-
 // The audio player's part: when it was asked to play.
 struct TimedSound final : AlertSoundService {
   explicit TimedSound(base::async::Scheduler* s) : AlertSoundService(s) {}
@@ -314,40 +309,23 @@ class KioskE2E : public api::test::ApiTest {
   }
 
   void signInAndPoll(bool eventStream) {
-    api::ApiClientFactory::Options o;
-    o.newHttpClient = [] { return loopbackHttp(); };
-    apiService = std::make_shared<api::KarvoApiService>(std::make_shared<api::ApiClientFactory>(tokens, o));
-    tevra::test::driveGlib(apiService->initialize());
+    apiService = tevra::faults::signInDemoCarer(*server, tokens, *session);
     const auto broker = apiService->broker();
     ASSERT_TRUE(broker);
-    auto login = tevra::test::driveGlib(broker->userAuthenticatePost(
-        {.username = "infirmier@tilleuls.demo.example", .password = "demo-pass-27", .organizationLabel = "*"}));
-    ASSERT_EQ(login.statusCode(), 200) << login.bodyString;
-    tokens->setUserJWT(server->brokerUrl(), *login.body->data->jwt);
-    session->users.set(server->brokerUrl(),
-                       ulvi::test::FleetWorld::makeUser({{"oid", *login.body->data->oid},
-                                                         {"role", 2},
-                                                         {"organizationLabel", "tilleuls"},
-                                                         {"username", "infirmier@tilleuls.demo.example"}}));
+    ASSERT_FALSE(HasFailure());
     SyncerEnvironment env;
     env.scheduler = &glib;
     env.session = session;
     env.fleetStore = [this] { return fleet; };
-    FleetPollServices services;
-    services.http = loopbackHttp();
-    services.connectionGate = [](std::string_view) { return ConnectionAttemptDecision{}; };
-    services.loadMessages = []() -> base::async::Task<void> { co_return; };
-    core = UlvicoreSPFleet::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::Broker}, tokens, env, services);
+    core = UlvicoreSPFleet::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::Broker}, tokens, env,
+                                   tevra::faults::loopbackPollServices());
     ASSERT_TRUE(runLoopUntil([&] { return !core->sp_loading() && core->isInitialized(); }, std::chrono::seconds(60)));
     for (const auto& org : fleet->organizationList().peek())
       if (org->organizationLabel() == "tilleuls") fleet->setCurrentOrganization(org);
     ASSERT_TRUE(runLoopUntil([&] { return !fleet->roomsGroupedByRoomset().empty(); }, std::chrono::seconds(60)));
     if (eventStream) {
       sse::EventStreamServices s;
-      s.commands.isLinuxKiosk = [] { return false; };
-      s.commands.httpClient = [] { return loopbackHttp(); };
-      s.sseTool = [] { return std::string("tevra"); };
-      s.fetchMessages = []() -> base::async::Task<void> { co_return; };
+      tevra::faults::useLoopbackStream(s);
       sse = sse::UlviCoreSSE::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::UlviCore}, tokens, env,
                                      std::move(s));
       ASSERT_TRUE(runLoopUntil([&] { return server->openStreams() > 0; }, std::chrono::seconds(30)))

@@ -11,6 +11,7 @@
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "base/sys/clock.h"
+#include "tests/faults/support/demo_carer.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
@@ -43,12 +44,6 @@ using namespace ulvi;
 using namespace ulvi::syncer;
 
 namespace {
-
-std::shared_ptr<base::net::HttpClient> loopbackHttp() {
-  base::net::SoupHttpClientOptions s;
-  s.useSystemProxy = false;
-  return std::make_shared<base::net::SoupHttpClient>(s);
-}
 
 // How long the loop may take over one step (50 MB answers under a sanitizer included); only a bound for a
 // failure, never a wait.
@@ -185,30 +180,15 @@ bool KioskDemoTest::waitVirtual(const std::function<bool()>& done, base::async::
 }
 
 void KioskDemoTest::signInAndPoll() {
-  api::ApiClientFactory::Options o;
-  o.newHttpClient = [] { return loopbackHttp(); };
-  apiService = std::make_shared<api::KarvoApiService>(std::make_shared<api::ApiClientFactory>(tokens, o));
-  tevra::test::driveGlib(apiService->initialize());
-  // The broker serves the core organizations (the logistic poll stands aside for it), as on a kiosk.
+  apiService = signInDemoCarer(*server, tokens, *session);
   const auto broker = apiService->broker();
   ASSERT_TRUE(broker);
-  auto login = tevra::test::driveGlib(broker->userAuthenticatePost(
-      {.username = "infirmier@tilleuls.demo.example", .password = "demo-pass-27", .organizationLabel = "*"}));
-  ASSERT_EQ(login.statusCode(), 200) << login.bodyString;
-  tokens->setUserJWT(server->brokerUrl(), *login.body->data->jwt);
-  session->users.set(server->brokerUrl(),
-                     ulvi::test::FleetWorld::makeUser({{"oid", *login.body->data->oid},
-                                                       {"role", 2},
-                                                       {"organizationLabel", "tilleuls"},
-                                                       {"username", "infirmier@tilleuls.demo.example"}}));
+  ASSERT_FALSE(HasFailure());
   SyncerEnvironment env;
   env.scheduler = &scheduler_;
   env.session = session;
   env.fleetStore = [this] { return fleet; };
-  FleetPollServices services;
-  services.http = loopbackHttp();
-  services.connectionGate = [](std::string_view) { return ConnectionAttemptDecision{}; };
-  services.loadMessages = []() -> base::async::Task<void> { co_return; };
+  FleetPollServices services = loopbackPollServices();
   if (fastPolls) {
     // Held by the poller too: a poll still out at the end reads it.
     pollEdition_ = std::make_shared<PollEdition>(*fastPolls);
@@ -227,11 +207,8 @@ void KioskDemoTest::startEventStream() {
   env.session = session;
   env.fleetStore = [this] { return fleet; };
   sse::EventStreamServices services;
-  services.commands.isLinuxKiosk = [] { return false; };
-  services.commands.httpClient = [] { return loopbackHttp(); };
+  useLoopbackStream(services);
   services.shouldAttemptConnection = [](const std::string&) { return ConnectionAttemptDecision{}; };
-  services.sseTool = [] { return std::string("tevra"); };
-  services.fetchMessages = []() -> base::async::Task<void> { co_return; };
   stream = sse::UlviCoreSSE::create(ULVIAPI{apiService->broker(), server->brokerUrl(), ULVIAPIType::Broker}, tokens,
                                     env, services);
   const int before = server->openStreams();

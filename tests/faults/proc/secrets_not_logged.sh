@@ -30,8 +30,10 @@ export ENABLE_SMART_PRINT=true TEVRA_BT_TRACE_CONTENT=true
 export RUN_NO_BUILD=1 BUILD_DIR RUN_HOME="$WORK/home" RUN_LOGS="$WORK/run" RUN_SECONDS="${BOUND_SECONDS:-90}"
 export RUN_SERVER_ARGS="--password $PASSWORD --plant-secrets $WORK/planted.json"
 export TEVRA_DEEPLINK="tevra://reset-password?token=$LINK_TOKEN&email=infirmier@tilleuls.demo.example&password=$LINK_PASSWORD"
-# The grid, then the kiosk's event stream open on the server (its token used) before the search.
-RUN_UNTIL="KioskPage: showing" RUN_THEN="true" RUN_THEN_UNTIL="[SSE]" RUN_THEN_SECONDS=15 \
+# The grid, then the kiosk's event stream open on the server (its token used) before the search: a slow
+# (sanitized, loaded) run may open it well after the grid shows.
+STREAM_OPENED="for _ in \$(seq 1 300); do grep -q -F 'stream opened for' '$WORK/run/server.log' 2>/dev/null && exit 0; sleep 0.2; done"
+RUN_UNTIL="KioskPage: showing" RUN_THEN="$STREAM_OPENED" RUN_THEN_UNTIL="[SSE]" RUN_THEN_SECONDS=15 \
   "$SOURCE_DIR/scripts/run" --kiosk >"$WORK/run.log" 2>&1 || true
 
 fail() {

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 
+#include "base/async/background.h"
 #include "base/async/completer.h"
 #include "base/async/errors.h"
 #include "base/async/glib_scheduler.h"
@@ -37,6 +38,44 @@ void childSetup(gpointer) {
   signal(SIGPIPE, SIG_DFL);
 }
 
+// A started process, or why it could not start.
+struct Spawned {
+  std::shared_ptr<GSubprocess> proc;  // dropped (unreferenced) with the result if nobody takes it
+  std::string error;
+};
+
+// Forks and executes the program. A fork copies the page tables of this whole process and the parent waits
+// for the child's exec, tens of milliseconds for a process of a few hundred megabytes: this runs on a
+// worker, never on the loop. Touches nothing of the loop (GSubprocess watches its child on GLib's own
+// worker context).
+Spawned spawnProcess(const std::vector<std::string>& argv, const std::optional<std::string>& stdinText,
+                     const std::map<std::string, std::string>& extraEnv,
+                     const std::optional<std::filesystem::path>& workingDirectory) {
+  auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
+  if (stdinText) flags = static_cast<GSubprocessFlags>(flags | G_SUBPROCESS_FLAGS_STDIN_PIPE);
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
+  for (const auto& [name, value] : extraEnv) g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
+  if (workingDirectory) g_subprocess_launcher_set_cwd(launcher, workingDirectory->c_str());
+  g_subprocess_launcher_set_child_setup(launcher, childSetup, nullptr, nullptr);
+
+  std::vector<const gchar*> cargv;
+  cargv.reserve(argv.size() + 1);
+  for (const auto& a : argv) cargv.push_back(a.c_str());
+  cargv.push_back(nullptr);
+
+  GError* error = nullptr;
+  GSubprocess* proc = g_subprocess_launcher_spawnv(launcher, cargv.data(), &error);
+  g_object_unref(launcher);
+  Spawned out;
+  if (!proc) {
+    out.error = error ? error->message : "unknown error";
+    if (error) g_error_free(error);
+    return out;
+  }
+  out.proc = std::shared_ptr<GSubprocess>(proc, [](GSubprocess* p) { g_object_unref(p); });
+  return out;
+}
+
 // One running process. Every pending GIO operation holds a strong reference, so late callbacks
 // (a cancelled read finishing after the run ended) always find it alive.
 class Run : public std::enable_shared_from_this<Run> {
@@ -54,32 +93,9 @@ class Run : public std::enable_shared_from_this<Run> {
   Run& operator=(const Run&) = delete;
 
   // False (and result().startFailed) when the process could not be started.
-  bool start(const std::vector<std::string>& argv, const ProcessOptions& options) {
-    if (argv.empty()) return failStart("empty argv");
-    ignoreSigpipeOnce();
-
-    auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
-    if (options.stdinText) flags = static_cast<GSubprocessFlags>(flags | G_SUBPROCESS_FLAGS_STDIN_PIPE);
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
-    for (const auto& [name, value] : options.extraEnv) {
-      g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
-    }
-    if (options.workingDirectory) g_subprocess_launcher_set_cwd(launcher, options.workingDirectory->c_str());
-    g_subprocess_launcher_set_child_setup(launcher, childSetup, nullptr, nullptr);
-
-    std::vector<const gchar*> cargv;
-    cargv.reserve(argv.size() + 1);
-    for (const auto& a : argv) cargv.push_back(a.c_str());
-    cargv.push_back(nullptr);
-
-    GError* error = nullptr;
-    proc_ = g_subprocess_launcher_spawnv(launcher, cargv.data(), &error);
-    g_object_unref(launcher);
-    if (!proc_) {
-      std::string message = error ? error->message : "unknown error";
-      if (error) g_error_free(error);
-      return failStart(message);
-    }
+  bool start(Spawned spawned, const ProcessOptions& options) {
+    if (!spawned.proc) return failStart(std::move(spawned.error));
+    proc_ = static_cast<GSubprocess*>(g_object_ref(spawned.proc.get()));
     if (const gchar* id = g_subprocess_get_identifier(proc_))
       pid_ = static_cast<pid_t>(g_ascii_strtoll(id, nullptr, 10));
 
@@ -254,7 +270,20 @@ GioProcessRunner::GioProcessRunner(std::chrono::milliseconds killGrace, std::chr
 base::async::Task<ProcessResult> GioProcessRunner::run(std::vector<std::string> argv, ProcessOptions options) {
   options.cancel.throwIfCancelled();
   auto run = std::make_shared<Run>(options.maxCapture, killGrace_, drainGrace_);
-  if (!run->start(argv, options)) co_return std::move(run->result());
+  Spawned spawned;
+  if (argv.empty()) {
+    spawned.error = "empty argv";
+  } else {
+    ignoreSigpipeOnce();
+    auto spawning = base::async::runInBackground(
+        [argv, stdinText = options.stdinText, env = options.extraEnv, cwd = options.workingDirectory] {
+          return spawnProcess(argv, stdinText, env, cwd);
+        },
+        loopTimers());
+    spawned = co_await spawning;
+  }
+  // A cancel while it started is seen at once by start(): the process is killed.
+  if (!run->start(std::move(spawned), options)) co_return std::move(run->result());
   co_await run->finished();
   if (run->cancelled()) throw base::async::CancelledError("process cancelled: " + argv[0]);
   co_return std::move(run->result());

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 
 #include "base/async/errors.h"
 #include "base/async/glib_scheduler.h"
@@ -161,6 +162,27 @@ TEST(GioProcessRunner, CancellationKills) {
 
   // Already cancelled: nothing starts.
   EXPECT_THROW(driveGlib(runner.run({"sleep", "30"}, o)), CancelledError);
+}
+
+TEST(GioProcessRunner, TheLoopGoesOnWhileAProgramNeverAnswers) {
+  // Start-up included: the fork happens off the loop, so posted work keeps running from the call on.
+  CancellationSource src;
+  ProcessOptions o;
+  o.cancel = src.token();
+  GioProcessRunner runner;
+  GlibScheduler loop;
+  auto task = runner.run({"sleep", "30"}, o);
+  int turns = 0;
+  std::function<void()> again;
+  TimerHandle next;
+  again = [&] {
+    if (++turns < 20) next = loop.post(again);
+  };
+  next = loop.post(again);
+  ASSERT_TRUE(tevra::test::pumpGlib([&] { return turns == 20; }));
+  EXPECT_FALSE(task.isReady());
+  src.cancel();
+  EXPECT_THROW(driveGlib(task), CancelledError);
 }
 
 TEST(GioProcessRunner, OutputPipesHeldByAGrandchildDoNotHangTheRun) {

@@ -70,7 +70,15 @@ KarvoDataSyncer::KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled,
       tokenStore_(std::move(tokenStore)),
       env_(std::move(environment)),
       scheduler_(env_.scheduler ? *env_.scheduler : base::async::Scheduler::current()),
-      now_(wallNow(), cell("now"), kAlways),
+      // Tracked, the value is kept for an observer (or a batch): the clock must run until it is let go.
+      // Every tick notifies, as a cell written each second would, even when the wall clock stood still.
+      now_(
+          [this] {
+            clock_.reportObserved();
+            if (base::rx::detail::isTracking() && !clockTimer_.active()) armClock();
+            return wallNow();
+          },
+          cell("now"), [](const SyncTime&, const SyncTime&) { return false; }),
       sp_enabled_(sp_enabled, cell("sp_enabled"), kAlways),
       sp_delay_(4000, cell("sp_delay"), kAlways),
       sp_maximum_(12, cell("sp_maximum"), kAlways),
@@ -93,9 +101,7 @@ KarvoDataSyncer::KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled,
                     cell("sp_lastSince")),
       sse_lastSince_([this] { return std::chrono::duration_cast<SyncDuration>(now_.get() - sse_last_.get()); },
                      cell("sse_lastSince")),
-      receivedStr_([this] { return formatReceived(received_total_.get()); }, cell("receivedStr")) {
-  armClock();
-}
+      receivedStr_([this] { return formatReceived(received_total_.get()); }, cell("receivedStr")) {}
 
 KarvoDataSyncer::~KarvoDataSyncer() = default;
 
@@ -106,8 +112,9 @@ void KarvoDataSyncer::armClock() {
   }
   clockTimer_ = scheduler_.after(kClockTick, [this] {
     if (disposed_) return;
-    base::rx::action(cell("now"), [&] { now_.set(wallNow()); });
-    armClock();
+    base::rx::action(cell("now"), [&] { clock_.reportChanged(); });
+    // Observers that read `now` again re-armed it; one that waits for its next read keeps the clock going.
+    if (clock_.observed() && !clockTimer_.active()) armClock();
   });
 }
 
@@ -202,7 +209,7 @@ void KarvoDataSyncer::dispose() {
 std::string KarvoDataSyncer::toString() const {
   auto flag = [](bool b) { return b ? "true" : "false"; };
   std::ostringstream out;
-  out << "now: " << formatSyncTime(now_.peek()) << "\n"
+  out << "now: " << formatSyncTime(base::rx::untracked([&] { return now_.get(); })) << "\n"
       << "sp_enabled: " << flag(sp_enabled_.peek()) << "\n"
       << "sp_delay: " << sp_delay_.peek() << "\n"
       << "sp_maximum: " << sp_maximum_.peek() << "\n"

@@ -7,8 +7,10 @@
 // Every cell is observable, named "_KarvoDataSyncer.<cell>", and notifies its observers on every write; the
 // setters run as actions. Computed values are named "_KarvoDataSyncer.<value>". Loop thread only.
 //
-// The clock is a chain of one-shot timers on the scheduler: each tick sets `now` and arms the next one a
-// second later; dispose cancels the pending tick and a tick that fires afterwards does nothing.
+// `now` is the wall clock. Unobserved, each read gives the current time and nothing ticks. While something
+// observes it (directly or through `sp_lastSince`/`sse_lastSince`) it holds the time of its first read and
+// moves on by a chain of one-shot timers on the scheduler, one a second, notifying on each; the chain stops
+// when the last observer goes. Dispose cancels the pending tick and a tick that fires afterwards does nothing.
 
 #include <chrono>
 #include <cstdint>
@@ -60,7 +62,6 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
  public:
   static constexpr std::chrono::seconds kClockTick{1};
 
-  // Starts the clock.
   KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled, std::shared_ptr<TokenStore> tokenStore,
                   SyncerEnvironment environment = {});
   virtual ~KarvoDataSyncer();
@@ -150,7 +151,15 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   bool disposed_ = false;
   base::async::TimerHandle clockTimer_;
 
-  base::rx::Observable<SyncTime> now_;
+  // The ticks' signal. Only `now_` reads it, so it is observed exactly while `now_` is; when the last observer
+  // goes, the pending tick is dropped.
+  struct ClockAtom final : base::rx::detail::Atom {
+    explicit ClockAtom(KarvoDataSyncer& owner) : Atom("_KarvoDataSyncer.clock"), syncer(owner) {}
+    void onBecomeUnobserved() override { syncer.clockTimer_.cancel(); }
+    KarvoDataSyncer& syncer;
+  };
+  ClockAtom clock_{*this};
+  base::rx::Computed<SyncTime> now_;
   base::rx::Observable<bool> sp_enabled_;
   base::rx::Observable<int> sp_delay_;
   base::rx::Observable<int> sp_maximum_;

@@ -41,12 +41,15 @@ class DemoFaultsTest : public ::testing::Test {
     server = std::make_unique<DemoServer>(o);
   }
 
-  // Runs the loopback I/O and what is due on virtual time until `done`.
+  // Runs the loopback I/O and what is due on virtual time until `done`. The bound only catches a hang: a 50 MB
+  // answer under the sanitizers on a loaded machine takes well over the default ten seconds.
   bool pump(const std::function<bool()>& done) {
-    return tevra::test::pumpGlib([&] {
-      scheduler.runUntilIdle();
-      return done();
-    });
+    return tevra::test::pumpGlib(
+        [&] {
+          scheduler.runUntilIdle();
+          return done();
+        },
+        tevra::test::Millis(120'000));
   }
   template <class T>
   T finish(base::async::Task<T>& task) {

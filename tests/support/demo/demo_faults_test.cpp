@@ -148,6 +148,16 @@ class Events {
   std::vector<std::string> events_;
 };
 
+// The core server's event stream of "tilleuls", opened as the client opens it (URL first, then the stream).
+Events openCoreStream(DemoFaultsTest& t, const std::string& jwt) {
+  const auto url =
+      t.send(t.request("POST", t.server->logisticUrl() + "/short-polling/spsseurl",
+                       Json{{"fingerprint", ""}, {"organizationLabel", "tilleuls"}, {"tool", "tevra"}}.dump(), jwt));
+  auto opening = t.http->openStream(t.request(
+      "GET", t.server->logisticUrl() + "/short-polling/spsse/" + Json::parse(url.body)["url"].get<std::string>()));
+  return Events(t, t.finish(opening));
+}
+
 TEST_F(DemoFaultsTest, EachFaultShowsOnACallAndTheCallAnswersNormallyOnceItLifts) {
   struct Row {
     DemoFault fault;
@@ -224,12 +234,7 @@ TEST_F(DemoFaultsTest, AStoppedServerKeepsItsPortsAndTheAlertsRaisedMeanwhile) {
   const std::string jwt = token();
   const std::string before = server->logisticUrl();
   // An open stream ends with the server.
-  const auto url =
-      send(request("POST", server->logisticUrl() + "/short-polling/spsseurl",
-                   Json{{"fingerprint", ""}, {"organizationLabel", "tilleuls"}, {"tool", "tevra"}}.dump(), jwt));
-  auto opening = http->openStream(request(
-      "GET", server->logisticUrl() + "/short-polling/spsse/" + Json::parse(url.body)["url"].get<std::string>()));
-  Events events(*this, finish(opening));
+  Events events = openCoreStream(*this, jwt);
   EXPECT_EQ(events.next(), "idle");
 
   server->applyFault({.kind = FaultKind::stopped});
@@ -265,12 +270,7 @@ TEST_F(DemoFaultsTest, StreamFaultsSilenceCutRepeatOrReorderTheEventsOfAStream) 
     SCOPED_TRACE(std::string(faultKindName(row.kind)));
     fresh();
     const std::string jwt = token();
-    const auto url =
-        send(request("POST", server->logisticUrl() + "/short-polling/spsseurl",
-                     Json{{"fingerprint", ""}, {"organizationLabel", "tilleuls"}, {"tool", "tevra"}}.dump(), jwt));
-    auto opening = http->openStream(request(
-        "GET", server->logisticUrl() + "/short-polling/spsse/" + Json::parse(url.body)["url"].get<std::string>()));
-    Events events(*this, finish(opening));
+    Events events = openCoreStream(*this, jwt);
     ASSERT_EQ(events.next(), "idle");
 
     server->applyFault({.kind = row.kind});

@@ -188,14 +188,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t roomTotal = 0;
-  {
-    struct Reset {
-      const UpdateCodes*& slot;
-      ~Reset() { slot = nullptr; }
-    } reset{codesAtRequest_};
-    codesAtRequest_ = &codesAtRequest;
-    mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal);
-  }
+  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal, &codesAtRequest);
   const auto merged = clock.now();
   if (first) {
     using std::chrono::duration_cast;

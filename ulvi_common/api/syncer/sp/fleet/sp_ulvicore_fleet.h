@@ -100,10 +100,14 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
                                                             std::optional<std::string> organizationLabel);
 
   // ---- merge ----
+  // Each held room's update code from this source as a request went out.
+  using UpdateCodes = std::unordered_map<std::shared_ptr<ObservableRoom>, std::int64_t>;
   // Every roomset of one answer in order, in one batch (the poll's merge step); appends each roomset's oid
-  // (empty text when it has none) and adds its rooms to the total. A roomset that fails is logged.
+  // (empty text when it has none) and adds its rooms to the total. A roomset that fails is logged. With the
+  // codes taken as the request went out, a room changed since by another writer keeps its record.
   void mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
-                   std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr);
+                   std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr,
+                   const UpdateCodes* codesAtRequest = nullptr);
   void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode);
   void updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const ulvicore::Room& record,
                   std::int64_t updateCode);
@@ -133,8 +137,6 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   struct Refs;
   struct OrganizationIndex;
   struct AnswerMerge;
-  // Each held room's update code from this source as the request went out.
-  using UpdateCodes = std::unordered_map<std::shared_ptr<ObservableRoom>, std::int64_t>;
   UpdateCodes updateCodesNow();
   void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode);
   void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record, std::int64_t updateCode);
@@ -148,8 +150,7 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   bool _isFirstPoll = true;
   bool _detailsLoaded = false;
   std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
-  AnswerMerge* answerMerge_ = nullptr;           // while mergeAnswer runs
-  const UpdateCodes* codesAtRequest_ = nullptr;  // while a poll's answer merges
+  AnswerMerge* answerMerge_ = nullptr;  // while mergeAnswer runs
 };
 
 // The registry's constructor for this kind.

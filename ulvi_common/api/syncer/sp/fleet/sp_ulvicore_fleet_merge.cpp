@@ -130,6 +130,7 @@ struct UlvicoreSPFleet::OrganizationIndex {
 
 struct UlvicoreSPFleet::AnswerMerge {
   std::unordered_map<const ObservableOrganization*, std::unique_ptr<OrganizationIndex>> organizations;
+  const UpdateCodes* codesAtRequest = nullptr;
 };
 
 UlvicoreSPFleet::UpdateCodes UlvicoreSPFleet::updateCodesNow() {
@@ -149,8 +150,10 @@ UlvicoreSPFleet::UpdateCodes UlvicoreSPFleet::updateCodesNow() {
 }
 
 void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
-                                  std::vector<std::string>* answerOids, std::size_t* roomTotal) {
+                                  std::vector<std::string>* answerOids, std::size_t* roomTotal,
+                                  const UpdateCodes* codesAtRequest) {
   AnswerMerge merge;
+  merge.codesAtRequest = codesAtRequest;
   answerMerge_ = &merge;
   struct Reset {
     AnswerMerge*& slot;
@@ -293,10 +296,10 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
   // record: the server may have made this answer before the change, and an older answer must not bring back
   // an alert that was taken in charge meanwhile. The next poll brings the room in line.
   bool newerHeld = false;
-  if (codesAtRequest_) {
+  if (const UpdateCodes* atRequest = answerMerge_ ? answerMerge_->codesAtRequest : nullptr) {
     if (const auto* code = room->ucode().get(key); code && *code != updateCode) {
-      const auto before = codesAtRequest_->find(room);
-      newerHeld = before == codesAtRequest_->end() || before->second != *code;
+      const auto before = atRequest->find(room);
+      newerHeld = before == atRequest->end() || before->second != *code;
     }
   }
   if (newerHeld) {

@@ -1105,6 +1105,17 @@ struct DemoServer::Impl {
     on(
         kind, "POST", "/user/authenticate",
         [this, kind](const RecordedRequest& req) { return authenticate(kind, req); }, true);
+    on(
+        kind, "POST", "/user/rset",
+        [this, kind](const RecordedRequest& req) {
+          // Known address or not, the answer is the same (it does not tell who has an account); no mail goes out.
+          const Json body = Json::parse(req.body, nullptr, false);
+          const bool addressed = body.is_object() && body.contains("email") && body["email"].is_string();
+          if (!addressed) return failure(400, "\"email\" must be an address");
+          log(std::string(kindName(kind)) + " password reset link requested");
+          return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+        },
+        true);
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       ulvicore::WhoAmIResponse who;
       who.user = coreUser(*userOf(req));
@@ -1473,7 +1484,7 @@ struct DemoServer::Impl {
 
   void routeControl() {
     control->route("*", "*", [](const RecordedRequest& req) {
-      return failure(404, "no such route: " + req.method + " " + req.path + " (GET, POST or DELETE /faults)");
+      return failure(404, "no such route: " + req.method + " " + req.path + " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge)");
     });
     control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
     control->route("POST", "/faults", [this](const RecordedRequest& req) {
@@ -1485,6 +1496,85 @@ struct DemoServer::Impl {
       liftFaults();
       return Reply::json(faultList().dump());
     });
+    // What the live scenario does, on demand, so an end-to-end run need not wait two minutes for a fall.
+    control->route("POST", "/falls", [this](const RecordedRequest& req) {
+      Reply r = controlFall(req);
+      log("control POST /falls " + std::to_string(r.status));
+      return r;
+    });
+    control->route("POST", "/take-in-charge", [this](const RecordedRequest& req) {
+      Reply r = controlTakeInCharge(req);
+      log("control POST /take-in-charge " + std::to_string(r.status));
+      return r;
+    });
+  }
+
+  // The body's "room" (a label or an oid), or, without one, a calm room of "organization" (default
+  // "tilleuls"), picked as the scenario picks.
+  DemoRoom* controlRoom(const Json& body, bool calm) {
+    const std::string org = body.value("organization", std::string("tilleuls"));
+    if (body.contains("room") && body["room"].is_string()) {
+      const std::string name = body["room"].get<std::string>();
+      auto found = roomsWhere([&](const DemoRoom& r) {
+        return r.oid == name || (r.label == name && r.organizationLabel == org);
+      });
+      return found.empty() ? nullptr : found.front();
+    }
+    auto candidates = roomsWhere([&](const DemoRoom& r) {
+      return r.organizationLabel == org && !isAlertCondition(r.condition) && r.condition != Condition::offline &&
+             r.condition != Condition::setup && r.condition != Condition::disabled;
+    });
+    if (!calm || candidates.empty()) return nullptr;
+    ++scenarioStep;
+    return candidates[(scenarioStep * 7) % candidates.size()];
+  }
+
+  static Json controlBody(const RecordedRequest& req) {
+    if (req.body.empty()) return Json::object();
+    Json body = Json::parse(req.body, nullptr, false);
+    return body.is_object() ? body : Json();
+  }
+
+  Json roomAnswer(const DemoRoom& room) {
+    Json out{{"room", room.label}, {"roomOid", room.oid}, {"organization", room.organizationLabel}};
+    if (room.alertId) out["alert"] = *room.alertId;
+    return out;
+  }
+
+  Reply controlFall(const RecordedRequest& req) {
+    const Json body = controlBody(req);
+    if (!body.is_object()) return failure(400, "the body must be a JSON object");
+    DemoRoom* room = controlRoom(body, true);
+    if (!room) return failure(404, "no such room, or no calm room left");
+    if (isAlertCondition(room->condition)) return failure(409, "the room already has an alert");
+    const DemoAlert& a = state.raiseAlert(room->oid, Condition::fall, now());
+    log("control: new fall in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
+    publishRoom(*room);
+    return Reply::json(roomAnswer(*room).dump());
+  }
+
+  Reply controlTakeInCharge(const RecordedRequest& req) {
+    const Json body = controlBody(req);
+    if (body.is_object() && body.value("all", false)) {
+      // Every open alert of the organization, so that a run can start from a calm unit.
+      const std::string org = body.value("organization", std::string("tilleuls"));
+      Json rooms = Json::array();
+      for (DemoRoom* room : roomsWhere([&](const DemoRoom& r) { return r.organizationLabel == org && r.alertId; })) {
+        if (!state.takeInCharge(room->oid, "infirmier@" + org + ".demo.example", now())) continue;
+        publishRoom(*room);
+        rooms.push_back(room->label);
+      }
+      log("control: " + std::to_string(rooms.size()) + " open alerts of " + org + " taken in charge on the server");
+      return Reply::json(Json{{"rooms", rooms}}.dump());
+    }
+    if (!body.is_object() || !body.contains("room")) return failure(400, "\"room\" must name a room");
+    DemoRoom* room = controlRoom(body, false);
+    if (!room) return failure(404, "no such room");
+    if (!state.takeInCharge(room->oid, "infirmier@" + room->organizationLabel + ".demo.example", now()))
+      return failure(409, "the room has no open alert");
+    log("control: fall in " + room->label + " taken in charge on the server");
+    publishRoom(*room);
+    return Reply::json(roomAnswer(*room).dump());
   }
 
   void keepStreamsAlive() {

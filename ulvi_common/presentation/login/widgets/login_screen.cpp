@@ -96,6 +96,10 @@ class LoginScreen final : public Gtk::Overlay {
     sync_->set_name("loginSyncOverlay");
     add_overlay(*sync_);
     show_all();
+    // An overlay child takes every press over its area, empty or not: the layer is shown only while it
+    // holds the synchronisation screen, or the form under it gets no input at all.
+    sync_->set_no_show_all(true);
+    scope_.react([this] { return store_->showSyncOverlay(); }, [this](bool shown) { sync_->set_visible(shown); });
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) { placePopup(a.get_width()); });
 
     if (s_.badgeLogin) {

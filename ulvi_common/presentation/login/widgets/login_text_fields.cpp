@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/login/widgets/login_text_fields.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -28,8 +29,21 @@ LoginTextField makeField(ui::Scope& scope, std::string_view key, FieldsValidator
   // Validation follows the person's input; the form's submit runs it too.
   auto validateNow = std::make_shared<std::function<bool()>>();
   KarvoTextFormFieldOptions o;
-  o.nextFocus = options.nextFocus;
-  o.onSubmit = options.onSubmit;
+  if (password) {
+    o.onSubmit = options.onSubmit;
+  } else if (Gtk::Widget* next = options.nextFocus) {
+    // The e-mail field's Enter moves on to the next field when it can take the focus, and submits only
+    // when it cannot.
+    o.onSubmit = [next, submit = options.onSubmit] {
+      if (next->get_can_focus() && next->is_sensitive() && next->is_visible()) {
+        next->grab_focus();
+      } else if (submit) {
+        submit();
+      }
+    };
+  } else {
+    o.onSubmit = options.onSubmit;
+  }
   o.obscureText = password;
   o.onChanged = [validateNow, onChanged = options.onChanged](const std::string& text) {
     if (*validateNow) (*validateNow)();
@@ -37,6 +51,8 @@ LoginTextField makeField(ui::Scope& scope, std::string_view key, FieldsValidator
   };
   Gtk::Entry* entry = karvoTextFormField(key, std::move(o));
   entry->set_placeholder_text(ui::tr(options.labelKey));
+  // The placeholder is not the field's accessible name; a screen reader (or a test) finds it by its label.
+  entry->get_accessible()->set_name(ui::tr(options.labelKey));
   entry->set_icon_from_icon_name(password ? "dialog-password-symbolic" : "avatar-default-symbolic",
                                  Gtk::ENTRY_ICON_PRIMARY);
   if (password) {
@@ -52,6 +68,7 @@ LoginTextField makeField(ui::Scope& scope, std::string_view key, FieldsValidator
     toggle->set_can_focus(false);
     auto* eye = Gtk::make_managed<Gtk::Image>("view-conceal-symbolic", Gtk::ICON_SIZE_BUTTON);
     toggle->set_image(*eye);
+    toggle->get_accessible()->set_name(ui::tr("auth.login.button.toggle_password"));
     scope.connect(toggle->signal_clicked(), [entry, eye] {
       const bool visible = !entry->get_visibility();
       entry->set_visibility(visible);

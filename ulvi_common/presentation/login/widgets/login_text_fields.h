@@ -28,8 +28,8 @@ struct LoginTextField {
 };
 
 struct LoginTextFieldOptions {
-  Gtk::Widget* nextFocus = nullptr;  // Enter moves there when it can take the focus
-  std::function<void()> onSubmit{};  // else Enter calls this
+  Gtk::Widget* nextFocus = nullptr;  // the e-mail field's Enter moves there when it can take the focus
+  std::function<void()> onSubmit{};  // else Enter calls this (the password field's Enter always does)
   std::function<void(std::string)> onChanged{};
   std::string labelKey{};  // the placeholder text's key
 };

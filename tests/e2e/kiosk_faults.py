@@ -1,0 +1,34 @@
+"""Each fault mode of the demonstration server for 20 s on the real program: the window stays responsive
+(a press gets its answer) and every fall raised during the fault reaches its card afterwards."""
+import sys
+import time
+
+from tevra_e2e import Run, check, kiosk_grid, main, press_answers, wait_alerting
+
+# In three groups, so that a machine with cores to spare runs them side by side.
+GROUPS = {
+    "network": ["stopped", "holdHeads", "cutBodies", "hugeBodies"],
+    "answers": ["malformedJson", "unauthorized", "serverErrors", "clockAhead"],
+    "streams": ["streamSilent", "streamDropMidEvent", "streamRepeat", "streamReorder"],
+}
+FAULT_SECONDS = 20
+WITHIN = 35
+
+
+def scenario():
+    group = sys.argv[1]
+    with Run("kiosk_faults_%s" % group, kiosk=True) as run:
+        kiosk_grid(run)
+        run.take_in_charge_all_on_server()
+        for kind in GROUPS[group]:
+            run.fault(kind, seconds=FAULT_SECONDS)
+            start = time.monotonic()
+            raised = run.raise_fall()["room"]
+            press_answers(run)
+            run.shot("%s: pressed during the fault" % kind)
+            time.sleep(max(0, start + FAULT_SECONDS - time.monotonic()))
+            wait_alerting(run, raised, timeout=WITHIN)
+            run.shot("%s: fall shown" % kind)
+
+
+main(scenario)

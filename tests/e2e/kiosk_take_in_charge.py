@@ -1,0 +1,47 @@
+"""A fall raised on the server turns its card to the alert and starts the sound; "Take in charge" opens
+exactly one dialog, the confirmation; confirming reaches the server and the sound stops."""
+import re
+import sys
+
+from tevra_e2e import Run, card_text, check, kiosk_grid, main, room_card, size_argument, wait_alerting
+
+SOUND_ON = "AlertSoundService: Son d'alerte démarré"
+SOUND_OFF = "AlertSoundService: Son d'alerte arrêté"
+
+
+def scenario():
+    size = size_argument(sys.argv)
+    with Run("kiosk_take_in_charge_%dx%d" % size, kiosk=True, size=size) as run:
+        kiosk_grid(run)
+        # A calm unit first, so that the sound is this fall's.
+        mark = run.output_size()
+        run.take_in_charge_all_on_server()
+        run.wait_output(SOUND_OFF, timeout=40, since=mark)
+        mark = run.output_size()
+        fall = run.raise_fall()
+        room = fall["room"]
+        card = room_card(run, room)
+        check(run.scroll_into_view(card), "%s cannot be scrolled into view" % room)
+        wait_alerting(run, room)
+        check(re.search("fall", card_text(room_card(run, room)), re.I), "%s does not say it is a fall" % room)
+        run.wait_output(SOUND_ON, timeout=10, since=mark)
+        run.shot("fall on the card")
+
+        card = room_card(run, room)
+        pill = run.find("push button", "Take in charge", root=card)
+        run.click(pill, step="pill pressed")
+        confirm = run.find("push button", "Take in charge", root=run.find("panel", "Take in charge?"))
+        # Exactly one dialog: the confirmation, not also the rights check of the room details.
+        dialogs = run.find_all("panel", re.compile(r"\S"))
+        dialogs = [d for d in dialogs if d.name in ("Take in charge?",) or "pattern" in (d.name or "").lower()]
+        check(len(dialogs) == 1, "more than the confirmation opened: %s" % [d.name for d in dialogs])
+        mark_server = run.server_log_size()
+        mark = run.output_size()
+        run.click(confirm, step="confirmed")
+        run.wait_server_log("/take-in-charge 200", timeout=20, since=mark_server)
+        run.wait_output(SOUND_OFF, timeout=20, since=mark)
+        run.find("label", "Alert taken in charge", timeout=10)
+        run.shot("taken in charge")
+
+
+main(scenario)

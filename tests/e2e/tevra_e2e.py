@@ -1,0 +1,522 @@
+"""Drives the real tevra as a person does: its own X display, session bus and accessibility bus, the
+demonstration server, and the program laid out by scripts/run; widgets found by accessible role and name,
+pressed and typed into through real X input (XTEST), a screenshot after every step.
+
+A scenario is a small script:
+
+    from tevra_e2e import Run
+    with Run("desktop_login") as run:
+        run.click(run.find("text", "E-mail"))
+        ...
+
+Run by CTest (label "e2e") with the build folder in TEVRA_BUILD_DIR; screenshots and, on failure, the
+program's and the server's logs go to $TEVRA_ARTIFACTS_DIR/e2e/<scenario>/.
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.error
+import urllib.request
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(os.path.dirname(HERE))
+
+
+class ScenarioError(AssertionError):
+    """A step did not get what a person would have seen."""
+
+
+def _env_path(name, default):
+    value = os.environ.get(name)
+    return os.path.abspath(value) if value else default
+
+
+def _read_line(fd, timeout):
+    """One line written by a child to the pipe `fd`, within `timeout` seconds."""
+    import select
+
+    deadline = time.monotonic() + timeout
+    data = b""
+    while b"\n" not in data:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            break
+        ready, _, _ = select.select([fd], [], [], left)
+        if not ready:
+            break
+        chunk = os.read(fd, 256)
+        if not chunk:
+            break
+        data += chunk
+    return data.decode(errors="replace").strip()
+
+
+class Run:
+    """One scenario: a display of `size`, a private bus, the demonstration server and tevra.
+
+    kiosk: the home carries the kiosk marker and the server's discovery key (scripts/run --kiosk).
+    server_args: more demo_server arguments ("--no-scenario" is always given, so nothing changes unless the
+    scenario asks for it through the control URL).
+    """
+
+    def __init__(self, scenario, kiosk=False, size=(1280, 800), server_args=(), env=None, start_tevra=True):
+        self.scenario = scenario
+        self.kiosk = kiosk
+        self.size = size
+        self.server_args = ["--no-scenario", *server_args]
+        self.extra_env = dict(env or {})
+        self.start_tevra = start_tevra
+        self.build = _env_path("TEVRA_BUILD_DIR", os.path.join(SOURCE, "build"))
+        base = _env_path("TEVRA_ARTIFACTS_DIR", os.path.join(self.build, "tests", "e2e", "artifacts"))
+        self.artifacts = os.path.join(base, "e2e", scenario)
+        self.step_number = 0
+        self.procs = []
+        self.tevra = None
+        self.tree = None
+        self.urls = {}
+        self.work = None
+        self.output_mark = 0
+
+    # ---- start and stop ----
+
+    def __enter__(self):
+        shutil.rmtree(self.artifacts, ignore_errors=True)
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.work = tempfile.mkdtemp(prefix="tevra-e2e-%s-" % self.scenario)
+        self.home = os.path.join(self.work, "home")
+        self.logs = os.path.join(self.work, "logs")
+        os.makedirs(self.home, mode=0o700)
+        os.makedirs(self.logs)
+        try:
+            self._start_display()
+            self._start_buses()
+            if self.start_tevra:
+                self.start()
+        except BaseException:
+            self._fail_report()
+            self._stop_all()
+            raise
+        return self
+
+    def __exit__(self, kind, value, tb):
+        if kind is not None:
+            traceback.print_exception(kind, value, tb)
+            try:
+                self.shot("failure")
+            except Exception as e:  # the display may be gone already
+                print("e2e: no failure screenshot: %s" % e)
+            self._fail_report()
+        self._stop_all()
+        if kind is None:
+            shutil.rmtree(self.work, ignore_errors=True)
+        return False
+
+    def _spawn(self, argv, **kw):
+        p = subprocess.Popen(argv, start_new_session=True, **kw)
+        self.procs.append(p)
+        return p
+
+    def _start_display(self):
+        if not shutil.which("Xvfb"):
+            raise ScenarioError("e2e: Xvfb is not installed (scripts/setup installs it)")
+        r, w = os.pipe()
+        width, height = self.size
+        self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
+                     "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = _read_line(r, 20)
+        os.close(r)
+        if not number.isdigit():
+            raise ScenarioError("e2e: Xvfb gave no display number, cannot run without a display")
+        self.display = ":" + number
+
+    def _start_buses(self):
+        runtime = os.path.join(self.work, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        r, w = os.pipe()
+        self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w,
+                     "--address=unix:path=%s/bus" % runtime], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        address = _read_line(r, 20)
+        os.close(r)
+        if not address.startswith("unix:"):
+            raise ScenarioError("e2e: no private session bus (dbus-daemon gave %r)" % address)
+        self.env = dict(os.environ)
+        for k in ("NO_AT_BRIDGE", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "GTK_THEME"):
+            self.env.pop(k, None)
+        self.env.update({
+            "DISPLAY": self.display,
+            "DBUS_SESSION_BUS_ADDRESS": address,
+            "XDG_RUNTIME_DIR": runtime,
+            "GDK_BACKEND": "x11",
+            "GTK_MODULES": "gail:atk-bridge",
+            "GSETTINGS_BACKEND": "memory",
+        })
+        self.env.update(self.extra_env)
+        launcher = "/usr/libexec/at-spi-bus-launcher"
+        if not os.path.exists(launcher):
+            raise ScenarioError("e2e: %s is missing (package at-spi2-core)" % launcher)
+        self._spawn([launcher, "--launch-immediately"], env=self.env, stderr=subprocess.DEVNULL)
+        # This process walks the tree through the same buses.
+        for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "GTK_MODULES", "GSETTINGS_BACKEND"):
+            os.environ[k] = self.env[k]
+        os.environ.pop("NO_AT_BRIDGE", None)
+        self._wait(lambda: self._a11y_bus_up(), 20, "the accessibility bus to start")
+
+    def _a11y_bus_up(self):
+        out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                              "org.a11y.Bus.GetAddress"], env=self.env, capture_output=True, text=True)
+        return out.returncode == 0
+
+    def _run_env(self):
+        env = dict(self.env)
+        env.update({
+            "RUN_NO_BUILD": "1",
+            "BUILD_DIR": self.build,
+            "RUN_HOME": self.home,
+            "RUN_LOGS": self.logs,
+            "RUN_SERVER_ARGS": " ".join(self.server_args),
+        })
+        return env
+
+    def _run_argv(self, *args):
+        argv = [os.path.join(SOURCE, "scripts", "run")]
+        if self.kiosk:
+            argv.append("--kiosk")
+        return argv + ["--", *args]
+
+    def start_server(self):
+        """The demonstration server alone, as scripts/run starts it; it outlives restarts of tevra."""
+        env = self._run_env()
+        env["RUN_SERVER_ONLY"] = "1"
+        urls = os.path.join(self.logs, "urls.env")
+        with open(os.path.join(self.logs, "server-run.log"), "ab") as out:
+            self.server = self._spawn(self._run_argv(), env=env, stdout=out, stderr=subprocess.STDOUT, cwd=SOURCE)
+        self._wait(lambda: os.path.exists(urls) and os.path.getsize(urls) > 0, 20, "the demonstration server")
+        for line in open(urls):
+            m = re.match(r"\s*(?:export\s+)?(\w+)=['\"]?([^'\"\n]*)", line)
+            if m:
+                self.urls[m.group(1)] = m.group(2)
+
+    def start(self, extra_args=()):
+        """Starts tevra as scripts/run does, against the server (started first when it is not running)."""
+        if not self.urls:
+            self.start_server()
+        env = self._run_env()
+        env["RUN_SERVER_URLS"] = os.path.join(self.logs, "urls.env")
+        self.output = os.path.join(self.logs, "output.log")
+        # Waits on the output look at this run's lines only.
+        self.output_mark = os.path.getsize(self.output) if os.path.exists(self.output) else 0
+        with open(self.output, "ab") as out:
+            self.tevra = self._spawn(self._run_argv(*extra_args), env=env, stdout=out, stderr=subprocess.STDOUT,
+                                     cwd=SOURCE)
+
+    def stop_tevra(self):
+        """Ends tevra (SIGTERM); the server goes on."""
+        if self.tevra and self.tevra.poll() is None:
+            os.killpg(self.tevra.pid, signal.SIGTERM)
+            try:
+                self.tevra.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.tevra.pid, signal.SIGKILL)
+        self.tree = None
+
+    def _stop_all(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                try:
+                    os.killpg(p.pid, signal.SIGTERM)
+                except ProcessLookupError:
+                    pass
+        for p in reversed(self.procs):
+            try:
+                p.wait(10)
+            except subprocess.TimeoutExpired:
+                os.killpg(p.pid, signal.SIGKILL)
+
+    def _fail_report(self):
+        if not self.work:
+            return
+        for name in ("output.log", "server.log"):
+            src = os.path.join(self.logs, name)
+            if os.path.exists(src):
+                shutil.copy(src, os.path.join(self.artifacts, name))
+                lines = open(src, errors="replace").read().splitlines()
+                print("---- last lines of %s ----" % name)
+                print("\n".join(lines[-40:]))
+        print("e2e: screenshots and logs in %s" % self.artifacts)
+
+    # ---- waiting ----
+
+    @staticmethod
+    def _wait(predicate, timeout, what):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                value = predicate()
+            except Exception:  # the tree changes under the search; try again
+                value = None
+            if value:
+                return value
+            if time.monotonic() >= deadline:
+                raise ScenarioError("e2e: gave up after %g s waiting for %s" % (timeout, what))
+            time.sleep(0.2)
+
+    def wait_output(self, text, timeout=30, since=None):
+        """Waits for `text` in tevra's output after byte `since` (default: this run's start); returns the
+        offset after it."""
+        since = self.output_mark if since is None else since
+
+        def seen():
+            data = open(self.output, errors="replace").read()
+            i = data.find(text, since)
+            return i + len(text) if i >= 0 else None
+        return self._wait(seen, timeout, "tevra to print %r" % text)
+
+    def output_size(self):
+        return os.path.getsize(self.output)
+
+    def wait_server_log(self, text, timeout=30, since=0):
+        path = os.path.join(self.logs, "server.log")
+
+        def seen():
+            data = open(path, errors="replace").read()
+            i = data.find(text, since)
+            return i + len(text) if i >= 0 else None
+        return self._wait(seen, timeout, "the server to log %r" % text)
+
+    def server_log_size(self):
+        return os.path.getsize(os.path.join(self.logs, "server.log"))
+
+    # ---- the accessibility tree ----
+
+    def _tree(self):
+        if self.tree is None:
+            from dogtail import config
+            config.checkForA11y = False
+            config.logDebugToFile = False
+            config.logDebugToStdOut = False
+            config.searchShowingOnly = False
+            config.defaultDelay = 0.1
+            config.actionDelay = 0.1
+            config.typingDelay = 0.02
+            from dogtail import tree
+            self.tree = tree
+        return self.tree
+
+    def app(self, timeout=40):
+        tree = self._tree()
+
+        def lookup():
+            for a in tree.root.applications():
+                if a.name in ("com.karvo.tevra", "tevra") and a.childCount > 0:
+                    return a
+            return None
+        return self._wait(lookup, timeout, "tevra on the accessibility bus")
+
+    def window_box(self):
+        frames = [c for c in self.app().children if c.roleName in ("frame", "window") and c.showing]
+        if not frames:
+            raise ScenarioError("e2e: tevra shows no window")
+        f = max(frames, key=lambda c: c.size[0] * c.size[1])
+        (x, y), (w, h) = f.position, f.size
+        return x, y, w, h
+
+    def find_all(self, role=None, name=None, root=None, showing=True):
+        """Every node of `role` whose name is `name` (a string: equal; a compiled pattern: matched)."""
+        root = root or self.app()
+
+        def keep(n):
+            if role and n.roleName != role:
+                return False
+            if name is not None:
+                nm = n.name or ""
+                if hasattr(name, "search"):
+                    if not name.search(nm):
+                        return False
+                elif nm != name:
+                    return False
+            return (not showing) or n.showing
+        return root.findChildren(keep, recursive=True)
+
+    def find(self, role, name, timeout=20, root=None):
+        """The one showing node of `role` named `name`, waited for."""
+        def lookup():
+            found = self.find_all(role, name, root=root)
+            return found[0] if len(found) >= 1 else None
+        return self._wait(lookup, timeout, "a %s named %r" % (role, name))
+
+    def gone(self, role, name, timeout=20):
+        self._wait(lambda: not self.find_all(role, name), timeout, "the %s %r to go" % (role, name))
+
+    def on_screen(self, node):
+        """True when the node's centre lies inside the window and the screen (AT-SPI calls clipped widgets
+        "showing" too)."""
+        (x, y), (w, h) = node.position, node.size
+        if w <= 0 or h <= 0:
+            return False
+        cx, cy = x + w / 2, y + h / 2
+        wx, wy, ww, wh = self.window_box()
+        sw, sh = self.size
+        return wx <= cx < wx + ww and wy <= cy < wy + wh and 0 <= cx < sw and 0 <= cy < sh
+
+    # ---- real input ----
+
+    def _rawinput(self):
+        self._tree()
+        from dogtail import rawinput
+        return rawinput
+
+    def click(self, node, step=None):
+        """A real press and release at the node's centre, which must be on screen."""
+        if not self.on_screen(node):
+            raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
+                                (node.roleName, node.name, node.position, node.size))
+        (x, y), (w, h) = node.position, node.size
+        self._rawinput().click(int(x + w / 2), int(y + h / 2))
+        time.sleep(0.3)
+        if step:
+            self.shot(step)
+
+    def type(self, text, step=None):
+        self._rawinput().typeText(text)
+        time.sleep(0.2)
+        if step:
+            self.shot(step)
+
+    def key(self, name, step=None):
+        """A key by X keysym name ("Return", "Tab", "BackSpace")."""
+        self._rawinput().pressKey(name)
+        time.sleep(0.2)
+        if step:
+            self.shot(step)
+
+    def scroll_into_view(self, node, scrollable=None, limit=80):
+        """Rolls the mouse wheel over the page until `node` is on screen; returns whether it got there."""
+        raw = self._rawinput()
+        wx, wy, ww, wh = self.window_box()
+        if scrollable is not None:
+            (sx, sy), (sw, sh) = scrollable.position, scrollable.size
+            px, py = sx + sw // 2, sy + sh // 2
+        else:
+            px, py = wx + ww // 2, wy + wh // 2
+        raw.absoluteMotion(int(px), int(py))
+        for _ in range(limit):
+            if self.on_screen(node):
+                return True
+            (x, y), (_, h) = node.position, node.size
+            button = 5 if y + h / 2 >= wy + wh else 4
+            raw.click(int(px), int(py), button)
+            time.sleep(0.05)
+        return self.on_screen(node)
+
+    # ---- the server ----
+
+    def control(self, method, path, body=None):
+        url = self.urls.get("DEMO_control_url")
+        if not url:
+            raise ScenarioError("e2e: the server gave no control URL")
+        data = json.dumps(body).encode() if body is not None else None
+        req = urllib.request.Request(url.rstrip("/") + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(req, timeout=10) as r:
+                return json.loads(r.read() or b"null")
+        except urllib.error.HTTPError as e:
+            raise ScenarioError("e2e: control %s %s: %s %s" % (method, path, e.code, e.read().decode()))
+
+    def fault(self, kind, seconds=0, **extra):
+        return self.control("POST", "/faults", {"kind": kind, "seconds": seconds, **extra})
+
+    def lift_faults(self):
+        return self.control("DELETE", "/faults")
+
+    def raise_fall(self, room=None, organization="tilleuls"):
+        body = {"organization": organization}
+        if room:
+            body["room"] = room
+        return self.control("POST", "/falls", body)
+
+    def take_in_charge_on_server(self, room, organization="tilleuls"):
+        return self.control("POST", "/take-in-charge", {"room": room, "organization": organization})
+
+    def take_in_charge_all_on_server(self, organization="tilleuls"):
+        """Every open alert of the organization, as the night staff would: a calm unit to start from."""
+        return self.control("POST", "/take-in-charge", {"all": True, "organization": organization})
+
+    # ---- screenshots ----
+
+    def shot(self, step):
+        self.step_number += 1
+        name = "%02d-%s.png" % (self.step_number, re.sub(r"[^\w.-]+", "_", step))
+        tool = os.path.join(self.build, "tests", "launcher", "tevra_screenshot")
+        subprocess.run([tool, os.path.join(self.artifacts, name)], env=self.env, capture_output=True, timeout=20)
+
+
+def check(condition, message):
+    if not condition:
+        raise ScenarioError(message)
+
+
+def main(body):
+    """Runs `body()` and exits 0, or prints why it failed and exits 1 (never 'skipped')."""
+    try:
+        body()
+    except ScenarioError as e:
+        print(e, file=sys.stderr)
+        sys.exit(1)
+    print("e2e: passed")
+
+
+def size_argument(argv, default=(1280, 800)):
+    """The scenario's screen size from its command line ("1920x1080")."""
+    for a in argv[1:]:
+        m = re.fullmatch(r"(\d+)x(\d+)", a)
+        if m:
+            return int(m.group(1)), int(m.group(2))
+    return default
+
+
+# ---- the kiosk ----
+
+KIOSK_UNITS = ("Aile Nord", "Aile Sud", "Unité Iris")  # the demonstration kiosk's care units, in order
+KIOSK_ROOMS = ["Chambre %d" % (100 * u + n) for u in (2, 3, 4) for n in range(1, 11)]  # ten a unit
+
+
+def kiosk_grid(run, timeout=90):
+    """Waits for the kiosk's live grid (its first room card on the tree)."""
+    run.wait_output("KioskPage: showing", timeout=timeout)
+    return run.find("push button", re.compile(r"^Chambre 201\b"), timeout=30)
+
+
+def room_card(run, room, timeout=20):
+    """The card of `room` ("Chambre 7"): a button whose name starts with the room's name."""
+    return run.find("push button", re.compile(r"^%s\b" % re.escape(room)), timeout=timeout)
+
+
+def card_text(card):
+    """What a person reads on the card: its name, its description and every label inside."""
+    parts = [card.name or "", card.description or ""]
+    for n in card.findChildren(lambda c: c.roleName == "label", recursive=True):
+        if n.name:
+            parts.append(n.name)
+    return " | ".join(p for p in parts if p)
+
+
+def card_alerting(run, room):
+    """Whether the room's card shows an open alert: its "Take in charge" pill is there."""
+    card = room_card(run, room)
+    return bool(run.find_all("push button", "Take in charge", root=card))
+
+
+def wait_alerting(run, room, alerting=True, timeout=40):
+    run._wait(lambda: card_alerting(run, room) == alerting, timeout,
+              "%s to %s" % (room, "show its alert" if alerting else "leave the alert look"))

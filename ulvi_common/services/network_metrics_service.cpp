@@ -202,6 +202,7 @@ NetworkMetricsService::NetworkMetricsService(Options options)
             return double(requests - totalErrors_.get()) / double(requests) * 100.0;
           },
           cellName("globalHitRate")),
+      reachable_(*scheduler_),
       alive_(std::make_shared<bool>(true)) {
   if (!options_.aliveCheck) {
     std::shared_ptr<base::net::HttpClient> client = options_.httpClient;
@@ -341,13 +342,13 @@ void NetworkMetricsService::onResponse(const NetworkEvent& e) {
   EndpointHealthStatus health;
   if (const auto* current = base::rx::untracked([&] { return endpointHealthStatus_.get(key); })) health = *current;
   if (success) {
-    health = EndpointHealthStatus{};
-  } else {
-    health.isAccessible = true;
-    if (unauthorized) health.isAuthenticated = false;
-    ++health.consecutiveErrors;
-    applyBackoff(health, unauthorized);
+    setHealthy(key);
+    return;
   }
+  health.isAccessible = true;
+  if (unauthorized) health.isAuthenticated = false;
+  ++health.consecutiveErrors;
+  applyBackoff(health, unauthorized);
   endpointHealthStatus_.set(key, health);
 }
 
@@ -384,9 +385,15 @@ void NetworkMetricsService::applyBackoff(EndpointHealthStatus& status, bool halv
 
 // ---- actions ----
 
+void NetworkMetricsService::setHealthy(const std::string& key) {
+  const auto* current = base::rx::untracked([&] { return endpointHealthStatus_.get(key); });
+  const bool wasFailing = current && !(*current == EndpointHealthStatus{});
+  endpointHealthStatus_.set(key, EndpointHealthStatus{});
+  if (wasFailing) reachable_.add(extractBaseUrl(key));
+}
+
 void NetworkMetricsService::markEndpointAsAccessible(const std::string& baseUrl) {
-  base::rx::action(cellName("markEndpointAsAccessible"),
-                   [&] { endpointHealthStatus_.set(baseUrl, EndpointHealthStatus{}); });
+  base::rx::action(cellName("markEndpointAsAccessible"), [&] { setHealthy(baseUrl); });
 }
 
 void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUrl) {
@@ -441,6 +448,13 @@ ConnectionAttemptDecision NetworkMetricsService::shouldAttemptConnection(std::st
   if (!status->isAccessible) return {true, "Endpoint may be accessible now (backoff expired)", std::nullopt};
   if (!status->isAuthenticated) return {true, "Endpoint accessible but not authenticated (401 errors)", std::nullopt};
   return {true, "Endpoint healthy", std::nullopt};
+}
+
+std::chrono::milliseconds gateWait(const ConnectionAttemptDecision& decision, std::chrono::milliseconds fallback,
+                                   std::optional<std::chrono::milliseconds> cap) {
+  auto wait = decision.retryAfter.value_or(fallback);
+  if (cap && *cap > milliseconds(0)) wait = std::min(wait, *cap);
+  return wait;
 }
 
 // ---- alive checks ----

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/async/broadcast.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/rx/computed.h"
@@ -83,6 +84,17 @@ struct ConnectionAttemptDecision {
   std::optional<std::chrono::milliseconds> retryAfter;  // only when shouldAttempt is false
 };
 
+// How long a syncer the gate held back waits before it asks again: the rest of the back-off (else `fallback`),
+// at most `cap` when one is given. A kiosk caps it at the syncer's period: the ladder ends at 600 s, and a
+// kiosk that sleeps that long after an outage shows its residents' alerts minutes late.
+std::chrono::milliseconds gateWait(const ConnectionAttemptDecision& decision, std::chrono::milliseconds fallback,
+                                   std::optional<std::chrono::milliseconds> cap);
+
+// Subscribes a listener to the base URLs of servers that turned reachable again (see
+// NetworkMetricsService::endpointReachable); what a gated syncer is given instead of the service itself.
+using ListenReachable =
+    std::function<base::async::Subscription(std::function<void(const std::string& baseUrl)> listener)>;
+
 // A server whose "/alive" endpoint is probed.
 struct AliveServer {
   std::string name;
@@ -131,6 +143,10 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   // ---- decisions (syncers, before they connect or poll) ----
   ConnectionAttemptDecision shouldAttemptConnection(std::string_view url) const;
+  // The base URL (extractBaseUrl's form) of a server that was failing or in back-off and is reachable
+  // again: an /alive check passed or an answer succeeded. Syncers waiting out its back-off listen, so that
+  // they go on at once rather than at the end of a wait taken while the server was away.
+  base::async::Broadcast<std::string>& endpointReachable() { return reachable_; }
 
   // ---- timers (login and logout) ----
   void startTimers() override;
@@ -193,6 +209,8 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   void onResponse(const NetworkEvent& e);
   void onError(const NetworkEvent& e);
   void applyBackoff(EndpointHealthStatus& status, bool halved) const;
+  // Sets `key` healthy; announces it when it was not.
+  void setHealthy(const std::string& key);
   void checkAliveEndpoints();
   base::async::Task<void> checkOne(AliveServer server);
 
@@ -213,6 +231,7 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   base::rx::Computed<double> averageThroughput_;
   base::rx::Computed<double> globalHitRate_;
 
+  base::async::Broadcast<std::string> reachable_;
   std::vector<NetworkEvent> buffer_;
   base::async::TimerHandle tickTimer_;
   base::async::TimerHandle aliveTimer_;

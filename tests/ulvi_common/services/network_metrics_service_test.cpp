@@ -247,6 +247,51 @@ TEST_F(NetworkMetricsServiceTest, HealthFollowsAnswers) {
   EXPECT_EQ(decision.reason, "Endpoint healthy");
 }
 
+// The syncers waiting out a back-off listen: a server is announced once when it turns reachable again,
+// whether an /alive check or an answer says so, and never while it stays healthy.
+TEST_F(NetworkMetricsServiceTest, ServerTurningReachableIsAnnouncedOnce) {
+  alive_.failure[kCore + "/alive"] = "refused";
+  auto& service = make({{"Core", kCore}, {"Open", kOpen}});
+  std::vector<std::string> heard;
+  auto listening = service.endpointReachable().listen([&](const std::string& url) { heard.push_back(url); });
+  advance(seconds(30));  // three failed checks of the core server; the open one stays healthy
+  EXPECT_TRUE(heard.empty());
+  EXPECT_GT(backoffLeft(kCore), seconds(0));
+
+  alive_.failure.clear();
+  advance(seconds(15));
+  EXPECT_EQ(heard, std::vector<std::string>{kCore});
+  advance(seconds(30));  // healthy checks say nothing more
+  EXPECT_EQ(heard, std::vector<std::string>{kCore});
+
+  // An answer after failed requests says it as well, in the base URL's form.
+  for (int i = 0; i < 3; ++i) service.recordError(kCore + ":443/api/x", "GET", 0, "Network error: refused");
+  flush();
+  answer(kCore + "/api/x?_t=1", 200);
+  flush();
+  EXPECT_EQ(heard, (std::vector<std::string>{kCore, kCore}));
+}
+
+TEST(NetworkMetricsGateWait, TheRestOfTheBackoffCutToTheCap) {
+  struct Case {
+    std::optional<milliseconds> retryAfter;
+    std::optional<milliseconds> cap;
+    milliseconds expected;
+  };
+  const Case cases[] = {
+      {milliseconds(590'000), std::nullopt, milliseconds(590'000)},
+      {milliseconds(590'000), milliseconds(30'000), milliseconds(30'000)},
+      {milliseconds(4'000), milliseconds(30'000), milliseconds(4'000)},
+      {std::nullopt, milliseconds(30'000), milliseconds(5'000)},  // the fallback
+      {milliseconds(590'000), milliseconds(0), milliseconds(590'000)},
+  };
+  for (const auto& c : cases) {
+    ConnectionAttemptDecision decision{false, "In backoff period", c.retryAfter};
+    EXPECT_EQ(gateWait(decision, milliseconds(5'000), c.cap), c.expected)
+        << (c.retryAfter ? c.retryAfter->count() : -1) << " capped at " << (c.cap ? c.cap->count() : -1);
+  }
+}
+
 TEST_F(NetworkMetricsServiceTest, PerKeyRecordsKeepTenErrorsAndAreNotCreatedByAnswers) {
   auto& service = make();
   const std::string url = kCore + "/api/a";

@@ -4,6 +4,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
+#include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
@@ -45,7 +46,7 @@ openapi::Room openRoom(std::string label, std::optional<std::int64_t> online,
   return r;
 }
 
-TEST(ObservableRoomBest, ChoosesByOnlineCodeThenChangeTimeThenFirst) {
+TEST(ObservableRoomBest, ChoosesByOnlineCodeThenChangeTimeThenLastChanged) {
   openapi::Room noSensor;
   noSensor.label = "bare";
   struct Case {
@@ -55,10 +56,11 @@ TEST(ObservableRoomBest, ChoosesByOnlineCodeThenChangeTimeThenFirst) {
   };
   const std::vector<Case> cases = {
       {"higher code wins whatever the order", {openRoom("a", 0), coreRoom("b", 1)}, "b"},
-      {"equal codes keep the first", {openRoom("a", 1), coreRoom("b", 1)}, "a"},
+      {"equal codes: the record written last", {openRoom("a", 1), coreRoom("b", 1)}, "b"},
       {"code 0 beats an unknown state with a time", {openRoom("a", -1, 100), coreRoom("b", 0)}, "b"},
       {"later change time wins", {openRoom("a", -1, 100), coreRoom("b", std::nullopt, 200)}, "b"},
-      {"equal change times keep the first", {openRoom("a", -1, 100), coreRoom("b", -1, 100)}, "a"},
+      {"equal change times: the record written last", {openRoom("a", -1, 100), coreRoom("b", -1, 100)}, "b"},
+      {"an earlier change time loses though written last", {openRoom("a", -1, 200), coreRoom("b", -1, 100)}, "a"},
       {"a change time beats an earlier bare record", {noSensor, coreRoom("b", -1, 100)}, "b"},
       {"a bare record never beats a change time", {coreRoom("b", -1, 100), noSensor}, "b"},
       {"a code below -1 is never chosen", {coreRoom("a", -2)}, "wtf"},
@@ -70,6 +72,32 @@ TEST(ObservableRoomBest, ChoosesByOnlineCodeThenChangeTimeThenFirst) {
     for (const auto& r : c.records) room.SourceDTO_Rooms().set("k" + std::to_string(i++), r);
     EXPECT_EQ(room.label(), c.label) << c.name;
   }
+}
+
+// Two instances report the room alike; the one whose record changed last is believed, whatever came first, and
+// an observer of the room follows at once. A write of an equal record is no news.
+TEST(ObservableRoomBest, BetweenEqualRanksTheRecordThatChangedLastWins) {
+  ObservableRoom room;
+  auto& records = room.SourceDTO_Rooms();
+  records.set("logistic", coreRoom("fall in progress", 1));
+  records.set("broker", coreRoom("fall in progress", 1));
+  std::vector<std::optional<std::string>> seen;
+  auto watching = base::rx::autorun([&] { seen.push_back(room.label()); });
+
+  records.set("broker", coreRoom("handled", 1));
+  EXPECT_EQ(room.label(), "handled");
+  EXPECT_EQ(room.getBest().key, "broker");
+  records.set("logistic", coreRoom("fall in progress", 1));  // the same record again
+  EXPECT_EQ(room.getBest().key, "broker");
+  records.update("logistic", [](RoomSource& r) { std::get<ulvicore::Room>(r).label = "newer fall"; });
+  EXPECT_EQ(room.getBest().key, "logistic");
+  // A higher rank still beats a later change.
+  records.set("broker", coreRoom("offline", -1));
+  records.set("logistic", coreRoom("newer fall", 0));
+  EXPECT_EQ(room.label(), "newer fall");
+  records.erase("logistic");
+  EXPECT_EQ(room.label(), "offline");
+  EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"fall in progress", "handled", "newer fall", "offline"}));
 }
 
 TEST(ObservableRoomBest, EmptyRecordGivesFallbacksAndOwnFieldsStayAbsent) {

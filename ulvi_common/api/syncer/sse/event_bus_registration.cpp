@@ -4,6 +4,7 @@
 
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
 #include "ulvi_common/api/syncer/sse/relay_session_event_bus.h"
+#include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi::sse {
@@ -12,6 +13,8 @@ void registerEventBuses(di::ServiceLocator& locator) {
   locator.registerLazySingletonIfAbsent<RelaySessionEventBus>([] { return std::make_shared<RelaySessionEventBus>(); });
   locator.registerLazySingletonIfAbsent<OnboardingProjectEventBus>(
       [] { return std::make_shared<OnboardingProjectEventBus>(); });
+  locator.registerLazySingletonIfAbsent<StreamReconnectEventBus>(
+      [] { return std::make_shared<StreamReconnectEventBus>(); });
 }
 
 }  // namespace ulvi::sse

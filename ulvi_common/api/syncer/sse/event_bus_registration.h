@@ -6,7 +6,7 @@ class ServiceLocator;
 
 namespace ulvi::sse {
 
-// Registers RelaySessionEventBus and OnboardingProjectEventBus as lazy singletons, each only when no bus of
+// Registers RelaySessionEventBus, OnboardingProjectEventBus and StreamReconnectEventBus as lazy singletons, each only when no bus of
 // that type is registered yet. Run after the API service is initialized.
 void registerEventBuses(di::ServiceLocator& locator);
 

@@ -125,8 +125,10 @@ Sse::Sse(std::weak_ptr<syncer::KarvoDataSyncer> owner, std::string url, base::as
 
 Sse::~Sse() = default;
 
-std::shared_ptr<Sse> Sse::connect(const std::shared_ptr<syncer::KarvoDataSyncer>& owner, std::string url) {
+std::shared_ptr<Sse> Sse::connect(const std::shared_ptr<syncer::KarvoDataSyncer>& owner, std::string url,
+                                  std::function<void()> onOpen) {
   std::shared_ptr<Sse> self(new Sse(owner, std::move(url), base::async::Scheduler::current()));
+  self->onOpen_ = std::move(onOpen);
   run(self).detach();
   return self;
 }
@@ -220,6 +222,13 @@ base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
   self->openedAt_ = self->scheduler_.now();
   self->setOwnerStatus(static_cast<int>(SSEStatus::Syncing));
   self->armWatchdog();
+  if (auto onOpen = std::exchange(self->onOpen_, nullptr)) {
+    try {
+      onOpen();
+    } catch (const std::exception& e) {
+      log().syncerError("Stream open handler failed", e.what());
+    }
+  }
 
   base::net::LineSplitter splitter;
   auto handleLines = [&](const std::vector<std::string>& lines) {

@@ -93,7 +93,9 @@ class Sse : public std::enable_shared_from_this<Sse> {
 
   // Builds the instance and starts the connection at once; does not wait for it. The owner must outlive
   // nothing: the instance holds it weakly and stops writing its cells once it is gone.
-  static std::shared_ptr<Sse> connect(const std::shared_ptr<syncer::KarvoDataSyncer>& owner, std::string url);
+  // `onOpen` runs once when the server answers 200.
+  static std::shared_ptr<Sse> connect(const std::shared_ptr<syncer::KarvoDataSyncer>& owner, std::string url,
+                                      std::function<void()> onOpen = {});
 
   ~Sse();
   Sse(const Sse&) = delete;
@@ -137,6 +139,7 @@ class Sse : public std::enable_shared_from_this<Sse> {
   std::string buffer_;
   std::optional<std::string> lastEventId_;
   std::optional<base::async::TimePoint> openedAt_;
+  std::function<void()> onOpen_;
   std::optional<base::async::TimePoint> endedAt_;
   std::int64_t delivered_ = 0;
 };

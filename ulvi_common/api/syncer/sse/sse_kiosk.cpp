@@ -84,7 +84,7 @@ base::async::Task<void> UlviCoreKioskSSE::connectRun(std::shared_ptr<UlviCoreKio
   }
   Logger::instance().sse("UlviCoreSSE.connectKiosk: Prerequisites met, attempting to get token...");
   if (auto delay = self->gateDelay("⏸️ Kiosk SSE connection delayed: ", "UlviCoreKioskSSE")) {
-    self->_shortPollingScheduler(*delay);
+    self->waitForGate(*delay);
     co_return;
   }
 
@@ -109,7 +109,7 @@ base::async::Task<void> UlviCoreKioskSSE::connectRun(std::shared_ptr<UlviCoreKio
     Logger::instance().sse("UlviCoreSSE.connectKiosk: Opening the KIOSK SSE stream.");
     self->dropClient("UlviCoreSSE.connectKiosk: fermeture de la connexion précédente", true);
     if (self->disposed() || self->stopping_) co_return;
-    auto client = Sse::connect(self, self->streamUrl("/kiosk/sse/", *response.body->url));
+    auto client = self->openStream(self->streamUrl("/kiosk/sse/", *response.body->url));
     self->client_ = client;
     std::weak_ptr<UlviCoreKioskSSE> weak = self;
     self->subscription_ = client->stream().listen(
@@ -163,6 +163,7 @@ void UlviCoreKioskSSE::logout() {
     log.syncerError("Erreur lors de la fermeture SSE Kiosk", e.what());
   }
   connectTimer_.cancel();
+  gateWake_.cancel();
   subscription_.cancel();
   client_.reset();
   setSse_status(SSEStatus::Disconnected);

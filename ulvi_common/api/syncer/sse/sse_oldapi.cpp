@@ -152,6 +152,7 @@ std::shared_ptr<syncer::KarvoDataSyncer> makeOldApiSSE(syncer::ULVIAPI api, std:
 }
 
 void OldApiSSE::_shortPollingScheduler(std::chrono::milliseconds delay) {
+  gateWake_.cancel();
   timer_ = scheduler().after(delay, [weak = weak_from_this()] {
     if (auto self = weak.lock()) static_cast<OldApiSSE&>(*self).connect().detach();
   });
@@ -217,12 +218,18 @@ base::async::Task<void> OldApiSSE::connectRun(std::shared_ptr<OldApiSSE> self) {
     if (!baseUrl.empty()) {
       auto decision = self->services_.shouldAttemptConnection(baseUrl);
       if (!decision.shouldAttempt) {
-        const auto delay = decision.retryAfter.value_or(std::chrono::milliseconds(5000));
+        const auto delay = gateWait(decision, std::chrono::milliseconds(5000), self->services_.gateWaitCap());
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(delay.count()) / 1000.0);
         Logger::instance().syncer("⏸️ SSE connection delayed: " + decision.reason + " - waiting " + seconds +
                                   "s [tag: OldApiSSE]");
         self->_shortPollingScheduler(delay);
+        self->gateWake_ = whenReachable(self->services_, baseUrl, [weak = self->weak_from_this()] {
+          auto s = std::static_pointer_cast<OldApiSSE>(weak.lock());
+          if (!s || s->disposed() || s->stopping_) return;
+          Logger::instance().syncer("Server reachable again, connecting now [tag: OldApiSSE]");
+          s->_shortPollingScheduler(std::chrono::milliseconds(0));
+        });
         co_return;
       }
     }
@@ -262,7 +269,14 @@ base::async::Task<void> OldApiSSE::connectRun(std::shared_ptr<OldApiSSE> self) {
         if (self->disposed() || self->stopping_) co_return;
         const std::string streamUrl =
             rest::joinBaseUrl(baseUrl, "/short-polling/spsse/" + base::net::encodePathSegment(*response.body->url));
-        auto client = Sse::connect(self, streamUrl);
+        std::weak_ptr<OldApiSSE> weakSelf = self;
+        auto client = Sse::connect(self, streamUrl, [weakSelf] {
+          auto s = weakSelf.lock();
+          if (!s || !std::exchange(s->openedBefore_, true)) return;
+          // What happened while the stream was away is not replayed: the pollers fetch it.
+          Logger::instance().syncer("Stream open again, asking for a full poll [tag: OldApiSSE]");
+          s->services_.streamReconnected(s->api().url);
+        });
         self->client_ = client;
         std::weak_ptr<OldApiSSE> weak = self;
         self->subscription_ = client->stream().listen(
@@ -306,6 +320,7 @@ void OldApiSSE::logout() {
   stopping_ = true;
   if (client_) client_->close();
   timer_.cancel();
+  gateWake_.cancel();
   subscription_.cancel();
   client_.reset();
   stopping_ = false;

@@ -97,6 +97,8 @@ class OldApiSSE final : public syncer::KarvoDataSyncer {
   EventStreamServices services_;
   std::shared_ptr<ulvi_api::Swagger> openApi_;
   base::async::TimerHandle timer_;
+  base::async::Subscription gateWake_;
+  bool openedBefore_ = false;
   std::shared_ptr<Sse> client_;
   base::async::Subscription subscription_;
   bool running_ = false;

@@ -12,6 +12,7 @@
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
 #include "ulvi_common/api/syncer/sse/relay_session_event_bus.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
+#include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/request.h"
@@ -121,6 +122,19 @@ void fillStreamDefaults(EventStreamServices& services) {
       return locator.get<NetworkMetricsService>()->shouldAttemptConnection(url);
     };
   }
+  if (!services.gateWaitCap) {
+    services.gateWaitCap = []() -> std::optional<std::chrono::milliseconds> {
+      if (!KarvoApp::isLinuxKiosk()) return std::nullopt;
+      const auto* app = KarvoApp::currentApp();
+      return std::chrono::milliseconds(app ? app->delay_sync_fleet_sp() : 30000);
+    };
+  }
+  if (!services.streamReconnected) {
+    services.streamReconnected = [](const std::string& url) {
+      auto& locator = di::ServiceLocator::current();
+      if (locator.isRegistered<StreamReconnectEventBus>()) locator.get<StreamReconnectEventBus>()->emit(url);
+    };
+  }
   if (!services.sseTool) {
     services.sseTool = [] {
       const auto* app = KarvoApp::currentApp();
@@ -149,6 +163,21 @@ void fillStreamDefaults(EventStreamServices& services) {
   }
   if (!services.blockPositionUpdates)
     services.blockPositionUpdates = [] { return RoomPositionUpdateBlocker::shouldBlockPositionUpdates(); };
+}
+
+base::async::Subscription whenReachable(const EventStreamServices& services, const std::string& url,
+                                        std::function<void()> wake) {
+  ListenReachable listen = services.listenReachable;
+  if (!listen) {
+    auto& locator = di::ServiceLocator::current();
+    if (!locator.isRegistered<NetworkMetricsService>()) return {};
+    listen = [metrics = locator.get<NetworkMetricsService>()](auto listener) {
+      return metrics->endpointReachable().listen(std::move(listener));
+    };
+  }
+  return listen([key = NetworkMetricsService::extractBaseUrl(url), wake = std::move(wake)](const std::string& base) {
+    if (NetworkMetricsService::extractBaseUrl(base) == key) wake();
+  });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -182,6 +211,7 @@ UlviCoreStreamSyncer::~UlviCoreStreamSyncer() {
 }
 
 void UlviCoreStreamSyncer::_shortPollingScheduler(std::chrono::milliseconds delay) {
+  gateWake_.cancel();
   connectTimer_ = scheduler().after(delay, [weak = weak_from_this()] {
     if (auto self = weak.lock()) static_cast<UlviCoreStreamSyncer&>(*self).attempt().detach();
   });
@@ -224,10 +254,31 @@ std::optional<std::chrono::milliseconds> UlviCoreStreamSyncer::gateDelay(std::st
   if (baseUrl.empty()) return std::nullopt;
   auto decision = services_.shouldAttemptConnection(baseUrl);
   if (decision.shouldAttempt) return std::nullopt;
-  const auto delay = decision.retryAfter.value_or(std::chrono::milliseconds(5000));
+  const auto delay = gateWait(decision, std::chrono::milliseconds(5000), services_.gateWaitCap());
   Logger::instance().syncer(std::string(logPrefix) + decision.reason + " - waiting " + seconds(delay) +
                             "s [tag: " + std::string(tag) + "]");
   return delay;
+}
+
+void UlviCoreStreamSyncer::waitForGate(std::chrono::milliseconds delay) {
+  _shortPollingScheduler(delay);
+  gateWake_ = whenReachable(services_, core_->client()->baseUrl(), [weak = weak_from_this()] {
+    auto self = std::static_pointer_cast<UlviCoreStreamSyncer>(weak.lock());
+    if (!self || self->disposed() || self->stopping_) return;
+    Logger::instance().syncer("Server reachable again, connecting now [tag: " + self->tag_ + "]");
+    self->_shortPollingScheduler(std::chrono::milliseconds(0));
+  });
+}
+
+std::shared_ptr<Sse> UlviCoreStreamSyncer::openStream(const std::string& url) {
+  std::weak_ptr<UlviCoreStreamSyncer> weak = std::static_pointer_cast<UlviCoreStreamSyncer>(shared_from_this());
+  return Sse::connect(shared_from_this(), url, [weak] {
+    auto self = weak.lock();
+    if (!self || !std::exchange(self->openedBefore_, true)) return;
+    // What happened while the stream was away is not replayed: the pollers fetch it.
+    Logger::instance().syncer("Stream open again, asking for a full poll [tag: " + self->tag_ + "]");
+    self->services_.streamReconnected(self->api().url);
+  });
 }
 
 std::string UlviCoreStreamSyncer::streamUrl(std::string_view path, const std::string& token) const {
@@ -300,7 +351,7 @@ base::async::Task<void> UlviCoreSSE::connectRun(std::shared_ptr<UlviCoreSSE> sel
     co_return;
   }
   if (auto delay = self->gateDelay("⏸️ SSE connection delayed: ", "UlviCoreSSE")) {
-    self->_shortPollingScheduler(*delay);
+    self->waitForGate(*delay);
     co_return;
   }
 
@@ -331,7 +382,7 @@ base::async::Task<void> UlviCoreSSE::connectRun(std::shared_ptr<UlviCoreSSE> sel
       Logger::instance().syncer("SSE token received, opening the stream [tag: UlviCoreSSE]");
       self->dropClient("Fermeture de la connexion SSE précédente", false);
       if (self->disposed() || self->stopping_) co_return;
-      auto client = Sse::connect(self, self->streamUrl("/short-polling/spsse/", *response.body->url));
+      auto client = self->openStream(self->streamUrl("/short-polling/spsse/", *response.body->url));
       self->client_ = client;
       std::weak_ptr<UlviCoreSSE> weak = self;
       self->subscription_ = client->stream().listen(
@@ -386,6 +437,7 @@ void UlviCoreSSE::logout() {
     log.syncerError("Erreur lors de la fermeture SSE UlviCore", e.what());
   }
   connectTimer_.cancel();
+  gateWake_.cancel();
   subscription_.cancel();
   client_.reset();
   setSse_status(SSEStatus::Disconnected);

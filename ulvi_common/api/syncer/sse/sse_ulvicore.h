@@ -49,6 +49,15 @@ struct EventStreamServices {
   StreamUpdateTargets updates{};
   // Default: the locator's NetworkMetricsService when registered, else every attempt is allowed.
   std::function<ConnectionAttemptDecision(const std::string&)> shouldAttemptConnection{};
+  // Hears a server turn reachable again, which ends a wait the gate imposed. Default: the locator's
+  // NetworkMetricsService when registered at the wait, else nothing is heard.
+  ListenReachable listenReachable{};
+  // The longest wait the gate may impose, none for no bound. Default: on a kiosk (KarvoApp::isLinuxKiosk),
+  // the edition's fleet poll period, so the stream is back within a period of its server.
+  std::function<std::optional<std::chrono::milliseconds>()> gateWaitCap{};
+  // Told the base URL when a stream that had opened before opens again. Default: the locator's
+  // StreamReconnectEventBus when registered, else nobody.
+  std::function<void(const std::string&)> streamReconnected{};
   // Default: the running edition's sseTool, "tevra" without one.
   std::function<std::string()> sseTool{};
   // Default: the locator's MessageStore.fetchMessages when registered, else nothing.
@@ -63,6 +72,10 @@ struct EventStreamServices {
 
 // Fills every empty member but `commands` and `updates` with its default.
 void fillStreamDefaults(EventStreamServices& services);
+// Runs `wake` when the server of `url` is reported reachable again (`listenReachable`, else the locator's
+// NetworkMetricsService); an inactive subscription when nothing can tell.
+base::async::Subscription whenReachable(const EventStreamServices& services, const std::string& url,
+                                        std::function<void()> wake);
 
 // The command kind of a numeric `code`: 1 "reboot", 2 "bash", 3 "getwificonfig", 4 "setwificonfig",
 // 5 "hardreset", 6 "softreset", 7 "healthcheck", 8 "refresh", 9 "upgrade"; none for any other.
@@ -110,6 +123,11 @@ class UlviCoreStreamSyncer : public syncer::KarvoDataSyncer {
   bool kioskLoggedIn();
   // The network gate; none when the attempt may go on, else the delay before the next one.
   std::optional<std::chrono::milliseconds> gateDelay(std::string_view logPrefix, std::string_view tag);
+  // Arms the connect timer for a wait the gate imposed; the wait ends early once the server is reported
+  // reachable again.
+  void waitForGate(std::chrono::milliseconds delay);
+  // Opens the stream at `url` for this syncer; an opening after an earlier one is announced as a reconnection.
+  std::shared_ptr<Sse> openStream(const std::string& url);
   // The core client's base URL + `path` + the token as one path segment.
   std::string streamUrl(std::string_view path, const std::string& token) const;
   // Closes the current client without handling its end; cancels the subscription.
@@ -135,6 +153,8 @@ class UlviCoreStreamSyncer : public syncer::KarvoDataSyncer {
   bool stopping_ = false;
   bool running_ = false;
   base::async::TimerHandle connectTimer_;
+  base::async::Subscription gateWake_;
+  bool openedBefore_ = false;
   std::shared_ptr<Sse> client_;
   base::async::Subscription subscription_;
 };

@@ -325,9 +325,22 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
       sensor_(makeSensorValues()) {}
 
 BestRoom ObservableRoom::getBest() const {
+  // Ranks, best first: an online code >= 0 (the higher the better), then a known change of online state (the
+  // later the better), then any other record; a code below -1 is no usable record. Between records of one
+  // rank the one that changed last wins: after an outage a source that is no longer refreshed (the logistic
+  // instance standing aside for the broker) kept a taken-in-charge fall on the grid for good.
+  struct Rank {
+    int tier = -1;
+    std::int64_t value = 0;
+    std::uint64_t changed = 0;
+  };
+  auto better = [](const Rank& a, const Rank& b) {
+    if (a.tier != b.tier) return a.tier > b.tier;
+    if (a.value != b.value) return a.value > b.value;
+    return a.changed > b.changed;
+  };
   BestRoom best;
-  std::int64_t bestCode = -1;
-  std::optional<std::int64_t> latest;  // micros of the latest online-state change seen
+  Rank bestRank;
   for (const auto& [key, record] : sourceRooms_) {
     const auto [hasSensor, online, changed] = std::visit(
         [](const auto& r) {
@@ -335,28 +348,21 @@ BestRoom ObservableRoom::getBest() const {
                             r.sensor ? r.sensor->isOnlineLastChangeAt : std::nullopt);
         },
         record);
-    // Captured through references of their own: clang 14 cannot capture structured bindings.
-    auto take = [&best, &key = key, &record = record] {
-      best.room = record;
-      best.key = key;
-    };
+    Rank rank;
     if (hasSensor && online && *online >= 0) {
-      if (!best.room || *online > bestCode) {
-        take();
-        bestCode = *online;
-      }
+      rank = {2, *online};
+    } else if (hasSensor && online && *online < -1) {
       continue;
+    } else if (hasSensor && changed) {
+      rank = {1, changed->micros};
+    } else {
+      rank = {0, 0};
     }
-    if (hasSensor && online && *online < -1) continue;
-    if (hasSensor && changed) {
-      if (latest && changed->micros <= *latest) continue;
-      if (!best.room || bestCode < 0) {
-        take();
-        latest = changed->micros;
-      }
-      continue;
-    }
-    if (!best.room) take();
+    rank.changed = sourceRooms_.changeOrder(key);
+    if (best.room && !better(rank, bestRank)) continue;
+    best.room = record;
+    best.key = key;
+    bestRank = rank;
   }
   return best;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -15,8 +16,57 @@
 
 namespace ulvi {
 
+// Each entry also knows when it last changed, as a count of changes of this map (`changeOrder`): among
+// records a model ranks equally, the one that changed last is the one to believe. A record a source no longer
+// refreshes must not win over one that is kept up to date just because its source was heard from first.
 template <class V>
-using SourceMap = base::rx::ObservableMap<std::string, V>;
+class SourceMap : public base::rx::ObservableMap<std::string, V> {
+  using Base = base::rx::ObservableMap<std::string, V>;
+
+ public:
+  using Base::Base;
+
+  // The stamp is in place before anyone hears of the change.
+  bool set(const std::string& key, V value) {
+    base::rx::Batch batch;
+    const bool changed = Base::set(key, std::move(value));
+    if (changed) stamp(key);
+    return changed;
+  }
+  bool put(const std::string& key, V value) { return set(key, std::move(value)); }
+  template <class F>
+  void update(const std::string& key, F&& mutate) {
+    base::rx::Batch batch;
+    Base::update(key, std::forward<F>(mutate));
+    stamp(key);
+  }
+  bool erase(const std::string& key) {
+    changedAt_.erase(key);
+    return Base::erase(key);
+  }
+  void clear() {
+    changedAt_.clear();
+    Base::clear();
+  }
+  void replaceAll(std::vector<std::pair<std::string, V>> entries) {
+    base::rx::Batch batch;
+    clear();
+    for (auto& [k, v] : entries) set(k, std::move(v));
+  }
+
+  // When `key`'s record last changed: higher is later; 0 for a record that was never written through
+  // the map's mutators (or is absent). Untracked: read it beside a tracked read of the record.
+  std::uint64_t changeOrder(const std::string& key) const {
+    const auto it = changedAt_.find(key);
+    return it == changedAt_.end() ? 0 : it->second;
+  }
+
+ private:
+  void stamp(const std::string& key) { changedAt_[key] = ++changes_; }
+
+  std::unordered_map<std::string, std::uint64_t> changedAt_;
+  std::uint64_t changes_ = 0;
+};
 
 // Per source key, the child identifiers (oids and migration ids) that source listed for the parent.
 using RefMap = base::rx::ObservableMap<std::string, std::vector<std::string>>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/broadcast.h"
 #include "tests/ulvi_common/api/syncer/sse/event_stream_fixture.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 
@@ -154,6 +155,68 @@ TEST_F(UlviCoreSSETest, AServerInBackOffIsTriedAgainWhenTheBackOffEnds) {
   advance(1);
   EXPECT_EQ(logged("Getting SSE token"), 1u);
   pumpUntil([&] { return streams.size() == 1; });
+}
+
+// A wait the back-off imposed ends once the metrics report the server reachable again; on a kiosk it is never
+// longer than the fleet poll period, reported or not.
+TEST_F(UlviCoreSSETest, AWaitForAServerInBackOffEndsWithItsReturnAndOnAKioskWithinAPeriod) {
+  struct Row {
+    const char* name;
+    std::optional<std::chrono::milliseconds> cap;
+    bool reported;
+    std::int64_t connectsAfter;  // ms after the first attempt
+  };
+  const Row rows[] = {
+      {"reported reachable", std::nullopt, true, 20'000},
+      {"kiosk, not reported", std::chrono::milliseconds(30'000), false, 30'000},
+  };
+  serveTokens();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    bool away = true;
+    base::async::Broadcast<std::string> reachable(world->scheduler);
+    auto s = services();
+    s.shouldAttemptConnection = [&](const std::string&) {
+      if (!away) return ConnectionAttemptDecision{};
+      return ConnectionAttemptDecision{false, "In backoff period (24 consecutive errors)",
+                                       std::chrono::milliseconds(590'000)};
+    };
+    s.listenReachable = [&](auto listener) { return reachable.listen(std::move(listener)); };
+    s.gateWaitCap = [cap = row.cap] { return cap; };
+    const std::size_t before = logged("Getting SSE token");
+    syncer =
+        UlviCoreSSE::create(syncer::ULVIAPI{core, coreUrl, syncer::ULVIAPIType::UlviCore}, tokens, environment(), s);
+    advance(3000);  // the first attempt, held back
+    advance(20'000 - 1);
+    away = false;
+    reachable.add("https://other.example.com");
+    advance(0);
+    EXPECT_EQ(logged("Getting SSE token"), before);
+    if (row.reported) reachable.add(coreUrl + "/short-polling");
+    advance(row.connectsAfter - 20'000 + 1);
+    EXPECT_EQ(logged("Getting SSE token"), before + 1);
+    finish();
+  }
+}
+
+// The stream does not replay what it missed while it was away: its opening again (not its first) is announced,
+// so that the fleet pollers fetch everything at once.
+TEST_F(UlviCoreSSETest, AStreamOpenedAgainIsAnnouncedForAFullPoll) {
+  std::vector<std::string> announced;
+  auto s = services();
+  s.streamReconnected = [&](const std::string& url) { announced.push_back(url); };
+  serveTokens();
+  auto sse =
+      UlviCoreSSE::create(syncer::ULVIAPI{core, coreUrl, syncer::ULVIAPIType::UlviCore}, tokens, environment(), s);
+  syncer = sse;
+  advance(3000);
+  pumpUntil([&] { return sse->sse_status() == SSEStatus::Syncing && streams.size() == 1; });
+  EXPECT_TRUE(announced.empty());
+  streams[0]->close();
+  pumpUntil([&] { return sse->sse_status() == SSEStatus::Disconnected; });
+  advance(3000);
+  pumpUntil([&] { return !announced.empty(); });
+  EXPECT_EQ(announced, std::vector<std::string>{coreUrl});
 }
 
 TEST(MessageKindTest, TypeElseCode) {

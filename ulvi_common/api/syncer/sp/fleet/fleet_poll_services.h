@@ -28,6 +28,14 @@ struct FleetPollServices {
   std::function<const KarvoApp*()> currentApp{};
   // Whether to poll a base URL now. Default: the locator's NetworkMetricsService when registered, else yes.
   std::function<ConnectionAttemptDecision(std::string_view url)> connectionGate{};
+  // Hears a server turn reachable again, which ends a wait the gate imposed. Default: the locator's
+  // NetworkMetricsService when registered at the wait, else nothing is heard.
+  ListenReachable listenReachable{};
+  // Whether a wait the gate imposes is cut to the poll period. Default: KarvoApp::isLinuxKiosk.
+  std::function<bool()> capGateWaits{};
+  // Hears an event stream open again after it ended (its base URL); the poller answers with a full poll.
+  // Default: the locator's StreamReconnectEventBus when registered at construction, else nothing is heard.
+  std::function<base::async::Subscription(std::function<void(const std::string&)>)> listenStreamReconnects{};
   // The core server's short poll and roomset fetch. Default: HttpClientWithTimeout over a SoupHttpClient.
   std::shared_ptr<base::net::HttpClient> http{};
   // The organization's messages. Default: the locator's MessageStore::fetchMessages when registered.

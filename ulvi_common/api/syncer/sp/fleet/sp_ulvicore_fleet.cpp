@@ -11,7 +11,9 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/plain_http_client.h"
+#include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 #include "ulvi_common/data/network/wire/record_definition.h"
@@ -69,6 +71,7 @@ std::shared_ptr<UlvicoreSPFleet> UlvicoreSPFleet::create(ULVIAPI api, std::share
                                                          SyncerEnvironment environment, FleetPollServices services) {
   auto syncer = std::make_shared<UlvicoreSPFleet>(std::move(api), std::move(tokenStore), std::move(environment),
                                                   std::move(services));
+  syncer->listenForStreamReconnects();
   syncer->_shortPollingImpl();
   return syncer;
 }
@@ -84,6 +87,14 @@ UlvicoreSPFleet::UlvicoreSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenS
   if (!core || !*core) throw std::invalid_argument("UlvicoreSPFleet needs a core-server client");
   _coreService = *core;
   if (!services_.currentApp) services_.currentApp = [] { return KarvoApp::currentApp(); };
+  if (!services_.capGateWaits) services_.capGateWaits = [] { return KarvoApp::isLinuxKiosk(); };
+  if (!services_.listenStreamReconnects) {
+    if (auto& locator = di::ServiceLocator::current(); locator.isRegistered<sse::StreamReconnectEventBus>()) {
+      services_.listenStreamReconnects = [bus = locator.get<sse::StreamReconnectEventBus>()](auto listener) {
+        return bus->stream().listen(std::move(listener));
+      };
+    }
+  }
   if (!services_.http)
     services_.http = std::make_shared<api::HttpClientWithTimeout>(std::make_shared<base::net::SoupHttpClient>());
   http_ = std::make_unique<api::PlainHttpClient>(std::move(tokenStore), services_.http);
@@ -96,12 +107,80 @@ UlvicoreSPFleet::~UlvicoreSPFleet() = default;
 
 const KarvoApp* UlvicoreSPFleet::app() const { return services_.currentApp(); }
 
-void UlvicoreSPFleet::stopSyncStrategy() { _pollTimer.cancel(); }
+void UlvicoreSPFleet::stopSyncStrategy() {
+  _pollTimer.cancel();
+  gateWake_.cancel();
+  streamReconnects_.cancel();
+}
 
 void UlvicoreSPFleet::_shortPollingScheduler(std::chrono::milliseconds ms) {
   _pollTimer.cancel();
+  gateWake_.cancel();
   if (disposed()) return;
   _pollTimer = scheduler().after(ms, [this] { _shortPollingImpl(); });
+}
+
+void UlvicoreSPFleet::requestFullPoll() {
+  if (disposed()) return;
+  _fullPollRequested = true;
+  if (sp_loading()) return;  // the poll under way arms the next one at once
+  _shortPollingScheduler(std::chrono::milliseconds(0));
+}
+
+void UlvicoreSPFleet::listenForStreamReconnects() {
+  if (!services_.listenStreamReconnects) return;
+  streamReconnects_ = services_.listenStreamReconnects([weak = weak_from_this()](const std::string& streamUrl) {
+    auto self = weak.lock();
+    if (!self || self->disposed()) return;
+    log().syncer("sp " + self->api().url + ": the event stream of " + streamUrl +
+                 " opened again, full poll now [tag: UlvicoreSPFleet]");
+    static_cast<UlvicoreSPFleet&>(*self).requestFullPoll();
+  });
+}
+
+void UlvicoreSPFleet::wakeWhenReachable(const std::string& url) {
+  ListenReachable listen = services_.listenReachable;
+  if (!listen) {
+    auto& locator = di::ServiceLocator::current();
+    if (!locator.isRegistered<NetworkMetricsService>()) return;
+    listen = [metrics = locator.get<NetworkMetricsService>()](auto listener) {
+      return metrics->endpointReachable().listen(std::move(listener));
+    };
+  }
+  gateWake_ = listen([weak = weak_from_this(), key = NetworkMetricsService::extractBaseUrl(url)](const std::string& base) {
+    if (NetworkMetricsService::extractBaseUrl(base) != key) return;
+    auto self = weak.lock();
+    if (!self || self->disposed()) return;
+    log().syncer("sp " + self->api().url + ": server reachable again, polling now [tag: UlvicoreSPFleet]");
+    static_cast<UlvicoreSPFleet&>(*self)._shortPollingScheduler(std::chrono::milliseconds(0));
+  });
+}
+
+void UlvicoreSPFleet::dropRedundantRoomRecords() {
+  const auto current = targetFleetStore()->currentOrganization();
+  if (!current) return;
+  const std::string label = current->organizationLabel();
+  if (_redundantDroppedFor == label) return;
+  _redundantDroppedFor = label;
+  const std::string& key = api().url;
+  std::size_t dropped = 0;
+  base::rx::action("_UlvicoreSPFleet.dropRedundantRoomRecords", [&] {
+    for (const auto& room : current->allRooms().peek()) {
+      if (!room) continue;
+      auto& records = room->SourceDTO_Rooms();
+      const auto& entries = records.peek();
+      // A room only this instance knows keeps its record: without it the room would have none.
+      if (entries.size() < 2) continue;
+      bool held = false;
+      for (const auto& entry : entries) held = held || entry.first == key;
+      if (!held) continue;
+      records.erase(key);
+      room->ucode().erase(key);
+      ++dropped;
+    }
+  });
+  log().syncer("sp " + key + ": " + std::to_string(dropped) + " room records of " + label +
+               " dropped, the broker covers them [tag: UlvicoreSPFleet]");
 }
 
 bool UlvicoreSPFleet::_shouldSkipRedundantLogisticPoll() {
@@ -124,9 +203,11 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
   try {
     if (_shouldSkipRedundantLogisticPoll()) {
       log().syncer("sp " + api().url + ": skip — logistic redundant for migrated org, broker covers it [#494 Step B]");
+      dropRedundantRoomRecords();
       _shortPollingScheduler(delay);
       co_return;
     }
+    _redundantDroppedFor.reset();
   } catch (const std::exception& e) {
     log().syncerError("Error in _shortPollingImpl: ", e);
     _shortPollingScheduler(delay);
@@ -146,10 +227,14 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
       decision = locator.get<NetworkMetricsService>()->shouldAttemptConnection(serviceUrl);
     }
     if (!decision.shouldAttempt) {
-      const auto wait = decision.retryAfter ? *decision.retryAfter : std::chrono::milliseconds(sp_delay());
+      const std::chrono::milliseconds period(sp_delay());
+      std::optional<std::chrono::milliseconds> cap;
+      if (services_.capGateWaits()) cap = period;
+      const auto wait = gateWait(decision, period, cap);
       log().syncer("⏸ Short polling delayed: " + decision.reason + " - waiting " + seconds1(wait) +
                    "s [tag: UlvicoreSPFleet]");
       _shortPollingScheduler(wait);
+      wakeWhenReachable(serviceUrl);
       co_return;
     }
   }
@@ -167,14 +252,14 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
   }
   setSp_loading(false);
   setSp_delay(fleetPollDelay(app()));
-  _shortPollingScheduler(std::chrono::milliseconds(sp_delay()));
+  _shortPollingScheduler(std::chrono::milliseconds(_fullPollRequested ? 0 : sp_delay()));
 }
 
 base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   auto& clock = base::sys::Clock::current();
   const auto start = clock.now();
   const bool first = _isFirstPoll;
-  const bool full = _isFirstPoll || sp_position() == 0;
+  const bool full = std::exchange(_fullPollRequested, false) || _isFirstPoll || sp_position() == 0;
   _isFirstPoll = false;
 
   const UpdateCodes codesAtRequest = updateCodesNow();

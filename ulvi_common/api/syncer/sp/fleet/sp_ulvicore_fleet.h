@@ -17,6 +17,12 @@
 // only when a poll ended, and a tick during a poll is dropped. Never throws to its callers. Loop thread
 // only; build it with `create`, which runs the first tick.
 //
+// After an outage: a wait the network gate imposes ends as soon as the server is reported reachable again,
+// and on a kiosk it is never longer than the poll period; an event stream that opens again brings a full
+// poll at once (the streams do not replay what they missed). While the logistic instance stands aside for
+// the broker, its room records of the current organization are dropped where the broker has the room, so
+// that a record nothing refreshes any more does not go on deciding what the room shows.
+//
 // The members are implemented in these files:
 //   sp_ulvicore_fleet.cpp        construction, the tick and its timer, the request, the answer's decoding
 //   sp_ulvicore_fleet_merge.cpp  the roomset and room merge, the cleanup, details and messages, the
@@ -88,6 +94,8 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   // ---- polling ----
   // One poll tick (the skip, login and network rules, then one poll and the next tick).
   void _shortPollingImpl();
+  // The next poll is full and runs now (after the one under way, if any).
+  void requestFullPoll();
   // Arms the next tick `ms` from now, replacing a pending one; nothing once disposed.
   void _shortPollingScheduler(std::chrono::milliseconds ms);
   // The logistic instance of a migrated current organization while the broker instance is on.
@@ -138,6 +146,11 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   struct OrganizationIndex;
   struct AnswerMerge;
   UpdateCodes updateCodesNow();
+  void listenForStreamReconnects();
+  // Ends the pending gate wait when the server of `url` is reported reachable.
+  void wakeWhenReachable(const std::string& url);
+  // Once per organization while this instance stands aside: its room records the broker also holds.
+  void dropRedundantRoomRecords();
   void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode);
   void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record, std::int64_t updateCode);
   base::async::Task<void> tick();
@@ -147,7 +160,11 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   std::shared_ptr<ulvi_api::SwaggerUlvicore> _coreService;
   std::unique_ptr<api::PlainHttpClient> http_;
   base::async::TimerHandle _pollTimer;
+  base::async::Subscription gateWake_;
+  base::async::Subscription streamReconnects_;
   bool _isFirstPoll = true;
+  bool _fullPollRequested = false;
+  std::optional<std::string> _redundantDroppedFor;  // the organization whose records went
   bool _detailsLoaded = false;
   std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
   AnswerMerge* answerMerge_ = nullptr;  // while mergeAnswer runs

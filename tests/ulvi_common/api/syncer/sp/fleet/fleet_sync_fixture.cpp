@@ -121,7 +121,8 @@ void FleetSyncTest::answer(const std::string& path, std::string body, int status
   answers[path] = {std::move(body), status};
 }
 
-std::shared_ptr<UlvicoreSPFleet> FleetSyncTest::makeCore(const std::string& url) {
+std::shared_ptr<UlvicoreSPFleet> FleetSyncTest::makeCore(const std::string& url,
+                                                         const std::function<void(FleetPollServices&)>& adjust) {
   SyncerEnvironment env;
   env.scheduler = &scheduler_;
   env.session = session;
@@ -133,6 +134,7 @@ std::shared_ptr<UlvicoreSPFleet> FleetSyncTest::makeCore(const std::string& url)
     ++messageLoads;
     co_return;
   };
+  if (adjust) adjust(s);
   auto client = ulvi_api::SwaggerUlvicore::create(url, loopbackHttp(), {});
   auto syncer = UlvicoreSPFleet::create(ULVIAPI{client, url, ULVIAPIType::UlviCore}, tokens, env, s);
   made.push_back(syncer);

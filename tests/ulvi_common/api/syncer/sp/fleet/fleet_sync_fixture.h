@@ -34,7 +34,9 @@ class FleetSyncTest : public api::test::ApiTest {
 
   // What each base path answers to POST /short-polling (status 200 unless set).
   void answer(const std::string& path, std::string body, int status = 200);
-  std::shared_ptr<UlvicoreSPFleet> makeCore(const std::string& url);
+  // `adjust` changes the poller's services before it is made (its gate lets everything through).
+  std::shared_ptr<UlvicoreSPFleet> makeCore(const std::string& url,
+                                            const std::function<void(FleetPollServices&)>& adjust = {});
   std::shared_ptr<OldApiSPFleet> makeOpen();
   // Runs the sockets and the scheduler's due work (no virtual time passes) until `done`.
   void pumpUntil(const std::function<bool()>& done);

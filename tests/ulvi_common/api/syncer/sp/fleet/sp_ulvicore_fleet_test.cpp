@@ -1,14 +1,18 @@
 // The core-server fleet poller against a loopback server: the request bodies of a full and an incremental
 // poll, the merge into the fleet store, the cleanup guard, an unreadable answer, and a room action that
-// outlives the room's care unit.
+// outlives the room's care unit; after an outage, the end of a gate wait, a full poll when a stream opens again
+// and the records of the logistic instance once it stands aside.
 #include <gtest/gtest.h>
 
 #include <variant>
 
+#include "base/async/broadcast.h"
 #include "base/async/completer.h"
 #include "tests/ulvi_common/api/syncer/sp/fleet/fleet_sync_fixture.h"
 #include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/utils/karvo_app.h"
 
 namespace ulvi::syncer::test {
 namespace {
@@ -200,6 +204,125 @@ TEST_F(UlvicoreFleetTest, ARoomActionOutlivesTheCleanupOfItsCareUnitAndTheLogout
   ASSERT_TRUE(action.isReady());
   EXPECT_EQ(action.get()["success"], true);
   EXPECT_FALSE(useCase->sawRoom);
+}
+
+// ---- after an outage ----
+
+// The metrics' back-off as the gate hands it out, and its "reachable again" broadcast.
+struct FakeGate {
+  explicit FakeGate(base::async::Scheduler& s) : reachable(s) {}
+  std::optional<std::chrono::milliseconds> backoff;
+  base::async::Broadcast<std::string> reachable;
+  void install(FleetPollServices& s) {
+    s.connectionGate = [this](std::string_view) {
+      if (!backoff) return ConnectionAttemptDecision{};
+      return ConnectionAttemptDecision{false, "In backoff period (24 consecutive errors)", backoff};
+    };
+    s.listenReachable = [this](auto listener) { return reachable.listen(std::move(listener)); };
+  }
+};
+
+std::string originOf(const std::string& url) { return NetworkMetricsService::extractBaseUrl(url); }
+
+// A poller that took a 590 s wait while its server was away polls as soon as the server is reported
+// reachable, not at the end of the wait; on a kiosk the wait is never longer than the poll period.
+TEST_F(UlvicoreFleetTest, AWaitTheGateImposedEndsWithTheServersReturnAndOnAKioskWithinAPeriod) {
+  makeAcmeCurrent();
+  struct Row {
+    const char* name;
+    bool kiosk;
+    bool reported;  // the metrics tell the server is back
+    std::chrono::milliseconds polledAfter;
+  };
+  const std::chrono::milliseconds period(fleetPollDelay(KarvoApp::currentApp()));
+  const Row rows[] = {
+      {"reported reachable", false, true, std::chrono::milliseconds(10'000)},
+      {"kiosk, not reported", true, false, period},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    FakeGate gate(scheduler_);
+    gate.backoff = std::chrono::milliseconds(590'000);
+    const std::size_t before = pollBodies("/broker").size();
+    auto syncer = makeCore(brokerUrl, [&](FleetPollServices& s) {
+      gate.install(s);
+      s.capGateWaits = [kiosk = row.kiosk] { return kiosk; };
+    });
+    EXPECT_EQ(pollBodies("/broker").size(), before);
+    scheduler_.advance(std::chrono::milliseconds(10'000) - std::chrono::milliseconds(1));
+    gate.backoff.reset();
+    gate.reachable.add("https://other.example.com");  // another server's return wakes nothing
+    scheduler_.runUntilIdle();
+    EXPECT_EQ(pollBodies("/broker").size(), before);
+    if (row.reported) gate.reachable.add(originOf(brokerUrl));
+    scheduler_.advance(row.polledAfter - std::chrono::milliseconds(10'000) + std::chrono::milliseconds(1));
+    settle(*syncer);
+    EXPECT_EQ(pollBodies("/broker").size(), before + 1);
+    syncer->dispose();
+  }
+}
+
+// Event streams do not replay what they missed: a stream that opened again brings a full poll at once, also
+// while a poll is out (the next one follows it).
+TEST_F(UlvicoreFleetTest, AStreamOpenedAgainBringsAFullPollAtOnce) {
+  makeAcmeCurrent();
+  answer("/broker", pollAnswer(roomsets(2)));
+  base::async::Broadcast<std::string> reconnects(scheduler_);
+  auto syncer = makeCore(brokerUrl, [&](FleetPollServices& s) {
+    s.listenStreamReconnects = [&](auto listener) { return reconnects.listen(std::move(listener)); };
+  });
+  settle(*syncer);
+  nextPoll(*syncer);
+  ASSERT_EQ(pollBodies("/broker").size(), 2u);
+  EXPECT_FALSE(pollBodies("/broker")[1].contains("augmented"));
+
+  reconnects.add(brokerUrl);
+  scheduler_.runUntilIdle();
+  settle(*syncer);
+  ASSERT_EQ(pollBodies("/broker").size(), 3u);
+  EXPECT_EQ(pollBodies("/broker")[2]["augmented"], true);
+
+  // During a poll: the full one runs right after it.
+  scheduler_.advance(std::chrono::milliseconds(syncer->sp_delay()));
+  ASSERT_TRUE(syncer->sp_loading());
+  reconnects.add(brokerUrl);
+  settle(*syncer);
+  scheduler_.runUntilIdle();
+  settle(*syncer);
+  ASSERT_EQ(pollBodies("/broker").size(), 5u);
+  EXPECT_FALSE(pollBodies("/broker")[3].contains("augmented"));
+  EXPECT_EQ(pollBodies("/broker")[4]["augmented"], true);
+}
+
+// Once the migrated organization is current the logistic instance stands aside for the broker; its room
+// records, which nothing refreshes any more, go where the broker has the room, so they stop deciding what the
+// room shows. A room only the logistic instance knows keeps its record.
+TEST_F(UlvicoreFleetTest, TheLogisticInstanceStandingAsideDropsTheRoomRecordsTheBrokerHolds) {
+  makeAcmeCurrent();
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2), coreRoomset("rsL", "acme", 1)}));
+  answer("/broker", pollAnswer({coreRoomset("rsA", "acme", 2)}));
+  auto logistic = makeCore(logisticUrl);
+  settle(*logistic);
+  auto broker = makeCore(brokerUrl);
+  settle(*broker);
+  const auto acme = organization("acme");
+  for (const auto& room : acme->allRooms().peek())
+    ASSERT_TRUE(room->SourceDTO_Rooms().get(logisticUrl)) << room->oid().value_or("?");
+  const std::size_t logisticPolls = pollBodies("/logistic").size();
+
+  acme->SourceDTO_ErpData().set(brokerUrl, ulvicore::Organization{.readyToMigrate = true});
+  ASSERT_TRUE(acme->orgIsMigrated());
+  scheduler_.advance(std::chrono::milliseconds(logistic->sp_delay()));
+  settle(*logistic);
+  settle(*broker);
+  EXPECT_EQ(pollBodies("/logistic").size(), logisticPolls);
+  for (const auto& room : acme->allRooms().peek()) {
+    const std::string oid = room->oid().value_or("?");
+    EXPECT_EQ(room->SourceDTO_Rooms().get(logisticUrl) != nullptr, oid == "rsL-r1") << oid;
+    if (oid != "rsL-r1") {
+      EXPECT_EQ(room->getBest().key, brokerUrl) << oid;
+    }
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/app_router_registration.h"
 #include "tevra/presentation/my_app/kiosk_page.h"
+#include "tevra/presentation/my_app/login_page.h"
 #include "tevra/presentation/my_app/my_app.h"
 #include "tevra/presentation/my_app/state/my_app_state.h"
 #include "tevra/presentation/my_app/state/startup_sequence.h"
@@ -50,7 +51,6 @@
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
 #include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
-#include "ulvi_common/presentation/login/session/login_sync_screen.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
@@ -220,14 +220,8 @@ void fillDefaults(AppStartupHooks& hooks) {
     hooks.setPages = [](AppRouter& router) {
       router.setPage("/login", [](const AppRouter::RouteState&) {
         auto& locator = ServiceLocator::current();
-        ulvi::LoginScreenOptions options;
-        auto users = locator.get<ulvi::UserStore>();
+        ulvi::LoginScreenOptions options = loginPageOptions(locator.get<ulvi::UserStore>());
         options.offerPatternSetup = smartLogin().offerPatternSetup;
-        options.syncScreen = [users](std::function<void()> onSyncComplete) {
-          ulvi::LoginSyncScreenOptions sync;
-          sync.onSyncComplete = std::move(onSyncComplete);
-          return ulvi::makeLoginSyncScreen(*users, std::move(sync));
-        };
         return ulvi::makeLoginScreen(locator, std::move(options));
       });
       // The home screen shows the kiosk page, or the kiosk set-up screens while the kiosk is the maker's.

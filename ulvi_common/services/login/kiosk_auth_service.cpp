@@ -172,7 +172,6 @@ Task<KioskAuthService::StoredLogin> KioskAuthService::loginWithStoredCredentials
       LoginParams params{*username, *password, *organization};
       user = co_await deps_.loginKioskCase->execute(std::move(params));
     } catch (const KioskServersUnreachableError& e) {
-      // Not refused: the credentials stay for the next check.
       log.userError("AuthService ERROR: during authentication", e);
       co_return StoredLogin::unreachable;
     } catch (const std::exception& e) {
@@ -183,8 +182,11 @@ Task<KioskAuthService::StoredLogin> KioskAuthService::loginWithStoredCredentials
       afterLogin(user, *password);
       co_return StoredLogin::loggedIn;
     }
-    log.user("AuthService: Stored JWT is invalid/expired. Deleting.");
-    co_await deleteStoredData();
+    // A refusal may be a blip (a 401 storm, a proxy's 403, a 429) as well as a re-provisioned account: the
+    // credentials stay until the discovery gives ones the servers accept, which then replace them. The kiosk
+    // JWTs the servers just refused go; the next login with the credentials gives new ones.
+    log.user("AuthService: Stored credentials refused; kept until the discovery gives working ones.");
+    clearKioskJwts();
     co_return StoredLogin::refused;
   }
   log.user("AuthService: Stored JWT is invalid/expired. Deleting.");
@@ -321,19 +323,22 @@ Task<void> KioskAuthService::saveCredentialsOnly(std::optional<std::string> user
       "AuthService: Saved credentials (username, password, org) - JWTs already managed by LoginKioskCase");
 }
 
+void KioskAuthService::clearKioskJwts() {
+  if (!deps_.tokenStore) return;
+  const SourceKeys keys = deps_.serverKeys();
+  std::vector<std::string> urls;
+  if (keys.openapi) urls.push_back(*keys.openapi);
+  if (keys.broker && keys.usesBroker) urls.push_back(*keys.broker);
+  if (keys.logistic) urls.push_back(*keys.logistic);
+  for (const auto& url : urls) deps_.tokenStore->clearKioskJWT(url);
+}
+
 Task<void> KioskAuthService::deleteStoredData() {
   auto& log = Logger::instance();
   auto& storage = *deps_.storage;
   co_await storage.deleteKey(std::string(kAuthTokenKey));
   log.user("AuthService: Deleted JWT from storage.");
-  if (deps_.tokenStore) {
-    const SourceKeys keys = deps_.serverKeys();
-    std::vector<std::string> urls;
-    if (keys.openapi) urls.push_back(*keys.openapi);
-    if (keys.broker && keys.usesBroker) urls.push_back(*keys.broker);
-    if (keys.logistic) urls.push_back(*keys.logistic);
-    for (const auto& url : urls) deps_.tokenStore->clearKioskJWT(url);
-  }
+  clearKioskJwts();
   co_await storage.deleteKey(std::string(kUsernameKey));
   co_await storage.deleteKey(std::string(kPasswordKey));
   co_await storage.deleteKey(std::string(kOrganizationLabelKey));

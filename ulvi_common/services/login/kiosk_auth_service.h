@@ -6,8 +6,10 @@
 // syncers and waits for the first load of the fleet.
 //
 // After a successful login a marker is kept under "kiosk_auth_token" (its content is not a JWT) so that the next
-// check re-uses the stored credentials. They are deleted only when the servers refused them; when no server
-// could be reached they stay, so a kiosk whose discovery endpoint is down at boot still logs in later.
+// check re-uses the stored credentials. A check never deletes them: unreachable or refusing servers (a kiosk
+// restarted during a 401 storm) leave them for the next check, and only credentials from the discovery that
+// the servers accept replace them. Incomplete stored data (no marker, a key missing) is deleted before the
+// discovery, as nothing can log in with it.
 //
 // While authenticated it watches the token store: a kiosk JWT dropped for a server whose kiosk record is still
 // held (the authentication interceptor drops one the server refused with 401: it expired) leads to one new
@@ -95,6 +97,8 @@ class KioskAuthService final : public KioskAuthServiceInterface {
   base::async::Task<StoredLogin> loginWithStoredCredentials();
   base::async::Task<bool> loginWithDiscovery();
   base::async::Task<void> deleteStoredData();
+  // The kiosk JWTs of the token store for the three servers (memory and their stored copies).
+  void clearKioskJwts();
   base::async::Task<void> saveCredentialsOnly(std::optional<std::string> username, std::optional<std::string> password);
   base::async::Task<void> startSyncers(bool fallback);
   void afterLogin(const std::shared_ptr<User>& user, const std::string& password);

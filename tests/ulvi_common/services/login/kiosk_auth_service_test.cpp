@@ -208,44 +208,81 @@ TEST_F(KioskAuthServiceTest, AFreshKioskDiscoversLogsInForAnyOrganizationAndLate
   EXPECT_FALSE(printed("jwt-kiosk-7"));
 }
 
-TEST_F(KioskAuthServiceTest, StoredCredentialsStayAfterAnUnreachableServerAndGoAfterARefusal) {
+// A kiosk restarted while its servers are down or refuse everything (a 401 storm, a 403 or 429 blip) keeps what
+// it logs in with: discovery fails the same way, and the next check once the server answers again gets in.
+TEST_F(KioskAuthServiceTest, StoredCredentialsSurviveAFailedStartAndLogInOnceTheServerAnswersAgain) {
   struct Case {
     const char* name;
-    bool refused;
+    int status;  // 0: nobody listens
   };
-  for (const Case c : {Case{"unreachable", false}, Case{"refused", true}}) {
+  const std::string kioskLogin =
+      R"({"data":{"username":"kiosk-7","oid":"k7","role":0,"organizationLabel":"home","jwt":"jwt-kiosk-7"}})";
+  for (const Case c : {Case{"unreachable", 0}, Case{"401 storm", 401}, Case{"forbidden", 403}, Case{"429", 429}}) {
     SCOPED_TRACE(c.name);
     storeCredentials();
     server_.clearRequests();
-    std::string deadUrl;
-    if (c.refused) {
+    if (c.status) {
       useClientAt(logisticUrl_);
-      server_.route("POST", std::string(kLoginPath), Reply::json(R"({"message":"bad credentials"})", 401));
-      server_.route("PUT", std::string(kDiscoverPath), Reply::json(R"({"message":"unknown machine"})", 403));
+      server_.route("POST", std::string(kLoginPath), Reply::json(R"({"message":"refused"})", c.status));
+      server_.route("PUT", std::string(kDiscoverPath), Reply::json(R"({"message":"refused"})", c.status));
     } else {
-      // Nobody listens there any more.
-      {
-        FakeServer gone;
-        deadUrl = gone.url("/logistic");
-      }
+      FakeServer gone;
+      const std::string deadUrl = gone.url("/logistic");
       useClientAt(deadUrl);
     }
     auto service = makeService();
     EXPECT_FALSE(pump(service->checkAuthentication()));
-    // Discovery was the fallback both times and gave nothing usable.
+    // Discovery was the fallback and gave nothing usable.
     EXPECT_EQ(service->status(), AuthStatus::failed_discover);
-    if (c.refused) {
+    if (c.status) {
       EXPECT_EQ(logins(), 1u);
       EXPECT_EQ(discovers(), 1u);
-      EXPECT_EQ(stored("kiosk_auth_token"), std::nullopt);
-      EXPECT_EQ(stored("kiosk_username"), std::nullopt);
-      EXPECT_EQ(stored("kiosk_password"), std::nullopt);
-    } else {
-      EXPECT_EQ(stored("kiosk_auth_token"), "stored-credentials");
-      EXPECT_EQ(stored("kiosk_username"), "kiosk-7");
-      EXPECT_EQ(stored("kiosk_password"), std::string(kSecret));
     }
+    EXPECT_EQ(stored("kiosk_auth_token"), "stored-credentials");
+    EXPECT_EQ(stored("kiosk_username"), "kiosk-7");
+    EXPECT_EQ(stored("kiosk_password"), std::string(kSecret));
+    EXPECT_EQ(stored("kiosk_organizationLabel"), "*");
+
+    // The server is back: the same service's next check logs in with them, without discovering.
+    useClientAt(logisticUrl_);
+    server_.route("POST", std::string(kLoginPath), Reply::json(kioskLogin));
+    server_.clearRequests();
+    EXPECT_TRUE(pump(service->checkAuthentication()));
+    EXPECT_EQ(service->status(), AuthStatus::authenticated);
+    EXPECT_EQ(discovers(), 0u);
+    ASSERT_EQ(logins(), 1u);
+    EXPECT_EQ(Json::parse(server_.requestsTo(std::string(kLoginPath))[0].body)["password"], std::string(kSecret));
+    EXPECT_EQ(tokens_->getKioskJWT(logisticUrl_), "jwt-kiosk-7");
   }
+  EXPECT_FALSE(printed("Stored JWT is invalid/expired. Deleting."));
+}
+
+// Refused stored credentials give way only to discovered ones the servers accept.
+TEST_F(KioskAuthServiceTest, RefusedStoredCredentialsAreReplacedByWorkingDiscoveredOnes) {
+  storeCredentials();
+  // The account was re-provisioned: the old password is refused, the new one works.
+  server_.route("POST", std::string(kLoginPath), [](const tevra::test::RecordedRequest& request) {
+    if (Json::parse(request.body)["password"] != "New-Pw-8") return Reply::json(R"({"message":"refused"})", 401);
+    return Reply::json(R"({"data":{"username":"kiosk-8","oid":"k8","role":0,"organizationLabel":"home",)"
+                       R"("jwt":"jwt-kiosk-8"}})");
+  });
+  // Discovered credentials the servers refuse too leave the stored ones in place.
+  answerDiscoverWith(R"({"username":"kiosk-8","password":"Still-Wrong"})");
+  auto service = makeService();
+  EXPECT_FALSE(pump(service->checkAuthentication()));
+  EXPECT_EQ(service->status(), AuthStatus::failed);
+  EXPECT_EQ(stored("kiosk_username"), "kiosk-7");
+  EXPECT_EQ(stored("kiosk_password"), std::string(kSecret));
+  EXPECT_EQ(stored("kiosk_auth_token"), "stored-credentials");
+
+  answerDiscoverWith(R"({"username":"kiosk-8","password":"New-Pw-8"})");
+  EXPECT_TRUE(pump(service->checkAuthentication()));
+  EXPECT_EQ(service->status(), AuthStatus::authenticated);
+  EXPECT_EQ(stored("kiosk_username"), "kiosk-8");
+  EXPECT_EQ(stored("kiosk_password"), "New-Pw-8");
+  EXPECT_EQ(stored("kiosk_organizationLabel"), "*");
+  EXPECT_EQ(stored("kiosk_auth_token"), "stored-credentials");
+  EXPECT_EQ(tokens_->getKioskJWT(logisticUrl_), "jwt-kiosk-8");
 }
 
 TEST_F(KioskAuthServiceTest, UnusableDiscoveryAnswersFailTheCheck) {

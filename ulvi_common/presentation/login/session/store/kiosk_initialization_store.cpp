@@ -10,7 +10,6 @@
 #include "base/net/http_client.h"
 #include "base/net/soup_http_client.h"
 #include "base/rx/batch.h"
-#include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/constants/test_server.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -32,13 +31,10 @@ std::string toString(KioskConnectionState state) {
 }
 
 std::vector<std::string> kioskStartupServerUrls() {
-  if (testServerEnabled()) {
-    return {testServerUrl("TEVRA_TEST_OPENAPI_URL").value_or(std::string(defaults::openapiUrl)),
-            AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl),
-            AppConfig::read("API_ulvicoreLogistic_url", defaults::ulvicoreLogisticUrl)};
-  }
-  return {std::string(defaults::openapiUrl), std::string(defaults::ulvicoreBrokerEuUrl),
-          std::string(defaults::ulvicoreLogisticUrl)};
+  // testServerUrl answers only with the switch on and a loopback value: anything else probes the built-in URL.
+  return {testServerUrl("TEVRA_TEST_OPENAPI_URL").value_or(std::string(defaults::openapiUrl)),
+          testServerUrl("API_ulvicoreBrokerEu_url").value_or(std::string(defaults::ulvicoreBrokerEuUrl)),
+          testServerUrl("API_ulvicoreLogistic_url").value_or(std::string(defaults::ulvicoreLogisticUrl))};
 }
 
 std::string aliveUrlOf(std::string_view url) {

@@ -47,9 +47,11 @@ struct KioskCheckError {
   bool operator==(const KioskCheckError&) const = default;
 };
 
-// The built-in base URLs of the open API server, the broker and the logistic instance, in that order. Under
-// the test-server switch (TEVRA_TEST_SERVER), the overridden base URLs instead, so that a kiosk run against
-// the demonstration server gets past its check.
+// The built-in base URLs of the open API server, the broker and the logistic instance, in that order: the
+// settings that move the core servers elsewhere do not apply. Only under the test-server switch
+// (TEVRA_TEST_SERVER) is each replaced by its loopback override (TEVRA_TEST_OPENAPI_URL,
+// API_ulvicoreBrokerEu_url, API_ulvicoreLogistic_url), so that a kiosk run against the demonstration server
+// probes that server; an override off loopback leaves the built-in URL.
 std::vector<std::string> kioskStartupServerUrls();
 // `url` with its path (and query) replaced by "/alive".
 std::string aliveUrlOf(std::string_view url);

@@ -210,6 +210,12 @@ TEST(KioskStartupServerUrlsTest, FixedUnlessTheTestServerSwitchIsOn) {
   EXPECT_EQ(kioskStartupServerUrls(),
             (std::vector<std::string>{"http://127.0.0.1:4100", std::string(defaults::ulvicoreBrokerEuUrl),
                                       "http://127.0.0.1:4102"}));
+  // Even under the switch, a core URL moved off this machine is not probed.
+  env.set("API_ulvicoreBrokerEu_url", "https://broker.elsewhere.example");
+  env.set("API_ulvicoreLogistic_url", "https://logistic.elsewhere.example");
+  EXPECT_EQ(kioskStartupServerUrls(),
+            (std::vector<std::string>{"http://127.0.0.1:4100", std::string(defaults::ulvicoreBrokerEuUrl),
+                                      std::string(defaults::ulvicoreLogisticUrl)}));
   EXPECT_EQ(aliveUrlOf("https://a.example.com/api/v1?x=1"), "https://a.example.com/alive");
   EXPECT_EQ(aliveUrlOf("http://127.0.0.1:4100"), "http://127.0.0.1:4100/alive");
 }

@@ -1,0 +1,29 @@
+#include "tevra/presentation/my_app/login_page.h"
+
+#include <gtkmm/widget.h>
+
+#include <utility>
+
+#include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
+#include "ulvi_common/presentation/login/session/login_sync_screen.h"
+
+namespace tevra::presentation::my_app {
+
+ulvi::LoginScreenOptions loginPageOptions(std::shared_ptr<ulvi::UserStore> users) {
+  ulvi::LoginScreenOptions options;
+  options.syncScreen = [users](std::function<void()> onSyncComplete) {
+    ulvi::LoginSyncScreenOptions sync;
+    sync.onSyncComplete = std::move(onSyncComplete);
+    return ulvi::makeLoginSyncScreen(*users, std::move(sync));
+  };
+  // Over the machine's servers, the shared HTTP stack and the kiosk authentication of the service locator.
+  // No local network configuration screen exists yet: its button stays disabled.
+  options.kioskStartupCheck = [](std::function<void()> onVersionTap) {
+    ulvi::KioskInitializationViewOptions check;
+    check.onVersionTap = std::move(onVersionTap);
+    return ulvi::makeKioskInitializationWidget(std::move(check));
+  };
+  return options;
+}
+
+}  // namespace tevra::presentation::my_app

@@ -39,7 +39,8 @@ class GtkView final : public Gtk::Box, public View, public Host {
         arguments_(project.entrypointArguments()),
         assets_(project.assetsPath()) {
     set_name("engineView");
-    set_can_focus(true);
+    // Not focusable itself: a container that can take the focus keeps Tab for itself and never passes it to
+    // the fields inside, so keyboard traversal of every screen would stop here.
     load(project.libraryPath());
   }
 

@@ -156,7 +156,8 @@ static void my_application_activate(GApplication* application) {
   g_print("[ACTIVATE %.3f] register_plugins() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
   log.line("Plugins registered");
 
-  gtk_widget_grab_focus(view->widget());
+  // The view's keyboard focus goes to the first control inside it that takes it, once there is one.
+  if (!gtk_widget_child_focus(view->widget(), GTK_DIR_TAB_FORWARD)) gtk_widget_grab_focus(view->widget());
 
   if (kiosk) {
     log.line("Scheduling delayed fullscreen...");

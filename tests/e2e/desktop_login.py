@@ -8,7 +8,8 @@ PASSWORD = "demo-pass-27"
 
 
 def scenario():
-    with Run("desktop_login", size=size_argument(sys.argv)) as run:
+    size = size_argument(sys.argv)
+    with Run("desktop_login_%dx%d" % size, size=size) as run:
         email = run.find("text", "E-mail", timeout=60)
         run.shot("login screen")
         run.click(email)

@@ -10,8 +10,9 @@ def scenario():
         email = run.find("text", "E-mail", timeout=60)
         run.click(email)
         run.type("admin@tilleuls.demo.example")
-        run.click(run.find("password text", "Password"))
+        run.key("Tab")  # keyboard traversal reaches the password field
         run.type("not-the-password")
+        check(len(run.find("password text", "Password").text) == 16, "Tab did not reach the password field")
         run.click(run.find("check box", "Remember me"), step="remember me")
         run.click(run.find("push button", "Sign in"))
         run.find("label", "Sign-in failed: check your e-mail address and password", timeout=30)

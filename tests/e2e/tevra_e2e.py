@@ -159,6 +159,8 @@ class Run:
             "GDK_BACKEND": "x11",
             "GTK_MODULES": "gail:atk-bridge",
             "GSETTINGS_BACKEND": "memory",
+            # The program's own progress lines ("KioskPage: showing ..."), which scenarios wait for.
+            "ENABLE_SMART_PRINT": "true",
         })
         self.env.update(self.extra_env)
         launcher = "/usr/libexec/at-spi-bus-launcher"
@@ -494,11 +496,11 @@ KIOSK_ROOMS = ["Chambre %d" % (100 * u + n) for u in (2, 3, 4) for n in range(1,
 def kiosk_grid(run, timeout=90):
     """Waits for the kiosk's live grid (its first room card on the tree)."""
     run.wait_output("KioskPage: showing", timeout=timeout)
-    return run.find("push button", re.compile(r"^Chambre 201\b"), timeout=30)
+    return run.find("label", "Chambre 201", timeout=30)
 
 
 def room_card(run, room, timeout=20):
-    """The card of `room` ("Chambre 7"): a button whose name starts with the room's name."""
+    """The card of `room` ("Chambre 207"): the button named after the room."""
     return run.find("push button", re.compile(r"^%s\b" % re.escape(room)), timeout=timeout)
 
 
@@ -520,3 +522,14 @@ def card_alerting(run, room):
 def wait_alerting(run, room, alerting=True, timeout=40):
     run._wait(lambda: card_alerting(run, room) == alerting, timeout,
               "%s to %s" % (room, "show its alert" if alerting else "leave the alert look"))
+
+
+def press_answers(run, timeout=10):
+    """A press on the kiosk gets its answer: the care-unit selector opens its list, and Escape closes it."""
+    run.click(run.find("push button", "Care units"))
+    before = time.monotonic()
+    run._wait(lambda: [n for n in run.find_all(None, "Aile Sud") if n.roleName != "label" or n.showing and
+                       run.on_screen(n) and n.position[1] < 200], timeout, "the care-unit list to open")
+    answered = time.monotonic() - before
+    run.key("Escape")
+    return answered

@@ -60,6 +60,15 @@ void sendKey(Gtk::Widget& window, unsigned keyval, unsigned modifiers) {
   event->key.window = GDK_WINDOW(g_object_ref(window.get_window()->gobj()));
   event->key.keyval = keyval;
   event->key.state = modifiers;
+  // Key bindings (a button's activation, a window's default) match on the key code, as the display gives it.
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+      count > 0) {
+    event->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+    event->key.group = static_cast<guint8>(keys[0].group);
+  }
+  g_free(keys);
   event->key.time = GDK_CURRENT_TIME;
   gdk_event_set_device(event, gdk_seat_get_keyboard(defaultSeat()));
   gtk_main_do_event(event);

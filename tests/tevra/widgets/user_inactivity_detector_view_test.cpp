@@ -1,9 +1,11 @@
 // The inactivity detector on the display: input anywhere over the application counts as activity, also
 // input that a widget inside handles, which still gets it.
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include "tests/tevra/widgets/widget_view_fixture.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
@@ -44,6 +46,24 @@ TEST_F(UserInactivityDetectorViewTest, PressesAndMotionsOverHandlingWidgetsCount
   const int beforeDrag = manager.activity;
   drag(*label, 40, 30);
   ASSERT_TRUE(waitFor([&] { return manager.activity >= beforeDrag + 4; }));
+}
+
+// The mouse wheel over a page that scrolls: the page still scrolls, and the wheel counts as activity.
+TEST_F(UserInactivityDetectorViewTest, TheWheelStillScrollsThePageAndCounts) {
+  CountingActivityManager manager;
+  auto page = std::make_unique<Gtk::ScrolledWindow>();
+  page->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  auto* tall = Gtk::make_managed<Gtk::Label>("taller than the window");
+  tall->set_size_request(400, 3 * kHeight);
+  page->add(*tall);
+  auto* scrolled = page.get();
+  show(makeUserInactivityDetector(std::move(page), manager));
+  settle();
+
+  const int before = manager.activity;
+  scrollDown(*tall, 5);
+  ASSERT_TRUE(waitFor([&] { return scrolled->get_vadjustment()->get_value() > 0; })) << "the wheel was swallowed";
+  EXPECT_GE(manager.activity, before + 5);
 }
 
 }  // namespace

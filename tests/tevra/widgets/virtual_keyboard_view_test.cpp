@@ -1,5 +1,6 @@
 // The on-screen keyboard on a kiosk machine, on the display: a field calls it up, its keys type, a tap
 // elsewhere hides it 2 s later, pages hand Enter back, and a field that dies while edited is let go.
+#include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -72,6 +73,15 @@ TEST_F(VirtualKeyboardViewTest, FocusingAKioskFieldShowsTheKeyboardWhoseKeysType
   ASSERT_TRUE(waitFor([&] { return panel() != nullptr; })) << "no keyboard after focusing the field";
   EXPECT_TRUE(service().isVisible());
   waitForKeys();
+  // A screen reader hears what a special key does, and a letter key's letter.
+  for (const auto& [value, name] : {std::pair{"shift", "virtual_keyboard.shift"},
+                                    {"backspace", "virtual_keyboard.backspace"},
+                                    {"enter", "virtual_keyboard.enter"},
+                                    {"a", "a"}}) {
+    EXPECT_EQ(key(value).get_accessible()->get_name(), name) << value;
+  }
+  EXPECT_EQ(ui::test::find<Gtk::Button>(*panel(), "virtualKeyboardCloseButton").get_accessible()->get_name(),
+            "common.dialog.close");
   click(key("shift"));
   waitForKeys();
   click(key("a"));

@@ -116,6 +116,31 @@ void WidgetViewTest::motion(Gtk::Widget& pressed, int x, int y) {
   gdk_event_free(ev);
 }
 
+void WidgetViewTest::scrollDown(Gtk::Widget& widget, int notches) {
+  // Through GDK's own queue, to the window under the widget's centre, as the wheel's events come.
+  const auto [x, y] = centreOf(widget);
+  ASSERT_GE(x, 0) << "not laid out: " << widget.get_name();
+  auto target = widget.get_window();
+  int ox = 0, oy = 0, tx = 0, ty = 0;
+  window->get_window()->get_origin(ox, oy);
+  target->get_origin(tx, ty);
+  for (int i = 0; i < notches; ++i) {
+    GdkEvent* ev = gdk_event_new(GDK_SCROLL);
+    ev->scroll.window = GDK_WINDOW(g_object_ref(target->gobj()));
+    ev->scroll.send_event = TRUE;
+    ev->scroll.time = GDK_CURRENT_TIME;
+    ev->scroll.direction = GDK_SCROLL_DOWN;
+    ev->scroll.x = x - (tx - ox);
+    ev->scroll.y = y - (ty - oy);
+    ev->scroll.x_root = ox + x;
+    ev->scroll.y_root = oy + y;
+    gdk_event_set_device(ev, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_put(ev);
+    gdk_event_free(ev);
+    settle();
+  }
+}
+
 void WidgetViewTest::click(Gtk::Widget& widget) {
   const auto [x, y] = centreOf(widget);
   ASSERT_GE(x, 0) << "not laid out: " << widget.get_name();

@@ -34,6 +34,8 @@ class WidgetViewTest : public ::testing::Test {
   void click(Gtk::Widget& widget);
   // A press at the centre of `widget`, `steps` motions adding up to (dx, dy), and the release.
   void drag(Gtk::Widget& widget, int dx, int dy, int steps = 4);
+  // `notches` turns of the mouse wheel down over the centre of `widget`.
+  void scrollDown(Gtk::Widget& widget, int notches);
 
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler installed{scheduler};

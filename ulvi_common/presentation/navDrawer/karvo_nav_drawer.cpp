@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/navDrawer/karvo_nav_drawer.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -223,6 +224,7 @@ class KarvoNavDrawer final : public Gtk::Box {
       auto* settings = ui::named<Gtk::Button>("nav_drawer_network_settings");
       settings->set_image_from_icon_name("preferences-system-network-symbolic");
       settings->set_tooltip_text(ui::tr("wifi_settings"));
+      settings->get_accessible()->set_name(ui::tr("wifi_settings"));
       scope_.connect(settings->signal_clicked(), [this] {
         if (o_.openNetworkConfig) o_.openNetworkConfig();
       });

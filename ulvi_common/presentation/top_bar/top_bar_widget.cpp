@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 
+#include <atkmm/object.h>
 #include <cairomm/context.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
@@ -170,6 +171,7 @@ class TopBarWidget final : public Gtk::Box {
     b->set_relief(Gtk::RELIEF_NONE);
     const bool kiosk = model_.isLinuxKiosk();
     b->set_image(*icon("assets/icons/v2/menu_icon.svg", kiosk ? 32 : 24));
+    b->get_accessible()->set_name(ui::tr("topbar.menu"));
     if (kiosk) {
       b->set_size_request(96, 96);
       scope_.keep(b->signal_button_press_event().connect(
@@ -286,6 +288,7 @@ class TopBarWidget final : public Gtk::Box {
     box->pack_start(*icon(iconAsset(pill->icon), 16, pill->color), Gtk::PACK_SHRINK);
     if (compact) {
       b->set_tooltip_text(ui::tr(pill->labelKey));
+      b->get_accessible()->set_name(ui::tr(pill->labelKey));
     } else {
       box->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr(pill->labelKey)), Gtk::PACK_SHRINK);
     }
@@ -363,6 +366,7 @@ class TopBarWidget final : public Gtk::Box {
     b->set_name("topbar_kiosk_login_button");
     b->get_style_context()->add_class("kiosk-login-button");
     b->set_image(*icon("assets/icons/v2/kiosk_on.svg", 20));
+    b->get_accessible()->set_name(ui::tr("topbar.kiosk_login"));
     scope_.connect(b->signal_clicked(), [this] { showSmartPatternLogin().detach(); });
     b->show_all();
     return b;
@@ -380,6 +384,7 @@ class TopBarWidget final : public Gtk::Box {
     b->set_name("topbar_profile_button");
     b->set_relief(Gtk::RELIEF_NONE);
     b->get_style_context()->add_class("topbar-avatar");
+    b->get_accessible()->set_name(ui::tr("topbar.profile"));
     b->add(
         *Gtk::make_managed<Avatar>(model_.avatarLetter(), UserColors::getColorForUsername(model_.avatarColorName())));
     scope_.connect(b->signal_clicked(), [this] { toggleProfileOverlay(); });

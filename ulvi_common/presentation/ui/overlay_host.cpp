@@ -109,8 +109,15 @@ bool OverlayHost::placeChild(Gtk::Widget* child, Gdk::Rectangle& rect) {
   const auto place = [&](const DialogOptions& options, double offset) {
     const ulvi::WindowSize screen{static_cast<double>(get_allocated_width()),
                                   static_cast<double>(get_allocated_height())};
-    const bool centred = options.placement == ulvi::DialogPlacement::centred;
-    const auto size = ulvi::modalWindowSize(centred, screen, options.width);
+    const bool centred = options.placement == ulvi::DialogPlacement::centred || options.fitContent;
+    auto size = ulvi::modalWindowSize(centred, screen, options.width);
+    if (options.fitContent) {
+      int minimum = 0, natural = 0;
+      child->get_preferred_width(minimum, natural);
+      size.width = std::max<double>(minimum, std::min<double>(natural, size.width));
+      child->get_preferred_height_for_width(static_cast<int>(size.width), minimum, natural);
+      size.height = std::max<double>(minimum, std::min<double>(natural, size.height));
+    }
     rect.set_width(static_cast<int>(size.width));
     rect.set_height(static_cast<int>(size.height));
     const double x = centred ? (screen.width - size.width) / 2 : screen.width - size.width;

@@ -31,6 +31,9 @@ struct DialogOptions {
   // Slides in from one full width to the right of its place, linearly over kSlideDuration, and out the same
   // way after it closed.
   bool slide = false;
+  // Centred at the size its content asks for, never larger than a centred window of the placement (a
+  // question or a notice, not a panel).
+  bool fitContent = false;
 };
 
 // What a dialog's content gets to close its dialog with a result. Copies share one dialog; after the

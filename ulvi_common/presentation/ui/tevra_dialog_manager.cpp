@@ -31,21 +31,42 @@ Task<std::any> TevraDialogManager::showCenteredDialog(OverlayHost& host, DialogB
   return host.openDialog(std::move(child), std::move(options));
 }
 
+Task<std::any> TevraDialogManager::showAlertDialog(OverlayHost& host, DialogBuilder child, std::string barrierLabel) {
+  DialogOptions options;
+  options.placement = ulvi::DialogPlacement::centred;
+  options.barrierLabel = std::move(barrierLabel);
+  options.fitContent = true;
+  return host.openDialog(std::move(child), std::move(options));
+}
+
+void setDialogDefault(Gtk::Button& button) {
+  button.set_can_default(true);
+  button.set_receives_default(true);
+  // Only a widget inside a window can be its default: wait until the dialog shows.
+  button.signal_map().connect([&button] {
+    button.grab_default();
+    button.grab_focus();
+  });
+}
+
 namespace {
 
 std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::string& titleKey,
-                                            const std::string& messageKey) {
+                                            const std::string& messageKey, const ConfirmButtons& keys) {
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   box->get_style_context()->add_class("confirm-dialog");
   auto* title = named<Gtk::Label>("confirmTitle", tr(titleKey));
   title->get_style_context()->add_class("title-large");
   auto* message = named<Gtk::Label>("confirmMessage", tr(messageKey));
   message->set_line_wrap(true);
+  message->set_max_width_chars(60);
+  message->set_xalign(0);
   auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   buttons->set_halign(Gtk::ALIGN_END);
-  auto* cancel = named<Gtk::Button>("cancelButton", tr("common.dialog.cancel"));
-  auto* confirm = named<Gtk::Button>("confirmButton", tr("common.dialog.confirm"));
+  auto* cancel = named<Gtk::Button>("cancelButton", tr(keys.cancelKey));
+  auto* confirm = named<Gtk::Button>("confirmButton", tr(keys.confirmKey));
   confirm->get_style_context()->add_class("suggested-action");
+  setDialogDefault(*confirm);
   // The handle does nothing once the dialog closed, so the buttons need no scope.
   cancel->signal_clicked().connect([handle] { handle.close(false); });
   confirm->signal_clicked().connect([handle] { handle.close(true); });
@@ -60,8 +81,14 @@ std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::stri
 }  // namespace
 
 Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey) {
-  auto answer = TevraDialogManager::showCenteredDialog(
-      host, [titleKey, messageKey](DialogHandle h) { return confirmContent(h, titleKey, messageKey); }, "TevraConfirm");
+  return showConfirm(host, std::move(titleKey), std::move(messageKey), ConfirmButtons{});
+}
+
+Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey, ConfirmButtons buttons) {
+  auto answer = TevraDialogManager::showAlertDialog(
+      host,
+      [titleKey, messageKey, buttons](DialogHandle h) { return confirmContent(h, titleKey, messageKey, buttons); },
+      "TevraConfirm");
   // Only the answer is read after the await: the host may be gone by then.
   const std::any result = co_await answer;
   const bool* yes = std::any_cast<bool>(&result);

@@ -6,6 +6,10 @@
 #include "base/async/task.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 
+namespace Gtk {
+class Button;
+}
+
 namespace ui {
 
 // The one way the program opens its modal windows. Each call ends with the dialog's result (an empty any
@@ -20,10 +24,25 @@ class TevraDialogManager {
   // A window in the middle.
   static base::async::Task<std::any> showCenteredDialog(OverlayHost& host, DialogBuilder child,
                                                         std::string barrierLabel = "TevraDialog");
+  // A question or a notice in the middle, as large as its content.
+  static base::async::Task<std::any> showAlertDialog(OverlayHost& host, DialogBuilder child,
+                                                     std::string barrierLabel = "TevraDialog");
 };
 
-// A centred question with the texts of `titleKey` and `messageKey`; true when confirmed ("confirmButton"),
-// false on "cancelButton" or when it was closed otherwise.
+// The button that Enter presses while its dialog is open; it also takes the keyboard focus when the dialog
+// shows.
+void setDialogDefault(Gtk::Button& button);
+
+struct ConfirmButtons {
+  std::string cancelKey = "common.dialog.cancel";
+  std::string confirmKey = "common.dialog.confirm";
+};
+
+// A question with the texts of `titleKey` and `messageKey`, as large as its texts; true when confirmed
+// ("confirmButton", the one Enter presses), false on "cancelButton" or when it was closed otherwise.
+// (Two overloads, no default argument: g++ 12 destroys a default argument of a call inside co_await twice.)
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey);
+base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
+                                    ConfirmButtons buttons);
 
 }  // namespace ui

@@ -29,9 +29,10 @@ class UserInactivityDetector final : public Gtk::EventBox {
     connect(motion, "motion", G_CALLBACK(+[](GtkEventController*, gdouble, gdouble, gpointer d) { activity(d); }));
     connect(motion, "enter", G_CALLBACK(+[](GtkEventController*, gdouble, gdouble, gpointer d) { activity(d); }));
     connect(motion, "leave", G_CALLBACK(+[](GtkEventController*, gpointer d) { activity(d); }));
-    GtkEventController* scroll = gtk_event_controller_scroll_new(self, GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
-    connect(scroll, "scroll", G_CALLBACK(+[](GtkEventController*, gdouble, gdouble, gpointer d) { activity(d); }));
-    connect(scroll, "scroll-begin", G_CALLBACK(+[](GtkEventController*, gpointer d) { activity(d); }));
+    // The wheel: a scroll controller takes every scroll event it sees, so one listening before the page would
+    // keep the page from ever scrolling. A hook on the scroll signal sees each scroll first and takes nothing.
+    scrollSignal_ = g_signal_lookup("scroll-event", GTK_TYPE_WIDGET);
+    scrollHook_ = g_signal_add_emission_hook(scrollSignal_, 0, &UserInactivityDetector::onScroll, this, nullptr);
     GtkGesture* zoom = gtk_gesture_zoom_new(self);
     connect(zoom, "begin", G_CALLBACK(+[](GtkGesture*, GdkEventSequence*, gpointer d) { activity(d); }));
     connect(zoom, "scale-changed", G_CALLBACK(+[](GtkGesture*, gdouble, gpointer d) { activity(d); }));
@@ -42,12 +43,26 @@ class UserInactivityDetector final : public Gtk::EventBox {
   }
 
   ~UserInactivityDetector() override {
+    g_signal_remove_emission_hook(scrollSignal_, scrollHook_);
     focusWatch_.disconnect();
     for (GtkEventController* c : controllers_) g_object_unref(c);
   }
 
  private:
   static void activity(gpointer data) { static_cast<UserInactivityDetector*>(data)->manager_.registerUserActivity(); }
+
+  // Every widget's scroll passes here as it bubbles up: counted once, on the widget under the pointer, when
+  // that one is inside.
+  static gboolean onScroll(GSignalInvocationHint*, guint count, const GValue* params, gpointer data) {
+    auto* self = static_cast<UserInactivityDetector*>(data);
+    auto* widget = count > 0 ? GTK_WIDGET(g_value_get_object(&params[0])) : nullptr;
+    auto* event = count > 1 ? static_cast<GdkEvent*>(g_value_get_boxed(&params[1])) : nullptr;
+    if (widget && event && widget == gtk_get_event_widget(event) &&
+        (widget == GTK_WIDGET(self->gobj()) || gtk_widget_is_ancestor(widget, GTK_WIDGET(self->gobj())))) {
+      activity(data);
+    }
+    return TRUE;  // stays for the next scroll
+  }
 
   // Listens before the widgets inside, and never claims the sequence, so they see every event as before.
   void connect(gpointer controller, const char* signal, GCallback callback) {
@@ -72,6 +87,8 @@ class UserInactivityDetector final : public Gtk::EventBox {
   std::unique_ptr<Gtk::Widget> child_;
   std::vector<GtkEventController*> controllers_;
   sigc::connection focusWatch_;
+  guint scrollSignal_ = 0;
+  gulong scrollHook_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/widgets/virtual_keyboard_widget.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -12,6 +13,7 @@
 
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/widgets/root_drag.h"
 
 namespace ulvi {
@@ -52,6 +54,8 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
     auto* grip = ui::named<Gtk::Label>("virtualKeyboardGrip", "⠿");
     auto* layoutButton = ui::named<Gtk::Button>("virtualKeyboardLayoutButton", "⌨");
     auto* closeButton = ui::named<Gtk::Button>("virtualKeyboardCloseButton", "✕");
+    layoutButton->get_accessible()->set_name(ui::tr("virtual_keyboard.layout"));
+    closeButton->get_accessible()->set_name(ui::tr("common.dialog.close"));
     for (auto* b : {layoutButton, closeButton}) {
       b->set_size_request(24, 24);
       b->set_relief(Gtk::RELIEF_NONE);
@@ -196,6 +200,8 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
         if (on) ctx->add_class("active");
         if (key.value == pressedKey_) ctx->add_class("pressed");
         b->set_can_focus(false);  // the edited field keeps the focus
+        // A symbol on a key says nothing to a screen reader: special keys are named by what they do.
+        if (key.isSpecial) b->get_accessible()->set_name(ui::tr("virtual_keyboard." + key.value));
         keyButtons_.emplace_back(b, key.value);
         // The button is the panel's own child: the slot goes with it.
         b->signal_clicked().connect([this, key] { onKey(key); });

@@ -179,7 +179,7 @@ void showSensorDisabledDialog(Gtk::Widget& context, const std::string& reasonKey
     ulvi::Logger::instance().ui("No overlay to show the refusal on: " + reasonKey);
     return;
   }
-  ui::TevraDialogManager::showCenteredDialog(
+  ui::TevraDialogManager::showAlertDialog(
       *host,
       [reasonKey](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
@@ -190,6 +190,7 @@ void showSensorDisabledDialog(Gtk::Widget& context, const std::string& reasonKey
         text->set_line_wrap(true);
         auto* ok = ui::named<Gtk::Button>("sensorDisabledOk", "OK");
         ok->set_halign(Gtk::ALIGN_END);
+        ui::setDialogDefault(*ok);
         // The handle does nothing once the dialog closed, so the button needs no scope.
         ok->signal_clicked().connect([handle] { handle.close(); });
         box->pack_start(*title, Gtk::PACK_SHRINK);

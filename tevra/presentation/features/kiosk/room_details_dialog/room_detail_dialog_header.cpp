@@ -228,6 +228,7 @@ class SensorActivationContent final : public Gtk::Box {
                               ui::tr(on ? "tevra.disable_sensor_description" : "tevra.enable_sensor_description"));
     description->set_justify(Gtk::JUSTIFY_CENTER);
     description->set_line_wrap(true);
+    description->set_max_width_chars(60);
     pack_start(*description, Gtk::PACK_SHRINK);
 
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -236,6 +237,8 @@ class SensorActivationContent final : public Gtk::Box {
     auto* confirm =
         ui::named<Gtk::Button>("sensorActivationConfirm", ui::tr(on ? "common.dialog.disable" : "common.enable"));
     confirm->get_style_context()->add_class(on ? "destructive-action" : "suggested-action");
+    // Enter never switches a sensor off by itself.
+    ui::setDialogDefault(on ? *cancel : *confirm);
     actions->pack_end(*confirm, Gtk::PACK_SHRINK);
     actions->pack_end(*cancel, Gtk::PACK_SHRINK);
     actions->pack_end(*spinner, Gtk::PACK_SHRINK);
@@ -294,7 +297,7 @@ base::async::Task<std::optional<bool>> showRoomSensorActivationDialog(ui::Overla
                                                                       std::shared_ptr<RoomSensorSwitch> sensorSwitch,
                                                                       std::shared_ptr<ulvi::PopupStore> popup,
                                                                       std::shared_ptr<ulvi::ObservableRoom> room) {
-  auto shown = ui::TevraDialogManager::showCenteredDialog(
+  auto shown = ui::TevraDialogManager::showAlertDialog(
       host,
       [sensorSwitch, popup, room](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
         return std::make_unique<SensorActivationContent>(std::move(handle), sensorSwitch, popup, room);

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
 
+#include <atkmm/object.h>
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtkmm/box.h>
@@ -27,6 +28,14 @@ void onPress(Gtk::EventBox& box, F f) {
   });
 }
 
+// For a screen reader a tap target is a push button with a name.
+void asButton(Gtk::Widget& w, const Glib::ustring& name, const Glib::ustring& description = {}) {
+  auto accessible = w.get_accessible();
+  accessible->set_role(Atk::ROLE_PUSH_BUTTON);
+  accessible->set_name(name);
+  if (!description.empty()) accessible->set_description(description);
+}
+
 }  // namespace
 
 Gtk::Widget* makeEventChip(const std::string& label) {
@@ -48,6 +57,7 @@ Gtk::Widget* makeNewEventsCard(NewEventsCardOptions o) {
   card->set_size_request(280, 150);
   addClass(*card, "new-events-card");
   if (o.onTap) onPress(*card, o.onTap);
+  asButton(*card, o.title, o.description);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   addClass(*row, "new-events-body");
   auto* iconBox = Gtk::make_managed<Gtk::Box>();
@@ -96,6 +106,7 @@ Gtk::Widget* makeNewEventsCard(NewEventsCardOptions o) {
     addClass(*text, "new-events-dismiss");
     dismiss->add(*text);
     onPress(*dismiss, o.onDismiss);
+    asButton(*dismiss, ui::tr("common.dismiss"));
     bottom->pack_start(*dismiss, Gtk::PACK_SHRINK);
   }
   column->pack_end(*bottom, Gtk::PACK_SHRINK);

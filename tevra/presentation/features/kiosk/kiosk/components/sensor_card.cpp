@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -8,6 +9,7 @@
 #include <gtkmm/overlay.h>
 
 #include <exception>
+#include <utility>
 
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
@@ -47,34 +49,8 @@ namespace {
 
 // Cancel and the confirm of taking in charge; true only on the confirm.
 Task<bool> confirmTakeInCharge(ui::OverlayHost& host) {
-  auto answer = ui::TevraDialogManager::showCenteredDialog(
-      host,
-      [](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
-        auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
-        box->get_style_context()->add_class("confirm-dialog");
-        auto* title = ui::named<Gtk::Label>("confirmTitle", ui::tr("kiosk.alert.acknowledge.title"));
-        title->get_style_context()->add_class("title-large");
-        auto* message = ui::named<Gtk::Label>("confirmMessage", ui::tr("kiosk.alert.acknowledge.message"));
-        message->set_line_wrap(true);
-        auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-        buttons->set_halign(Gtk::ALIGN_END);
-        auto* cancel = ui::named<Gtk::Button>("cancelButton", ui::tr("common.cancel"));
-        auto* confirm = ui::named<Gtk::Button>("confirmButton", ui::tr("kiosk.alert.acknowledge.confirm"));
-        confirm->get_style_context()->add_class("suggested-action");
-        // The handle does nothing once the dialog closed, so the buttons need no scope.
-        cancel->signal_clicked().connect([handle] { handle.close(false); });
-        confirm->signal_clicked().connect([handle] { handle.close(true); });
-        buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
-        buttons->pack_start(*confirm, Gtk::PACK_SHRINK);
-        box->pack_start(*title, Gtk::PACK_SHRINK);
-        box->pack_start(*message, Gtk::PACK_SHRINK);
-        box->pack_end(*buttons, Gtk::PACK_SHRINK);
-        return box;
-      },
-      "TevraConfirm");
-  const std::any result = co_await answer;
-  const bool* yes = std::any_cast<bool>(&result);
-  co_return yes&&* yes;
+  return ui::showConfirm(host, "kiosk.alert.acknowledge.title", "kiosk.alert.acknowledge.message",
+                         {.cancelKey = "common.cancel", .confirmKey = "kiosk.alert.acknowledge.confirm"});
 }
 
 const char* outlineClass(BurstOutline o) {
@@ -94,11 +70,22 @@ class SensorCard final : public Gtk::EventBox {
   SensorCard(RoomPtr room, SensorCardOptions options) : room_(std::move(room)), options_(std::move(options)) {
     get_style_context()->add_class("sensor-card");
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    // For a screen reader the card is a button named after its room; its state is the description.
+    get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
     observer_ = std::make_unique<ui::Observer>([this] { return build(); });
     add(*observer_);
-    scope_.connect(signal_button_release_event(), [this](GdkEventButton* e) {
-      if (e->button == 1 && options_.onTap) options_.onTap(room_);
+    // A tap is a press and a release on the card itself: the buttons inside let their release through, so a
+    // press that began on one of them (or on the help mark) is theirs alone.
+    scope_.connect(signal_button_press_event(), [this](GdkEventButton* e) {
+      pressed_ = e->type == GDK_BUTTON_PRESS && e->button == 1 && !startsOnControl(reinterpret_cast<GdkEvent*>(e));
       return false;
+    });
+    scope_.connect(signal_button_release_event(), [this](GdkEventButton* e) {
+      if (e->button != 1) return false;
+      const bool tap = std::exchange(pressed_, false);
+      if (!tap || !options_.onTap) return false;
+      options_.onTap(room_);
+      return true;
     });
     show_all();
   }
@@ -118,6 +105,13 @@ class SensorCard final : public Gtk::EventBox {
       get_style_context()->remove_class(cls);
     }
     if (m.burstOngoing) get_style_context()->add_class(outlineClass(m.burstOutline));
+    auto accessible = get_accessible();
+    accessible->set_name(m.roomName);
+    Glib::ustring state = ui::tr(m.statusTextKey);
+    if (m.durationMinutes) {
+      state += ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
+    }
+    accessible->set_description(state);
 
     auto overlay = std::make_unique<Gtk::Overlay>();
     auto* layout = Gtk::make_managed<Gtk::Box>(options_.small ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
@@ -130,7 +124,10 @@ class SensorCard final : public Gtk::EventBox {
     status->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
     if (options_.small && m.hasActiveAlert) {
       // On small tiles the whole status area takes the alert in charge.
-      status->add_events(Gdk::BUTTON_RELEASE_MASK);
+      status->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+      markCardControl(*status);
+      status->get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
+      status->get_accessible()->set_name(ui::tr("kiosk.alert.acknowledge.button"));
       status->signal_button_release_event().connect([this](GdkEventButton*) {
         handleAlertAcknowledge().detach();
         return true;
@@ -168,6 +165,14 @@ class SensorCard final : public Gtk::EventBox {
     return overlay;
   }
 
+  // Whether the press went first to a control inside the card.
+  bool startsOnControl(GdkEvent* event) {
+    for (GtkWidget* w = gtk_get_event_widget(event); w && w != GTK_WIDGET(gobj()); w = gtk_widget_get_parent(w)) {
+      if (isCardControl(*Glib::wrap(w))) return true;
+    }
+    return false;
+  }
+
   void showTooltip(double x, double y) {
     SensorTooltipService::instance().showTooltip(room_->getAlertStatus(), x, y, room_, *this);
   }
@@ -186,7 +191,8 @@ class SensorCard final : public Gtk::EventBox {
     // A confirmed answer is sent even when the card went meanwhile: only what the task holds is used.
     auto room = room_;
     auto call = options_.actions.takeInCharge;
-    const bool confirmed = co_await confirmTakeInCharge(*host);
+    auto asking = confirmTakeInCharge(*host);
+    const bool confirmed = co_await asking;
     if (!confirmed) co_return;
     room->markAlertHandledOptimistically();
     bool ok = false;
@@ -224,7 +230,8 @@ class SensorCard final : public Gtk::EventBox {
   RoomPtr room_;
   SensorCardOptions options_;
   std::unique_ptr<ui::Observer> observer_;
-  ui::Scope scope_;  // last: reactions and connections go first
+  bool pressed_ = false;  // a press on the card itself, waiting for its release
+  ui::Scope scope_;       // last: reactions and connections go first
 };
 
 }  // namespace

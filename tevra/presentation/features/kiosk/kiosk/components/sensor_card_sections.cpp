@@ -119,7 +119,24 @@ Gtk::Label* textLabel(std::string_view key, const Glib::ustring& text, const cha
   return l;
 }
 
+constexpr const char* kCardControl = "tevra-card-control";
+
+// What a screen reader says of a control that shows no text: a push button named by `key`.
+void nameControl(Gtk::Widget& w, const std::string& key) {
+  auto accessible = w.get_accessible();
+  accessible->set_role(Atk::ROLE_PUSH_BUTTON);
+  accessible->set_name(ui::tr(key));
+}
+
 }  // namespace
+
+void markCardControl(Gtk::Widget& widget) {
+  g_object_set_data(G_OBJECT(widget.gobj()), kCardControl, GINT_TO_POINTER(1));
+}
+
+bool isCardControl(Gtk::Widget& widget) {
+  return GTK_IS_BUTTON(widget.gobj()) || g_object_get_data(G_OBJECT(widget.gobj()), kCardControl) != nullptr;
+}
 
 Gtk::Widget* makeSensorStatusSection(const SensorCardModel& m, bool small,
                                      std::function<void(double, double)> onShowTooltip) {
@@ -142,6 +159,8 @@ Gtk::Widget* makeSensorStatusSection(const SensorCardModel& m, bool small,
     auto* help = ui::named<Gtk::EventBox>("sensorHelpButton");
     help->add(*ui::tevraSvgPicture(ui::iconAsset("question_mark_icon"), 18, kInk));
     help->add_events(Gdk::BUTTON_PRESS_MASK);
+    markCardControl(*help);
+    nameControl(*help, "kiosk.sensor.help");
     help->signal_button_press_event().connect([cb = std::move(onShowTooltip)](GdkEventButton* e) {
       if (cb) cb(e->x_root, e->y_root);
       return true;
@@ -176,6 +195,7 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
       tip.replace(pos, token.size(), typeName);
     }
     holder->set_tooltip_text(tip);
+    holder->get_accessible()->set_name(tip);
     top->pack_start(*holder, Gtk::PACK_SHRINK);
   }
   column->pack_start(*top, small ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
@@ -187,6 +207,7 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     if (m.followUpEnabled) addClass(*eye, "on");
     eye->set_size_request(small ? 50 : 90, small ? 30 : 40);
     eye->set_image(*ui::tevraSvgPicture(ui::iconAsset(m.followUpEnabled ? "eye_icon" : "eye_crossed_icon"), 24, kInk));
+    eye->get_accessible()->set_name(ui::tr("common.dialog.follow_up"));
     eye->signal_clicked().connect(actions.onFollowUp);
     bottom->pack_start(*eye, Gtk::PACK_SHRINK);
   } else {

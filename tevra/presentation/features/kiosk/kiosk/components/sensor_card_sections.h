@@ -26,6 +26,11 @@ struct RoomInfoActions {
 };
 Gtk::Widget* makeRoomInfoSection(const SensorCardModel& model, bool small, RoomInfoActions actions);
 
+// A control of its own inside a card (a button, the help mark, the small tile's status area while an alert
+// is open): a press that starts on it is not the card's tap.
+void markCardControl(Gtk::Widget& widget);
+bool isCardControl(Gtk::Widget& widget);
+
 // The burst indicator ticks every second while it is on screen.
 Gtk::Widget* makeBurstIndicator(std::optional<std::int64_t> nextCallAtMicros, bool snoozed,
                                 std::function<void()> onToggle, bool compact, std::function<std::int64_t()> nowMicros);

@@ -96,6 +96,10 @@ class KioskView final : public Gtk::Stack {
     heading->set_halign(Gtk::ALIGN_START);
     heading->get_style_context()->add_class("title-large");
     column->pack_start(*heading, Gtk::PACK_SHRINK);
+    // The rows that fit are those of the page's height, not of the grid's own (which grows with its rows).
+    if (!options.grid.bodyHeight) {
+      options.grid.bodyHeight = [p = page.get()] { return static_cast<double>(p->get_allocated_height()); };
+    }
     column->pack_start(*Gtk::manage(makeKioskGrid(std::move(options.grid)).release()), Gtk::PACK_SHRINK);
     // The last row scrolls clear of the badge.
     auto* bottom = Gtk::make_managed<Gtk::Box>();

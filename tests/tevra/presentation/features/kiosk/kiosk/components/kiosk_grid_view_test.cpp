@@ -2,6 +2,7 @@
 // at a full-HD body, one room's change redrawing one card, taking in charge with a refusal, snoozing, the
 // offline look of an unknown online value, every icon drawn, and the help card surviving another card's end.
 // Screenshots of the grid in each state go to KIOSK_SHOTS when it is set (CTest sets build/screenshots/kiosk).
+#include <atkmm/object.h>
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 #include <gdkmm/general.h>
@@ -22,6 +23,7 @@
 #include "tests/support/drive.h"
 #include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
 #include "tests/tevra/support/ui_test.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
@@ -112,8 +114,9 @@ struct Fixture : ::testing::Test {
     return ui::test::find<Gtk::Label>(cardOf(r), "sensorStatusText").get_text();
   }
   void shot(const char* name) { ui::test::shotIfAsked(window, "KIOSK_SHOTS", name); }
-  void showGrid(int width = 1920, int height = 1080) {
+  void showGrid(int width = 1920, int height = 1080, std::function<void(const ulvi::RoomPtr&)> onTap = {}) {
     KioskGridOptions o;
+    o.onRoomTap = std::move(onTap);
     o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
     auto card = cardOptions();
     o.actions = card.actions;
@@ -242,6 +245,99 @@ TEST_F(Fixture, CancelSendsNothingAndSnoozeSwitchesTheIndicator) {
            ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text() == "kiosk.alert.unsnooze.error";
   });
   EXPECT_TRUE(burst->burstSnoozed());
+}
+
+// Presses go through GTK as the display sends them: a press and release on a control inside a card is that
+// control's action alone, and one on the card itself is the card's tap.
+TEST_F(Fixture, OnePressIsOneAction) {
+  std::vector<std::string> taps;
+  showGrid(1920, 1080, [&](const ulvi::RoomPtr& r) { taps.push_back(*r->label()); });
+  ui::test::press(ui::test::find<Gtk::Button>(cardOf(room("101")), "acknowledgeButton"));
+  settle([&] { return host->dialogCount() == 1; });
+  EXPECT_EQ(host->dialogCount(), 1);
+  EXPECT_TRUE(taps.empty()) << "the take-in-charge pill also opened the room";
+  ui::test::press(ui::test::find<Gtk::Button>(*host, "cancelButton"));
+  settle([&] { return host->dialogCount() == 0; });
+  EXPECT_TRUE(requests.sent.empty());
+
+  ui::test::press(ui::test::find<Gtk::Button>(cardOf(room("105")), "burstIndicator"));
+  EXPECT_EQ(requests.sent.size(), 1u);
+  ui::test::press(ui::test::find<Gtk::EventBox>(cardOf(room("103")), "sensorHelpButton"));
+  EXPECT_TRUE(SensorTooltipService::instance().shown());
+  SensorTooltipService::instance().hideTooltip();
+  EXPECT_TRUE(taps.empty());
+
+  // The card itself, and its status area (no control of its own on a big tile).
+  ui::test::press(cardOf(room("100")));
+  ui::test::press(ui::test::find<Gtk::EventBox>(cardOf(room("102")), "sensorStatusArea"));
+  EXPECT_EQ(taps, (std::vector<std::string>{"100", "102"}));
+}
+
+// The question is as large as its texts and buttons, in the middle of the window, and Enter confirms it.
+TEST_F(Fixture, TheConfirmationFitsItsContentAndEnterConfirms) {
+  showGrid();
+  ui::test::find<Gtk::Button>(cardOf(room("101")), "acknowledgeButton").clicked();
+  settle([&] { return host->dialogCount() == 1 && host->dialogFrame(0)->get_allocated_width() > 1; });
+  Gtk::Widget& frame = *host->dialogFrame(0);
+  int minimum = 0, natural = 0;
+  frame.get_preferred_width(minimum, natural);
+  auto box = frame.get_allocation();  // within the overlay's own window for it: placed through the host
+  int x = 0, y = 0;
+  ASSERT_TRUE(frame.translate_coordinates(*host, 0, 0, x, y));
+  box.set_x(x);
+  box.set_y(y);
+  EXPECT_NEAR(box.get_width(), natural, 2);
+  frame.get_preferred_height_for_width(box.get_width(), minimum, natural);
+  EXPECT_NEAR(box.get_height(), natural, 2);
+  EXPECT_LT(box.get_width(), 600);
+  EXPECT_LT(box.get_height(), 300);
+  EXPECT_NEAR(box.get_x(), (1920 - box.get_width()) / 2, 1);
+  EXPECT_NEAR(box.get_y(), (1080 - box.get_height()) / 2, 1);
+  shot("kiosk_grid_confirm_fitted.png");
+
+  ui::test::sendKey(window, GDK_KEY_Return);
+  settle([&] { return !requests.sent.empty(); });
+  ASSERT_EQ(requests.sent.size(), 1u);
+  EXPECT_EQ(requests.sent[0].roomOid, "101");
+}
+
+// What a screen reader finds: every control a person presses is a push button with a name, and a card is
+// named after its room with its state as the description.
+TEST_F(Fixture, EveryControlHasARoleAndAName) {
+  showGrid();
+  SensorCardModel eye;
+  eye.roomName = "eye";
+  eye.enabledSensors = {ulvi::SensorType::bedExit};
+  auto info = std::unique_ptr<Gtk::Widget>(makeRoomInfoSection(eye, false, {.onFollowUp = [] {}}));
+  auto events = std::unique_ptr<Gtk::Widget>(
+      makeNewEventsCard({.title = "Visit", .description = "Today", .onTap = [] {}, .onDismiss = [] {}}));
+  ui::test::find<Gtk::Button>(cardOf(room("101")), "acknowledgeButton").clicked();
+  settle([&] { return host->dialogCount() == 1; });
+
+  struct Case {
+    Gtk::Widget& widget;
+    const char* name;
+  };
+  const Case cases[] = {
+      {cardOf(room("101")), "101"},
+      {ui::test::find<Gtk::Widget>(cardOf(room("101")), "acknowledgeButton"), "kiosk.alert.acknowledge.button"},
+      {ui::test::find<Gtk::Widget>(cardOf(room("103")), "sensorHelpButton"), "kiosk.sensor.help"},
+      {ui::test::find<Gtk::Widget>(cardOf(room("105")), "burstIndicator"), "kiosk.alert.snooze.confirm"},
+      {ui::test::find<Gtk::Widget>(*info, "followUpButton"), "common.dialog.follow_up"},
+      {*events, "Visit"},
+      {ui::test::find<Gtk::Widget>(*events, "newEventsDismiss"), "common.dismiss"},
+      {ui::test::find<Gtk::Widget>(*host, "confirmButton"), "kiosk.alert.acknowledge.confirm"},
+      {ui::test::find<Gtk::Widget>(*host, "cancelButton"), "common.cancel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto accessible = c.widget.get_accessible();
+    EXPECT_EQ(accessible->get_role(), Atk::ROLE_PUSH_BUTTON);
+    EXPECT_EQ(accessible->get_name(), c.name);
+  }
+  EXPECT_EQ(cardOf(room("101")).get_accessible()->get_description().substr(0, 33), "kiosk.alert.type.fall_in_progress");
+  EXPECT_EQ(ui::test::find<Gtk::Widget>(*info, "detectionIcon_bedExit").get_accessible()->get_name(),
+            "common.sensor.enabled_on_room");
 }
 
 TEST_F(Fixture, AnUnknownOnlineValueShowsOfflineWhateverTheFrontState) {

@@ -1,15 +1,23 @@
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
 
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 
 #include "base/async/manual_scheduler.h"
 #include "base/rx/batch.h"
 #include "base/rx/observable.h"
+#include "tests/support/drive.h"
+#include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
 #include "tests/tevra/support/ui_test.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/styles.h"
 
 namespace {
 
@@ -216,6 +224,80 @@ TEST_F(KioskPage, TheViewShowsWhatTheModelDecides) {
   ui::test::flush();
   EXPECT_EQ(stack.get_visible_child_name(), "grid");
   EXPECT_EQ(ui::test::find<Gtk::Label>(*view, "kioskRoomsHeading").get_text(), "tevra.rooms_under_monitoring");
+}
+
+// The page scrolls over every care unit: at a laptop's and a full-HD screen's size, the last room of the last
+// unit lies inside the scrolled content and scrolling to the end brings it into view.
+TEST(KioskPageScroll, TheLastRoomOfTheLastCareUnitCanBeScrolledIntoView) {
+  for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{1920, 1080}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    tevra::kiosk::test::KioskOrgWorld world;
+    auto c = world.roomset(*world.care, "rsC", "C");
+    ulvi::RoomPtr last;
+    for (int i = 0; i < 10; ++i) {
+      last = world.room(*world.care, c.get(), std::to_string(300 + i), i + 1);
+      world.setLook(last, tevra::kiosk::test::Look::sleeping);
+    }
+    world.store().selectRoomset(c);
+    world.settle();
+    ASSERT_EQ(world.store().roomsGroupedByRoomset().size(), 3u);
+
+    ui::loadStyles();
+    ui::PanelController panel;
+    Gtk::Window window;
+    auto host = std::make_unique<ui::OverlayHost>(panel, world.scheduler);
+    tevra::kiosk::KioskViewOptions options;
+    options.facts.polling = [] { return false; };
+    options.facts.initialized = [] { return true; };
+    // The rooms come once the page shows, as they do from the server.
+    base::rx::Observable<bool> loaded{false};
+    auto groups = [&] {
+      return loaded.get() ? world.store().roomsGroupedByRoomset() : std::vector<ulvi::RoomGroupData>{};
+    };
+    options.facts.groupCount = [groups] { return groups().size(); };
+    options.grid.groups = groups;
+    options.scheduler = &world.scheduler;
+    auto view = tevra::kiosk::makeKioskView(std::move(options));
+    Gtk::Widget* page = view.get();
+    host->setContent(
+        ui::makeKarvoScaffold(std::move(view), {.title = "tevra.page.title.kiosk", .backgroundClass = ""}));
+    window.set_default_size(width, height);
+    window.add(*host);
+    window.show_all();
+    ui::test::flush();
+    base::rx::action("test", [&] { loaded.set(true); });
+    auto& scroll = ui::test::find<Gtk::ScrolledWindow>(*page, "kioskGridScroll");
+    Gtk::Widget& grid = ui::test::find<Gtk::Widget>(*page, "kioskGrid");
+    auto cardOf = [&](const ulvi::RoomPtr& r) -> Gtk::Widget* { return tevra::kiosk::kioskGridCard(grid, *r); };
+    // The columns follow the first allocation; the cards are placed on the next one.
+    (void)tevra::test::pumpGlib([&] {
+      world.scheduler.runUntilIdle();
+      return cardOf(last) && cardOf(last)->get_allocated_height() > 1 && scroll.get_allocated_height() > 1;
+    });
+    ui::test::flush();
+    ASSERT_EQ(host->get_allocated_width(), width);
+    ASSERT_NE(cardOf(last), nullptr);
+
+    // The scrolled window's viewport holds the page's column.
+    Gtk::Widget& content = *dynamic_cast<Gtk::Bin&>(*scroll.get_child()).get_child();
+    auto adjustment = scroll.get_vadjustment();
+    int x = 0, top = 0;
+    ASSERT_TRUE(cardOf(last)->translate_coordinates(content, 0, 0, x, top));
+    const int bottom = top + cardOf(last)->get_allocated_height();
+    EXPECT_LE(bottom, content.get_allocated_height()) << "the last card lies outside the scrolled content";
+    EXPECT_GE(adjustment->get_upper(), bottom) << "the scroll range ends before the last card";
+
+    adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+    ui::test::flush();
+    ASSERT_TRUE(cardOf(last)->translate_coordinates(scroll, 0, 0, x, top));
+    EXPECT_GE(top, 0);
+    EXPECT_LE(top + cardOf(last)->get_allocated_height(), scroll.get_allocated_height())
+        << "scrolled to the end, the last card is still out of view";
+    ui::test::shotIfAsked(window, "KIOSK_SHOTS", "kiosk_page_scrolled_" + std::to_string(width) + ".png");
+    window.remove();
+    host.reset();
+    world.settle();
+  }
 }
 
 }  // namespace

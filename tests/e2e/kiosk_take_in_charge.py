@@ -3,7 +3,7 @@ exactly one dialog, the confirmation; confirming reaches the server and the soun
 import re
 import sys
 
-from tevra_e2e import Run, card_text, check, kiosk_grid, main, room_card, size_argument, wait_alerting
+from tevra_e2e import Run, card_text, check, kiosk_grid, main, room_card, size_argument, wait_alerting, card_pill
 
 SOUND_ON = "AlertSoundService: Son d'alerte démarré"
 SOUND_OFF = "AlertSoundService: Son d'alerte arrêté"
@@ -18,23 +18,26 @@ def scenario():
         run.take_in_charge_all_on_server()
         run.wait_output(SOUND_OFF, timeout=40, since=mark)
         mark = run.output_size()
-        fall = run.raise_fall()
-        room = fall["room"]
+        # A room at the top of the page: AT-SPI misplaces the controls inside a card once the page is scrolled
+        # (GTK compares their window-relative place with the page's offset), so its pill could not be found
+        # on screen further down.
+        room = run.raise_fall(room="Chambre 202")["room"]
         card = room_card(run, room)
-        check(run.scroll_into_view(card), "%s cannot be scrolled into view" % room)
         wait_alerting(run, room)
         check(re.search("fall", card_text(room_card(run, room)), re.I), "%s does not say it is a fall" % room)
         run.wait_output(SOUND_ON, timeout=10, since=mark)
+        card = room_card(run, room)
+        check(run.scroll_into_view(card, whole=True), "%s cannot be scrolled into view" % room)
         run.shot("fall on the card")
 
-        card = room_card(run, room)
-        pill = run.find("push button", "Take in charge", root=card)
+        pill = card_pill(run, room)
         run.click(pill, step="pill pressed")
-        confirm = run.find("push button", "Take in charge", root=run.find("panel", "Take in charge?"))
+        dialog = run.find("dialog", None)
+        confirm = run.find("push button", "Take in charge", root=dialog)
         # Exactly one dialog: the confirmation, not also the rights check of the room details.
-        dialogs = run.find_all("panel", re.compile(r"\S"))
-        dialogs = [d for d in dialogs if d.name in ("Take in charge?",) or "pattern" in (d.name or "").lower()]
-        check(len(dialogs) == 1, "more than the confirmation opened: %s" % [d.name for d in dialogs])
+        dialogs = run.find_all("dialog")
+        check(len(dialogs) == 1, "%d dialogs opened" % len(dialogs))
+        check(run.find_all("label", "Take in charge?", root=dialog), "the dialog is not the confirmation")
         mark_server = run.server_log_size()
         mark = run.output_size()
         run.click(confirm, step="confirmed")

@@ -277,11 +277,16 @@ class Run:
         offset after it."""
         since = self.output_mark if since is None else since
 
-        def seen():
-            data = open(self.output, errors="replace").read()
-            i = data.find(text, since)
-            return i + len(text) if i >= 0 else None
-        return self._wait(seen, timeout, "tevra to print %r" % text)
+        return self._wait(lambda: self._find_in(self.output, text, since), timeout, "tevra to print %r" % text)
+
+    @staticmethod
+    def _find_in(path, text, since):
+        """The byte offset just after `text` in the file after byte `since`, or None."""
+        with open(path, "rb") as f:
+            data = f.read()
+        needle = text.encode()
+        i = data.find(needle, since)
+        return i + len(needle) if i >= 0 else None
 
     def output_size(self):
         return os.path.getsize(self.output)
@@ -289,11 +294,7 @@ class Run:
     def wait_server_log(self, text, timeout=30, since=0):
         path = os.path.join(self.logs, "server.log")
 
-        def seen():
-            data = open(path, errors="replace").read()
-            i = data.find(text, since)
-            return i + len(text) if i >= 0 else None
-        return self._wait(seen, timeout, "the server to log %r" % text)
+        return self._wait(lambda: self._find_in(path, text, since), timeout, "the server to log %r" % text)
 
     def server_log_size(self):
         return os.path.getsize(os.path.join(self.logs, "server.log"))
@@ -349,26 +350,30 @@ class Run:
             return (not showing) or n.showing
         return root.findChildren(keep, recursive=True)
 
-    def find(self, role, name, timeout=20, root=None):
-        """The one showing node of `role` named `name`, waited for."""
+    def find(self, role, name, timeout=20, root=None, showing=True):
+        """The first node of `role` named `name` (showing, unless told otherwise: a widget scrolled out of
+        its page is not showing), waited for."""
         def lookup():
-            found = self.find_all(role, name, root=root)
+            found = self.find_all(role, name, root=root, showing=showing)
             return found[0] if len(found) >= 1 else None
         return self._wait(lookup, timeout, "a %s named %r" % (role, name))
 
     def gone(self, role, name, timeout=20):
         self._wait(lambda: not self.find_all(role, name), timeout, "the %s %r to go" % (role, name))
 
-    def on_screen(self, node):
-        """True when the node's centre lies inside the window and the screen (AT-SPI calls clipped widgets
-        "showing" too)."""
+    def on_screen(self, node, whole=False):
+        """True when the node's centre (with `whole`, all of it) lies inside the window and the screen."""
         (x, y), (w, h) = node.position, node.size
-        if w <= 0 or h <= 0:
+        if w <= 0 or h <= 0 or x < -(1 << 30):
             return False
-        cx, cy = x + w / 2, y + h / 2
         wx, wy, ww, wh = self.window_box()
         sw, sh = self.size
-        return wx <= cx < wx + ww and wy <= cy < wy + wh and 0 <= cx < sw and 0 <= cy < sh
+        left, top = max(wx, 0), max(wy, 0)
+        right, bottom = min(wx + ww, sw), min(wy + wh, sh)
+        if whole:
+            return left <= x and x + w <= right and top <= y and y + h <= bottom
+        cx, cy = x + w / 2, y + h / 2
+        return left <= cx < right and top <= cy < bottom
 
     # ---- real input ----
 
@@ -401,24 +406,40 @@ class Run:
         if step:
             self.shot(step)
 
-    def scroll_into_view(self, node, scrollable=None, limit=80):
-        """Rolls the mouse wheel over the page until `node` is on screen; returns whether it got there."""
+    @staticmethod
+    def _scroll_pane(node):
+        n = node.parent
+        while n is not None and n.roleName not in ("scroll pane", "frame", "window"):
+            n = n.parent
+        return n if n is not None and n.roleName == "scroll pane" else None
+
+    def scroll_into_view(self, node, limit=120, whole=False):
+        """Rolls the mouse wheel over the node's page until the node is on screen (with `whole`, all of it
+        within the page's visible part); returns whether it got there."""
         raw = self._rawinput()
-        wx, wy, ww, wh = self.window_box()
-        if scrollable is not None:
-            (sx, sy), (sw, sh) = scrollable.position, scrollable.size
-            px, py = sx + sw // 2, sy + sh // 2
-        else:
-            px, py = wx + ww // 2, wy + wh // 2
-        raw.absoluteMotion(int(px), int(py))
-        for _ in range(limit):
-            if self.on_screen(node):
+        pane = self._scroll_pane(node)
+        if pane is None:
+            return self.on_screen(node, whole)
+        (sx, sy), (sw, sh) = pane.position, pane.size
+        raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
+
+        def visible():
+            if not self.on_screen(node, whole):
+                return False
+            (x, y), (_, h) = node.position, node.size
+            return not whole or (sy <= y and y + h <= sy + sh)
+        for turn in range(limit):
+            if visible():
                 return True
             (x, y), (_, h) = node.position, node.size
-            button = 5 if y + h / 2 >= wy + wh else 4
-            raw.click(int(px), int(py), button)
+            if y > -(1 << 30):
+                down = y + h > sy + sh if whole else y + h / 2 >= sy + sh
+            else:
+                # Scrolled out of its page, a widget has no extents to tell which way: down first, then up.
+                down = turn < limit // 2
+            raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
             time.sleep(0.05)
-        return self.on_screen(node)
+        return visible()
 
     # ---- the server ----
 
@@ -501,7 +522,7 @@ def kiosk_grid(run, timeout=90):
 
 def room_card(run, room, timeout=20):
     """The card of `room` ("Chambre 207"): the button named after the room."""
-    return run.find("push button", re.compile(r"^%s\b" % re.escape(room)), timeout=timeout)
+    return run.find("push button", re.compile(r"^%s\b" % re.escape(room)), timeout=timeout, showing=False)
 
 
 def card_text(card):
@@ -516,7 +537,16 @@ def card_text(card):
 def card_alerting(run, room):
     """Whether the room's card shows an open alert: its "Take in charge" pill is there."""
     card = room_card(run, room)
-    return bool(run.find_all("push button", "Take in charge", root=card))
+    return bool(run.find_all("push button", "Take in charge", root=card, showing=False))
+
+
+def card_pill(run, room, timeout=20):
+    """The "Take in charge" pill of the room's card (found afresh: a card is rebuilt when its state changes)."""
+    def lookup():
+        found = run.find_all("push button", "Take in charge", root=room_card(run, room, timeout=5), showing=False)
+        shown = [p for p in found if run.on_screen(p)]
+        return shown[0] if shown else None
+    return run._wait(lookup, timeout, "the take-in-charge pill of %s on screen" % room)
 
 
 def wait_alerting(run, room, alerting=True, timeout=40):

@@ -178,7 +178,11 @@ base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogO
   const double radius = d->options.borderRadius.value_or(ulvi::dialogCornerRadius(d->options.placement, width));
   if (radius > 0) style->add_class("rounded");
   if (d->options.placement == ulvi::DialogPlacement::side) style->add_class("side-window");
-  if (auto accessible = d->frame->get_accessible()) accessible->set_name(d->options.barrierLabel);
+  if (auto accessible = d->frame->get_accessible()) {
+    accessible->set_name(d->options.barrierLabel);
+    // What a screen reader announces as a dialog, and what a test counts as one.
+    accessible->set_role(Atk::ROLE_DIALOG);
+  }
 
   dialogs_.push_back(std::move(dialog));
   d->child = build ? build(DialogHandle(d->state)) : nullptr;

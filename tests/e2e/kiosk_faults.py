@@ -3,7 +3,7 @@
 import sys
 import time
 
-from tevra_e2e import Run, check, kiosk_grid, main, press_answers, wait_alerting
+from tevra_e2e import Run, kiosk_grid, main, press_answers, wait_alerting
 
 # In three groups, so that a machine with cores to spare runs them side by side.
 GROUPS = {

@@ -3,7 +3,7 @@ back, every fall raised during and after the outage is on its card and the handl
 look within one poll period (30 s) and 5 s, and the grid stays right."""
 import time
 
-from tevra_e2e import Run, card_alerting, check, kiosk_grid, main, room_card, wait_alerting
+from tevra_e2e import Run, card_alerting, check, kiosk_grid, main, wait_alerting
 
 OUTAGE = 150  # long enough for every endpoint to reach the top of its back-off ladder
 STAYS = 60

@@ -555,11 +555,13 @@ def wait_alerting(run, room, alerting=True, timeout=40):
 
 
 def press_answers(run, timeout=10):
-    """A press on the kiosk gets its answer: the care-unit selector opens its list, and Escape closes it."""
-    run.click(run.find("push button", "Care units"))
+    """A press on the kiosk gets its answer: the care-unit selector opens its list, and a second press closes
+    it. Returns how long the list took to open."""
+    selector = run.find("push button", "Care units")
+    run.click(selector)
     before = time.monotonic()
-    run._wait(lambda: [n for n in run.find_all(None, "Aile Sud") if n.roleName != "label" or n.showing and
-                       run.on_screen(n) and n.position[1] < 200], timeout, "the care-unit list to open")
+    run.find("push button", "Aile Sud", timeout=timeout)
     answered = time.monotonic() - before
-    run.key("Escape")
+    run.click(selector)
+    run.gone("push button", "Aile Sud", timeout=timeout)
     return answered

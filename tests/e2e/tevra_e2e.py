@@ -426,12 +426,12 @@ class Run:
         def visible():
             if not self.on_screen(node, whole):
                 return False
-            (x, y), (_, h) = node.position, node.size
+            (_, y), (_, h) = node.position, node.size
             return not whole or (sy <= y and y + h <= sy + sh)
         for turn in range(limit):
             if visible():
                 return True
-            (x, y), (_, h) = node.position, node.size
+            (_, y), (_, h) = node.position, node.size
             if y > -(1 << 30):
                 down = y + h > sy + sh if whole else y + h / 2 >= sy + sh
             else:

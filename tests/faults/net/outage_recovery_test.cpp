@@ -71,8 +71,7 @@ class OutageRecoveryTest : public KioskDemoTest {
   bool settled() override { return (!core || !core->sp_loading()) && (!logistic || !logistic->sp_loading()); }
 
   std::int64_t nowMicros() const {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               base::sys::Clock::current().now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(base::sys::Clock::current().now().time_since_epoch())
         .count();
   }
 
@@ -95,8 +94,8 @@ class OutageRecoveryTest : public KioskDemoTest {
     polls.connectionGate = [m = metrics](std::string_view url) { return m->shouldAttemptConnection(url); };
     logistic = UlvicoreSPFleet::create(ULVIAPI{apiService->logistic(), server->logisticUrl(), ULVIAPIType::UlviCore},
                                        tokens, env, polls);
-    core = UlvicoreSPFleet::create(ULVIAPI{apiService->broker(), server->brokerUrl(), ULVIAPIType::Broker}, tokens,
-                                   env, polls);
+    core = UlvicoreSPFleet::create(ULVIAPI{apiService->broker(), server->brokerUrl(), ULVIAPIType::Broker}, tokens, env,
+                                   polls);
     pumpUntil([&] { return settled() && logistic->isInitialized() && core->isInitialized(); });
     for (const auto& org : fleet->organizationList().peek())
       if (org->organizationLabel() == "tilleuls") fleet->setCurrentOrganization(org);

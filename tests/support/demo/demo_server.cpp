@@ -1484,7 +1484,8 @@ struct DemoServer::Impl {
 
   void routeControl() {
     control->route("*", "*", [](const RecordedRequest& req) {
-      return failure(404, "no such route: " + req.method + " " + req.path + " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge)");
+      return failure(404, "no such route: " + req.method + " " + req.path +
+                              " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge)");
     });
     control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
     control->route("POST", "/faults", [this](const RecordedRequest& req) {
@@ -1515,9 +1516,8 @@ struct DemoServer::Impl {
     const std::string org = body.value("organization", std::string("tilleuls"));
     if (body.contains("room") && body["room"].is_string()) {
       const std::string name = body["room"].get<std::string>();
-      auto found = roomsWhere([&](const DemoRoom& r) {
-        return r.oid == name || (r.label == name && r.organizationLabel == org);
-      });
+      auto found = roomsWhere(
+          [&](const DemoRoom& r) { return r.oid == name || (r.label == name && r.organizationLabel == org); });
       return found.empty() ? nullptr : found.front();
     }
     auto candidates = roomsWhere([&](const DemoRoom& r) {

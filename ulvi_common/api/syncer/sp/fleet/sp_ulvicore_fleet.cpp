@@ -147,13 +147,14 @@ void UlvicoreSPFleet::wakeWhenReachable(const std::string& url) {
       return metrics->endpointReachable().listen(std::move(listener));
     };
   }
-  gateWake_ = listen([weak = weak_from_this(), key = NetworkMetricsService::extractBaseUrl(url)](const std::string& base) {
-    if (NetworkMetricsService::extractBaseUrl(base) != key) return;
-    auto self = weak.lock();
-    if (!self || self->disposed()) return;
-    log().syncer("sp " + self->api().url + ": server reachable again, polling now [tag: UlvicoreSPFleet]");
-    static_cast<UlvicoreSPFleet&>(*self)._shortPollingScheduler(std::chrono::milliseconds(0));
-  });
+  gateWake_ =
+      listen([weak = weak_from_this(), key = NetworkMetricsService::extractBaseUrl(url)](const std::string& base) {
+        if (NetworkMetricsService::extractBaseUrl(base) != key) return;
+        auto self = weak.lock();
+        if (!self || self->disposed()) return;
+        log().syncer("sp " + self->api().url + ": server reachable again, polling now [tag: UlvicoreSPFleet]");
+        static_cast<UlvicoreSPFleet&>(*self)._shortPollingScheduler(std::chrono::milliseconds(0));
+      });
 }
 
 void UlvicoreSPFleet::dropRedundantRoomRecords() {

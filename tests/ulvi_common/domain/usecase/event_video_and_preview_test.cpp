@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
+#include "base/sys/environment.h"
 #include "tests/ulvi_common/domain/usecase/fleet_use_case_fixture.h"
+#include "tests/ulvi_common/utils/foundation_fixture.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/domain/usecase/alert/get_video_url_use_case.h"
 #include "ulvi_common/domain/usecase/sensor/get_preview_use_case.h"
@@ -104,6 +106,23 @@ TEST_F(EventVideoTest, AnInstanceThatFailsMakesTheLastMessageAndThePopup) {
   // The open API had no user identifier: no URL from it, the last message.
   EXPECT_EQ(result.error, "No video URL from OpenAPI");
   EXPECT_NE(shownPopup(), "");
+}
+
+TEST_F(EventVideoTest, AnAnswerThatDoesNotDecodeIsLoggedWithoutItsAddress) {
+  base::sys::FakeEnvironment env;
+  env.set("ENABLE_SMART_PRINT", "true");
+  base::sys::ScopedEnvironment printing(env);
+  ulvi::test::CapturedConsole console;
+  server.route("GET", "/open/report/videourlng/A1",
+               Reply::json(R"({"data":{"videoUrl":"capability-7f3e","alertDetails":"not a record"}})"));
+  auto result = run(lookup.execute({alertOn("")}));  // the core instances have no video: the open API's turn
+  EXPECT_FALSE(result.success);
+  bool said = false;
+  for (const auto& line : console.lines()) {
+    EXPECT_EQ(line.find("capability-7f3e"), std::string::npos) << line;
+    said = said || line.find("did not decode") != std::string::npos;
+  }
+  EXPECT_TRUE(said) << "the failure is still logged";
 }
 
 struct PreviewCase {

@@ -180,7 +180,8 @@ base::async::Task<std::optional<std::string>> videoAt(const Instance& instance, 
       rest::PathArgs args{{"captureOID", capture}};
       auto sending = client->client()->call<rest::answer::Text>(std::move(method), std::move(path), std::move(args));
       auto raw = co_await std::move(sending);
-      trace("OpenAPI videourlng raw response (parsing failed: " + why + "): " + raw.bodyString);
+      // Its length only: the answer can hold the video's playable address, which is a capability.
+      trace("OpenAPI videourlng answer of " + std::to_string(raw.bodyString.size()) + " bytes did not decode: " + why);
     } catch (...) {
       trace("OpenAPI videourlng parsing failed: " + why);
     }

@@ -93,12 +93,11 @@ bool SmartCardService::listsReader(std::string_view output) {
 }
 
 int SmartCardService::countReaders(std::string_view output) {
-  static const std::regex readerLine(R"(^\d+:\s)");
+  // A reader's line is its index, a colon, white space and its name: "0:" followed by blanks names none.
+  static const std::regex readerLine(R"(^\d+:\s+\S)");
   int count = 0;
   for (auto line : splitLines(output)) {
-    const std::string trimmed(trim(line));
-    // The trimmed line has lost its trailing white space: "0:" alone is no listed reader.
-    if (std::regex_search(trimmed + "\n", readerLine)) ++count;
+    if (std::regex_search(std::string(trim(line)), readerLine)) ++count;
   }
   return count;
 }

@@ -250,6 +250,7 @@ TEST(SmartCardParsing, ToolOutputs) {
 
   EXPECT_EQ(SmartCardService::countReaders(kOneReader), 1);
   EXPECT_EQ(SmartCardService::countReaders("0: Reader A\n 1: Reader B\n10:no space\n"), 2);
+  EXPECT_EQ(SmartCardService::countReaders("0:   \n1:\t\n2:\n"), 0);  // an index with no name is no reader
   EXPECT_FALSE(SmartCardService::listsReader("No reader found.\n"));
   EXPECT_FALSE(SmartCardService::listsReader("  \n"));
 

@@ -341,7 +341,7 @@ std::optional<std::string> serverIdOf(const Json& data) {
 }
 
 // Builds the store's channel from the answer and the form values, and puts it into the list in place of the
-// channel with its id or its label, else at the end. Null on any failure (logged).
+// channel with its id, else at the end. Null on any failure (logged).
 std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const NotificationChannelServices& services,
                                                                const ObservableNotificationChannel& given,
                                                                const Json& answer, bool core) {
@@ -402,11 +402,11 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
       return nullptr;
     }
     base::rx::action("CreateNotificationChannelUseCase.updateCache", [&] {
+      // By id only: a label is not unique (two organizations, or two channels, may share one).
       const auto id = channel->computedId();
-      const auto label = channel->label();
       const auto& held = list->peek();
-      for (std::size_t i = 0; i < held.size(); ++i) {
-        if ((id && held[i]->computedId() == id) || held[i]->label() == label) {
+      for (std::size_t i = 0; id && i < held.size(); ++i) {
+        if (held[i]->computedId() == id) {
           list->set(i, channel);
           return;
         }

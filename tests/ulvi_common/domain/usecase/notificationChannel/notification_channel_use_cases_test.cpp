@@ -141,9 +141,10 @@ TEST_F(ChannelUseCaseTest, CoreCreationGoesToTheBrokerAndTheStoreHoldsTheAnswere
   coreOrg();
   server.route("PUT", "/broker/notificationchannel",
                Reply::json(R"({"data":{"id":")" + std::string(kChannelId) + R"(","label":"Night desk"}})"));
-  // A channel of the same label is the one this creation replaces.
-  auto stale = formChannel(logisticUrl, Json{{"label", "Night desk"}, {"apiSource", "ulvicore"}});
-  channels.push_back(stale);
+  // Another channel of the same label (here another organization's) stays; only the answered id replaces.
+  auto namesake = formChannel(logisticUrl, Json{{"label", "Night desk"}, {"id", "other"}, {"apiSource", "ulvicore"}});
+  channels.push_back(namesake);
+  heldCoreChannel(Json{{"label", "Day desk"}});
   auto form = formChannel(logisticUrl, Json{{"label", "Night desk"},
                                             {"typeString", "twilio_call"},
                                             {"enableNoBedReturnNotification", true},
@@ -166,8 +167,9 @@ TEST_F(ChannelUseCaseTest, CoreCreationGoesToTheBrokerAndTheStoreHoldsTheAnswere
   EXPECT_EQ(created->computedId(), kChannelId);
   EXPECT_EQ(created->oid(), kChannelId);
   EXPECT_EQ(created->preferedLanguage(), "nl");
-  ASSERT_EQ(channels.size(), 1u);
-  EXPECT_EQ(channels.peek()[0], created);
+  ASSERT_EQ(channels.size(), 2u);
+  EXPECT_EQ(channels.peek()[0], namesake);
+  EXPECT_EQ(channels.peek()[1], created);
 }
 
 TEST_F(ChannelUseCaseTest, CoreCreationDefaultsAndRefusals) {

@@ -76,9 +76,10 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_rawUlviCoreReportNgAlertsFetch
     co_return RawAnswer{std::nullopt, 401};
   }
   const std::string uri = api().url + "/report/ng_alerts";
+  // Both ends in UTC: a since-date stored without a zone is a local time, and the server reads it as UTC.
   const Json body{{"org", label},
-                  {"since", wire::formatDateTime(since)},
-                  {"to", wire::formatDateTime(to)},
+                  {"since", wire::formatDateTime(alert_detail::toUtc(since))},
+                  {"to", wire::formatDateTime(alert_detail::toUtc(to))},
                   {"page", page},
                   {"perPage", kCorePageSize}};
   auto sending = _sendReportPage("POST", uri, jwt, body.dump(), startedAt, "_rawUlviCoreReportNgAlertsFetch");
@@ -285,8 +286,8 @@ base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string so
       const wire::DateTime to = alert_detail::utcNow();
       ulvicore::NgAlertsRequest request;
       request.org = label;
-      request.since = wire::formatDateTime(since);
-      request.to = wire::formatDateTime(to);
+      request.since = wire::formatDateTime(alert_detail::toUtc(since));
+      request.to = wire::formatDateTime(alert_detail::toUtc(to));
       request.page = 1;
       request.perPage = kCoreRecentPageSize;
       auto posting = client->reportNgAlertsPost(request);

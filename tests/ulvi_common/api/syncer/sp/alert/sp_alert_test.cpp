@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/ulvi_common/api/syncer/sp/alert/alert_syncer_fixture.h"
+#include "ulvi_common/api/syncer/sp/alert/sp_alert_support.h"
 #include "ulvi_common/api/syncer/sync_manager.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 
 namespace ulvi::syncer::test {
 namespace {
@@ -230,6 +232,33 @@ TEST_F(AlertSyncerTest, AFailedPageEndsTheFullSyncAndKeepsThePreviousSinceDate) 
     EXPECT_FALSE(SyncManager::instance().isLocked());
     broker->dispose();
   }
+}
+
+TEST_F(AlertSyncerTest, TheCoreFullFetchAsksInUtcWhateverZoneItsStoredDateHas) {
+  makeCurrent(addOrganization("care", true));
+  coreRows = rows(2, 10);
+  serve();
+  auto broker = make(brokerUrl);
+  settle(*broker);
+  // A since-date stored without a zone (a local time) goes out as the same instant in UTC, as "to" does.
+  const std::string local = "2026-03-02T08:30:00.000";
+  auto stored = prefs->setString(sp::AlertCacheManager::lastAlertDateKey("care"), local);
+  runUntil([&] { return stored.isReady(); });
+  coreCalls.clear();
+  scheduler_.advance(milliseconds(16'000));  // past the duplicate guard
+  auto sync = broker->_performFullSync();
+  runUntil([&] { return sync.isReady(); });
+
+  ASSERT_GE(coreCalls.size(), 1u);
+  const std::string since = coreCalls[0].body["since"];
+  const std::string to = coreCalls[0].body["to"];
+  ASSERT_TRUE(since.ends_with("Z")) << since;
+  ASSERT_TRUE(to.ends_with("Z")) << to;
+  const auto sent = wire::parseDateTime(since);
+  const auto held = wire::parseDateTime(local);
+  ASSERT_TRUE(sent && held);
+  EXPECT_EQ(ulvi::instantOf(*sent), ulvi::instantOf(*held));
+  broker->dispose();
 }
 
 TEST_F(AlertSyncerTest, AnOpenApiServerErrorEndsPagingAndKeepsThePreviousSinceDate) {

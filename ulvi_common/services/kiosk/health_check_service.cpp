@@ -20,6 +20,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/kiosk_auth_service_interface.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/services/device_info_service.h"
+#include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/trim.h"
@@ -130,6 +131,14 @@ base::async::Task<std::shared_ptr<HealthCheckService>> HealthCheckService::creat
 
 void HealthCheckService::startMonitoring() {
   timer_.cancel();
+  if (!toldNoKey_ && options_.apiKey && !options_.apiKey()) {
+    // Said once and whatever the log switches: a kiosk without its deployed key never reports its health, and
+    // each skipped upload is only a debug line.
+    toldNoKey_ = true;
+    printLine(
+        "⚠️ HealthCheckService: no health-check API key is deployed (TEVRA_HEALTHCHECK_API_KEY or "
+        "/etc/tevra/healthcheck_api_key): this kiosk's health checks are not uploaded");
+  }
   log("HealthCheckService: Starting monitoring timer (interval: 60 seconds)");
   timer_ = options_.scheduler->every(kPeriod, [this] { tick().detach(); });
 }

@@ -111,6 +111,7 @@ class HealthCheckService {
   Options options_;
   base::async::TimerHandle timer_;
   bool cycleRunning_ = false;
+  bool toldNoKey_ = false;
   std::shared_ptr<bool> alive_;
 };
 

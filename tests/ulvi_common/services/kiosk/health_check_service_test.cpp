@@ -120,6 +120,23 @@ TEST_F(HealthCheckTest, WithoutAKeyNothingIsSent) {
   EXPECT_TRUE(runner_->calls().empty()) << "no check runs for a report that is not sent";
 }
 
+TEST_F(HealthCheckTest, AMissingKeyIsSaidOnceAtTheStart) {
+  const std::string said = "no health-check API key is deployed";
+  {
+    HealthCheckService service(facts(), options(std::nullopt));
+    service.startMonitoring();
+    service.stopMonitoring();
+    service.startMonitoring();
+    const std::string out = printed();
+    ASSERT_NE(out.find(said), std::string::npos);
+    EXPECT_EQ(out.find(said, out.find(said) + 1), std::string::npos) << "said once";
+  }
+  const auto before = printed().size();
+  HealthCheckService withKey(facts(), options(std::string("kp_0123abc")));
+  withKey.startMonitoring();
+  EXPECT_EQ(printed().find(said, before), std::string::npos);
+}
+
 TEST_F(HealthCheckTest, TheKeyIsADeploymentSettingFromAPrivateFileOrTheEnvironment) {
   EXPECT_EQ(loadHealthCheckApiKey(), std::nullopt);
   env_.set("TEVRA_HEALTHCHECK_API_KEY", " kp_env \n");

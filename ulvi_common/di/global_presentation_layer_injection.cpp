@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "base/storage/box_store.h"
 #include "base/storage/preferences_file.h"
 #include "ulvi_common/api/admin_session_interface.h"
 #include "ulvi_common/api/api_service_injection.h"
@@ -16,6 +17,7 @@
 #include "ulvi_common/core/stores/localization_and_stores_registration.h"
 #include "ulvi_common/core/stores/theme_store.h"
 #include "ulvi_common/data/repository/setting_repository_impl.h"
+#include "ulvi_common/data/sharedpref/local_cache_boxes.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/language_and_theme_registration.h"
@@ -103,6 +105,9 @@ void registerTokenStore(ServiceLocator& locator, const DependencyOptions& option
   if (locator.isRegistered<TokenStore>()) return;
   auto tokenOptions = sessionTokenStoreOptions();
   tokenOptions.isLinuxKiosk = options.isLinuxKiosk;
+  // The full local wipe empties the process's cache boxes (opened before the services are registered).
+  if (auto boxes = locator.tryGet<base::storage::BoxStore>())
+    tokenOptions.cacheBoxes = std::make_shared<BoxStoreCacheBoxes>(std::move(boxes));
   auto storage = options.secureStorage ? options.secureStorage : KarvoSecureStorage::shared();
   auto tokens = std::make_shared<TokenStore>(std::move(storage), std::move(tokenOptions));
   locator.registerSingleton(tokens);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/async/glib_scheduler.h"
+#include "base/storage/box_store.h"
 #include "base/storage/preferences_file.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
@@ -351,6 +352,18 @@ TEST_F(ConfigureDependenciesTest, StoresAreOneInstanceUnderEveryInterfaceAndFact
 
   EXPECT_NE(locator.get<ErrorDisplayServiceInterface>(), nullptr);
   EXPECT_NE(locator.get<api::AdminSessionInterface>(), nullptr);
+}
+
+TEST_F(ConfigureDependenciesTest, TheFullLocalWipeEmptiesTheProcesssCacheBoxes) {
+  // The box store is opened before the services are registered, as the start-up does.
+  auto boxes = std::make_shared<base::storage::BoxStore>(dir() / "boxes.sqlite");
+  boxes->openBox("fleet_cache_box").put("tilleuls", base::json::Json{{"rooms", 30}});
+  boxes->openBox("alert_cache_box").put("tilleuls", base::json::Json::array());
+  locator.registerSingleton(boxes);
+  configure();
+  run(locator.get<TokenStore>()->logout());
+  EXPECT_EQ(boxes->openBox("fleet_cache_box").size(), 0u);
+  EXPECT_EQ(boxes->openBox("alert_cache_box").size(), 0u);
 }
 
 TEST_F(ConfigureDependenciesTest, ARunAgainAfterAFailedStartKeepsWhatItMadeAndFillsTheRest) {

@@ -261,7 +261,10 @@ TEST_F(Fixture, OnePressIsOneAction) {
   EXPECT_TRUE(requests.sent.empty());
 
   ui::test::press(ui::test::find<Gtk::Button>(cardOf(room("105")), "burstIndicator"));
-  EXPECT_EQ(requests.sent.size(), 1u);
+  ASSERT_EQ(requests.sent.size(), 1u);
+  // Answered, so that the card's request ends with the test (a request left waiting holds its room).
+  requests.pending->complete(true);
+  settle([&] { return host->snackBar() != nullptr; });
   ui::test::press(ui::test::find<Gtk::EventBox>(cardOf(room("103")), "sensorHelpButton"));
   EXPECT_TRUE(SensorTooltipService::instance().shown());
   SensorTooltipService::instance().hideTooltip();
@@ -299,6 +302,8 @@ TEST_F(Fixture, TheConfirmationFitsItsContentAndEnterConfirms) {
   settle([&] { return !requests.sent.empty(); });
   ASSERT_EQ(requests.sent.size(), 1u);
   EXPECT_EQ(requests.sent[0].roomOid, "101");
+  requests.pending->complete(true);
+  settle([&] { return host->snackBar() != nullptr; });
 }
 
 // What a screen reader finds: every control a person presses is a push button with a name, and a card is

@@ -68,10 +68,8 @@ function(tevra_test_suite target dir)
   add_executable(${target} ${_sources})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} tevra_test_support)
   tevra_warnings(${target})
-  # Tests talk to loopback servers only: GIO's libproxy resolver would only look the system proxy up on a
-  # thread of its own, which can still be running when the test program exits and then aborts it.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "GIO_USE_PROXY_RESOLVER=dummy")
+                       PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
 # GTK code builds without the deprecated API.

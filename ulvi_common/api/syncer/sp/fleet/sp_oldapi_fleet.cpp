@@ -100,6 +100,7 @@ OldApiFleetAnswer decodeOldApiRoomsetList(std::shared_ptr<Json> list) {
       if (!element.is_object()) {
         e.error = "roomsetList[" + std::to_string(index) + "] is not a map";
       } else {
+        if (const auto it = element.find("oid"); it != element.end() && it->is_string()) e.oid = it->get<std::string>();
         try {
           e.record = openapi::PutRoomsetCreateRequest::fromJsonWithTimeRangeRepair(element);
         } catch (const wire::ReadError& r) {
@@ -218,13 +219,22 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t records = 0;
+  std::size_t present = 0;  // the care units the answer names, decoded or not
   // One batch for the whole answer: the views recompute once, not once per written record.
   base::rx::action("OldApiSPFleet.mergeAnswer", [&] {
     for (const auto& element : answer->elements) {
       if (!element.record) {
-        log().syncerError(kFailure, element.error);
+        // One unreadable value must not make the care unit (and its live alerts) vanish at the next full poll's
+        // cleanup: its oid counts as answered and its held record stays, as the core poller does.
+        if (element.oid) {
+          answerOids.push_back(*element.oid);
+          ++present;
+        }
+        // Logged once: the same bad value comes back with every poll.
+        if (reportedBadRecords_.emplace(element.error, true).second) log().syncerError(kFailure, element.error);
         continue;
       }
+      ++present;
       ++records;
       answerOids.push_back(element.record->oid.value_or(std::string()));
       try {
@@ -234,7 +244,7 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
       }
     }
   });
-  if (sp_position() == 0) _guardedCleanup(answerOids, records);
+  if (sp_position() == 0) _guardedCleanup(answerOids, present);
 
   setSp_position((sp_position() + 1) % kMaximum);
   setSp_last(clock.now());

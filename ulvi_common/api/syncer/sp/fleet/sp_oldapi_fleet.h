@@ -50,6 +50,9 @@ struct OldApiFleetAnswer {
   struct Element {
     std::optional<openapi::PutRoomsetCreateRequest> record;
     std::string error;
+    // The element's "oid" when it reads as text, also when the record does not decode: the care unit is still
+    // in the answer, and its held record stays.
+    std::optional<std::string> oid;
   };
   std::vector<Element> elements;
   std::shared_ptr<base::json::Json> list;
@@ -118,6 +121,8 @@ class OldApiSPFleet final : public KarvoDataSyncer {
   std::shared_ptr<FleetSessionInterface> session_;
   base::async::TimerHandle _pollTimer;
   std::shared_ptr<base::json::Json> kept_;
+  // The paths of records that did not decode, each logged once.
+  std::unordered_map<std::string, bool> reportedBadRecords_;
 };
 
 // The registry's constructor for this kind.

@@ -101,6 +101,29 @@ TEST_F(OldApiFleetTest, AFullAnswerFarBelowTheKnownRoomsetsRemovesNothing) {
   }
 }
 
+TEST_F(OldApiFleetTest, OneUnreadableValueKeepsItsCareUnitAndItsHeldRecord) {
+  answer("/open", pollAnswer(roomsets(3)));
+  auto syncer = started();
+  ASSERT_EQ(organization("acme")->dtoRoomsets().size(), 3u);
+  const auto held = *record("rs2-r1");
+
+  auto bad = roomsets(3);
+  bad[1]["roomList"][0]["dashboardPosition"] = "first";
+  answer("/open", pollAnswer(bad));
+  logger_.clearLogHistory();
+  for (int poll = 0; poll < 3; ++poll) {
+    syncer->setSp_position(0);  // each a full poll, whose cleanup removes what the answer does not name
+    nextPoll(*syncer);
+    EXPECT_EQ(organization("acme")->dtoRoomsets().size(), 3u) << "poll " << poll;
+    ASSERT_TRUE(room("rs2-r1")) << "poll " << poll;
+    EXPECT_EQ(*record("rs2-r1"), held);
+  }
+  std::size_t said = 0;
+  for (const auto& e : logger_.logHistory())
+    if (e.error && e.error->find("roomsetList[1].roomList[0].dashboardPosition") != std::string::npos) ++said;
+  EXPECT_EQ(said, 1u) << "the record's path, logged once";
+}
+
 TEST_F(OldApiFleetTest, PositionsWithinFiveSecondsOfAReorderingKeepTheStoredOnes) {
   base::sys::FakeClock clock;
   base::sys::ScopedClock scopedClock(clock);

@@ -17,10 +17,12 @@ namespace {
 
 using base::async::TimerHandle;
 
-// Real time for a real process, whatever scheduler a test installed: the default GLib context.
+// Real time for a real process, whatever scheduler a test installed: the default GLib context. Never destroyed:
+// a start still running on a worker when the program exits posts its answer here, and a scheduler already
+// destroyed by the exit would take that post as a pure virtual call and abort the program.
 base::async::GlibScheduler& loopTimers() {
-  static base::async::GlibScheduler timers;
-  return timers;
+  static auto* timers = new base::async::GlibScheduler();
+  return *timers;
 }
 
 void ignoreSigpipeOnce() {

@@ -1,7 +1,6 @@
 """Each fault mode of the demonstration server for 20 s on the real program: the window stays responsive
 (a press gets its answer) and every fall raised during the fault reaches its card afterwards."""
 import sys
-import time
 
 from tevra_e2e import Run, kiosk_grid, main, press_answers, wait_alerting
 
@@ -21,12 +20,12 @@ def scenario():
         kiosk_grid(run)
         run.take_in_charge_all_on_server()
         for kind in GROUPS[group]:
-            run.fault(kind, seconds=FAULT_SECONDS)
-            start = time.monotonic()
+            mark = run.server_log_size()
+            run.fault(kind, seconds=FAULT_SECONDS)  # the server lifts it itself
             raised = run.raise_fall()["room"]
             press_answers(run)
             run.shot("%s: pressed during the fault" % kind)
-            time.sleep(max(0, start + FAULT_SECONDS - time.monotonic()))
+            run.wait_server_log("fault lifted: %s" % kind, timeout=FAULT_SECONDS + 30, since=mark)
             wait_alerting(run, raised, timeout=WITHIN)
             run.shot("%s: fall shown" % kind)
 

@@ -131,6 +131,9 @@ void registerSession(ServiceLocator& locator) {
       });
   locator.registerLazySingletonIfAbsent<ErrorDisplayServiceInterface>(
       []() -> std::shared_ptr<ErrorDisplayServiceInterface> { return std::make_shared<ErrorDisplayServiceAdapter>(); });
+  locator.registerLazySingletonIfAbsent<StoreResetInterface>([l]() -> std::shared_ptr<StoreResetInterface> {
+    return std::make_shared<LiveStoresReset>(l->get<FleetStore>(), l->get<AlertStore>(), l->get<StatisticsStore>());
+  });
 }
 
 void registerKioskServices(ServiceLocator& locator) {

@@ -8,9 +8,13 @@
 
 #include "ulvi_common/api/admin_session_interface.h"
 #include "ulvi_common/api/syncer/interfaces/syncer_admin_interfaces.h"
+#include "ulvi_common/domain/store/auth/interfaces/store_reset_interface.h"
 
 namespace ulvi {
 class UserStore;
+class FleetStore;
+class AlertStore;
+class StatisticsStore;
 }
 namespace ulvi::usecase {
 class FetchOrganizationsForAdminUseCase;
@@ -39,6 +43,21 @@ class AdminOrganizationsFetch final : public syncer::FetchOrganizationsForAdminI
 
  private:
   std::shared_ptr<usecase::FetchOrganizationsForAdminUseCase> useCase_;
+};
+
+// A login into another organization drops what the fleet, alert and statistics stores held, in that order,
+// without waiting for the statistics store's own clean-up.
+class LiveStoresReset final : public StoreResetInterface {
+ public:
+  LiveStoresReset(std::shared_ptr<FleetStore> fleet, std::shared_ptr<AlertStore> alerts,
+                  std::shared_ptr<StatisticsStore> statistics)
+      : fleet_(std::move(fleet)), alerts_(std::move(alerts)), statistics_(std::move(statistics)) {}
+  void resetFleetAlertStore() override;
+
+ private:
+  std::shared_ptr<FleetStore> fleet_;
+  std::shared_ptr<AlertStore> alerts_;
+  std::shared_ptr<StatisticsStore> statistics_;
 };
 
 }  // namespace ulvi::di

@@ -7,6 +7,7 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/services/tracking/event_tracking_init.h"
 
 namespace tevra::presentation::my_app {
 
@@ -21,6 +22,9 @@ std::shared_ptr<AppRouter> registerAppRouter(ulvi::di::ServiceLocator& locator, 
   services.session = session;
   services.homeShowsSotraSetup = [session] { return session->homeShowsSotraSetup(); };
   services.acceptDisclaimer = [users] { users->acceptDisclaimer(); };
+  // Usage events: every route shown, and every location no route matches.
+  services.trackRouteChange = [](std::string path) { return ulvi::EventTrackingInit::trackRouteChange(std::move(path)); };
+  services.trackSystemError = [](std::string text) { return ulvi::EventTrackingInit::trackSystemError(std::move(text)); };
   services.storeDestination = [&locator](std::string location) -> base::async::Task<void> {
     return locator.get<ulvi::SharedPreferenceHelper>()->setString(std::string(kDestinationKey), std::move(location));
   };

@@ -27,18 +27,16 @@
 #include "tevra/presentation/my_app/kiosk_page.h"
 #include "tevra/presentation/my_app/login_page.h"
 #include "tevra/presentation/my_app/my_app.h"
+#include "tevra/presentation/my_app/shell_wiring.h"
 #include "tevra/presentation/my_app/state/my_app_state.h"
 #include "tevra/presentation/my_app/state/startup_sequence.h"
 #include "tevra/presentation/my_app/utils/deep_links/deep_link_handler.h"
-#include "tevra/presentation/my_app/utils/deep_links/deep_link_listener.h"
 #include "tevra/presentation/my_app/utils/deep_links/demo_data_service.h"
 #include "tevra/presentation/my_app/utils/routes/route_location.h"
 #include "tevra/services/desktop/dev_auto_flow_service.h"
 #include "tevra/services/desktop/memory_health_service.h"
 #include "tevra/services/desktop/tevra_auto_update_service.h"
 #include "tevra/services/desktop/tevra_tray_service.h"
-#include "tevra/services/desktop/tray_manager.h"
-#include "tevra/services/desktop/url_launcher.h"
 #include "tevra/services/desktop/window_manager.h"
 #include "tevra/services/desktop/window_screenshot.h"
 #include "ulvi_common/constants/demo_mode.h"
@@ -56,7 +54,6 @@
 #include "ulvi_common/presentation/login/store/splash_store.h"
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
 #include "ulvi_common/presentation/navDrawer/karvo_nav_drawer.h"
-#include "ulvi_common/presentation/navDrawer/store/kiosk_volume_model.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -73,7 +70,6 @@
 #include "ulvi_common/presentation/widgets/virtual_keyboard_route_observer.h"
 #include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/services/error_display_service.h"
-#include "ulvi_common/services/kiosk/alert_sound_service.h"
 #include "ulvi_common/services/language/language_manager_service.h"
 #include "ulvi_common/services/login/badge_login_service.h"
 #include "ulvi_common/services/login/kiosk_auth_service.h"
@@ -102,7 +98,7 @@ struct AppShell {
   Gtk::Container& container;
   AppStartupHooks hooks;
   ServiceLocator& locator = ServiceLocator::current();
-  std::shared_ptr<ui::PanelController> panel = std::make_shared<ui::PanelController>();
+  std::shared_ptr<ui::PanelController> panel = registerShellPanel(locator);
   std::unique_ptr<ui::OverlayHost> overlay = std::make_unique<ui::OverlayHost>(*panel);
   ui::Navigator navigator{*overlay};
   std::shared_ptr<AppRouter> router;
@@ -489,6 +485,11 @@ void installScaffoldChrome() {
           [](std::function<void()> closeDrawer) {
             ulvi::NavDrawerOptions options;
             options.closeDrawer = std::move(closeDrawer);
+            // The highlighted entry is the page shown; the width follows the window's.
+            options.currentLocation = [] {
+              auto router = ServiceLocator::current().tryGet<AppRouter>();
+              return router ? router->location() : std::string();
+            };
             return ulvi::makeKarvoNavDrawer(std::move(options));
           },
       .showDebugOverlay = {},
@@ -502,13 +503,7 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   // until the very end); reachable from here, so a leak check does not count it.
   static AppShell* shell = nullptr;
   if (shell) return;
-  desktop::WindowManager::useMessenger(&host.messenger());
-  desktop::TrayManager::useMessenger(&host.messenger());
-  desktop::UrlLauncher::useMessenger(&host.messenger());
-  DeepLinkListener::useMessenger(host.messenger());
-  ulvi::KioskVolumeModel::useMessenger(host.messenger());
-  // The alert sound the kiosk page hands to the alert monitor.
-  ulvi::TevraAlertSoundService::useMessenger(host.messenger());
+  useHostMessenger(host.messenger());
   installScaffoldChrome();
   fillDefaults(hooks);
   shell = new AppShell(host, container, std::move(hooks));

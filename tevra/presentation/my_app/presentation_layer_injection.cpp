@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_registration.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 #include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/discovery/discovery_registration.h"
@@ -12,6 +13,7 @@
 #include "tevra/services/discovery/sources/discovery_sources_registration.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
+#include "ulvi_common/presentation/kiosk/provisioning/store/kiosk_provisioning_service.h"
 #include "ulvi_common/presentation/login/smart/store/kiosk_login_stores.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
 #include "ulvi_common/presentation/top_bar/store/app_shell_registration.h"
@@ -33,8 +35,14 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   ulvi::registerSplashStore(locator);
   ulvi::registerAppShellStores(locator);
   ulvi::registerKioskLoginStores(locator);
+  ulvi::registerKioskProvisioningService(locator);
   tevra::kiosk::follow_up::registerFollowUpStores(locator);
   tevra::kiosk::registerRoomDetailsStore(locator);
+  // The sensor cards' help card: the one process-wide service, also found through the locator.
+  locator.registerLazySingletonIfAbsent<tevra::kiosk::SensorTooltipService>([] {
+    return std::shared_ptr<tevra::kiosk::SensorTooltipService>(std::shared_ptr<void>(),
+                                                               &tevra::kiosk::SensorTooltipService::instance());
+  });
   if (!locator.isRegistered<ulvi::ChatStore>()) ulvi::registerChatStore(locator);
   if (!locator.isRegistered<services::discovery::SensorDiscoveryService>()) {
     services::discovery::registerDiscoverySources(locator);

@@ -6,6 +6,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
@@ -66,7 +67,12 @@ class KarvoNavDrawer final : public Gtk::Box {
       };
     set_name("nav_drawer");
     get_style_context()->add_class("nav-drawer");
-    set_size_request(static_cast<int>(navDrawerWidth(o_.windowWidth)), -1);
+    if (o_.windowWidth > 0) {
+      setWidthFor(o_.windowWidth);
+    } else {
+      setWidthFor(1280);
+      signal_hierarchy_changed().connect([this](Gtk::Widget*) { followWindow(); });
+    }
     auto& locator = di::ServiceLocator::current();
     metrics_ = locator.tryGet<NetworkMetricsService>();
     tokens_ = locator.tryGet<TokenStore>();
@@ -103,7 +109,31 @@ class KarvoNavDrawer final : public Gtk::Box {
     if (kiosk_) loadAddresses().detach();
   }
 
+  // The window may outlive the drawer: its size signal must not reach a drawer gone.
+  ~KarvoNavDrawer() override { windowSize_.disconnect(); }
+
  private:
+  void setWidthFor(double windowWidth) {
+    const int width = static_cast<int>(navDrawerWidth(windowWidth));
+    int current = 0, height = 0;
+    get_size_request(current, height);
+    if (current != width) set_size_request(width, -1);
+  }
+
+  // The window's width class changes with its size: the drawer's width follows the window it is in.
+  void followWindow() {
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    if (window == followed_) return;
+    windowSize_.disconnect();
+    followed_ = window;
+    if (!window) return;
+    windowSize_ = window->signal_size_allocate().connect(
+        [this](Gtk::Allocation& allocation) { setWidthFor(allocation.get_width()); });
+    int width = 0, height = 0;
+    window->get_size(width, height);
+    if (width > 0) setWidthFor(width);
+  }
+
   Element buildTiles() {
     auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     const auto selected = store_.selectedCategoryType();
@@ -273,6 +303,8 @@ class KarvoNavDrawer final : public Gtk::Box {
   std::unique_ptr<ui::Observer> status_;
   std::unique_ptr<Gtk::Widget> volume_;
   std::unique_ptr<ui::Observer> footer_;
+  Gtk::Window* followed_ = nullptr;
+  sigc::connection windowSize_;
   ui::Scope scope_;  // last
 };
 

@@ -20,7 +20,8 @@ class KarvoApp;
 class NavDrawerStore;
 
 struct NavDrawerOptions {
-  double windowWidth = 1280;
+  // The window's width the drawer's own follows; 0: the width of the window the drawer is in, as it changes.
+  double windowWidth = 0;
   // The router's current location; default: none known ("").
   std::function<std::string()> currentLocation{};
   // Replaces the current location; default: the locator's SessionRouterInterface.

@@ -74,6 +74,18 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
   // Nothing reads it: the login status is derived from the token store.
   (void)isLoggedInUseCase;
   logMissingCollaborators(services);
+  {
+    // Only the collaborator handles are kept for the check.
+    auto handles = services;
+    handles.tokenStore = nullptr;
+    handles.secureStorage = nullptr;
+    handles.localAuthentication = nullptr;
+    handles.isLinuxKiosk = nullptr;
+    handles.serverKeys = nullptr;
+    handles.packageVersion = nullptr;
+    handles.initializeEdition = nullptr;
+    missingNow_ = [handles = std::move(handles)] { return missingCollaborators(handles); };
+  }
   auto& s = services;
   state_ = std::make_unique<SessionState>(SessionState::Deps{
       .tokenStore = std::move(s.tokenStore),
@@ -352,13 +364,11 @@ std::string UserStore::toString() const {
   });
 }
 
-void UserStore::logMissingCollaborators(const Services& services) {
+std::vector<std::string> UserStore::missingCollaborators(const Services& services) {
   // Checked without creating anything: a lazy registration built now could need this store.
-  std::string missing;
+  std::vector<std::string> missing;
   auto check = [&](const auto& given, std::string_view name) {
-    if (given.available()) return;
-    missing += missing.empty() ? "" : ", ";
-    missing += name;
+    if (!given.available()) missing.emplace_back(name);
   };
   check(services.loginHistory, "LoginHistoryStore");
   check(services.syncers, "KarvoDataSyncerStoreInterface");
@@ -381,6 +391,15 @@ void UserStore::logMissingCollaborators(const Services& services) {
   check(services.router, "SessionRouterInterface");
   check(services.languageStore, "LanguageStoreInterface");
   check(services.impersonateUserUseCase, "ImpersonateUserUseCase");
+  return missing;
+}
+
+void UserStore::logMissingCollaborators(const Services& services) {
+  std::string missing;
+  for (const auto& name : missingCollaborators(services)) {
+    missing += missing.empty() ? "" : ", ";
+    missing += name;
+  }
   if (!missing.empty())
     Logger::instance().user("[UserStore] Not available at start-up, looked up again when a flow needs them: " +
                             missing);

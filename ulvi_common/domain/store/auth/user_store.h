@@ -356,12 +356,18 @@ class UserStore : public UserStoreInterface {
   base::async::Task<void> resetPasswordRequest(std::string email);
   base::async::Task<bool> changePassword(std::string oldPassword, std::string newPassword);
 
+  // Each collaborator a flow would find missing if it ran now: the composition root's check.
+  std::vector<std::string> missingCollaborators() const { return missingNow_(); }
+
  private:
   // Tests write the fields only the flows write through it (tests/.../auth/session_fakes.h).
   friend struct UserStoreTestPeer;
 
   // Logs, once, each optional collaborator that is neither given nor registered when the store starts.
   static void logMissingCollaborators(const Services& services);
+  // The name of each collaborator neither given nor registered, checked now (nothing is built).
+  static std::vector<std::string> missingCollaborators(const Services& services);
+  std::function<std::vector<std::string>()> missingNow_;
 
   // The parts, in construction order: each later one may use the earlier ones.
   std::unique_ptr<user_store_parts::SessionState> state_;

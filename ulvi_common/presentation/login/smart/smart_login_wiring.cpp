@@ -1,5 +1,7 @@
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 
+#include <optional>
+
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
@@ -62,26 +64,42 @@ base::async::Task<bool> openDialog(std::shared_ptr<Parts> p, ui::OverlayHost& ho
   co_return co_await showSmartLoginDialog(host, std::move(deps));
 }
 
-enum class Ask { dialog, rights };
+// The service with the session it asks, for as long as the locator keeps it.
+struct ServiceWithSession {
+  std::unique_ptr<SmartLoginSession> session;
+  std::optional<SmartPatternLoginService> service;
+};
 
-// A coroutine of its own, so that nothing it uses lives in a callable that may go first.
-base::async::Task<bool> ask(di::ServiceLocator& locator, ui::OverlayHost& host, Ask what) {
-  auto p = parts(locator);
-  SmartPatternLoginServiceDeps deps;
-  deps.session = p->session.get();
-  deps.openDialog = [p, &host] { return openDialog(p, host); };
-  deps.scheduler = &host.scheduler();
-  SmartPatternLoginService service(std::move(deps));
-  if (what == Ask::dialog) co_return co_await service.showSmartLoginDialog();
-  co_return co_await service.checkRights();
+// The kiosk's personal-login service over `host`, registered once and built on first use; each dialog gets its
+// parts afresh.
+void registerService(di::ServiceLocator& locator, ui::OverlayHost& host) {
+  locator.registerLazySingletonIfAbsent<SmartPatternLoginService>([&locator, &host] {
+    auto made = std::make_shared<ServiceWithSession>();
+    made->session = makeUserStoreSession(locator.get<UserStore>());
+    SmartPatternLoginServiceDeps deps;
+    deps.session = made->session.get();
+    deps.openDialog = [&locator, &host] { return openDialog(parts(locator), host); };
+    deps.scheduler = &host.scheduler();
+    made->service.emplace(std::move(deps));
+    return std::shared_ptr<SmartPatternLoginService>(made, &*made->service);
+  });
+}
+
+// A coroutine of its own that keeps the service while it runs.
+base::async::Task<bool> showDialog(std::shared_ptr<SmartPatternLoginService> service) {
+  co_return co_await service->showSmartLoginDialog();
+}
+base::async::Task<bool> checkRights(std::shared_ptr<SmartPatternLoginService> service) {
+  co_return co_await service->checkRights();
 }
 
 }  // namespace
 
 SmartLoginWiring makeSmartLoginWiring(di::ServiceLocator& locator, ui::OverlayHost& host) {
+  registerService(locator, host);
   SmartLoginWiring w;
-  w.showSmartLoginDialog = [&locator, &host] { return ask(locator, host, Ask::dialog); };
-  w.checkRights = [&locator, &host] { return ask(locator, host, Ask::rights); };
+  w.showSmartLoginDialog = [&locator] { return showDialog(locator.get<SmartPatternLoginService>()); };
+  w.checkRights = [&locator] { return checkRights(locator.get<SmartPatternLoginService>()); };
   // The account name is what the history files the user under.
   w.offerPatternSetup = [&locator](ui::OverlayHost& h, std::string account, std::string username,
                                    std::string password) {

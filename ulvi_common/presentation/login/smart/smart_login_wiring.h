@@ -2,7 +2,8 @@
 
 // The kiosk personal logins put together from the service locator, for the application to hand to the router,
 // the top bar and the login screen. The locator's LoginHistoryStore, UserStore, CheckCredentialsUseCase and
-// SmartPatternLoginStore (registerKioskLoginStores) are looked up at each call.
+// SmartPatternLoginStore (registerKioskLoginStores) are looked up at each call; the SmartPatternLoginService the
+// wiring answers through is registered in the locator by the first wiring made (over that wiring's host).
 #include <functional>
 #include <memory>
 #include <string>

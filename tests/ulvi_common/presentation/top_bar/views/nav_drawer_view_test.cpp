@@ -91,6 +91,30 @@ TEST(NavDrawerView, WidthsPerWindow) {
   }
 }
 
+TEST(NavDrawerView, ItsWidthFollowsTheWindowsWhenNoneIsGiven) {
+  base::async::ManualScheduler s;
+  base::async::ScopedScheduler installed(s);
+  Mixer mixer("");
+  NavDrawerStore store;
+  auto drawer = makeKarvoNavDrawer(store, {.windowWidth = 0,
+                                           .currentLocation = {},
+                                           .navigate = {},
+                                           .closeDrawer = {},
+                                           .openNetworkConfig = {},
+                                           .volume = mixer.options(s),
+                                           .isLinuxKiosk = [] { return false; },
+                                           .currentApp = [] { return nullptr; }});
+  auto requested = [&] {
+    int w = 0, h = 0;
+    drawer->get_size_request(w, h);
+    return w;
+  };
+  Shown shown(*drawer, 1920);
+  EXPECT_TRUE(tevra::test::pumpGlib([&] { return requested() == 345; })) << requested();
+  shown.window.resize(800, 700);
+  EXPECT_TRUE(tevra::test::pumpGlib([&] { return requested() == 280; })) << requested();
+}
+
 TEST(NavDrawerView, RowsPerSectionAndATap) {
   base::async::ManualScheduler s;
   base::async::ScopedScheduler installed(s);

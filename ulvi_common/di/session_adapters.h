@@ -15,7 +15,7 @@ class UserStore;
 class FleetStore;
 class AlertStore;
 class StatisticsStore;
-}
+}  // namespace ulvi
 namespace ulvi::usecase {
 class FetchOrganizationsForAdminUseCase;
 }

@@ -23,8 +23,12 @@ std::shared_ptr<AppRouter> registerAppRouter(ulvi::di::ServiceLocator& locator, 
   services.homeShowsSotraSetup = [session] { return session->homeShowsSotraSetup(); };
   services.acceptDisclaimer = [users] { users->acceptDisclaimer(); };
   // Usage events: every route shown, and every location no route matches.
-  services.trackRouteChange = [](std::string path) { return ulvi::EventTrackingInit::trackRouteChange(std::move(path)); };
-  services.trackSystemError = [](std::string text) { return ulvi::EventTrackingInit::trackSystemError(std::move(text)); };
+  services.trackRouteChange = [](std::string path) {
+    return ulvi::EventTrackingInit::trackRouteChange(std::move(path));
+  };
+  services.trackSystemError = [](std::string text) {
+    return ulvi::EventTrackingInit::trackSystemError(std::move(text));
+  };
   services.storeDestination = [&locator](std::string location) -> base::async::Task<void> {
     return locator.get<ulvi::SharedPreferenceHelper>()->setString(std::string(kDestinationKey), std::move(location));
   };

@@ -13,6 +13,7 @@
 #include "tevra/presentation/my_app/localization_test_widget.h"
 #include "tevra/presentation/my_app/modern_permission_disclaimer_screen.h"
 #include "tevra/presentation/my_app/utils/routes/route_table.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/observer.h"
@@ -66,7 +67,8 @@ std::unique_ptr<Gtk::Widget> placeholder(const std::string& pattern, const Field
   box->pack_start(*ui::named<Gtk::Label>("placeholderTitle", ui::tr("common.page_not_available")), Gtk::PACK_SHRINK);
   for (const auto& [name, value] : fields) box->pack_start(*ui::named<Gtk::Label>(name, value), Gtk::PACK_SHRINK);
   box->show_all();
-  return box;
+  // In the shell's frame: its top bar and drawer lead on, so a page not built yet is no dead end.
+  return ui::makeKarvoScaffold(std::move(box), {});
 }
 
 std::string integerOrZero(const std::string& text) {

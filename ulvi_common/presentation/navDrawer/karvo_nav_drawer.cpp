@@ -167,7 +167,11 @@ class KarvoNavDrawer final : public Gtk::Box {
     auto* b = ui::named<Gtk::Button>(key);
     b->set_relief(Gtk::RELIEF_NONE);
     b->get_style_context()->add_class("nav-drawer-item");
-    if (selected) b->get_style_context()->add_class("selected");
+    if (selected) {
+      b->get_style_context()->add_class("selected");
+      // The highlight is colour only: screen readers hear which entry is the page shown.
+      b->get_accessible()->set_description(ui::tr("nav_drawer.current_page"));
+    }
     const bool sub = tile.contentType == NavDrawerContentType::setup && tile.itemType == NavDrawerItemType::subItem;
     b->set_margin_start(sub ? 32 : 16);
     b->set_margin_end(16);
@@ -196,12 +200,16 @@ class KarvoNavDrawer final : public Gtk::Box {
       return;
     }
     Logger::instance().ui("NavDrawer: navigating to " + *tile.route);
+    // The new page replaces the one this drawer is in, so the drawer is gone once navigate returns: nothing
+    // of it is used after.
+    auto& store = store_;
+    const auto navigate = o_.navigate;
     try {
-      o_.navigate(*tile.route);
+      navigate(*tile.route);
     } catch (const std::exception& e) {
       Logger::instance().uiError("NavDrawer: navigation failed", e);
     }
-    store_.setSelectedDrawerItem(*tile.category);
+    store.setSelectedDrawerItem(*tile.category);
   }
 
   Element buildStatus() {

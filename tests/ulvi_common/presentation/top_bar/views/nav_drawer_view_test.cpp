@@ -144,6 +144,31 @@ TEST(NavDrawerView, RowsPerSectionAndATap) {
   EXPECT_TRUE(findAll(*drawer, "nav_drawer_api_status").empty());  // no edition: no status block
 }
 
+// The page a tap opens replaces the one the drawer is in: the drawer is destroyed inside its own tap.
+TEST(NavDrawerView, ATapThatReplacesThePageTheDrawerIsInStillSelectsTheEntry) {
+  base::async::ManualScheduler s;
+  base::async::ScopedScheduler installed(s);
+  Mixer mixer("");
+  NavDrawerStore store;
+  configureKioskDrawer(store);
+  configureInsightsDrawer(store, {.role = "3", .organization = nullptr, .isKarvoAdmin = false});
+  Gtk::Window window;
+  Gtk::Widget* drawer = nullptr;
+  auto made = makeKarvoNavDrawer(store, {.windowWidth = 1280,
+                                         .currentLocation = [] { return std::string("/kiosk"); },
+                                         .navigate = [&](const std::string&) { delete drawer; },
+                                         .closeDrawer = {},
+                                         .openNetworkConfig = {},
+                                         .volume = mixer.options(s),
+                                         .isLinuxKiosk = [] { return false; },
+                                         .currentApp = [] { return nullptr; }});
+  drawer = made.release();
+  window.add(*drawer);
+  window.show_all();
+  find<Gtk::Button>(*drawer, "nav_drawer_item_/insights/statistics").clicked();
+  EXPECT_EQ(store.selectedCategoryType(), NavDrawerCategoryType::statistics);
+}
+
 TEST(KioskVolumeView, ShowsTheDetectedVolumeAndSetsTheReleasedValue) {
   base::async::ManualScheduler s;
   base::async::ScopedScheduler installed(s);

@@ -475,6 +475,16 @@ class Run:
         """Every open alert of the organization, as the night staff would: a calm unit to start from."""
         return self.control("POST", "/take-in-charge", {"all": True, "organization": organization})
 
+    def post_message(self, title, room=None, care_unit=None, content="", organization="tilleuls"):
+        """A message about `room` (a label) or `care_unit` (a label) of the organization; the server tells its
+        core streams. Returns the server's record of it ("id", "scopeEntityType", "scopeEntityId")."""
+        body = {"organization": organization, "title": title, "content": content}
+        if room:
+            body["room"] = room
+        if care_unit:
+            body["careUnit"] = care_unit
+        return self.control("POST", "/messages", body)
+
     # ---- screenshots ----
 
     def shot(self, step):

@@ -1231,9 +1231,37 @@ struct DemoServer::Impl {
       const std::string org = organizationFor(*session(req), queryValue(req.query, "organizationLabel"));
       ulvicore::GetMessagesResponse answer;
       for (const auto& m : state.messages)
-        if (m.organizationLabel == org) answer.messages.push_back(coreMessage(m, now()));
+        if (m.organizationLabel == org && !m.dismissed) answer.messages.push_back(coreMessage(m, now()));
       return record(ulvicore::ULVIResponseGetMessagesResponse{.data = answer, .status = 200});
     });
+    on(kind, "POST", "/message/*/dismiss", [this](const RecordedRequest& req) {
+      DemoMessage* m = messageOf(req);
+      if (!m) return failure(404, "no such message");
+      m->dismissed = true;
+      log("message " + m->id + " dismissed by " + session(req)->username);
+      return record(ulvicore::ULVIResponseMessageDismissResponse{
+          .data = ulvicore::MessageDismissResponse{.dismissedAt = utc(now())}, .status = 200});
+    });
+    on(kind, "POST", "/message/*/click", [this](const RecordedRequest& req) {
+      DemoMessage* m = messageOf(req);
+      if (!m) return failure(404, "no such message");
+      log("message " + m->id + " clicked by " + session(req)->username);
+      return record(ulvicore::ULVIResponseMessageClickResponse{
+          .data = ulvicore::MessageClickResponse{.clickedAt = utc(now())}, .status = 200});
+    });
+    on(kind, "POST", "/message/*/track-impression", [this](const RecordedRequest& req) {
+      if (!messageOf(req)) return failure(404, "no such message");
+      return record(ulvicore::ULVIResponseMessageImpressionResponse{
+          .data = ulvicore::MessageImpressionResponse{.impressionCount = 1}, .status = 200});
+    });
+  }
+
+  // The message a "/message/{id}/..." request names, when the account may see it.
+  DemoMessage* messageOf(const RecordedRequest& req) {
+    const std::string id = segment(req.path, 1);
+    for (auto& m : state.messages)
+      if (m.id == id && organizationFor(*session(req), m.organizationLabel) == m.organizationLabel) return &m;
+    return nullptr;
   }
 
   // ---- the open API ----
@@ -1485,7 +1513,7 @@ struct DemoServer::Impl {
   void routeControl() {
     control->route("*", "*", [](const RecordedRequest& req) {
       return failure(404, "no such route: " + req.method + " " + req.path +
-                              " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge)");
+                              " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge, POST /messages)");
     });
     control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
     control->route("POST", "/faults", [this](const RecordedRequest& req) {
@@ -1508,6 +1536,50 @@ struct DemoServer::Impl {
       log("control POST /take-in-charge " + std::to_string(r.status));
       return r;
     });
+    // A message about one room or one care unit, as the maker's staff post them.
+    control->route("POST", "/messages", [this](const RecordedRequest& req) {
+      Reply r = controlMessage(req);
+      log("control POST /messages " + std::to_string(r.status));
+      return r;
+    });
+  }
+
+  // The body names the organization (default "tilleuls") and either a "room" (label or oid) or a "careUnit"
+  // (label or oid); "title" and "content" are optional. The organization's core streams hear of it.
+  Reply controlMessage(const RecordedRequest& req) {
+    const Json body = controlBody(req);
+    if (!body.is_object()) return failure(400, "the body must be a JSON object");
+    const std::string org = body.value("organization", std::string("tilleuls"));
+    DemoMessage m;
+    m.organizationLabel = org;
+    if (body.contains("room")) {
+      DemoRoom* room = controlRoom(body, false);
+      if (!room) return failure(404, "no such room");
+      m.scopeEntityType = "Room";
+      m.scopeEntityId = room->oid;
+    } else if (body.contains("careUnit") && body["careUnit"].is_string()) {
+      const std::string name = body["careUnit"].get<std::string>();
+      for (const DemoRoomset* rs : state.roomsetsOf(org))
+        if (rs->label == name || rs->oid == name) m.scopeEntityId = rs->oid;
+      if (m.scopeEntityId.empty()) return failure(404, "no such care unit");
+      m.scopeEntityType = "Roomset";
+    } else {
+      return failure(400, "\"room\" or \"careUnit\" must name what the message is about");
+    }
+    m.id = state.newOid("msg");
+    m.code = "notice";
+    m.title = body.value("title", std::string("Message ") + m.id);
+    m.body = body.value("content", std::string());
+    state.messages.push_back(m);
+    log("control: new message " + m.id + " about " + m.scopeEntityType + " " + m.scopeEntityId + " of " + org);
+    std::erase_if(subscribers, [](const Subscriber& sub) { return !sub.stream->open(); });
+    for (auto& sub : subscribers) {
+      if (sub.ticket.organizationLabel != org || sub.ticket.kind == Kind::openapi) continue;
+      send(sub, Json{{"type", "message_created"}, {"data", {{"messageId", m.id}, {"organizationLabel", org}}}});
+    }
+    return Reply::json(Json{
+        {"id", m.id}, {"title", m.title}, {"scopeEntityType", m.scopeEntityType}, {"scopeEntityId", m.scopeEntityId}}
+                           .dump());
   }
 
   // The body's "room" (a label or an oid), or, without one, a calm room of "organization" (default

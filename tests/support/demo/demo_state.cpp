@@ -199,7 +199,8 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
                                        1});
       }
       messages.push_back(DemoMessage{newOid("msg"), plan.label, "Maintenance planifiée",
-                                     "Les capteurs seront mis à jour dimanche entre 2 h et 4 h."});
+                                     "Les capteurs seront mis à jour dimanche entre 2 h et 4 h.", "", "", "maintenance",
+                                     false});
       wifi.push_back(DemoWifi{newOid("wifi"), plan.label, std::string("Demo-") + plan.label});
     }
   }

@@ -123,6 +123,11 @@ struct DemoMessage {
   std::string organizationLabel;
   std::string title;
   std::string body;
+  // "Room" or "Roomset" with the oid it concerns; empty: the organization's, with no scope.
+  std::string scopeEntityType{};
+  std::string scopeEntityId{};
+  std::string code = "maintenance";
+  bool dismissed = false;  // for everyone: the demonstration keeps no per-user state of messages
 };
 
 struct DemoWifi {

@@ -375,7 +375,7 @@ ulvicore::NotificationChannelDto coreChannel(const DemoChannel& c, std::int64_t 
 ulvicore::MessageDto coreMessage(const DemoMessage& m, std::int64_t now) {
   ulvicore::MessageDto out;
   out.id = m.id;
-  out.messageCode = "maintenance";
+  out.messageCode = m.code;
   out.category = "info";
   out.severity = 1;
   out.organizationLabel = m.organizationLabel;
@@ -383,6 +383,10 @@ ulvicore::MessageDto coreMessage(const DemoMessage& m, std::int64_t now) {
   out.content = m.body;
   out.createdAt = utc(now - 24LL * 60 * kMinute);
   out.isResolved = false;
+  if (!m.scopeEntityType.empty()) {
+    out.scopeEntityType = m.scopeEntityType;
+    out.scopeEntityId = m.scopeEntityId;
+  }
   return out;
 }
 

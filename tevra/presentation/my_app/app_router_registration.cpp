@@ -1,6 +1,7 @@
 #include "tevra/presentation/my_app/app_router_registration.h"
 
 #include "tevra/presentation/my_app/app_router.h"
+#include "tevra/presentation/my_app/kiosk_page.h"
 #include "tevra/presentation/my_app/utils/routes/user_store_redirect_session.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -34,6 +35,8 @@ std::shared_ptr<AppRouter> registerAppRouter(ulvi::di::ServiceLocator& locator, 
   };
   // The kiosk-protected pages ask for a personal login through the smart login dialog, over the window's overlay.
   services.showSmartLoginDialog = ulvi::makeSmartLoginWiring(locator, navigator.host()).showSmartLoginDialog;
+  // Behind that dialog a kiosk keeps showing its rooms: the kiosk view itself, not the home choice.
+  services.kioskView = [] { return makeKioskPage(); };
   auto router = std::make_shared<AppRouter>(navigator, std::move(services));
   locator.registerSingleton<AppRouter>(router);
   locator.registerSingleton<ulvi::SessionRouterInterface>(router);

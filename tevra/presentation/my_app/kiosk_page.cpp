@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "base/rx/batch.h"
 #include "base/sys/clock.h"
 #include "tevra/presentation/features/kiosk/follow_up/follow_up_flow.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
@@ -30,7 +31,11 @@
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
+#include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
+#include "ulvi_common/presentation/widgets/multi_follow_up_badge.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::presentation::my_app {
@@ -123,10 +128,6 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
     return groups;
   };
   options.grid.actions = tevra::kiosk::SensorCardActions::fromLocator();
-  auto facts = tevra::kiosk::KioskPageFacts::fromLocator();
-  options.grid.context = tevra::kiosk::cardContextOf(facts);
-  options.banner = [] { return tevra::kiosk::banner::makeOrganizationMessageBanner(); };
-  options.newEventCards = [facts] { return tevra::kiosk::makeNewEventsRow(facts); };
 
   // The follow-up of a room: a personal login first on a kiosk, refused to the admin role, a floating window
   // while another one is open.
@@ -145,6 +146,21 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
   };
   flow.onViewRoomDetails = roomDetails;
   options.grid.onRoomTap = roomDetails;
+  auto facts = tevra::kiosk::KioskPageFacts::fromLocator();
+  facts.openRoom = roomDetails;
+  options.grid.context = tevra::kiosk::cardContextOf(facts);
+  options.banner = [] { return tevra::kiosk::banner::makeOrganizationMessageBanner(); };
+  options.newEventCards = [facts] { return tevra::kiosk::makeNewEventsRow(facts); };
+  // Multiple follow-up is offered while an organization is current; the badge follows that.
+  if (auto windows = locator.tryGet<ulvi::FloatingWindowService>()) {
+    auto watched = locator.get<ulvi::MultiFollowUpStoreInterface>();
+    options.followUpBadge = [fleet, watched, windows]() -> std::unique_ptr<Gtk::Widget> {
+      return std::make_unique<ui::Observer>([fleet, watched, windows] {
+        const bool enabled = fleet->currentOrganization() != nullptr;
+        return base::rx::untracked([&] { return ulvi::makeMultiFollowUpBadge(*watched, *windows, enabled); });
+      });
+    };
+  }
   options.grid.onFollowUp = [&host, flow](const tevra::kiosk::RoomPtr& room) {
     tevra::kiosk::follow_up::openRoomFollowUp(host, room, flow).detach();
   };

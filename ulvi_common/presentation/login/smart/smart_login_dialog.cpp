@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/login/smart/smart_login_dialog.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -34,6 +35,14 @@
 namespace ulvi {
 namespace {
 
+// Shows what a part hidden at first (no_show_all) holds: show_all stops at a widget with no_show_all, so
+// the part's children would stay hidden; children with a no_show_all of their own stay as they are.
+void revealChildren(Gtk::Widget& part) {
+  part.set_no_show_all(false);
+  part.show_all();
+  part.set_no_show_all(true);
+}
+
 constexpr base::async::Millis kAdminCloseDelay{500};
 constexpr base::async::Millis kLongPress{500};
 
@@ -67,6 +76,7 @@ class SmartLoginView final : public Gtk::Box {
     backArrow->set_image_from_icon_name("go-previous-symbolic");
     auto* close = ui::named<Gtk::Button>("smartLoginCloseButton");
     close->set_image_from_icon_name("window-close-symbolic");
+    close->get_accessible()->set_name(ui::tr("common.dialog.close"));  // an icon alone names nothing
     bar->pack_start(*backArrow, Gtk::PACK_SHRINK);
     bar->pack_end(*close, Gtk::PACK_SHRINK);
     pack_start(*bar, Gtk::PACK_SHRINK);
@@ -118,6 +128,7 @@ class SmartLoginView final : public Gtk::Box {
     username_ = ui::named<Gtk::Entry>("smartLoginUsernameField");
     username_->set_placeholder_text(ui::tr("auth.login.field.user_email"));
     username_->set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
+    username_->get_accessible()->set_name(ui::tr("auth.login.field.user_email"));
     form->pack_start(*username_, Gtk::PACK_SHRINK);
     usernameError_ = fieldError("smartLoginUsernameError");
     form->pack_start(*usernameError_, Gtk::PACK_SHRINK);
@@ -126,6 +137,7 @@ class SmartLoginView final : public Gtk::Box {
     password_->set_visibility(false);
     password_->set_placeholder_text(ui::tr("auth.login.field.user_password"));
     password_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
+    password_->get_accessible()->set_name(ui::tr("auth.login.field.user_password"));
     passwordRow->pack_start(*password_, Gtk::PACK_EXPAND_WIDGET);
     auto* eye = ui::named<Gtk::Button>("smartLoginPasswordVisibility");
     eye->set_image_from_icon_name("view-conceal-symbolic");
@@ -189,8 +201,8 @@ class SmartLoginView final : public Gtk::Box {
                      spinner->stop();
                    selection->set_visible(!v.first && !v.second);
                    form->set_visible(!v.first && v.second);
-                   if (!v.first && !v.second) selection->show_all();
-                   if (!v.first && v.second) form->show_all();
+                   if (!v.first && !v.second) revealChildren(*selection);
+                   if (!v.first && v.second) revealChildren(*form);
                  });
     scope_.react([&s] { return s.availableUsers().items(); },
                  [this, empty](const std::vector<UserLoginRecord>& users) {
@@ -216,7 +228,7 @@ class SmartLoginView final : public Gtk::Box {
     scope_.react([&s] { return std::make_pair(s.hasVerifiedPassword(), s.canProceedWithPattern()); },
                  [actions, proceed](std::pair<bool, bool> v) {
                    actions->set_visible(v.first);
-                   if (v.first) actions->show_all();
+                   if (v.first) revealChildren(*actions);
                    proceed->set_visible(v.first && v.second);
                  });
     // A maker administrator signed in by the credential check: success half a second later.

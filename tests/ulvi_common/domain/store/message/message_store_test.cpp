@@ -30,6 +30,17 @@ std::string counter(int value, const std::string& ids) {
          std::to_string(value) + R"(,"unwatchedAlertIds":[)" + ids + "]}";
 }
 
+// Whether the store's dismissal went through (it fails to its caller on a refusal).
+base::async::Task<bool> accepted(MessageStore& store, std::string id) {
+  try {
+    auto dismissing = store.dismissMessage(std::move(id));
+    co_await dismissing;
+  } catch (...) {
+    co_return false;
+  }
+  co_return true;
+}
+
 class MessageStoreTest : public ::testing::Test {
  protected:
   MessageStoreTest() {
@@ -142,6 +153,30 @@ TEST_F(MessageStoreTest, OnlyHttpLinksAreOfferedAsActions) {
     EXPECT_EQ(MessageStore::offersAction(*message("m" + std::to_string(i))), cases[i].offered)
         << cases[i].type << " " << cases[i].data;
   }
+}
+
+TEST_F(MessageStoreTest, ADismissalTheServerAcceptsHidesThatMessageOnlyAndAFetchDoesNotBringItBack) {
+  const std::string two = R"({"id":"m1","title":"One"},{"id":"m2","title":"Two"})";
+  server.route("GET", "/core/message", Reply::json(answer(two)));
+  fetch();
+  ASSERT_EQ(store->activeMessages().size(), 2u);
+  auto dismiss = [&](const std::string& id) {
+    auto task = accepted(*store, id);
+    return tevra::test::driveGlib(task);
+  };
+
+  server.route("POST", "/core/message/m1/dismiss", Reply::json(R"({"error":"down"})", 500));
+  EXPECT_FALSE(dismiss("m1")) << "a refusal fails to the caller";
+  EXPECT_EQ(store->activeMessages().size(), 2u) << "and the message stays";
+
+  server.route("POST", "/core/message/m1/dismiss", Reply::json(R"({"data":{}})"));
+  EXPECT_TRUE(dismiss("m1"));
+  ASSERT_EQ(store->activeMessages().size(), 1u);
+  EXPECT_EQ(store->activeMessages()[0]->messageId(), "m2");
+
+  fetch();  // the server still lists it
+  ASSERT_EQ(store->activeMessages().size(), 1u);
+  EXPECT_EQ(store->activeMessages()[0]->messageId(), "m2");
 }
 
 TEST_F(MessageStoreTest, TheEndOfTheSessionClearsMessagesAndWatchesButAnOrganizationChangeDoesNot) {

@@ -108,6 +108,10 @@ TEST_F(SmartLoginDialogView, AnEmptyHistoryOpensTheFormWhereANewUserIsCheckedOff
   open();
   EXPECT_TRUE(smart_.showNewUserForm());
   EXPECT_TRUE(find<Gtk::Widget>("smartLoginNewUserForm").get_visible());
+  // What the form holds shows with it, not only the form's own frame.
+  for (const char* key : {"smartLoginUsernameField", "smartLoginPasswordField", "smartLoginSignInButton"})
+    EXPECT_TRUE(find<Gtk::Widget>(key).is_visible()) << key;
+  EXPECT_FALSE(find<Gtk::Widget>("smartLoginUsernameError").is_visible()) << "no error before any input";
   EXPECT_FALSE(find<Gtk::Widget>("smartLoginActions").get_visible());
 
   typeAndSignIn("ann", "Pw-of-ann");

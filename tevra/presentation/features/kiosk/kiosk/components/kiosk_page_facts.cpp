@@ -27,7 +27,11 @@ KioskPageFacts KioskPageFacts::fromLocator() {
     f.roomMessageCount = [messages](const std::string& oid) {
       return static_cast<std::int64_t>(messages->getMessagesForEntity(oid).size());
     };
+    f.messages = [messages] { return messages->activeMessages(); };
+    f.trackClick = [messages](std::string id) { return messages->trackClick(std::move(id)); };
+    f.dismissMessage = [messages](std::string id) { return messages->dismissMessage(std::move(id)); };
   }
+  f.rooms = [fleet] { return fleet->allRooms(); };
   f.setupReminder = [users, fleet] {
     SetupReminderInputs in;
     in.isAdmin = users->isAdmin();

@@ -3,7 +3,9 @@
 #include <gtkmm/box.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "base/rx/batch.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
+#include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
@@ -23,6 +25,57 @@ Gtk::Widget* makeSetupReminderCard(const SetupReminder& reminder, std::function<
 
 namespace {
 
+using base::async::Task;
+using MessagePtr = std::shared_ptr<ulvi::ObservableMessage>;
+
+// A message card's tap: the click first, then its room, if that room is still shown. Holds only copies of
+// the facts' functions, so the card may be re-made or gone meanwhile.
+Task<void> viewMessage(KioskPageFacts facts, MessageCard card) {
+  if (facts.trackClick) {
+    auto tracking = facts.trackClick(card.messageId);
+    co_await tracking;
+  }
+  if (!card.roomOid || !facts.rooms || !facts.openRoom) co_return;
+  if (auto room = roomWithOid(facts.rooms(), *card.roomOid)) facts.openRoom(room);
+}
+
+// The store has logged a refused dismissal; the card stays, since the message stays active.
+Task<void> dismiss(std::function<Task<void>(std::string)> dismissMessage, std::string messageId) {
+  try {
+    auto dismissing = dismissMessage(std::move(messageId));
+    co_await dismissing;
+  } catch (...) {
+  }
+}
+
+// One message's card, re-made when what it shows of the message (or of its room) changes.
+std::unique_ptr<Gtk::Widget> makeMessageCardView(const KioskPageFacts& facts, MessagePtr message) {
+  auto view = std::make_unique<ui::Observer>([facts, message]() -> std::unique_ptr<Gtk::Widget> {
+    const auto card = messageCard(*message, facts.rooms ? facts.rooms() : RoomList{});
+    NewEventsCardOptions o;
+    o.title = card.title;
+    o.iconAsset = kMessageCardIcon;
+    o.description = card.text;
+    o.actionLabel = ui::tr(kMessageCardActionKey);
+    if (card.counter) o.trailing = makeEventChip(std::to_string(*card.counter));
+    o.onTap = [facts, card] { viewMessage(facts, card).detach(); };
+    o.roomLabel = card.roomLabel;
+    if (facts.dismissMessage) {
+      o.onDismiss = [dismissMessage = facts.dismissMessage, id = card.messageId] {
+        dismiss(dismissMessage, id).detach();
+      };
+    }
+    o.accentColor = kMessageCardAccent;
+    // A plain holder owns the managed card, so the card goes with it.
+    auto holder = std::make_unique<Gtk::Box>();
+    auto* widget = makeNewEventsCard(std::move(o));
+    widget->set_name("messageCard:" + card.messageId);
+    holder->pack_start(*widget, Gtk::PACK_SHRINK);
+    return holder;
+  });
+  return view;
+}
+
 class NewEventsRow final : public Gtk::Box {
  public:
   explicit NewEventsRow(KioskPageFacts facts) : facts_(std::move(facts)) {
@@ -34,21 +87,32 @@ class NewEventsRow final : public Gtk::Box {
 
  private:
   std::unique_ptr<Gtk::Widget> build() {
+    messageCards_.clear();
     if (!facts_.organizationSet || !facts_.organizationSet()) return std::make_unique<Gtk::Box>();
     const auto reminder = facts_.setupReminder ? setupReminder(facts_.setupReminder()) : std::nullopt;
-    if (!reminder) return std::make_unique<Gtk::Box>();
+    const auto messages = facts_.messages ? facts_.messages() : std::vector<MessagePtr>{};
+    if (!reminder && messages.empty()) return std::make_unique<Gtk::Box>();
     auto scroll = std::make_unique<Gtk::ScrolledWindow>();
     scroll->set_name("newEventsScroll");
     scroll->set_policy(Gtk::POLICY_ALWAYS, Gtk::POLICY_NEVER);
     scroll->set_overlay_scrolling(false);  // the scrollbar stays visible
     scroll->set_propagate_natural_height(true);
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    // The tap only reads the facts' navigation: it needs nothing of the row.
-    cards->pack_start(*makeSetupReminderCard(*reminder,
-                                             [navigate = facts_.navigate] {
-                                               if (navigate) navigate(kSetupRoute);
-                                             }),
-                      Gtk::PACK_SHRINK);
+    if (reminder) {
+      // The tap only reads the facts' navigation: it needs nothing of the row.
+      cards->pack_start(*makeSetupReminderCard(*reminder,
+                                               [navigate = facts_.navigate] {
+                                                 if (navigate) navigate(kSetupRoute);
+                                               }),
+                        Gtk::PACK_SHRINK);
+    }
+    for (const auto& message : messages) {
+      if (!message) continue;
+      // Made outside this builder's tracking: each card follows its own message.
+      auto card = base::rx::untracked([&] { return makeMessageCardView(facts_, message); });
+      cards->pack_start(*card, Gtk::PACK_SHRINK);
+      messageCards_.push_back(std::move(card));
+    }
     scroll->add(*cards);
     scroll->show_all();
     return scroll;
@@ -56,6 +120,8 @@ class NewEventsRow final : public Gtk::Box {
 
   KioskPageFacts facts_;
   std::unique_ptr<ui::Observer> observer_;
+  // Owned here, packed into the current row; they go before the row that holds them (declared after it).
+  std::vector<std::unique_ptr<Gtk::Widget>> messageCards_;
 };
 
 }  // namespace

@@ -1,8 +1,9 @@
 #pragma once
 
-// The row of new-event cards above the kiosk grid: the guided-installation reminder when it applies. Nothing
-// (an empty box) without a current organization or without a card. Re-made on its own when what it reads
-// changes, so a change there does not touch the grid.
+// The row of new-event cards above the kiosk grid: the guided-installation reminder when it applies, then one
+// card per active organization message. Nothing (an empty box) without a current organization or without a
+// card. The row is re-made when the cards to show change, each message card when its message changes, so a
+// change there does not touch the grid.
 
 #include <memory>
 

@@ -1,0 +1,47 @@
+#include "tevra/presentation/features/kiosk/kiosk/model/message_card.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ulvi_common/core/models/observables/observable_message.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+
+namespace tevra::kiosk {
+
+namespace {
+
+bool isRoomScope(const std::optional<std::string>& type) {
+  if (!type) return false;
+  std::string kind = *type;
+  std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+  return kind == "room";
+}
+
+}  // namespace
+
+std::shared_ptr<ulvi::ObservableRoom> roomWithOid(const RoomList& rooms, const std::string& oid) {
+  for (const auto& room : rooms)
+    if (room && room->oid() == oid) return room;
+  return nullptr;
+}
+
+MessageCard messageCard(const ulvi::ObservableMessage& message, const RoomList& rooms) {
+  MessageCard card;
+  card.messageId = message.messageId();
+  const auto& title = message.title();
+  card.title = title && !title->empty() ? *title : message.messageCode();
+  const auto& content = message.content();
+  card.text = content && !content->empty() ? *content : std::string(kMessageCardNoContent);
+  const auto& scopeId = message.scopeEntityId();
+  if (isRoomScope(message.scopeEntityType()) && scopeId) {
+    if (auto room = roomWithOid(rooms, *scopeId)) {
+      card.roomOid = *scopeId;
+      card.roomLabel = room->label().value_or(std::string());
+    }
+  }
+  const auto& counter = message.counterValue();
+  if (counter && *counter >= 1) card.counter = *counter;
+  return card;
+}
+
+}  // namespace tevra::kiosk

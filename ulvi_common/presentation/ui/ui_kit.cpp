@@ -41,6 +41,12 @@ Gtk::Button* karvoTextButton(std::string_view key, std::string_view textKey, std
   return b;
 }
 
+void revealChildren(Gtk::Widget& part) {
+  part.set_no_show_all(false);
+  part.show_all();
+  part.set_no_show_all(true);
+}
+
 Gtk::Widget* dialogSection(std::string_view key, std::string_view titleKey, Gtk::Widget& child) {
   auto* section = named<Gtk::Box>(key, Gtk::ORIENTATION_VERTICAL, 24);
   section->get_style_context()->add_class("dialog-section");

@@ -20,6 +20,10 @@ Gtk::Button* karvoTextButton(std::string_view key, std::string_view textKey, std
 // DialogSection: a titled white block (radius 20, inset 24) holding `child` (managed, taken over).
 Gtk::Widget* dialogSection(std::string_view key, std::string_view titleKey, Gtk::Widget& child);
 
+// Shows a part hidden at first (no_show_all) with what it holds: show_all stops at a widget with no_show_all,
+// so the part's children would stay hidden; children with a no_show_all of their own stay as they are.
+void revealChildren(Gtk::Widget& part);
+
 // CustomSwitcher: the 60 x 34 on/off switch. It shows the value it is given and holds none of its own: a
 // click calls `onToggle` with the other value, and the parent passes the new value back through setValue.
 class CustomSwitcher;

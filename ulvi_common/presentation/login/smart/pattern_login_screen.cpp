@@ -20,6 +20,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 
 namespace ulvi {
@@ -176,8 +177,8 @@ class PatternLoginView final : public Gtk::Box {
                    passwordView->set_visible(!v.first && v.second);
                    patternView->set_visible(!v.first && !v.second);
                    cancel->set_visible(!v.first);
-                   if (!v.first && v.second) passwordView->show_all();
-                   if (v.first) setupView->show_all();
+                   if (!v.first && v.second) ui::revealChildren(*passwordView);
+                   if (v.first) ui::revealChildren(*setupView);
                  });
     scope_.react([&f] { return f.statusMessage(); },
                  [status](const PinMessage& m) { status->set_text(messageText(m)); });

@@ -18,6 +18,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -150,7 +151,7 @@ class PatternSetupView final : public Gtk::Box {
                    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(explanation), static_cast<Gtk::Widget*>(drawing),
                                           static_cast<Gtk::Widget*>(badgeBusy), static_cast<Gtk::Widget*>(badgeDone),
                                           static_cast<Gtk::Widget*>(actions)})
-                     if (w->get_visible()) w->show_all();
+                     if (w->get_visible()) ui::revealChildren(*w);
                    skip->set_visible(step == PatternConfigStep::explanation);
                    start->set_visible(step == PatternConfigStep::explanation);
                    ignore->set_visible(step != PatternConfigStep::explanation);
@@ -159,7 +160,7 @@ class PatternSetupView final : public Gtk::Box {
     scope_.react([&s] { return s.mismatch(); },
                  [this, message, mismatch](bool on) {
                    mismatch->set_visible(on);
-                   if (on) mismatch->show_all();
+                   if (on) ui::revealChildren(*mismatch);
                    for (auto style : {message->get_style_context(), input_->get_style_context()}) {
                      if (on)
                        style->add_class("error");
@@ -180,7 +181,7 @@ class PatternSetupView final : public Gtk::Box {
     scope_.react([&s] { return s.confirmingDelete(); },
                  [warning, remove](bool asking) {
                    warning->set_visible(asking);
-                   if (asking) warning->show_all();
+                   if (asking) ui::revealChildren(*warning);
                    remove->set_sensitive(!asking);
                  });
     scope_.react([&s] { return s.badgeSuffix(); },

@@ -29,19 +29,12 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
 namespace {
-
-// Shows what a part hidden at first (no_show_all) holds: show_all stops at a widget with no_show_all, so
-// the part's children would stay hidden; children with a no_show_all of their own stay as they are.
-void revealChildren(Gtk::Widget& part) {
-  part.set_no_show_all(false);
-  part.show_all();
-  part.set_no_show_all(true);
-}
 
 constexpr base::async::Millis kAdminCloseDelay{500};
 constexpr base::async::Millis kLongPress{500};
@@ -201,8 +194,8 @@ class SmartLoginView final : public Gtk::Box {
                      spinner->stop();
                    selection->set_visible(!v.first && !v.second);
                    form->set_visible(!v.first && v.second);
-                   if (!v.first && !v.second) revealChildren(*selection);
-                   if (!v.first && v.second) revealChildren(*form);
+                   if (!v.first && !v.second) ui::revealChildren(*selection);
+                   if (!v.first && v.second) ui::revealChildren(*form);
                  });
     scope_.react([&s] { return s.availableUsers().items(); },
                  [this, empty](const std::vector<UserLoginRecord>& users) {
@@ -228,7 +221,7 @@ class SmartLoginView final : public Gtk::Box {
     scope_.react([&s] { return std::make_pair(s.hasVerifiedPassword(), s.canProceedWithPattern()); },
                  [actions, proceed](std::pair<bool, bool> v) {
                    actions->set_visible(v.first);
-                   if (v.first) revealChildren(*actions);
+                   if (v.first) ui::revealChildren(*actions);
                    proceed->set_visible(v.first && v.second);
                  });
     // A maker administrator signed in by the credential check: success half a second later.

@@ -75,9 +75,12 @@ TEST_F(PatternSetupDialogView, APatternDrawnTwiceIsStoredAndDeletingAsksFirstThe
   scheduler_.runUntilIdle();
   ui::test::flush();
   ASSERT_EQ(host_->dialogCount(), 1);
+  // What a person sees: the parts shown hold their texts and buttons, not an empty frame.
+  EXPECT_TRUE(find<Gtk::Button>("patternSetupStartButton").get_mapped());
   find<Gtk::Button>("patternSetupStartButton").clicked();
   auto& input = find<Gtk::Widget>("pattern_input");
   tevra::test::waitForLayout(input);
+  EXPECT_TRUE(input.get_mapped());
   const std::vector<tevra::test::Point> z = {{105, 105}, {175, 105}, {245, 105}, {175, 175}, {105, 245}};
   tevra::test::drag(input, z);
   EXPECT_EQ(find<Gtk::Label>("patternSetupStepMessage").get_text(), "auth.pattern.setup.confirm_pattern");
@@ -99,6 +102,8 @@ TEST_F(PatternSetupDialogView, APatternDrawnTwiceIsStoredAndDeletingAsksFirstThe
   find<Gtk::Button>("patternSetupStartButton").clicked();
   find<Gtk::Button>("patternSetupDeleteButton").clicked();
   EXPECT_TRUE(find<Gtk::Widget>("patternSetupDeleteWarning").get_visible());
+  ui::test::flush();
+  EXPECT_TRUE(find<Gtk::Button>("patternSetupDeleteConfirm").get_mapped());
   find<Gtk::Button>("patternSetupDeleteConfirm").clicked();
   tevra::test::pumpManual(scheduler_, [&] { return del.isReady(); });
   EXPECT_EQ(snackBar(), "auth.pattern.deleted_success");

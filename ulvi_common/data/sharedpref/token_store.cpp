@@ -1,5 +1,6 @@
 #include "ulvi_common/data/sharedpref/token_store.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -184,6 +185,49 @@ void TokenStore::clearUser(const std::string& baseUrl) {
 void TokenStore::clearKioskUser(const std::string& baseUrl) {
   logger().user(line("Clearing kiosk user for " + baseUrl));
   base::rx::action("_TokenStore.clearKioskUser", [&] { kioskUsers_.erase(baseUrl); });
+}
+
+namespace {
+
+// The base URLs of `records`, then those of `jwts` not among them, then `more` not among either, in insertion
+// order (untracked).
+template <class Records>
+std::vector<std::string> heldUrls(const Records& records, const TokenStore::JwtMap& jwts,
+                                  const std::vector<std::optional<std::string>>& more = {}) {
+  return base::rx::untracked([&] {
+    std::vector<std::string> urls = records.keys();
+    auto add = [&](const std::string& url) {
+      if (std::find(urls.begin(), urls.end(), url) == urls.end()) urls.push_back(url);
+    };
+    for (const auto& url : jwts.keys()) add(url);
+    for (const auto& url : more)
+      if (url) add(*url);
+    return urls;
+  });
+}
+
+}  // namespace
+
+void TokenStore::clearUserSessions(const std::vector<std::string>& kept) {
+  // The edition's servers too: a Linux kiosk drops the stored user JWTs from memory at start but keeps them
+  // stored, and a person's token has no business there once the next session begins or ends.
+  const SourceKeys keys = options_.serverKeys();
+  base::rx::action("_TokenStore.clearUserSessions", [&] {
+    for (const auto& url : heldUrls(users_, userJwts_, {keys.openapi, keys.broker, keys.logistic})) {
+      if (std::find(kept.begin(), kept.end(), url) != kept.end()) continue;
+      clearUser(url);
+      clearUserJWT(url);
+    }
+  });
+}
+
+void TokenStore::clearKioskSessions() {
+  base::rx::action("_TokenStore.clearKioskSessions", [&] {
+    for (const auto& url : heldUrls(kioskUsers_, kioskJwts_)) {
+      clearKioskUser(url);
+      clearKioskJWT(url);
+    }
+  });
 }
 
 // ---- asynchronous ----

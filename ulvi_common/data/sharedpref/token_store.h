@@ -119,6 +119,13 @@ class TokenStore {
   // The connection entry stays as it is.
   void clearUser(const std::string& baseUrl);
   void clearKioskUser(const std::string& baseUrl);
+  // clearUser, then clearUserJWT, for every base URL that holds a user record or a user JWT, and for the
+  // edition's servers (their stored JWTs): a JWT can be held without a record (loaded at start, or a kiosk
+  // account's from the login form), and a person's JWT left behind would go with the next person's requests.
+  // Base URLs in `kept` are left alone.
+  void clearUserSessions(const std::vector<std::string>& kept = {});
+  // The same for the kiosk half: clearKioskUser, then clearKioskJWT.
+  void clearKioskSessions();
 
   // ---- asynchronous: each completes when its storage work is done ----
   // Fills the JWT maps from storage for the edition's open API, broker and logistic URLs, in that order; on a

@@ -56,16 +56,7 @@ void registerLoginServices(di::ServiceLocator& locator) {
     deps.session.login = [users](std::string username, std::string password, std::string label, bool clearStores) {
       return users()->login(std::move(username), std::move(password), std::move(label), clearStores);
     };
-    deps.session.clearUserTokens = [&locator] {
-      auto tokens = locator.get<TokenStore>();
-      std::vector<std::string> urls;
-      for (const auto& entry : tokens->users().peek()) urls.push_back(entry.first);
-      for (const auto& url : urls) {
-        Logger::instance().user("[TOKEN STORE] Clearing user for " + url);
-        tokens->clearUser(url);
-        tokens->clearUserJWT(url);
-      }
-    };
+    deps.session.clearUserTokens = [&locator] { locator.get<TokenStore>()->clearUserSessions(); };
     return std::make_shared<BadgeLoginService>(std::move(deps));
   });
 }

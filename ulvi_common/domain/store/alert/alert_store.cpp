@@ -112,6 +112,7 @@ AlertStore::AlertStore(AlertStoreServices services)
   bucketReaction_ = base::rx::reaction([this] { return filteredAlerts_.get(); },
                                        [this](const Alerts& filtered) { _recomputeTimeBuckets(filtered); },
                                        {.name = "_AlertStore.timeBucketsReaction"});
+  armDayRollover();
 }
 
 AlertStore::~AlertStore() { *alive_ = false; }
@@ -299,6 +300,7 @@ void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
     const auto& tz = services_.timeZone;
     const auto now = base::sys::Clock::current().now();
     const auto today = base::i18n::localMidnight(now, tz);
+    bucketsDay_ = today;
     auto daysBefore = [&](int n) { return base::i18n::localMidnight(base::i18n::addLocalDays(today, -n, tz), tz); };
     const auto yesterday = daysBefore(1);
     const auto start7 = daysBefore(7);
@@ -322,6 +324,22 @@ void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
     last7DaysEvents_.set(std::move(l7));
     last30DaysEvents_.set(std::move(l30));
     olderEvents_.set(std::move(older));
+  });
+}
+
+void AlertStore::armDayRollover() {
+  const auto& tz = services_.timeZone;
+  const auto now = base::sys::Clock::current().now();
+  const auto tomorrow =
+      base::i18n::localMidnight(base::i18n::addLocalDays(base::i18n::localMidnight(now, tz), 1, tz), tz);
+  const auto wait = std::clamp(std::chrono::ceil<std::chrono::milliseconds>(tomorrow - now),
+                               std::chrono::milliseconds(1), kBucketRecheck);
+  std::weak_ptr<bool> alive = alive_;
+  dayRollover_ = scheduler_.after(wait, [this, alive] {
+    if (alive.expired() || !*alive.lock()) return;
+    const auto today = base::i18n::localMidnight(base::sys::Clock::current().now(), services_.timeZone);
+    if (today != bucketsDay_) _recomputeTimeBuckets(base::rx::untracked([&] { return filteredAlerts_.get(); }));
+    armDayRollover();
   });
 }
 

@@ -23,7 +23,10 @@
 // alert syncers it finds through AlertSyncersInterface.
 //
 // Timers on the injected Scheduler: the filter synchronisation 500 ms after the last merge or clear, the
-// syncer trigger 50 ms after a switch.
+// syncer trigger 50 ms after a switch, and the day rollover: at each local midnight of the wall clock the
+// buckets are split again, also when no alert changes (a quiet kiosk). It is armed from the clock each time and
+// never further than kBucketRecheck ahead, so a clock set back waits for the real midnight and a clock set
+// forward (a kiosk's first time synchronisation) rolls within that.
 
 #include <chrono>
 #include <cstdint>
@@ -75,6 +78,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
 
   static constexpr std::chrono::milliseconds kFilterSyncDelay{500};
   static constexpr std::chrono::milliseconds kTriggerDelay{50};
+  static constexpr std::chrono::milliseconds kBucketRecheck{3'600'000};
 
   explicit AlertStore(AlertStoreServices services);
   ~AlertStore() override;
@@ -171,6 +175,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
 
   Alerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
+  void armDayRollover();
   static void _preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming);
   void _debouncedSyncFilters();
   void _triggerImmediateSync();
@@ -223,6 +228,9 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
 
   base::async::TimerHandle filterSyncTimer_;
   base::async::TimerHandle triggerTimer_;
+  base::async::TimerHandle dayRollover_;
+  // Today's local midnight as the buckets were last split.
+  std::optional<std::chrono::system_clock::time_point> bucketsDay_;
   base::rx::Disposer bucketReaction_;
 };
 

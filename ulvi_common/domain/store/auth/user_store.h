@@ -35,11 +35,13 @@
 // second logout joins the running one.
 //
 // Logout takes the kiosk path (a person of the kiosk's organization, or of the maker's, on a kioskable machine
-// that holds a kiosk account: only the person's tokens go, the syncers restart on the kiosk's JWTs, "/kiosk")
-// or the normal path (syncers and metrics stopped before the tokens go, "/login"; a Linux kiosk keeps its kiosk
-// tokens and, while its kiosk account is held, ends as the kiosk path does: registry initialize, "/kiosk"). The leaving
-// user's fleet cache is deleted by the name read before the tokens go. Who-am-I never writes back a user logged out
-// while its request was out. Biometrics are never offered on Linux (UnavailableLocalAuthentication).
+// that holds a kiosk account: every user token goes, the kiosk's stay, the syncers restart on the kiosk's JWTs,
+// "/kiosk") or the normal path (syncers and metrics stopped before the tokens go, every user token and, except on a
+// Linux kiosk, every kiosk token, "/login"; a Linux kiosk keeps its kiosk tokens and, while its kiosk account is
+// held, ends as the kiosk path does: registry initialize, "/kiosk"). Every user token: also one without a user
+// record (loaded at start, a kiosk account's from the login form), so none goes with the next person's requests. The
+// leaving user's fleet cache is deleted by the name read before the tokens go. Who-am-I never writes back a user logged
+// out while its request was out. Biometrics are never offered on Linux (UnavailableLocalAuthentication).
 
 #include <chrono>
 #include <cstddef>

@@ -129,21 +129,9 @@ void SessionState::setSyncApiStatuses(const std::vector<base::json::Json>& statu
                    [&] { syncApiStatuses.set(std::make_shared<const std::vector<base::json::Json>>(statuses)); });
 }
 
-void SessionState::clearUserTokens() {
-  auto& tokens = tokenStore();
-  for (const auto& url : base::rx::untracked([&] { return tokens.users().keys(); })) {
-    tokens.clearUser(url);
-    tokens.clearUserJWT(url);
-  }
-}
+void SessionState::clearUserTokens() { tokenStore().clearUserSessions(); }
 
-void SessionState::clearKioskTokens() {
-  auto& tokens = tokenStore();
-  for (const auto& url : base::rx::untracked([&] { return tokens.kioskUsers().keys(); })) {
-    tokens.clearKioskUser(url);
-    tokens.clearKioskJWT(url);
-  }
-}
+void SessionState::clearKioskTokens() { tokenStore().clearKioskSessions(); }
 
 void SessionState::clearSessionStores(bool fleet) {
   if (fleet)

@@ -67,9 +67,9 @@ class SessionState {
   std::string syncApiStatusesText() const;
   // Replaces `syncApiStatuses` by a new list (an action).
   void setSyncApiStatuses(const std::vector<base::json::Json>& statuses);
-  // For a copy of the keys of the token store's `users`: clearUser, then clearUserJWT.
+  // Every user record and user JWT of the token store, also a JWT without a record (TokenStore::clearUserSessions).
   void clearUserTokens();
-  // The same for `kioskUsers`: clearKioskUser, then clearKioskJWT.
+  // The same for the kiosk records and kiosk JWTs.
   void clearKioskTokens();
   // Empties the fleet (when `fleet`), alert, alert filter and notification channel stores, in that order;
   // a store that is not available is skipped. Failures are passed on.

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
@@ -142,6 +143,12 @@ base::async::Task<void> LoginUseCaseImpl::storeSession(LoginParams params, Serve
   };
   const Entry entries[] = {
       {"OpenAPI", keys.openapi, openapi}, {"Broker", keys.broker, broker}, {"Logistic", keys.logistic, logistic}};
+  // A server that gave this login no JWT keeps none of the one before: the previous person's token (or one
+  // loaded at start) would otherwise go with this person's requests there.
+  std::vector<std::string> given;
+  for (const auto& entry : entries)
+    if (!entry.login.jwt.empty() && entry.url) given.push_back(*entry.url);
+  tokenStore_->clearUserSessions(given);
   for (const auto& entry : entries) {
     if (entry.login.jwt.empty() || !entry.url) continue;
     const std::string& url = *entry.url;
@@ -153,7 +160,8 @@ base::async::Task<void> LoginUseCaseImpl::storeSession(LoginParams params, Serve
       Logger::instance().user(std::string("LoginUseCase: Stored ") + entry.name + " user and JWT for " + url +
                               " (role: " + std::to_string(*role) + ")");
     } else {
-      // A kiosk account's JWT is kept, but it never counts as a logged-in person.
+      // A kiosk account's JWT is kept, but it never counts as a logged-in person (nor does whoever was before).
+      if (tokenStore_->getUser(url)) tokenStore_->clearUser(url);
       Logger::instance().user("LoginUseCase: Skipping kiosk user (role=0) save to userMap for " + url);
     }
   }

@@ -181,6 +181,65 @@ TEST(AlertStoreBuckets, BucketsAreHalfOpenAndCoverEveryDateAcrossADaylightSaving
   EXPECT_EQ(w.ids(w.alerts->olderEvents()), Strings{"old"});
 }
 
+// Wall-clock time that moves with the manual scheduler, and that the test can set back or forward.
+struct MovingClock final : base::sys::Clock {
+  MovingClock(base::async::ManualScheduler& s, system_clock::time_point at)
+      : scheduler(s), start(s.now()), origin(at) {}
+  system_clock::time_point now() const override {
+    return origin + offset + duration_cast<system_clock::duration>(scheduler.now() - start);
+  }
+  base::async::ManualScheduler& scheduler;
+  base::async::TimePoint start;
+  system_clock::time_point origin;
+  system_clock::duration offset{0};
+};
+
+TEST(AlertStoreBuckets, AQuietListRollsOverAtEachLocalMidnightAlsoAfterTheClockIsSetBackOrForward) {
+  const std::string zone = "Europe/Brussels";
+  AlertWorld w(zone);
+  w.careWithWing();
+  MovingClock clock(w.scheduler, base::i18n::fromLocal(2026, 3, 10, 22, 0, 0, zone));
+  base::sys::ScopedClock scopedClock(clock);
+  // A store made on this clock: its rollover is armed from it.
+  AlertStoreServices services;
+  services.filters = w.filters;
+  services.fleet = w.fleet;
+  services.locator = &w.locator;
+  services.scheduler = &w.scheduler;
+  services.timeZone = zone;
+  AlertStore store(std::move(services));
+  auto local = [&](int day, int hour) { return base::i18n::fromLocal(2026, 3, day, hour, 0, 0, zone); };
+  auto until = [&](system_clock::time_point wall) {
+    w.scheduler.advance(duration_cast<milliseconds>(wall - clock.now()));
+  };
+  auto buckets = [&] {
+    return std::vector<Strings>{w.ids(store.todayEvents()), w.ids(store.yesterdayEvents()),
+                                w.ids(store.last7DaysEvents())};
+  };
+  store.updateAlertsFromSP({AlertWorld::alert({.id = "a", .at = local(10, 21)})});
+  ASSERT_EQ(buckets(), (std::vector<Strings>{{"a"}, {}, {}}));
+
+  until(local(11, 0) - milliseconds(1));
+  EXPECT_EQ(buckets(), (std::vector<Strings>{{"a"}, {}, {}}));
+  w.scheduler.advance(milliseconds(1));
+  EXPECT_EQ(buckets(), (std::vector<Strings>{{}, {"a"}, {}})) << "nothing changed but the day";
+
+  // Set back two hours in the evening: the next rollover is at the clock's midnight, not 24 h after the last.
+  until(local(11, 18));
+  clock.offset -= hours(2);
+  store.updateAlertsFromSP({AlertWorld::alert({.id = "b", .at = local(11, 15)})});
+  until(local(12, 0) - milliseconds(1));
+  EXPECT_EQ(buckets(), (std::vector<Strings>{{"b"}, {"a"}, {}}));
+  w.scheduler.advance(milliseconds(1));
+  EXPECT_EQ(buckets(), (std::vector<Strings>{{}, {"b"}, {"a"}}));
+
+  // Set forward past midnight (a first time synchronisation): the buckets follow within the recheck period.
+  until(local(12, 20));
+  clock.offset += hours(5);
+  w.scheduler.advance(AlertStore::kBucketRecheck);
+  EXPECT_EQ(buckets(), (std::vector<Strings>{{}, {}, {"b", "a"}}));
+}
+
 TEST_F(AlertStoreTest, RoomAlertsFollowLaterMergesOnlyOnceTaken) {
   w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "a", .at = at(10, 9)})});
   w.alerts->getRoomAlerts();

@@ -10,6 +10,7 @@
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
+#include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
@@ -210,6 +211,7 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
     co_return;
   }
   const bool full = sp_position() == 0;
+  HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
   std::optional<OldApiFleetAnswer> answer = co_await _getOrganizations(full);
   // A failed request merges nothing and keeps the cycle where it was; the kept answer stays the version
   // vector of the next poll.
@@ -220,7 +222,13 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
   std::vector<std::string> answerOids;
   std::size_t records = 0;
   std::size_t present = 0;  // the care units the answer names, decoded or not
-  // One batch for the whole answer: the views recompute once, not once per written record.
+  // One batch for the whole answer: the views recompute once, not once per written record. A record another
+  // writer changed while the request was out keeps what it holds (HeldStamps).
+  stamps_ = &stampsAtRequest;
+  struct Reset {
+    HeldStamps*& slot;
+    ~Reset() { slot = nullptr; }
+  } reset{stamps_};
   base::rx::action("OldApiSPFleet.mergeAnswer", [&] {
     for (const auto& element : answer->elements) {
       if (!element.record) {
@@ -346,8 +354,9 @@ void OldApiSPFleet::mergeRoomset(const openapi::PutRoomsetCreateRequest& record,
     organization->dtoRoomsets().push_back(roomset);
   }
 
-  organization->SourceDTO_Organization().set(key, record);
-  organization->ucode().set(key, updateCode);
+  if (HeldStamps::write(stamps_, organization->SourceDTO_Organization(), "organization", orgLabel,
+                        [&] { organization->SourceDTO_Organization().set(key, record); }))
+    organization->ucode().set(key, updateCode);
   if (record.oid) {
     if (addRef(organization->SourceDTO_RoomsetRefs(), key, *record.oid)) {
       log().syncer("DEBUG: Added roomset " + *record.oid + " to " + key +
@@ -358,8 +367,9 @@ void OldApiSPFleet::mergeRoomset(const openapi::PutRoomsetCreateRequest& record,
     log().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
                  joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
   }
-  roomset->SourceDTO_Roomset().set(key, record);
-  roomset->ucode().set(key, updateCode);
+  if (HeldStamps::write(stamps_, roomset->SourceDTO_Roomset(), "roomset", oid,
+                        [&] { roomset->SourceDTO_Roomset().set(key, record); }))
+    roomset->ucode().set(key, updateCode);
 
   if (!record.roomList) return;
   // The pool by oid, built once per roomset, so each room does not walk the whole pool.
@@ -418,16 +428,18 @@ void OldApiSPFleet::mergeRoom(ObservableOrganization& organization, ObservableRo
     record = &withoutPosition;
   }
 
-  if (const auto* held = room->SourceDTO_Rooms().get(key)) {
-    try {
-      room->SourceDTO_Rooms().set(
-          key, MergeRoom(std::get_if<openapi::Room>(held), *record, organization.organizationLabel()));
-    } catch (const std::exception& e) {
-      log().syncerError(kFailure, e);
+  HeldStamps::write(stamps_, room->SourceDTO_Rooms(), "room", oid, [&] {
+    if (const auto* held = room->SourceDTO_Rooms().get(key)) {
+      try {
+        room->SourceDTO_Rooms().set(
+            key, MergeRoom(std::get_if<openapi::Room>(held), *record, organization.organizationLabel()));
+      } catch (const std::exception& e) {
+        log().syncerError(kFailure, e);
+      }
+    } else {
+      room->SourceDTO_Rooms().set(key, *record);
     }
-  } else {
-    room->SourceDTO_Rooms().set(key, *record);
-  }
+  });
   addRef(roomset.SourceDTO_RoomRefs(), key, oid);
   addRef(organization.SourceDTO_RoomRefs(), key, oid);
 }

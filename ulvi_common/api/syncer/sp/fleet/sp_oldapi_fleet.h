@@ -10,7 +10,9 @@
 // longer lists, unless the answer holds fewer than 0.3 times the references this source knows.
 //
 // A poll whose request fails merges nothing, cleans nothing and does not advance the position in the cycle:
-// the kept answer only serves as the next version vector. Room positions are taken from the records except
+// the kept answer only serves as the next version vector. An organization, roomset or room record another
+// writer (the event stream, a use case) changed while the request was out keeps what it holds until the next
+// poll (HeldStamps). Room positions are taken from the records except
 // within 5 s of a manual reordering (RoomPositionUpdateBlocker).
 //
 // Never throws to its callers. Polls never overlap. Loop thread only; build it with `create`, which arms the
@@ -43,6 +45,8 @@ class Swagger;
 }
 
 namespace ulvi::syncer {
+
+class HeldStamps;
 
 // One answer's roomset list read into records (the worker's part): per element the record, or why it
 // could not be read (never the element's text). `list` is the answer as it came, kept for the next poll.
@@ -121,6 +125,7 @@ class OldApiSPFleet final : public KarvoDataSyncer {
   std::shared_ptr<FleetSessionInterface> session_;
   base::async::TimerHandle _pollTimer;
   std::shared_ptr<base::json::Json> kept_;
+  HeldStamps* stamps_ = nullptr;  // while an answer merges
   // The paths of records that did not decode, each logged once.
   std::unordered_map<std::string, bool> reportedBadRecords_;
 };

@@ -11,6 +11,7 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/plain_http_client.h"
+#include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -263,7 +264,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const bool full = std::exchange(_fullPollRequested, false) || _isFirstPoll || sp_position() == 0;
   _isFirstPoll = false;
 
-  const UpdateCodes codesAtRequest = updateCodesNow();
+  HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
   std::vector<ulvicore::Roomset> roomsets = co_await _getOrganizations(full);
   const auto fetched = clock.now();
   if (!isAuthenticated()) {
@@ -274,7 +275,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t roomTotal = 0;
-  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal, &codesAtRequest);
+  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal, &stampsAtRequest);
   const auto merged = clock.now();
   if (first) {
     using std::chrono::duration_cast;

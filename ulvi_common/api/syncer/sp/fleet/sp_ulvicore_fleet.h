@@ -12,8 +12,10 @@
 // The poll is a plain POST (no interceptors of the REST clients). The answer text is decoded into records
 // on a background worker, one per request (the worker touches no store); the merge runs on the loop. An
 // answer that does not decode merges nothing and is logged with the path of the fault, never the body, and
-// the next poll sends the empty form. A room another writer of the source (the event stream) updated while
-// the request was out keeps that record until the next poll. Polls never overlap: the next tick is armed
+// the next poll sends the empty form. An organization, roomset or room record another writer of the source
+// (the event stream, a use case) changed while the request was out keeps what it holds until the next poll
+// (HeldStamps); so does an organization detail record the event stream changed while the details request was
+// out. Polls never overlap: the next tick is armed
 // only when a poll ended, and a tick during a poll is dropped. Never throws to its callers. Loop thread
 // only; build it with `create`, which runs the first tick.
 //
@@ -33,7 +35,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -58,6 +59,8 @@ class SwaggerUlvicore;
 }
 
 namespace ulvi::syncer {
+
+class HeldStamps;
 
 // What one short-poll answer decodes to (the worker's part): the roomsets, or why there are none.
 struct UlvicoreFleetAnswer {
@@ -108,14 +111,12 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
                                                             std::optional<std::string> organizationLabel);
 
   // ---- merge ----
-  // Each held room's update code from this source as a request went out.
-  using UpdateCodes = std::unordered_map<std::shared_ptr<ObservableRoom>, std::int64_t>;
   // Every roomset of one answer in order, in one batch (the poll's merge step); appends each roomset's oid
   // (empty text when it has none) and adds its rooms to the total. A roomset that fails is logged. With the
-  // codes taken as the request went out, a room changed since by another writer keeps its record.
+  // stamps taken as the request went out, a record changed since by another writer keeps what it holds.
   void mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                    std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr,
-                   const UpdateCodes* codesAtRequest = nullptr);
+                   HeldStamps* stampsAtRequest = nullptr);
   void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode);
   void updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const ulvicore::Room& record,
                   std::int64_t updateCode);
@@ -145,7 +146,6 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   struct Refs;
   struct OrganizationIndex;
   struct AnswerMerge;
-  UpdateCodes updateCodesNow();
   void listenForStreamReconnects();
   // Ends the pending gate wait when the server of `url` is reported reachable.
   void wakeWhenReachable(const std::string& url);

@@ -13,6 +13,7 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
+#include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/constants/build_config.h"
@@ -130,30 +131,14 @@ struct UlvicoreSPFleet::OrganizationIndex {
 
 struct UlvicoreSPFleet::AnswerMerge {
   std::unordered_map<const ObservableOrganization*, std::unique_ptr<OrganizationIndex>> organizations;
-  const UpdateCodes* codesAtRequest = nullptr;
+  HeldStamps* stamps = nullptr;
 };
-
-UlvicoreSPFleet::UpdateCodes UlvicoreSPFleet::updateCodesNow() {
-  UpdateCodes codes;
-  const std::string& key = api().url;
-  try {
-    for (const auto& organization : targetFleetStore()->organizationList().peek()) {
-      if (!organization) continue;
-      for (const auto& room : organization->allRooms().peek())
-        if (room)
-          if (const auto* code = room->ucode().get(key)) codes.emplace(room, *code);
-    }
-  } catch (const std::exception& e) {
-    log().syncerError("Error in sp_ulvicore_fleet", e);
-  }
-  return codes;
-}
 
 void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                                   std::vector<std::string>* answerOids, std::size_t* roomTotal,
-                                  const UpdateCodes* codesAtRequest) {
+                                  HeldStamps* stampsAtRequest) {
   AnswerMerge merge;
-  merge.codesAtRequest = codesAtRequest;
+  merge.stamps = stampsAtRequest;
   answerMerge_ = &merge;
   struct Reset {
     AnswerMerge*& slot;
@@ -216,8 +201,10 @@ void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t
     organization->dtoRoomsets().push_back(roomset);
   }
 
-  organization->SourceDTO_Organization().set(key, record);
-  organization->ucode().set(key, updateCode);
+  HeldStamps* stamps = answerMerge_ ? answerMerge_->stamps : nullptr;
+  if (HeldStamps::write(stamps, organization->SourceDTO_Organization(), "organization", orgLabel,
+                        [&] { organization->SourceDTO_Organization().set(key, record); }))
+    organization->ucode().set(key, updateCode);
 
   for (const auto& id : {record.oid, record.migrationId}) {
     if (!id) continue;
@@ -231,8 +218,9 @@ void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t
   log().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
                joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
 
-  roomset->SourceDTO_Roomset().set(key, record);
-  roomset->ucode().set(key, updateCode);
+  if (HeldStamps::write(stamps, roomset->SourceDTO_Roomset(), "roomset", *record.oid,
+                        [&] { roomset->SourceDTO_Roomset().set(key, record); }))
+    roomset->ucode().set(key, updateCode);
 
   std::unique_ptr<OrganizationIndex> own;
   OrganizationIndex* index = nullptr;
@@ -292,29 +280,21 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
     index.roomAt.emplace(*record.oid, organization.allRooms().peek().size() - 1);
   }
 
-  // A room the event stream (or another writer of this source) updated while the request was out keeps that
-  // record: the server may have made this answer before the change, and an older answer must not bring back
-  // an alert that was taken in charge meanwhile. The next poll brings the room in line.
-  bool newerHeld = false;
-  if (const UpdateCodes* atRequest = answerMerge_ ? answerMerge_->codesAtRequest : nullptr) {
-    if (const auto* code = room->ucode().get(key); code && *code != updateCode) {
-      const auto before = atRequest->find(room);
-      newerHeld = before == atRequest->end() || before->second != *code;
-    }
-  }
-  if (newerHeld) {
-    log().syncer("sp " + key + ": room " + room->oid().value_or("null") +
-                 " changed while the poll was out; its record waits for the next poll");
-  } else if (const auto* held = room->SourceDTO_Rooms().get(key)) {
-    try {
-      room->SourceDTO_Rooms().set(
-          key, MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel()));
-    } catch (const std::exception& e) {
-      log().syncerError("Error in sp_ulvicore_fleet", e);
-    }
-  } else {
-    room->SourceDTO_Rooms().set(key, record);
-  }
+  // A room another writer of this source changed while the request was out keeps that record (HeldStamps).
+  const bool written = HeldStamps::write(
+      answerMerge_ ? answerMerge_->stamps : nullptr, room->SourceDTO_Rooms(), "room", room->oid().value_or("null"),
+      [&] {
+        if (const auto* held = room->SourceDTO_Rooms().get(key)) {
+          try {
+            room->SourceDTO_Rooms().set(
+                key, MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel()));
+          } catch (const std::exception& e) {
+            log().syncerError("Error in sp_ulvicore_fleet", e);
+          }
+        } else {
+          room->SourceDTO_Rooms().set(key, record);
+        }
+      });
 
   if (record.oid) {
     roomsetRooms.add(record.oid);
@@ -322,7 +302,7 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
     index.rooms.add(record.oid);
     index.rooms.add(record.migrationId);
   }
-  if (!newerHeld) room->ucode().set(key, updateCode);
+  if (written) room->ucode().set(key, updateCode);
 }
 
 ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming,
@@ -475,6 +455,8 @@ base::async::Task<void> UlvicoreSPFleet::_getOrganizationsDetails() {
 
 base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
   try {
+    // A detail record the event stream changes while this request is out keeps that change.
+    HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
     auto call = _coreService->organizationGet();
     auto response = co_await call;
     if (!response.isSuccessful() || !response.body) co_return;
@@ -493,7 +475,9 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
           continue;
         }
         const auto before = inactivitySeconds(organization->SourceDTO_ErpData().get(key));
-        organization->SourceDTO_ErpData().set(key, record);
+        if (!HeldStamps::write(&stampsAtRequest, organization->SourceDTO_ErpData(), "organization details", label,
+                               [&] { organization->SourceDTO_ErpData().set(key, record); }))
+          continue;
         if (before != inactivitySeconds(&record)) fleet->notifyInactivityConfigChanged();
         log().syncer("🔍SYNCER: ✅ Stored organization " + label + " in SourceDTO_ErpData[" + key + "]");
       } catch (const std::exception& e) {

@@ -168,6 +168,17 @@ void StatisticsStore::_initializeRefresh() {
     setDateRange(DateRange{base::i18n::addLocalDays(today, -90, services_.timeZone), today});
   }
   if (!selectedDateOption_.get()) setDateOption("last_3_months");
+  if (!observed_) {
+    debug("$$STAT 💤 Statistics not observed yet, first load waits for an observer");
+    return;
+  }
+  loadStatisticsDelayed().detach();
+}
+
+void StatisticsStore::observe() {
+  if (observed_) return;
+  observed_ = true;
+  debug("$$STAT 👀 Statistics observed, starting the first load");
   loadStatisticsDelayed().detach();
 }
 
@@ -196,6 +207,10 @@ base::async::Task<void> StatisticsStore::refresh() {
   debug("$$STAT 🔄 refresh() called");
   if (demoMode()) {
     debug("$$STAT 🎭 Demo mode: Skipping statistics refresh to preserve fake data");
+    co_return;
+  }
+  if (!observed_) {
+    debug("$$STAT 💤 Statistics not observed yet, skipping refresh");
     co_return;
   }
   if (!_canRefresh()) {

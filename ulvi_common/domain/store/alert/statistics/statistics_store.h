@@ -5,6 +5,10 @@
 // the first fails; takes the server totals of alert replies; derives the totals, room rows and chart series
 // from the alert filters without new requests.
 //
+// Nothing is loaded before the statistics are first observed (`observe`, called by the screens that show them):
+// a machine that never shows statistics, a kiosk, makes no statistics request. The first observation runs the
+// deferred first load; from then on logins, organization switches and date changes refresh as they come.
+//
 // Loads: a request key (organization | start ms | end ms) is skipped while a load of that key is the latest
 // one in flight, and within 3 s of the start of the latest request of that key. Loads of different keys may
 // overlap: only the latest request's result is kept, an earlier one ending later is dropped. When every
@@ -115,7 +119,11 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   void setDateRange(std::optional<DateRange> range);
   void setDateRange(SwitchDateRange range) override;
   void setDateOption(std::string option) override;
+  // Loads nothing before `observe`: logs why and ends.
   base::async::Task<void> refresh() override;
+  // Something shows the statistics: the first call starts the deferred first load; later calls change nothing.
+  void observe();
+  bool observed() const { return observed_; }
   base::async::Task<void> loadStatisticsDelayed();
   base::async::Task<void> loadStatisticsForCurrentDateRange();
   void switchContext() override;
@@ -154,6 +162,7 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   std::optional<base::async::TimePoint> lastRequestTime_;
   std::uint64_t requestSequence_ = 0;
 
+  bool observed_ = false;
   std::vector<base::async::TimerHandle> demoTimers_;
   base::rx::Disposer dateOrOrganizationReaction_;
   base::rx::Disposer roomsetReaction_;

@@ -1,6 +1,7 @@
 #include "tests/ulvi_common/api/syncer/sp/fleet/fleet_sync_fixture.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "base/net/errors.h"
 #include "base/net/soup_http_client.h"
@@ -97,14 +98,29 @@ void FleetSyncTest::SetUp() {
     answers[path] = {pollAnswer({}), 200};
     server.route("POST", path + "/short-polling", [this, path](const tevra::test::RecordedRequest&) {
       const auto& [body, status] = answers[path];
-      return tevra::test::Reply::json(body, status);
+      return held(path + "/short-polling", tevra::test::Reply::json(body, status));
     });
   }
   for (const std::string path : {"/logistic", "/broker"})
-    server.route("GET", path + "/organization", tevra::test::Reply::json(R"({"status":200,"data":[]})"));
+    server.route("GET", path + "/organization", [this, path](const tevra::test::RecordedRequest&) {
+      return held(path + "/organization", tevra::test::Reply::json(organizationAnswer));
+    });
+}
+
+tevra::test::Reply FleetSyncTest::held(const std::string& route, tevra::test::Reply reply) {
+  if (holdNext_.erase(route))
+    reply.hold = [this](std::function<void()> release) { held_.push_back(std::move(release)); };
+  return reply;
+}
+
+void FleetSyncTest::holdNext(const std::string& route) { holdNext_.insert(route); }
+
+void FleetSyncTest::releaseHeld() {
+  for (auto& release : std::exchange(held_, {})) release();
 }
 
 void FleetSyncTest::TearDown() {
+  releaseHeld();
   for (auto& s : made) s->dispose();
   pumpUntil([&] {
     for (auto& s : made)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,11 @@ class FleetSyncTest : public api::test::ApiTest {
 
   // What each base path answers to POST /short-polling (status 200 unless set).
   void answer(const std::string& path, std::string body, int status = 200);
+  // The next request to `route` (a base path and its route: "/broker/short-polling", "/broker/organization") is
+  // answered as it arrives, and the answer waits until releaseHeld().
+  void holdNext(const std::string& route);
+  void releaseHeld();
+  std::size_t heldAnswers() const { return held_.size(); }
   // `adjust` changes the poller's services before it is made (its gate lets everything through).
   std::shared_ptr<UlvicoreSPFleet> makeCore(const std::string& url,
                                             const std::function<void(FleetPollServices&)>& adjust = {});
@@ -54,12 +60,19 @@ class FleetSyncTest : public api::test::ApiTest {
   const std::string brokerUrl = server.url("/broker");
   const std::string openUrl = server.url("/open");
   std::map<std::string, std::pair<std::string, int>> answers;
+  // What the core base paths answer to GET /organization.
+  std::string organizationAnswer = R"({"status":200,"data":[]})";
   std::shared_ptr<ulvi::test::FakeSession> session = std::make_shared<ulvi::test::FakeSession>();
   std::shared_ptr<FleetStore> fleet;
   // Failing requests of the open API client (a transport error, not an answer).
   bool openTransportFails = false;
   int messageLoads = 0;
   std::vector<std::shared_ptr<KarvoDataSyncer>> made;
+
+ private:
+  tevra::test::Reply held(const std::string& route, tevra::test::Reply reply);
+  std::set<std::string> holdNext_;
+  std::vector<std::function<void()>> held_;
 };
 
 }  // namespace ulvi::syncer::test

@@ -58,7 +58,7 @@ StatisticsTest::StatisticsTest() : http(std::make_shared<CountingHttp>()) {
 
 StatisticsTest::~StatisticsTest() = default;
 
-std::shared_ptr<StatisticsStore> StatisticsTest::makeStore(std::shared_ptr<StatisticsRepository> over) {
+std::shared_ptr<StatisticsStore> StatisticsTest::makeStore(std::shared_ptr<StatisticsRepository> over, bool observed) {
   StatisticsStoreServices s;
   s.filters = world.filters;
   s.fleet = world.fleet;
@@ -69,7 +69,9 @@ std::shared_ptr<StatisticsStore> StatisticsTest::makeStore(std::shared_ptr<Stati
   s.statisticsEnabled = [] { return true; };
   s.scheduler = &world.scheduler;
   s.timeZone = "Europe/Brussels";
-  return std::make_shared<StatisticsStore>(std::move(s));
+  auto store = std::make_shared<StatisticsStore>(std::move(s));
+  if (observed) store->observe();
+  return store;
 }
 
 void StatisticsTest::runUntil(const std::function<bool()>& done) {

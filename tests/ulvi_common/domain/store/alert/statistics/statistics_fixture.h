@@ -30,8 +30,9 @@ class StatisticsTest : public ::testing::Test {
   StatisticsTest();
   ~StatisticsTest() override;
 
-  // A store over `repository` (default: the loopback one).
-  std::shared_ptr<StatisticsStore> makeStore(std::shared_ptr<StatisticsRepository> over = nullptr);
+  // A store over `repository` (default: the loopback one), observed at once as a screen showing it would.
+  std::shared_ptr<StatisticsStore> makeStore(std::shared_ptr<StatisticsRepository> over = nullptr,
+                                             bool observed = true);
   // Runs the loop and virtual time until `done`; throws when nothing is left to run first.
   void runUntil(const std::function<bool()>& done);
   template <class T>

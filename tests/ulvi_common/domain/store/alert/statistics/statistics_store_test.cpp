@@ -241,6 +241,7 @@ TEST_F(StatisticsTest, RegisteredStoreFollowsTheFleetSwitchAndReloadsForTheNewOr
   given.timeZone = "Europe/Brussels";
   registerStatisticsStore(world.locator, std::move(given));
   auto store = world.locator.get<StatisticsStore>();
+  store->observe();
   EXPECT_EQ(world.locator.get<StatisticsStoreSwitchInterface>().get(), store.get());
   EXPECT_EQ(world.locator.get<StatisticsStoreSessionInterface>().get(), store.get());
   runUntil([&] { return !store->isStarting(); });
@@ -260,6 +261,35 @@ TEST_F(StatisticsTest, RegisteredStoreFollowsTheFleetSwitchAndReloadsForTheNewOr
   run(store->deleteAll());
   EXPECT_EQ(store->statistics()->estimatedFallsCount, 0);
   EXPECT_EQ(store->serverFallCount(), 4);
+}
+
+TEST_F(StatisticsTest, NothingIsFetchedBeforeTheFirstObserverThenEveryRefreshLoads) {
+  std::vector<std::string> orgs;
+  server.route("POST", "/core/report/statistics", [&](const RecordedRequest& r) {
+    orgs.push_back(Json::parse(r.body)["org"]);
+    return Reply::json(coreAnswer().dump());
+  });
+  auto store = makeStore(nullptr, false);
+  // What a kiosk's session does to the store that nobody shows: the login's refresh, an organization switch, a
+  // new date range, and time for the deferred and retried loads.
+  run(store->refresh());
+  world.fleet->setCurrentOrganization(world.org("home"));
+  store->switchContext();
+  world.filters->setDateRange(DateRange{world.clock.now() - 24h * 7, world.clock.now()});
+  world.scheduler.advance(60s);
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(store->isStarting());
+
+  const auto observedAt = elapsedMs();
+  store->observe();
+  store->observe();  // a second screen: nothing more
+  runUntil([&] { return !store->isStarting(); });
+  EXPECT_EQ(orgs, std::vector<std::string>{"home"});
+  EXPECT_EQ(elapsedMs() - observedAt, 4000);  // the deferred first load, then the answer held 2 s
+  // Observed: the next switch loads the new organization's figures.
+  world.fleet->setCurrentOrganization(care);
+  runUntil([&] { return orgs.size() == 2 && !store->isLoading(); });
+  EXPECT_EQ(orgs, (std::vector<std::string>{"home", "care"}));
 }
 
 TEST(StatisticsRepositoryPeriod, EndsAtTheLastMillisecondOfTheLocalDay) {

@@ -43,6 +43,12 @@ bool markerExists(const fs::path& p) {
   return exists && !ec;
 }
 
+// The run's home: the directory that HOME names, else /root (a kiosk runs as root there).
+std::string runHome() {
+  if (auto home = base::sys::Environment::current().get("HOME"); home && !home->empty()) return *home;
+  return "/root";
+}
+
 // The serial-number marker in /root, or in the directory that HOME names when HOME is set.
 bool anyMarkerFile() {
   const auto& paths = base::sys::MachinePaths::current();
@@ -127,13 +133,15 @@ base::async::Task<void> KarvoApp::writeVersionFile() {
     const std::string content = "version=" + info->version + "\n" + "buildNumber=" + info->buildNumber + "\n" +
                                 "packageName=" + info->packageName + "\n" + "appName=" + info->appName + "\n" +
                                 "timestamp=" + formatLocalIso8601(base::sys::Clock::current().now()) + "\n";
-    const auto path = base::sys::MachinePaths::current().resolve("/root/.tevra_version");
+    // In the run's home, never outside it: a kiosk user's run writes into the kiosk user's home.
+    const std::string named = runHome() + "/.tevra_version";
+    const auto path = base::sys::MachinePaths::current().resolve(named);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
     out << content;
     out.close();
     if (!out) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
-    printLine("🚀 [DEBUG] Version file written to /root/.tevra_version");
+    printLine("🚀 [DEBUG] Version file written to " + named);
   } catch (const std::exception& e) {
     printLine(std::string("🚀 [DEBUG] Could not write version file: ") + e.what());
   }

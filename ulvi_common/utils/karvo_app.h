@@ -86,7 +86,8 @@ class KarvoApp {
   static bool isUlvicoreUrl(std::string_view url);
   // The loaded package information, or none.
   static std::optional<PackageInfo> packageInfo();
-  // Writes /root/.tevra_version when a marker file exists and the package information is loaded.
+  // Writes .tevra_version in the run's home (HOME; /root without one) when a marker file exists and the package
+  // information is loaded.
   static base::async::Task<void> writeVersionFile();
 
   // Forgets the loaded package information and the kiosk answer (tests).

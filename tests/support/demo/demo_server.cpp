@@ -528,6 +528,22 @@ struct DemoServer::Impl {
     return record(ulvicore::ULVIResponseUserAuthenticateAnswer{.data = answer, .status = 200, .message = "OK"});
   }
 
+  // The account's password, one for every instance as its login is: the current one must be given, unless
+  // this same change already reached another instance (a client sends it to each server holding the account).
+  Reply changePassword(Kind kind, const RecordedRequest& req) {
+    const auto body = readBody<ulvicore::UpdatePasswordRequest>(req);
+    const DemoUser* known = userOf(req);
+    DemoUser* user = known ? state.userByOid(known->oid) : nullptr;
+    if (!user) return failure(401, "not logged in");
+    if (body.password.empty()) return failure(400, "the new password is empty");
+    const std::string current = user->password.empty() ? opt.password : user->password;
+    if (body.oldPassword != current && body.password != current) return failure(400, "the current password is wrong");
+    user->password = body.password;
+    log(std::string(kindName(kind)) + " password changed for " + user->username);
+    if (kind == Kind::openapi) return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
   const DemoUser* userOf(const RecordedRequest& req) {
     const Session* s = session(req);
     return s ? state.user(s->username) : nullptr;
@@ -1116,6 +1132,7 @@ struct DemoServer::Impl {
           return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
         },
         true);
+    on(kind, "POST", "/user/password", [this, kind](const RecordedRequest& req) { return changePassword(kind, req); });
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       ulvicore::WhoAmIResponse who;
       who.user = coreUser(*userOf(req));
@@ -1305,6 +1322,7 @@ struct DemoServer::Impl {
     on(
         kind, "POST", "/user/authenticate", [this](const RecordedRequest& req) { return openapiAuthenticate(req); },
         true);
+    on(kind, "POST", "/user/password", [this, kind](const RecordedRequest& req) { return changePassword(kind, req); });
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       Json user = openapiUser(*userOf(req)).toJson();
       user["role"] = userOf(req)->role;

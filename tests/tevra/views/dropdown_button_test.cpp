@@ -11,6 +11,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <optional>
 #include <set>
 
 #include "base/rx/batch.h"
@@ -18,8 +19,10 @@
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/core/extensions/overlay_manager.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/global_tap_handler.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 
 namespace {
 
@@ -226,21 +229,25 @@ TEST(DropdownButtonTest, OrganizationListSortsSearchesHighlightsAndFollowsItsSou
   EXPECT_FALSE(ui::isListOpen(*d));
 }
 
-TEST(DropdownButtonTest, TheSearchFieldComesFromTheInstalledFactory) {
+TEST(DropdownButtonTest, TheSearchFieldComesFromTheShellsChrome) {
   std::vector<std::string> asked;
-  ui::setSearchFieldFactory([&](std::string_view key) {
+  ulvi::di::ServiceLocator locator;
+  std::optional<ulvi::di::ScopedServiceLocator> scoped(std::in_place, locator);
+  auto chrome = std::make_shared<ui::ShellChrome>();
+  chrome->searchField = [&](std::string_view key) {
     asked.emplace_back(key);
     auto* field = ui::named<Gtk::Entry>(key);
     field->get_style_context()->add_class("from-factory");
     return field;
-  });
+  };
+  locator.registerSingleton(chrome);
   ui::OrganizationDropdownOptions o;
   o.organizations = [] { return std::vector<ui::OrganizationChoice>{org("1", "zeta care", "aaa")}; };
   o.label = "Organization";
   o.showSearch = true;
   auto* d = ui::organizationDropdownButton("orgs", std::move(o));
   Window w(ui::asWidget(*d));
-  ui::setSearchFieldFactory({});
+  scoped.reset();  // the field was made with the picker
   ui::toggleList(*d);
   EXPECT_EQ(asked, std::vector<std::string>{"orgsSearch"});
   auto& search = ui::test::find<Gtk::Entry>(*ui::listContent(*d), "orgsSearch");

@@ -12,7 +12,9 @@
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/constants/package_info.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/ui/tap_counter.h"
 #include "ulvi_common/utils/karvo_app.h"
 
@@ -39,9 +41,10 @@ TEST(RepeatedTapCounterTest, SevenQuickTapsTriggerAndAGapOfFourSecondsStartsAgai
 class KarvoScaffoldTest : public ::testing::Test {
  protected:
   void SetUp() override { loadPackage("2.4.1", "57"); }
-  void TearDown() override {
-    ui::setScaffoldChrome({});
-    ulvi::KarvoApp::resetForTesting();
+  void TearDown() override { ulvi::KarvoApp::resetForTesting(); }
+  // The shell's registration, in this test's own locator.
+  void registerChrome(ui::ShellChrome chrome) {
+    locator_.registerSingleton(std::make_shared<ui::ShellChrome>(std::move(chrome)));
   }
   void loadPackage(const std::string& version, const std::string& build) {
     package_.set(ulvi::PackageInfo{"tevra", "com.karvo.tevra", version, build});
@@ -52,12 +55,14 @@ class KarvoScaffoldTest : public ::testing::Test {
 
   ulvi::FakePackageInfoSource package_{ulvi::PackageInfo{}};
   ulvi::ScopedPackageInfoSource scoped_{package_};
+  ulvi::di::ServiceLocator locator_;
+  ulvi::di::ScopedServiceLocator scopedLocator_{locator_};
 };
 
 TEST_F(KarvoScaffoldTest, FramesTheBodyWithTheInstalledTopBarDrawerAndBottomBar) {
   std::string title;
   int overlays = 0;
-  ui::setScaffoldChrome({
+  registerChrome({
       .topBar =
           [&](const std::string& t, std::function<void()> openDrawer) {
             title = t;
@@ -127,7 +132,7 @@ TEST_F(KarvoScaffoldTest, ABackRequestIsRefused) {
 TEST_F(KarvoScaffoldTest, TheBottomBarShowsTheVersionAloneForBuildZeroAndSevenTapsOpenTheOverlay) {
   loadPackage("2.4.1", "0");
   int overlays = 0;
-  ui::setScaffoldChrome({.showDebugOverlay = [&] { ++overlays; }});
+  registerChrome({.showDebugOverlay = [&] { ++overlays; }});
   base::sys::FakeClock clock;
   base::sys::ScopedClock scopedClock(clock);
   auto bar = ui::makeBottomBar();

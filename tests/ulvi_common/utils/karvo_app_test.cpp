@@ -241,7 +241,7 @@ TEST_F(KarvoAppTest, UnexaminableRootMarkerDoesNotHideTheHomeMarker) {
 }
 
 TEST_F(KarvoAppTest, VersionFileIsWrittenOnAnyEditionWithAMarker) {
-  root.write("/root/.karvo_serial");
+  root.write("/root/.karvo_serial");  // no HOME: the run's home is /root
   clock.advance(1234ms);
   initializeAs("sotra", "3.1.4");
   EXPECT_FALSE(KarvoApp::isLinuxKiosk());
@@ -257,6 +257,21 @@ TEST_F(KarvoAppTest, VersionFileIsWrittenOnAnyEditionWithAMarker) {
   EXPECT_EQ(root.read("/root/.tevra_version").substr(0, 22), "version=3.1.5\nbuildNum");
 }
 
+TEST_F(KarvoAppTest, VersionFileGoesToTheRunsHomeWhateverMarkerMadeItAKiosk) {
+  env.set("HOME", "/home/kiosk");
+  std::filesystem::create_directories(root.path() / "home/kiosk");
+  for (const char* marker : {"/root/.karvo_serial", "/home/kiosk/.karvo_serial"}) {
+    SCOPED_TRACE(marker);
+    root.write(marker);
+    KarvoApp::resetForTesting();
+    initializeAs("tevra", "3.1.4");
+    EXPECT_EQ(root.read("/home/kiosk/.tevra_version").substr(0, 14), "version=3.1.4\n");
+    EXPECT_FALSE(root.exists("/root/.tevra_version"));
+    EXPECT_TRUE(console.contains("🚀 [DEBUG] Version file written to /home/kiosk/.tevra_version"));
+    std::filesystem::remove(root.path() / std::filesystem::path(marker).relative_path());
+  }
+}
+
 TEST_F(KarvoAppTest, NoVersionFileWithoutMarker) {
   initializeAs("tevra");
   EXPECT_FALSE(root.exists("/root/.tevra_version"));
@@ -264,8 +279,8 @@ TEST_F(KarvoAppTest, NoVersionFileWithoutMarker) {
 }
 
 TEST_F(KarvoAppTest, UnwritableVersionFileIsReportedAndStartUpGoesOn) {
-  root.write("/root");  // a plain file where the folder should be
   root.write("/home/nurse/.karvo_serial");
+  std::filesystem::create_directories(root.path() / "home/nurse/.tevra_version");  // a folder where the file goes
   env.set("HOME", "/home/nurse");
   initializeAs("tevra");
   const auto& lines = console.lines();

@@ -49,6 +49,7 @@
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
 #include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
+#include "ulvi_common/presentation/login/session/change_password_dialog.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
@@ -57,11 +58,10 @@
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
-#include "ulvi_common/presentation/ui/dropdown_button.h"
-#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/version/version_dialog_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
@@ -126,6 +126,8 @@ struct AppShell {
 
 Task<void> ignore() { co_return; }
 
+ui::ShellChrome makeShellChrome();
+
 // The kiosk's personal logins over the window's overlay, once the router (and so the overlay) exists; before,
 // empty hooks (the top bar and login screen then behave as on a desktop).
 const ulvi::SmartLoginWiring& smartLogin() {
@@ -162,8 +164,8 @@ Task<void> showAndFocusWindow() {
 }
 
 // The services of the tree for every hook the caller left empty: the drawers, the deep links and the demo
-// data, the splash page, the top bar's trailing builder, the window manager, the tray, the update check, the
-// memory heartbeat, the developer flow.
+// data, the splash page, the window manager, the tray, the update check, the memory heartbeat, the developer
+// flow.
 void fillDefaults(AppStartupHooks& hooks) {
   auto& shell = hooks.shell;
   if (!shell.initDeepLinks) shell.initDeepLinks = [] { return DeepLinkHandler::instance().initDeepLinks(); };
@@ -235,11 +237,6 @@ void fillDefaults(AppStartupHooks& hooks) {
         return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
                                                          [r](std::string route) { r->go(route); });
       });
-    };
-  }
-  if (!hooks.setTopBarTrailingBuilder) {
-    hooks.setTopBarTrailingBuilder = [](TopBarTrailingBuilder builder) {
-      ulvi::topBarTrailingBuilder = [builder = std::move(builder)](Gtk::Widget&) { return builder(); };
     };
   }
   if (!hooks.showWindow) hooks.showWindow = [] { return showAndFocusWindow(); };
@@ -427,7 +424,7 @@ StartupSteps AppShell::steps() {
       return RouteLocation::parse(r->location()).path;
     };
     options.discoveryStatusChip = hooks.discoveryStatusChip;
-    options.setTopBarTrailingBuilder = hooks.setTopBarTrailingBuilder;
+    options.chrome = makeShellChrome();
     return PresentationLayerInjection::configurePresentationLayerInjection(locator, std::move(options));
   };
   s.preloadIcons = [] { ui::CachedSvgIcons::preloadIcons(); };
@@ -465,11 +462,14 @@ Task<void> runLogged(StartupSequence& sequence) {
   }
 }
 
+// ModularDebugOverlayService.showDebugOverlay: the maker's debug overlay is not part of this program yet, so
+// the gesture leaves a line.
+void showDebugOverlay() { ulvi::smartPrint("ModularDebugOverlayService: no debug overlay in this build"); }
+
 // The main pages' frame gets the shell's top bar and drawer; the organization picker's search, the
-// application's text field.
-void installScaffoldChrome() {
-  ui::setSearchFieldFactory([](std::string_view key) { return ulvi::karvoTextField(key); });
-  ui::setScaffoldChrome({
+// application's text field. Registered by the presentation layer's step.
+ui::ShellChrome makeShellChrome() {
+  return {
       .topBar =
           [](const std::string& title, std::function<void()> openDrawer) {
             ulvi::TopBarOptions options;
@@ -479,6 +479,10 @@ void installScaffoldChrome() {
             const auto& smart = smartLogin();
             options.checkRights = smart.checkRights;
             options.showSmartLogin = smart.showSmartLoginDialog;
+            options.showDebugOverlay = showDebugOverlay;
+            options.changePassword = [](ui::OverlayHost& host) {
+              ulvi::showChangePasswordDialog(host, *ServiceLocator::current().get<ulvi::UserStore>()).detach();
+            };
             return ulvi::makeTopBarWidget(std::move(options));
           },
       .drawer =
@@ -492,8 +496,9 @@ void installScaffoldChrome() {
             };
             return ulvi::makeKarvoNavDrawer(std::move(options));
           },
-      .showDebugOverlay = {},
-  });
+      .showDebugOverlay = showDebugOverlay,
+      .searchField = [](std::string_view key) { return ulvi::karvoTextField(key); },
+  };
 }
 
 }  // namespace
@@ -504,7 +509,6 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   static AppShell* shell = nullptr;
   if (shell) return;
   useHostMessenger(host.messenger());
-  installScaffoldChrome();
   fillDefaults(hooks);
   shell = new AppShell(host, container, std::move(hooks));
   shell->sequence = std::make_unique<StartupSequence>(shell->steps());

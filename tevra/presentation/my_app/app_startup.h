@@ -35,8 +35,7 @@ struct AppStartupHooks {
   // The content of a floating follow-up window of a watched room (identifier, label); default its label.
   std::function<std::unique_ptr<Gtk::Widget>(const std::string& identifier, const std::string& label)>
       followUpContent{};
-  // The top bar's trailing builder and the discovery status chip.
-  std::function<void(TopBarTrailingBuilder)> setTopBarTrailingBuilder{};
+  // The discovery status chip, the top bar's trailing element on guided-installation routes.
   std::function<std::unique_ptr<Gtk::Widget>()> discoveryStatusChip{};
   // The window manager: show and focus the window once it can be shown; default the launcher's window.
   std::function<base::async::Task<void>()> showWindow{};

@@ -6,6 +6,8 @@
 
 #include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
 #include "ulvi_common/presentation/login/session/login_sync_screen.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
+#include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 
 namespace tevra::presentation::my_app {
 
@@ -22,6 +24,11 @@ ulvi::LoginScreenOptions loginPageOptions(std::shared_ptr<ulvi::UserStore> users
     ulvi::KioskInitializationViewOptions check;
     check.onVersionTap = std::move(onVersionTap);
     return ulvi::makeKioskInitializationWidget(std::move(check));
+  };
+  options.hideKeyboard = [] { ulvi::VirtualKeyboardService::instance().hideKeyboard(); };
+  // The same debug overlay as the page frame's and the top bar's.
+  options.showDebugOverlay = [] {
+    if (const auto chrome = ui::shellChrome(); chrome->showDebugOverlay) chrome->showDebugOverlay();
   };
   return options;
 }

@@ -13,7 +13,8 @@ class UserStore;
 
 namespace tevra::presentation::my_app {
 
-// What the application adds to the login screen over `users`; the caller may add the set-up offers.
+// What the application adds to the login screen over `users`: the synchronisation screen, the kiosk start-up
+// check, the on-screen keyboard's hiding and the shell's debug overlay; the caller may add the set-up offers.
 ulvi::LoginScreenOptions loginPageOptions(std::shared_ptr<ulvi::UserStore> users);
 
 }  // namespace tevra::presentation::my_app

@@ -16,7 +16,9 @@
 #include "ulvi_common/presentation/kiosk/provisioning/store/kiosk_provisioning_service.h"
 #include "ulvi_common/presentation/login/smart/store/kiosk_login_stores.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/login/widgets/pin_setup_service.h"
 #include "ulvi_common/presentation/top_bar/store/app_shell_registration.h"
+#include "ulvi_common/services/tracking/admin_action_tracking_service.h"
 
 namespace tevra::presentation::my_app {
 
@@ -51,10 +53,19 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   }
   if (!locator.isRegistered<services::bluetooth::BtClientStore>())
     services::bluetooth::registerBluetoothServices(locator);
-  if (options.setTopBarTrailingBuilder) {
-    options.setTopBarTrailingBuilder([routePath = options.routePath, chip = options.discoveryStatusChip] {
-      return topBarTrailingFor(routePath ? routePath() : std::nullopt, chip);
+  // The login screen's PIN offer and the profile menu's change of PIN share it, so both store for the same
+  // PIN login.
+  locator.registerLazySingletonIfAbsent<ulvi::PinSetupService>([l = &locator] {
+    return ulvi::makePinSetupService(*l, [](std::string user) {
+      return ulvi::AdminActionTrackingService::instance().trackPinSetup(std::move(user));
     });
+  });
+  if (!locator.isRegistered<ui::ShellChrome>()) {
+    auto chrome = std::make_shared<ui::ShellChrome>(std::move(options.chrome));
+    chrome->topBarTrailingBuilder = [routePath = options.routePath, chip = options.discoveryStatusChip](Gtk::Widget&) {
+      return topBarTrailingFor(routePath ? routePath() : std::nullopt, chip);
+    };
+    locator.registerSingleton<ui::ShellChrome>(std::move(chrome));
   }
   co_return;
 }

@@ -2,7 +2,7 @@
 
 // The application's own registrations after the shared package's: the splash flag, the shell's stores (drawer,
 // profile menu), the chat client and store, sensor discovery (with its watcher started), the Bluetooth client
-// pool, and the top bar's trailing element.
+// pool, the PIN set-up service, and the shell's chrome with the top bar's trailing element.
 
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/async/task.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 
 namespace Gtk {
 class Widget;
@@ -20,16 +21,13 @@ class ServiceLocator;
 
 namespace tevra::presentation::my_app {
 
-// What the top bar shows at its end: given the shown route's path (none when it cannot be read).
-using TopBarTrailingBuilder = std::function<std::unique_ptr<Gtk::Widget>()>;
-
 struct PresentationLayerOptions {
   // The path of the route shown, none when the router cannot say.
   std::function<std::optional<std::string>()> routePath{};
   // The Bluetooth discovery status chip of the guided installation; default none.
   std::function<std::unique_ptr<Gtk::Widget>()> discoveryStatusChip{};
-  // Installs the top bar's trailing builder; default none.
-  std::function<void(TopBarTrailingBuilder)> setTopBarTrailingBuilder{};
+  // The shell's frame pieces, registered with the top bar's trailing builder added (topBarTrailingFor).
+  ui::ShellChrome chrome{};
 };
 
 class PresentationLayerInjection {

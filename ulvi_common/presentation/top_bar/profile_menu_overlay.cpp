@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/top_bar/profile_menu_overlay.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -49,6 +50,7 @@ Gtk::Button* entry(std::string_view key, std::string_view iconAsset, const std::
   auto* b = ui::named<Gtk::Button>(key);
   b->set_relief(Gtk::RELIEF_NONE);
   b->get_style_context()->add_class("profile-menu-item");
+  b->get_accessible()->set_name(text);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->pack_start(*icon(iconAsset, 20), Gtk::PACK_SHRINK);
   auto* label = Gtk::make_managed<Gtk::Label>(text);

@@ -30,14 +30,13 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
-
-std::optional<TopBarTrailingBuilder> topBarTrailingBuilder;
 
 namespace {
 
@@ -112,8 +111,8 @@ class TopBarWidget final : public Gtk::Box {
     right->pack_start(*observe([this] { return healthPill(); }), Gtk::PACK_SHRINK);
     right->pack_start(*observe([this] { return roomsetDropdown(); }), Gtk::PACK_SHRINK);
     right->pack_start(*observe([this] { return kioskPatternButton(); }), Gtk::PACK_SHRINK);
-    if (topBarTrailingBuilder && *topBarTrailingBuilder)
-      if (auto trailing = (*topBarTrailingBuilder)(*this)) {
+    if (const auto chrome = ui::shellChrome(); chrome->topBarTrailingBuilder)
+      if (auto trailing = chrome->topBarTrailingBuilder(*this)) {
         trailing_ = std::move(trailing);
         right->pack_start(*trailing_, Gtk::PACK_SHRINK);
       }
@@ -438,7 +437,7 @@ class TopBarWidget final : public Gtk::Box {
     };
     c.changePassword = [this] {
       if (options_.changePassword) {
-        options_.changePassword();
+        options_.changePassword(*host_);
       } else {
         Logger::instance().ui("[TopBar] change password: no dialog installed");
       }

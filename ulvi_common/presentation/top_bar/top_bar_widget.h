@@ -3,7 +3,7 @@
 // TopBarWidget: the strip at the top of every main page (drawer button, logo or title, Sotra shortcut,
 // organization and roomset drop-downs with the API health pill on wide windows, kiosk pattern-login button,
 // trailing element, profile button and its menu). A page frame hosts it with its own drawer: the bar only
-// calls `openDrawer`.
+// calls `openDrawer`. The trailing element is the registered ShellChrome's `topBarTrailingBuilder`.
 
 #include <cstdint>
 #include <functional>
@@ -19,17 +19,15 @@ class Widget;
 namespace base::async {
 class Scheduler;
 }
+namespace ui {
+class OverlayHost;
+}
 
 namespace ulvi {
 
 class KarvoApp;
 class ProfileMenuStore;
 struct ShellServices;
-
-// The element the bar shows before its profile button, built for the bar at each build of the bar.
-using TopBarTrailingBuilder = std::function<std::unique_ptr<Gtk::Widget>(Gtk::Widget& bar)>;
-// Installed once by the presentation-layer registration; none: no trailing element.
-extern std::optional<TopBarTrailingBuilder> topBarTrailingBuilder;
 
 struct TopBarOptions {
   std::string title;                             // a translation key
@@ -51,8 +49,9 @@ struct TopBarOptions {
   std::function<base::async::Task<bool>()> showSmartLogin{};
   // Kiosk machines: the connectivity-lost dialog (modal; the task ends when it closed). None: a log line.
   std::function<base::async::Task<void>()> showConnectivityDialog{};
-  // The profile menu's change of password (the dialog is the caller's); none: the entry logs only.
-  std::function<void()> changePassword{};
+  // The profile menu's change of password on the bar's window overlay (the dialog is the caller's); none: the
+  // entry logs only.
+  std::function<void(ui::OverlayHost& host)> changePassword{};
   // The running edition, for the health pill's server name; default KarvoApp::currentApp.
   std::function<const KarvoApp*()> currentApp{};
   // The tap-count timers and the long press; default Scheduler::current().

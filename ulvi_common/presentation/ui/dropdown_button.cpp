@@ -19,6 +19,7 @@
 #include "ulvi_common/core/extensions/overlay_manager.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace ui {
@@ -271,14 +272,11 @@ class CommonDropdown final : public DropdownButton {
   std::vector<Mark> marks_;
 };
 
-std::function<Gtk::Entry*(std::string_view key)>& searchFieldFactory() {
-  static std::function<Gtk::Entry*(std::string_view key)> factory;
-  return factory;
-}
-
+// The shell's text field, which a kiosk types into through the on-screen keyboard; a plain entry without one.
 Gtk::Entry* makeSearchField(const std::string& key) {
-  if (const auto& factory = searchFieldFactory()) {
-    if (auto* field = factory(key)) return field;
+  const auto chrome = shellChrome();
+  if (chrome->searchField) {
+    if (auto* field = chrome->searchField(key)) return field;
   }
   return named<Gtk::Entry>(key);
 }
@@ -380,10 +378,6 @@ DropdownButton* commonDropdownButton(std::string_view key, CommonDropdownOptions
 
 DropdownButton* organizationDropdownButton(std::string_view key, OrganizationDropdownOptions options) {
   return Gtk::make_managed<OrganizationDropdown>(std::string(key), std::move(options));
-}
-
-void setSearchFieldFactory(std::function<Gtk::Entry*(std::string_view key)> factory) {
-  searchFieldFactory() = std::move(factory);
 }
 
 Gtk::Widget& asWidget(DropdownButton& dropdown) { return dropdown; }

@@ -13,9 +13,8 @@
 #include "ulvi_common/core/extensions/organization_filter.h"
 
 namespace Gtk {
-class Entry;
 class Widget;
-}  // namespace Gtk
+}
 
 namespace ui {
 
@@ -72,9 +71,6 @@ DropdownButton* organizationDropdownButton(std::string_view key, OrganizationDro
 
 Gtk::Widget& asWidget(DropdownButton& dropdown);
 
-// Makes the organization picker's search field, a managed entry named `key`: by default a plain entry; the
-// start-up installs the application's text field, which a kiosk types into through the on-screen keyboard.
-void setSearchFieldFactory(std::function<Gtk::Entry*(std::string_view key)> factory);
 bool isListOpen(const DropdownButton& dropdown);
 void toggleList(DropdownButton& dropdown);
 void closeList(DropdownButton& dropdown);

@@ -10,6 +10,7 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/ui/tap_counter.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
@@ -18,11 +19,6 @@
 namespace ui {
 
 namespace {
-
-ScaffoldChrome& chromeSlot() {
-  static ScaffoldChrome chrome;
-  return chrome;
-}
 
 constexpr int kTopBarHeight = 56;
 constexpr int kContentMargin = 16;
@@ -59,7 +55,8 @@ class BottomBar final : public Gtk::Box {
  private:
   void onVersionTap() {
     if (!taps_.tap(base::sys::Clock::current().now())) return;
-    if (const auto& open = scaffoldChrome().showDebugOverlay) open();
+    const auto chrome = shellChrome();
+    if (chrome->showDebugOverlay) chrome->showDebugOverlay();
   }
 
   RepeatedTapCounter taps_;
@@ -73,10 +70,10 @@ class KarvoScaffold final : public Gtk::Box {
     set_name("karvoScaffold");
     get_style_context()->add_class("karvo-scaffold");
     if (!options.backgroundClass.empty()) get_style_context()->add_class(options.backgroundClass);
-    const auto& chrome = scaffoldChrome();
+    const auto chrome = shellChrome();
 
-    if (chrome.topBar) {
-      topBar_ = chrome.topBar(options.title, [this] { drawer_->set_reveal_child(true); });
+    if (chrome->topBar) {
+      topBar_ = chrome->topBar(options.title, [this] { drawer_->set_reveal_child(true); });
       if (topBar_) {
         topBar_->set_size_request(-1, kTopBarHeight);
         pack_start(*topBar_, Gtk::PACK_SHRINK);
@@ -95,8 +92,8 @@ class KarvoScaffold final : public Gtk::Box {
     drawer_->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
     drawer_->set_halign(Gtk::ALIGN_START);
     drawer_->set_valign(Gtk::ALIGN_FILL);
-    if (chrome.drawer) {
-      drawerContent_ = chrome.drawer([this] { drawer_->set_reveal_child(false); });
+    if (chrome->drawer) {
+      drawerContent_ = chrome->drawer([this] { drawer_->set_reveal_child(false); });
       if (drawerContent_) drawer_->add(*drawerContent_);
     }
     overlay->add_overlay(*drawer_);
@@ -124,9 +121,6 @@ class KarvoScaffold final : public Gtk::Box {
 };
 
 }  // namespace
-
-void setScaffoldChrome(ScaffoldChrome chrome) { chromeSlot() = std::move(chrome); }
-const ScaffoldChrome& scaffoldChrome() { return chromeSlot(); }
 
 std::unique_ptr<Gtk::Widget> makeKarvoScaffold(std::unique_ptr<Gtk::Widget> body, ScaffoldOptions options) {
   return std::make_unique<KarvoScaffold>(std::move(body), std::move(options));

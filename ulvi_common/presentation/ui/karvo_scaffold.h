@@ -1,9 +1,8 @@
 #pragma once
 
 // The frame of the main pages: the top bar above, the navigation drawer at the side, the page's content in
-// the middle and the bottom bar below. The top bar and the drawer are built by the shell, which installs
-// their builders once at start-up; until then the frame shows the content and the bottom bar alone.
-#include <functional>
+// the middle and the bottom bar below. The top bar and the drawer are the shell's (ShellChrome, registered at
+// start-up); without them the frame shows the content and the bottom bar alone.
 #include <memory>
 #include <string>
 
@@ -12,19 +11,6 @@ class Widget;
 }
 
 namespace ui {
-
-struct ScaffoldChrome {
-  // The top bar of a page titled `title`; `openDrawer` slides the drawer in.
-  std::function<std::unique_ptr<Gtk::Widget>(const std::string& title, std::function<void()> openDrawer)> topBar{};
-  // The drawer's content; `closeDrawer` slides it out.
-  std::function<std::unique_ptr<Gtk::Widget>(std::function<void()> closeDrawer)> drawer{};
-  // The maker's debug overlay, opened by seven quick taps on the bottom bar's version line.
-  std::function<void()> showDebugOverlay{};
-};
-
-// Installs the builders every later frame uses (start-up, once; tests may install their own).
-void setScaffoldChrome(ScaffoldChrome chrome);
-const ScaffoldChrome& scaffoldChrome();
 
 struct ScaffoldOptions {
   std::string title;

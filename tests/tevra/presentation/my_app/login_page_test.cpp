@@ -1,10 +1,11 @@
 // The application's "/login" page on a kiosk machine with no session: the start-up check against loopback
 // servers (reached through the test-server switch, as a demonstration run reaches its server), its retries on
-// virtual time, and the kiosk authentication once a server answers.
+// virtual time, the kiosk authentication once a server answers, and the hidden way to the debug overlay.
 #include "tevra/presentation/my_app/login_page.h"
 
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -22,6 +23,7 @@
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 
 namespace tevra::test::session {
 namespace {
@@ -143,6 +145,19 @@ TEST_F(KioskLoginPageTest, WithoutItsServersAKioskShowsTheCheckRetriesEveryTenSe
   settle();
   EXPECT_EQ(kioskAuth_->checks, 1);
   EXPECT_EQ(probes(2), 4u);
+}
+
+TEST_F(KioskLoginPageTest, SevenTapsOnTheVersionCornerOpenTheShellsDebugOverlay) {
+  int overlays = 0;
+  auto chrome = std::make_shared<ui::ShellChrome>();
+  chrome->showDebugOverlay = [&] { ++overlays; };
+  locator_.registerSingleton(chrome);
+  show();
+  auto& corner = find<Gtk::EventBox>("kioskInitializationCopyright");
+  for (int i = 0; i < 6; ++i) ui::test::press(corner);
+  EXPECT_EQ(overlays, 0);
+  ui::test::press(corner);
+  EXPECT_EQ(overlays, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/login/session/change_password_dialog.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -165,6 +166,7 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     entry->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
     entry->set_size_request(-1, 48);
     label->set_mnemonic_widget(*entry);
+    entry->get_accessible()->set_name(ui::tr(labelKey));
     auto* error = ui::named<Gtk::Label>(key + "Error");
     error->set_xalign(0);
     error->get_style_context()->add_class("error");

@@ -17,7 +17,6 @@
 #include "ulvi_common/domain/store/login/fields_validator_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/store/login/pin_attempt_limiter.h"
-#include "ulvi_common/presentation/login/store/badge_reader.h"
 #include "ulvi_common/presentation/login/store/login_screen_store.h"
 #include "ulvi_common/presentation/login/widgets/login_body.h"
 #include "ulvi_common/presentation/login/widgets/pin_setup_service.h"
@@ -30,7 +29,6 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/services/login/badge_login_service.h"
-#include "ulvi_common/services/login/smart_card_service.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -260,20 +258,10 @@ LoginScreenServices loginScreenServices(di::ServiceLocator& locator, LoginScreen
       }
     };
   }
-  auto users = s.users;
-  PinSetupServiceDeps pin;
-  pin.history = s.history.get();
-  std::shared_ptr<BadgeReader> reader;
-  if (locator.isRegistered<SmartCardService>()) reader = makeSmartCardBadgeReader(*locator.get<SmartCardService>());
-  pin.reader = reader.get();
-  pin.checkPassword = [users](std::string login, std::string password) -> base::async::Task<bool> {
-    auto user = co_await users->checkCredentials(std::move(login), std::move(password));
-    co_return user != nullptr;
-  };
-  auto history = s.history;
-  auto service = std::make_shared<PinSetupService>(std::move(pin));
-  s.offerPinSetup = [service, reader, history](ui::OverlayHost& host, std::string account, std::string username,
-                                               std::string password) {
+  // The application's registered one (the profile menu's change of PIN uses it too), else one of our own.
+  auto service = locator.tryGet<PinSetupService>();
+  if (!service) service = makePinSetupService(locator);
+  s.offerPinSetup = [service](ui::OverlayHost& host, std::string account, std::string username, std::string password) {
     return service->requestPinSetupAfterLogin(host, std::move(account), std::move(username), std::move(password));
   };
   s.options = std::move(options);

@@ -83,8 +83,9 @@ struct LoginScreenServices {
 std::unique_ptr<Gtk::Widget> makeLoginScreen(LoginScreenServices services);
 
 // The services from the locator: UserStore, LoginHistoryStore, FormStore (a new one), FieldsValidatorStore,
-// PopupStore (a new one), LanguageStore, BadgeLoginService, SharedPreferenceHelper, the session's router, and a
-// PIN set-up offer and PIN attempt limiter over the process's secure storage.
+// PopupStore (a new one), LanguageStore, BadgeLoginService, SharedPreferenceHelper, the session's router, the
+// PIN set-up offer of the registered PinSetupService (else of one over the locator), and a PIN attempt limiter
+// over the process's secure storage.
 LoginScreenServices loginScreenServices(di::ServiceLocator& locator, LoginScreenOptions options = {});
 
 // makeLoginScreen(loginScreenServices(locator, options)): what the router's "/login" builds.

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/login/widgets/pin_login_dialog.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -38,6 +39,7 @@ class PinLoginView final : public Gtk::Box {
 
     field_ = pinField(
         scope_, "pinLoginField", [&s] { return s.pin(); }, [&s](const std::string& t) { return s.setText(t); });
+    field_->get_accessible()->set_name(ui::tr("auth.pin.login.title"));
     pack_start(*field_, Gtk::PACK_SHRINK);
     pack_start(*pinDots(scope_, "pinLoginDots", [&s] { return s.pin().size(); }), Gtk::PACK_SHRINK);
     auto* error = ui::named<Gtk::Label>("pinLoginError");

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/login/widgets/pin_setup_dialog.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -35,11 +36,9 @@ Gtk::Button* button(std::string_view key, std::string_view textKey, std::string_
   return b;
 }
 
-Gtk::Box* column(std::string_view key) {
-  auto* box = ui::named<Gtk::Box>(key, Gtk::ORIENTATION_VERTICAL, 12);
-  box->set_no_show_all(true);
-  return box;
-}
+// Shown with its content by the view's show_all; only then kept out of later ones, so that a step's column
+// shows what it holds when the step comes.
+Gtk::Box* column(std::string_view key) { return ui::named<Gtk::Box>(key, Gtk::ORIENTATION_VERTICAL, 12); }
 
 class PinSetupView final : public Gtk::Box {
  public:
@@ -84,6 +83,7 @@ class PinSetupView final : public Gtk::Box {
     KarvoTextFieldOptions passwordOptions;
     passwordOptions.obscureText = true;
     passwordField_ = karvoTextField("pinSetupPasswordField", std::move(passwordOptions));
+    passwordField_->get_accessible()->set_name(ui::tr("auth.pin.setup.current_password"));
     password->pack_start(*passwordField_, Gtk::PACK_SHRINK);
     auto* passwordError = ui::named<Gtk::Label>("pinSetupPasswordError");
     passwordError->get_style_context()->add_class("error");
@@ -96,6 +96,7 @@ class PinSetupView final : public Gtk::Box {
     firstField_ = pinField(
         scope_, "pinSetupFirstPinField", [&s] { return s.firstPin(); },
         [&s](const std::string& t) { return s.setFirstPinText(t); });
+    firstField_->get_accessible()->set_name(ui::tr("auth.pin.setup.enter_pin"));
     first->pack_start(*firstField_, Gtk::PACK_SHRINK);
     first->pack_start(*pinDots(scope_, "pinSetupFirstDots", [&s] { return s.firstPin().size(); }), Gtk::PACK_SHRINK);
 
@@ -105,6 +106,7 @@ class PinSetupView final : public Gtk::Box {
     confirmField_ = pinField(
         scope_, "pinSetupConfirmPinField", [&s] { return s.confirmPin(); },
         [&s](const std::string& t) { return s.setConfirmPinText(t); });
+    confirmField_->get_accessible()->set_name(ui::tr("auth.pin.setup.confirm_pin"));
     confirm->pack_start(*confirmField_, Gtk::PACK_SHRINK);
     confirm->pack_start(
         *pinDots(
@@ -138,6 +140,10 @@ class PinSetupView final : public Gtk::Box {
     }
     pack_start(*row, Gtk::PACK_SHRINK);
     show_all();
+    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(success), static_cast<Gtk::Widget*>(processing),
+                           static_cast<Gtk::Widget*>(explanation), static_cast<Gtk::Widget*>(password),
+                           static_cast<Gtk::Widget*>(first), static_cast<Gtk::Widget*>(confirm)})
+      w->set_no_show_all(true);
 
     scope_.connect(skip->signal_clicked(), [&s] { s.skip(); });
     scope_.connect(start->signal_clicked(), [&s] { s.start(); });

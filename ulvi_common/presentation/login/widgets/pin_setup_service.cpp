@@ -1,12 +1,17 @@
 #include "ulvi_common/presentation/login/widgets/pin_setup_service.h"
 
 #include <exception>
+#include <optional>
 
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
+#include "ulvi_common/presentation/login/store/badge_reader.h"
 #include "ulvi_common/presentation/login/store/pin_setup_store.h"
 #include "ulvi_common/presentation/login/widgets/pin_setup_dialog.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/services/login/smart_card_service.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -75,6 +80,31 @@ Task<bool> PinSetupService::showPinChangeDialog(ui::OverlayHost& host, std::stri
   PinSetupDeps deps{deps_.history, deps_.reader, deps_.checkPassword, &host.scheduler()};
   const PinSetupOutcome outcome = co_await showPinSetupDialog(host, std::move(params), std::move(deps), false);
   co_return outcome == PinSetupOutcome::completed;
+}
+
+std::shared_ptr<PinSetupService> makePinSetupService(di::ServiceLocator& locator,
+                                                     std::function<Task<void>(std::string username)> trackPinSetup) {
+  // The service holds plain pointers: what they point at lives as long as it does.
+  struct Held {
+    std::shared_ptr<LoginHistoryStore> history;
+    std::shared_ptr<BadgeReader> reader;
+    std::optional<PinSetupService> service;
+  };
+  auto held = std::make_shared<Held>();
+  held->history = locator.tryGet<LoginHistoryStore>();
+  if (auto cards = locator.tryGet<SmartCardService>()) held->reader = makeSmartCardBadgeReader(*cards);
+  PinSetupServiceDeps deps;
+  deps.history = held->history.get();
+  deps.reader = held->reader.get();
+  deps.trackPinSetup = std::move(trackPinSetup);
+  if (auto users = locator.tryGet<UserStore>()) {
+    deps.checkPassword = [users](std::string login, std::string password) -> Task<bool> {
+      auto user = co_await users->checkCredentials(std::move(login), std::move(password));
+      co_return user != nullptr;
+    };
+  }
+  held->service.emplace(std::move(deps));
+  return std::shared_ptr<PinSetupService>(held, &*held->service);
 }
 
 }  // namespace ulvi

@@ -3,12 +3,16 @@
 // Offers the PIN set-up right after a password was checked, on desktops only, to users whose history shows no
 // PIN or badge (or whose flags claim one that is not stored), and reports how it ended with a snack bar.
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "base/async/task.h"
 
 namespace ui {
 class OverlayHost;
+}
+namespace ulvi::di {
+class ServiceLocator;
 }
 
 namespace ulvi {
@@ -43,5 +47,10 @@ class PinSetupService {
  private:
   PinSetupServiceDeps deps_;
 };
+
+// The service over the locator's login history, card reader (SmartCardService, when registered) and session
+// (UserStore.checkCredentials checks a password); it keeps what its deps point at alive.
+std::shared_ptr<PinSetupService> makePinSetupService(
+    di::ServiceLocator& locator, std::function<base::async::Task<void>(std::string username)> trackPinSetup = {});
 
 }  // namespace ulvi

@@ -1,5 +1,7 @@
 #include "ulvi_common/presentation/login/widgets/user_quick_selector.h"
 
+#include <atkmm/object.h>
+#include <gdkmm/window.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/drawingarea.h>
@@ -36,6 +38,11 @@ class AvatarDisc final : public Gtk::DrawingArea {
   }
 
  protected:
+  // A drawing area has a window of its own, which would take the presses on the disc from the tile's button.
+  void on_realize() override {
+    Gtk::DrawingArea::on_realize();
+    get_window()->set_pass_through(true);
+  }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double w = get_allocated_width(), h = get_allocated_height();
     const double r = std::min(w, h) / 2;
@@ -127,6 +134,7 @@ class UserQuickSelector final : public Gtk::Box {
     button->set_relief(Gtk::RELIEF_NONE);
     button->set_size_request(50, -1);
     button->get_style_context()->add_class("quick-user-tile");
+    button->get_accessible()->set_name(record.username);  // the tile shows a short name only
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     auto* avatar = Gtk::make_managed<Gtk::Overlay>();
     avatar->set_halign(Gtk::ALIGN_CENTER);
@@ -137,6 +145,7 @@ class UserQuickSelector final : public Gtk::Box {
     auto* initial = Gtk::make_managed<Gtk::Label>(quickSelectorInitial(record.username));
     initial->get_style_context()->add_class("quick-user-initial");
     avatar->add_overlay(*initial);
+    avatar->set_overlay_pass_through(*initial, true);  // a press on the initial is the tile's
     content->pack_start(*avatar, Gtk::PACK_SHRINK);
     auto* name = Gtk::make_managed<Gtk::Label>(quickSelectorDisplayName(record.username));
     name->set_ellipsize(Pango::ELLIPSIZE_END);

@@ -48,7 +48,8 @@ class PinSetupDialogTest : public tevra::test::LoginHistoryTest {
   T& find(std::string_view key) {
     return ui::test::find<T>(*host_, key);
   }
-  bool shown(std::string_view key) { return find<Gtk::Widget>(key).get_visible(); }
+  // What a person sees: the widget and every container above it shown, in the mapped window.
+  bool shown(std::string_view key) { return find<Gtk::Widget>(key).get_is_drawable(); }
   // Virtual time, then GTK's own idle work.
   void advance(base::async::Millis d) {
     scheduler_.advance(d);
@@ -76,6 +77,7 @@ TEST_F(PinSetupDialogTest, WalksFromTheExplanationThroughBothPinsToTheSave) {
 
   click("pinSetupStartButton");
   ASSERT_TRUE(shown("pinSetupFirstPin"));
+  EXPECT_TRUE(shown("pinSetupFirstPinField"));
   EXPECT_FALSE(shown("pinSetupExplanation"));
   auto& first = find<Gtk::Entry>("pinSetupFirstPinField");
   first.set_text("12a");

@@ -1,0 +1,85 @@
+"""A nurse changes her password from the profile menu: a wrong current password is refused with the dialog's
+error, the right one changes it on the server, and after a logout only the new password signs her in."""
+import sys
+
+from tevra_e2e import Run, check, main, size_argument
+
+NURSE = "infirmier@tilleuls.demo.example"
+OLD = "demo-pass-27"
+NEW = "nouveau-mot-27"
+
+
+def sign_in(run, password, fill_email=True):
+    if fill_email:
+        run.click(run.find("text", "E-mail", timeout=60))
+        run.type(NURSE)
+    field = run.find("password text", "Password")
+    run.click(field)
+    clear(run, field)
+    run.type(password)
+    run.key("Return")
+
+
+def clear(run, field):
+    run.key("End")
+    for _ in range(len(field.text or "")):
+        run.key("BackSpace")
+
+
+def type_into(run, name, text):
+    field = run.find("password text", name)
+    run.click(field)
+    clear(run, field)
+    run.type(text)
+
+
+def open_profile_entry(run, entry):
+    run.click(run.find("push button", "Profile", timeout=60))
+    run.click(run.find("push button", entry))
+
+
+def scenario():
+    with Run("desktop_change_password", size=size_argument(sys.argv)) as run:
+        mark = run.server_log_size()
+        sign_in(run, OLD)
+        run.wait_server_log("POST /user/authenticate 200", timeout=30, since=mark)
+        open_profile_entry(run, "Change password")
+        run.find("label", "Change password")
+        run.shot("dialog")
+
+        # A wrong current password is refused before any server is asked; the dialog stays open as typed.
+        mark = run.server_log_size()
+        type_into(run, "Current password", "pas-le-bon-27")
+        type_into(run, "New password", NEW)
+        type_into(run, "Confirm the new password", NEW)
+        run.click(run.find("push button", "Change password"))
+        run.find("label", "The password could not be changed", timeout=20)
+        run.shot("wrong current password")
+        with open(run.logs + "/server.log", "rb") as log:
+            check(b"password changed" not in log.read()[mark:], "the server took a wrong current password")
+
+        type_into(run, "Current password", OLD)
+        run.click(run.find("push button", "Change password"))
+        run.wait_server_log("password changed for " + NURSE, timeout=30, since=mark)
+        run.find("label", "Your password has been changed", timeout=20)
+        run.gone("password text", "Current password")
+        run.shot("changed")
+        # The result sits over the profile button for its 3 s.
+        run.gone("label", "Your password has been changed", timeout=20)
+
+        open_profile_entry(run, "Log out")
+        mark = run.server_log_size()
+        sign_in(run, OLD)
+        run.wait_server_log("POST /user/authenticate 401", timeout=30, since=mark)
+        run.find("label", "Sign-in failed: check your e-mail address and password", timeout=20)
+        run.shot("old password refused")
+
+        mark = run.server_log_size()
+        sign_in(run, NEW, fill_email=False)
+        run.wait_server_log("POST /user/authenticate 200", timeout=30, since=mark)
+        run.gone("text", "E-mail", timeout=40)
+        run.find("push button", "Profile", timeout=40)
+        run.shot("signed in with the new password")
+
+
+main(scenario)

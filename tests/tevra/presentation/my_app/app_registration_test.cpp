@@ -34,11 +34,13 @@
 #include "ulvi_common/presentation/login/smart/store/smart_pattern_login_service.h"
 #include "ulvi_common/presentation/login/smart/store/smart_pattern_login_store.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
+#include "ulvi_common/presentation/login/widgets/pin_setup_service.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_store.h"
 #include "ulvi_common/presentation/top_bar/store/profile_menu_store.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
 #include "ulvi_common/services/kiosk/health_check_service.h"
@@ -131,6 +133,8 @@ TEST_F(AppRegistrationTest, EveryStoreAndServiceOfTheShellResolvesAndTheSessionM
       resolves<tevra::kiosk::follow_up::MultiFollowUpStore>("MultiFollowUpStore"),
       resolves<tevra::kiosk::follow_up::SensorStore>("SensorStore"),
       resolves<tevra::kiosk::SensorTooltipService>("SensorTooltipService"),
+      resolves<ui::ShellChrome>("the shell's chrome"),
+      resolves<ulvi::PinSetupService>("PinSetupService"),
   };
   const std::vector<Resolved> kioskOnly{
       resolves<ulvi::DeviceInfoService>("DeviceInfoService"),

@@ -27,12 +27,7 @@ class ApiTest : public tevra::test::SecureStorageTest {
     env_.set("ENABLE_LOG_SYNCER", "true");
     KarvoApp::resetForTesting();
     Jwt401Cache::instance().clear();
-    auto o = options();
-    o.openEncrypted = [vault = vault_](const std::filesystem::path&, const std::string&) {
-      return std::make_unique<tevra::test::MemorySecureBackend>(vault);
-    };
-    auto storage = makeStorage(std::move(o));
-    run(storage->init());
+    auto storage = memoryStorage();
     TokenStore::Options t;
     t.isLinuxKiosk = [] { return false; };
     tokens = std::make_shared<TokenStore>(std::move(storage), std::move(t));
@@ -41,6 +36,17 @@ class ApiTest : public tevra::test::SecureStorageTest {
     Jwt401Cache::instance().clear();
     KarvoApp::resetForTesting();
     SecureStorageTest::TearDown();
+  }
+
+  // A secure storage over the test's vault in memory, initialised.
+  std::shared_ptr<KarvoSecureStorage> memoryStorage() {
+    auto o = options();
+    o.openEncrypted = [vault = vault_](const std::filesystem::path&, const std::string&) {
+      return std::make_unique<tevra::test::MemorySecureBackend>(vault);
+    };
+    auto storage = makeStorage(std::move(o));
+    run(storage->init());
+    return storage;
   }
 
   // The edition's servers are these loopback ones (the demonstration server's or fakes), then it is loaded.

@@ -59,12 +59,7 @@ class AppRegistrationTest : public ulvi::api::test::ApiTest {
  protected:
   void SetUp() override {
     ApiTest::SetUp();
-    auto o = options();
-    o.openEncrypted = [vault = vault_](const std::filesystem::path&, const std::string&) {
-      return std::make_unique<tevra::test::MemorySecureBackend>(vault);
-    };
-    storage_ = makeStorage(std::move(o));
-    run(storage_->init());
+    storage_ = memoryStorage();
     runEdition("tevra");
   }
 

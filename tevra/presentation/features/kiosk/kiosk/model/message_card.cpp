@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/net/headers.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 
@@ -10,12 +11,7 @@ namespace tevra::kiosk {
 
 namespace {
 
-bool isRoomScope(const std::optional<std::string>& type) {
-  if (!type) return false;
-  std::string kind = *type;
-  std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
-  return kind == "room";
-}
+bool isRoomScope(const std::optional<std::string>& type) { return type && base::net::equalsIgnoreCase(*type, "room"); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/net/headers.h"
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -12,10 +13,7 @@ namespace tevra::kiosk::notifications {
 namespace {
 
 bool isCounterInfo(const std::optional<std::string>& category) {
-  if (!category) return false;
-  std::string lower = *category;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "counterinfo";
+  return category && base::net::equalsIgnoreCase(*category, "counterinfo");
 }
 
 void replaceAll(std::string& text, std::string_view what, const std::string& with) {

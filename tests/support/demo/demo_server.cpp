@@ -1322,7 +1322,8 @@ struct DemoServer::Impl {
     on(
         kind, "POST", "/user/authenticate", [this](const RecordedRequest& req) { return openapiAuthenticate(req); },
         true);
-    on(kind, "POST", "/user/password", [this, kind](const RecordedRequest& req) { return changePassword(kind, req); });
+    on(kind, "POST", "/user/password",
+       [this](const RecordedRequest& req) { return changePassword(Kind::openapi, req); });
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       Json user = openapiUser(*userOf(req)).toJson();
       user["role"] = userOf(req)->role;

@@ -136,9 +136,12 @@ TEST_F(AppRegistrationTest, EveryStoreAndServiceOfTheShellResolvesAndTheSessionM
       resolves<ulvi::KioskAuthService>("KioskAuthService"),
       resolves<ulvi::ConnectivityMonitorService>("ConnectivityMonitorService"),
   };
+  // Like the program's, each machine's locator keeps what it made until the process ends: the shell's
+  // registrations refer to one another and were never meant to be torn down.
+  static auto* machines = new std::vector<ServiceLocator*>;
   for (bool kiosk : {false, true}) {
     SCOPED_TRACE(kiosk ? "kiosk" : "desktop");
-    ServiceLocator machine;
+    ServiceLocator& machine = *machines->emplace_back(new ServiceLocator);
     ulvi::di::ScopedServiceLocator scoped(machine);
     registerAll(machine, kiosk);
     for (const auto& r : everywhere) EXPECT_TRUE(r.resolves(machine)) << r.type;

@@ -70,6 +70,16 @@ struct Shown {
   Gtk::Window window;
 };
 
+// A desktop drawer without an edition, over the mixer's volume; each test sets what it looks at.
+NavDrawerOptions desktopOptions(Mixer& mixer, base::async::ManualScheduler& s, double windowWidth) {
+  NavDrawerOptions o;
+  o.windowWidth = windowWidth;
+  o.volume = mixer.options(s);
+  o.isLinuxKiosk = [] { return false; };
+  o.currentApp = [] { return nullptr; };
+  return o;
+}
+
 TEST(NavDrawerView, WidthsPerWindow) {
   for (auto [window, width] : std::vector<std::pair<double, double>>{{1280, 230.4}, {800, 280}, {500, 375}}) {
     EXPECT_DOUBLE_EQ(navDrawerWidth(window), width);
@@ -77,14 +87,7 @@ TEST(NavDrawerView, WidthsPerWindow) {
     base::async::ScopedScheduler installed(s);
     Mixer mixer("");
     NavDrawerStore store;
-    auto drawer = makeKarvoNavDrawer(store, {.windowWidth = window,
-                                             .currentLocation = {},
-                                             .navigate = {},
-                                             .closeDrawer = {},
-                                             .openNetworkConfig = {},
-                                             .volume = mixer.options(s),
-                                             .isLinuxKiosk = [] { return false; },
-                                             .currentApp = [] { return nullptr; }});
+    auto drawer = makeKarvoNavDrawer(store, desktopOptions(mixer, s, window));
     int w = 0, h = 0;
     drawer->get_size_request(w, h);
     EXPECT_EQ(w, static_cast<int>(width));
@@ -96,14 +99,7 @@ TEST(NavDrawerView, ItsWidthFollowsTheWindowsWhenNoneIsGiven) {
   base::async::ScopedScheduler installed(s);
   Mixer mixer("");
   NavDrawerStore store;
-  auto drawer = makeKarvoNavDrawer(store, {.windowWidth = 0,
-                                           .currentLocation = {},
-                                           .navigate = {},
-                                           .closeDrawer = {},
-                                           .openNetworkConfig = {},
-                                           .volume = mixer.options(s),
-                                           .isLinuxKiosk = [] { return false; },
-                                           .currentApp = [] { return nullptr; }});
+  auto drawer = makeKarvoNavDrawer(store, desktopOptions(mixer, s, 0));
   auto requested = [&] {
     int w = 0, h = 0;
     drawer->get_size_request(w, h);
@@ -123,14 +119,13 @@ TEST(NavDrawerView, RowsPerSectionAndATap) {
   configureKioskDrawer(store);
   configureInsightsDrawer(store, {.role = "3", .organization = nullptr, .isKarvoAdmin = false});
   std::vector<std::string> calls;
-  auto drawer = makeKarvoNavDrawer(store, {.windowWidth = 1280,
-                                           .currentLocation = [] { return std::string("/insights/statistics?x=1"); },
-                                           .navigate = [&](const std::string& l) { calls.push_back("go " + l); },
-                                           .closeDrawer = [&] { calls.push_back("close"); },
-                                           .openNetworkConfig = {},
-                                           .volume = mixer.options(s),
-                                           .isLinuxKiosk = [] { return false; },
-                                           .currentApp = [] { return nullptr; }});
+  auto drawer = makeKarvoNavDrawer(store, [&] {
+    auto o = desktopOptions(mixer, s, 1280);
+    o.currentLocation = [] { return std::string("/insights/statistics?x=1"); };
+    o.navigate = [&](const std::string& l) { calls.push_back("go " + l); };
+    o.closeDrawer = [&] { calls.push_back("close"); };
+    return o;
+  }());
   Shown shown(*drawer);
   EXPECT_EQ(store.selectedCategoryType(), NavDrawerCategoryType::statistics);  // from the location
   EXPECT_EQ(findAll(*drawer, "nav_drawer_section_insights.page.title.insights").size(), 1u);
@@ -154,14 +149,12 @@ TEST(NavDrawerView, ATapThatReplacesThePageTheDrawerIsInStillSelectsTheEntry) {
   configureInsightsDrawer(store, {.role = "3", .organization = nullptr, .isKarvoAdmin = false});
   Gtk::Window window;
   Gtk::Widget* drawer = nullptr;
-  auto made = makeKarvoNavDrawer(store, {.windowWidth = 1280,
-                                         .currentLocation = [] { return std::string("/kiosk"); },
-                                         .navigate = [&](const std::string&) { delete drawer; },
-                                         .closeDrawer = {},
-                                         .openNetworkConfig = {},
-                                         .volume = mixer.options(s),
-                                         .isLinuxKiosk = [] { return false; },
-                                         .currentApp = [] { return nullptr; }});
+  auto made = makeKarvoNavDrawer(store, [&] {
+    auto o = desktopOptions(mixer, s, 1280);
+    o.currentLocation = [] { return std::string("/kiosk"); };
+    o.navigate = [&](const std::string&) { delete drawer; };
+    return o;
+  }());
   drawer = made.release();
   window.add(*drawer);
   window.show_all();

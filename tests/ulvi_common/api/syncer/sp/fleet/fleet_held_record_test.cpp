@@ -64,11 +64,7 @@ class FleetHeldRecordTest : public FleetSyncTest, public testing::WithParamInter
  protected:
   void SetUp() override {
     FleetSyncTest::SetUp();
-    auto acme = std::make_shared<ObservableOrganization>();
-    acme->setOrganizationLabel("acme");
-    fleet->setOrganizationList({acme});
-    fleet->setCurrentOrganization(acme);
-    scheduler_.runUntilIdle();
+    makeAcmeCurrent();
   }
 
   std::function<bool()> pushInto(ObservableOrganization& acme, const std::string& url) {

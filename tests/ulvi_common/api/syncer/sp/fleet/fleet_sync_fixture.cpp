@@ -206,4 +206,12 @@ bool FleetSyncTest::loggedContaining(const std::string& text) const {
   return false;
 }
 
+void FleetSyncTest::makeAcmeCurrent() {
+  auto acme = std::make_shared<ObservableOrganization>();
+  acme->setOrganizationLabel("acme");
+  fleet->setOrganizationList({acme});
+  fleet->setCurrentOrganization(acme);
+  scheduler_.runUntilIdle();
+}
+
 }  // namespace ulvi::syncer::test

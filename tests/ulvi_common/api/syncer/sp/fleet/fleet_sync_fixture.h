@@ -53,6 +53,8 @@ class FleetSyncTest : public api::test::ApiTest {
   // The short-poll bodies received under a base path, in order, as JSON.
   std::vector<base::json::Json> pollBodies(const std::string& path) const;
   std::shared_ptr<ObservableOrganization> organization(const std::string& label) const;
+  // "acme", current, before the first poll.
+  void makeAcmeCurrent();
   bool loggedContaining(const std::string& text) const;
 
   tevra::test::FakeServer server;

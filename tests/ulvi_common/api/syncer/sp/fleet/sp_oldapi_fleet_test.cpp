@@ -16,11 +16,7 @@ class OldApiFleetTest : public FleetSyncTest {
  protected:
   void SetUp() override {
     FleetSyncTest::SetUp();
-    auto acme = std::make_shared<ObservableOrganization>();
-    acme->setOrganizationLabel("acme");
-    fleet->setOrganizationList({acme});
-    fleet->setCurrentOrganization(acme);
-    scheduler_.runUntilIdle();
+    makeAcmeCurrent();
   }
   void TearDown() override {
     RoomPositionUpdateBlocker::resetForTesting();

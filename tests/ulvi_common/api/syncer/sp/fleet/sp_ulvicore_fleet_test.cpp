@@ -21,14 +21,6 @@ using base::json::Json;
 
 class UlvicoreFleetTest : public FleetSyncTest {
  protected:
-  // "acme", current, before the first poll.
-  void makeAcmeCurrent() {
-    auto acme = std::make_shared<ObservableOrganization>();
-    acme->setOrganizationLabel("acme");
-    fleet->setOrganizationList({acme});
-    fleet->setCurrentOrganization(acme);
-    scheduler_.runUntilIdle();
-  }
   static std::vector<Json> roomsets(int n, int rooms = 1) {
     std::vector<Json> out;
     for (int i = 1; i <= n; ++i) out.push_back(coreRoomset("rs" + std::to_string(i), "acme", rooms));

@@ -126,8 +126,37 @@ function(tevra_share_test_objects dir)
   endforeach()
 endfunction()
 
-# GTK code builds without the deprecated API.
+# GTK code builds without the deprecated API, and reuses one precompiled header of the gtkmm headers most views
+# include: parsing them costs about 4 s of CPU per file, loading the precompiled header about 1 s.
+# -DTEVRA_PCH=OFF builds without it (which also shows a file that forgets one of these includes).
+option(TEVRA_PCH "Precompile the common gtkmm headers once for every GTK target" ON)
 function(tevra_gtk_flags target)
   target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                              GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
+  if(NOT TEVRA_PCH OR NOT TARGET PkgConfig::GTKMM)
+    return()
+  endif()
+  if(NOT TARGET tevra_gtk_pch)
+    # Built with the flags every GTK target has (warnings, definitions, gtkmm's include paths); other
+    # definitions a target adds do not touch these headers, so GCC accepts the header for all of them.
+    add_library(tevra_gtk_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.cpp" "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.c")
+    target_link_libraries(tevra_gtk_pch PRIVATE PkgConfig::GTKMM)
+    tevra_warnings(tevra_gtk_pch)
+    target_compile_definitions(tevra_gtk_pch PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
+                               GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
+    set(_headers functional memory optional string vector gtkmm/box.h gtkmm/button.h gtkmm/entry.h
+                 gtkmm/eventbox.h gtkmm/image.h gtkmm/label.h gtkmm/overlay.h gtkmm/scrolledwindow.h
+                 gtkmm/spinner.h gtkmm/stack.h gtkmm/window.h)
+    list(TRANSFORM _headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:<")
+    list(TRANSFORM _headers APPEND "$<ANGLE-R>>")
+    # The C files (generated resources) get a trivial one, since a target reuses a header per language.
+    target_precompile_headers(tevra_gtk_pch PRIVATE ${_headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tevra_gtk_pch)
+  # GCC takes a precompiled header only under the same code model: programs compile as -fPIC like the
+  # libraries (position-independent code links into a position-independent executable all the same).
+  get_target_property(_type ${target} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    target_compile_options(${target} PRIVATE -fPIC)
+  endif()
 endfunction()

@@ -22,6 +22,9 @@ std::optional<wire::DateTime> dateOr(const base::json::Json& map, const std::str
 
 }  // namespace
 
+// Out of line: inline, every file that makes or drops one would compile the destruction of all its cells.
+ObservableInvitation::~ObservableInvitation() = default;
+
 ObservableInvitation::ObservableInvitation()
     : isExpired_([this] { return expiresAt_.get() && isPast(*expiresAt_.get()); }, "_ObservableInvitation.isExpired"),
       isActive_([this] { return !isUsed_.get() && !isExpired_.get(); }, "_ObservableInvitation.isActive") {}

@@ -20,6 +20,7 @@ namespace ulvi {
 class ObservableInvitation {
  public:
   ObservableInvitation();
+  ~ObservableInvitation();
   ObservableInvitation(const ObservableInvitation&) = delete;
   ObservableInvitation& operator=(const ObservableInvitation&) = delete;
 

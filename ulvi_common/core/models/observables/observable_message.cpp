@@ -33,6 +33,9 @@ std::optional<T> keep(const std::optional<T>& record, const std::optional<T>& cu
 
 }  // namespace
 
+// Out of line: inline, every file that makes or drops one would compile the destruction of all its cells.
+ObservableMessage::~ObservableMessage() = default;
+
 ObservableMessage::ObservableMessage()
     : bestSourceDTO_(
           [this]() -> std::optional<ulvicore::MessageDto> {

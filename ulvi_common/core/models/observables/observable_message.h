@@ -19,6 +19,7 @@ namespace ulvi {
 class ObservableMessage {
  public:
   ObservableMessage();
+  ~ObservableMessage();
   ObservableMessage(const ObservableMessage&) = delete;
   ObservableMessage& operator=(const ObservableMessage&) = delete;
 

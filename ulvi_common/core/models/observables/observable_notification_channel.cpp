@@ -136,6 +136,9 @@ BestChannel chooseBest(const SourceMap<Json>& sources_) {
 
 }  // namespace
 
+// Out of line: inline, every file that makes or drops one would compile the destruction of all its cells.
+ObservableNotificationChannel::~ObservableNotificationChannel() = default;
+
 ObservableNotificationChannel::ObservableNotificationChannel()
     : best_([this] { return chooseBest(sources_); }, nameOf("getBest")),
       apiInstance_(

@@ -31,6 +31,7 @@ class ObservableNotificationChannel {
   using Json = base::json::Json;
 
   ObservableNotificationChannel();
+  ~ObservableNotificationChannel();
   ObservableNotificationChannel(const ObservableNotificationChannel&) = delete;
   ObservableNotificationChannel& operator=(const ObservableNotificationChannel&) = delete;
 

@@ -61,6 +61,9 @@ const Json* jsonConfig(const Json& object) {
 
 }  // namespace
 
+// Out of line: inline, every file that makes or drops one would compile the destruction of all its cells.
+ObservableUlviUser::~ObservableUlviUser() = default;
+
 ObservableUlviUser::ObservableUlviUser()
     : apiInstance_(
           [this]() -> std::string {

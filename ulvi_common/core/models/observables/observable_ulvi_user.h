@@ -35,6 +35,7 @@ class ObservableUlviUser {
   static constexpr std::int64_t kFallbackRole = 3;
 
   ObservableUlviUser();
+  ~ObservableUlviUser();
   ObservableUlviUser(const ObservableUlviUser&) = delete;
   ObservableUlviUser& operator=(const ObservableUlviUser&) = delete;
 

@@ -133,7 +133,9 @@ option(TEVRA_PCH "Precompile the common gtkmm headers once for every GTK target"
 function(tevra_gtk_flags target)
   target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                              GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
-  if(NOT TEVRA_PCH OR NOT TARGET PkgConfig::GTKMM)
+  # GCC only: clang (the sanitizer and fuzz builds) checks a reused header's macros and code model more
+  # strictly, and those builds have not been measured with it.
+  if(NOT TEVRA_PCH OR NOT TARGET PkgConfig::GTKMM OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
   if(NOT TARGET tevra_gtk_pch)

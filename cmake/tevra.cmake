@@ -4,8 +4,11 @@
 # g++ 12's optimiser reports out-of-bounds and overlapping copies inside libstdc++'s own string and
 # vector code, and unset reads inside std::optional (false positives); optimised builds keep them as
 # warnings, not errors.
+# In a unity batch every .cpp is an included file, where GCC takes an anonymous-namespace type inside a class
+# for a header's mistake (-Wsubobject-linkage); the files compiled alone keep the warning.
 function(tevra_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    "$<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>,$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>>:-Wno-subobject-linkage>"
     "$<$<AND:$<CXX_COMPILER_ID:GNU>,$<VERSION_LESS:$<CXX_COMPILER_VERSION>,13>,$<NOT:$<CONFIG:Debug>>>:-Wno-error=array-bounds;-Wno-error=restrict;-Wno-error=stringop-overflow;-Wno-error=maybe-uninitialized>")
 endfunction()
 

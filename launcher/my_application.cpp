@@ -20,7 +20,7 @@ constexpr const char* kApplicationId = "com.karvo.tevra";
 constexpr const char* kTitle = "tevra";
 constexpr guint kDelayedFullscreenMs = 1000;
 
-double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+double wallSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
 
 // The first argument that is a link of ours; the browser passes it as the desktop entry's %u.
 const char* launchLinkArgument(const char* const* arguments) {
@@ -91,12 +91,12 @@ G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
 
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
-  const double ta = nowSeconds();
+  const double ta = wallSeconds();
   g_print("[ACTIVATE %.3f] my_application_activate() started\n", 0.0);
 
-  double t = nowSeconds();
+  double t = wallSeconds();
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
-  g_print("[ACTIVATE %.3f] gtk_application_window_new() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
+  g_print("[ACTIVATE %.3f] gtk_application_window_new() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
 
   const auto& paths = base::sys::MachinePaths::current();
   const std::string logPath = paths.resolve("/tmp/tevra_debug.log").string();
@@ -143,17 +143,17 @@ static void my_application_activate(GApplication* application) {
   engine::Project project;
   project.setEntrypointArguments(self->entrypoint_arguments);
 
-  t = nowSeconds();
+  t = wallSeconds();
   engine::View* view = engine::View::create(project);
-  g_print("[ACTIVATE %.3f] engine::View::create() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
+  g_print("[ACTIVATE %.3f] engine::View::create() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
   gtk_widget_show(view->widget());
   gtk_container_add(GTK_CONTAINER(window), view->widget());
   log.line("Engine view added to window");
   if (view->loadError()) log.line("Error: " + *view->loadError());
 
-  t = nowSeconds();
+  t = wallSeconds();
   register_plugins(view);
-  g_print("[ACTIVATE %.3f] register_plugins() completed (+%.3fs)\n", nowSeconds() - ta, nowSeconds() - t);
+  g_print("[ACTIVATE %.3f] register_plugins() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
   log.line("Plugins registered");
 
   // The view's keyboard focus goes to the first control inside it that takes it, once there is one.

@@ -7,18 +7,18 @@
 
 namespace base::sys {
 namespace {
-Clock* installed = nullptr;
+Clock* installedClock = nullptr;
 }  // namespace
 
 Clock& Clock::current() {
-  if (installed) return *installed;
+  if (installedClock) return *installedClock;
   static SystemClock system;
   return system;
 }
 
 Clock* Clock::setCurrent(Clock* c) {
-  auto* previous = installed;
-  installed = c;
+  auto* previous = installedClock;
+  installedClock = c;
   return previous;
 }
 

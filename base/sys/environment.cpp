@@ -6,18 +6,18 @@
 
 namespace base::sys {
 namespace {
-Environment* installed = nullptr;
+Environment* installedEnvironment = nullptr;
 }  // namespace
 
 Environment& Environment::current() {
-  if (installed) return *installed;
+  if (installedEnvironment) return *installedEnvironment;
   static SystemEnvironment system;
   return system;
 }
 
 Environment* Environment::setCurrent(Environment* e) {
-  auto* previous = installed;
-  installed = e;
+  auto* previous = installedEnvironment;
+  installedEnvironment = e;
   return previous;
 }
 

@@ -8,7 +8,7 @@ namespace base::sys {
 namespace fs = std::filesystem;
 namespace {
 
-MachinePaths* installed = nullptr;
+MachinePaths* installedPaths = nullptr;
 
 std::string_view stripLeadingSlashes(std::string_view s) {
   while (!s.empty() && s.front() == '/') s.remove_prefix(1);
@@ -48,14 +48,14 @@ fs::path MachinePaths::xdgDataHome() const {
 }
 
 MachinePaths& MachinePaths::current() {
-  if (installed) return *installed;
+  if (installedPaths) return *installedPaths;
   static MachinePaths production;
   return production;
 }
 
 MachinePaths* MachinePaths::setCurrent(MachinePaths* p) {
-  auto* previous = installed;
-  installed = p;
+  auto* previous = installedPaths;
+  installedPaths = p;
   return previous;
 }
 

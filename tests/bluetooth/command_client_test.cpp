@@ -21,12 +21,12 @@ namespace {
 using base::async::Millis;
 using tevra::test::FakeSensor;
 
-const std::string kAddress = "AA:BB:CC:DD:EE:FF";
-const std::string kSecret = "5e71e1feedc0ffee5e71e1feedc0ffee5e71e1feedc0ffee5e71e1feedc0ffee";
+const std::string kClientAddress = "AA:BB:CC:DD:EE:FF";
+const std::string kClientSecret = "5e71e1feedc0ffee5e71e1feedc0ffee5e71e1feedc0ffee5e71e1feedc0ffee";
 
-// The fake plug-in, one sensor at kAddress and the pool whose clients know the secret.
-struct World : tevra::test::BluetoothFixture {
-  explicit World(std::optional<std::string> secret = kSecret)
+// The fake plug-in, one sensor at kClientAddress and the pool whose clients know the secret.
+struct ClientWorld : tevra::test::BluetoothFixture {
+  explicit ClientWorld(std::optional<std::string> secret = kClientSecret)
       : store([secret](const std::string& address) {
           UlviBtClientConfig config;
           config.secret = secret;
@@ -40,16 +40,16 @@ struct World : tevra::test::BluetoothFixture {
                    std::optional<std::string> args = std::nullopt) {
     return tevra::test::drive(scheduler, client->runCommand(std::move(verb), timeout, std::move(args)));
   }
-  FakeSensor sensor{plugin, kAddress, kSecret};
+  FakeSensor sensor{plugin, kClientAddress, kClientSecret};
   BtClientStore store;
 };
 
 TEST(BtClientPoolTest, ASplitReplyIsReassembledAndTheGreetingIsAnsweredOnce) {
-  World w;
+  ClientWorld w;
   const std::string wire = R"(ifaces=["eth0","wlan0"]!!END)";
   // "ifaces=[…" / "…]!!EN" / "D"
   w.sensor.script.chunkSizes = {9, wire.size() - 10};
-  auto client = w.store.acquire(kAddress);
+  auto client = w.store.acquire(kClientAddress);
   auto r = w.run(client, "ifaces", Millis(10000));
   EXPECT_EQ(r.output, std::optional<std::string>(R"(["eth0","wlan0"])"));
   EXPECT_EQ(r.error, std::nullopt);
@@ -85,25 +85,25 @@ TEST(BtClientPoolTest, ASplitReplyIsReassembledAndTheGreetingIsAnsweredOnce) {
   w.sensor.script.replyDelay = Millis(0);
   EXPECT_EQ(w.run(client, "echo", Millis(5000), std::string("fresh")).output, std::optional<std::string>("fresh"));
   EXPECT_EQ(w.sensor.connections(), 2);
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
 }
 
 TEST(BtClientPoolTest, WithoutAGreetingTheSecretIsSentOnceAfterTwoSeconds) {
-  World w;
+  ClientWorld w;
   w.sensor.script.greeting = FakeSensor::Greeting::never;
-  auto client = w.store.acquire(kAddress);
+  auto client = w.store.acquire(kClientAddress);
   const auto start = w.scheduler.now();
   auto r = w.run(client, "ifaces", Millis(10000));
   EXPECT_TRUE(r.output.has_value()) << r.error.value_or("");
   ASSERT_EQ(w.sensor.authAnswers(), 1);
   EXPECT_EQ(std::chrono::duration_cast<Millis>(w.sensor.authTimes()[0] - start).count(), 2000);
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
 }
 
 TEST(BtClientPoolTest, FiveRefusedConnectsGiveUpAfterTenSeconds) {
-  World w;
-  w.plugin.failConnects(kAddress, 5);
-  auto client = w.store.acquire(kAddress);
+  ClientWorld w;
+  w.plugin.failConnects(kClientAddress, 5);
+  auto client = w.store.acquire(kClientAddress);
   auto r = w.run(client, "ifaces", Millis(10000));
   EXPECT_EQ(r.error, std::optional<std::string>("Bad state: Cannot open RFCOMM after retries"));
   EXPECT_GE(r.duration.count(), 10000);
@@ -112,35 +112,35 @@ TEST(BtClientPoolTest, FiveRefusedConnectsGiveUpAfterTenSeconds) {
   EXPECT_EQ(client->state().errorMessage.peek(), r.error);
   // A later command tries again and gets through.
   EXPECT_TRUE(w.run(client, "ifaces", Millis(10000)).output.has_value());
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
 }
 
 TEST(BtClientPoolTest, ClientsAreSharedPerAddressAndDisconnectedAfterTheGracePeriod) {
-  World w;
+  ClientWorld w;
   auto a = w.store.acquire("aa:bb:cc:dd:ee:ff");
-  auto b = w.store.acquire(kAddress);
+  auto b = w.store.acquire(kClientAddress);
   EXPECT_EQ(a, b) << "addresses are compared upper-cased";
-  EXPECT_EQ(w.store.refCount(kAddress), 2);
+  EXPECT_EQ(w.store.refCount(kClientAddress), 2);
   EXPECT_TRUE(w.run(a, "ifaces", Millis(10000)).output.has_value());
 
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
   w.store.release("aa:bb:cc:dd:ee:ff");
   w.scheduler.advance(Millis(29000));
-  EXPECT_EQ(w.store.acquire(kAddress), a) << "re-acquired within the grace period";
+  EXPECT_EQ(w.store.acquire(kClientAddress), a) << "re-acquired within the grace period";
   EXPECT_EQ(w.plugin.count("disconnect"), 0);
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
   w.store.release("11:22");  // never acquired: nothing happens
 
   w.scheduler.advance(Millis(30000));
   EXPECT_EQ(w.plugin.count("disconnect"), 1);
-  EXPECT_FALSE(w.store.contains(kAddress));
+  EXPECT_FALSE(w.store.contains(kClientAddress));
   EXPECT_EQ(a->state().phase.peek(), UlviBtPhase::disconnected);
-  auto fresh = w.store.acquire(kAddress);
+  auto fresh = w.store.acquire(kClientAddress);
   EXPECT_NE(fresh, a);
   EXPECT_TRUE(w.run(fresh, "ifaces", Millis(10000)).output.has_value());
   EXPECT_EQ(w.sensor.connections(), 2);
   EXPECT_EQ(w.sensor.authAnswers(), 2);
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
 }
 
 TEST(BtClientPoolTest, RegistersAsALazySingleton) {
@@ -151,31 +151,31 @@ TEST(BtClientPoolTest, RegistersAsALazySingleton) {
 
 TEST(UlviBtCommandClientTest, BondsWhenNeeded) {
   {
-    World w;
-    w.plugin.setBondStates(kAddress, {10, 12});
-    auto client = w.store.acquire(kAddress);
+    ClientWorld w;
+    w.plugin.setBondStates(kClientAddress, {10, 12});
+    auto client = w.store.acquire(kClientAddress);
     EXPECT_TRUE(w.run(client, "ifaces", Millis(5000)).output.has_value());
     EXPECT_EQ(w.plugin.count("bondDevice"), 1);
-    w.store.release(kAddress);
+    w.store.release(kClientAddress);
   }
   {
-    World w;
-    w.plugin.setBondStates(kAddress, {10, 11, 12});
-    auto client = w.store.acquire(kAddress);
+    ClientWorld w;
+    w.plugin.setBondStates(kClientAddress, {10, 11, 12});
+    auto client = w.store.acquire(kClientAddress);
     EXPECT_EQ(w.run(client, "ifaces", Millis(5000)).error,
               std::optional<std::string>("Bad state: Pairing did not complete"));
     EXPECT_EQ(w.plugin.count("connect"), 0);
     EXPECT_TRUE(w.run(client, "ifaces", Millis(5000)).output.has_value()) << "bonded by the next command";
-    w.store.release(kAddress);
+    w.store.release(kClientAddress);
   }
   {
-    World w;
-    w.plugin.setBondStates(kAddress, {10});
+    ClientWorld w;
+    w.plugin.setBondStates(kClientAddress, {10});
     w.plugin.failMethod("bondDevice", engine::PlatformError{"bond_failed", "rejected", engine::Value()});
-    auto client = w.store.acquire(kAddress);
+    auto client = w.store.acquire(kClientAddress);
     EXPECT_EQ(w.run(client, "ifaces", Millis(5000)).error,
               std::optional<std::string>("Bad state: Pairing failed: bond_failed: rejected"));
-    w.store.release(kAddress);
+    w.store.release(kClientAddress);
   }
 }
 
@@ -187,19 +187,19 @@ TEST(UlviBtCommandClientTest, RefusedRequestsWriteNothing) {
     const char* error;
   };
   const Case cases[] = {
-      {"bash", std::string("ls\nreboot"), kSecret, "Bad state: argument contains a line break"},
-      {"bash", std::string("ls\rreboot"), kSecret, "Bad state: argument contains a line break"},
-      {"if\r\naces", std::nullopt, kSecret, "Bad state: argument contains a line break"},
+      {"bash", std::string("ls\nreboot"), kClientSecret, "Bad state: argument contains a line break"},
+      {"bash", std::string("ls\rreboot"), kClientSecret, "Bad state: argument contains a line break"},
+      {"if\r\naces", std::nullopt, kClientSecret, "Bad state: argument contains a line break"},
       {"ifaces", std::nullopt, std::nullopt, "Bad state: Bluetooth secret not configured"},
   };
   for (const auto& c : cases) {
-    World w(c.secret);
-    auto client = w.store.acquire(kAddress);
+    ClientWorld w(c.secret);
+    auto client = w.store.acquire(kClientAddress);
     auto r = w.run(client, c.verb, Millis(1000), c.args);
     EXPECT_EQ(r.error, std::optional<std::string>(c.error)) << c.verb;
     EXPECT_EQ(w.plugin.count("connect"), 0) << c.verb;
     EXPECT_EQ(w.plugin.count("write"), 0) << c.verb;
-    w.store.release(kAddress);
+    w.store.release(kClientAddress);
   }
 }
 
@@ -237,9 +237,9 @@ TEST(UlviBtCommandClientTest, BadPeers) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    World w;
+    ClientWorld w;
     c.script(w.sensor.script);
-    auto client = w.store.acquire(kAddress);
+    auto client = w.store.acquire(kClientAddress);
     const bool multiByte = std::string(c.label).find("multi-byte") != std::string::npos;
     auto r = w.run(client, "echo", c.timeout, multiByte ? payload : std::string("hello"));
     EXPECT_EQ(r.output, c.output);
@@ -250,42 +250,42 @@ TEST(UlviBtCommandClientTest, BadPeers) {
     auto next = w.run(client, "echo", Millis(5000), std::string("second"));
     EXPECT_EQ(next.output, std::optional<std::string>("second")) << next.error.value_or("");
     w.scheduler.advance(Millis(10000));
-    w.store.release(kAddress);
+    w.store.release(kClientAddress);
   }
 }
 
 TEST(UlviBtCommandClientTest, OutputThatLooksLikeProtocolIsKept) {
-  World w;
+  ClientWorld w;
   // The reply's second chunk begins with "auth" and "ready" appears inside: both are reply data.
   w.sensor.on("bash", [](const std::string&) { return FakeSensor::Reply{"auth ok\nready\n"}; });
   w.sensor.script.chunkSizes = {5};
-  auto client = w.store.acquire(kAddress);
+  auto client = w.store.acquire(kClientAddress);
   auto r = w.run(client, "bash", Millis(5000), std::string("cat status"));
   EXPECT_EQ(r.output, std::optional<std::string>("auth ok\nready\n"));
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
 }
 
 TEST(UlviBtCommandClientTest, BashRunsInTheSensorsFolder) {
-  World w;
+  ClientWorld w;
   auto folder = std::filesystem::temp_directory_path() / ("tevra-bt-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "marker.txt") << "x";
   w.sensor.enableBash(folder);
-  auto client = w.store.acquire(kAddress);
+  auto client = w.store.acquire(kClientAddress);
   auto r = w.run(client, "bash", Millis(5000), std::string("ls; echo 'it''s'"));
   EXPECT_EQ(r.output, std::optional<std::string>("marker.txt\nits\n"));
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
   std::filesystem::remove_all(folder);
 }
 
 // The support bridge speaks to the shell itself: greeting, secret, "bash", then raw lines.
 TEST(FakeSensorTest, PassthroughFeedsARealShell) {
   tevra::test::BluetoothFixture f;
-  FakeSensor sensor(f.plugin, kAddress, kSecret);
+  FakeSensor sensor(f.plugin, kClientAddress, kClientSecret);
   auto folder = std::filesystem::temp_directory_path() / ("tevra-bt-shell-" + std::to_string(::getpid()));
   std::filesystem::create_directories(folder);
   sensor.enablePassthrough(folder);
-  auto link = tevra::test::drive(f.scheduler, karvo_bluetooth::BluetoothConnection::toAddress(kAddress));
+  auto link = tevra::test::drive(f.scheduler, karvo_bluetooth::BluetoothConnection::toAddress(kClientAddress));
   std::string read;
   auto sub = karvo_bluetooth::ByteInput::listen(link->input(),
                                                 [&](const engine::Bytes& b) { read.append(b.begin(), b.end()); });
@@ -294,7 +294,7 @@ TEST(FakeSensorTest, PassthroughFeedsARealShell) {
     f.settle();
   };
   f.settle();
-  say("auth=" + kSecret + "\r\n");
+  say("auth=" + kClientSecret + "\r\n");
   say("bash\r\n");
   EXPECT_TRUE(sensor.passthroughRunning());
   say("X=41\n");
@@ -306,22 +306,22 @@ TEST(FakeSensorTest, PassthroughFeedsARealShell) {
 }
 
 TEST(UlviBtCommandClientTest, TheSecretAppearsInNoPrintedOrLoggedLine) {
-  World w;
+  ClientWorld w;
   w.environment.set("ENABLE_SMART_PRINT", "true");
   w.environment.set("TEVRA_BT_TRACE_CONTENT", "true");
   w.environment.set("ENABLE_LOG_USER", "true");
   ulvi::Logger logger(w.scheduler);
   auto* previous = ulvi::Logger::setInstance(&logger);
   w.sensor.script.greeting = FakeSensor::Greeting::twice;
-  w.plugin.failConnects(kAddress, 1);
-  auto client = w.store.acquire(kAddress);
+  w.plugin.failConnects(kClientAddress, 1);
+  auto client = w.store.acquire(kClientAddress);
   auto ok = w.run(client, "ifaces", Millis(5000));
   w.sensor.script.replyDelay = Millis(2000);
   auto late = w.run(client, "ifaces", Millis(1000));
   w.sensor.script.replyDelay = Millis(0);
   w.sensor.script.sendReady = false;
   auto noReady = w.run(client, "ifaces", Millis(5000));
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
   w.scheduler.advance(Millis(40000));
   ulvi::Logger::setInstance(previous);
 
@@ -330,18 +330,19 @@ TEST(UlviBtCommandClientTest, TheSecretAppearsInNoPrintedOrLoggedLine) {
   EXPECT_TRUE(noReady.error.has_value());
   ASSERT_GE(w.sensor.authAnswers(), 3) << "the secret did go to the sensor";
   EXPECT_FALSE(w.printed.empty()) << "traces were on";
-  for (const auto& line : w.printed) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+  for (const auto& line : w.printed) EXPECT_EQ(line.find(kClientSecret), std::string::npos) << line;
   EXPECT_FALSE(logger.logHistory().empty());
-  for (const auto& e : logger.logHistory()) EXPECT_EQ(e.fullMessage.find(kSecret), std::string::npos) << e.fullMessage;
-  EXPECT_EQ(client->state().toString().find(kSecret), std::string::npos);
+  for (const auto& e : logger.logHistory())
+    EXPECT_EQ(e.fullMessage.find(kClientSecret), std::string::npos) << e.fullMessage;
+  EXPECT_EQ(client->state().toString().find(kClientSecret), std::string::npos);
 }
 
 TEST(UlviBtCommandClientTest, TracesNeedDebugPrinting) {
-  World w;
-  auto client = w.store.acquire(kAddress);
+  ClientWorld w;
+  auto client = w.store.acquire(kClientAddress);
   EXPECT_TRUE(w.run(client, "ifaces", Millis(5000)).output.has_value());
   for (const auto& line : w.printed) EXPECT_NE(line.rfind("[UlviBt", 0), 0u) << line;
-  w.store.release(kAddress);
+  w.store.release(kClientAddress);
 }
 
 TEST(UlviBtWireTest, EraseBytesAndLenientDecoding) {
@@ -384,11 +385,11 @@ TEST(BluetoothSecretTest, ComesFromAPrivateFileOrTheEnvironment) {
   env.set(kBluetoothSecretVariable, other);
   EXPECT_EQ(loadBluetoothSecret(), other);
 
-  std::ofstream(file) << kSecret << "\n";
+  std::ofstream(file) << kClientSecret << "\n";
   ::chmod(file.c_str(), 0644);
   EXPECT_EQ(loadBluetoothSecret(), other) << "a file others can read is ignored";
   ::chmod(file.c_str(), 0600);
-  EXPECT_EQ(loadBluetoothSecret(), kSecret);
+  EXPECT_EQ(loadBluetoothSecret(), kClientSecret);
   std::filesystem::remove_all(root);
 }
 

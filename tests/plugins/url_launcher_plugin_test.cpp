@@ -11,9 +11,9 @@
 
 namespace {
 
-class Registrar final : public engine::PluginRegistrar {
+class LauncherRegistrar final : public engine::PluginRegistrar {
  public:
-  explicit Registrar(engine::Messenger& m) : messenger_(m) {}
+  explicit LauncherRegistrar(engine::Messenger& m) : messenger_(m) {}
   const std::string& name() const override { return name_; }
   engine::BinaryMessenger& messenger() override { return messenger_.platform(); }
   GtkWidget* view() override { return nullptr; }
@@ -28,7 +28,7 @@ class Registrar final : public engine::PluginRegistrar {
 struct UrlLauncherPluginTest : ::testing::Test {
   base::async::ManualScheduler scheduler;
   engine::Messenger messenger{scheduler};
-  Registrar registrar{messenger};
+  LauncherRegistrar registrar{messenger};
   std::vector<std::string> opened;
   std::vector<std::string> asked;
   bool handlerExists = true;

@@ -33,7 +33,7 @@ void maskSecrets(Json& value) {
   }
 }
 
-std::size_t characterCount(std::string_view text) {
+std::size_t utf8CharacterCount(std::string_view text) {
   return static_cast<std::size_t>(
       std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
@@ -57,7 +57,7 @@ std::string loggedErrorBody(int status, std::string_view body) {
     maskSecrets(*parsed);
     shown = base::json::dumpJson(*parsed);
   }
-  return "status " + std::to_string(status) + ", " + std::to_string(characterCount(valid)) +
+  return "status " + std::to_string(status) + ", " + std::to_string(utf8CharacterCount(valid)) +
          " characters: " + firstCharacters(shown, kLoggedErrorBodyCharacters);
 }
 

@@ -21,7 +21,7 @@ using base::json::Json;
 
 namespace {
 
-void log(const std::string& line) { smartPrint("[BashTemplateService] " + line); }
+void logTemplates(const std::string& line) { smartPrint("[BashTemplateService] " + line); }
 
 // A status outside 2xx or a transport failure: the message the operations pass on.
 class ClientError : public std::runtime_error {
@@ -103,13 +103,13 @@ Task<std::vector<BashTemplate>> BashTemplateService::getTemplates(HardwareType h
   auto self = shared_from_this();
   const auto now = Scheduler::current().now();
   if (useCache && cache_ && cachedAt_ && now - *cachedAt_ < kCacheFor) {
-    log("Using cached templates");
+    logTemplates("Using cached templates");
     std::vector<BashTemplate> out;
     for (const auto& t : *cache_)
       if ((hardware == HardwareType::unknown || t.hardware == hardware) && t.isActive) out.push_back(t);
     co_return out;
   }
-  log("Fetching templates from API");
+  logTemplates("Fetching templates from API");
   std::vector<std::pair<std::string, std::string>> query;
   if (hardware != HardwareType::unknown) query.emplace_back("hardware", std::to_string(hardwareCode(hardware)));
   if (isActive) query.emplace_back("isActive", *isActive ? "true" : "false");
@@ -119,7 +119,7 @@ Task<std::vector<BashTemplate>> BashTemplateService::getTemplates(HardwareType h
   try {
     answer = co_await send("GET", path, std::nullopt);
   } catch (const ClientError& e) {
-    log(std::string("❌ Failed to fetch templates: ") + e.what());
+    logTemplates(std::string("❌ Failed to fetch templates: ") + e.what());
     throw std::runtime_error(std::string("Failed to fetch bash templates: ") + e.what());
   }
   auto parsed = base::json::tryParseJsonLenient(answer.body);
@@ -129,7 +129,7 @@ Task<std::vector<BashTemplate>> BashTemplateService::getTemplates(HardwareType h
   for (const auto& item : *parsed) list.push_back(BashTemplate::fromJson(item));
   cache_ = list;
   cachedAt_ = Scheduler::current().now();
-  log("✅ Fetched " + std::to_string(list.size()) + " templates");
+  logTemplates("✅ Fetched " + std::to_string(list.size()) + " templates");
   co_return list;
 }
 
@@ -140,7 +140,7 @@ Task<std::optional<BashTemplate>> BashTemplateService::write(std::string method,
   try {
     answer = co_await send(std::move(method), std::move(path), std::move(body));
   } catch (const ClientError& e) {
-    log("❌ Failed to " + what + " template: " + e.what());
+    logTemplates("❌ Failed to " + what + " template: " + e.what());
     throw std::runtime_error("Failed to " + what + " bash template: " + e.what());
   }
   if (answer.body.empty()) co_return std::nullopt;
@@ -169,11 +169,11 @@ Task<bool> BashTemplateService::deleteTemplate(std::string id) {
   try {
     (void)co_await send("DELETE", path, std::nullopt);
   } catch (const ClientError& e) {
-    log(std::string("❌ Failed to delete template: ") + e.what());
+    logTemplates(std::string("❌ Failed to delete template: ") + e.what());
     co_return false;
   }
   clearCache();
-  log("✅ Template " + id + " deleted");
+  logTemplates("✅ Template " + id + " deleted");
   co_return true;
 }
 

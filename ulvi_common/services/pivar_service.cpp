@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::string_view kTag = "[PivarService] ";
 
-void log(const std::string& line) { smartPrint(std::string(kTag) + line); }
+void logPivar(const std::string& line) { smartPrint(std::string(kTag) + line); }
 
 std::int64_t elapsedMs(base::async::TimePoint since) {
   return std::chrono::duration_cast<Millis>(Scheduler::current().now() - since).count();
@@ -62,7 +62,7 @@ const Json* firstOf(const Json& object, std::string_view a, std::string_view b) 
   return member(object, b);
 }
 
-// What the log may show of a reply or an output: the text only under the developer switch.
+// What the logPivar may show of a reply or an output: the text only under the developer switch.
 std::string shown(const std::string& text) {
   if (!shellTraceContent()) return std::to_string(text.size()) + " chars";
   if (text.size() <= 200) return text;
@@ -167,7 +167,7 @@ Task<void> PivarService::runFetch(Completer<void> done) {
   try {
     co_await fetchOnce();
   } catch (const std::exception& e) {
-    log(std::string("Pivar data fetch failed: ") + e.what());
+    logPivar(std::string("Pivar data fetch failed: ") + e.what());
   }
   inFlight_.reset();
   done.complete();
@@ -176,7 +176,7 @@ Task<void> PivarService::runFetch(Completer<void> done) {
 Task<void> PivarService::fetchOnce() {
   auto self = shared_from_this();
   if (!pellamUserJwt(*options_.tokens)) {
-    log("Skipping Pivar data fetch: no usable token yet (will retry on next poll)");
+    logPivar("Skipping Pivar data fetch: no usable token yet (will retry on next poll)");
     co_return;
   }
   const auto started = Scheduler::current().now();
@@ -184,7 +184,7 @@ Task<void> PivarService::fetchOnce() {
   try {
     data = co_await getPivarData();
   } catch (const std::exception& e) {
-    log("Pivar data fetch failed after " + std::to_string(elapsedMs(started)) + "ms: " + e.what());
+    logPivar("Pivar data fetch failed after " + std::to_string(elapsedMs(started)) + "ms: " + e.what());
     co_return;
   }
   data_ = std::move(data);
@@ -192,8 +192,8 @@ Task<void> PivarService::fetchOnce() {
   version_.set(version_.get() + 1);
   std::string first = "none";
   if (!data_.empty()) first = data_.begin().key() + " = " + base::json::dumpJson(data_.begin().value());
-  log("Pivar data fetched in " + std::to_string(elapsedMs(started)) + "ms: " + std::to_string(data_.size()) +
-      " devices, first " + first);
+  logPivar("Pivar data fetched in " + std::to_string(elapsedMs(started)) + "ms: " + std::to_string(data_.size()) +
+           " devices, first " + first);
 }
 
 Task<Json> PivarService::getPivarData() {
@@ -212,12 +212,13 @@ Task<Json> PivarService::getPivarData() {
   try {
     response = co_await options_.pellamClient->send(std::move(request));
   } catch (const base::net::HttpError& e) {
-    log("HTTP GET /pivar failed after " + std::to_string(elapsedMs(started)) + "ms");
+    logPivar("HTTP GET /pivar failed after " + std::to_string(elapsedMs(started)) + "ms");
     throw std::runtime_error(std::string("Failed to fetch Pivar data: ") + e.what());
   }
-  log("HTTP GET /pivar took " + std::to_string(elapsedMs(started)) + "ms, status " + std::to_string(response.status));
+  logPivar("HTTP GET /pivar took " + std::to_string(elapsedMs(started)) + "ms, status " +
+           std::to_string(response.status));
   if (response.status < 200 || response.status > 299) {
-    log("HTTP GET /pivar failed after " + std::to_string(elapsedMs(started)) + "ms");
+    logPivar("HTTP GET /pivar failed after " + std::to_string(elapsedMs(started)) + "ms");
     throw std::runtime_error("Failed to fetch Pivar data: HTTP status " + std::to_string(response.status));
   }
   auto parsed = base::json::tryParseJsonLenient(response.body);
@@ -268,17 +269,17 @@ Task<std::vector<PivarHub>> PivarService::determineHubs(std::string serial) {
     try {
       co_await ensureFresh();
     } catch (const std::exception& e) {
-      log(std::string("Failed to fetch Pivar data: ") + e.what());
+      logPivar(std::string("Failed to fetch Pivar data: ") + e.what());
     }
   }
   const Json* status = statusOf(serial);
   if (!status) {
-    log("No Pivar status known for " + serial + ": trying both hubs, openapi first");
+    logPivar("No Pivar status known for " + serial + ": trying both hubs, openapi first");
     co_return hubOrderFromStatus(Json());
   }
   auto order = hubOrderFromStatus(*status);
-  log("Online hubs for " + serial + ": [" + joinHubs(hubsFromStatus(*status)) + "], using " +
-      std::string(pivarHubName(order.front())));
+  logPivar("Online hubs for " + serial + ": [" + joinHubs(hubsFromStatus(*status)) + "], using " +
+           std::string(pivarHubName(order.front())));
   co_return order;
 }
 
@@ -287,8 +288,8 @@ Task<PivarCommandResult> PivarService::sendCommand(std::string command, std::str
   auto hubs = co_await determineHubs(serial);
   Completer<PivarCommandResult> done;
   queue_.push_back(QueuedCommand{serial, std::move(command), timeoutMs, hubs, done});
-  log("Queued command #" + std::to_string(queue_.size()) + " for " + serial + " via " + joinHubs(hubs) + " (" +
-      std::to_string(timeoutMs) + "ms)");
+  logPivar("Queued command #" + std::to_string(queue_.size()) + " for " + serial + " via " + joinHubs(hubs) + " (" +
+           std::to_string(timeoutMs) + "ms)");
   if (!processing_) processQueue().detach();
   co_return co_await done.future();
 }
@@ -296,15 +297,15 @@ Task<PivarCommandResult> PivarService::sendCommand(std::string command, std::str
 Task<void> PivarService::processQueue() {
   auto self = shared_from_this();
   if (processing_) {
-    log("Queue already being processed");
+    logPivar("Queue already being processed");
     co_return;
   }
   processing_ = true;
-  log("Processing " + std::to_string(queue_.size()) + " queued command(s)");
+  logPivar("Processing " + std::to_string(queue_.size()) + " queued command(s)");
   while (!queue_.empty()) {
     QueuedCommand next = std::move(queue_.front());
     queue_.pop_front();
-    log(std::to_string(queue_.size()) + " still waiting; hubs " + joinHubs(next.hubs));
+    logPivar(std::to_string(queue_.size()) + " still waiting; hubs " + joinHubs(next.hubs));
     std::exception_ptr lastError;
     bool delivered = false;
     for (std::size_t i = 0; i < next.hubs.size() && !delivered; ++i) {
@@ -313,12 +314,12 @@ Task<void> PivarService::processQueue() {
         PivarCommandResult result = co_await executeCommand(next.command, hub, next.serial, next.timeoutMs);
         next.done.complete(std::move(result));
         delivered = true;
-        log("✅ Command completed successfully on " + std::string(pivarHubName(hub)));
+        logPivar("✅ Command completed successfully on " + std::string(pivarHubName(hub)));
       } catch (const std::exception& e) {
         lastError = std::current_exception();
         std::string line = "❌ Command failed on " + std::string(pivarHubName(hub)) + ": " + e.what();
         if (i + 1 < next.hubs.size()) line += " — falling back to " + std::string(pivarHubName(next.hubs[i + 1]));
-        log(line);
+        logPivar(line);
       }
     }
     if (!delivered) {
@@ -328,7 +329,7 @@ Task<void> PivarService::processQueue() {
     if (!queue_.empty()) co_await base::async::delay(options_.commandSpacing);
   }
   processing_ = false;
-  log("Queue processing completed");
+  logPivar("Queue processing completed");
 }
 
 Task<PivarCommandResult> PivarService::executeCommand(std::string command, PivarHub hub, std::string serial,
@@ -338,9 +339,9 @@ Task<PivarCommandResult> PivarService::executeCommand(std::string command, Pivar
       hub == PivarHub::openapi ? options_.endpoints.openapiHubUrl : options_.endpoints.brokerHubUrl;
   std::string separator;
   for (int i = 0; i < 40; ++i) separator += "═";
-  log(separator);
-  log("SENDING PIVAR COMMAND to " + serial + ", " + std::to_string(timeoutMs) + "ms, PUT " + base + " (" +
-      std::string(pivarHubName(hub)) + ")");
+  logPivar(separator);
+  logPivar("SENDING PIVAR COMMAND to " + serial + ", " + std::to_string(timeoutMs) + "ms, PUT " + base + " (" +
+           std::string(pivarHubName(hub)) + ")");
   try {
     auto token = hub == PivarHub::openapi ? openapiHubUserJwt(*options_.tokens) : pellamUserJwt(*options_.tokens);
     if (!token) throw std::runtime_error("No authentication token available for " + std::string(pivarHubName(hub)));
@@ -359,35 +360,35 @@ Task<PivarCommandResult> PivarService::executeCommand(std::string command, Pivar
     request.connectTimeout = kConnectTimeout;
     request.headTimeout = Millis(timeoutMs + 5000);
     request.bodyTimeout = Millis(timeoutMs + 5000);
-    log("PUT " + base::net::joinUrl(base, "/pivar/command") + "?timeout=" + seconds + " for " + serial + ", " +
-        std::to_string(timeoutMs) + "ms, command " + std::to_string(command.size()) + " chars");
+    logPivar("PUT " + base::net::joinUrl(base, "/pivar/command") + "?timeout=" + seconds + " for " + serial + ", " +
+             std::to_string(timeoutMs) + "ms, command " + std::to_string(command.size()) + " chars");
 
     const auto started = Scheduler::current().now();
     base::net::HttpResponse response;
     try {
       response = co_await options_.commandClient->send(std::move(request));
     } catch (const base::net::HttpTimeoutError& e) {
-      log(std::string("Receive time-out (HttpTimeoutError): ") + e.what());
+      logPivar(std::string("Receive time-out (HttpTimeoutError): ") + e.what());
       co_return pivarTimeoutResult(serial, timeoutMs);
     } catch (const base::net::HttpError& e) {
-      log(std::string("HTTP failure: ") + e.what());
+      logPivar(std::string("HTTP failure: ") + e.what());
       throw std::runtime_error(std::string("Failed to send Pivar command: ") + e.what());
     }
     if (response.status < 200 || response.status > 299) {
-      log("HTTP status " + std::to_string(response.status) + ", body " + shown(response.body));
+      logPivar("HTTP status " + std::to_string(response.status) + ", body " + shown(response.body));
       throw std::runtime_error("Failed to send Pivar command: HTTP status " + std::to_string(response.status));
     }
     const Json payload = response.body.empty() ? Json::object() : base::json::parseJsonLenient(response.body);
-    log("Reply in " + std::to_string(elapsedMs(started)) + "ms, status " + std::to_string(response.status) + ", " +
-        payload.type_name() + ": " + shown(base::json::dumpJson(payload)));
+    logPivar("Reply in " + std::to_string(elapsedMs(started)) + "ms, status " + std::to_string(response.status) + ", " +
+             payload.type_name() + ": " + shown(base::json::dumpJson(payload)));
     PivarCommandResult result = PivarCommandResult::fromJson(payload);
-    log("Parsed: " + result.toString());
-    if (!result.stdOut.empty()) log("stdout: " + shown(result.stdOut));
-    if (!result.stdErr.empty() && shellTraceContent()) log("stderr: " + result.stdErr);
+    logPivar("Parsed: " + result.toString());
+    if (!result.stdOut.empty()) logPivar("stdout: " + shown(result.stdOut));
+    if (!result.stdErr.empty() && shellTraceContent()) logPivar("stderr: " + result.stdErr);
     co_return result;
   } catch (const std::exception& e) {
     const std::string what = e.what();
-    if (what.rfind("Failed to send Pivar command: ", 0) != 0) log("❌ Unexpected exception: " + what);
+    if (what.rfind("Failed to send Pivar command: ", 0) != 0) logPivar("❌ Unexpected exception: " + what);
     throw;
   }
 }

@@ -26,7 +26,7 @@ using base::json::Json;
 using namespace std::chrono_literals;
 
 // 2026-03-02T09:00:00Z.
-constexpr std::int64_t kNow = 1'772'442'000'000'000;
+constexpr std::int64_t kFaultsNow = 1'772'442'000'000'000;
 constexpr const char* kNurse = "infirmier@tilleuls.demo.example";
 
 class DemoFaultsTest : public ::testing::Test {
@@ -36,7 +36,7 @@ class DemoFaultsTest : public ::testing::Test {
   void fresh() {
     server.reset();
     DemoServerOptions o;
-    o.nowMicros = kNow;
+    o.nowMicros = kFaultsNow;
     o.log = [](const std::string&) {};
     server = std::make_unique<DemoServer>(o);
   }
@@ -99,7 +99,7 @@ class DemoFaultsTest : public ::testing::Test {
   std::string newFall() {
     for (auto& [oid, room] : server->state().rooms)
       if (room.organizationLabel == "tilleuls" && room.condition == Condition::sleeping) {
-        server->state().raiseAlert(oid, Condition::fall, kNow);
+        server->state().raiseAlert(oid, Condition::fall, kFaultsNow);
         return oid;
       }
     throw std::runtime_error("no sleeping room");
@@ -210,7 +210,7 @@ TEST_F(DemoFaultsTest, EachFaultShowsOnACallAndTheCallAnswersNormallyOnceItLifts
          const auto payload =
              base::crypto::base64UrlDecode(jwt.substr(first + 1, jwt.find('.', first + 1) - first - 1));
          const Json claims = Json::parse(std::string(payload.begin(), payload.end()));
-         EXPECT_EQ(claims["iat"], kNow / 1'000'000 + 7200);
+         EXPECT_EQ(claims["iat"], kFaultsNow / 1'000'000 + 7200);
          EXPECT_EQ(r.headers.get("Date").value_or(""), "Mon, 02 Mar 2026 11:00:00 GMT");
          // The server's own dates too: the token's end, 12 h after the server's now.
          EXPECT_EQ(Json::parse(r.body)["data"]["expiresAt"], "2026-03-02T23:00:00.000Z");

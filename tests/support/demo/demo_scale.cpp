@@ -10,7 +10,6 @@ namespace tevra::demo {
 
 namespace {
 
-constexpr std::int64_t kMinute = 60'000'000;
 constexpr std::int64_t kDay = 24 * 60 * kMinute;
 constexpr Condition kPostures[] = {Condition::sleeping, Condition::walking, Condition::sitting};
 

@@ -47,8 +47,6 @@ using tevra::test::ServerStream;
 
 namespace {
 
-constexpr std::int64_t kMinute = 60'000'000;
-
 enum class Kind { openapi, logistic, broker, pellam };
 const char* kindName(Kind k) {
   switch (k) {

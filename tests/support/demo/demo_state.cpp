@@ -7,7 +7,6 @@
 namespace tevra::demo {
 namespace {
 
-constexpr std::int64_t kMinute = 60'000'000;
 constexpr std::int64_t kHour = 60 * kMinute;
 constexpr std::int64_t kDay = 24 * kHour;
 

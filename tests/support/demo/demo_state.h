@@ -12,6 +12,9 @@
 
 namespace tevra::demo {
 
+// The demo's clock counts microseconds.
+inline constexpr std::int64_t kMinute = 60'000'000;
+
 // Which server holds an organization's data.
 enum class Home { core, openapi };
 

@@ -10,8 +10,6 @@
 namespace tevra::demo {
 namespace {
 
-constexpr std::int64_t kMinute = 60'000'000;
-
 // Stable-state (posture) codes the sensors report.
 int postureOf(Condition c) {
   switch (c) {

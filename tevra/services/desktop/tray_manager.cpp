@@ -54,12 +54,12 @@ class ChannelTrayManager final : public TrayManager {
   engine::EventSubscription subscription_;
 };
 
-struct Process {
+struct TrayProcess {
   std::shared_ptr<TrayManager> installed;
   engine::BinaryMessenger* messenger = nullptr;
 };
-Process& process() {
-  static Process p;
+TrayProcess& trayProcess() {
+  static TrayProcess p;
   return p;
 }
 
@@ -101,7 +101,7 @@ void TrayManager::dispatch(const std::string& eventName, const std::string& key,
 }
 
 std::shared_ptr<TrayManager> TrayManager::instance() {
-  auto& p = process();
+  auto& p = trayProcess();
   if (!p.installed) {
     if (!p.messenger) throw base::async::StateError("TrayManager: no channel to the tray plug-in");
     p.installed = makeChannelTrayManager(*p.messenger);
@@ -110,10 +110,10 @@ std::shared_ptr<TrayManager> TrayManager::instance() {
 }
 
 std::shared_ptr<TrayManager> TrayManager::setInstance(std::shared_ptr<TrayManager> manager) {
-  return std::exchange(process().installed, std::move(manager));
+  return std::exchange(trayProcess().installed, std::move(manager));
 }
 
-void TrayManager::useMessenger(engine::BinaryMessenger* messenger) { process().messenger = messenger; }
+void TrayManager::useMessenger(engine::BinaryMessenger* messenger) { trayProcess().messenger = messenger; }
 
 std::shared_ptr<TrayManager> makeChannelTrayManager(engine::BinaryMessenger& messenger) {
   return std::make_shared<ChannelTrayManager>(messenger);

@@ -29,12 +29,12 @@ class ChannelUrlLauncher final : public UrlLauncher {
   engine::MethodChannel methods_;
 };
 
-struct Process {
+struct LauncherProcess {
   std::shared_ptr<UrlLauncher> installed;
   engine::BinaryMessenger* messenger = nullptr;
 };
-Process& process() {
-  static Process p;
+LauncherProcess& launcherProcess() {
+  static LauncherProcess p;
   return p;
 }
 
@@ -59,7 +59,7 @@ UrlLauncher::LinkKind UrlLauncher::classify(std::string_view url) {
 }
 
 std::shared_ptr<UrlLauncher> UrlLauncher::instance() {
-  auto& p = process();
+  auto& p = launcherProcess();
   if (!p.installed) {
     if (!p.messenger) throw base::async::StateError("UrlLauncher: no channel to the url launcher plug-in");
     p.installed = makeChannelUrlLauncher(*p.messenger);
@@ -68,10 +68,10 @@ std::shared_ptr<UrlLauncher> UrlLauncher::instance() {
 }
 
 std::shared_ptr<UrlLauncher> UrlLauncher::setInstance(std::shared_ptr<UrlLauncher> launcher) {
-  return std::exchange(process().installed, std::move(launcher));
+  return std::exchange(launcherProcess().installed, std::move(launcher));
 }
 
-void UrlLauncher::useMessenger(engine::BinaryMessenger* messenger) { process().messenger = messenger; }
+void UrlLauncher::useMessenger(engine::BinaryMessenger* messenger) { launcherProcess().messenger = messenger; }
 
 std::shared_ptr<UrlLauncher> makeChannelUrlLauncher(engine::BinaryMessenger& messenger) {
   return std::make_shared<ChannelUrlLauncher>(messenger);

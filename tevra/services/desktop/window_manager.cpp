@@ -42,12 +42,12 @@ class ChannelWindowManager final : public WindowManager {
   engine::EventSubscription subscription_;
 };
 
-struct Process {
+struct WindowProcess {
   std::shared_ptr<WindowManager> installed;
   engine::BinaryMessenger* messenger = nullptr;
 };
-Process& process() {
-  static Process p;
+WindowProcess& windowProcess() {
+  static WindowProcess p;
   return p;
 }
 
@@ -69,7 +69,7 @@ void WindowManager::notifyClose() {
 }
 
 std::shared_ptr<WindowManager> WindowManager::instance() {
-  auto& p = process();
+  auto& p = windowProcess();
   if (!p.installed) {
     if (!p.messenger) throw base::async::StateError("WindowManager: no channel to the window manager plug-in");
     p.installed = makeChannelWindowManager(*p.messenger);
@@ -78,10 +78,10 @@ std::shared_ptr<WindowManager> WindowManager::instance() {
 }
 
 std::shared_ptr<WindowManager> WindowManager::setInstance(std::shared_ptr<WindowManager> manager) {
-  return std::exchange(process().installed, std::move(manager));
+  return std::exchange(windowProcess().installed, std::move(manager));
 }
 
-void WindowManager::useMessenger(engine::BinaryMessenger* messenger) { process().messenger = messenger; }
+void WindowManager::useMessenger(engine::BinaryMessenger* messenger) { windowProcess().messenger = messenger; }
 
 std::shared_ptr<WindowManager> makeChannelWindowManager(engine::BinaryMessenger& messenger) {
   return std::make_shared<ChannelWindowManager>(messenger);

@@ -31,8 +31,6 @@ using Client = api::KarvoApiService::Client;
 using ulvi_api::Swagger;
 using ulvi_api::SwaggerUlvicore;
 
-Logger& log() { return Logger::instance(); }
-
 std::string action(std::string_view name) { return "_KarvoDataSyncerStore." + std::string(name); }
 
 bool isOpenApi(const Client& c) { return std::holds_alternative<std::shared_ptr<Swagger>>(c); }
@@ -146,19 +144,19 @@ base::async::Task<void> KarvoDataSyncerStore::initializeBody() {
 
 void KarvoDataSyncerStore::logout() {
   base::rx::action(action("logout"), [&] {
-    log().syncer("🚪 Début du logout des syncers - fermeture des connexions SSE");
+    logger().syncer("🚪 Début du logout des syncers - fermeture des connexions SSE");
     for (const auto& syncer : std::vector<SyncerPtr>(syncers_.peek())) {
-      log().syncer("🛑 Dispose syncer: " + syncer->api().url);
+      logger().syncer("🛑 Dispose syncer: " + syncer->api().url);
       syncer->dispose();
     }
-    log().syncer("🧹 Nettoyage immédiat des syncers");
+    logger().syncer("🧹 Nettoyage immédiat des syncers");
     syncers_.clear();
   });
 }
 
 base::async::Task<void> KarvoDataSyncerStore::restartSyncers() {
   if (restartInFlight_) {
-    log().syncer("⏳ restartSyncers déjà en cours — appel coalescé");
+    logger().syncer("⏳ restartSyncers déjà en cours — appel coalescé");
     restartRequested_ = true;
     auto running = *restartInFlight_;
     auto wait = running.future();
@@ -187,27 +185,27 @@ base::async::Task<void> KarvoDataSyncerStore::restartSyncers() {
   running.complete();
   if (alive.expired() || !restartRequested_) co_return;
   restartRequested_ = false;
-  log().syncer("🔁 restartSyncers rejoué (demande reçue pendant le restart)");
+  logger().syncer("🔁 restartSyncers rejoué (demande reçue pendant le restart)");
   auto replay = restartSyncers();
   co_await replay;
 }
 
 base::async::Task<void> KarvoDataSyncerStore::_performRestartSyncers() {
-  log().syncer("🔄 Restarting syncers - closing existing connections");
+  logger().syncer("🔄 Restarting syncers - closing existing connections");
   base::rx::action(action("_performRestartSyncers"), [&] {
     for (const auto& syncer : std::vector<SyncerPtr>(syncers_.peek())) {
-      log().syncer("🧹 Disposing syncer before restart: " + syncer->api().url);
+      logger().syncer("🧹 Disposing syncer before restart: " + syncer->api().url);
       syncer->dispose();
     }
     syncers_.clear();
   });
-  log().syncer("🔄 Reinitializing API clients to ensure clean state");
+  logger().syncer("🔄 Reinitializing API clients to ensure clean state");
   services_.disposeApiClients();
   auto api = services_.initializeApi();
   co_await api;
   auto syncers = initializeSyncers();
   co_await syncers;
-  log().syncer("✅ Syncers restarted successfully");
+  logger().syncer("✅ Syncers restarted successfully");
 }
 
 base::async::Task<void> KarvoDataSyncerStore::waitInitialLoad(StatusCallback onStatusUpdate) {
@@ -293,7 +291,7 @@ base::async::Task<void> KarvoDataSyncerStore::initializeSyncers(Scope scopedSour
 
 base::async::Task<void> KarvoDataSyncerStore::initializeSyncersBody(Scope scopedSource) {
   if (_isKarvoAdminWithoutOrg()) {
-    log().syncer("KarvoDataSyncerStore: skip initializeSyncers (adminKarvo without org selected)");
+    logger().syncer("KarvoDataSyncerStore: skip initializeSyncers (adminKarvo without org selected)");
     co_return;
   }
   const KarvoApp* app = &runningApp();
@@ -318,7 +316,7 @@ base::async::Task<void> KarvoDataSyncerStore::initializeSyncersBody(Scope scoped
     for (const auto& [url, client] : clients) {
       if (!_isBackendInScope(&client, scopedSource)) continue;
       if (url == logisticUrl) {
-        log().syncer("Skipping logistic alert syncer (no-op redondant, évite la contention lock #459)");
+        logger().syncer("Skipping logistic alert syncer (no-op redondant, évite la contention lock #459)");
         continue;
       }
       if (isOpenApi(client)) addOrUpdateAlertSyncer(url, client, ULVIAPIType::OpenAPI);
@@ -366,8 +364,8 @@ void KarvoDataSyncerStore::addIfMissing(std::string_view actionName, SyncerKind 
     }
     auto factory = services_.factories.find(kind);
     if (factory == services_.factories.end() || !factory->second) {
-      log().syncer("KarvoDataSyncerStore: no " + std::string(typeNameOf(kind)) + " syncer available, " + url +
-                   " skipped");
+      logger().syncer("KarvoDataSyncerStore: no " + std::string(typeNameOf(kind)) + " syncer available, " + url +
+                      " skipped");
       return;
     }
     SyncerPtr syncer = factory->second(ULVIAPI{client, url, type}, services_.tokenStore);
@@ -459,7 +457,7 @@ base::async::Task<void> KarvoDataSyncerStore::rescope(std::shared_ptr<Observable
     co_await init;
   } catch (...) {
     // Nobody awaits a reaction: the failure is logged here rather than lost.
-    log().syncerError("KarvoDataSyncerStore: re-scoping the syncers failed", std::current_exception());
+    logger().syncerError("KarvoDataSyncerStore: re-scoping the syncers failed", std::current_exception());
     co_return;
   }
   if (alive.expired()) co_return;
@@ -472,7 +470,7 @@ void KarvoDataSyncerStore::refreshUserList() {
   try {
     users = services_.userList();
   } catch (const std::exception& e) {
-    log().syncerError("KarvoDataSyncerStore: no user list to refresh", e);
+    logger().syncerError("KarvoDataSyncerStore: no user list to refresh", e);
   }
   if (users) users->refresh().detach();
 }
@@ -483,13 +481,13 @@ void KarvoDataSyncerStore::_onCurrentOrgMigrationFlagChanged(std::optional<std::
   if (!label || label != previousLabel || !previousFlag || *previousFlag == isMigrated) return;
   const std::string change = flagText(*previousFlag) + " → " + flagText(isMigrated);
   printLine("🔁 [MIGRATION-REACTION] FLIP DETECTED for " + *label + " (" + change + ") → restartSyncers()");
-  log().syncer("🔁 orgIsMigrated flipped for " + *label + " (" + change + "), restarting syncers");
+  logger().syncer("🔁 orgIsMigrated flipped for " + *label + " (" + change + "), restarting syncers");
   auto restart = [](KarvoDataSyncerStore* self) -> base::async::Task<void> {
     try {
       auto run = self->restartSyncers();
       co_await run;
     } catch (...) {
-      log().syncerError("KarvoDataSyncerStore: restart after the migration flip failed", std::current_exception());
+      logger().syncerError("KarvoDataSyncerStore: restart after the migration flip failed", std::current_exception());
     }
   };
   restart(this).detach();
@@ -515,7 +513,7 @@ base::async::Task<void> KarvoDataSyncerStore::_checkOrgSourceChanges() {
     auto fetch = admin->execute({});
     summaries = co_await fetch;
   } catch (...) {
-    if (!alive.expired()) log().syncerError("Migration watcher: refetch failed", std::current_exception());
+    if (!alive.expired()) logger().syncerError("Migration watcher: refetch failed", std::current_exception());
     co_return;
   }
   if (alive.expired() || summaries.empty()) co_return;
@@ -530,7 +528,7 @@ base::async::Task<void> KarvoDataSyncerStore::_checkOrgSourceChanges() {
     auto init = initializeSyncers(newSource);
     co_await init;
   } catch (...) {
-    log().syncerError("Migration watcher: recreating the syncers failed", std::current_exception());
+    logger().syncerError("Migration watcher: recreating the syncers failed", std::current_exception());
     co_return;
   }
   if (alive.expired()) co_return;
@@ -541,7 +539,7 @@ base::async::Task<void> KarvoDataSyncerStore::_checkOrgSourceChanges() {
 
 base::async::Task<bool> KarvoDataSyncerStore::waitForAllSyncersReady() {
   std::weak_ptr<Alive> alive = alive_;
-  log().syncer("Waiting for all syncers to be ready...");
+  logger().syncer("Waiting for all syncers to be ready...");
   const auto start = scheduler_.now();
   while (scheduler_.now() - start < kReadyWaitLimit) {
     std::vector<SyncerPtr> critical;
@@ -549,9 +547,9 @@ base::async::Task<bool> KarvoDataSyncerStore::waitForAllSyncersReady() {
       for (const auto& s : syncers_.peek())
         if (s->isActive() && familyOf(s->kind()).critical) critical.push_back(s);
     });
-    log().syncer("Filtering to critical syncers only: " + std::to_string(critical.size()) + " syncers");
+    logger().syncer("Filtering to critical syncers only: " + std::to_string(critical.size()) + " syncers");
     if (critical.empty()) {
-      log().syncer("No active syncers found");
+      logger().syncer("No active syncers found");
       co_return true;
     }
     std::size_t ready = 0, errors = 0;
@@ -561,32 +559,32 @@ base::async::Task<bool> KarvoDataSyncerStore::waitForAllSyncersReady() {
         if (s->hasError()) ++errors;
       }
     });
-    log().syncer("Active syncers: " + std::to_string(critical.size()) + ", Ready: " + std::to_string(ready) +
-                 ", Errors: " + std::to_string(errors));
+    logger().syncer("Active syncers: " + std::to_string(critical.size()) + ", Ready: " + std::to_string(ready) +
+                    ", Errors: " + std::to_string(errors));
     if (ready == critical.size() && errors == 0) {
-      log().syncer("All active syncers are initialized");
+      logger().syncer("All active syncers are initialized");
       co_return true;
     }
     base::rx::untracked([&] {
-      log().syncer("Syncers not ready:");
+      logger().syncer("Syncers not ready:");
       for (const auto& s : critical) {
         if (s->isReady()) continue;
-        log().syncer("  - " + s->api().url + " (" + std::string(ulvi::syncer::toString(s->api().type)) +
-                     "): initialized=" + flagText(s->isInitialized()) + ", error=" + flagText(s->hasError()));
+        logger().syncer("  - " + s->api().url + " (" + std::string(ulvi::syncer::toString(s->api().type)) +
+                        "): initialized=" + flagText(s->isInitialized()) + ", error=" + flagText(s->hasError()));
       }
       if (errors == 0) return;
-      log().syncer("Syncers with errors:");
+      logger().syncer("Syncers with errors:");
       for (const auto& s : critical) {
         if (!s->hasError()) continue;
-        log().syncer("  - " + s->api().url + " (" + std::string(ulvi::syncer::toString(s->api().type)) +
-                     "): " + s->errorMessage().value_or("null"));
+        logger().syncer("  - " + s->api().url + " (" + std::string(ulvi::syncer::toString(s->api().type)) +
+                        "): " + s->errorMessage().value_or("null"));
       }
     });
     auto pause = base::async::delay(kReadyPollInterval, {}, scheduler_);
     co_await pause;
     if (alive.expired()) co_return false;
   }
-  log().syncer("Timeout waiting for syncers to be ready");
+  logger().syncer("Timeout waiting for syncers to be ready");
   co_return false;
 }
 

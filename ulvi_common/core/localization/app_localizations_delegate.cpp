@@ -7,20 +7,20 @@
 
 namespace ulvi {
 namespace {
-AppLocalizationsDelegate* installed = nullptr;
+AppLocalizationsDelegate* installedDelegate = nullptr;
 }  // namespace
 
 AppLocalizationsDelegate::AppLocalizationsDelegate(std::filesystem::path sharedLangDir, AssetReader reader)
     : sharedLangDir_(std::move(sharedLangDir)), reader_(std::move(reader)) {}
 
 AppLocalizationsDelegate& AppLocalizationsDelegate::instance() {
-  if (installed) return *installed;
+  if (installedDelegate) return *installedDelegate;
   static auto* process = new AppLocalizationsDelegate(programDirectory() / kSharedLangAssetPath);
   return *process;
 }
 
 AppLocalizationsDelegate* AppLocalizationsDelegate::setInstance(AppLocalizationsDelegate* d) {
-  return std::exchange(installed, d);
+  return std::exchange(installedDelegate, d);
 }
 
 bool AppLocalizationsDelegate::isSupported(std::string_view locale) {

@@ -15,7 +15,7 @@
 namespace ulvi {
 namespace {
 
-KarvoLocalizationService* installed = nullptr;
+KarvoLocalizationService* installedService = nullptr;
 
 std::string inQuotes(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
@@ -34,13 +34,13 @@ KarvoLocalizationService::KarvoLocalizationService(std::vector<TranslationFolder
     : folders_(std::move(folders)), reader_(std::move(reader)) {}
 
 KarvoLocalizationService& KarvoLocalizationService::instance() {
-  if (installed) return *installed;
+  if (installedService) return *installedService;
   static auto* process = new KarvoLocalizationService();  // never destroyed: lookups may come late
   return *process;
 }
 
 KarvoLocalizationService* KarvoLocalizationService::setInstance(KarvoLocalizationService* s) {
-  return std::exchange(installed, s);
+  return std::exchange(installedService, s);
 }
 
 base::async::Task<void> KarvoLocalizationService::initialize() {

@@ -43,7 +43,7 @@ namespace {
 constexpr std::uint32_t kTeal = 0xFF4CB3B3;
 constexpr auto kLongPress = std::chrono::seconds(4);
 
-Gtk::Image* icon(std::string_view asset, int size, std::optional<std::uint32_t> tint = std::nullopt) {
+Gtk::Image* tintedIcon(std::string_view asset, int size, std::optional<std::uint32_t> tint = std::nullopt) {
   return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size, size, tint));
 }
 
@@ -169,7 +169,7 @@ class TopBarWidget final : public Gtk::Box {
     auto* b = ui::named<Gtk::Button>("topbar_menu_button");
     b->set_relief(Gtk::RELIEF_NONE);
     const bool kiosk = model_.isLinuxKiosk();
-    b->set_image(*icon("assets/icons/v2/menu_icon.svg", kiosk ? 32 : 24));
+    b->set_image(*tintedIcon("assets/icons/v2/menu_icon.svg", kiosk ? 32 : 24));
     b->get_accessible()->set_name(ui::tr("topbar.menu"));
     if (kiosk) {
       b->set_size_request(96, 96);
@@ -284,7 +284,7 @@ class TopBarWidget final : public Gtk::Box {
     b->get_style_context()->add_class("top-bar-pill");
     b->get_style_context()->add_class(pill->key == "topbar_sotra_setup_shortcut" ? "pill-teal" : "pill-orange");
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    box->pack_start(*icon(iconAsset(pill->icon), 16, pill->color), Gtk::PACK_SHRINK);
+    box->pack_start(*tintedIcon(iconAsset(pill->icon), 16, pill->color), Gtk::PACK_SHRINK);
     if (compact) {
       b->set_tooltip_text(ui::tr(pill->labelKey));
       b->get_accessible()->set_name(ui::tr(pill->labelKey));
@@ -325,7 +325,7 @@ class TopBarWidget final : public Gtk::Box {
     };
     auto name = model_.currentOrganizationName();
     o.label = name ? *name : ui::tr("common.select_organization");
-    o.leading = icon("assets/icons/v2/organization_icon.svg", 20, kTeal);
+    o.leading = tintedIcon("assets/icons/v2/organization_icon.svg", 20, kTeal);
     o.showSearch = model_.services().session->isKarvoAdmin();
     if (o.showSearch)
       o.specialItems.push_back(
@@ -352,7 +352,7 @@ class TopBarWidget final : public Gtk::Box {
     o.isSelected = [this](const std::string& label) { return model_.roomsetEntrySelected(label); };
     o.onSelect = [this](const std::string& label) { model_.chooseRoomsetEntry(label); };
     o.label = ui::tr("tevra.roomsets");
-    o.leading = icon("assets/icons/v2/roomset_icon.svg", 20, kTeal);
+    o.leading = tintedIcon("assets/icons/v2/roomset_icon.svg", 20, kTeal);
     o.multiSelect = true;
     o.showBorder = true;
     auto* dropdown = ui::commonDropdownButton(model_.roomsetDropdownKey(), std::move(o));
@@ -364,7 +364,7 @@ class TopBarWidget final : public Gtk::Box {
     auto b = std::make_unique<Gtk::Button>();
     b->set_name("topbar_kiosk_login_button");
     b->get_style_context()->add_class("kiosk-login-button");
-    b->set_image(*icon("assets/icons/v2/kiosk_on.svg", 20));
+    b->set_image(*tintedIcon("assets/icons/v2/kiosk_on.svg", 20));
     b->get_accessible()->set_name(ui::tr("topbar.kiosk_login"));
     scope_.connect(b->signal_clicked(), [this] { showSmartPatternLogin().detach(); });
     b->show_all();

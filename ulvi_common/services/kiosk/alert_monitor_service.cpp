@@ -14,7 +14,7 @@
 namespace ulvi {
 namespace {
 
-AlertMonitorService* installed = nullptr;
+AlertMonitorService* installedAlertMonitor = nullptr;
 
 bool isActiveAlert(AlertStatus s) {
   return s == AlertStatus::fallAlert || s == AlertStatus::bedExit || s == AlertStatus::longTermMissing ||
@@ -34,14 +34,14 @@ AlertMonitorService::AlertMonitorService(Options options) : options_(std::move(o
 AlertMonitorService::~AlertMonitorService() { reaction_.dispose(); }
 
 AlertMonitorService& AlertMonitorService::instance() {
-  if (installed) return *installed;
+  if (installedAlertMonitor) return *installedAlertMonitor;
   static AlertMonitorService* process = new AlertMonitorService();  // lives for the process
   return *process;
 }
 
 AlertMonitorService* AlertMonitorService::setInstance(AlertMonitorService* s) {
-  auto* previous = installed;
-  installed = s;
+  auto* previous = installedAlertMonitor;
+  installedAlertMonitor = s;
   return previous;
 }
 

@@ -12,9 +12,9 @@
 namespace ulvi {
 namespace {
 
-ConnectivityMonitorService* installed = nullptr;
+ConnectivityMonitorService* installedConnectivityMonitor = nullptr;
 
-void log(const std::string& message) { smartPrint("[ConnectivityMonitor] " + message); }
+void logConnectivity(const std::string& message) { smartPrint("[ConnectivityMonitor] " + message); }
 
 }  // namespace
 
@@ -26,14 +26,14 @@ ConnectivityMonitorService::ConnectivityMonitorService(Options options) : option
 }
 
 ConnectivityMonitorService& ConnectivityMonitorService::instance() {
-  if (installed) return *installed;
+  if (installedConnectivityMonitor) return *installedConnectivityMonitor;
   static ConnectivityMonitorService* process = new ConnectivityMonitorService();  // lives for the process
   return *process;
 }
 
 ConnectivityMonitorService* ConnectivityMonitorService::setInstance(ConnectivityMonitorService* s) {
-  auto* previous = installed;
-  installed = s;
+  auto* previous = installedConnectivityMonitor;
+  installedConnectivityMonitor = s;
   return previous;
 }
 
@@ -43,12 +43,12 @@ NetworkConfigService& ConnectivityMonitorService::network() const {
 
 base::async::Task<void> ConnectivityMonitorService::initialize() {
   if (!options_.isLinuxKiosk()) {
-    log("Service désactivé (pas en mode kiosk Linux)");
+    logConnectivity("Service désactivé (pas en mode kiosk Linux)");
     co_return;
   }
   co_await network().initialize();
   startMonitoring();
-  log("Service initialisé");
+  logConnectivity("Service initialisé");
 }
 
 void ConnectivityMonitorService::startMonitoring() {
@@ -57,28 +57,28 @@ void ConnectivityMonitorService::startMonitoring() {
   timer_.cancel();
   // The network service's own initialisation has just tested once: the first scheduled check is 30 s on.
   timer_ = options_.scheduler->every(kCheckPeriod, [this] { checkConnectivity().detach(); });
-  log("Timer redémarré avec intervalle 30s");
-  log("Monitoring démarré");
+  logConnectivity("Timer redémarré avec intervalle 30s");
+  logConnectivity("Monitoring démarré");
 }
 
 void ConnectivityMonitorService::stopMonitoring() {
   timer_.cancel();
   isMonitoring_ = false;
-  log("Monitoring arrêté");
+  logConnectivity("Monitoring arrêté");
 }
 
 base::async::Task<void> ConnectivityMonitorService::forceCheckNow() {
-  log("Check forcé immédiat");
+  logConnectivity("Check forcé immédiat");
   co_await checkConnectivity();
 }
 
 base::async::Task<void> ConnectivityMonitorService::checkConnectivity() {
-  log("Check /alive...");
+  logConnectivity("Check /alive...");
   bool ok = false;
   try {
     ok = co_await network().checkConnectivity();
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors de la vérification: ") + e.what());
+    logConnectivity(std::string("Erreur lors de la vérification: ") + e.what());
     ok = false;
   }
   updateConnectivityStatus(ok);
@@ -90,7 +90,7 @@ void ConnectivityMonitorService::updateConnectivityStatus(bool ok) {
     if (!isConnected_) {
       isConnected_ = true;
       if (onConnectivityRestored) onConnectivityRestored();
-      log("Connectivité restaurée");
+      logConnectivity("Connectivité restaurée");
     }
     return;
   }
@@ -98,7 +98,7 @@ void ConnectivityMonitorService::updateConnectivityStatus(bool ok) {
   if (isConnected_ && consecutiveFailures_ >= kFailuresBeforeLoss) {
     isConnected_ = false;
     if (onConnectivityLost) onConnectivityLost();
-    log("Connectivité perdue (" + std::to_string(consecutiveFailures_) + " échecs consécutifs)");
+    logConnectivity("Connectivité perdue (" + std::to_string(consecutiveFailures_) + " échecs consécutifs)");
   }
 }
 

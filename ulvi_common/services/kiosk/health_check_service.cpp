@@ -30,7 +30,7 @@ namespace {
 
 using base::json::Json;
 
-void log(const std::string& message) { Logger::instance().debug(message); }
+void logHealth(const std::string& message) { Logger::instance().debug(message); }
 void logError(const std::string& message, const std::string& error) {
   Logger::instance().debugError(message, LogError{error});
 }
@@ -96,7 +96,7 @@ HealthCheckService::~HealthCheckService() { *alive_ = false; }
 base::async::Task<std::shared_ptr<HealthCheckService>> HealthCheckService::create() { return create(Options{}); }
 
 base::async::Task<std::shared_ptr<HealthCheckService>> HealthCheckService::create(Options options) {
-  log("HealthCheckService.create: Attempting to initialize...");
+  logHealth("HealthCheckService.create: Attempting to initialize...");
   try {
     auto& locator = di::ServiceLocator::current();
     if (!locator.isRegistered<WindowScreenshotInterface>() || !locator.isRegistered<KioskAuthServiceInterface>() ||
@@ -113,15 +113,15 @@ base::async::Task<std::shared_ptr<HealthCheckService>> HealthCheckService::creat
     if (auto serial = co_await device.getSerialNumber()) facts.serial = *serial;
     if (auto info = KarvoApp::packageInfo()) {
       facts.version = info->version;
-      log("HealthCheckService.create: App version retrieved successfully");
+      logHealth("HealthCheckService.create: App version retrieved successfully");
     } else {
-      log("HealthCheckService: Error getting app version");
+      logHealth("HealthCheckService: Error getting app version");
     }
     if (facts.kioskId.empty()) {
       Logger::instance().debugError("HealthCheckService.create ERROR: Failed to get Kiosk ID (DUID).");
       co_return nullptr;
     }
-    log("HealthCheckService.create: Dependencies fetched successfully.");
+    logHealth("HealthCheckService.create: Dependencies fetched successfully.");
     co_return std::make_shared<HealthCheckService>(std::move(facts), std::move(options));
   } catch (const std::exception& e) {
     logError("HealthCheckService.create FATAL ERROR: Failed to initialize dependencies: ", errorText(e));
@@ -132,27 +132,27 @@ base::async::Task<std::shared_ptr<HealthCheckService>> HealthCheckService::creat
 void HealthCheckService::startMonitoring() {
   timer_.cancel();
   if (!toldNoKey_ && options_.apiKey && !options_.apiKey()) {
-    // Said once and whatever the log switches: a kiosk without its deployed key never reports its health, and
+    // Said once and whatever the logHealth switches: a kiosk without its deployed key never reports its health, and
     // each skipped upload is only a debug line.
     toldNoKey_ = true;
     printLine(
         "⚠️ HealthCheckService: no health-check API key is deployed (TEVRA_HEALTHCHECK_API_KEY or "
         "/etc/tevra/healthcheck_api_key): this kiosk's health checks are not uploaded");
   }
-  log("HealthCheckService: Starting monitoring timer (interval: 60 seconds)");
+  logHealth("HealthCheckService: Starting monitoring timer (interval: 60 seconds)");
   timer_ = options_.scheduler->every(kPeriod, [this] { tick().detach(); });
 }
 
 void HealthCheckService::stopMonitoring() {
   if (!timer_.active()) return;
-  log("HealthCheckService: Stopping monitoring timer.");
+  logHealth("HealthCheckService: Stopping monitoring timer.");
   timer_.cancel();
 }
 
 base::async::Task<void> HealthCheckService::tick() {
   // A cycle may outlast the period (the upload alone may take 25 s): one at a time.
   if (cycleRunning_) {
-    log("HealthCheckService: Previous cycle still running, tick skipped");
+    logHealth("HealthCheckService: Previous cycle still running, tick skipped");
     co_return;
   }
   cycleRunning_ = true;
@@ -163,7 +163,7 @@ base::async::Task<void> HealthCheckService::tick() {
 
 base::async::Task<void> HealthCheckService::captureAndUploadScreenshot() {
   auto alive = alive_;
-  log("HealthCheckService: Capturing screenshot...");
+  logHealth("HealthCheckService: Capturing screenshot...");
   std::optional<std::string> screenshot;
   std::optional<std::string> captureError;
   try {
@@ -172,9 +172,9 @@ base::async::Task<void> HealthCheckService::captureAndUploadScreenshot() {
     auto bytes = co_await facility->capturePng();
     if (!*alive) co_return;
     if (bytes.empty()) {
-      log("HealthCheckService: Screenshot capture returned null or empty.");
+      logHealth("HealthCheckService: Screenshot capture returned null or empty.");
     } else {
-      log("HealthCheckService: Screenshot captured (" + std::to_string(bytes.size()) + " bytes).");
+      logHealth("HealthCheckService: Screenshot captured (" + std::to_string(bytes.size()) + " bytes).");
       screenshot = base::crypto::base64Encode(bytes);
     }
   } catch (const std::exception& e) {
@@ -184,15 +184,15 @@ base::async::Task<void> HealthCheckService::captureAndUploadScreenshot() {
   if (!*alive) co_return;
   // The core server takes no health report from this kiosk: there is no kiosk JWT for that step.
   if (options_.kioskAuthRegistered()) {
-    log("HealthCheckService: Cannot upload health check - JWT is currently missing.");
+    logHealth("HealthCheckService: Cannot upload health check - JWT is currently missing.");
   } else {
-    log("HealthCheckService: Cannot upload health check - KioskAuthService not registered.");
+    logHealth("HealthCheckService: Cannot upload health check - KioskAuthService not registered.");
   }
-  log("HealthCheckService: ULVICore healthcheck upload completed");
+  logHealth("HealthCheckService: ULVICore healthcheck upload completed");
   try {
     co_await uploadHealthCheckToOpenAPI(std::move(screenshot), std::move(captureError));
     if (!*alive) co_return;
-    log("HealthCheckService: OpenAPI healthcheck upload completed");
+    logHealth("HealthCheckService: OpenAPI healthcheck upload completed");
   } catch (const std::exception& e) {
     if (*alive) logError("HealthCheckService: OpenAPI healthcheck upload failed", errorText(e));
   }
@@ -228,14 +228,14 @@ base::async::Task<void> HealthCheckService::uploadHealthCheckToOpenAPI(std::opti
   if (!base) co_return;
   auto key = options_.apiKey();
   if (!key) {
-    log("HealthCheckService: OpenAPI health check upload skipped: no health-check API key configured");
+    logHealth("HealthCheckService: OpenAPI health check upload skipped: no health-check API key configured");
     co_return;
   }
-  log("HealthCheckService: Starting OpenAPI health check upload...");
+  logHealth("HealthCheckService: Starting OpenAPI health check upload...");
   const std::string url = *base + "/kiosk/healthcheck-serial";
   try {
     auto report = co_await buildReport(std::move(screenshot), std::move(captureError));
-    log("HealthCheckService: Sending POST to " + url);
+    logHealth("HealthCheckService: Sending POST to " + url);
     base::net::HttpRequest request;
     request.method = "POST";
     request.url = url;
@@ -246,11 +246,11 @@ base::async::Task<void> HealthCheckService::uploadHealthCheckToOpenAPI(std::opti
     request.bodyTimeout = kUploadTimeout;
     auto response = co_await options_.http->send(std::move(request));
     if (response.status >= 200 && response.status < 300) {
-      log("HealthCheckService: OpenAPI health check uploaded successfully (Status: " + std::to_string(response.status) +
-          ")");
+      logHealth("HealthCheckService: OpenAPI health check uploaded successfully (Status: " +
+                std::to_string(response.status) + ")");
     } else {
-      log("HealthCheckService: Failed to upload OpenAPI health check. Status: " + std::to_string(response.status) +
-          ", Body: " + response.body.substr(0, 512));
+      logHealth("HealthCheckService: Failed to upload OpenAPI health check. Status: " +
+                std::to_string(response.status) + ", Body: " + response.body.substr(0, 512));
     }
   } catch (const std::exception& e) {
     logError("HealthCheckService: Error uploading OpenAPI health check", errorText(e));
@@ -263,7 +263,7 @@ base::async::Task<std::string> HealthCheckService::getWmctrlCheck() {
     auto r = co_await options_.runner->run(std::move(argv1));
     if (r.startFailed) throw std::runtime_error(r.startError);
     if (r.exitCode == 0) co_return trimmed(r.out);
-    log("HealthCheckService: Command failed with exit code " + std::to_string(r.exitCode));
+    logHealth("HealthCheckService: Command failed with exit code " + std::to_string(r.exitCode));
     co_return "FAILED: Exit Code " + std::to_string(r.exitCode);
   } catch (const std::exception& e) {
     logError("HealthCheckService: Error running command", errorText(e));
@@ -282,7 +282,8 @@ base::async::Task<std::string> HealthCheckService::interfaceCheck(std::vector<st
       auto r = co_await options_.runner->run(std::move(argv2));
       if (r.startFailed) throw std::runtime_error(r.startError);
       if (r.exitCode != 0) {
-        log("HealthCheckService: \"ip addr show\" failed with exit code " + std::to_string(r.exitCode) + ": " + r.err);
+        logHealth("HealthCheckService: \"ip addr show\" failed with exit code " + std::to_string(r.exitCode) + ": " +
+                  r.err);
         continue;
       }
       if (auto found = findInterface(r.out, prefix)) co_return base::json::dumpJson(*found);

@@ -27,9 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-NetworkConfigService* installed = nullptr;
+NetworkConfigService* installedNetworkConfig = nullptr;
 
-void log(const std::string& message) { smartPrint("[NetworkConfig] " + message); }
+void logNetworkConfig(const std::string& message) { smartPrint("[NetworkConfig] " + message); }
 
 std::string errorText(std::exception_ptr e) {
   try {
@@ -100,7 +100,7 @@ std::string enterpriseKeyfile(const std::string& ssid, const std::string& uuid, 
          "[ipv4]\nmethod=auto\n\n[ipv6]\naddr-gen-mode=default\nmethod=auto\n";
 }
 
-// The keyfile as the debug log shows it: the secret lines' values masked.
+// The keyfile as the debug logNetworkConfig shows it: the secret lines' values masked.
 std::string masked(std::string_view keyfile) {
   std::string out;
   for (const auto& line : splitLines(keyfile)) {
@@ -170,14 +170,14 @@ NetworkConfigService::NetworkConfigService(Options options) : options_(std::move
 }
 
 NetworkConfigService& NetworkConfigService::instance() {
-  if (installed) return *installed;
+  if (installedNetworkConfig) return *installedNetworkConfig;
   static NetworkConfigService* process = new NetworkConfigService();  // lives for the process
   return *process;
 }
 
 NetworkConfigService* NetworkConfigService::setInstance(NetworkConfigService* s) {
-  auto* previous = installed;
-  installed = s;
+  auto* previous = installedNetworkConfig;
+  installedNetworkConfig = s;
   return previous;
 }
 
@@ -186,15 +186,15 @@ bool NetworkConfigService::kiosk() const { return options_.isLinuxKiosk(); }
 base::async::Task<void> NetworkConfigService::initialize() {
   if (isInitialized_) co_return;
   if (!kiosk()) {
-    log("Service désactivé (pas en mode kiosk Linux)");
+    logNetworkConfig("Service désactivé (pas en mode kiosk Linux)");
     co_return;
   }
   try {
     isOnline_ = co_await checkConnectivity();
     isInitialized_ = true;
-    log("Service initialisé");
+    logNetworkConfig("Service initialisé");
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors de l'initialisation: ") + e.what());
+    logNetworkConfig(std::string("Erreur lors de l'initialisation: ") + e.what());
   }
 }
 
@@ -202,7 +202,7 @@ base::async::Task<bool> NetworkConfigService::checkConnectivity() {
   if (!kiosk()) co_return true;
   try {
     if (!co_await checkLocalNetworkConfig()) {
-      log("Aucune configuration réseau locale détectée");
+      logNetworkConfig("Aucune configuration réseau locale détectée");
       co_return false;
     }
     // The probes run at once; each tries twice, one attempt after the other.
@@ -213,17 +213,17 @@ base::async::Task<bool> NetworkConfigService::checkConnectivity() {
     if (any) {
       if (!isOnline_) {
         isOnline_ = true;
-        log("État de connectivité changé: en ligne");
+        logNetworkConfig("État de connectivité changé: en ligne");
       }
       co_return true;
     }
     if (isOnline_) {
       isOnline_ = false;
-      log("État de connectivité changé: hors ligne");
+      logNetworkConfig("État de connectivité changé: hors ligne");
     }
     co_return false;
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors de la vérification de connectivité: ") + e.what());
+    logNetworkConfig(std::string("Erreur lors de la vérification de connectivité: ") + e.what());
   }
   isOnline_ = false;
   co_return false;
@@ -235,17 +235,18 @@ base::async::Task<bool> NetworkConfigService::probe(std::string url) {
                                      "/dev/null", "-w", "%{http_code}",      url};
     auto outcome = co_await base::async::settle(options_.runner->run(std::move(argv)));
     if (!outcome.hasValue()) {
-      log("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) +
-          "): " + errorText(outcome.error()));
+      logNetworkConfig("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) +
+                       "): " + errorText(outcome.error()));
       continue;
     }
     const auto& r = outcome.value();
     if (r.startFailed) {
-      log("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) + "): " + r.startError);
+      logNetworkConfig("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) +
+                       "): " + r.startError);
       continue;
     }
     if (r.exitCode == 0 && trimmed(r.out) == "200") {
-      log("Connectivité confirmée via " + url);
+      logNetworkConfig("Connectivité confirmée via " + url);
       co_return true;
     }
   }
@@ -279,22 +280,22 @@ base::async::Task<bool> NetworkConfigService::checkLocalNetworkConfig() {
       if (found) break;
     }
     if (!found) {
-      log("Aucune interface réseau active avec IP valide");
+      logNetworkConfig("Aucune interface réseau active avec IP valide");
       co_return false;
     }
-    log("Interface réseau active: " + *found);
+    logNetworkConfig("Interface réseau active: " + *found);
     std::vector<std::string> argv2 = {"ip", "route", "show", "default"};
     auto route = co_await options_.runner->run(std::move(argv2));
     if (route.startFailed) throw std::runtime_error(route.startError);
     if (route.exitCode == 0 && !trimmed(route.out).empty()) {
-      log("Route par défaut configurée");
+      logNetworkConfig("Route par défaut configurée");
       co_await detectDns();
       co_return true;
     }
-    log("Aucune route par défaut configurée");
+    logNetworkConfig("Aucune route par défaut configurée");
     co_return false;
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors de la vérification de la config réseau: ") + e.what());
+    logNetworkConfig(std::string("Erreur lors de la vérification de la config réseau: ") + e.what());
   }
   co_return false;
 }
@@ -304,30 +305,30 @@ base::async::Task<void> NetworkConfigService::detectDns() {
   for (const auto& s : sources) {
     auto outcome = co_await base::async::settle(options_.runner->run(s.argv));
     if (!outcome.hasValue()) {
-      log(std::string(s.failed) + errorText(outcome.error()));
+      logNetworkConfig(std::string(s.failed) + errorText(outcome.error()));
       continue;
     }
     const auto& r = outcome.value();
     if (r.startFailed) {
-      log(std::string(s.failed) + r.startError);
+      logNetworkConfig(std::string(s.failed) + r.startError);
       continue;
     }
     if (r.exitCode == 0 && r.out.find(s.marker) != std::string::npos) {
-      log(s.found);
+      logNetworkConfig(s.found);
       co_return;
     }
   }
-  log("Détection DNS négative (non bloquant)");
+  logNetworkConfig("Détection DNS négative (non bloquant)");
 }
 
 base::async::Task<std::vector<WiFiNetwork>> NetworkConfigService::scanWiFiNetworks() {
   if (!kiosk()) co_return std::vector<WiFiNetwork>{};
   try {
-    log("Scan des réseaux WiFi...");
+    logNetworkConfig("Scan des réseaux WiFi...");
     std::vector<std::string> argv3 = {"nmcli", "-t", "-f", "SSID,SIGNAL,SECURITY", "dev", "wifi", "list"};
     auto r = co_await options_.runner->run(std::move(argv3));
     if (r.exitCode != 0) {
-      log("Erreur lors du scan WiFi: " + (r.startFailed ? r.startError : r.err));
+      logNetworkConfig("Erreur lors du scan WiFi: " + (r.startFailed ? r.startError : r.err));
       co_return std::vector<WiFiNetwork>{};
     }
     std::vector<WiFiNetwork> out;
@@ -347,10 +348,10 @@ base::async::Task<std::vector<WiFiNetwork>> NetworkConfigService::scanWiFiNetwor
       out.push_back(WiFiNetwork{fields[0], signal, fields[2], currentSsid_ && *currentSsid_ == fields[0]});
     }
     std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.signal > b.signal; });
-    log(std::to_string(out.size()) + " réseaux trouvés");
+    logNetworkConfig(std::to_string(out.size()) + " réseaux trouvés");
     co_return out;
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors du scan WiFi: ") + e.what());
+    logNetworkConfig(std::string("Erreur lors du scan WiFi: ") + e.what());
   }
   co_return std::vector<WiFiNetwork>{};
 }
@@ -379,7 +380,7 @@ base::async::Task<std::vector<SavedWiFiConnection>> NetworkConfigService::listSa
     std::vector<std::string> argv4 = {"nmcli", "-t", "-f", "NAME,UUID,TYPE,AUTOCONNECT", "con", "show"};
     auto all = co_await options_.runner->run(std::move(argv4));
     if (all.exitCode != 0) {
-      log("listSavedWiFiConnections erreur: " + (all.startFailed ? all.startError : all.err));
+      logNetworkConfig("listSavedWiFiConnections erreur: " + (all.startFailed ? all.startError : all.err));
       co_return std::vector<SavedWiFiConnection>{};
     }
     std::vector<std::string> argv5 = {"nmcli", "-t", "-f", "UUID", "con", "show", "--active"};
@@ -402,10 +403,10 @@ base::async::Task<std::vector<SavedWiFiConnection>> NetworkConfigService::listSa
       if (a.isActive != b.isActive) return a.isActive;
       return lower(a.name) < lower(b.name);
     });
-    log(std::to_string(out.size()) + " profil(s) WiFi enregistré(s)");
+    logNetworkConfig(std::to_string(out.size()) + " profil(s) WiFi enregistré(s)");
     co_return out;
   } catch (const std::exception& e) {
-    log(std::string("listSavedWiFiConnections erreur: ") + e.what());
+    logNetworkConfig(std::string("listSavedWiFiConnections erreur: ") + e.what());
   }
   co_return std::vector<SavedWiFiConnection>{};
 }
@@ -416,12 +417,12 @@ base::async::Task<bool> NetworkConfigService::deleteWiFiConnectionByUuid(std::st
     std::vector<std::string> argv6 = {"nmcli", "con", "delete", "uuid", uuid};
     auto r = co_await options_.runner->run(std::move(argv6));
     if (r.exitCode == 0) {
-      log("Profil supprimé: " + uuid);
+      logNetworkConfig("Profil supprimé: " + uuid);
       co_return true;
     }
-    log("Échec suppression " + uuid + ": " + (r.startFailed ? r.startError : r.err));
+    logNetworkConfig("Échec suppression " + uuid + ": " + (r.startFailed ? r.startError : r.err));
   } catch (const std::exception& e) {
-    log("Erreur suppression " + uuid + ": " + e.what());
+    logNetworkConfig("Erreur suppression " + uuid + ": " + e.what());
   }
   co_return false;
 }
@@ -475,7 +476,7 @@ base::async::Task<ConnectionResult> NetworkConfigService::connectToWiFi(std::str
                                                                         std::optional<std::string> username) {
   if (!kiosk()) co_return ConnectionResult::succeeded();
   try {
-    log("Connexion au réseau: " + ssid);
+    logNetworkConfig("Connexion au réseau: " + ssid);
     const bool useEnterprise = enterprise && username.has_value();
     // Values go into the keyfile as they are: a line break would add keys or whole sections.
     WifiConfig config;
@@ -484,7 +485,7 @@ base::async::Task<ConnectionResult> NetworkConfigService::connectToWiFi(std::str
     config.security = useEnterprise ? WifiSecurityType::A802 : WifiSecurityType::PSK;
     if (useEnterprise) config.username = username;
     if (auto invalid = NetworkConfigCustomization::findInvalidValue(ssid, config)) {
-      log(std::string("Valeur refusée: ") + invalid->what());
+      logNetworkConfig(std::string("Valeur refusée: ") + invalid->what());
       co_return ConnectionResult::error(invalid->what());
     }
     std::vector<std::string> argv7 = {"nmcli", "con", "delete", "id", ssid};
@@ -495,7 +496,7 @@ base::async::Task<ConnectionResult> NetworkConfigService::connectToWiFi(std::str
     auto profile = createProfile(std::move(ssid), std::move(password), std::move(identity));
     co_return co_await std::move(profile);
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors de la connexion: ") + e.what());
+    logNetworkConfig(std::string("Erreur lors de la connexion: ") + e.what());
     co_return ConnectionResult::error(std::string("Erreur inattendue: ") + e.what());
   }
 }
@@ -511,7 +512,7 @@ base::async::Task<ConnectionResult> NetworkConfigService::createProfile(std::str
     if (enterprise) {
       keyfile = enterpriseKeyfile(ssid, uuid, *username, password);
     } else {
-      log("Creating WPA2 config for SSID: " + ssid);
+      logNetworkConfig("Creating WPA2 config for SSID: " + ssid);
       keyfile = wpa2Keyfile(ssid, uuid, password);
       Logger::instance().debug("[NetworkConfig] Config content:\n" + masked(keyfile));
     }
@@ -531,12 +532,12 @@ base::async::Task<ConnectionResult> NetworkConfigService::createProfile(std::str
 
     if (!co_await isSsidInRange(ssid)) {
       if (enterprise) {
-        log("SSID Enterprise \"" + ssid + "\" hors de portée — profil enregistré");
+        logNetworkConfig("SSID Enterprise \"" + ssid + "\" hors de portée — profil enregistré");
         co_return ConnectionResult::succeeded(
             false, "Profil WiFi Enterprise enregistré. À activer manuellement quand vous serez à portée du réseau.");
       }
       currentSsid_ = ssid;
-      log("SSID \"" + ssid + "\" hors de portée — profil enregistré, autoconnect prendra le relais");
+      logNetworkConfig("SSID \"" + ssid + "\" hors de portée — profil enregistré, autoconnect prendra le relais");
       co_return ConnectionResult::succeeded(
           false, "Profil WiFi enregistré. La connexion s'établira automatiquement quand le réseau sera détecté.");
     }
@@ -548,13 +549,13 @@ base::async::Task<ConnectionResult> NetworkConfigService::createProfile(std::str
           enterprise ? "Failed to activate enterprise connection" : "Failed to activate WPA2 connection", up));
     }
     if (!enterprise) currentSsid_ = ssid;
-    log(std::string(enterprise ? "Enterprise" : "WPA2") + " WiFi configured successfully: " + ssid);
+    logNetworkConfig(std::string(enterprise ? "Enterprise" : "WPA2") + " WiFi configured successfully: " + ssid);
     co_return ConnectionResult::succeeded();
   } catch (const std::exception& e) {
     error = e.what();
   }
   std::fill(keyfile.begin(), keyfile.end(), '\0');
-  log("Error configuring " + kind + " WiFi: " + error);
+  logNetworkConfig("Error configuring " + kind + " WiFi: " + error);
   co_return ConnectionResult::error("Error configuring " + kind + " WiFi: " + error);
 }
 
@@ -563,14 +564,14 @@ base::async::Task<bool> NetworkConfigService::isSsidInRange(std::string ssid) {
     std::vector<std::string> argv10 = {"nmcli", "-t", "-f", "SSID", "dev", "wifi", "list", "--rescan", "yes"};
     auto r = co_await options_.runner->run(std::move(argv10));
     if (r.exitCode != 0) {
-      log("_isSsidInRange: scan échoué: " + (r.startFailed ? r.startError : r.err));
+      logNetworkConfig("_isSsidInRange: scan échoué: " + (r.startFailed ? r.startError : r.err));
       co_return false;
     }
     for (const auto& line : splitLines(r.out)) {
       if (trimmed(line) == ssid) co_return true;
     }
   } catch (const std::exception& e) {
-    log(std::string("_isSsidInRange erreur: ") + e.what());
+    logNetworkConfig(std::string("_isSsidInRange erreur: ") + e.what());
   }
   co_return false;
 }

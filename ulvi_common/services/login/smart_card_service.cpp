@@ -62,8 +62,6 @@ std::string failureText(const ProcessResult& r) {
   return "exit code " + std::to_string(r.exitCode);
 }
 
-Logger& log() { return Logger::instance(); }
-
 }  // namespace
 
 std::string maskedUid(const std::string& uid) { return "..." + (uid.size() <= 4 ? uid : uid.substr(uid.size() - 4)); }
@@ -189,7 +187,7 @@ Task<void> SmartCardService::startMonitoring() {
   }
   findBeidModule();
   isMonitoring_ = true;
-  log().user("SmartCardService: Starting smartcard monitoring");
+  logger().user("SmartCardService: Starting smartcard monitoring");
   co_await detectReader();
   std::optional<std::string> ghost;
   try {
@@ -199,8 +197,8 @@ Task<void> SmartCardService::startMonitoring() {
   }
   ghostUid_ = ghost;
   if (ghostUid_) {
-    log().user("SmartCardService: Ghost card detected at startup (UID: " + maskedUid(*ghostUid_) +
-               "), will suppress if pcsc_scan reports the same");
+    logger().user("SmartCardService: Ghost card detected at startup (UID: " + maskedUid(*ghostUid_) +
+                  "), will suppress if pcsc_scan reports the same");
   }
   monitorLoop().detach();
 }
@@ -210,7 +208,7 @@ Task<bool> SmartCardService::isPcscdAvailable() {
     const std::string scan = tool("pcsc_scan");
     if (::access(scan.c_str(), X_OK) != 0) {
       // Without the tool there is nothing to retry: support stays off for the process.
-      log().user("SmartCardService: pcsc_scan not found at " + scan + ", disabling smartcard support");
+      logger().user("SmartCardService: pcsc_scan not found at " + scan + ", disabling smartcard support");
       co_return false;
     }
     ProcessOptions pgrep;
@@ -219,7 +217,7 @@ Task<bool> SmartCardService::isPcscdAvailable() {
     // Named: g++ 12 mishandles braced temporaries across a suspension.
     std::vector<std::string> pgrepArgv{tool("pgrep"), "-x", "pcscd"};
     const ProcessResult running = co_await runner_->run(std::move(pgrepArgv), pgrep);
-    if (running.exitCode != 0) log().user("SmartCardService: pcscd not running, attempting to check reader anyway");
+    if (running.exitCode != 0) logger().user("SmartCardService: pcscd not running, attempting to check reader anyway");
     ProcessOptions list;
     list.timeout = options_.readerListTimeout;
     list.cancel = stop_.token();
@@ -227,12 +225,12 @@ Task<bool> SmartCardService::isPcscdAvailable() {
     const ProcessResult readers = co_await runner_->run(std::move(listArgv), list);
     // A time-out counts as empty output.
     if (!readers.timedOut && listsReader(readers.out)) co_return true;
-    log().user("SmartCardService: No physical reader detected");
+    logger().user("SmartCardService: No physical reader detected");
   } catch (...) {
-    log().user("SmartCardService: Error checking pcscd availability: " +
-               LogError(std::current_exception()).text.value_or("unknown error"));
+    logger().user("SmartCardService: Error checking pcscd availability: " +
+                  LogError(std::current_exception()).text.value_or("unknown error"));
   }
-  log().user("SmartCardService: pcscd not running or pcsc_scan not found, disabling smartcard support");
+  logger().user("SmartCardService: pcscd not running or pcsc_scan not found, disabling smartcard support");
   co_return false;
 }
 
@@ -247,9 +245,9 @@ void SmartCardService::findBeidModule() {
     }
   }
   if (beidModulePath_) {
-    log().user("SmartCardService: Belgian eID module found at " + *beidModulePath_);
+    logger().user("SmartCardService: Belgian eID module found at " + *beidModulePath_);
   } else {
-    log().user("SmartCardService: Belgian eID module not found, will use opensc-tool for serial");
+    logger().user("SmartCardService: Belgian eID module not found, will use opensc-tool for serial");
   }
 }
 
@@ -263,23 +261,23 @@ Task<void> SmartCardService::detectReader() {
     const bool present = !r.timedOut && listsReader(r.out);
     if (present) {
       readerCount_ = countReaders(r.out);
-      log().user("SmartCardService: Detected " + std::to_string(readerCount_) + " reader(s)");
+      logger().user("SmartCardService: Detected " + std::to_string(readerCount_) + " reader(s)");
     } else {
       readerCount_ = 0;
     }
     if (present != hasReader_) {
       hasReader_ = present;
       if (present) {
-        log().user("SmartCardService: Reader detected");
+        logger().user("SmartCardService: Reader detected");
         emit(ReaderConnected{});
       } else {
-        log().user("SmartCardService: No reader detected");
+        logger().user("SmartCardService: No reader detected");
         emit(ReaderDisconnected{});
       }
     }
   } catch (...) {
-    log().user("SmartCardService: Error detecting reader: " +
-               LogError(std::current_exception()).text.value_or("unknown error"));
+    logger().user("SmartCardService: Error detecting reader: " +
+                  LogError(std::current_exception()).text.value_or("unknown error"));
     hasReader_ = false;
   }
 }
@@ -319,13 +317,13 @@ Task<void> SmartCardService::monitorLoop() {
       co_return;
     } catch (...) {
       if (alive.expired()) co_return;
-      log().user("SmartCardService: Error in pcsc_scan monitor: " +
-                 LogError(std::current_exception()).text.value_or("unknown error"));
+      logger().user("SmartCardService: Error in pcsc_scan monitor: " +
+                    LogError(std::current_exception()).text.value_or("unknown error"));
       hasReader_ = false;
       failed = true;
     }
     if (alive.expired() || !isMonitoring_ || stop_.isCancelled()) co_return;
-    if (!failed) log().user("SmartCardService: pcsc_scan process ended, restarting in 5s...");
+    if (!failed) logger().user("SmartCardService: pcsc_scan process ended, restarting in 5s...");
     try {
       co_await base::async::delay(failed ? options_.failureRestartDelay : options_.restartDelay, stop_.token(),
                                   scheduler_);
@@ -357,7 +355,7 @@ Task<void> SmartCardService::runMonitorOnce() {
     r->signal();
   }(std::move(process), run);
   pcscScanRunning_ = true;
-  log().user("SmartCardService: pcsc_scan process started");
+  logger().user("SmartCardService: pcsc_scan process started");
 
   bool cardPresent = false;
   std::weak_ptr<bool> alive = alive_;
@@ -384,33 +382,33 @@ Task<void> SmartCardService::runMonitorOnce() {
 
 Task<void> SmartCardService::handleLine(std::string raw, bool& cardPresent) {
   if (!g_utf8_validate(raw.data(), static_cast<gssize>(raw.size()), nullptr)) {
-    log().user("SmartCardService: Ignoring a pcsc_scan line that is not UTF-8 text");
+    logger().user("SmartCardService: Ignoring a pcsc_scan line that is not UTF-8 text");
     co_return;
   }
   const std::string line(trim(raw));
   if ((contains(line, "Scanning present readers...") || contains(line, "Reader")) && !hasReader_) {
     hasReader_ = true;
     emit(ReaderConnected{});
-    log().user("SmartCardService: Reader connected (from pcsc_scan)");
+    logger().user("SmartCardService: Reader connected (from pcsc_scan)");
   }
   if (const auto at = line.find("ATR:"); at != std::string::npos && !cardPresent) {
     const std::string atr(trim(std::string_view(line).substr(at + 4)));
     const bool belgianEid = isBelgianEidAtr(atr);
-    log().user("SmartCardService: Card insertion detected (ATR: " + (atr.empty() ? std::string("unknown") : atr) +
-               ", Belgian eID: " + (belgianEid ? "true" : "false") + ")");
+    logger().user("SmartCardService: Card insertion detected (ATR: " + (atr.empty() ? std::string("unknown") : atr) +
+                  ", Belgian eID: " + (belgianEid ? "true" : "false") + ")");
     std::weak_ptr<bool> alive = alive_;
     const auto uid = co_await readCardUid(belgianEid);
     if (alive.expired()) co_return;
     if (!uid) {
-      log().user("SmartCardService: Card detected but could not read UID");
+      logger().user("SmartCardService: Card detected but could not read UID");
     } else if (ghostUid_ && *uid == *ghostUid_) {
       ghostUid_.reset();
-      log().user("SmartCardService: Suppressed ghost card from reader cache (UID: " + maskedUid(*uid) + ")");
+      logger().user("SmartCardService: Suppressed ghost card from reader cache (UID: " + maskedUid(*uid) + ")");
     } else {
       ghostUid_.reset();
       currentUid_ = uid;
       emit(CardInserted{*uid, belgianEid});
-      log().user("SmartCardService: Card UID read successfully (" + maskedUid(*uid) + ")");
+      logger().user("SmartCardService: Card UID read successfully (" + maskedUid(*uid) + ")");
     }
     cardPresent = true;
   }
@@ -419,7 +417,7 @@ Task<void> SmartCardService::handleLine(std::string raw, bool& cardPresent) {
     if (cardPresent) {
       currentUid_.reset();
       emit(CardRemoved{});
-      log().user("SmartCardService: Card removed");
+      logger().user("SmartCardService: Card removed");
     }
     cardPresent = false;
   }
@@ -427,7 +425,7 @@ Task<void> SmartCardService::handleLine(std::string raw, bool& cardPresent) {
     hasReader_ = false;
     currentUid_.reset();
     emit(ReaderDisconnected{});
-    log().user("SmartCardService: Reader disconnected (from pcsc_scan)");
+    logger().user("SmartCardService: Reader disconnected (from pcsc_scan)");
     cardPresent = false;
   }
 }
@@ -451,12 +449,12 @@ Task<std::optional<std::string>> SmartCardService::readCardUid(bool belgianEid) 
         if (auto uid = co_await readBelgianEidSerial(index)) co_return uid;
       }
     }
-    log().user("SmartCardService: Could not read card UID (tried " + std::to_string(indexes.size()) + " reader(s))");
+    logger().user("SmartCardService: Could not read card UID (tried " + std::to_string(indexes.size()) + " reader(s))");
   } catch (const base::async::CancelledError&) {
     throw;
   } catch (...) {
-    log().user("SmartCardService: Error reading card UID: " +
-               LogError(std::current_exception()).text.value_or("unknown error"));
+    logger().user("SmartCardService: Error reading card UID: " +
+                  LogError(std::current_exception()).text.value_or("unknown error"));
   }
   co_return std::nullopt;
 }
@@ -474,16 +472,16 @@ Task<std::optional<std::string>> SmartCardService::readUidViaApdu(std::optional<
   options.cancel = stop_.token();
   const ProcessResult r = co_await runner_->run(std::move(argv), std::move(options));
   if (r.startFailed || r.timedOut) {
-    log().user("SmartCardService: Error reading UID via APDU: " + failureText(r));
+    logger().user("SmartCardService: Error reading UID via APDU: " + failureText(r));
     co_return std::nullopt;
   }
   auto uid = parseApduUid(r.out);
   if (!uid) {
     // An answer without the success status words, or one whose bytes do not parse: no UID, no event.
-    log().user("SmartCardService: No UID in the GET DATA answer");
+    logger().user("SmartCardService: No UID in the GET DATA answer");
     co_return std::nullopt;
   }
-  log().user("SmartCardService: Card UID via APDU: " + maskedUid(*uid));
+  logger().user("SmartCardService: Card UID via APDU: " + maskedUid(*uid));
   co_return uid;
 }
 
@@ -499,16 +497,16 @@ Task<std::optional<std::string>> SmartCardService::readPkcs15Serial(std::optiona
   options.cancel = stop_.token();
   const ProcessResult r = co_await runner_->run(std::move(argv), std::move(options));
   if (r.startFailed || r.timedOut) {
-    log().user("SmartCardService: Error running pkcs15-tool: " + failureText(r));
+    logger().user("SmartCardService: Error running pkcs15-tool: " + failureText(r));
     co_return std::nullopt;
   }
   std::optional<std::string> uid;
   if (r.exitCode == 0) uid = parsePkcs15Serial(r.out);
   if (!uid) {
-    log().user("SmartCardService: pkcs15-tool -D did not return serial");
+    logger().user("SmartCardService: pkcs15-tool -D did not return serial");
     co_return std::nullopt;
   }
-  log().user("SmartCardService: Card serial via pkcs15-tool: " + maskedUid(*uid));
+  logger().user("SmartCardService: Card serial via pkcs15-tool: " + maskedUid(*uid));
   co_return uid;
 }
 
@@ -524,16 +522,16 @@ Task<std::optional<std::string>> SmartCardService::readBelgianEidSerial(std::opt
   options.cancel = stop_.token();
   const ProcessResult r = co_await runner_->run(std::move(argv), std::move(options));
   if (r.startFailed || r.timedOut) {
-    log().user("SmartCardService: Error reading Belgian eID serial via pkcs11-tool: " + failureText(r));
+    logger().user("SmartCardService: Error reading Belgian eID serial via pkcs11-tool: " + failureText(r));
     co_return std::nullopt;
   }
   std::optional<std::string> uid;
   if (r.exitCode == 0) uid = parsePkcs11Serial(r.out);
   if (!uid) {
-    log().user("SmartCardService: pkcs11-tool did not return Belgian eID serial, falling back");
+    logger().user("SmartCardService: pkcs11-tool did not return Belgian eID serial, falling back");
     co_return std::nullopt;
   }
-  log().user("SmartCardService: Belgian eID serial via pkcs11-tool: " + maskedUid(*uid));
+  logger().user("SmartCardService: Belgian eID serial via pkcs11-tool: " + maskedUid(*uid));
   co_return uid;
 }
 

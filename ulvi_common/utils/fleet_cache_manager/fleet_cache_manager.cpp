@@ -18,8 +18,6 @@ using base::json::Json;
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 std::chrono::system_clock::time_point timestampOf(const Json& value) {
   if (!value.is_string()) throw std::runtime_error("\"timestamp\" is not a text");
   const auto parsed = wire::parseDateTime(value.get<std::string>());
@@ -46,7 +44,7 @@ std::optional<std::string> FleetCacheManager::_getCurrentUsername() {
   try {
     return services_.currentUsername ? services_.currentUsername() : std::nullopt;
   } catch (const std::exception& e) {
-    log().syncerError("❌ Erreur lors de la récupération de l'utilisateur: ", LogError(e));
+    logger().syncerError("❌ Erreur lors de la récupération de l'utilisateur: ", LogError(e));
     return std::nullopt;
   }
 }
@@ -58,9 +56,9 @@ base::async::Task<void> FleetCacheManager::_openFleetBox() {
     if (!store) throw std::runtime_error("no box store");
     box_ = &store->openBox(kBoxName);
     store_ = std::move(store);
-    log().syncer("📦 Box Fleet \"" + std::string(kBoxName) + "\" initialisée");
+    logger().syncer("📦 Box Fleet \"" + std::string(kBoxName) + "\" initialisée");
   } catch (const std::exception& e) {
-    log().syncerError("❌ Erreur lors de l'ouverture de la box Fleet: ", LogError(e));
+    logger().syncerError("❌ Erreur lors de l'ouverture de la box Fleet: ", LogError(e));
     box_ = nullptr;
     co_return;
   }
@@ -81,14 +79,14 @@ void FleetCacheManager::_cleanupExpiredCaches() {
       const auto age = now - timestampOf(*timestamp);
       if (age > kExpiry) {
         expired.push_back(key);
-        log().syncer("🧹 Cache expiré supprimé: " + key + " (âge: " +
-                     std::to_string(std::chrono::duration_cast<std::chrono::hours>(age).count() / 24) + " jours)");
+        logger().syncer("🧹 Cache expiré supprimé: " + key + " (âge: " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::hours>(age).count() / 24) + " jours)");
       }
     }
     for (const auto& key : expired) box_->remove(key);
-    if (!expired.empty()) log().syncer("🧹 " + std::to_string(expired.size()) + " caches expirés supprimés");
+    if (!expired.empty()) logger().syncer("🧹 " + std::to_string(expired.size()) + " caches expirés supprimés");
   } catch (const std::exception& e) {
-    log().syncerError("❌ Erreur lors du nettoyage des caches expirés: ", LogError(e));
+    logger().syncerError("❌ Erreur lors du nettoyage des caches expirés: ", LogError(e));
   }
 }
 
@@ -108,10 +106,10 @@ base::async::Task<void> FleetCacheManager::clearCachesOfUser(std::string usernam
     for (const auto& key : box_->keys())
       if (isEntryOfUser(key, username)) keys.push_back(key);
     for (const auto& key : keys) box_->remove(key);
-    log().syncer("🧹 Tous les caches Fleet de " + username + " ont été effacés (" + std::to_string(keys.size()) +
-                 " entrées)");
+    logger().syncer("🧹 Tous les caches Fleet de " + username + " ont été effacés (" + std::to_string(keys.size()) +
+                    " entrées)");
   } catch (const std::exception& e) {
-    log().syncerError("❌ Erreur lors de l'effacement des caches Fleet: ", LogError(e));
+    logger().syncerError("❌ Erreur lors de l'effacement des caches Fleet: ", LogError(e));
   }
 }
 

@@ -8,7 +8,7 @@
 namespace ulvi {
 namespace {
 
-wire::DateTime at(int day, int hour, int minute) {  // 2024-01-01 is a Monday
+wire::DateTime onDay(int day, int hour, int minute) {  // 2024-01-01 is a Monday
   return wire::dateTimeOf(wire::CivilTime{.year = 2024, .month = 1, .day = day, .hour = hour, .minute = minute}, false);
 }
 
@@ -24,10 +24,10 @@ TEST(TimescheduleItem, ActivityByWindowAndDay) {
     bool active;
   };
   const std::vector<Case> cases = {
-      {weekdays, at(1, 9, 0), true},      {weekdays, at(1, 16, 59), true},  {weekdays, at(1, 17, 0), false},
-      {weekdays, at(2, 12, 0), false},    {mondayNight, at(1, 3, 0), true}, {mondayNight, at(2, 3, 0), false},
-      {mondayNight, at(1, 23, 0), true},  {same, at(1, 8, 0), false},       {wholeNoDays, at(4, 12, 0), true},
-      {timedNoDays, at(1, 12, 0), false},
+      {weekdays, onDay(1, 9, 0), true},      {weekdays, onDay(1, 16, 59), true},  {weekdays, onDay(1, 17, 0), false},
+      {weekdays, onDay(2, 12, 0), false},    {mondayNight, onDay(1, 3, 0), true}, {mondayNight, onDay(2, 3, 0), false},
+      {mondayNight, onDay(1, 23, 0), true},  {same, onDay(1, 8, 0), false},       {wholeNoDays, onDay(4, 12, 0), true},
+      {timedNoDays, onDay(1, 12, 0), false},
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
     EXPECT_EQ(cases[i].item.isActiveAt(cases[i].moment), cases[i].active) << "case " << i;

@@ -27,7 +27,7 @@ namespace {
 void logUser(const std::string& message) { ulvi::Logger::instance().user(message); }
 void logUserError(const std::string& message) { ulvi::Logger::instance().userError(message); }
 
-Gtk::Label* text(std::string_view key, const std::string& value, const char* cls = nullptr) {
+Gtk::Label* textLabel(std::string_view key, const std::string& value, const char* cls = nullptr) {
   auto* label = ui::named<Gtk::Label>(key, value);
   label->set_line_wrap(true);
   label->set_xalign(0);
@@ -45,15 +45,15 @@ std::unique_ptr<Gtk::Widget> confirmation(ui::DialogHandle handle, const std::st
   box->set_margin_start(24);
   box->set_margin_end(24);
   box->pack_start(
-      *text("organizationChangeConfirmationTitle", ui::tr("tevra.home.confirm_change_title"), "screen-title"),
+      *textLabel("organizationChangeConfirmationTitle", ui::tr("tevra.home.confirm_change_title"), "screen-title"),
       Gtk::PACK_SHRINK);
-  box->pack_start(*text("organizationChangeConfirmationCurrent",
-                        fill(ui::tr("tevra.home.current_organization"), {{"organization", current}})),
+  box->pack_start(*textLabel("organizationChangeConfirmationCurrent",
+                             fill(ui::tr("tevra.home.current_organization"), {{"organization", current}})),
                   Gtk::PACK_SHRINK);
-  box->pack_start(*text("organizationChangeConfirmationTarget",
-                        fill(ui::tr("tevra.home.target_organization"), {{"organization", target}})),
+  box->pack_start(*textLabel("organizationChangeConfirmationTarget",
+                             fill(ui::tr("tevra.home.target_organization"), {{"organization", target}})),
                   Gtk::PACK_SHRINK);
-  box->pack_start(*text("organizationChangeConfirmationQuestion", ui::tr("tevra.home.confirm_change_question")),
+  box->pack_start(*textLabel("organizationChangeConfirmationQuestion", ui::tr("tevra.home.confirm_change_question")),
                   Gtk::PACK_SHRINK);
   auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   buttons->set_halign(Gtk::ALIGN_END);
@@ -81,7 +81,7 @@ class OrganizationChangeScreen final : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), store_(std::move(store)), options_(std::move(options)) {
     set_name("organizationChangeScreen");
     get_style_context()->add_class("home-setup-page");
-    auto* bar = text("organizationChangeAppBar", ui::tr("tevra.home.kiosk_configuration"), "home-app-bar");
+    auto* bar = textLabel("organizationChangeAppBar", ui::tr("tevra.home.kiosk_configuration"), "home-app-bar");
     pack_start(*bar, Gtk::PACK_SHRINK);
 
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
@@ -89,13 +89,14 @@ class OrganizationChangeScreen final : public Gtk::Box {
     column->set_size_request(500, -1);
     auto* card = ui::named<Gtk::Box>("organizationChangeCard", Gtk::ORIENTATION_VERTICAL, 12);
     card->get_style_context()->add_class("home-card");
-    card->pack_start(*text("organizationChangeTitle", ui::tr("tevra.home.kiosk_configuration"), "screen-title"),
+    card->pack_start(*textLabel("organizationChangeTitle", ui::tr("tevra.home.kiosk_configuration"), "screen-title"),
                      Gtk::PACK_SHRINK);
-    card->pack_start(*text("organizationChangeCurrentLine", ui::tr("tevra.home.currently_configured_for")),
+    card->pack_start(*textLabel("organizationChangeCurrentLine", ui::tr("tevra.home.currently_configured_for")),
                      Gtk::PACK_SHRINK);
-    current_ = text("organizationChangeCurrent", "", "home-tinted-box");
+    current_ = textLabel("organizationChangeCurrent", "", "home-tinted-box");
     card->pack_start(*current_, Gtk::PACK_SHRINK);
-    card->pack_start(*text("organizationChangeRedirectLine", ui::tr("tevra.home.redirect_possible")), Gtk::PACK_SHRINK);
+    card->pack_start(*textLabel("organizationChangeRedirectLine", ui::tr("tevra.home.redirect_possible")),
+                     Gtk::PACK_SHRINK);
 
     change_ = ui::named<Gtk::Button>("changeTargetOrganizationButton");
     change_->get_style_context()->add_class("suggested-action");
@@ -114,9 +115,10 @@ class OrganizationChangeScreen final : public Gtk::Box {
 
     auto* info = ui::named<Gtk::Box>("organizationChangeStatus", Gtk::ORIENTATION_VERTICAL, 4);
     info->get_style_context()->add_class("home-info-box");
-    info->pack_start(*text("organizationChangeStatusTitle", ui::tr("tevra.home.configuration_status"), "section-title"),
-                     Gtk::PACK_SHRINK);
-    info->pack_start(*text("organizationChangeStatusText", ui::tr("tevra.home.configuration_status_text")),
+    info->pack_start(
+        *textLabel("organizationChangeStatusTitle", ui::tr("tevra.home.configuration_status"), "section-title"),
+        Gtk::PACK_SHRINK);
+    info->pack_start(*textLabel("organizationChangeStatusText", ui::tr("tevra.home.configuration_status_text")),
                      Gtk::PACK_SHRINK);
     column->pack_start(*info, Gtk::PACK_SHRINK);
     pack_start(*column, Gtk::PACK_EXPAND_WIDGET);

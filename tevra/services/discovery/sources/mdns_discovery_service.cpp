@@ -12,9 +12,9 @@ namespace tevra::services::discovery {
 namespace {
 
 constexpr base::async::Millis kPassPeriod{45000};
-constexpr auto kLostAfter = std::chrono::minutes(4);
+constexpr auto kMdnsLostAfter = std::chrono::minutes(4);
 
-std::string upper(std::string s) {
+std::string upperCase(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
 }
@@ -108,7 +108,7 @@ std::string MdnsDiscoveryService::hostnameOf(const std::string& target) {
 }
 
 bool MdnsDiscoveryService::isSensorHostname(const std::string& hostname) {
-  const auto u = upper(hostname);
+  const auto u = upperCase(hostname);
   return u.find("ORBPER-") != std::string::npos || u.find("ORBP2R-") != std::string::npos ||
          u.find("SENSOR_") != std::string::npos;
 }
@@ -138,7 +138,7 @@ void MdnsDiscoveryService::handleSensorDiscovered(const std::string& hostname, c
 }
 
 void MdnsDiscoveryService::checkForLostSensors() {
-  for (auto& s : sightings_.takeLost(base::sys::Clock::current().now(), kLostAfter)) lost_.add(std::move(s));
+  for (auto& s : sightings_.takeLost(base::sys::Clock::current().now(), kMdnsLostAfter)) lost_.add(std::move(s));
 }
 
 }  // namespace tevra::services::discovery

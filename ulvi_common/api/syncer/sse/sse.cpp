@@ -32,8 +32,6 @@ std::shared_ptr<base::net::HttpClient> takeHttpClient() {
   return std::make_shared<base::net::SoupHttpClient>();
 }
 
-Logger& log() { return Logger::instance(); }
-
 // "scheme://host:port" of the stream URL: the path carries the stream token.
 std::string originOf(const std::string& url) {
   auto origin = base::net::parseOrigin(url);
@@ -164,7 +162,7 @@ SseSummary Sse::summary() const {
 base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
   if (self->closed_) co_return;
   self->setOwnerStatus(static_cast<int>(SSEStatus::Connecting));
-  log().syncer("Attempting to connect to " + originOf(self->url_));
+  logger().syncer("Attempting to connect to " + originOf(self->url_));
 
   self->client_ = takeHttpClient();
   base::net::HttpRequest request;
@@ -184,18 +182,18 @@ base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
     auto opened = client->openStream(std::move(request));
     stream = std::shared_ptr<base::net::HttpStream>(co_await opened);
   } catch (const base::net::HttpTimeoutError& e) {
-    log().syncerError("Connection timeout", masked(e.what(), self->url_));
+    logger().syncerError("Connection timeout", masked(e.what(), self->url_));
     failure = std::make_exception_ptr(base::async::TimeoutError("Connection timeout after 30 seconds"));
   } catch (const base::async::CancelledError&) {
     if (self->closed_) co_return;
     failure = sanitized(std::current_exception(), self->url_);
-    log().syncerError("Connection exception", failure);
+    logger().syncerError("Connection exception", failure);
   } catch (const base::net::HttpError&) {
     failure = sanitized(std::current_exception(), self->url_);
-    log().syncerError("Connection exception", failure);
+    logger().syncerError("Connection exception", failure);
   } catch (...) {
     failure = sanitized(std::current_exception(), self->url_);
-    log().syncerError("Connection exception", failure);
+    logger().syncerError("Connection exception", failure);
   }
   if (failure) {
     self->end(failure);
@@ -210,15 +208,15 @@ base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
 
   const int status = stream->status();
   if (status != 200) {
-    log().syncerError("Connection failed: Status " + std::to_string(status) + ", Reason: " + stream->reason());
+    logger().syncerError("Connection failed: Status " + std::to_string(status) + ", Reason: " + stream->reason());
     std::string body = co_await readErrorBody(stream);
     if (self->closed_) co_return;
-    log().syncer("Response body on error: " + api::loggedErrorBody(status, body));
+    logger().syncer("Response body on error: " + api::loggedErrorBody(status, body));
     self->end(std::make_exception_ptr(SseConnectionError(status, "Connection failed: " + std::to_string(status))));
     co_return;
   }
 
-  log().syncer("Connection successful (Status " + std::to_string(status) + ")");
+  logger().syncer("Connection successful (Status " + std::to_string(status) + ")");
   self->openedAt_ = self->scheduler_.now();
   self->setOwnerStatus(static_cast<int>(SSEStatus::Syncing));
   self->armWatchdog();
@@ -226,7 +224,7 @@ base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
     try {
       onOpen();
     } catch (const std::exception& e) {
-      log().syncerError("Stream open handler failed", e.what());
+      logger().syncerError("Stream open handler failed", e.what());
     }
   }
 
@@ -260,12 +258,12 @@ base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
     }
     if (self->closed_) co_return;
     if (streamError) {
-      log().syncerError("Stream error", streamError);
+      logger().syncerError("Stream error", streamError);
       self->end(streamError);
       co_return;
     }
     if (ended) {
-      log().syncer("Stream closed (onDone)");
+      logger().syncer("Stream closed (onDone)");
       self->end(nullptr);
       co_return;
     }
@@ -290,12 +288,12 @@ base::async::Task<std::string> Sse::readErrorBody(std::shared_ptr<base::net::Htt
 
 void Sse::parseLine(const std::string& line) {
   if (!line.empty() && line[0] == ':') {
-    log().syncer("Keep-alive comment received: " + line);
+    logger().syncer("Keep-alive comment received: " + line);
   } else if (startsWith(line, "id:")) {
     lastEventId_ = trimmed(std::string_view(line).substr(3));
-    log().syncer("Received Event ID: " + *lastEventId_);
+    logger().syncer("Received Event ID: " + *lastEventId_);
   } else if (startsWith(line, "event:")) {
-    log().syncer("Received Event Name: " + trimmed(std::string_view(line).substr(6)));
+    logger().syncer("Received Event Name: " + trimmed(std::string_view(line).substr(6)));
   } else if (startsWith(line, "data:")) {
     const std::string value = startsWith(line, "data: ") ? line.substr(6) : line.substr(5);
     if (!buffer_.empty()) buffer_ += "\n";
@@ -309,17 +307,17 @@ void Sse::parseLine(const std::string& line) {
       if (used == text.size()) value = std::to_string(ms);
     } catch (const std::exception&) {
     }
-    log().syncer("Server suggested retry: " + value + " ms");
+    logger().syncer("Server suggested retry: " + value + " ms");
   } else if (!line.empty()) {
-    log().syncer("Ignoring unknown line format: " + line);
+    logger().syncer("Ignoring unknown line format: " + line);
   } else if (!buffer_.empty()) {
     const std::int64_t length = utf16Length(buffer_);
-    log().syncer("Dispatching Event Data: " + std::to_string(length) + " chars");
+    logger().syncer("Dispatching Event Data: " + std::to_string(length) + " chars");
     if (auto owner = owner_.lock()) owner->recordReceived(length);
     ++delivered_;
     events_.add(std::exchange(buffer_, std::string()));
   } else {
-    log().syncer("Empty line received (potential keep-alive or separator)");
+    logger().syncer("Empty line received (potential keep-alive or separator)");
   }
 }
 
@@ -328,13 +326,13 @@ void Sse::armWatchdog() {
   watchdog_ = scheduler_.after(std::chrono::duration_cast<std::chrono::milliseconds>(kWatchdog), [weak] {
     auto self = weak.lock();
     if (!self || self->closed_) return;
-    log().syncer("Keep-alive timeout exceeded (" + std::to_string(kWatchdog.count()) + "s). Closing connection.");
+    logger().syncer("Keep-alive timeout exceeded (" + std::to_string(kWatchdog.count()) + "s). Closing connection.");
     self->end(nullptr);
   });
 }
 
 void Sse::close() {
-  log().syncer("Explicit close() called.");
+  logger().syncer("Explicit close() called.");
   end(nullptr);
 }
 
@@ -342,7 +340,7 @@ void Sse::end(std::exception_ptr error) {
   if (closed_) return;
   // Listeners of done may let go of the last reference.
   auto keep = shared_from_this();
-  log().syncer("Handling disconnect or error. Error: " + (error ? base::async::describeError(error) : "null"));
+  logger().syncer("Handling disconnect or error. Error: " + (error ? base::async::describeError(error) : "null"));
   closed_ = true;
   endedAt_ = scheduler_.now();
   watchdog_.cancel();

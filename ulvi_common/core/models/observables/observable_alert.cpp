@@ -8,8 +8,8 @@ namespace ulvi {
 
 namespace {
 
-constexpr const char* kName = "_ObservableAlert";
-std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+constexpr const char* kAlertName = "_ObservableAlert";
+std::string alertMember(const char* member) { return std::string(kAlertName) + "." + member; }
 
 std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
 std::string text(const std::optional<wire::DateTime>& v) { return v ? text(*v) : std::string("null"); }
@@ -31,51 +31,51 @@ std::string toString(AlertStatus s) {
 }
 
 ObservableAlert::ObservableAlert(AlertInit init)
-    : id_(std::move(init.id), nameOf("id")),
-      type_(std::move(init.type), nameOf("type")),
-      roomset_(std::move(init.roomset), nameOf("roomset")),
-      roomsetOid_(std::move(init.roomsetOid), nameOf("roomsetOid")),
-      room_(std::move(init.room), nameOf("room")),
-      organizationLabel_(std::move(init.organizationLabel), nameOf("organizationLabel")),
-      status_(std::move(init.status), nameOf("status")),
-      isTest_(std::move(init.isTest), nameOf("isTest")),
-      children_(std::move(init.children), nameOf("children")),
-      apiType_(std::move(init.apiType), nameOf("apiType")),
-      instanceUrl_(std::move(init.instanceUrl), nameOf("instanceUrl")),
-      fallId_(std::move(init.fallId), nameOf("fallId")),
-      groupKey_(std::nullopt, nameOf("groupKey")),
-      clientHiddenAt_(std::nullopt, nameOf("clientHiddenAt")),
-      clientHiddenBy_(std::nullopt, nameOf("clientHiddenBy")),
-      alertHandlingCreatedAt_(std::move(init.alertHandlingCreatedAt), nameOf("alertHandlingCreatedAt")),
-      takenInChargeAt_(std::move(init.takenInChargeAt), nameOf("takenInChargeAt")),
-      handledBy_(std::move(init.handledBy), nameOf("handledBy")),
-      handledCode_(std::move(init.handledCode), nameOf("handledCode")),
-      endedAt_(std::move(init.endedAt), nameOf("endedAt")),
-      endedBy_(std::move(init.endedBy), nameOf("endedBy")),
-      snoozedAt_(std::move(init.snoozedAt), nameOf("snoozedAt")),
-      snoozedBy_(std::move(init.snoozedBy), nameOf("snoozedBy")),
-      moderationResult_(std::move(init.moderationResult), nameOf("moderationResult")),
-      ulvicoreAlertId_(std::nullopt, nameOf("ulvicoreAlertId")),
-      ulvicoreCaptureId_(std::nullopt, nameOf("ulvicoreCaptureId")),
-      hasVideo_(false, nameOf("hasVideo")),
-      videoAvailable_(false, nameOf("videoAvailable")),
-      date_(std::move(init.date), nameOf("date")),
-      twilioList_(std::move(init.twilioList), nameOf("twilioList")),
-      captureId_([this] { return ulvicoreCaptureId_.get().value_or(id_.get()); }, nameOf("captureId")),
-      video_([this] { return captureId(); }, nameOf("video")),
+    : id_(std::move(init.id), alertMember("id")),
+      type_(std::move(init.type), alertMember("type")),
+      roomset_(std::move(init.roomset), alertMember("roomset")),
+      roomsetOid_(std::move(init.roomsetOid), alertMember("roomsetOid")),
+      room_(std::move(init.room), alertMember("room")),
+      organizationLabel_(std::move(init.organizationLabel), alertMember("organizationLabel")),
+      status_(std::move(init.status), alertMember("status")),
+      isTest_(std::move(init.isTest), alertMember("isTest")),
+      children_(std::move(init.children), alertMember("children")),
+      apiType_(std::move(init.apiType), alertMember("apiType")),
+      instanceUrl_(std::move(init.instanceUrl), alertMember("instanceUrl")),
+      fallId_(std::move(init.fallId), alertMember("fallId")),
+      groupKey_(std::nullopt, alertMember("groupKey")),
+      clientHiddenAt_(std::nullopt, alertMember("clientHiddenAt")),
+      clientHiddenBy_(std::nullopt, alertMember("clientHiddenBy")),
+      alertHandlingCreatedAt_(std::move(init.alertHandlingCreatedAt), alertMember("alertHandlingCreatedAt")),
+      takenInChargeAt_(std::move(init.takenInChargeAt), alertMember("takenInChargeAt")),
+      handledBy_(std::move(init.handledBy), alertMember("handledBy")),
+      handledCode_(std::move(init.handledCode), alertMember("handledCode")),
+      endedAt_(std::move(init.endedAt), alertMember("endedAt")),
+      endedBy_(std::move(init.endedBy), alertMember("endedBy")),
+      snoozedAt_(std::move(init.snoozedAt), alertMember("snoozedAt")),
+      snoozedBy_(std::move(init.snoozedBy), alertMember("snoozedBy")),
+      moderationResult_(std::move(init.moderationResult), alertMember("moderationResult")),
+      ulvicoreAlertId_(std::nullopt, alertMember("ulvicoreAlertId")),
+      ulvicoreCaptureId_(std::nullopt, alertMember("ulvicoreCaptureId")),
+      hasVideo_(false, alertMember("hasVideo")),
+      videoAvailable_(false, alertMember("videoAvailable")),
+      date_(std::move(init.date), alertMember("date")),
+      twilioList_(std::move(init.twilioList), alertMember("twilioList")),
+      captureId_([this] { return ulvicoreCaptureId_.get().value_or(id_.get()); }, alertMember("captureId")),
+      video_([this] { return captureId(); }, alertMember("video")),
       isReviewing_(
           [this] {
             const auto& s = status_.get();
             return (s == "Unconfirmed" || s == "UN") && moderationResult_.get().value_or(false);
           },
-          nameOf("isReviewing")),
+          alertMember("isReviewing")),
       isListableType_(
           [this] {
             const auto t = type_.get();
             return t == AlertType::bedExit || t == AlertType::fall || t == AlertType::longTermMissing ||
                    t == AlertType::noBedReturn;
           },
-          nameOf("isListableType")),
+          alertMember("isListableType")),
       isVisibleInEventList_(
           [this] {
             const auto& s = status_.get();
@@ -84,7 +84,7 @@ ObservableAlert::ObservableAlert(AlertInit init)
             if (*s == "UN" || *s == "Unknown") return moderationResult_.get().value_or(false);
             return true;
           },
-          nameOf("isVisibleInEventList")) {}
+          alertMember("isVisibleInEventList")) {}
 
 ObservableAlert::~ObservableAlert() = default;
 

@@ -10,7 +10,7 @@ namespace ulvi {
 
 namespace {
 
-std::string dateText(const std::optional<wire::DateTime>& d) { return d ? wire::formatDateTime(*d) : "null"; }
+std::string invitationDateText(const std::optional<wire::DateTime>& d) { return d ? wire::formatDateTime(*d) : "null"; }
 
 // A date key: a text is parsed (absent when unreadable); anything else, or no key, keeps `current`.
 std::optional<wire::DateTime> dateOr(const base::json::Json& map, const std::string& key,
@@ -69,10 +69,10 @@ std::string ObservableInvitation::toString() const {
       .add("targetRole", targetRole_.peek())
       .add("targetRoomsets", targetRoomsets_.peek())
       .add("targetLanguage", targetLanguage_.peek())
-      .add("createdAt", dateText(createdAt_.peek()))
-      .add("expiresAt", dateText(expiresAt_.peek()))
+      .add("createdAt", invitationDateText(createdAt_.peek()))
+      .add("expiresAt", invitationDateText(expiresAt_.peek()))
       .add("isUsed", isUsed_.peek())
-      .add("usedAt", dateText(usedAt_.peek()))
+      .add("usedAt", invitationDateText(usedAt_.peek()))
       .add("apiSource", apiSource_.peek())
       .add("isExpired", isExpired())
       .add("isActive", isActive())

@@ -11,15 +11,15 @@ namespace ulvi {
 
 namespace {
 
-constexpr const char* kName = "_ObservableMessage";
-std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+constexpr const char* kMessageName = "_ObservableMessage";
+std::string messageMember(const char* member) { return std::string(kMessageName) + "." + member; }
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
 }
 
-std::string dateText(const std::optional<wire::DateTime>& v) { return v ? wire::formatDateTime(*v) : "null"; }
+std::string messageDateText(const std::optional<wire::DateTime>& v) { return v ? wire::formatDateTime(*v) : "null"; }
 
 // The record's value when it has one, else the current one.
 template <class T>
@@ -43,14 +43,14 @@ ObservableMessage::ObservableMessage()
             if (!first) return std::nullopt;
             return std::move(first->second);
           },
-          nameOf("bestSourceDTO")),
+          messageMember("bestSourceDTO")),
       organizationLabel_(
           [this]() -> std::string {
             const auto& type = scopeEntityType_.get();
             if (!type || lower(*type) != "organization") return std::string();
             return scopeEntityId_.get().value_or(std::string());
           },
-          nameOf("organizationLabel")) {}
+          messageMember("organizationLabel")) {}
 
 bool ObservableMessage::isExpired() const {
   const auto& expiry = expiresAt_.get();
@@ -68,7 +68,7 @@ bool ObservableMessage::isActive() const {
 }
 
 void ObservableMessage::updateFromMessageDto(const ulvicore::MessageDto& r, const std::string& sourceUrl) {
-  base::rx::action(nameOf("updateFromMessageDto"), [&] {
+  base::rx::action(messageMember("updateFromMessageDto"), [&] {
     setMessageId(keep(r.id, messageId_.peek()));
     setMessageCode(keep(r.messageCode, messageCode_.peek()));
     setSeverity(keep(r.severity, severity_.peek()));
@@ -110,18 +110,18 @@ void ObservableMessage::updateFromMessageDto(const ulvicore::MessageDto& r, cons
 }
 
 void ObservableMessage::markDismissed() {
-  base::rx::action(nameOf("markDismissed"), [&] {
+  base::rx::action(messageMember("markDismissed"), [&] {
     setIsDismissed(true);
     setDismissedAt(localNow());
   });
 }
 
 void ObservableMessage::incrementClickCount() {
-  base::rx::action(nameOf("incrementClickCount"), [&] { setClickCount(clickCount_.peek() + 1); });
+  base::rx::action(messageMember("incrementClickCount"), [&] { setClickCount(clickCount_.peek() + 1); });
 }
 
 void ObservableMessage::incrementImpressionCount() {
-  base::rx::action(nameOf("incrementImpressionCount"), [&] { setImpressionCount(impressionCount_.peek() + 1); });
+  base::rx::action(messageMember("incrementImpressionCount"), [&] { setImpressionCount(impressionCount_.peek() + 1); });
 }
 
 std::string ObservableMessage::toString() const {
@@ -153,12 +153,12 @@ std::string ObservableMessage::toString() const {
       .add("actionType", actionType_.peek())
       .add("actionData", actionData_.peek())
       .add("dismissOnAction", dismissOnAction_.peek())
-      .line("expiresAt", dateText(expiresAt_.peek()))
-      .line("createdAt", dateText(createdAt_.peek()))
-      .line("updatedAt", dateText(updatedAt_.peek()))
+      .line("expiresAt", messageDateText(expiresAt_.peek()))
+      .line("createdAt", messageDateText(createdAt_.peek()))
+      .line("updatedAt", messageDateText(updatedAt_.peek()))
       .add("createdByUserId", createdByUserId_.peek())
       .add("isDismissed", isDismissed_.peek())
-      .line("dismissedAt", dateText(dismissedAt_.peek()))
+      .line("dismissedAt", messageDateText(dismissedAt_.peek()))
       .add("impressionCount", impressionCount_.peek())
       .add("clickCount", clickCount_.peek())
       .add("messageCategory", messageCategory_.peek())
@@ -166,16 +166,16 @@ std::string ObservableMessage::toString() const {
       .add("counterQuery", counterQuery_.peek())
       .add("counterScope", counterScope_.peek())
       .add("counterValue", counterValue_.peek())
-      .line("counterLastUpdated", dateText(counterLastUpdated_.peek()))
+      .line("counterLastUpdated", messageDateText(counterLastUpdated_.peek()))
       .add("refreshIntervalMinutes", refreshIntervalMinutes_.peek())
       .add("isResolved", isResolved_.peek())
-      .line("resolvedAt", dateText(resolvedAt_.peek()))
-      .line("effectiveAt", dateText(effectiveAt_.peek()))
-      .line("firstImpressionAt", dateText(firstImpressionAt_.peek()))
-      .line("lastImpressionAt", dateText(lastImpressionAt_.peek()))
-      .line("clickedAt", dateText(clickedAt_.peek()))
+      .line("resolvedAt", messageDateText(resolvedAt_.peek()))
+      .line("effectiveAt", messageDateText(effectiveAt_.peek()))
+      .line("firstImpressionAt", messageDateText(firstImpressionAt_.peek()))
+      .line("lastImpressionAt", messageDateText(lastImpressionAt_.peek()))
+      .line("clickedAt", messageDateText(clickedAt_.peek()))
       .add("sourceUrl", sourceUrl_.peek())
-      .line("lastFetchedAt", dateText(lastFetchedAt_.peek()))
+      .line("lastFetchedAt", messageDateText(lastFetchedAt_.peek()))
       .add("unwatchedAlertIds", unwatchedAlertIds_.peek())
       .line("SourceDTO_Message", keys())
       .line("bestSourceDTO", bestSourceDTO() ? "present" : "null")

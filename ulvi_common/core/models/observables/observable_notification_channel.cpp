@@ -22,7 +22,7 @@ namespace {
 using Json = base::json::Json;
 using T = ChannelNotificationTypes;
 
-std::string nameOf(const char* member) { return std::string("_ObservableNotificationChannel.") + member; }
+std::string channelMember(const char* member) { return std::string("_ObservableNotificationChannel.") + member; }
 
 bool currentOrgIsMigrated() {
   try {
@@ -140,7 +140,7 @@ BestChannel chooseBest(const SourceMap<Json>& sources_) {
 ObservableNotificationChannel::~ObservableNotificationChannel() = default;
 
 ObservableNotificationChannel::ObservableNotificationChannel()
-    : best_([this] { return chooseBest(sources_); }, nameOf("getBest")),
+    : best_([this] { return chooseBest(sources_); }, channelMember("getBest")),
       apiInstance_(
           [this] {
             auto b = getBest();
@@ -148,14 +148,14 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const Json* t = presentValue(*b.notificationChannel, "apiSource");
             return t && t->is_string() ? t->get<std::string>() : std::string("unknown");
           },
-          nameOf("apiInstance")),
+          channelMember("apiInstance")),
       apiInstanceType_(
           [this] {
             const std::string t = apiInstance();
             return t == "ulvicore" ? ApiType::ulvicore : t == "openapi" ? ApiType::openAPI : ApiType::unknown;
           },
-          nameOf("apiInstanceType")),
-      apiInstanceUrl_([this] { return getBest().key; }, nameOf("apiInstanceUrl")),
+          channelMember("apiInstanceType")),
+      apiInstanceUrl_([this] { return getBest().key; }, channelMember("apiInstanceUrl")),
       oid_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
@@ -163,14 +163,14 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             auto o = jsonText(*b.notificationChannel, "oid");
             return o ? o : jsonText(*b.notificationChannel, "id");
           },
-          nameOf("oid")),
+          channelMember("oid")),
       id_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
             if (!b.notificationChannel || !b.notificationChannel->is_object()) return std::nullopt;
             return idOf(*b.notificationChannel);
           },
-          nameOf("computedId")),
+          channelMember("computedId")),
       openapiUsername_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
@@ -179,7 +179,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const Json* v = presentValue(*b.notificationChannel, "username");
             return v && v->is_string() ? std::optional<std::string>(v->get<std::string>()) : std::nullopt;
           },
-          nameOf("openapi_username")),
+          channelMember("openapi_username")),
       openapiConfig_(
           [this]() -> std::optional<Json> {
             auto b = getBest();
@@ -188,7 +188,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const Json* v = presentValue(*b.notificationChannel, "config");
             return v && v->is_object() ? std::optional<Json>(*v) : std::nullopt;
           },
-          nameOf("openapi_config")),
+          channelMember("openapi_config")),
       label_(
           [this] {
             auto b = getBest();
@@ -200,7 +200,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             if (_isUlviCoreId(idOf(m))) return jsonText(m, "label").value_or("");
             return openApiLabel(m);
           },
-          nameOf("label")),
+          channelMember("label")),
       enabled_(
           [this] {
             auto b = getBest();
@@ -209,7 +209,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const bool pushChannel = idOf(m) == "onesignal_mobile" || tagOf(m) == "local";
             return jsonBool(m, "enabled").value_or(!pushChannel);
           },
-          nameOf("enabled")),
+          channelMember("enabled")),
       preferedLanguage_(
           [this] {
             auto b = getBest();
@@ -217,21 +217,21 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const Json* v = presentValue(*b.notificationChannel, "preferedLanguage");
             return v && v->is_string() ? v->get<std::string>() : std::string("en");
           },
-          nameOf("preferedLanguage")),
+          channelMember("preferedLanguage")),
       organizationLabel_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
             if (!b.notificationChannel || !b.notificationChannel->is_object()) return std::nullopt;
             return jsonText(*b.notificationChannel, "organizationLabel");
           },
-          nameOf("organizationLabel")),
+          channelMember("organizationLabel")),
       email_(
           [this] {
             auto b = getBest();
             if (!b.notificationChannel || !b.notificationChannel->is_object()) return std::string();
             return jsonText(*b.notificationChannel, "email").value_or("");
           },
-          nameOf("email")),
+          channelMember("email")),
       phone_(
           [this] {
             auto b = getBest();
@@ -245,7 +245,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             if (auto s = twilioSms()) return s->phoneNumber.value_or("");
             return std::string();
           },
-          nameOf("phone")),
+          channelMember("phone")),
       scheduleBuilderType_(
           [this] {
             const std::string tag(ulvicore::kScheduleBuilderType);
@@ -255,7 +255,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const Json* v = presentValue(*b.notificationChannel, "scheduleBuilderType");
             return v && v->is_string() ? v->get<std::string>() : tag;
           },
-          nameOf("scheduleBuilderType")),
+          channelMember("scheduleBuilderType")),
       scheduleBuilderContent_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
@@ -264,7 +264,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             const Json* v = presentValue(*b.notificationChannel, "scheduleBuilderContent");
             return v && v->is_string() ? std::optional<std::string>(v->get<std::string>()) : std::nullopt;
           },
-          nameOf("scheduleBuilderContent")),
+          channelMember("scheduleBuilderContent")),
       schedule_(
           [this] {
             std::pair<std::vector<TimescheduleItem>, bool> out{{}, false};
@@ -282,7 +282,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             }
             return out;
           },
-          nameOf("notifScheduleList")),
+          channelMember("notifScheduleList")),
       roomsetIdList_(
           [this] {
             std::vector<std::string> out;
@@ -294,7 +294,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
               for (const auto& e : *v) out.push_back(asText(e));
             return out;
           },
-          nameOf("roomsetIdList")),
+          channelMember("roomsetIdList")),
       roomsetScopes_(
           [this] {
             std::vector<Json> out;
@@ -305,7 +305,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             if (v && v->is_array()) out.assign(v->begin(), v->end());
             return out;
           },
-          nameOf("roomsetScopes")),
+          channelMember("roomsetScopes")),
       rooms_(
           [this]() -> std::optional<std::vector<std::string>> {
             auto b = getBest();
@@ -317,7 +317,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             for (const auto& e : *v) out.push_back(asText(e));
             return out;
           },
-          nameOf("rooms")),
+          channelMember("rooms")),
       type_(
           [this]() -> std::optional<T> {
             auto b = getBest();
@@ -330,7 +330,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
               if (const Json* v = presentValue(m, key)) return ChannelTypeUtils::parseToEnum(*v);
             return std::nullopt;
           },
-          nameOf("type")),
+          channelMember("type")),
       channelNotificationType_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
@@ -346,7 +346,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
               return std::string(isCallOf(m) ? "twilio_call" : "twilio_sms");
             return coreName();
           },
-          nameOf("channelNotificationType")),
+          channelMember("channelNotificationType")),
       channelNotificationTypeInt_(
           [this]() -> std::optional<std::int64_t> {
             auto b = getBest();
@@ -370,7 +370,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             }
             return std::nullopt;
           },
-          nameOf("channelNotificationTypeInt")),
+          channelMember("channelNotificationTypeInt")),
       channelDescription_(
           [this]() -> std::optional<std::string> {
             auto b = getBest();
@@ -390,35 +390,35 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             d["isCall"] = isCallOf(m);
             return d.dump();
           },
-          nameOf("channelDescription")),
+          channelMember("channelDescription")),
       twilioCall_(
           [this] { return typedSettings<TwilioCall>(type(), T::twiliocall, channelDescription(), "TwilioCall"); },
-          nameOf("twilioCall")),
+          channelMember("twilioCall")),
       twilioSms_([this] { return typedSettings<TwilioSms>(type(), T::twiliosms, channelDescription(), "TwilioSms"); },
-                 nameOf("twilioSms")),
+                 channelMember("twilioSms")),
       emailNotification_(
           [this] {
             return typedSettings<EmailNotification>(type(), T::mail, channelDescription(), "EmailNotification");
           },
-          nameOf("emailNotification")),
+          channelMember("emailNotification")),
       teams_(
           [this] {
             return typedSettings<MicrosoftTeamsChannel>(type(), T::microsoftteams, channelDescription(),
                                                         "MicrosoftTeamsChannel");
           },
-          nameOf("microsoftTeamsChannel")),
+          channelMember("microsoftTeamsChannel")),
       webhook_(
           [this] {
             return typedSettings<WebhookNotificationChannel>(type(), T::webhook, channelDescription(),
                                                              "WebhookNotificationChannel");
           },
-          nameOf("webhookNotification")),
+          channelMember("webhookNotification")),
       alertScript_(
           [this] {
             return typedSettings<AlertScriptNotificationChannel>(type(), T::alertscript, channelDescription(),
                                                                  "AlertScript");
           },
-          nameOf("alertScriptNotification")),
+          channelMember("alertScriptNotification")),
       derivedCall_(
           [this]() -> std::optional<TwilioCall> {
             auto d = channelDescription();
@@ -432,7 +432,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             }
             return std::nullopt;
           },
-          nameOf("derivedTwilioCall")),
+          channelMember("derivedTwilioCall")),
       derivedSms_(
           [this]() -> std::optional<TwilioSms> {
             auto d = channelDescription();
@@ -446,7 +446,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             }
             return std::nullopt;
           },
-          nameOf("derivedTwilioSms")),
+          channelMember("derivedTwilioSms")),
       version_(
           [this]() -> std::int64_t {
             auto b = getBest();
@@ -464,7 +464,7 @@ ObservableNotificationChannel::ObservableNotificationChannel()
             auto v = jsonInt(m, "version");
             return v ? *v : jsonInt(m, "optLock").value_or(0);
           },
-          nameOf("version")) {
+          channelMember("version")) {
   switches_.reserve(kSwitches.size());
   for (const char* key : kSwitches) {
     switches_.push_back(std::make_unique<C<bool>>(
@@ -475,13 +475,13 @@ ObservableNotificationChannel::ObservableNotificationChannel()
           const Json* v = presentValue(*b.notificationChannel, key);
           return v && v->is_boolean() && v->get<bool>();
         },
-        nameOf(key)));
+        channelMember(key)));
   }
 }
 
 void ObservableNotificationChannel::updateSourceDTONotificationChannel(const std::string& sourceKey,
                                                                        const Json& value) {
-  base::rx::action(nameOf("updateSourceDTONotificationChannel"), [&] {
+  base::rx::action(channelMember("updateSourceDTONotificationChannel"), [&] {
     Json map = Json::object();
     if (value.is_object()) {
       map = value;

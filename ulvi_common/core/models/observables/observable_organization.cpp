@@ -18,7 +18,7 @@ namespace ulvi {
 
 namespace {
 
-std::string nameOf(const char* member) { return std::string("_ObservableOrganization.") + member; }
+std::string organizationMember(const char* member) { return std::string("_ObservableOrganization.") + member; }
 
 bool sameRoomsets(const RoomsetListPtr& a, const RoomsetListPtr& b) { return a->peek() == b->peek(); }
 
@@ -71,10 +71,10 @@ std::string recordText(const std::optional<Record>& r) {
 ObservableOrganization::~ObservableOrganization() = default;
 
 ObservableOrganization::ObservableOrganization()
-    : orgIsMigrated_([this] { return computeOrgIsMigrated(); }, nameOf("orgIsMigrated")),
+    : orgIsMigrated_([this] { return computeOrgIsMigrated(); }, organizationMember("orgIsMigrated")),
       api_([this]() -> std::optional<ApiType> { return orgIsMigrated() ? ApiType::ulvicore : ApiType::openAPI; },
-           nameOf("api")),
-      apiInstanceType_([this] { return api().value_or(ApiType::openAPI); }, nameOf("apiInstanceType")),
+           organizationMember("api")),
+      apiInstanceType_([this] { return api().value_or(ApiType::openAPI); }, organizationMember("apiInstanceType")),
       apiInstanceUrl_(
           [this]() -> std::optional<std::string> {
             if (orgIsMigrated()) {
@@ -85,7 +85,7 @@ ObservableOrganization::ObservableOrganization()
             if (auto url = _lazyOpenApiUrl()) return url;
             return SourceKeys::current().openapi;
           },
-          nameOf("apiInstanceUrl")),
+          organizationMember("apiInstanceUrl")),
       erpData_(
           [this]() -> std::optional<ulvicore::Organization> {
             const auto keys = SourceKeys::current();
@@ -96,37 +96,38 @@ ObservableOrganization::ObservableOrganization()
             if (auto first = firstEntry(sourceErpData_)) return first->second;
             return std::nullopt;
           },
-          nameOf("erpData")),
-      roomSets_([this] { return computeRoomSets(); }, nameOf("roomSets"), sameRoomsets),
-      rooms_([this] { return computeRooms(); }, nameOf("rooms")),
+          organizationMember("erpData")),
+      roomSets_([this] { return computeRoomSets(); }, organizationMember("roomSets"), sameRoomsets),
+      rooms_([this] { return computeRooms(); }, organizationMember("rooms")),
       adminRoomsets_(
           [this] {
             auto url = apiInstanceUrl();
             return url ? _getRoomsets(*url) : std::make_shared<RoomsetList>();
           },
-          nameOf("adminRoomsets"), sameRoomsets),
+          organizationMember("adminRoomsets"), sameRoomsets),
       isUlviCore_(
           [this] {
             for (const auto& [key, erp] : sourceErpData_)
               if (erp.readyToMigrate.value_or(false)) return true;
             return false;
           },
-          nameOf("isUlviCore")),
-      erpCustomerName_([this] { return erpWalk(&ulvicore::Organization::erpPartnerName); }, nameOf("erpCustomerName")),
+          organizationMember("isUlviCore")),
+      erpCustomerName_([this] { return erpWalk(&ulvicore::Organization::erpPartnerName); },
+                       organizationMember("erpCustomerName")),
       erpCustomerGroup_([this] { return erpWalk(&ulvicore::Organization::erpPartnerGroup); },
-                        nameOf("erpCustomerGroup")),
+                        organizationMember("erpCustomerGroup")),
       organizationData_(
           [this]() -> std::optional<ulvicore::Organization> {
             if (auto first = firstEntry(sourceErpData_)) return first->second;
             return std::nullopt;
           },
-          nameOf("OrganizationData")),
+          organizationMember("OrganizationData")),
       bestSourceDTO_(
           [this]() -> std::optional<OrganizationSource> {
             if (auto first = firstEntry(sourceOrganization_)) return first->second;
             return std::nullopt;
           },
-          nameOf("bestSourceDTO")),
+          organizationMember("bestSourceDTO")),
       roomSetsSorted_(
           [this] {
             auto sorted = roomSets()->peek();
@@ -135,7 +136,7 @@ ObservableOrganization::ObservableOrganization()
             });
             return sorted;
           },
-          nameOf("roomSetsSorted")),
+          organizationMember("roomSetsSorted")),
       unfilteredRooms_(
           [this] {
             std::vector<std::shared_ptr<ObservableRoom>> out;
@@ -150,14 +151,14 @@ ObservableOrganization::ObservableOrganization()
             }
             return out;
           },
-          nameOf("unfilteredRooms")),
+          organizationMember("unfilteredRooms")),
       onboardingProject_(
           [this]() -> std::optional<ulvicore::OnboardingProjectDto> {
             if (const auto& local = onboardingProjectOverride_.get()) return local;
             if (auto erp = erpData()) return erp->onboardingProject;
             return std::nullopt;
           },
-          nameOf("onboardingProject")),
+          organizationMember("onboardingProject")),
       inactivityLogoutOverride_(
           [this]() -> std::optional<std::chrono::seconds> {
             if (apiInstanceType() != ApiType::ulvicore) return std::nullopt;
@@ -165,7 +166,7 @@ ObservableOrganization::ObservableOrganization()
             if (!erp) return std::nullopt;
             return inactivityLogoutFor(erp->licencing ? erp->licencing->inactivityLogoutSeconds : std::nullopt);
           },
-          nameOf("inactivityLogoutOverride")) {}
+          organizationMember("inactivityLogoutOverride")) {}
 
 std::optional<std::chrono::seconds> ObservableOrganization::inactivityLogoutFor(std::optional<std::int64_t> seconds) {
   if (!seconds || *seconds <= 0) return std::nullopt;

@@ -38,9 +38,9 @@ std::shared_ptr<FleetStoreInterface> locatorFleetStore() {
   return di::ServiceLocator::current().tryGet<FleetStoreInterface>();
 }
 
-constexpr const char* kName = "_ObservableRoomset";
+constexpr const char* kRoomsetName = "_ObservableRoomset";
 
-std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+std::string roomsetMember(const char* member) { return std::string(kRoomsetName) + "." + member; }
 
 }  // namespace
 
@@ -54,42 +54,42 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             if (!url) return std::make_shared<RoomList>();
             return getRooms(*url);
           },
-          nameOf("rooms"), [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
+          roomsetMember("rooms"), [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
       label_(
           [this]() -> std::optional<std::string> {
             auto best = getBest();
             if (!best) return std::string("wtf");
             return std::visit([](const auto& rec) { return rec.label; }, *best);
           },
-          nameOf("label")),
+          roomsetMember("label")),
       roomsetOid_(
           [this]() -> std::optional<std::string> {
             auto best = getBest();
             if (!best) return std::string("wtf");
             return oidOf(*best);
           },
-          nameOf("roomsetOid")),
+          roomsetMember("roomsetOid")),
       createdAt_(
           [this]() -> std::optional<ulvi::wire::DateTime> {
             auto best = getBest();
             if (!best) return std::nullopt;
             return std::visit([](const auto& rec) { return rec.createdAt; }, *best);
           },
-          nameOf("createdAt")),
+          roomsetMember("createdAt")),
       authorizedUsers_(
           [this] {
             auto best = getBest();
             if (!best) return std::vector<std::string>{};
             return authorizedList(*best).value_or(std::vector<std::string>{});
           },
-          nameOf("authorized_users")),
+          roomsetMember("authorized_users")),
       apiType_(
           [this]() -> std::optional<ApiType> {
             auto parent = parentOrg();
             if (!parent) return std::nullopt;
             return parent->api();
           },
-          nameOf("apiType")),
+          roomsetMember("apiType")),
       oldOid_(
           [this] {
             for (const auto& [key, record] : sourceRoomset_) {
@@ -97,7 +97,7 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             }
             return std::string();
           },
-          nameOf("oldOid")),
+          roomsetMember("oldOid")),
       timezone_(
           [this] {
             auto best = getBest();
@@ -105,14 +105,14 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             // A record without a time zone is not expected; it reads as empty text like any other gap.
             return std::visit([](const auto& rec) { return rec.timezone.value_or(std::string()); }, *best);
           },
-          nameOf("timezone")),
+          roomsetMember("timezone")),
       featFollowUpEnabled_(
           [this] {
             auto best = getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureCloseFollowUpEnabled.value_or(false); }, *best);
           },
-          nameOf("featFollowUpEnabled")),
+          roomsetMember("featFollowUpEnabled")),
       featFollowUpAlways_(
           [this] {
             auto best = getBest();
@@ -123,7 +123,7 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
               return b->featureCloseFollowUpAlways.value_or(true);
             return true;
           },
-          nameOf("featFollowUpAlways")),
+          roomsetMember("featFollowUpAlways")),
       featFollowUpWindowMinutes_(
           [this]() -> std::int64_t {
             auto best = getBest();
@@ -136,7 +136,7 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             }
             return minutes && *minutes > 0 ? *minutes : 10;
           },
-          nameOf("featFollowUpWindowMinutes")),
+          roomsetMember("featFollowUpWindowMinutes")),
       featBedExitEnabled_(
           [this] {
             auto best = getBest();
@@ -144,35 +144,35 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             if (isCoreRoomset(*best)) return true;  // the core server always offers bed exit
             return std::get<openapi::PutRoomsetCreateRequest>(*best).featureBedexitEnabled.value_or(false);
           },
-          nameOf("featBedExitEnabled")),
+          roomsetMember("featBedExitEnabled")),
       featLtmEnabled_(
           [this] {
             auto best = getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureLongTermMissingEnabled.value_or(false); }, *best);
           },
-          nameOf("featLtmEnabled")),
+          roomsetMember("featLtmEnabled")),
       featReportWeeklyEnabled_(
           [this] {
             auto best = getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureWeeklyReportEnabled.value_or(false); }, *best);
           },
-          nameOf("featReportWeeklyEnabled")),
+          roomsetMember("featReportWeeklyEnabled")),
       featReportMonthlyEnabled_(
           [this] {
             auto best = getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureMonthlyReportEnabled.value_or(false); }, *best);
           },
-          nameOf("featReportMonthlyEnabled")),
+          roomsetMember("featReportMonthlyEnabled")),
       getAuthorizedUserId_(
           [this] {
             auto best = getBest();
             if (!best) return std::vector<std::string>{};
             return authorizedList(*best).value_or(std::vector<std::string>{});
           },
-          nameOf("getAuthorizedUserId")) {}
+          roomsetMember("getAuthorizedUserId")) {}
 
 ObservableRoomset::~ObservableRoomset() = default;
 
@@ -252,11 +252,12 @@ std::optional<std::string> ObservableRoomset::getMigrationId() const {
 }
 
 void ObservableRoomset::updateSourceDTORoomset(RoomsetSource record) {
-  base::rx::action(nameOf("updateSourceDTORoomset"), [&] { sourceRoomset_.set(getBestKey(), std::move(record)); });
+  base::rx::action(roomsetMember("updateSourceDTORoomset"),
+                   [&] { sourceRoomset_.set(getBestKey(), std::move(record)); });
 }
 
 void ObservableRoomset::updateSourceDTORoomset(const base::json::Json& object) {
-  base::rx::action(nameOf("updateSourceDTORoomset"), [&] {
+  base::rx::action(roomsetMember("updateSourceDTORoomset"), [&] {
     ulvicore::Roomset decoded;
     try {
       decoded = ulvicore::Roomset::fromJson(object);
@@ -269,7 +270,7 @@ void ObservableRoomset::updateSourceDTORoomset(const base::json::Json& object) {
 }
 
 void ObservableRoomset::updateAuthorizedUsers(std::vector<std::string> userOids) {
-  base::rx::action(nameOf("updateAuthorizedUsers"), [&] {
+  base::rx::action(roomsetMember("updateAuthorizedUsers"), [&] {
     auto entry = base::rx::untracked([&] { return getBestEntry(); });
     if (!entry) return;
     auto& [key, record] = *entry;

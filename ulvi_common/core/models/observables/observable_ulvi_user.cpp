@@ -14,8 +14,8 @@ namespace {
 
 using base::json::Json;
 
-constexpr const char* kName = "_ObservableUlviUser";
-std::string nameOf(const char* member) { return std::string(kName) + "." + member; }
+constexpr const char* kUserName = "_ObservableUlviUser";
+std::string userMember(const char* member) { return std::string(kUserName) + "." + member; }
 
 bool currentOrgIsMigrated() {
   try {
@@ -74,7 +74,7 @@ ObservableUlviUser::ObservableUlviUser()
             if (const auto* j = jsonObject(best)) return jsonText(*j, "apiSource").value_or("unknown");
             return "unknown";
           },
-          nameOf("apiInstance")),
+          userMember("apiInstance")),
       apiInstanceType_(
           [this] {
             auto best = getBest().user;
@@ -88,8 +88,8 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return ApiType::unknown;
           },
-          nameOf("apiInstanceType")),
-      apiInstanceUrl_([this] { return getBest().key; }, nameOf("apiInstanceUrl")),
+          userMember("apiInstanceType")),
+      apiInstanceUrl_([this] { return getBest().key; }, userMember("apiInstanceUrl")),
       computedOid_(
           [this]() -> Text {
             auto best = getBest().user;
@@ -103,7 +103,7 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return oid_.get();
           },
-          nameOf("computedOid")),
+          userMember("computedOid")),
       computedId_(
           [this]() -> Text {
             auto best = getBest().user;
@@ -117,15 +117,15 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return id_.get();
           },
-          nameOf("computedId")),
+          userMember("computedId")),
       username_([this] { return textField(&ulvicore::User::username, &openapi::User::username, "username"); },
-                nameOf("username")),
-      email_([this] { return textField(&ulvicore::User::email, &openapi::User::email, "email"); }, nameOf("email")),
-      phone_([this] { return textField(&ulvicore::User::phone, &openapi::User::phone, "phone"); }, nameOf("phone")),
+                userMember("username")),
+      email_([this] { return textField(&ulvicore::User::email, &openapi::User::email, "email"); }, userMember("email")),
+      phone_([this] { return textField(&ulvicore::User::phone, &openapi::User::phone, "phone"); }, userMember("phone")),
       firstName_([this] { return textField(&ulvicore::User::firstName, &openapi::User::firstName, "firstName"); },
-                 nameOf("firstName")),
+                 userMember("firstName")),
       lastName_([this] { return textField(&ulvicore::User::lastName, &openapi::User::lastName, "lastName"); },
-                nameOf("lastName")),
+                userMember("lastName")),
       rights_(
           [this] {
             std::vector<std::string> out;
@@ -140,18 +140,18 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return out;
           },
-          nameOf("rights")),
+          userMember("rights")),
       organizationLabel_(
           [this] {
             return textField(&ulvicore::User::organizationLabel, &openapi::User::organizationLabel,
                              "organizationLabel");
           },
-          nameOf("organizationLabel")),
+          userMember("organizationLabel")),
       createdAt_([this] { return dateField(&ulvicore::User::createdAt, &openapi::User::createdAt, "createdAt"); },
-                 nameOf("createdAt")),
+                 userMember("createdAt")),
       lastActionAt_(
           [this] { return dateField(&ulvicore::User::lastActionAt, &openapi::User::lastActionAt, "lastActionAt"); },
-          nameOf("lastActionAt")),
+          userMember("lastActionAt")),
       needNewPassword_(
           [this]() -> std::optional<bool> {
             auto best = getBest().user;
@@ -161,7 +161,7 @@ ObservableUlviUser::ObservableUlviUser()
             if (const auto* j = jsonObject(best)) return jsonBool(*j, "needNewPassword");
             return std::nullopt;
           },
-          nameOf("needNewPassword")),
+          userMember("needNewPassword")),
       extraOrganizations_(
           [this] {
             std::vector<std::string> out;
@@ -184,7 +184,7 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return out;
           },
-          nameOf("extraOrganizations")),
+          userMember("extraOrganizations")),
       preferredLanguage_(
           [this]() -> Text {
             auto best = getBest().user;
@@ -198,7 +198,7 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return std::nullopt;
           },
-          nameOf("preferredLanguage")),
+          userMember("preferredLanguage")),
       receiveWeeklyReport_(
           [this] {
             auto best = getBest().user;
@@ -212,7 +212,7 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return false;
           },
-          nameOf("receiveWeeklyReport")),
+          userMember("receiveWeeklyReport")),
       receiveMonthlyReport_(
           [this] {
             auto best = getBest().user;
@@ -226,7 +226,7 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return false;
           },
-          nameOf("receiveMonthlyReport")),
+          userMember("receiveMonthlyReport")),
       currentVersion_(
           [this]() -> std::int64_t {
             auto best = getBest().user;
@@ -240,10 +240,10 @@ ObservableUlviUser::ObservableUlviUser()
             }
             return version_.get().value_or(0);
           },
-          nameOf("currentVersion")) {}
+          userMember("currentVersion")) {}
 
 void ObservableUlviUser::updateSourceDTOUser(const std::string& sourceKey, UserSource value) {
-  base::rx::action(nameOf("updateSourceDTOUser"), [&] { sourceUsers_.set(sourceKey, std::move(value)); });
+  base::rx::action(userMember("updateSourceDTOUser"), [&] { sourceUsers_.set(sourceKey, std::move(value)); });
 }
 
 BestUser ObservableUlviUser::getBest() const {

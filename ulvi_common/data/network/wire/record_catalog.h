@@ -38,8 +38,8 @@ struct CatalogRegistration {
 
 #define ULVI_WIRE_CONCAT_(a, b) a##b
 #define ULVI_WIRE_CONCAT(a, b) ULVI_WIRE_CONCAT_(a, b)
-#define ULVI_WIRE_REGISTER(...)                                                                                    \
-  namespace {                                                                                                      \
-  const ::ulvi::wire::CatalogRegistration ULVI_WIRE_CONCAT(wireCatalogRegistration_,                               \
-                                                           __LINE__){::ulvi::wire::catalogEntryOf<__VA_ARGS__>()}; \
+#define ULVI_WIRE_REGISTER(...)                                                                                       \
+  namespace {                                                                                                         \
+  const ::ulvi::wire::CatalogRegistration ULVI_WIRE_CONCAT(wireCatalogRegistration_,                                  \
+                                                           __COUNTER__){::ulvi::wire::catalogEntryOf<__VA_ARGS__>()}; \
   }

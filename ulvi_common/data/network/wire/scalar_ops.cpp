@@ -14,6 +14,7 @@
 #include "ulvi_common/data/network/wire/free_json.h"
 #include "ulvi_common/data/network/wire/read_error.h"
 #include "ulvi_common/data/network/wire/schema.h"
+#include "ulvi_common/data/network/wire/value_access.h"
 
 namespace ulvi::wire {
 
@@ -26,10 +27,6 @@ const char* typeNameOf(const Json& v) { return v.type_name(); }
 const char* typeNameOf(const DomValue& v) { return base::json::typeName(v.element); }
 bool isNull(const Json& v) { return v.is_null(); }
 bool isNull(const DomValue& v) { return v.element.is_null(); }
-bool isString(const Json& v) { return v.is_string(); }
-bool isString(const DomValue& v) { return v.element.is_string(); }
-std::string_view textOf(const Json& v) { return v.get_ref<const std::string&>(); }
-std::string_view textOf(const DomValue& v) { return v.element.get_string().value_unsafe(); }
 bool isBoolean(const Json& v) { return v.is_boolean(); }
 bool isBoolean(const DomValue& v) { return v.element.is_bool(); }
 bool booleanOf(const Json& v) { return v.get<bool>(); }

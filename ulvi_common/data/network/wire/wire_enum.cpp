@@ -6,6 +6,7 @@
 #include "base/json/json_dom.h"
 #include "ulvi_common/data/network/wire/dom_value.h"
 #include "ulvi_common/data/network/wire/read_error.h"
+#include "ulvi_common/data/network/wire/value_access.h"
 
 namespace ulvi::wire {
 
@@ -42,10 +43,6 @@ bool numberEquals(const DomValue& v, std::int64_t wire) {
   }
 }
 
-bool isString(const Json& v) { return v.is_string(); }
-bool isString(const DomValue& v) { return v.element.is_string(); }
-std::string_view textOf(const Json& v) { return v.get_ref<const std::string&>(); }
-std::string_view textOf(const DomValue& v) { return v.element.get_string().value_unsafe(); }
 bool isNumber(const Json& v) { return v.is_number(); }
 bool isNumber(const DomValue& v) { return v.element.is_number(); }
 

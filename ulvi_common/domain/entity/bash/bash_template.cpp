@@ -17,7 +17,7 @@ JsonCodec<HardwareType> hardwareCodec() {
           [](const HardwareType&) { return true; }, [](const HardwareType& m, Json& out) { out = hardwareCode(m); }};
 }
 
-const JsonTable<B>& table() {
+const JsonTable<B>& bashTemplateTable() {
   static const JsonTable<B> t("BashTemplate", JsonAbsent::writeNull,
                               {{{"id"}, &B::id, jsonRequired},
                                {{"label"}, &B::label, jsonRequired},
@@ -35,9 +35,9 @@ const JsonTable<B>& table() {
 
 }  // namespace
 
-B B::fromJson(const Json& json) { return table().read(json); }
+B B::fromJson(const Json& json) { return bashTemplateTable().read(json); }
 
-Json B::toJson() const { return table().write(*this); }
+Json B::toJson() const { return bashTemplateTable().write(*this); }
 
 std::string B::toString() const {
   return "BashTemplate(id: " + id + ", label: " + label + ", hardware: " + ulvi::toString(hardware) + ")";

@@ -8,7 +8,7 @@ namespace {
 
 using C = ChatConversation;
 
-const JsonTable<C>& table() {
+const JsonTable<C>& chatConversationTable() {
   static const JsonTable<C> t("ChatConversation", JsonAbsent::omit,
                               {{{"id"}, &C::id, jsonRequired},
                                {{"organizationLabel"}, &C::organizationLabel, jsonRequired},
@@ -46,9 +46,9 @@ std::string toString(ConversationStatus value) {
   return "ConversationStatus.closed";
 }
 
-C C::fromJson(const Json& json) { return table().read(json); }
+C C::fromJson(const Json& json) { return chatConversationTable().read(json); }
 
-Json C::toJson() const { return table().write(*this); }
+Json C::toJson() const { return chatConversationTable().write(*this); }
 
 ConversationStatus C::statusEnum() const {
   switch (status) {

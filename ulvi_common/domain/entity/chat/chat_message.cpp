@@ -8,7 +8,7 @@ namespace {
 
 using M = ChatMessage;
 
-const JsonTable<M>& table() {
+const JsonTable<M>& chatMessageTable() {
   static const JsonTable<M> t("ChatMessage", JsonAbsent::omit,
                               {{{"id"}, &M::id, jsonRequired},
                                {{"conversationId"}, &M::conversationId, jsonRequired},
@@ -34,9 +34,9 @@ std::string toString(MessageSenderType value) {
   return "MessageSenderType.agent";
 }
 
-M M::fromJson(const Json& json) { return table().read(json); }
+M M::fromJson(const Json& json) { return chatMessageTable().read(json); }
 
-Json M::toJson() const { return table().write(*this); }
+Json M::toJson() const { return chatMessageTable().write(*this); }
 
 MessageSenderType M::senderTypeEnum() const {
   if (senderType == 1) return MessageSenderType::bot;

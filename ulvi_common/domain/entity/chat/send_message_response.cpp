@@ -8,7 +8,7 @@ namespace {
 
 using S = SendMessageResponse;
 
-const JsonTable<S>& table() {
+const JsonTable<S>& sendMessageResponseTable() {
   static const JsonTable<S> t("SendMessageResponse", JsonAbsent::omit,
                               {{{"customerMessage"}, &S::customerMessage, codec::entityIfObject<ChatMessage>()},
                                {{"botMessage"}, &S::botMessage, codec::entityIfObject<ChatMessage>()}});
@@ -17,8 +17,8 @@ const JsonTable<S>& table() {
 
 }  // namespace
 
-S S::fromJson(const Json& json) { return table().read(json); }
+S S::fromJson(const Json& json) { return sendMessageResponseTable().read(json); }
 
-Json S::toJson() const { return table().write(*this); }
+Json S::toJson() const { return sendMessageResponseTable().write(*this); }
 
 }  // namespace ulvi

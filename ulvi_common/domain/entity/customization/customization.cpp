@@ -6,30 +6,30 @@ namespace ulvi {
 
 namespace {
 
-using C = Customization;
+using Cu = Customization;
 
-const JsonTable<C>& table() {
-  static const JsonTable<C> t("Customization", JsonAbsent::omit,
-                              {{{"oid"}, &C::oid},
-                               {{"name"}, &C::name},
-                               {{"organizationLabel"}, &C::organizationLabel},
-                               {{"roomsetOid"}, &C::roomsetOid},
-                               {{"createdAt"}, &C::createdAt},
-                               {{"createdByOid"}, &C::createdByOid},
-                               {{"type"}, &C::type},
-                               {{"data"}, &C::data},
-                               {{"hash"}, &C::hash},
-                               {{"request"}, &C::request}});
+const JsonTable<Cu>& customizationTable() {
+  static const JsonTable<Cu> t("Customization", JsonAbsent::omit,
+                               {{{"oid"}, &Cu::oid},
+                                {{"name"}, &Cu::name},
+                                {{"organizationLabel"}, &Cu::organizationLabel},
+                                {{"roomsetOid"}, &Cu::roomsetOid},
+                                {{"createdAt"}, &Cu::createdAt},
+                                {{"createdByOid"}, &Cu::createdByOid},
+                                {{"type"}, &Cu::type},
+                                {{"data"}, &Cu::data},
+                                {{"hash"}, &Cu::hash},
+                                {{"request"}, &Cu::request}});
   return t;
 }
 
 }  // namespace
 
-C C::fromJson(const Json& json) { return table().read(json); }
+Cu Cu::fromJson(const Json& json) { return customizationTable().read(json); }
 
-Json C::toJson() const { return table().write(*this); }
+Json Cu::toJson() const { return customizationTable().write(*this); }
 
-std::string C::toString() const {
+std::string Cu::toString() const {
   return "Customization(oid: " + oid.value_or("null") + ", name: " + name.value_or("null") +
          ", organizationLabel: " + organizationLabel.value_or("null") + ")";
 }

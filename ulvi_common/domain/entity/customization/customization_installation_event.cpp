@@ -8,7 +8,7 @@ namespace {
 
 using E = CustomizationInstallationEvent;
 
-const JsonTable<E>& table() {
+const JsonTable<E>& customizationInstallationEventTable() {
   static const JsonTable<E> t("CustomizationInstallationEvent", JsonAbsent::writeNull,
                               {{{"id"}, &E::id},
                                {{"eventDate"}, &E::eventDate, codec::lenientDateTime()},
@@ -23,9 +23,9 @@ const JsonTable<E>& table() {
 
 }  // namespace
 
-E E::fromJson(const Json& json) { return table().read(json); }
+E E::fromJson(const Json& json) { return customizationInstallationEventTable().read(json); }
 
-Json E::toJson() const { return table().write(*this); }
+Json E::toJson() const { return customizationInstallationEventTable().write(*this); }
 
 std::string E::toString() const {
   return "CustomizationInstallationEvent(id: " + id + ", eventType: " + eventType.value_or("null") +

@@ -8,7 +8,7 @@ namespace {
 
 using I = CustomizationInstallationRequestImplementation;
 
-const JsonTable<I>& table() {
+const JsonTable<I>& customizationInstallationRequestImplementationTable() {
   static const JsonTable<I> t("CustomizationInstallationRequestImplementation", JsonAbsent::writeNull,
                               {{{"id"}, &I::id},
                                {{"customizationInstallationRequestId", "CustomizationInstallationRequestId"},
@@ -28,8 +28,8 @@ const JsonTable<I>& table() {
 
 }  // namespace
 
-I I::fromJson(const Json& json) { return table().read(json); }
+I I::fromJson(const Json& json) { return customizationInstallationRequestImplementationTable().read(json); }
 
-Json I::toJson() const { return table().write(*this); }
+Json I::toJson() const { return customizationInstallationRequestImplementationTable().write(*this); }
 
 }  // namespace ulvi

@@ -8,7 +8,7 @@ namespace {
 
 using R = CustomizationRequest;
 
-const JsonTable<R>& table() {
+const JsonTable<R>& customizationRequestTable() {
   static const JsonTable<R> t(
       "CustomizationRequest", JsonAbsent::omit,
       {{{"id", "Id"}, &R::id, codec::lenientText()},
@@ -26,9 +26,9 @@ const JsonTable<R>& table() {
 
 }  // namespace
 
-R R::fromJson(const Json& json) { return table().read(json); }
+R R::fromJson(const Json& json) { return customizationRequestTable().read(json); }
 
-Json R::toJson() const { return table().write(*this); }
+Json R::toJson() const { return customizationRequestTable().write(*this); }
 
 std::string R::toString() const {
   return "CustomizationRequest(id: " + id.value_or("null") + ", label: " + label.value_or("null") +

@@ -12,23 +12,23 @@ namespace ulvi {
 
 namespace {
 
-using S = CustomizationStatus;
+using CS = CustomizationStatus;
 using Implementation = CustomizationInstallationRequestImplementation;
 
-const JsonTable<S>& table() {
-  static const JsonTable<S> t(
+const JsonTable<CS>& customizationStatusTable() {
+  static const JsonTable<CS> t(
       "CustomizationStatus", JsonAbsent::writeNull,
-      {{{"oid"}, &S::oid},
-       {{"name"}, &S::name},
-       {{"organizationLabel"}, &S::organizationLabel},
-       {{"data"}, &S::data},
-       {{"hash"}, &S::hash},
-       {{"type"}, &S::type, codec::wholeNumber()},
-       {{"createdAt"}, &S::createdAt, codec::lenientDateTime()},
-       {{"createdByOid"}, &S::createdByOid},
-       {{"events", "Events"}, &S::events},
-       {{"requests", "Requests"}, &S::requests, codec::objectEntities<CustomizationRequest>()},
-       {{"implementations", "Implementations"}, &S::implementations, codec::objectEntities<Implementation>()}});
+      {{{"oid"}, &CS::oid},
+       {{"name"}, &CS::name},
+       {{"organizationLabel"}, &CS::organizationLabel},
+       {{"data"}, &CS::data},
+       {{"hash"}, &CS::hash},
+       {{"type"}, &CS::type, codec::wholeNumber()},
+       {{"createdAt"}, &CS::createdAt, codec::lenientDateTime()},
+       {{"createdByOid"}, &CS::createdByOid},
+       {{"events", "Events"}, &CS::events},
+       {{"requests", "Requests"}, &CS::requests, codec::objectEntities<CustomizationRequest>()},
+       {{"implementations", "Implementations"}, &CS::implementations, codec::objectEntities<Implementation>()}});
   return t;
 }
 
@@ -51,17 +51,17 @@ bool hasText(const std::optional<std::string>& s) { return s && !s->empty(); }
 
 }  // namespace
 
-S S::fromJson(const Json& json) { return table().read(json); }
+CS CS::fromJson(const Json& json) { return customizationStatusTable().read(json); }
 
-Json S::toJson() const { return table().write(*this); }
+Json CS::toJson() const { return customizationStatusTable().write(*this); }
 
-std::string S::toString() const {
+std::string CS::toString() const {
   return "CustomizationStatus(oid: " + oid + ", name: " + name + ", organizationLabel: " + organizationLabel +
          ", type: " + (type ? std::to_string(*type) : std::string("null")) +
          ", events: " + std::to_string(events ? events->size() : 0) + ")";
 }
 
-std::optional<CustomizationRequest> S::latestActiveRequest() const {
+std::optional<CustomizationRequest> CS::latestActiveRequest() const {
   if (!requests || requests->empty()) return std::nullopt;
   std::vector<const CustomizationRequest*> candidates;
   for (const auto& r : *requests) {
@@ -76,7 +76,7 @@ std::optional<CustomizationRequest> S::latestActiveRequest() const {
   return **newest;
 }
 
-std::vector<Implementation> S::implementationsForLatestRequest() const {
+std::vector<Implementation> CS::implementationsForLatestRequest() const {
   std::vector<Implementation> out;
   if (!implementations || implementations->empty()) return out;
   const auto latest = latestActiveRequest();
@@ -87,17 +87,17 @@ std::vector<Implementation> S::implementationsForLatestRequest() const {
   return out;
 }
 
-int S::implementationsPending() const {
+int CS::implementationsPending() const {
   const auto list = implementationsForLatestRequest();
   return static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& i) { return i.isPending(); }));
 }
 
-int S::implementationsFailed() const {
+int CS::implementationsFailed() const {
   const auto list = implementationsForLatestRequest();
   return static_cast<int>(std::count_if(list.begin(), list.end(), [](const auto& i) { return i.isFailed(); }));
 }
 
-int S::implementationsDone() const {
+int CS::implementationsDone() const {
   if (!implementations) return 0;
   std::vector<const Implementation*> latestPerRoom;
   for (const auto& i : *implementations) {
@@ -114,7 +114,7 @@ int S::implementationsDone() const {
       std::count_if(latestPerRoom.begin(), latestPerRoom.end(), [](const Implementation* i) { return i->isDone(); }));
 }
 
-std::vector<std::string> S::staleRoomIds() const {
+std::vector<std::string> CS::staleRoomIds() const {
   std::vector<std::string> out;
   if (!implementations || !hasText(hash)) return out;
   std::vector<const Implementation*> done;
@@ -132,7 +132,7 @@ std::vector<std::string> S::staleRoomIds() const {
   return out;
 }
 
-std::optional<Implementation> S::lastDoneForRoom(std::string_view roomId) const {
+std::optional<Implementation> CS::lastDoneForRoom(std::string_view roomId) const {
   if (!implementations) return std::nullopt;
   const Implementation* best = nullptr;
   for (const auto& i : *implementations) {
@@ -142,13 +142,13 @@ std::optional<Implementation> S::lastDoneForRoom(std::string_view roomId) const 
   return best ? std::optional<Implementation>(*best) : std::nullopt;
 }
 
-std::optional<Implementation> S::lastFreshDoneForRoom(std::string_view roomId) const {
+std::optional<Implementation> CS::lastFreshDoneForRoom(std::string_view roomId) const {
   auto last = lastDoneForRoom(roomId);
   if (!last || !hasText(hash) || !hasText(last->customizationHash) || *last->customizationHash == *hash) return last;
   return std::nullopt;
 }
 
-std::vector<Implementation> S::pendingForRoom(std::string_view roomId) const {
+std::vector<Implementation> CS::pendingForRoom(std::string_view roomId) const {
   std::vector<Implementation> out;
   if (!implementations) return out;
   for (const auto& i : *implementations) {

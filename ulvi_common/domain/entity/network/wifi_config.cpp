@@ -38,7 +38,7 @@ JsonCodec<WifiSecurityType> securityCodec() {
           }};
 }
 
-const JsonTable<WifiConfig>& table() {
+const JsonTable<WifiConfig>& wifiConfigTable() {
   static const JsonTable<WifiConfig> t("WifiConfig", JsonAbsent::writeNull,
                                        {{{"SSID", "ssid"}, &WifiConfig::ssid},
                                         {{"Passkey", "passkey"}, &WifiConfig::passkey},
@@ -50,8 +50,8 @@ const JsonTable<WifiConfig>& table() {
 
 }  // namespace
 
-WifiConfig WifiConfig::fromJson(const Json& json) { return table().read(json); }
+WifiConfig WifiConfig::fromJson(const Json& json) { return wifiConfigTable().read(json); }
 
-Json WifiConfig::toJson() const { return table().write(*this); }
+Json WifiConfig::toJson() const { return wifiConfigTable().write(*this); }
 
 }  // namespace ulvi

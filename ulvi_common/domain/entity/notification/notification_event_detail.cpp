@@ -8,7 +8,7 @@ namespace {
 
 using D = NotificationEventDetail;
 
-const JsonTable<D>& table() {
+const JsonTable<D>& notificationEventDetailTable() {
   static const JsonTable<D> t("NotificationEventDetail", JsonAbsent::writeNull,
                               {{{"id"}, &D::id},
                                {{"timestamp"}, &D::timestamp, codec::utcTimeOrNow()},
@@ -24,8 +24,8 @@ const JsonTable<D>& table() {
 
 }  // namespace
 
-D D::fromJson(const Json& json) { return table().read(json); }
+D D::fromJson(const Json& json) { return notificationEventDetailTable().read(json); }
 
-Json D::toJson() const { return table().write(*this); }
+Json D::toJson() const { return notificationEventDetailTable().write(*this); }
 
 }  // namespace ulvi

@@ -8,7 +8,7 @@ namespace {
 
 using N = NotificationEventModel;
 
-const JsonTable<N>& table() {
+const JsonTable<N>& notificationEventModelTable() {
   static const JsonTable<N> t(
       "NotificationEventModel", JsonAbsent::writeNull,
       {{{"notificationId", "notification_id"}, &N::notificationId},
@@ -35,8 +35,8 @@ const JsonTable<N>& table() {
 
 }  // namespace
 
-N N::fromJson(const Json& json) { return table().read(json); }
+N N::fromJson(const Json& json) { return notificationEventModelTable().read(json); }
 
-Json N::toJson() const { return table().write(*this); }
+Json N::toJson() const { return notificationEventModelTable().write(*this); }
 
 }  // namespace ulvi

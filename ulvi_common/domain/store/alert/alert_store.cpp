@@ -23,8 +23,6 @@ namespace ulvi {
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   const std::int64_t q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
@@ -349,14 +347,14 @@ void AlertStore::toggleRoomAlertsLoading(bool loading) {
 
 void AlertStore::getRoomAlerts() {
   base::rx::action("_AlertStore.getRoomAlerts", [&] {
-    log().syncer("xxxxx getRoomAlerts() xxxxx");
+    logger().syncer("xxxxx getRoomAlerts() xxxxx");
     toggleRoomAlertsLoading(true);
     try {
       roomAlerts_.clear();
       roomAlerts_.replaceAll(filteredAlerts_.get());
-      log().syncer("xxxxx roomAlerts length: " + std::to_string(roomAlerts_.peek().size()));
+      logger().syncer("xxxxx roomAlerts length: " + std::to_string(roomAlerts_.peek().size()));
     } catch (const std::exception& e) {
-      log().syncerError("xxxxx getRoomAlerts error", LogError(e));
+      logger().syncerError("xxxxx getRoomAlerts error", LogError(e));
       error_.set(std::string(e.what()));
     }
     toggleRoomAlertsLoading(false);
@@ -369,7 +367,7 @@ void AlertStore::clearAlerts() {
   base::rx::action("_AlertStore.clearAlerts", [&] {
     alerts_.clear();
     roomAlerts_.clear();
-    log().syncer("debugMC All alerts cleared");
+    logger().syncer("debugMC All alerts cleared");
   });
   _debouncedSyncFilters();
 }
@@ -379,7 +377,7 @@ void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel
     auto ofOrg = [&](const AlertPtr& a) { return a->organizationLabel() == organizationLabel; };
     alerts_.removeWhere(ofOrg);
     roomAlerts_.removeWhere(ofOrg);
-    log().syncer("debugMC Alerts cleared for organization: " + organizationLabel);
+    logger().syncer("debugMC Alerts cleared for organization: " + organizationLabel);
   });
   _debouncedSyncFilters();
 }
@@ -393,7 +391,7 @@ void AlertStore::deleteAll() {
 
 void AlertStore::loadMore() {
   base::rx::action("_AlertStore.loadMore",
-                   [&] { log().syncer("xxxxx loadMore() - all data already loaded by syncer xxxxx"); });
+                   [&] { logger().syncer("xxxxx loadMore() - all data already loaded by syncer xxxxx"); });
 }
 
 void AlertStore::_debouncedSyncFilters() {

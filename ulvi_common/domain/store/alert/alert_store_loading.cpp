@@ -18,8 +18,6 @@ namespace ulvi {
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
 std::string joinKeys(const std::vector<std::string>& keys) {
@@ -48,26 +46,27 @@ void AlertStore::setLoadingState(bool loading, std::optional<std::string> who) {
       } else {
         std::erase(activeSyncers_, *who);
       }
-      log().alert(std::string("[LOADING_ALERT] setLoadingState(") + boolText(loading) + ", who=" + *who +
-                  ") - activeSyncers=" + std::to_string(activeSyncers_.size()) + " [" + joinKeys(activeSyncers_) + "]");
+      logger().alert(std::string("[LOADING_ALERT] setLoadingState(") + boolText(loading) + ", who=" + *who +
+                     ") - activeSyncers=" + std::to_string(activeSyncers_.size()) + " [" + joinKeys(activeSyncers_) +
+                     "]");
       if (!loading) {
         if (!activeSyncers_.empty()) {
-          log().alert("[LOADING_ALERT] ⚠️ Still " + std::to_string(activeSyncers_.size()) +
-                      " syncer(s) active - NOT setting isLoading=false yet");
+          logger().alert("[LOADING_ALERT] ⚠️ Still " + std::to_string(activeSyncers_.size()) +
+                         " syncer(s) active - NOT setting isLoading=false yet");
           return;
         }
-        log().alert("[LOADING_ALERT] ✅ All syncers completed - setting isLoading=false now");
+        logger().alert("[LOADING_ALERT] ✅ All syncers completed - setting isLoading=false now");
       }
     }
     isLoading_.set(loading);
-    log().alert(std::string("[LOADING_ALERT] setLoadingState(") + boolText(loading) + ") - prev=" + boolText(previous) +
-                ", org=" + label + ", alerts=" + std::to_string(alerts_.peek().size()));
+    logger().alert(std::string("[LOADING_ALERT] setLoadingState(") + boolText(loading) + ") - prev=" +
+                   boolText(previous) + ", org=" + label + ", alerts=" + std::to_string(alerts_.peek().size()));
     if (!previous && loading) {
       loadingStartedBy_ = who ? *who : "org=" + label;
-      log().alert("[LOADING_ALERT] ⚡ FIRST setLoadingState(true) by: " + *loadingStartedBy_);
+      logger().alert("[LOADING_ALERT] ⚡ FIRST setLoadingState(true) by: " + *loadingStartedBy_);
     } else if (previous && loading) {
-      log().alert("[LOADING_ALERT] ⚠️ REDUNDANT setLoadingState(true) - already loading! First set by: " +
-                  loadingStartedBy_.value_or("null"));
+      logger().alert("[LOADING_ALERT] ⚠️ REDUNDANT setLoadingState(true) - already loading! First set by: " +
+                     loadingStartedBy_.value_or("null"));
     }
     if (!previous && loading) {
       totalAlertsExpectedBySource_.clear();
@@ -75,36 +74,36 @@ void AlertStore::setLoadingState(bool loading, std::optional<std::string> who) {
       loadingProgress_.set(0.0);
       currentPage_.set(1);
       hasMoreData_.set(true);
-      log().syncer("debugMC Loading state changed to true - counters reset for new organization");
-      log().alert("[LOADING_ALERT] ✅ Loading STARTED for org=" + label);
+      logger().syncer("debugMC Loading state changed to true - counters reset for new organization");
+      logger().alert("[LOADING_ALERT] ✅ Loading STARTED for org=" + label);
     } else if (previous && !loading) {
       loadingProgress_.set(1.0);
-      log().syncer("debugMC Loading state changed to false - loading completed, progress set to 100%");
-      log().alert("[LOADING_ALERT] ✅ Loading COMPLETED for org=" + label + ", alerts=" +
-                  std::to_string(alerts_.peek().size()) + ", was set by: " + loadingStartedBy_.value_or("null"));
+      logger().syncer("debugMC Loading state changed to false - loading completed, progress set to 100%");
+      logger().alert("[LOADING_ALERT] ✅ Loading COMPLETED for org=" + label + ", alerts=" +
+                     std::to_string(alerts_.peek().size()) + ", was set by: " + loadingStartedBy_.value_or("null"));
       loadingStartedBy_.reset();
       _debouncedSyncFilters();
-      log().syncer("debugMC Filters synchronized with fleet and loaded alerts");
+      logger().syncer("debugMC Filters synchronized with fleet and loaded alerts");
     }
   });
 }
 
 void AlertStore::switchContext() {
   base::rx::action("_AlertStore.switchContext", [&] {
-    log().syncer("debugMC AlertStore switchContext - NOT clearing alerts immediately");
+    logger().syncer("debugMC AlertStore switchContext - NOT clearing alerts immediately");
     const auto label = base::rx::untracked([&] { return currentOrganizationLabel(); });
     if (label == contextOrganizationLabel_) {
-      log().alert("[LOADING_ALERT] switchContext() called for SAME org=" + label.value_or("null") +
-                  " - IGNORING (no real change)");
+      logger().alert("[LOADING_ALERT] switchContext() called for SAME org=" + label.value_or("null") +
+                     " - IGNORING (no real change)");
       return;
     }
-    log().alert("[LOADING_ALERT] switchContext() called - org changed from " +
-                contextOrganizationLabel_.value_or("null") + " to " + label.value_or("null") +
-                " - DIRECT setting isLoading=true");
+    logger().alert("[LOADING_ALERT] switchContext() called - org changed from " +
+                   contextOrganizationLabel_.value_or("null") + " to " + label.value_or("null") +
+                   " - DIRECT setting isLoading=true");
     contextOrganizationLabel_ = label;
     if (!activeSyncers_.empty()) {
-      log().alert("[LOADING_ALERT] switchContext() - clearing " + std::to_string(activeSyncers_.size()) +
-                  " orphaned syncers from previous org: [" + joinKeys(activeSyncers_) + "]");
+      logger().alert("[LOADING_ALERT] switchContext() - clearing " + std::to_string(activeSyncers_.size()) +
+                     " orphaned syncers from previous org: [" + joinKeys(activeSyncers_) + "]");
       activeSyncers_.clear();
     }
     isLoading_.set(true);
@@ -114,7 +113,7 @@ void AlertStore::switchContext() {
     if (!label) {
       totalAlertsExpectedBySource_.clear();
       totalAlertsReceivedBySource_.clear();
-      log().syncer("debugMC AlertStore switchContext - no current org, cleared all counters");
+      logger().syncer("debugMC AlertStore switchContext - no current org, cleared all counters");
     } else {
       const std::string suffix = "|" + *label;
       auto narrow = [&](base::rx::ObservableMap<std::string, std::int64_t>& totals) {
@@ -126,13 +125,13 @@ void AlertStore::switchContext() {
       };
       narrow(totalAlertsExpectedBySource_);
       narrow(totalAlertsReceivedBySource_);
-      log().syncer("debugMC AlertStore switchContext - cleaned old organization counters, keeping only " + *label);
+      logger().syncer("debugMC AlertStore switchContext - cleaned old organization counters, keeping only " + *label);
     }
     compactModeEnabled_.set(false);
     compactSkippedCount_.set(0);
     compactReason_.set(std::nullopt);
     _triggerImmediateSync();
-    log().syncer("debugMC AlertStore switchContext - stimulated REVozodi to handle organization change");
+    logger().syncer("debugMC AlertStore switchContext - stimulated REVozodi to handle organization change");
   });
 }
 
@@ -171,7 +170,7 @@ base::async::Task<void> AlertStore::restartAlertSyncers(std::weak_ptr<bool> aliv
     }
   } catch (const std::exception& e) {
     smartPrint(std::string("❌ Erreur lors du déclenchement des syncers: ") + e.what());
-    log().syncerError("xxxxx Error triggering alert syncers", LogError(e));
+    logger().syncerError("xxxxx Error triggering alert syncers", LogError(e));
   }
 }
 
@@ -212,9 +211,9 @@ void AlertStore::guardedSet(std::string_view actionName, std::string_view what, 
       write();
     } else if (isLoading_.peek()) {
       write();
-      log().syncer("debugMC " + std::string(what) + " updated to " + valueText + " for org: " + *label);
+      logger().syncer("debugMC " + std::string(what) + " updated to " + valueText + " for org: " + *label);
     } else {
-      log().syncer("debugMC " + std::string(what) + " update ignored - not loading for org: " + *label);
+      logger().syncer("debugMC " + std::string(what) + " update ignored - not loading for org: " + *label);
     }
   });
 }
@@ -237,7 +236,7 @@ void AlertStore::setTotalAlertsExpected(const std::string& source, std::int64_t 
   base::rx::action("_AlertStore.setTotalAlertsExpected", [&] {
     const std::string key = source + "|" + organizationLabel;
     totalAlertsExpectedBySource_.set(key, count);
-    log().syncer("debugMC TotalAlertsExpected updated to " + std::to_string(count) + " for key: " + key);
+    logger().syncer("debugMC TotalAlertsExpected updated to " + std::to_string(count) + " for key: " + key);
   });
 }
 
@@ -246,19 +245,19 @@ void AlertStore::setTotalAlertsReceived(const std::string& source, std::int64_t 
   base::rx::action("_AlertStore.setTotalAlertsReceived", [&] {
     const std::string key = source + "|" + organizationLabel;
     totalAlertsReceivedBySource_.set(key, count);
-    log().syncer("debugMC TotalAlertsReceived updated to " + std::to_string(count) + " for key: " + key);
+    logger().syncer("debugMC TotalAlertsReceived updated to " + std::to_string(count) + " for key: " + key);
   });
 }
 
 void AlertStore::clearTotalAlertsExpected() {
   base::rx::action("_AlertStore.clearTotalAlertsExpected", [&] {
     if (isLoading_.peek()) {
-      log().syncer("debugMC totalAlertsExpected NOT cleared (loading in progress)");
+      logger().syncer("debugMC totalAlertsExpected NOT cleared (loading in progress)");
       return;
     }
     totalAlertsExpectedBySource_.clear();
     totalAlertsReceivedBySource_.clear();
-    log().syncer("debugMC totalAlertsExpected cleared (not loading)");
+    logger().syncer("debugMC totalAlertsExpected cleared (not loading)");
   });
 }
 
@@ -266,7 +265,7 @@ void AlertStore::forceClearTotalAlertsExpected() {
   base::rx::action("_AlertStore.forceClearTotalAlertsExpected", [&] {
     totalAlertsExpectedBySource_.clear();
     totalAlertsReceivedBySource_.clear();
-    log().syncer("debugMC totalAlertsExpected force cleared");
+    logger().syncer("debugMC totalAlertsExpected force cleared");
   });
 }
 

@@ -22,8 +22,6 @@ using base::json::Json;
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 template <class F>
 void act(const char* name, F&& fn) {
   base::rx::action(std::string("_ChatStore.") + name, std::forward<F>(fn));
@@ -158,7 +156,7 @@ void ChatStore::track(const std::string& action, const std::string& details) {
   try {
     options_.trackUserAction(action, "chat", details);
   } catch (...) {
-    log().debug("ChatStore: usage event not recorded: " + action);
+    logger().debug("ChatStore: usage event not recorded: " + action);
   }
 }
 
@@ -192,7 +190,7 @@ base::async::Task<void> ChatStore::loadConversations() {
   }
   if (!current(epoch)) co_return;
   if (failure) {
-    log().debug("ChatStore: loading the conversations failed (" + failureKind(failure) + ")");
+    logger().debug("ChatStore: loading the conversations failed (" + failureKind(failure) + ")");
     setError(failure);
   }
   act("loadConversations", [&] { isLoading_.set(false); });
@@ -231,7 +229,7 @@ base::async::Task<void> ChatStore::startNewConversation() {
   }
   if (!current(epoch)) co_return;
   if (failure) {
-    log().debug("ChatStore: creating a conversation failed (" + failureKind(failure) + ")");
+    logger().debug("ChatStore: creating a conversation failed (" + failureKind(failure) + ")");
     setError(failure);
   }
   act("startNewConversation", [&] { isLoading_.set(false); });
@@ -251,7 +249,7 @@ base::async::Task<void> ChatStore::loadMessages() {
   }
   // An answer that does not decode leaves the messages held as they are.
   if (failure && current(epoch)) {
-    log().debug("ChatStore: loading the messages failed (" + failureKind(failure) + ")");
+    logger().debug("ChatStore: loading the messages failed (" + failureKind(failure) + ")");
     setError(failure);
   }
 }
@@ -286,7 +284,7 @@ base::async::Task<void> ChatStore::sendMessage(std::string text) {
   }
   if (!current(epoch)) co_return;
   if (failure) {
-    log().debug("ChatStore: sending a message failed (" + failureKind(failure) + ")");
+    logger().debug("ChatStore: sending a message failed (" + failureKind(failure) + ")");
     setError(failure);
   }
   act("sendMessage", [&] {
@@ -445,7 +443,7 @@ void ChatStore::handleSSEEvent(const chat::ChatSSEEvent& event) {
       try {
         message = ChatMessage::fromJson(event.data);
       } catch (const std::exception&) {
-        log().sse("ChatStore: dropped a chat:message event whose data is not a message");
+        logger().sse("ChatStore: dropped a chat:message event whose data is not a message");
         return;
       }
       if (!active || message.conversationId != active->id) return;
@@ -458,7 +456,7 @@ void ChatStore::handleSSEEvent(const chat::ChatSSEEvent& event) {
       try {
         conversation = ChatConversation::fromJson(event.data);
       } catch (const std::exception&) {
-        log().sse("ChatStore: dropped a chat:conversation_update event whose data is not a conversation");
+        logger().sse("ChatStore: dropped a chat:conversation_update event whose data is not a conversation");
         return;
       }
       if (active && conversation.id == active->id) activeConversation_.set(conversation);
@@ -524,7 +522,7 @@ void ChatStore::handleStreamComplete(const Json& data) {
   try {
     final = ChatMessage::fromJson(lowerFirstKeys(*messageIt));
   } catch (const std::exception&) {
-    log().sse("ChatStore: dropped a chat:stream_complete event whose message is not readable");
+    logger().sse("ChatStore: dropped a chat:stream_complete event whose message is not readable");
     return;
   }
   const auto& held = messages_.peek();
@@ -553,7 +551,7 @@ void ChatStore::resetSession() {
     isSending_.set(false);
     error_.set(std::nullopt);
   });
-  log().debug("ChatStore: session changed, support chat cleared");
+  logger().debug("ChatStore: session changed, support chat cleared");
 }
 
 std::string ChatStore::toString() const {

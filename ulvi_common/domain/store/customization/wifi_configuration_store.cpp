@@ -20,9 +20,9 @@ namespace {
 
 using usecase::ErrorHandlingMixin;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string inQuotes(const std::string& s) { return "\"" + s + "\""; }
 
-void log(const std::string& line) { Logger::instance().useCase(line); }
+void logWifiStore(const std::string& line) { Logger::instance().useCase(line); }
 
 // Only network configurations are offered, and only those whose payload holds a Wi-Fi network; an entry of
 // a type this program does not know stays in the customization store as it was read.
@@ -30,7 +30,7 @@ bool isWifiConfiguration(const Customization& c) {
   return c.type == kNetworkConfigurationCustomizationType && WifiConfiguration::isWifiConfigCustomization(c);
 }
 
-base::async::Task<void> loadHoldingStore(std::shared_ptr<WifiConfigurationStore> store) {
+base::async::Task<void> loadHoldingWifiStore(std::shared_ptr<WifiConfigurationStore> store) {
   co_await store->loadWifiConfigurations();
 }
 
@@ -50,7 +50,7 @@ std::shared_ptr<WifiConfigurationStore> WifiConfigurationStore::create(
                              self->clearWifiConfigurations();
                              return;
                            }
-                           loadHoldingStore(std::move(self)).detach();
+                           loadHoldingWifiStore(std::move(self)).detach();
                          });
   return store;
 }
@@ -96,14 +96,14 @@ base::async::Task<void> WifiConfigurationStore::loadWifiConfigurations() {
       configurations_.clear();
       configurations_.addAll(configurations);
     });
-    log(std::to_string(configurations.size()) + " WiFi configurations loaded");
+    logWifiStore(std::to_string(configurations.size()) + " WiFi configurations loaded");
   } catch (...) {
     failure = std::current_exception();
   }
   if (failure) {
     const std::string what = ErrorHandlingMixin::exceptionText(failure);
     fail("Error: " + what);
-    log("Exception while loading WiFi configurations: " + what);
+    logWifiStore("Exception while loading WiFi configurations: " + what);
   }
   base::rx::action("_WifiConfigurationStore.loadWifiConfigurations", [&] { isLoading_.set(false); });
 }
@@ -126,7 +126,7 @@ base::async::Task<bool> WifiConfigurationStore::createWifiConfiguration(std::str
     params.request = std::move(request);
     if (co_await customizations_->createCustomization(std::move(params))) {
       co_await loadWifiConfigurations();
-      log("WiFi configuration " + quoted(name) + " created successfully");
+      logWifiStore("WiFi configuration " + inQuotes(name) + " created successfully");
       co_return true;
     }
     fail(customizations_->error().value_or("Error creating WiFi configuration"));
@@ -134,14 +134,14 @@ base::async::Task<bool> WifiConfigurationStore::createWifiConfiguration(std::str
   } catch (const InvalidKeyfileValue& invalid) {
     // The form shows the message as it is; it names the field, never the value.
     fail(invalid.what());
-    log(std::string("Exception while creating WiFi configuration: ") + invalid.what());
+    logWifiStore(std::string("Exception while creating WiFi configuration: ") + invalid.what());
     co_return false;
   } catch (...) {
     failure = std::current_exception();
   }
   const std::string what = ErrorHandlingMixin::exceptionText(failure);
   fail("Error: " + what);
-  log("Exception while creating WiFi configuration: " + what);
+  logWifiStore("Exception while creating WiFi configuration: " + what);
   co_return false;
 }
 
@@ -158,21 +158,21 @@ base::async::Task<bool> WifiConfigurationStore::updateWifiConfiguration(WifiConf
     params.data = NetworkConfigCustomization::buildNmConnection(configuration.name, configuration.config);
     if (co_await customizations_->updateCustomization(std::move(params))) {
       co_await loadWifiConfigurations();
-      log("WiFi configuration " + quoted(configuration.name) + " updated successfully");
+      logWifiStore("WiFi configuration " + inQuotes(configuration.name) + " updated successfully");
       co_return true;
     }
     fail(customizations_->error().value_or("Error updating WiFi configuration"));
     co_return false;
   } catch (const InvalidKeyfileValue& invalid) {
     fail(invalid.what());
-    log(std::string("Exception while updating WiFi configuration: ") + invalid.what());
+    logWifiStore(std::string("Exception while updating WiFi configuration: ") + invalid.what());
     co_return false;
   } catch (...) {
     failure = std::current_exception();
   }
   const std::string what = ErrorHandlingMixin::exceptionText(failure);
   fail("Error: " + what);
-  log("Exception while updating WiFi configuration: " + what);
+  logWifiStore("Exception while updating WiFi configuration: " + what);
   co_return false;
 }
 
@@ -181,7 +181,7 @@ base::async::Task<bool> WifiConfigurationStore::deleteWifiConfiguration(std::str
   try {
     if (co_await customizations_->deleteCustomization(oid)) {
       co_await loadWifiConfigurations();
-      log("WiFi configuration " + quoted(oid) + " deleted successfully");
+      logWifiStore("WiFi configuration " + inQuotes(oid) + " deleted successfully");
       co_return true;
     }
     fail(customizations_->error().value_or("Error deleting WiFi configuration"));
@@ -191,7 +191,7 @@ base::async::Task<bool> WifiConfigurationStore::deleteWifiConfiguration(std::str
   }
   const std::string what = ErrorHandlingMixin::exceptionText(failure);
   fail("Error: " + what);
-  log("Exception while deleting WiFi configuration: " + what);
+  logWifiStore("Exception while deleting WiFi configuration: " + what);
   co_return false;
 }
 

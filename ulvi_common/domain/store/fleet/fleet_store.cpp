@@ -17,12 +17,6 @@
 
 namespace ulvi {
 
-namespace {
-
-Logger& log() { return Logger::instance(); }
-
-}  // namespace
-
 // ---- construction ----
 
 FleetStore::FleetStore(FleetStoreServices services)
@@ -77,10 +71,10 @@ void FleetStore::clearNewLoginFlag() {
 
 void FleetStore::setUlvicorePreviewMode(bool enabled) {
   base::rx::action("_FleetStore.setUlvicorePreviewMode", [&] {
-    log().user(std::string("FleetStore: ULVICore Preview Mode ") + (enabled ? "ENABLED" : "DISABLED"));
+    logger().user(std::string("FleetStore: ULVICore Preview Mode ") + (enabled ? "ENABLED" : "DISABLED"));
     ulvicorePreviewModeEnabled_.set(enabled);
     if (!enabled && currentOrganizationCell_.peek())
-      log().user("FleetStore: Preview mode disabled, current organization will reflect real state");
+      logger().user("FleetStore: Preview mode disabled, current organization will reflect real state");
   });
 }
 
@@ -125,7 +119,7 @@ void FleetStore::_startCurrentMinuteTimer() {
     _updateCurrentMinute();
     minuteTimer_ = scheduler_.every(std::chrono::seconds(60), [this] { _updateCurrentMinute(); });
   });
-  log().syncer("✅ FleetStore: Current minute timer started (first update in " + std::to_string(wait) + "s)");
+  logger().syncer("✅ FleetStore: Current minute timer started (first update in " + std::to_string(wait) + "s)");
 }
 
 void FleetStore::_stopCurrentMinuteTimer() {
@@ -133,7 +127,7 @@ void FleetStore::_stopCurrentMinuteTimer() {
   firstMinuteDelay_.cancel();
   minuteTimer_.cancel();
   minuteTimer_ = base::async::TimerHandle();
-  log().syncer("🛑 FleetStore: Current minute timer stopped");
+  logger().syncer("🛑 FleetStore: Current minute timer stopped");
 }
 
 void FleetStore::_updateCurrentMinute() {
@@ -149,7 +143,7 @@ void FleetStore::_setupUserStoreListener() {
       base::rx::reaction([session] { return session->isLoggedIn(); },
                          [this, session](bool loggedIn) {
                            if (!loggedIn && !session->isKioskLoggedIn()) {
-                             log().syncer("FleetStore: No user or kiosk logged in, clearing all organizations");
+                             logger().syncer("FleetStore: No user or kiosk logged in, clearing all organizations");
                              deleteAll();
                            }
                          },
@@ -167,7 +161,7 @@ void FleetStore::_setupUserStoreListener() {
       },
       [this](const KioskState& s) {
         if (s.kioskLoggedIn && s.kioskUser && (!s.role || *s.role == 0) && services_.isLinuxKiosk()) {
-          log().syncer("🔄 FleetStore: Kiosk-only mode detected, reloading visibleRooms from JSON");
+          logger().syncer("🔄 FleetStore: Kiosk-only mode detected, reloading visibleRooms from JSON");
           _reloadKioskConfigFromJson().detach();
         }
       },

@@ -24,8 +24,6 @@ namespace ulvi {
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
 bool technical(const std::string& label) { return !label.empty() && label.front() == '_'; }
@@ -40,17 +38,17 @@ base::async::Task<void> FleetStore::_saveToKioskConfigFile(bool saveCurrentCache
   try {
     const auto organization = currentOrganizationCell_.peek();
     if (!organization) {
-      log().syncer("⚠️ FleetStore: Cannot save kiosk config - no current organization");
+      logger().syncer("⚠️ FleetStore: Cannot save kiosk config - no current organization");
       co_return;
     }
     const auto service = services_.kioskConfig;
     if (!service) throw std::runtime_error("no kiosk roomset configuration service");
     const auto createdAt = service->initialCreatedAt();
     const auto existing = service->getCachedRoomsetVisibilityMap().value_or(std::map<std::string, bool>{});
-    log().syncer(std::string("📋 FleetStore: Saving kiosk config - mode=") +
-                 (saveCurrentCacheState ? "CURRENT_CACHE" : "MERGE") +
-                 ", jsonInitialCreatedAt=" + (createdAt ? wire::formatDateTime(*createdAt) : std::string("null")) +
-                 ", existingRoomsets=" + std::to_string(existing.size()));
+    logger().syncer(std::string("📋 FleetStore: Saving kiosk config - mode=") +
+                    (saveCurrentCacheState ? "CURRENT_CACHE" : "MERGE") +
+                    ", jsonInitialCreatedAt=" + (createdAt ? wire::formatDateTime(*createdAt) : std::string("null")) +
+                    ", existingRoomsets=" + std::to_string(existing.size()));
 
     std::vector<KioskRoomsetConfig> entries;
     std::set<std::string> written;
@@ -76,27 +74,28 @@ base::async::Task<void> FleetStore::_saveToKioskConfigFile(bool saveCurrentCache
         else if (inExisting != existing.end())
           visible = inExisting->second;
         const char* source = inCache ? "cache" : inExisting == existing.end() ? "default" : "existing JSON fallback";
-        log().syncer("  💾 Roomset " + *label + " → visible=" + boolText(visible) + " (from " + source + ")");
+        logger().syncer("  💾 Roomset " + *label + " → visible=" + boolText(visible) + " (from " + source + ")");
       } else if (inExisting != existing.end()) {
         visible = inExisting->second;
-        log().syncer("  📌 Existing roomset " + *label + " → visible=" + boolText(visible) + " (from JSON)");
+        logger().syncer("  📌 Existing roomset " + *label + " → visible=" + boolText(visible) + " (from JSON)");
       } else if (const auto migrated = migrationId ? existing.find(*migrationId) : existing.end();
                  migrated != existing.end()) {
         // The roomset moved from the open API to the core server: its visibility follows it.
         visible = migrated->second;
-        log().syncer("  🔀 MIGRATED roomset " + *label + " → visible=" + boolText(visible) +
-                     " (hérité de l'entrée openapi pré-migration " + *migrationId + ")");
+        logger().syncer("  🔀 MIGRATED roomset " + *label + " → visible=" + boolText(visible) +
+                        " (hérité de l'entrée openapi pré-migration " + *migrationId + ")");
       } else {
         ++fresh;
         const auto roomsetCreatedAt = roomset->createdAt();
         if (!roomsetCreatedAt || !createdAt) {
           visible = true;
-          log().syncer("  ⚠️ NEW roomset " + *label + " (no createdAt) → visible=true (default)");
+          logger().syncer("  ⚠️ NEW roomset " + *label + " (no createdAt) → visible=true (default)");
         } else {
           // Shown when it existed as the kiosk was configured; one created later is left for staff to choose.
           visible = instantOf(*roomsetCreatedAt) < instantOf(*createdAt);
-          log().syncer("  ✨ NEW roomset " + *label + " (createdAt=" + wire::formatDateTime(*roomsetCreatedAt) +
-                       ") → visible=" + boolText(visible) + " (" + (visible ? "préexistant" : "créé après JSON") + ")");
+          logger().syncer("  ✨ NEW roomset " + *label + " (createdAt=" + wire::formatDateTime(*roomsetCreatedAt) +
+                          ") → visible=" + boolText(visible) + " (" + (visible ? "préexistant" : "créé après JSON") +
+                          ")");
         }
       }
       entries.push_back(KioskRoomsetConfig{openapiId, roomset->getUlvicoreOid(), *label, visible});
@@ -110,8 +109,8 @@ base::async::Task<void> FleetStore::_saveToKioskConfigFile(bool saveCurrentCache
         // Kept hidden rather than dropped: a roomset that comes back later must not reappear unasked.
         entries.push_back(KioskRoomsetConfig{entry.openapiId, entry.ulvicoreId, entry.label, false});
         ++preserved;
-        log().syncer("  🛡️ PRESERVED roomset " + entry.label + " (" + *key +
-                     ") → visible=false (no longer in org, kept for safety)");
+        logger().syncer("  🛡️ PRESERVED roomset " + entry.label + " (" + *key +
+                        ") → visible=false (no longer in org, kept for safety)");
       }
     }
 
@@ -123,7 +122,7 @@ base::async::Task<void> FleetStore::_saveToKioskConfigFile(bool saveCurrentCache
                " visible, " + std::to_string(preserved) + " preserved, " + std::to_string(fresh) +
                " new) to kiosk JSON config");
   } catch (const std::exception& e) {
-    log().syncerError("Error saving to kiosk config file", LogError(e));
+    logger().syncerError("Error saving to kiosk config file", LogError(e));
   }
 }
 
@@ -148,10 +147,10 @@ base::async::Task<void> FleetStore::_createDefaultKioskConfig(OrganizationPtr or
     co_await service->saveConfiguration(organization->organizationLabel(), std::move(entries));
     if (alive.expired()) co_return;
     _kioskInitPhase = true;
-    log().syncer("✅ FleetStore: Created default kiosk config (" + std::to_string(count) +
-                 " roomsets, all visible, initRecalc=true)");
+    logger().syncer("✅ FleetStore: Created default kiosk config (" + std::to_string(count) +
+                    " roomsets, all visible, initRecalc=true)");
   } catch (const std::exception& e) {
-    log().syncerError("❌ FleetStore: Error creating default kiosk config", LogError(e));
+    logger().syncerError("❌ FleetStore: Error creating default kiosk config", LogError(e));
   }
 }
 
@@ -162,14 +161,14 @@ void FleetStore::_checkKioskInitPhaseComplete() {
   if (!organization) return;
   if (base::rx::untracked([&] { return organization->isUlviCore(); })) {
     _kioskInitPhase = false;
-    log().syncer("✅ FleetStore: ULVICore readyToMigrate=true, kiosk init phase complete (ULVICore is truth)");
+    logger().syncer("✅ FleetStore: ULVICore readyToMigrate=true, kiosk init phase complete (ULVICore is truth)");
     return;
   }
   try {
     auto& locator = services_.locator ? *services_.locator : di::ServiceLocator::current();
     if (locator.get<OpenApiFleetSyncerStatusInterface>()->isOpenApiFleetSyncerInitialized()) {
       _kioskInitPhase = false;
-      log().syncer("✅ FleetStore: OpenAPI syncer ready, kiosk init phase complete (OpenAPI is truth)");
+      logger().syncer("✅ FleetStore: OpenAPI syncer ready, kiosk init phase complete (OpenAPI is truth)");
     }
   } catch (...) {
     // The registry not there yet: the phase goes on until a later roomset change.
@@ -191,7 +190,7 @@ void FleetStore::_setupRoomsetsObserver() {
         if (!organization || !roomsets || roomsets->empty()) return;
         if (isRestoringSelection_) return;
         if (_kioskInitPhase && _isKioskOnlyMode()) {
-          log().syncer("🔄 FleetStore: roomSets changed during kiosk init phase, recalculating default config");
+          logger().syncer("🔄 FleetStore: roomSets changed during kiosk init phase, recalculating default config");
           recalculateDefaultKioskConfig(organization).detach();
           return;
         }
@@ -221,49 +220,49 @@ void FleetStore::_initializeKioskConfigWatcher() {
     if (alive.expired()) return;
     onKioskConfigChanged(visible).detach();
   });
-  log().syncer("✅ FleetStore: Kiosk config watcher initialized");
+  logger().syncer("✅ FleetStore: Kiosk config watcher initialized");
 }
 
 base::async::Task<void> FleetStore::onKioskConfigChanged(std::vector<std::string> visibleOids) {
   const auto service = services_.kioskConfig;
-  log().syncer("🔄 FleetStore: Kiosk config file changed, checking if should reload...");
+  logger().syncer("🔄 FleetStore: Kiosk config file changed, checking if should reload...");
   if (!_isKioskOnlyMode()) {
-    log().syncer("⏭️ FleetStore: NOT in kiosk-only mode (User logged in), ignoring JSON changes");
+    logger().syncer("⏭️ FleetStore: NOT in kiosk-only mode (User logged in), ignoring JSON changes");
     co_return;
   }
-  log().syncer("✅ FleetStore: Kiosk-only mode detected, applying JSON changes");
+  logger().syncer("✅ FleetStore: Kiosk-only mode detected, applying JSON changes");
   if (_kioskInitPhase) {
-    log().syncer("⏭️ FleetStore: Ignoring watcher event during kiosk init phase");
+    logger().syncer("⏭️ FleetStore: Ignoring watcher event during kiosk init phase");
     co_return;
   }
-  log().syncer("🔧 FleetStore: LINUX KIOSK MODE - Validating JSON against kioskUser organization");
+  logger().syncer("🔧 FleetStore: LINUX KIOSK MODE - Validating JSON against kioskUser organization");
   const auto kiosk = base::rx::untracked([&] { return sessionKioskUser(); });
   const auto kioskLabel = kiosk ? kiosk->organizationLabel() : std::nullopt;
   if (!kioskLabel) {
-    log().syncer("⚠️ FleetStore: kioskUser has no organization, skipping JSON validation");
+    logger().syncer("⚠️ FleetStore: kioskUser has no organization, skipping JSON validation");
     co_return;
   }
   const auto fileLabel = service->organizationLabel();
   if (!fileLabel) {
-    log().syncer("⚠️ FleetStore: JSON has no organization label, skipping");
+    logger().syncer("⚠️ FleetStore: JSON has no organization label, skipping");
     co_return;
   }
   if (*fileLabel != *kioskLabel) {
-    log().syncer("❌ FleetStore: JSON org " + quoted(*fileLabel) + " != kioskUser org " + quoted(*kioskLabel) +
-                 " → JSON is OBSOLETE, deleting...");
+    logger().syncer("❌ FleetStore: JSON org " + quoted(*fileLabel) + " != kioskUser org " + quoted(*kioskLabel) +
+                    " → JSON is OBSOLETE, deleting...");
     try {
       co_await service->deleteConfigFile();
-      log().syncer("✅ FleetStore: Obsolete JSON deleted");
+      logger().syncer("✅ FleetStore: Obsolete JSON deleted");
     } catch (const std::exception& e) {
-      log().syncerError("❌ FleetStore: Error deleting obsolete JSON", LogError(e));
+      logger().syncerError("❌ FleetStore: Error deleting obsolete JSON", LogError(e));
     }
     co_return;
   }
-  log().syncer("✅ FleetStore: JSON org " + quoted(*fileLabel) + " matches kioskUser org " + quoted(*kioskLabel));
+  logger().syncer("✅ FleetStore: JSON org " + quoted(*fileLabel) + " matches kioskUser org " + quoted(*kioskLabel));
   const auto organization = findInList(*fileLabel);
   if (!organization) {
-    log().syncer("⚠️ FleetStore: JSON org " + quoted(*fileLabel) + " not found in organizationList (" +
-                 std::to_string(organizationList_.peek().size()) + " orgs available), waiting for sync...");
+    logger().syncer("⚠️ FleetStore: JSON org " + quoted(*fileLabel) + " not found in organizationList (" +
+                    std::to_string(organizationList_.peek().size()) + " orgs available), waiting for sync...");
     co_return;
   }
   roomsetSelectionCache_ = service->getCachedRoomsetVisibilityMap();
@@ -271,8 +270,8 @@ base::async::Task<void> FleetStore::onKioskConfigChanged(std::vector<std::string
   smartPrint("🔧 FleetStore: Updated cache from JSON - " +
              std::to_string(roomsetSelectionCache_ ? roomsetSelectionCache_->size() : 0) + " roomsets (" +
              std::to_string(visibleOids.size()) + " visible)");
-  log().syncer("✅ FleetStore: Applying JSON selection to org " + quoted(*fileLabel) + " (" +
-               std::to_string(visibleOids.size()) + " visible roomsets)");
+  logger().syncer("✅ FleetStore: Applying JSON selection to org " + quoted(*fileLabel) + " (" +
+                  std::to_string(visibleOids.size()) + " visible roomsets)");
   _applyRoomsetSelectionFromCacheImpl(base::rx::untracked([&] { return organization->roomSets()->peek(); }));
 }
 
@@ -284,32 +283,32 @@ base::async::Task<void> FleetStore::_reloadKioskConfigFromJson() {
   const bool exists = service ? co_await service->configFileExists() : false;
   if (alive.expired()) co_return;
   if (!exists) {
-    log().syncer("⚠️ FleetStore: No kiosk config file found, skipping reload");
+    logger().syncer("⚠️ FleetStore: No kiosk config file found, skipping reload");
     co_return;
   }
   const auto kiosk = base::rx::untracked([&] { return sessionKioskUser(); });
   const auto kioskLabel = kiosk ? kiosk->organizationLabel() : std::nullopt;
   if (!kioskLabel) {
-    log().syncer("⚠️ FleetStore: kioskUser has no organization, skipping reload");
+    logger().syncer("⚠️ FleetStore: kioskUser has no organization, skipping reload");
     co_return;
   }
   co_await base::async::delay(kKioskReloadDelay, {}, scheduler_);
   if (alive.expired()) co_return;
   const auto organization = findInList(*kioskLabel);
   if (!organization) {
-    log().syncer("⚠️ FleetStore: Kiosk org " + quoted(*kioskLabel) +
-                 " not found in organizationList yet, will retry on next config change");
+    logger().syncer("⚠️ FleetStore: Kiosk org " + quoted(*kioskLabel) +
+                    " not found in organizationList yet, will retry on next config change");
     co_return;
   }
   const auto visible = service->getCachedRoomsetOids().value_or(std::vector<std::string>{});
   if (auto map = service->getCachedRoomsetVisibilityMap()) {
     roomsetSelectionCache_ = std::move(map);
     pendingExplicitSelection_ = true;
-    log().syncer("✅ FleetStore: Reloaded cache from JSON - " + std::to_string(roomsetSelectionCache_->size()) +
-                 " roomsets");
+    logger().syncer("✅ FleetStore: Reloaded cache from JSON - " + std::to_string(roomsetSelectionCache_->size()) +
+                    " roomsets");
   }
-  log().syncer("✅ FleetStore: Applying JSON selection to kiosk org " + quoted(*kioskLabel) + " (" +
-               std::to_string(visible.size()) + " visible roomsets)");
+  logger().syncer("✅ FleetStore: Applying JSON selection to kiosk org " + quoted(*kioskLabel) + " (" +
+                  std::to_string(visible.size()) + " visible roomsets)");
   _applyRoomsetSelectionFromCacheImpl(base::rx::untracked([&] { return organization->roomSets()->peek(); }));
 }
 

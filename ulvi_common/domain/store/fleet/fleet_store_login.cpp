@@ -16,12 +16,6 @@
 
 namespace ulvi {
 
-namespace {
-
-Logger& log() { return Logger::instance(); }
-
-}  // namespace
-
 void FleetStore::setInitializationDone() {
   base::rx::action("_FleetStore.setInitializationDone", [&] {
     const auto list = organizationList_.peek();
@@ -60,25 +54,25 @@ base::async::Task<void> FleetStore::_restoreUserOrganization() {
       if (savedRead) saved = co_await std::move(*savedRead);
       if (alive.expired()) co_return;
       if (!saved) {
-        log().syncer("FleetStore: No saved organization found for user");
+        logger().syncer("FleetStore: No saved organization found for user");
       } else {
-        log().syncer("FleetStore: Found saved organization for user: " + *saved);
+        logger().syncer("FleetStore: Found saved organization for user: " + *saved);
         if (auto org = findInList(*saved)) {
-          log().syncer("FleetStore: Restoring user organization: " + *saved);
+          logger().syncer("FleetStore: Restoring user organization: " + *saved);
           setCurrentOrganization(org);
           co_return;
         }
-        log().syncer("FleetStore: Saved organization " + *saved + " not found in available organizations");
+        logger().syncer("FleetStore: Saved organization " + *saved + " not found in available organizations");
       }
     }
   } catch (const std::exception& e) {
-    log().syncer(std::string("FleetStore: Error restoring user organization: ") + e.what());
+    logger().syncer(std::string("FleetStore: Error restoring user organization: ") + e.what());
     logDefault = false;
   }
   if (alive.expired()) co_return;
   auto stored = co_await std::move(defaultRead);
   if (alive.expired() || !stored) co_return;
-  if (logDefault) log().syncer("FleetStore: Restoring global default organization: " + *stored);
+  if (logDefault) logger().syncer("FleetStore: Restoring global default organization: " + *stored);
   if (auto org = findInList(*stored)) setCurrentOrganization(org);
 }
 
@@ -87,7 +81,7 @@ base::async::Task<std::optional<std::string>> FleetStore::readDefaultOrganizatio
     co_return co_await services_.secureStorage->read(std::string(kDefaultOrgKey));
   } catch (const std::exception& e) {
     // The machine's choice is the last resort; a failing read leaves the current choice.
-    log().syncerError("FleetStore: Error reading the global default organization", LogError(e));
+    logger().syncerError("FleetStore: Error reading the global default organization", LogError(e));
     co_return std::nullopt;
   }
 }
@@ -136,23 +130,23 @@ base::async::Task<void> FleetStore::waitForOrganizationsBody() {
         (!orgLabel || *orgLabel == "*")) {
       auto stage = [&]() -> base::async::Task<void> {
         try {
-          log().user("🔄 KIOSK: Fetching organization from TokenStore (stored by LoginKioskCase)...");
+          logger().user("🔄 KIOSK: Fetching organization from TokenStore (stored by LoginKioskCase)...");
           auto kiosk = session->kioskUser();
           if (kiosk && kiosk->organizationLabel() && *kiosk->organizationLabel() != "*") {
             const std::string k = *kiosk->organizationLabel();
-            log().user("✅ KIOSK: Got organization from DB: " + k);
-            log().user("🚀 KIOSK: Creating temporary organization to unblock kiosk startup");
+            logger().user("✅ KIOSK: Got organization from DB: " + k);
+            logger().user("🚀 KIOSK: Creating temporary organization to unblock kiosk startup");
             appendTemporaryOrganization(k);
-            log().user("✅ KIOSK: Temporary organization created: " + k);
-            log().user("⚠️  KIOSK: This organization will be enriched by SP/SSE syncers");
-            log().user("🚀 KIOSK: Kiosk unblocked in " + elapsedMs() + "ms !");
+            logger().user("✅ KIOSK: Temporary organization created: " + k);
+            logger().user("⚠️  KIOSK: This organization will be enriched by SP/SSE syncers");
+            logger().user("🚀 KIOSK: Kiosk unblocked in " + elapsedMs() + "ms !");
           } else {
-            log().user("⚠️  KIOSK: TokenStore kiosk user has no valid organization (user: " +
-                       (kiosk ? kiosk->username().value_or("null") : std::string("null")) +
-                       ", org: " + (kiosk ? kiosk->organizationLabel().value_or("null") : std::string("null")) + ")");
+            logger().user("⚠️  KIOSK: TokenStore kiosk user has no valid organization (user: " +
+                          (kiosk ? kiosk->username().value_or("null") : std::string("null")) + ", org: " +
+                          (kiosk ? kiosk->organizationLabel().value_or("null") : std::string("null")) + ")");
           }
         } catch (const std::exception& e) {
-          log().syncerError("KIOSK: Error fetching organization from TokenStore", LogError(e));
+          logger().syncerError("KIOSK: Error fetching organization from TokenStore", LogError(e));
         }
         co_return;
       };
@@ -166,11 +160,11 @@ base::async::Task<void> FleetStore::waitForOrganizationsBody() {
     if (auto u = session->userOrgLabel()) {
       const std::string label = *u;
       auto stage = [&]() -> base::async::Task<void> {
-        log().user("🚀 OPTIMISATION: Création d'une organisation temporaire pour débloquer le login");
+        logger().user("🚀 OPTIMISATION: Création d'une organisation temporaire pour débloquer le login");
         appendTemporaryOrganization(label);
-        log().user("✅ Organisation temporaire créée: " + label);
-        log().user("⚠️  Cette organisation sera enrichie par les syncers SP/SSE");
-        log().user("🚀 Login débloqué en " + elapsedMs() + "ms !");
+        logger().user("✅ Organisation temporaire créée: " + label);
+        logger().user("⚠️  Cette organisation sera enrichie par les syncers SP/SSE");
+        logger().user("🚀 Login débloqué en " + elapsedMs() + "ms !");
         co_return;
       };
       co_await authProfiler().measureStep("Organizations.CreateFakeOrg", stage,
@@ -208,9 +202,9 @@ base::async::Task<void> FleetStore::restoreStage() {
     auto saved = co_await history->getUserOrganization(*user->email());
     if (alive.expired()) co_return;
     if (saved) {
-      log().syncer("FleetStore: Found saved organization for user in waitForOrganizations: " + *saved);
+      logger().syncer("FleetStore: Found saved organization for user in waitForOrganizations: " + *saved);
       if (auto org = findInList(*saved)) {
-        log().syncer("FleetStore: Restoring user organization in waitForOrganizations: " + *saved);
+        logger().syncer("FleetStore: Restoring user organization in waitForOrganizations: " + *saved);
         setCurrentOrganization(org);
         co_return;
       }

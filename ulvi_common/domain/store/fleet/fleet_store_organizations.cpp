@@ -13,12 +13,6 @@
 
 namespace ulvi {
 
-namespace {
-
-Logger& log() { return Logger::instance(); }
-
-}  // namespace
-
 // ---- organization list and summaries ----
 
 void FleetStore::setOrganizationList(std::vector<OrganizationPtr> organizations) {
@@ -36,38 +30,38 @@ void FleetStore::setOrganizationList(std::vector<OrganizationPtr> organizations)
       std::string extraText = "[";
       for (std::size_t i = 0; i < extra.size(); ++i) extraText += (i ? ", " : "") + extra[i];
       extraText += "]";
-      log().syncer("FleetStore: Filtering organizations for user: " + own);
-      log().syncer("FleetStore: User extra organizations: " + extraText);
+      logger().syncer("FleetStore: Filtering organizations for user: " + own);
+      logger().syncer("FleetStore: User extra organizations: " + extraText);
       const bool admin = session->isKarvoAdmin();
       for (const auto& o : organizations) {
         if (!o) continue;
         const auto& label = o->organizationLabel();
         if (user->organizationLabel() && label == own) {
-          log().syncer("FleetStore: Added user organization: " + label);
+          logger().syncer("FleetStore: Added user organization: " + label);
           kept.push_back(o);
         } else if (std::find(extra.begin(), extra.end(), label) != extra.end()) {
-          log().syncer("FleetStore: Added extra organization: " + label);
+          logger().syncer("FleetStore: Added extra organization: " + label);
           kept.push_back(o);
         } else if (admin) {
-          log().syncer("FleetStore: Added organization for Karvo admin: " + label);
+          logger().syncer("FleetStore: Added organization for Karvo admin: " + label);
           kept.push_back(o);
         }
       }
-      log().syncer("FleetStore: Filtered " + std::to_string(organizations.size()) + " organizations to " +
-                   std::to_string(kept.size()));
+      logger().syncer("FleetStore: Filtered " + std::to_string(organizations.size()) + " organizations to " +
+                      std::to_string(kept.size()));
     } else if (session && session->isKioskLoggedIn() && kiosk && kiosk->organizationLabel()) {
       const std::string k = *kiosk->organizationLabel();
-      log().syncer("FleetStore: KIOSK-ONLY MODE - Filtering organizations for kioskUser: " + k);
+      logger().syncer("FleetStore: KIOSK-ONLY MODE - Filtering organizations for kioskUser: " + k);
       for (const auto& o : organizations) {
         if (o && o->organizationLabel() == k) {
-          log().syncer("FleetStore: Added kiosk organization: " + k);
+          logger().syncer("FleetStore: Added kiosk organization: " + k);
           kept.push_back(o);
         }
       }
-      log().syncer("FleetStore: Filtered " + std::to_string(organizations.size()) + " organizations to " +
-                   std::to_string(kept.size()) + " for kiosk mode");
+      logger().syncer("FleetStore: Filtered " + std::to_string(organizations.size()) + " organizations to " +
+                      std::to_string(kept.size()) + " for kiosk mode");
     } else {
-      log().syncer("FleetStore: No user or kiosk logged in, clearing organization list");
+      logger().syncer("FleetStore: No user or kiosk logged in, clearing organization list");
     }
     organizationList_.replaceAll(std::move(kept));
   });
@@ -95,7 +89,7 @@ void FleetStore::replaceSummaries(const std::vector<OrganizationSummary>& summar
 
 void FleetStore::populateOrganizationsLight(std::vector<OrganizationSummary> summaries) {
   base::rx::action("_FleetStore.populateOrganizationsLight", [&] {
-    log().user("FleetStore: populateOrganizationsLight — " + std::to_string(summaries.size()) + " orgs (no SP yet)");
+    logger().user("FleetStore: populateOrganizationsLight — " + std::to_string(summaries.size()) + " orgs (no SP yet)");
     replaceSummaries(summaries);
     std::vector<OrganizationPtr> orgs;
     orgs.reserve(summaries.size());

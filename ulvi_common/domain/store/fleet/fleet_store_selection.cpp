@@ -21,8 +21,6 @@ namespace ulvi {
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
 bool isListable(const ObservableRoomset& rs) {
@@ -117,7 +115,7 @@ bool FleetStore::_isKioskOnlyMode() const {
 }
 
 std::vector<RoomsetPtr> FleetStore::_filterRoomsetsByUserPermissions(const std::vector<RoomsetPtr>& roomsets) const {
-  log().user("🔍 _filterRoomsetsByUserPermissions: Starting with " + std::to_string(roomsets.size()) + " roomsets");
+  logger().user("🔍 _filterRoomsetsByUserPermissions: Starting with " + std::to_string(roomsets.size()) + " roomsets");
   auto user = _isKioskOnlyMode() ? sessionKioskUser() : sessionUser();
   if (!user) return roomsets;
   return services_.filterAccessibleRoomsets(roomsets, *user);
@@ -176,8 +174,8 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
                                 kioskUser && kioskUser->organizationLabel() &&
                                 kioskUser->organizationLabel() != fileLabel;
           if (obsolete) {
-            log().syncer("❌ FleetStore: JSON org \"" + fileLabel.value_or("null") + "\" != kioskUser org \"" +
-                         *kioskUser->organizationLabel() + "\" → OBSOLETE JSON, deleting...");
+            logger().syncer("❌ FleetStore: JSON org \"" + fileLabel.value_or("null") + "\" != kioskUser org \"" +
+                            *kioskUser->organizationLabel() + "\" → OBSOLETE JSON, deleting...");
             co_await kiosk->deleteConfigFile();
             if (alive.expired()) co_return;
           }
@@ -205,29 +203,29 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
           auto decoded = decodeStoredSelection(*stored);
           roomsetSelectionCache_ = std::move(decoded.cache);
           pendingExplicitSelection_ = decoded.explicitSelection;
-          log().syncer("FleetStore: Found saved roomset selection with " +
-                       (roomsetSelectionCache_ ? std::to_string(roomsetSelectionCache_->size()) + " cache entries"
-                                               : std::string("null (all)")) +
-                       " (explicit: " + boolText(pendingExplicitSelection_) + ")");
-          log().syncer("FleetStore: Successfully restored from SecureStorage (no JSON migration in User mode)");
+          logger().syncer("FleetStore: Found saved roomset selection with " +
+                          (roomsetSelectionCache_ ? std::to_string(roomsetSelectionCache_->size()) + " cache entries"
+                                                  : std::string("null (all)")) +
+                          " (explicit: " + boolText(pendingExplicitSelection_) + ")");
+          logger().syncer("FleetStore: Successfully restored from SecureStorage (no JSON migration in User mode)");
           restored = true;
         } catch (const std::exception& e) {
-          log().syncer(std::string("FleetStore: Error parsing saved selection: ") + e.what());
+          logger().syncer(std::string("FleetStore: Error parsing saved selection: ") + e.what());
         }
       }
       if (!restored) {
         smartPrint("🔧 FleetStore: No saved selection in SecureStorage, selecting all roomsets by default");
         resetToDefaultSelection();
-        log().syncer("FleetStore: Using default selection (all accessible roomsets) in SecureStorage mode");
+        logger().syncer("FleetStore: Using default selection (all accessible roomsets) in SecureStorage mode");
       }
     } else {
-      log().syncer(
+      logger().syncer(
           "⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - using default (all accessible roomsets)");
       resetToDefaultSelection();
     }
   } catch (const std::exception& e) {
     if (alive.expired()) co_return;
-    log().syncerError("Error restoring selected roomsets", LogError(e));
+    logger().syncerError("Error restoring selected roomsets", LogError(e));
     try {
       const auto listable = listableRoomsets(organization);
       const auto kept = _filterRoomsetsByUserPermissions(listable);
@@ -235,8 +233,8 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
         selectedRoomsets_.replaceAll(kept);
         hasExplicitRoomsetSelection_.set(false);
       });
-      log().syncer("FleetStore: Error fallback - selected " + std::to_string(kept.size()) +
-                   " accessible roomsets (filtered from " + std::to_string(listable.size()) + " total)");
+      logger().syncer("FleetStore: Error fallback - selected " + std::to_string(kept.size()) +
+                      " accessible roomsets (filtered from " + std::to_string(listable.size()) + " total)");
     } catch (...) {
       fallbackFailure = std::current_exception();
     }
@@ -258,8 +256,8 @@ void FleetStore::finishRestore(const OrganizationPtr& organization) {
                    std::to_string(roomsetSelectionCache_->size()) + " roomsets (all selected)");
       }
     } catch (const std::exception& e) {
-      log().syncer(std::string("FleetStore: Error initializing cache in finally, using empty map fallback: ") +
-                   e.what());
+      logger().syncer(std::string("FleetStore: Error initializing cache in finally, using empty map fallback: ") +
+                      e.what());
       roomsetSelectionCache_ = std::map<std::string, bool>{};
     }
   }
@@ -310,7 +308,7 @@ void FleetStore::_applyRoomsetSelectionFromCacheImpl(const std::vector<RoomsetPt
       smartPrint("🔧 FleetStore: Cache initialized with " + std::to_string(roomsetSelectionCache_->size()) + " entries");
       if (_isKioskOnlyMode()) {
         _saveToKioskConfigFile(true).detach();
-        log().syncer("💾 FleetStore: Saved initial kiosk config after cache initialization");
+        logger().syncer("💾 FleetStore: Saved initial kiosk config after cache initialization");
       }
       return;
     }
@@ -341,13 +339,13 @@ void FleetStore::_applyRoomsetSelectionFromCacheImpl(const std::vector<RoomsetPt
       const auto& only = candidates.front();
       selectedRoomsets_.replaceAll({only});
       cache[*only->roomsetOid()] = true;
-      log().syncer("🔧 FleetStore: seule unité de soins accessible (\"" + only->label().value_or("") +
-                   "\") décochée → resélection automatique");
+      logger().syncer("🔧 FleetStore: seule unité de soins accessible (\"" + only->label().value_or("") +
+                      "\") décochée → resélection automatique");
     }
 
     if (foundNew && _isKioskOnlyMode()) {
       _saveToKioskConfigFile(false).detach();
-      log().syncer("💾 FleetStore: Saved kiosk config after detecting new roomsets (MERGE mode)");
+      logger().syncer("💾 FleetStore: Saved kiosk config after detecting new roomsets (MERGE mode)");
     }
   });
 }
@@ -424,8 +422,8 @@ base::async::Task<void> FleetStore::_saveSelectedRoomsetsAsync() {
     const std::string labels = labelsText(selectedRoomsets_.peek());
     const auto count = selectedRoomsets_.peek().size();
     if (kioskOnly) {
-      log().syncer("💾 FleetStore: Saving to JSON (Kiosk-only mode) - " + std::to_string(count) +
-                   " roomsets selected: [" + labels + "]");
+      logger().syncer("💾 FleetStore: Saving to JSON (Kiosk-only mode) - " + std::to_string(count) +
+                      " roomsets selected: [" + labels + "]");
       co_await _saveToKioskConfigFile(true);
     } else if (secure) {
       base::json::Json value = base::json::Json::object();
@@ -444,10 +442,10 @@ base::async::Task<void> FleetStore::_saveSelectedRoomsetsAsync() {
       smartPrint("💾 FleetStore: Saved to SecureStorage - cache with " + std::to_string(entries) +
                  " entries (explicit: " + boolText(explicitSel) + ") for org \"" + orgLabel + "\": [" + labels + "]");
     } else {
-      log().syncer("⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - skipping save");
+      logger().syncer("⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - skipping save");
     }
   } catch (const std::exception& e) {
-    log().syncerError("Error saving selected roomsets", LogError(e));
+    logger().syncerError("Error saving selected roomsets", LogError(e));
   }
 }
 

@@ -21,8 +21,6 @@ namespace ulvi {
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 const char* boolText(bool b) { return b ? "true" : "false"; }
 
 // "openAPI", "ulvicore", "unknown".
@@ -49,9 +47,9 @@ void FleetStore::setCurrentOrganization(OrganizationPtr organization) {
     currentOrganizationCell_.set(organization);
 
     if (same) {
-      log().syncer("FleetStore: Same organization (" + label + "), keeping selectedRoomsets and cache");
+      logger().syncer("FleetStore: Same organization (" + label + "), keeping selectedRoomsets and cache");
     } else {
-      log().syncer("FleetStore: Different organization, clearing selectedRoomsets and cache");
+      logger().syncer("FleetStore: Different organization, clearing selectedRoomsets and cache");
       selectedRoomsets_.clear();
       hasExplicitRoomsetSelection_.set(false);
       roomsetSelectionCache_.reset();
@@ -106,7 +104,7 @@ void FleetStore::switchOtherStores() {
     try {
       step();
     } catch (const std::exception& e) {
-      log().syncerError("Error updating stores on organization change", LogError(e));
+      logger().syncerError("Error updating stores on organization change", LogError(e));
     }
   };
   each([&] { locator.get<SyncerScopeSwitchInterface>()->SwitchContext(); });
@@ -139,16 +137,16 @@ base::async::Task<void> FleetStore::_saveUserOrganizationAsync(OrganizationPtr o
     if (!user || !user->email()) {
       // Awaited here (the caller does not wait for the save) so that a failing write is logged.
       co_await services_.secureStorage->write(std::string(kDefaultOrgKey), label);
-      log().syncer("FleetStore: Saved global organization " + label);
+      logger().syncer("FleetStore: Saved global organization " + label);
       co_return;
     }
     const std::string email = *user->email();
     auto history = services_.loginHistory ? services_.loginHistory() : nullptr;
     if (!history) throw std::runtime_error("no login history");
     co_await history->saveUserOrganization(email, label);
-    log().syncer("FleetStore: Saved organization " + label + " for user " + email);
+    logger().syncer("FleetStore: Saved organization " + label + " for user " + email);
   } catch (const std::exception& e) {
-    log().syncerError("Error saving user organization", LogError(e));
+    logger().syncerError("Error saving user organization", LogError(e));
   }
 }
 
@@ -169,9 +167,9 @@ void FleetStore::_setupOrganizationApiChangeListener() {
         }
         if (rememberedApiSource_ && rememberedApiSource_->first == pair->first && rememberedApiSource_->second &&
             pair->second && *rememberedApiSource_->second != *pair->second) {
-          log().user("🔄 [FleetStore] API SOURCE CHANGED for org \"" + pair->first +
-                     "\": " + *rememberedApiSource_->second + " → " + *pair->second);
-          log().user("🔄 [FleetStore] Migration finalized/unpublished detected - syncers will reload data");
+          logger().user("🔄 [FleetStore] API SOURCE CHANGED for org \"" + pair->first +
+                        "\": " + *rememberedApiSource_->second + " → " + *pair->second);
+          logger().user("🔄 [FleetStore] Migration finalized/unpublished detected - syncers will reload data");
         }
         rememberedApiSource_ = pair;
       },

@@ -24,8 +24,6 @@ using base::json::Json;
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 std::optional<std::string> optionalText(const Json& object, const char* key, const char* what) {
   auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
@@ -152,8 +150,8 @@ void KioskRoomsetConfigService::forgetFile() {
 
 void KioskRoomsetConfigService::_loadConfiguration() {
   if (!file_ || !fileExists(*file_)) {
-    log().syncer("ℹ️ KioskRoomsetConfigService: Config file does not exist at " +
-                 (file_ ? file_->string() : configFilePath().string()));
+    logger().syncer("ℹ️ KioskRoomsetConfigService: Config file does not exist at " +
+                    (file_ ? file_->string() : configFilePath().string()));
     forgetFile();
     initialCreatedAt_.reset();
     return;
@@ -171,8 +169,8 @@ void KioskRoomsetConfigService::_loadConfiguration() {
     if (auto created = optionalText(json, "initialCreatedAt", "member")) {
       createdAt = wire::parseDateTime(*created);
       if (!createdAt)
-        log().syncer("⚠️ KioskRoomsetConfigService: Failed to parse initialCreatedAt: invalid date-time \"" +
-                     *created + "\"");
+        logger().syncer("⚠️ KioskRoomsetConfigService: Failed to parse initialCreatedAt: invalid date-time \"" +
+                        *created + "\"");
     }
 
     std::vector<KioskRoomsetConfig> roomsets;
@@ -181,10 +179,10 @@ void KioskRoomsetConfigService::_loadConfiguration() {
       throw std::runtime_error("member \"roomsets\" is not a list");
     if (rs != json.end() && rs->is_array() && !rs->empty()) {
       for (const auto& entry : *rs) roomsets.push_back(KioskRoomsetConfig::fromJson(entry));
-      log().syncer("✅ KioskRoomsetConfigService: Loaded " + std::to_string(roomsets.size()) +
-                   " roomsets from config for org: " + label.value_or("null"));
+      logger().syncer("✅ KioskRoomsetConfigService: Loaded " + std::to_string(roomsets.size()) +
+                      " roomsets from config for org: " + label.value_or("null"));
     } else {
-      log().syncer("⚠️ KioskRoomsetConfigService: Config file has empty or invalid roomsets");
+      logger().syncer("⚠️ KioskRoomsetConfigService: Config file has empty or invalid roomsets");
     }
 
     const std::string keyBefore = timeoutKey();
@@ -208,14 +206,14 @@ void KioskRoomsetConfigService::_loadConfiguration() {
     userTimeouts_ = std::move(perUser);
     const std::size_t users = userTimeouts_ ? userTimeouts_->size() : 0;
     if (machineTimeout_ || users > 0)
-      log().syncer("✅ KioskRoomsetConfigService: session timeout machine=" +
-                   (machineTimeout_ ? std::to_string(*machineTimeout_) : std::string("défaut")) + "min, " +
-                   std::to_string(users) + " réglage(s) par utilisateur");
+      logger().syncer("✅ KioskRoomsetConfigService: session timeout machine=" +
+                      (machineTimeout_ ? std::to_string(*machineTimeout_) : std::string("défaut")) + "min, " +
+                      std::to_string(users) + " réglage(s) par utilisateur");
     modifiedAt_ = modified;
     if (timeoutKey() != keyBefore) sessionTimeoutChanges_.add(std::monostate{});
     configChanges_.add(visibleOids(roomsets_));
   } catch (const std::exception& e) {
-    log().syncerError("❌ KioskRoomsetConfigService: Error loading configuration", LogError(e));
+    logger().syncerError("❌ KioskRoomsetConfigService: Error loading configuration", LogError(e));
     roomsets_.reset();
     organizationLabel_.reset();
     machineTimeout_.reset();
@@ -229,29 +227,29 @@ void KioskRoomsetConfigService::poll() {
     if (file_ && fileExists(*file_)) {
       const auto modified = modificationTime();
       if (!modifiedAt_ || (modified && *modified > *modifiedAt_)) {
-        log().syncer("🔄 KioskRoomsetConfigService: Config file modified, reloading...");
+        logger().syncer("🔄 KioskRoomsetConfigService: Config file modified, reloading...");
         _loadConfiguration();
       }
     } else if (roomsets_) {
-      log().syncer("⚠️ KioskRoomsetConfigService: Config file deleted, resetting to default");
+      logger().syncer("⚠️ KioskRoomsetConfigService: Config file deleted, resetting to default");
       forgetFile();
       configChanges_.add({});
       sessionTimeoutChanges_.add(std::monostate{});
     }
   } catch (const std::exception& e) {
-    log().syncerError("❌ KioskRoomsetConfigService: Error checking for changes", LogError(e));
+    logger().syncerError("❌ KioskRoomsetConfigService: Error checking for changes", LogError(e));
   }
 }
 
 base::async::Task<void> KioskRoomsetConfigService::startWatching() {
   try {
     openHandle();
-    log().syncer("🔍 KioskRoomsetConfigService: Starting file watcher for " + file_->string());
+    logger().syncer("🔍 KioskRoomsetConfigService: Starting file watcher for " + file_->string());
     _loadConfiguration();
     polls_.push_back(scheduler_.every(kPollInterval, [this] { poll(); }));
-    log().syncer("✅ KioskRoomsetConfigService: File watcher started successfully");
+    logger().syncer("✅ KioskRoomsetConfigService: File watcher started successfully");
   } catch (const std::exception& e) {
-    log().syncerError("❌ KioskRoomsetConfigService: Error starting watcher", LogError(e));
+    logger().syncerError("❌ KioskRoomsetConfigService: Error starting watcher", LogError(e));
   }
   co_return;
 }
@@ -264,7 +262,7 @@ base::async::Task<void> KioskRoomsetConfigService::saveConfiguration(std::string
     const fs::path dir = path.parent_path();
     if (!dir.empty() && !fileExists(dir)) {
       fs::create_directories(dir);
-      log().syncer("📁 KioskRoomsetConfigService: Created directory " + dir.string());
+      logger().syncer("📁 KioskRoomsetConfigService: Created directory " + dir.string());
     }
     const wire::DateTime createdAt = initialCreatedAt_ ? *initialCreatedAt_ : localNow();
     Json out = Json::object();
@@ -283,22 +281,22 @@ base::async::Task<void> KioskRoomsetConfigService::saveConfiguration(std::string
             if (auto it = old.find(key); it != old.end()) out[key] = *it;
       }
     } catch (const std::exception& e) {
-      log().syncer(std::string("⚠️ KioskRoomsetConfigService: Previous file unreadable, no time-outs kept: ") +
-                   e.what());
+      logger().syncer(std::string("⚠️ KioskRoomsetConfigService: Previous file unreadable, no time-outs kept: ") +
+                      e.what());
     }
     base::storage::atomicWrite(path, out.dump(2), 0644);
     const std::size_t visible = static_cast<std::size_t>(
         std::count_if(roomsets.begin(), roomsets.end(), [](const auto& r) { return r.visible; }));
-    log().syncer("💾 KioskRoomsetConfigService: Saved " + std::to_string(roomsets.size()) + " roomsets (" +
-                 std::to_string(visible) + " visible) for org \"" + organizationLabel + "\" to " + path.string() +
-                 " (initialCreatedAt: " + wire::formatDateTime(createdAt) + ")");
+    logger().syncer("💾 KioskRoomsetConfigService: Saved " + std::to_string(roomsets.size()) + " roomsets (" +
+                    std::to_string(visible) + " visible) for org \"" + organizationLabel + "\" to " + path.string() +
+                    " (initialCreatedAt: " + wire::formatDateTime(createdAt) + ")");
     organizationLabel_ = std::move(organizationLabel);
     initialCreatedAt_ = createdAt;
     roomsets_ = std::move(roomsets);
     modifiedAt_ = modificationTime();
     configChanges_.add(visibleOids(roomsets_));
   } catch (const std::exception& e) {
-    log().syncerError("❌ KioskRoomsetConfigService: Error saving configuration", LogError(e));
+    logger().syncerError("❌ KioskRoomsetConfigService: Error saving configuration", LogError(e));
     throw;
   }
   co_return;
@@ -329,7 +327,7 @@ base::async::Task<void> KioskRoomsetConfigService::deleteConfigFile() {
     const fs::path path = file_ ? *file_ : configFilePath();
     if (fileExists(path)) {
       fs::remove(path);
-      log().syncer("✅ KioskRoomsetConfigService: Config file deleted from " + path.string());
+      logger().syncer("✅ KioskRoomsetConfigService: Config file deleted from " + path.string());
       roomsets_.reset();
       organizationLabel_.reset();
       initialCreatedAt_.reset();
@@ -337,7 +335,7 @@ base::async::Task<void> KioskRoomsetConfigService::deleteConfigFile() {
       file_.reset();
     }
   } catch (const std::exception& e) {
-    log().syncerError("❌ KioskRoomsetConfigService: Error deleting config file", LogError(e));
+    logger().syncerError("❌ KioskRoomsetConfigService: Error deleting config file", LogError(e));
     throw;
   }
   co_return;

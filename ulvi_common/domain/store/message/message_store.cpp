@@ -26,10 +26,8 @@ namespace ulvi {
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
 template <class F>
-decltype(auto) act(const char* name, F&& fn) {
+decltype(auto) messageAction(const char* name, F&& fn) {
   return base::rx::action(std::string("_MessageStore.") + name, std::forward<F>(fn));
 }
 
@@ -137,8 +135,8 @@ bool MessageStore::belongsToCurrentOrganization(const ObservableMessage& message
 }
 
 base::async::Task<void> MessageStore::fetchMessages() {
-  log().debug("🔍 MessageStore - Starting fetchMessages()");
-  act("fetchMessages", [&] {
+  logger().debug("🔍 MessageStore - Starting fetchMessages()");
+  messageAction("fetchMessages", [&] {
     isLoading_.set(true);
     errorMessage_.set(std::nullopt);
   });
@@ -146,7 +144,7 @@ base::async::Task<void> MessageStore::fetchMessages() {
   try {
     auto client = chooseClient();
     const std::string baseUrl = client->client()->baseUrl();
-    log().debug("🔍 MessageStore - client: " + baseUrl);
+    logger().debug("🔍 MessageStore - client: " + baseUrl);
     const std::optional<std::string> language = options_.language ? options_.language() : std::nullopt;
     const std::optional<std::string> label = base::rx::untracked([&]() -> std::optional<std::string> {
       auto org = options_.currentOrganization ? options_.currentOrganization() : nullptr;
@@ -158,7 +156,7 @@ base::async::Task<void> MessageStore::fetchMessages() {
     }
     std::vector<ulvicore::MessageDto> records;
     if (response.body->data) records = std::move(response.body->data->messages);
-    act("fetchMessages", [&] {
+    messageAction("fetchMessages", [&] {
       for (const auto& record : records) addOrUpdateMessageFromDto(record, baseUrl);
     });
   } catch (...) {
@@ -167,17 +165,17 @@ base::async::Task<void> MessageStore::fetchMessages() {
   if (failure) {
     // The messages held stay as they were.
     const std::string text = base::async::describeError(failure);
-    act("fetchMessages", [&] { errorMessage_.set(text); });
-    log().apiError("Error fetching messages", failure);
+    messageAction("fetchMessages", [&] { errorMessage_.set(text); });
+    logger().apiError("Error fetching messages", failure);
   }
-  act("fetchMessages", [&] { isLoading_.set(false); });
-  log().debug("🔍 MessageStore - Finished fetchMessages(), total messages: " +
-              std::to_string(observableMessages_.peek().size()));
+  messageAction("fetchMessages", [&] { isLoading_.set(false); });
+  logger().debug("🔍 MessageStore - Finished fetchMessages(), total messages: " +
+                 std::to_string(observableMessages_.peek().size()));
 }
 
 void MessageStore::addOrUpdateMessageFromDto(const ulvicore::MessageDto& record, const std::string& sourceUrl) {
   if (!record.id) return;
-  act("addOrUpdateMessageFromDto", [&] {
+  messageAction("addOrUpdateMessageFromDto", [&] {
     MessagePtr message = findMessage(*record.id);
     if (!message) {
       message = std::make_shared<ObservableMessage>();
@@ -185,18 +183,18 @@ void MessageStore::addOrUpdateMessageFromDto(const ulvicore::MessageDto& record,
     }
     message->updateFromMessageDto(record, sourceUrl);
     if (message->actionType() && isLinkAction(*message) && !safeActionLink(*message)) {
-      log().debug("MessageStore: message " + *record.id + " keeps no action: its link is not an http(s) URL");
+      logger().debug("MessageStore: message " + *record.id + " keeps no action: its link is not an http(s) URL");
     }
     if (locallyWatched_.empty()) return;
     auto& unwatched = message->unwatchedAlertIds();
     const std::size_t removed =
         unwatched.removeWhere([&](const std::string& id) { return locallyWatched_.count(id) != 0; });
     if (removed > 0) {
-      log().debug("[BOLD] re-applied " + std::to_string(removed) + " locally watched IDs after fetch");
+      logger().debug("[BOLD] re-applied " + std::to_string(removed) + " locally watched IDs after fetch");
     }
     if (isCounter(*message)) {
       message->setCounterValue(static_cast<std::int64_t>(unwatched.peek().size()));
-      log().debug("[BOLD] counter synced to unwatchedAlertIds.length: " + std::to_string(unwatched.peek().size()));
+      logger().debug("[BOLD] counter synced to unwatchedAlertIds.length: " + std::to_string(unwatched.peek().size()));
     }
     // The server has caught up with the watches it no longer lists in this message.
     const auto& listed = record.unwatchedAlertIds;
@@ -218,9 +216,9 @@ base::async::Task<void> MessageStore::dismissMessage(std::string messageId) {
       throw std::runtime_error("Failed to dismiss message: " + response.error.value_or(response.bodyString));
     }
     if (auto message = findMessage(messageId)) message->markDismissed();
-    log().debug("✅ Message dismissed: " + messageId);
+    logger().debug("✅ Message dismissed: " + messageId);
   } catch (...) {
-    log().apiError("Error dismissing message " + messageId, std::current_exception());
+    logger().apiError("Error dismissing message " + messageId, std::current_exception());
     throw;
   }
 }
@@ -238,9 +236,9 @@ base::async::Task<void> MessageStore::track(std::string messageId, bool click, S
       }
     }
     const bool ok = co_await send(client, messageId);
-    if (!ok) log().debug(std::string("Failed to track ") + what + " for message " + messageId);
+    if (!ok) logger().debug(std::string("Failed to track ") + what + " for message " + messageId);
   } catch (...) {
-    log().apiError(std::string("Error tracking ") + what + " for message " + messageId, std::current_exception());
+    logger().apiError(std::string("Error tracking ") + what + " for message " + messageId, std::current_exception());
   }
 }
 
@@ -277,8 +275,8 @@ std::set<std::string> MessageStore::getAllUnwatchedAlertIds() const {
 }
 
 void MessageStore::markAlertAsWatched(const std::string& alertId) {
-  log().debug("[BOLD] markAlertAsWatched(" + alertId + ")");
-  act("markAlertAsWatched", [&] {
+  logger().debug("[BOLD] markAlertAsWatched(" + alertId + ")");
+  messageAction("markAlertAsWatched", [&] {
     const MessageList active = activeMessages_.get();
     locallyWatched_.insert(alertId);
     for (const auto& message : active) {
@@ -287,7 +285,7 @@ void MessageStore::markAlertAsWatched(const std::string& alertId) {
         if (isCounter(*message) && counter && *counter >= 1) {
           const std::int64_t next = *counter - 1;
           message->setCounterValue(next);
-          log().debug("[BOLD] marked watched, counter: " + std::to_string(next));
+          logger().debug("[BOLD] marked watched, counter: " + std::to_string(next));
         }
       }
     }
@@ -295,7 +293,7 @@ void MessageStore::markAlertAsWatched(const std::string& alertId) {
 }
 
 void MessageStore::clear() {
-  act("clear", [&] {
+  messageAction("clear", [&] {
     observableMessages_.clear();
     errorMessage_.set(std::nullopt);
   });

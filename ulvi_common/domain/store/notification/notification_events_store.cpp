@@ -16,7 +16,7 @@ namespace ulvi {
 
 namespace {
 
-constexpr const char* kPrefix = "[NotificationEventsStore] ";
+constexpr const char* kStorePrefix = "[NotificationEventsStore] ";
 constexpr std::chrono::seconds kDefaultSpan{7'776'000};  // 90 days of 86,400 s
 
 wire::DateTime localWall(const base::i18n::LocalDateTime& l) {
@@ -30,7 +30,7 @@ wire::DateTime localWall(const base::i18n::LocalDateTime& l) {
                           false);
 }
 
-std::string text(const std::optional<std::string>& v) { return v ? *v : "null"; }
+std::string orNull(const std::optional<std::string>& v) { return v ? *v : "null"; }
 
 }  // namespace
 
@@ -82,9 +82,9 @@ base::async::Task<void> NotificationEventsStore::loadEvents(ApiType apiType, std
     error_.set("Date range is required");
     co_return;
   }
-  log.debug(std::string(kPrefix) + "Loading events: dateFrom=" + wire::formatDateTime(dateRange_.peek()->start) +
+  log.debug(std::string(kStorePrefix) + "Loading events: dateFrom=" + wire::formatDateTime(dateRange_.peek()->start) +
             ", dateTo=" + wire::formatDateTime(dateRange_.peek()->end) +
-            ", type=" + text(selectedNotificationType_.peek()) + ", search=" + searchTerm_.peek());
+            ", type=" + orNull(selectedNotificationType_.peek()) + ", search=" + searchTerm_.peek());
   base::rx::action("NotificationEventsStore.loadEvents", [&] {
     isLoading_.set(true);
     error_.set(std::nullopt);
@@ -103,14 +103,14 @@ base::async::Task<void> NotificationEventsStore::loadEvents(ApiType apiType, std
       }
     });
     if (result.success) {
-      log.debug(std::string(kPrefix) + "Loaded " + std::to_string(events_.peek().size()) +
+      log.debug(std::string(kStorePrefix) + "Loaded " + std::to_string(events_.peek().size()) +
                 " events (total: " + std::to_string(totalEvents()) + ")");
     } else {
-      log.apiError(std::string(kPrefix) + "Failed to load events", LogError(error_.peek().value_or("")));
+      log.apiError(std::string(kStorePrefix) + "Failed to load events", LogError(error_.peek().value_or("")));
     }
   } catch (const std::exception& e) {
     error_.set(std::string("Error loading notification events: ") + e.what());
-    log.apiError(std::string(kPrefix) + "Error loading notification events", LogError(e));
+    log.apiError(std::string(kStorePrefix) + "Error loading notification events", LogError(e));
   }
   isLoading_.set(false);
 }
@@ -159,15 +159,15 @@ base::async::Task<void> NotificationEventsStore::resetToDefaults(ApiType apiType
                                                                  std::string organizationLabel) {
   auto keep = shared_from_this();
   auto& log = Logger::instance();
-  log.debug(std::string(kPrefix) + "Resetting filters to defaults (3 months, all types)");
+  log.debug(std::string(kStorePrefix) + "Resetting filters to defaults (3 months, all types)");
   const auto range = defaultRange();
   base::rx::action("NotificationEventsStore.resetToDefaults", [&] {
     selectedNotificationType_.set(std::nullopt);
     searchTerm_.set("");
   });
   co_await setDateRange(range, apiType, std::move(dateOption), std::move(instanceUrl), std::move(organizationLabel));
-  log.debug(std::string(kPrefix) + "Filters reset to defaults: dateRange=" + wire::formatDateTime(range.start) + " - " +
-            wire::formatDateTime(range.end));
+  log.debug(std::string(kStorePrefix) + "Filters reset to defaults: dateRange=" + wire::formatDateTime(range.start) +
+            " - " + wire::formatDateTime(range.end));
 }
 
 base::async::Task<void> NotificationEventsStore::loadMore() {
@@ -177,7 +177,7 @@ base::async::Task<void> NotificationEventsStore::loadMore() {
       !dateRange_.peek())
     co_return;
   const std::int64_t next = currentPage() + 1;
-  log.debug(std::string(kPrefix) + "Loading more events: page=" + std::to_string(next));
+  log.debug(std::string(kStorePrefix) + "Loading more events: page=" + std::to_string(next));
   isLoadingMore_.set(true);
   try {
     auto result = co_await useCase_->execute(paramsFor(next));
@@ -186,13 +186,13 @@ base::async::Task<void> NotificationEventsStore::loadMore() {
         events_.addAll(result.events);
         pagination_.set(std::move(result.pagination));
       });
-      log.debug(std::string(kPrefix) + "Loaded " + std::to_string(result.events.size()) +
+      log.debug(std::string(kStorePrefix) + "Loaded " + std::to_string(result.events.size()) +
                 " more events (total in store: " + std::to_string(events_.peek().size()) + ")");
     } else {
-      log.apiError(std::string(kPrefix) + "Failed to load more events", LogError(result.error.value_or("")));
+      log.apiError(std::string(kStorePrefix) + "Failed to load more events", LogError(result.error.value_or("")));
     }
   } catch (const std::exception& e) {
-    log.apiError(std::string(kPrefix) + "Error loading more events", LogError(e));
+    log.apiError(std::string(kStorePrefix) + "Error loading more events", LogError(e));
   }
   isLoadingMore_.set(false);
 }
@@ -204,13 +204,13 @@ std::string NotificationEventsStore::toString() const {
   return "events: " + std::to_string(events().size()) + "\nisLoading: " + (isLoading() ? "true" : "false") +
          "\nisLoadingMore: " + (isLoadingMore() ? "true" : "false") +
          "\npagination: " + (pagination() ? pagination()->toJson().dump() : std::string("null")) +
-         "\nerror: " + text(error()) + "\ndateRange: " + range(dateRange()) +
-         "\nselectedDateOption: " + text(selectedDateOption()) +
-         "\nselectedNotificationType: " + text(selectedNotificationType()) + "\nsearchTerm: " + searchTerm() +
+         "\nerror: " + orNull(error()) + "\ndateRange: " + range(dateRange()) +
+         "\nselectedDateOption: " + orNull(selectedDateOption()) +
+         "\nselectedNotificationType: " + orNull(selectedNotificationType()) + "\nsearchTerm: " + searchTerm() +
          "\ncurrentApiType: " +
          (currentApiType() ? std::string(ulvi::toString(*currentApiType())) : std::string("null")) +
-         "\ncurrentInstanceUrl: " + text(currentInstanceUrl()) +
-         "\ncurrentOrganizationLabel: " + text(currentOrganizationLabel()) +
+         "\ncurrentInstanceUrl: " + orNull(currentInstanceUrl()) +
+         "\ncurrentOrganizationLabel: " + orNull(currentOrganizationLabel()) +
          "\nhasMoreData: " + (hasMoreData() ? "true" : "false") + "\ncurrentPage: " + std::to_string(currentPage()) +
          "\ntotalEvents: " + std::to_string(totalEvents());
 }

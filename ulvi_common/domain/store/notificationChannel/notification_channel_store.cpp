@@ -43,8 +43,6 @@ TwilioCall defaultSubform() {
   return c;
 }
 
-Logger& log() { return Logger::instance(); }
-
 }  // namespace
 
 NotificationChannelStore::NotificationChannelStore(NotificationChannelStoreServices services)
@@ -122,8 +120,8 @@ std::vector<ChannelPtr> NotificationChannelStore::computeFiltered() const {
   for (const auto& channel : channels_) {
     const auto id = channel->id();
     if (!id || id->empty()) {
-      log().debug("POPUP: Filtering out ghost notification without ID: label=\"" + channel->label() +
-                  "\", apiSource=\"" + channel->apiInstance() + "\"");
+      logger().debug("POPUP: Filtering out ghost notification without ID: label=\"" + channel->label() +
+                     "\", apiSource=\"" + channel->apiInstance() + "\"");
       continue;
     }
     if (channel->organizationLabel() != orgLabel) continue;
@@ -176,10 +174,10 @@ void NotificationChannelStore::clearNotifications() {
     // No fleet store yet: nothing of an organization can be syncing.
   }
   if (lock.isLocked() && lock.lockedOrganization() == label) {
-    log().user("NotificationChannelStore: 🔒 Sync en cours pour " + label + ", ne pas clear");
+    logger().user("NotificationChannelStore: 🔒 Sync en cours pour " + label + ", ne pas clear");
     return;
   }
-  log().user("NotificationChannelStore: Clearing all notifications");
+  logger().user("NotificationChannelStore: Clearing all notifications");
   // The loading flag goes too: a flag left raised would show the next user a load that is not running.
   base::rx::action("_NotificationChannelStore.clearNotifications", [&] {
     channels_.clear();
@@ -210,10 +208,10 @@ void NotificationChannelStore::triggerEnabled(const std::vector<std::shared_ptr<
     auto* target = dynamic_cast<syncer::UserAndNotificationSyncInterface*>(s.get());
     if (!target) continue;
     if (s->sp_enabled()) {
-      log().user("NotificationChannelStore: Triggering sync for syncer " + s->api().url);
+      logger().user("NotificationChannelStore: Triggering sync for syncer " + s->api().url);
       target->triggerSync();
     } else {
-      log().user("NotificationChannelStore: Syncer " + s->api().url + " is disabled");
+      logger().user("NotificationChannelStore: Syncer " + s->api().url + " is disabled");
     }
   }
 }
@@ -221,25 +219,25 @@ void NotificationChannelStore::triggerEnabled(const std::vector<std::shared_ptr<
 void NotificationChannelStore::refresh() {
   try {
     const auto syncers = userSyncers();
-    log().user("NotificationChannelStore: Found " + std::to_string(syncers.size()) +
-               " SPUserAndNotificationChannel syncers");
+    logger().user("NotificationChannelStore: Found " + std::to_string(syncers.size()) +
+                  " SPUserAndNotificationChannel syncers");
     if (syncers.empty()) {
-      log().user("NotificationChannelStore: No SPUserAndNotificationChannel syncers found!");
+      logger().user("NotificationChannelStore: No SPUserAndNotificationChannel syncers found!");
       return;
     }
     base::rx::untracked([&] { triggerEnabled(syncers); });
-    log().user("NotificationChannelStore: Refresh triggered for " + std::to_string(syncers.size()) + " syncers");
+    logger().user("NotificationChannelStore: Refresh triggered for " + std::to_string(syncers.size()) + " syncers");
     recheck_ = scheduler_.after(kRefreshRecheck, [this] {
       try {
         if (!channels_.peek().empty()) return;
-        log().user("NotificationChannelStore: Still no data after refresh, trying triggerSync again...");
+        logger().user("NotificationChannelStore: Still no data after refresh, trying triggerSync again...");
         triggerEnabled(userSyncers());
       } catch (const std::exception& e) {
-        log().userError("NotificationChannelStore: Error during refresh: ", e);
+        logger().userError("NotificationChannelStore: Error during refresh: ", e);
       }
     });
   } catch (const std::exception& e) {
-    log().userError("NotificationChannelStore: Error during refresh: ", e);
+    logger().userError("NotificationChannelStore: Error during refresh: ", e);
   }
 }
 
@@ -254,7 +252,7 @@ base::async::Task<bool> NotificationChannelStore::deleteNotificationChannel(Chan
 base::async::Task<bool> NotificationChannelStore::deleteBody(ChannelPtr channel) {
   const auto id = channel->id();
   if (!id || id->empty()) {
-    log().user("POPUP: Deleting ghost notification without ID - removing from local store");
+    logger().user("POPUP: Deleting ghost notification without ID - removing from local store");
     // This record only: other channels without identifier are not this one.
     base::rx::action("_NotificationChannelStore.deleteNotification",
                      [&] { channels_.removeWhere([&](const ChannelPtr& held) { return held == channel; }); });
@@ -269,12 +267,12 @@ base::async::Task<bool> NotificationChannelStore::deleteBody(ChannelPtr channel)
     auto useCase = services_.deleteUseCase();
     deleted = co_await useCase->execute(params);
   } catch (const std::exception& e) {
-    log().userError("POPUP: Error deleting notification - keeping it in the local store", e);
+    logger().userError("POPUP: Error deleting notification - keeping it in the local store", e);
     co_return false;
   }
   if (!deleted) {
     // The server still holds it: removing it here would hide a channel that still calls people.
-    log().user("POPUP: API deletion failed, keeping the notification in the local store");
+    logger().user("POPUP: API deletion failed, keeping the notification in the local store");
     co_return false;
   }
   deleteNotification(channel->computedId());

@@ -30,8 +30,6 @@ std::function<std::shared_ptr<T>()> fromLocator() {
   return [] { return di::ServiceLocator::current().get<T>(); };
 }
 
-Logger& log() { return Logger::instance(); }
-
 }  // namespace
 
 ULVIUserStore::ULVIUserStore(ULVIUserStoreServices services)
@@ -151,27 +149,27 @@ base::async::Task<void> ULVIUserStore::refreshInvitations() {
   try {
     co_await refreshInvitationsBody();
   } catch (const std::exception& e) {
-    log().userError("Error in refreshInvitations", e);
+    logger().userError("Error in refreshInvitations", e);
   }
 }
 
 base::async::Task<void> ULVIUserStore::refreshInvitationsBody() {
-  log().user("🔄 refreshInvitations: Début du rafraîchissement des invitations");
+  logger().user("🔄 refreshInvitations: Début du rafraîchissement des invitations");
   if (!session()->isLoggedIn()) {
-    log().user("❌ refreshInvitations: Utilisateur non connecté");
+    logger().user("❌ refreshInvitations: Utilisateur non connecté");
     co_return;
   }
   const auto organization = fleet()->currentOrganization();
   if (!organization) {
-    log().user("❌ refreshInvitations: Organisation courante null");
+    logger().user("❌ refreshInvitations: Organisation courante null");
     co_return;
   }
   const std::string label = organization->organizationLabel();
   if (label.empty()) {
-    log().user("❌ refreshInvitations: Label d'organisation manquant: " + label);
+    logger().user("❌ refreshInvitations: Label d'organisation manquant: " + label);
     co_return;
   }
-  log().user("✅ refreshInvitations: Organisation: " + label);
+  logger().user("✅ refreshInvitations: Organisation: " + label);
 
   // A copy: the map may change while a request waits.
   std::vector<std::pair<std::string, api::KarvoApiService::Client>> clients;
@@ -180,21 +178,21 @@ base::async::Task<void> ULVIUserStore::refreshInvitationsBody() {
   for (const auto& [url, client] : clients) {
     try {
       if (const auto* open = std::get_if<std::shared_ptr<ulvi_api::Swagger>>(&client)) {
-        log().user("🔍 refreshInvitations: Client " + url + " - Type: Swagger");
+        logger().user("🔍 refreshInvitations: Client " + url + " - Type: Swagger");
         auto task = (*open)->userInvitationGet(label);
         auto response = co_await std::move(task);
-        log().user("📡 refreshInvitations: Réponse OpenAPI - Status: " + std::to_string(response.statusCode()) +
-                   ", Successful: " + (response.isSuccessful() ? "true" : "false"));
+        logger().user("📡 refreshInvitations: Réponse OpenAPI - Status: " + std::to_string(response.statusCode()) +
+                      ", Successful: " + (response.isSuccessful() ? "true" : "false"));
         const base::json::Json* data = nullptr;
         if (response.isSuccessful() && response.body && response.body->is_object()) {
           auto it = response.body->find("data");
           if (it != response.body->end() && it->is_array()) data = &*it;
         }
         if (!data) {
-          log().user("❌ refreshInvitations: OpenAPI - Réponse échouée ou données vides");
+          logger().user("❌ refreshInvitations: OpenAPI - Réponse échouée ou données vides");
           continue;
         }
-        log().user("✅ refreshInvitations: OpenAPI - " + std::to_string(data->size()) + " invitations reçues");
+        logger().user("✅ refreshInvitations: OpenAPI - " + std::to_string(data->size()) + " invitations reçues");
         std::vector<InvitationPtr> list;
         for (const auto& element : *data) {
           try {
@@ -203,24 +201,24 @@ base::async::Task<void> ULVIUserStore::refreshInvitationsBody() {
             list.push_back(std::move(invitation));
           } catch (const std::exception& e) {
             const auto oid = element.is_object() && element.contains("oid") ? element["oid"].dump() : "?";
-            log().userError("Skipping unreadable OpenAPI invitation " + oid, e);
+            logger().userError("Skipping unreadable OpenAPI invitation " + oid, e);
           }
         }
         const auto count = list.size();
         updateRecentInvitationsFromSP(std::move(list));
-        log().user("✅ refreshInvitations: OpenAPI - " + std::to_string(count) + " invitations traitées");
+        logger().user("✅ refreshInvitations: OpenAPI - " + std::to_string(count) + " invitations traitées");
       } else if (const auto* core = std::get_if<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(&client)) {
-        log().user("🔍 refreshInvitations: Client " + url + " - Type: SwaggerUlvicore");
+        logger().user("🔍 refreshInvitations: Client " + url + " - Type: SwaggerUlvicore");
         auto task = (*core)->userInvitationGet(label);
         auto response = co_await std::move(task);
-        log().user("📡 refreshInvitations: Réponse ULVICore - Status: " + std::to_string(response.statusCode()) +
-                   ", Successful: " + (response.isSuccessful() ? "true" : "false"));
+        logger().user("📡 refreshInvitations: Réponse ULVICore - Status: " + std::to_string(response.statusCode()) +
+                      ", Successful: " + (response.isSuccessful() ? "true" : "false"));
         if (!response.isSuccessful() || !response.body) {
-          log().user("❌ refreshInvitations: ULVICore - Réponse échouée ou données vides");
+          logger().user("❌ refreshInvitations: ULVICore - Réponse échouée ou données vides");
           continue;
         }
         const auto& rows = response.body->data;
-        log().user("✅ refreshInvitations: ULVICore - " + std::to_string(rows.size()) + " invitations reçues");
+        logger().user("✅ refreshInvitations: ULVICore - " + std::to_string(rows.size()) + " invitations reçues");
         std::vector<InvitationPtr> list;
         for (const auto& row : rows) {
           auto invitation = std::make_shared<ObservableInvitation>();
@@ -229,12 +227,12 @@ base::async::Task<void> ULVIUserStore::refreshInvitationsBody() {
         }
         const auto count = list.size();
         updateRecentInvitationsFromSP(std::move(list));
-        log().user("✅ refreshInvitations: ULVICore - " + std::to_string(count) + " invitations traitées");
+        logger().user("✅ refreshInvitations: ULVICore - " + std::to_string(count) + " invitations traitées");
       } else {
-        log().user("⚠️ refreshInvitations: Type d'API non reconnu pour " + url + " - Type: SwaggerPellam");
+        logger().user("⚠️ refreshInvitations: Type d'API non reconnu pour " + url + " - Type: SwaggerPellam");
       }
     } catch (const std::exception& e) {
-      log().userError("Error refreshing invitations from " + url, e);
+      logger().userError("Error refreshing invitations from " + url, e);
     }
   }
 }

@@ -36,7 +36,7 @@ constexpr Texts kDelete{"Erreur lors de la suppression de la customization",
 constexpr Texts kInstall{"Erreur lors de la demande d'installation de la customization",
                          "Erreur lors de la demande d'installation de la customization: "};
 
-std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 // Broker client, else logistic; none of them: the generic popup and null.
 std::shared_ptr<Operations> chooseClient(const std::shared_ptr<const CustomizationServers>& servers) {
@@ -56,7 +56,7 @@ bool organizationGiven(const std::string& label) {
 template <class T>
 void reportRefusal(const rest::Response<T>& answer) {
   const std::string body = answer.error.value_or(answer.bodyString);
-  if (const auto code = ErrorHandlingMixin::extractErrorCode(body)) {
+  if (const auto code = ErrorHandlingMixin::extractErrorCode(std::string_view(body))) {
     ErrorHandlingMixin::showApiError(*code);
   } else {
     ErrorHandlingMixin::showGenericError("server");
@@ -128,7 +128,7 @@ base::async::Task<CreateCustomizationResult> CreateCustomizationUseCase::execute
     created.type = kNetworkConfigurationCustomizationType;
     created.data = params.data;
     created.request = params.request;
-    Logger::instance().useCase("Customization " + quoted(params.name) + " créée avec succès pour l'organisation " +
+    Logger::instance().useCase("Customization " + inQuotes(params.name) + " créée avec succès pour l'organisation " +
                                params.currentOrgLabel);
     co_return CreateCustomizationResult::succeeded(std::move(created));
   } catch (...) {
@@ -160,8 +160,8 @@ base::async::Task<UpdateCustomizationResult> UpdateCustomizationUseCase::execute
     updated.roomsetOid = params.roomsetOid;
     updated.type = kNetworkConfigurationCustomizationType;
     updated.data = params.data;
-    Logger::instance().useCase("Customization " + quoted(params.oid) + " mise à jour avec succès pour l'organisation " +
-                               params.currentOrgLabel);
+    Logger::instance().useCase("Customization " + inQuotes(params.oid) +
+                               " mise à jour avec succès pour l'organisation " + params.currentOrgLabel);
     co_return UpdateCustomizationResult::succeeded(std::move(updated));
   } catch (...) {
     failure = std::current_exception();
@@ -176,7 +176,7 @@ base::async::Task<DeleteCustomizationResult> DeleteCustomizationUseCase::execute
   try {
     auto answer = co_await client->customizationOidDelete(params.oid);
     if (!accepted(answer)) co_return DeleteCustomizationResult::failure(refusalText(answer, kDelete.failure));
-    Logger::instance().useCase("Customization " + quoted(params.oid) + " supprimée avec succès");
+    Logger::instance().useCase("Customization " + inQuotes(params.oid) + " supprimée avec succès");
     co_return DeleteCustomizationResult::succeeded();
   } catch (...) {
     failure = std::current_exception();
@@ -206,8 +206,8 @@ base::async::Task<InstallCustomizationResult> InstallCustomizationUseCase::execu
       request.roomId = params.roomIds;
       request.customizationId = params.customizationId;
       request.status = static_cast<std::int64_t>(CustomizationInstallationRequestStatus::new_);
-      Logger::instance().useCase("Installation de la customization " + quoted(params.customizationId) +
-                                 " demandée avec le label " + quoted(params.label) + " pour l'organisation " +
+      Logger::instance().useCase("Installation de la customization " + inQuotes(params.customizationId) +
+                                 " demandée avec le label " + inQuotes(params.label) + " pour l'organisation " +
                                  params.currentOrgLabel);
       co_return InstallCustomizationResult::succeeded(std::move(request));
     }
@@ -222,7 +222,7 @@ base::async::Task<InstallCustomizationResult> InstallCustomizationUseCase::execu
     Logger::instance().useCase(
         "InstallCustomizationUseCase failure: statusCode=" + std::to_string(answer.statusCode()) +
         " isSuccessful=" + (answer.isSuccessful() ? "true" : "false") + " body.data=" + data +
-        " body.message=" + message + " body.code=" + code + " errorRaw=" + quoted(raw));
+        " body.message=" + message + " body.code=" + code + " errorRaw=" + inQuotes(raw));
     if (answer.isSuccessful()) {
       co_return InstallCustomizationResult::failure(envelope && envelope->message ? *envelope->message
                                                                                   : std::string(kInstall.failure));

@@ -25,8 +25,6 @@ using base::json::Json;
 
 constexpr std::string_view kRightsPrefix = "🔧 ROOMSET_AUTH - ";
 
-Logger& log() { return Logger::instance(); }
-
 const Json* present(const Json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   auto it = object.find(key);
@@ -123,17 +121,17 @@ std::optional<std::string> homeRoomset(const NotificationChannelServices& servic
   try {
     auto org = currentOrganizationOf(services);
     if (!org) {
-      log().user("Aucune organisation courante disponible");
+      logger().user("Aucune organisation courante disponible");
       return std::nullopt;
     }
     auto userOid = services.currentUserOid();
     if (!userOid || userOid->empty()) {
-      log().user("Impossible de récupérer l'OID de l'utilisateur actuel");
+      logger().user("Impossible de récupérer l'OID de l'utilisateur actuel");
       return std::nullopt;
     }
     const auto roomsets = roomsetsOf(*org);
     if (roomsets.empty()) {
-      log().user("Aucun roomset trouvé dans l'organisation");
+      logger().user("Aucun roomset trouvé dans l'organisation");
       return std::nullopt;
     }
     std::shared_ptr<ObservableRoomset> chosen;
@@ -146,18 +144,18 @@ std::optional<std::string> homeRoomset(const NotificationChannelServices& servic
     }
     if (!chosen) {
       chosen = roomsets.front();
-      log().user("Aucun roomset autorisé pour l'utilisateur, premier roomset de l'organisation (administrateur)");
+      logger().user("Aucun roomset autorisé pour l'utilisateur, premier roomset de l'organisation (administrateur)");
     }
     const auto oid = base::rx::untracked([&] { return chosen->roomsetOid(); });
     if (!oid || oid->empty()) {
-      log().user("Aucun roomset trouvé dans l'organisation");
+      logger().user("Aucun roomset trouvé dans l'organisation");
       return std::nullopt;
     }
-    log().user("RoomsetOID trouvé: " + *oid + " (" + base::rx::untracked([&] { return chosen->label(); }).value_or("") +
-               ")");
+    logger().user("RoomsetOID trouvé: " + *oid + " (" +
+                  base::rx::untracked([&] { return chosen->label(); }).value_or("") + ")");
     return oid;
   } catch (const std::exception& e) {
-    log().userError("Erreur lors de la récupération du roomsetOID", e.what());
+    logger().userError("Erreur lors de la récupération du roomsetOID", e.what());
     return std::nullopt;
   }
 }
@@ -180,7 +178,7 @@ base::async::Task<void> grantRights(const NotificationChannelServices& services,
   try {
     auto org = currentOrganizationOf(services);
     if (!org) {
-      log().user(prefix + "No current organization, rights not updated");
+      logger().user(prefix + "No current organization, rights not updated");
       co_return;
     }
     const Json selection =
@@ -206,43 +204,43 @@ base::async::Task<void> grantRights(const NotificationChannelServices& services,
       }
     }
     if (targets.empty()) {
-      log().user(prefix + "No roomsets selected for rights update");
+      logger().user(prefix + "No roomsets selected for rights update");
       co_return;
     }
-    log().user(prefix + "Granting user " + userOid + " on " + std::to_string(targets.size()) + " roomsets");
+    logger().user(prefix + "Granting user " + userOid + " on " + std::to_string(targets.size()) + " roomsets");
     for (const auto& id : targets) {
       try {
         auto rs = findRoomset(roomsets, id);
         if (!rs) {
-          log().userError(prefix + "Roomset not found: " + id, "skipped");
+          logger().userError(prefix + "Roomset not found: " + id, "skipped");
           continue;
         }
         auto users =
             base::rx::untracked([&] { return rs->getAuthorizedUserIdList(); }).value_or(std::vector<std::string>{});
         if (contains(users, userOid)) {
-          log().user(prefix + "Roomset " + id + " already lists the user");
+          logger().user(prefix + "Roomset " + id + " already lists the user");
           continue;
         }
         users.push_back(userOid);
         const auto type = base::rx::untracked([&] { return rs->apiType(); });
         const ApiType server = type == ApiType::openAPI ? ApiType::openAPI : ApiType::ulvicore;
         if ((server == ApiType::openAPI && !servers.openapi) || (server != ApiType::openAPI && !servers.broker)) {
-          log().user(prefix + "No client for roomset " + id + ", skipped");
+          logger().user(prefix + "No client for roomset " + id + ", skipped");
           continue;
         }
         const int status = co_await postRoomsetAuthorizedUsers(servers, server, id, users);
         if (ErrorHandlingMixin::isSuccessStatus(status)) {
           rs->updateAuthorizedUsers(users);
-          log().user(prefix + "Roomset " + id + " updated");
+          logger().user(prefix + "Roomset " + id + " updated");
         } else {
-          log().userError(prefix + "Roomset " + id + " update failed", "status " + std::to_string(status));
+          logger().userError(prefix + "Roomset " + id + " update failed", "status " + std::to_string(status));
         }
       } catch (const std::exception& e) {
-        log().userError(prefix + "Error updating roomset " + id, e.what());
+        logger().userError(prefix + "Error updating roomset " + id, e.what());
       }
     }
   } catch (const std::exception& e) {
-    log().userError(prefix + "Error updating user rights", e.what());
+    logger().userError(prefix + "Error updating user rights", e.what());
   }
 }
 
@@ -252,26 +250,26 @@ base::async::Task<std::optional<Json>> createOnCore(const NotificationChannelSer
                                                     const std::string& serverUrl) {
   if (!servers.broker) throw std::runtime_error("Ulvicore API not available");
   if (params.currentOrgLabel.empty()) {
-    log().user("Aucune organisation sélectionnée");
+    logger().user("Aucune organisation sélectionnée");
     co_return std::nullopt;
   }
   // The organization's own instance only selects the form record: channels are created on the broker.
   const Json form = channelRecordUnder(*params.notification, serverUrl).value_or(Json::object());
   auto request = coreRequest(form, params.currentOrgLabel, services.nowMs());
-  log().user("Création notification channel sur UlviCore: " + request.label + " (type " +
-             std::to_string(request.channelNotificationType) + ")");
+  logger().user("Création notification channel sur UlviCore: " + request.label + " (type " +
+                std::to_string(request.channelNotificationType) + ")");
   auto answer = co_await servers.broker->notificationchannelPut(std::move(request));
   if (!ErrorHandlingMixin::isSuccessStatus(answer.statusCode())) {
-    log().userError("Erreur création notification channel sur UlviCore: ",
-                    "status " + std::to_string(answer.statusCode()) + ", " +
-                        maskChannelSecretsInText(answer.error.value_or(answer.bodyString)));
+    logger().userError("Erreur création notification channel sur UlviCore: ",
+                       "status " + std::to_string(answer.statusCode()) + ", " +
+                           maskChannelSecretsInText(answer.error.value_or(answer.bodyString)));
     co_return std::nullopt;
   }
   try {
     const Json raw = base::json::parseJsonLenient(answer.bodyString);
     if (raw.is_object() && raw.contains("data") && raw.at("data").is_object()) co_return raw.at("data");
   } catch (const std::exception& e) {
-    log().userError("Erreur lecture de la réponse brute", e.what());
+    logger().userError("Erreur lecture de la réponse brute", e.what());
   }
   if (answer.body) co_return Json(answer.body->toJson());
   co_return std::nullopt;
@@ -283,12 +281,12 @@ base::async::Task<std::optional<Json>> createOnOpenapi(const NotificationChannel
                                                        const std::string& serverUrl) {
   if (!servers.openapi) throw std::runtime_error("OpenAPI not available");
   if (params.currentOrgLabel.empty()) {
-    log().user("Aucune organisation sélectionnée");
+    logger().user("Aucune organisation sélectionnée");
     co_return std::nullopt;
   }
   const auto roomset = homeRoomset(services);
   if (!roomset) {
-    log().user("Aucun roomset trouvé pour l'organisation " + params.currentOrgLabel);
+    logger().user("Aucun roomset trouvé pour l'organisation " + params.currentOrgLabel);
     co_return std::nullopt;
   }
   const Json form = channelRecordUnder(*params.notification, serverUrl).value_or(Json::object());
@@ -304,11 +302,11 @@ base::async::Task<std::optional<Json>> createOnOpenapi(const NotificationChannel
   if (request.phone && !request.phone->empty()) {
     try {
       if (!isValidInternationalNumber(*request.phone)) {
-        log().user("Invalid phone number for notification channel: " + *request.phone);
+        logger().user("Invalid phone number for notification channel: " + *request.phone);
         co_return std::nullopt;
       }
     } catch (const PhoneNumberParseError& e) {
-      log().userError("Phone validation error in usecase: ", e.what());
+      logger().userError("Phone validation error in usecase: ", e.what());
       co_return std::nullopt;
     }
   }
@@ -318,13 +316,13 @@ base::async::Task<std::optional<Json>> createOnOpenapi(const NotificationChannel
   // The notification user never logs in; its password only has to be unguessable.
   request.password = services.newPassword();
   request.rights = {};
-  log().user("Création utilisateur de notification " + request.username + " dans le roomset " + request.roomsetOID);
+  logger().user("Création utilisateur de notification " + request.username + " dans le roomset " + request.roomsetOID);
 
   auto answer = co_await servers.openapi->userPut(std::move(request));
   if (!answer.body || !ErrorHandlingMixin::isSuccessStatus(answer.statusCode())) {
-    log().userError("Erreur création notification channel (user): ",
-                    "status " + std::to_string(answer.statusCode()) + ", " +
-                        answer.error.value_or(std::to_string(answer.bodyString.size()) + " bytes"));
+    logger().userError("Erreur création notification channel (user): ",
+                       "status " + std::to_string(answer.statusCode()) + ", " +
+                           answer.error.value_or(std::to_string(answer.bodyString.size()) + " bytes"));
     co_return std::nullopt;
   }
   const Json body = answer.body->toJson();
@@ -348,7 +346,7 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
   try {
     const auto first = base::rx::untracked([&] { return firstEntry(given.SourceDTO_NotificationChannels()); });
     if (!first) {
-      log().userError("Impossible d'insérer le canal: aucune source", "the given channel holds no record");
+      logger().userError("Impossible d'insérer le canal: aucune source", "the given channel holds no record");
       return nullptr;
     }
     const std::string sourceKey = first->first;
@@ -357,7 +355,7 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
     if (!core) {
       auto data = extractResponseDataFromJson(answer);
       if (!data) {
-        log().user("Impossible d'extraire les données utilisateur de la réponse");
+        logger().user("Impossible d'extraire les données utilisateur de la réponse");
         return nullptr;
       }
       record = *data;
@@ -372,7 +370,7 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
       }
     } else {
       if (!answer.is_object()) {
-        log().user("Type de réponse non géré pour la création du canal");
+        logger().user("Type de réponse non géré pour la création du canal");
         return nullptr;
       }
       record = answer;
@@ -390,7 +388,7 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
           record["oid"] = *id;
           record["computedId"] = *id;
         } else {
-          log().user("⚠️ [CREATE] No ID found in server response!");
+          logger().user("⚠️ [CREATE] No ID found in server response!");
         }
       }
     }
@@ -398,7 +396,7 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
     channel->updateSourceDTONotificationChannel(sourceKey, record);
     ChannelList* list = services.channels();
     if (!list) {
-      log().userError("Impossible d'insérer le canal", "no notification channel store");
+      logger().userError("Impossible d'insérer le canal", "no notification channel store");
       return nullptr;
     }
     base::rx::action("CreateNotificationChannelUseCase.updateCache", [&] {
@@ -413,10 +411,10 @@ std::shared_ptr<ObservableNotificationChannel> insertIntoStore(const Notificatio
       }
       list->push_back(channel);
     });
-    log().user("Canal de notification ajouté au store: " + channel->label());
+    logger().user("Canal de notification ajouté au store: " + channel->label());
     return channel;
   } catch (const std::exception& e) {
-    log().userError("Erreur mise à jour du cache des canaux", e.what());
+    logger().userError("Erreur mise à jour du cache des canaux", e.what());
     return nullptr;
   }
 }
@@ -434,7 +432,7 @@ base::async::Task<std::shared_ptr<ObservableNotificationChannel>> CreateNotifica
     serverUrl = url.value_or("");
   }
   if (serverUrl.empty()) {
-    log().userError("Impossible de récupérer apiInstanceUrl", "no current organization URL");
+    logger().userError("Impossible de récupérer apiInstanceUrl", "no current organization URL");
     co_return nullptr;
   }
   const AccountServers servers = serversFrom(services.servers);
@@ -445,7 +443,7 @@ base::async::Task<std::shared_ptr<ObservableNotificationChannel>> CreateNotifica
   } else if (params.currentOrgApiInstanceType == "openapi") {
     answer = co_await createOnOpenapi(services, servers, params, serverUrl);
   } else {
-    log().user("Type d'API non géré pour la création: " + params.currentOrgApiInstanceType);
+    logger().user("Type d'API non géré pour la création: " + params.currentOrgApiInstanceType);
     co_return nullptr;
   }
   if (!answer) co_return nullptr;

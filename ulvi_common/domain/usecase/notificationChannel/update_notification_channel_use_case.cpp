@@ -21,8 +21,6 @@ using base::json::Json;
 
 constexpr std::string_view kRightsPrefix = "🔧 ROOMSET_AUTH - ";
 
-Logger& log() { return Logger::instance(); }
-
 bool contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
 }
@@ -58,12 +56,12 @@ void updateStoreChannel(const NotificationChannelServices& services, const Json&
       });
     }
     if (!channel) {
-      log().user("UpdateNotificationChannelUseCase: no notification channel with id " + id + " in the store");
+      logger().user("UpdateNotificationChannelUseCase: no notification channel with id " + id + " in the store");
       return;
     }
     auto data = payloadOf(body);
     if (!data) {
-      log().user("UpdateNotificationChannelUseCase: the answer holds no channel data, store not updated");
+      logger().user("UpdateNotificationChannelUseCase: the answer holds no channel data, store not updated");
       return;
     }
     Json record;
@@ -89,9 +87,9 @@ void updateStoreChannel(const NotificationChannelServices& services, const Json&
       if (!edited.label.empty()) record["label"] = edited.label;
     }
     channel->updateSourceDTONotificationChannel(params.apiInstanceUrl, record);
-    log().user("UpdateNotificationChannelUseCase: store channel " + id + " updated");
+    logger().user("UpdateNotificationChannelUseCase: store channel " + id + " updated");
   } catch (const std::exception& e) {
-    log().userError("UpdateNotificationChannelUseCase: error updating the store's channel", e.what());
+    logger().userError("UpdateNotificationChannelUseCase: error updating the store's channel", e.what());
   }
 }
 
@@ -102,16 +100,16 @@ base::async::Task<void> alignRights(const NotificationChannelServices& services,
   const std::string prefix(kRightsPrefix);
   auto org = currentOrganizationOf(services);
   if (!org) {
-    log().user(prefix + "No current organization, rights not updated");
+    logger().user(prefix + "No current organization, rights not updated");
     co_return;
   }
   const std::string userOid = edited.channelId.value_or("");
   if (userOid.empty()) {
-    log().user(prefix + "No user oid, rights not updated");
+    logger().user(prefix + "No user oid, rights not updated");
     co_return;
   }
   if (!servers.openapi) {
-    log().user(prefix + "OpenAPI not available, rights not updated");
+    logger().user(prefix + "OpenAPI not available, rights not updated");
     co_return;
   }
   const std::vector<std::string> chosenRoomsets = edited.roomsetIdList.value_or(std::vector<std::string>{});
@@ -139,12 +137,12 @@ base::async::Task<void> alignRights(const NotificationChannelServices& services,
       const int status = co_await postRoomsetAuthorizedUsers(servers, ApiType::openAPI, id, after);
       if (ErrorHandlingMixin::isSuccessStatus(status)) {
         rs->updateAuthorizedUsers(after);
-        log().user(prefix + "Roomset " + id + (belongs ? " now lists " : " no longer lists ") + userOid);
+        logger().user(prefix + "Roomset " + id + (belongs ? " now lists " : " no longer lists ") + userOid);
       } else {
-        log().userError(prefix + "Roomset " + id + " update failed", "status " + std::to_string(status));
+        logger().userError(prefix + "Roomset " + id + " update failed", "status " + std::to_string(status));
       }
     } catch (const std::exception& e) {
-      log().userError(prefix + "Error updating roomset " + id, e.what());
+      logger().userError(prefix + "Error updating roomset " + id, e.what());
     }
   }
 }
@@ -169,8 +167,8 @@ base::async::Task<NotificationChannelUpdateResult> UpdateNotificationChannelUseC
   AccountServers servers;
   try {
     servers = serversFrom(services.servers);
-    log().user("UpdateNotificationChannelUseCase: updating channel " + edited.channelId.value_or("") + " on " +
-               std::string(apiTypeName(params.apiType)));
+    logger().user("UpdateNotificationChannelUseCase: updating channel " + edited.channelId.value_or("") + " on " +
+                  std::string(apiTypeName(params.apiType)));
     if (params.apiType == ApiType::ulvicore) {
       if (!servers.broker) throw UseCaseException("Ulvicore API not available");
       auto answer = co_await servers.broker->notificationchannelPost(edited.toUlvicoreRequest());
@@ -186,11 +184,11 @@ base::async::Task<NotificationChannelUpdateResult> UpdateNotificationChannelUseC
     }
   } catch (...) {
     const std::string text = ErrorHandlingMixin::exceptionText(std::current_exception());
-    log().userError("Error updating notification channel", text);
+    logger().userError("Error updating notification channel", text);
     co_return NotificationChannelUpdateResult::failure("Error updating notification channel: " + text);
   }
   if (!ErrorHandlingMixin::isSuccessStatus(status)) {
-    log().user("UpdateNotificationChannelUseCase: API returned status " + std::to_string(status));
+    logger().user("UpdateNotificationChannelUseCase: API returned status " + std::to_string(status));
     co_return NotificationChannelUpdateResult::failure("API returned status " + std::to_string(status), body);
   }
   updateStoreChannel(services, body.value_or(Json::object()), params);
@@ -198,7 +196,7 @@ base::async::Task<NotificationChannelUpdateResult> UpdateNotificationChannelUseC
     try {
       co_await alignRights(services, servers, edited);
     } catch (const std::exception& e) {
-      log().userError(std::string(kRightsPrefix) + "Error updating user rights", e.what());
+      logger().userError(std::string(kRightsPrefix) + "Error updating user rights", e.what());
     }
   }
   co_return NotificationChannelUpdateResult::succeeded(body);

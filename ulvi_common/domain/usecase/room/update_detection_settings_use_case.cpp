@@ -23,7 +23,7 @@ namespace {
 using base::json::Json;
 
 // What the request needs of the room, read before it is sent: the room itself is not held across it.
-struct Target {
+struct SettingsTarget {
   std::string roomOid;
   std::string url;
   std::optional<std::string> organizationLabel;
@@ -35,15 +35,15 @@ UpdateDetectionSettingsResult failure(std::string error, const std::weak_ptr<Obs
 }
 
 // The answer as the use case evaluates it, whichever server sent it.
-struct Answer {
+struct SettingsAnswer {
   int status = 0;
   std::optional<Json> body;  // the decoded body of a 2xx answer
   std::string failedText;
 };
 
 template <class R>
-Answer answerOf(const R& r) {
-  Answer a{.status = r.statusCode(), .body = std::nullopt, .failedText = r.error.value_or(r.bodyString)};
+SettingsAnswer answerOf(const R& r) {
+  SettingsAnswer a{.status = r.statusCode(), .body = std::nullopt, .failedText = r.error.value_or(r.bodyString)};
   if constexpr (requires { r.body->toJson(); }) {
     if (r.body) a.body = r.body->toJson();
   } else {
@@ -52,8 +52,8 @@ Answer answerOf(const R& r) {
   return a;
 }
 
-void traceBedExit(const Target& t, const std::string& apiType, bool enable, const Json& requestData,
-                  const std::optional<Answer>& answer) {
+void traceBedExit(const SettingsTarget& t, const std::string& apiType, bool enable, const Json& requestData,
+                  const std::optional<SettingsAnswer>& answer) {
   ApiCallTrace call;
   call.apiType = apiType;
   call.endpoint = "/room/" + t.roomOid + "/sensor-settings/enable-bed-exit-detection/" + (enable ? "on" : "off");
@@ -107,7 +107,7 @@ void updateLocalCache(const std::weak_ptr<ObservableRoom>& weak, AlertType type,
   }
 }
 
-UpdateDetectionSettingsResult evaluate(const Answer& answer, const UpdateDetectionSettingsParams& params) {
+UpdateDetectionSettingsResult evaluate(const SettingsAnswer& answer, const UpdateDetectionSettingsParams& params) {
   if (ErrorHandlingMixin::isSuccessStatus(answer.status)) {
     updateLocalCache(params.room, params.alertType, params.enable);
     return {.success = true, .error = std::nullopt, .isEnabled = params.enable};
@@ -121,13 +121,13 @@ UpdateDetectionSettingsResult evaluate(const Answer& answer, const UpdateDetecti
                  params.alertType);
 }
 
-base::async::Task<UpdateDetectionSettingsResult> handleUlviCore(UpdateDetectionSettingsParams params, Target t,
+base::async::Task<UpdateDetectionSettingsResult> handleUlviCore(UpdateDetectionSettingsParams params, SettingsTarget t,
                                                                 std::shared_ptr<ulvi_api::SwaggerUlvicore> client) {
   const AlertType type = params.alertType;
   const bool on = params.enable;
   std::string error;
   try {
-    Answer answer;
+    SettingsAnswer answer;
     if (type == AlertType::fall) {
       if (on) {
         answer = answerOf(co_await client->roomRoomOidSensorSettingsEnabledOnPost(t.roomOid));
@@ -164,13 +164,13 @@ base::async::Task<UpdateDetectionSettingsResult> handleUlviCore(UpdateDetectionS
   co_return failure("UlviCore error: " + error, params.room, type);
 }
 
-base::async::Task<UpdateDetectionSettingsResult> handleOpenApi(UpdateDetectionSettingsParams params, Target t,
+base::async::Task<UpdateDetectionSettingsResult> handleOpenApi(UpdateDetectionSettingsParams params, SettingsTarget t,
                                                                std::shared_ptr<ulvi_api::Swagger> client) {
   const AlertType type = params.alertType;
   const bool on = params.enable;
   std::string error;
   try {
-    Answer answer;
+    SettingsAnswer answer;
     if (type == AlertType::fall) {
       if (on) {
         answer = answerOf(co_await client->roomRoomOidSensorSettingsEnabledOnPost(t.roomOid));
@@ -202,7 +202,7 @@ base::async::Task<UpdateDetectionSettingsResult> handleOpenApi(UpdateDetectionSe
 base::async::Task<UpdateDetectionSettingsResult> UpdateDetectionSettingsUseCase::execute(
     UpdateDetectionSettingsParams params) {
   auto& log = Logger::instance();
-  Target target;
+  SettingsTarget target;
   ApiType type = ApiType::unknown;
   {
     // Read what the request needs, then let the room go: it is not kept alive by the request.

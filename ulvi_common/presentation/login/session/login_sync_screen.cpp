@@ -59,8 +59,8 @@ const char* stepIconAsset(SyncStepIcon icon) {
 }
 
 constexpr std::uint32_t kPrimary = 0xFF4CB3B3;
-constexpr std::uint32_t kGreen = 0xFF2E7D32;
-constexpr std::uint32_t kRed = 0xFFB72844;
+constexpr std::uint32_t kSyncGreen = 0xFF2E7D32;
+constexpr std::uint32_t kSyncRed = 0xFFB72844;
 constexpr std::uint32_t kGrey = 0xFF757575;
 constexpr std::uint32_t kOrange = 0xFFF57C00;
 
@@ -79,10 +79,10 @@ std::unique_ptr<Gtk::Widget> buildApiPanel(const UserStore& store) {
     const char* cls = "sync-waiting";
     switch (row.state) {
       case ApiRowState::ready:
-        asset = "check-circle-outline", color = kGreen, cls = "sync-ready";
+        asset = "check-circle-outline", color = kSyncGreen, cls = "sync-ready";
         break;
       case ApiRowState::error:
-        asset = "error-outline", color = kRed, cls = "sync-error";
+        asset = "error-outline", color = kSyncRed, cls = "sync-error";
         break;
       case ApiRowState::offline:
         asset = "sensor-offline", color = kGrey, cls = "sync-offline";
@@ -195,7 +195,7 @@ class LoginSyncScreen final : public Gtk::ScrolledWindow {
                      style->add_class(v.green ? "sync-step-green" : "sync-step-primary");
                    }
                    icon->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(stepIconAsset(v.icon)), 28,
-                                                                   v.green ? kGreen : kPrimary));
+                                                                   v.green ? kSyncGreen : kPrimary));
                    icon->set_visible(!v.spinning);
                    spinner->set_visible(v.spinning);
                    if (v.spinning) {

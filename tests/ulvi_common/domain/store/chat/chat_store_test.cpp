@@ -30,7 +30,7 @@ using chat::ChatSSEEvent;
 using tevra::test::FakeServer;
 using tevra::test::Reply;
 
-std::shared_ptr<base::net::SoupHttpClient> loopbackSoup() {
+std::shared_ptr<base::net::SoupHttpClient> storeLoopbackSoup() {
   base::net::SoupHttpClientOptions options;
   options.useSystemProxy = false;
   return std::make_shared<base::net::SoupHttpClient>(options);
@@ -55,8 +55,8 @@ class ChatStoreTest : public ::testing::Test {
     chat::ChatApiServiceConfig config;
     config.baseUrl = server.baseUrl();
     config.token = [] { return std::string("jwt"); };
-    config.http =
-        std::make_shared<chat::test::CountingHttp>(std::make_shared<api::HttpClientWithTimeout>(loopbackSoup()), sent);
+    config.http = std::make_shared<chat::test::CountingHttp>(
+        std::make_shared<api::HttpClientWithTimeout>(storeLoopbackSoup()), sent);
     api = std::make_shared<chat::ChatApiService>(config);
 
     ChatStore::Options options;
@@ -66,8 +66,8 @@ class ChatStoreTest : public ::testing::Test {
     };
     options.makeStream = [this](std::string baseUrl, std::function<std::string()> token) {
       chat::ChatSSEClient::Options o;
-      o.http = std::make_shared<chat::test::CountingHttp>(std::make_shared<api::HttpClientWithTimeout>(loopbackSoup()),
-                                                          sent);
+      o.http = std::make_shared<chat::test::CountingHttp>(
+          std::make_shared<api::HttpClientWithTimeout>(storeLoopbackSoup()), sent);
       streams.push_back(chat::ChatSSEClient::create(std::move(baseUrl), std::move(token), o));
       return streams.back();
     };
@@ -94,7 +94,7 @@ class ChatStoreTest : public ::testing::Test {
 
   base::async::ManualScheduler manual;
   base::async::ScopedScheduler installed{manual};
-  sse::ScopedSseHttpClient sseHttp{[] { return loopbackSoup(); }};
+  sse::ScopedSseHttpClient sseHttp{[] { return storeLoopbackSoup(); }};
   FakeServer server;
   base::rx::Observable<std::optional<std::string>> identity{std::string("user-a")};
   std::vector<std::string> tracked;

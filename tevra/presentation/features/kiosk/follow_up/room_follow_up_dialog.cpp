@@ -34,7 +34,7 @@ namespace {
 constexpr std::uint32_t kInk = 0xFF102444;
 constexpr std::uint32_t kAccent = 0xFF4CB3B3;
 
-void addClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
+void addDialogClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
 
 Gtk::Button* iconButton(const char* key, const char* iconName, const std::string& tooltip) {
   auto* button = ui::named<Gtk::Button>(key);
@@ -63,17 +63,17 @@ class FollowUpDialogHeader final : public Gtk::Box {
     auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     auto* title = ui::named<Gtk::Label>("followUpDialogTitle", ui::tr("common.dialog.follow_up"));
     title->set_halign(Gtk::ALIGN_START);
-    addClass(*title, "title-large");
+    addDialogClass(*title, "title-large");
     auto* updated = ui::named<Gtk::Label>("followUpLastUpdated");
     updated->set_halign(Gtk::ALIGN_START);
-    addClass(*updated, "secondary-text");
+    addDialogClass(*updated, "secondary-text");
     titles->pack_start(*title, Gtk::PACK_SHRINK);
     titles->pack_start(*updated, Gtk::PACK_SHRINK);
     pack_start(*titles, Gtk::PACK_SHRINK);
 
     auto* roomTitle = ui::named<Gtk::Label>("followUpRoomTitle");
     roomTitle->set_ellipsize(Pango::ELLIPSIZE_END);
-    addClass(*roomTitle, "title-medium");
+    addDialogClass(*roomTitle, "title-medium");
     pack_end(*roomTitle, Gtk::PACK_SHRINK);
     show_all();
 
@@ -93,7 +93,7 @@ class FollowUpSwitchButton final : public Gtk::Button {
  public:
   FollowUpSwitchButton(RoomPtr room, FollowUpDialogServices services, bool narrow) : room_(std::move(room)) {
     set_name("followUpSwitchButton");
-    addClass(*this, narrow ? "karvo-outlined-button" : "karvo-text-button");
+    addDialogClass(*this, narrow ? "karvo-outlined-button" : "karvo-text-button");
     if (narrow) set_size_request(-1, 56);
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     content->set_halign(Gtk::ALIGN_CENTER);
@@ -145,15 +145,15 @@ class FollowUpDialogButtonsSection final : public Gtk::Box {
     auto* details = ui::named<Gtk::Button>("followUpViewRoomDetails", ui::tr("common.dialog.view_room_details"));
     if (options.onViewRoomDetails) scope_.connect(details->signal_clicked(), options.onViewRoomDetails);
     if (options.narrow) {
-      addClass(*details, "karvo-button");
+      addDialogClass(*details, "karvo-button");
       details->set_size_request(-1, 56);
       pack_start(*switcher, Gtk::PACK_SHRINK);
       pack_start(*details, Gtk::PACK_SHRINK);
       set_valign(Gtk::ALIGN_END);
     } else {
-      addClass(*details, "karvo-text-button");
+      addDialogClass(*details, "karvo-text-button");
       auto* close = ui::named<Gtk::Button>("followUpCloseButton", ui::tr("common.dialog.close"));
-      addClass(*close, "karvo-text-button");
+      addDialogClass(*close, "karvo-text-button");
       if (options.onClose) scope_.connect(close->signal_clicked(), options.onClose);
       pack_start(*switcher, Gtk::PACK_SHRINK);
       pack_end(*close, Gtk::PACK_SHRINK);
@@ -172,8 +172,8 @@ class RoomFollowUpDialog final : public Gtk::Box {
   RoomFollowUpDialog(const RoomPtr& room, FollowUpDialogServices services, const RoomFollowUpDialogOptions& options)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 16), sensor_(*services.sensor) {
     set_name("roomFollowUpDialog");
-    addClass(*this, "follow-up-dialog");
-    if (options.narrow) addClass(*this, "follow-up-page");
+    addDialogClass(*this, "follow-up-dialog");
+    if (options.narrow) addDialogClass(*this, "follow-up-page");
     pack_start(*Gtk::make_managed<FollowUpDialogHeader>(room, sensor_, options), Gtk::PACK_SHRINK);
     preview_ = makeFollowUpPreviewSection(room, false, {.sensor = services.sensor, .multi = services.multi});
     auto* buttons = Gtk::make_managed<FollowUpDialogButtonsSection>(room, services, options);
@@ -216,11 +216,11 @@ class FollowUpActivationDialog final : public Gtk::Box {
         onSuccess_(std::move(onSuccess)),
         room_(std::move(room)) {
     set_name("followUpActivationDialog");
-    addClass(*this, "confirm-dialog");
+    addDialogClass(*this, "confirm-dialog");
     set_size_request(350, -1);
     auto* icon = ui::tevraSvgPicture(ui::iconAsset("eye_icon"), 40, kAccent);
     auto* title = ui::named<Gtk::Label>("followUpActivationTitle");
-    addClass(*title, "title-large");
+    addDialogClass(*title, "title-large");
     auto* description = ui::named<Gtk::Label>("followUpActivationDescription");
     description->set_line_wrap(true);
     description->set_justify(Gtk::JUSTIFY_CENTER);
@@ -231,8 +231,8 @@ class FollowUpActivationDialog final : public Gtk::Box {
     confirmLabel_ = ui::named<Gtk::Label>("followUpActivationConfirmLabel");
     auto* confirm = ui::named<Gtk::Button>("followUpActivationConfirm");
     confirm->add(*confirmLabel_);
-    addClass(*cancel, "karvo-text-button");
-    addClass(*confirm, "karvo-text-button");
+    addDialogClass(*cancel, "karvo-text-button");
+    addDialogClass(*confirm, "karvo-text-button");
     row->pack_start(*cancel, Gtk::PACK_SHRINK);
     row->pack_start(*confirm, Gtk::PACK_SHRINK);
     pack_start(*icon, Gtk::PACK_SHRINK);

@@ -13,7 +13,7 @@
 namespace tevra::kiosk::summary {
 namespace {
 
-constexpr double kWide = 1000;
+constexpr double kWideTiles = 1000;
 constexpr int kGap = 8;
 
 }  // namespace
@@ -51,7 +51,7 @@ Gtk::Widget* makeEventSummaryCard(std::string_view iconAsset, std::string_view t
 }
 
 Gtk::Widget* makeEventsCountTilesSection(const std::vector<EventTile>& tiles, bool isLoading, double width) {
-  if (width >= kWide) {
+  if (width >= kWideTiles) {
     auto* row = ui::named<Gtk::Box>("eventsCountTiles", Gtk::ORIENTATION_HORIZONTAL, kGap);
     row->set_homogeneous(true);
     for (const auto& t : tiles)

@@ -33,8 +33,6 @@ namespace {
 using alert_detail::errorText;
 using base::json::Json;
 
-Logger& log() { return Logger::instance(); }
-
 // Fetch key to the scheduler time the fetch was last let through; shared by every instance.
 std::map<std::string, base::async::TimePoint>& lastFetchStartedAt() {
   static auto* map = new std::map<std::string, base::async::TimePoint>();
@@ -88,9 +86,9 @@ REVozodi::REVozodi(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore, SyncerEn
     };
   if (!services_.callLog) services_.callLog = &sp::AlertCallLog::instance();
   plainHttp_ = std::make_shared<api::PlainHttpClient>(this->tokenStore(), services_.http);
-  log().alert("🆕 REVozodi instance " + _instanceId + " created for " + this->api().url + " (" + kindText() +
-              ", sp_enabled=" + boolText(sp_enabled()) + ", sse_enabled=" + boolText(sse_enabled()) + ") at " +
-              wire::formatDateTime(localNow()));
+  logger().alert("🆕 REVozodi instance " + _instanceId + " created for " + this->api().url + " (" + kindText() +
+                 ", sp_enabled=" + boolText(sp_enabled()) + ", sse_enabled=" + boolText(sse_enabled()) + ") at " +
+                 wire::formatDateTime(localNow()));
 }
 
 REVozodi::~REVozodi() {
@@ -163,7 +161,7 @@ std::string REVozodi::_logPrefix(const std::string& text) const {
   return "[" + _instanceId + "|" + api().url + "|" + label + "] " + text;
 }
 
-void REVozodi::logAlert(const std::string& text) const { log().alert(_logPrefix(text)); }
+void REVozodi::logAlert(const std::string& text) const { logger().alert(_logPrefix(text)); }
 
 bool REVozodi::_canRefresh() { return _getCurrentOrganizationWithFallback() != nullptr && isAuthenticated(); }
 
@@ -219,7 +217,7 @@ void REVozodi::_setupUserObserver() {
       base::rx::reaction([this] { return services_.fleet->organizationList().size(); },
                          [this](std::size_t count) {
                            if (count == 0 || !loggedIn()) return;
-                           log().syncer("Organization list updated, checking sync availability");
+                           logger().syncer("Organization list updated, checking sync availability");
                            _checkAndStartSync();
                          },
                          {.fireImmediately = true});
@@ -360,7 +358,7 @@ base::async::Task<void> REVozodi::_startSyncStrategyBody() {
     failure = std::current_exception();
   }
   if (failure) {
-    log().alertError(_logPrefix("❌ Erreur au démarrage du sync: " + errorText(failure)));
+    logger().alertError(_logPrefix("❌ Erreur au démarrage du sync: " + errorText(failure)));
     releaseLock(lock);
   }
 }

@@ -28,8 +28,6 @@ namespace {
 using alert_detail::errorText;
 using base::json::Json;
 
-Logger& log() { return Logger::instance(); }
-
 const Json* memberAt(const Json* holder, const char* key) {
   if (!holder || !holder->is_object()) return nullptr;
   const auto it = holder->find(key);
@@ -141,11 +139,11 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
   bool lost = false;     // a page given up, a refused answer, a switch or the page bound
   for (int page = 0;; ++page) {
     if (_abortRequested) {
-      log().alert("[PAGINATION] 🛑 Sync aborted pendant la pagination OpenAPI, arrêt immédiat");
+      logger().alert("[PAGINATION] 🛑 Sync aborted pendant la pagination OpenAPI, arrêt immédiat");
       co_return FullFetch{};
     }
-    log().alert("[PAGINATION] 📄 Starting page " + std::to_string(page) +
-                " (totalReceived so far: " + std::to_string(received) + ")...");
+    logger().alert("[PAGINATION] 📄 Starting page " + std::to_string(page) +
+                   " (totalReceived so far: " + std::to_string(received) + ")...");
     bool morePages = true;
     bool stop = false;
     bool pageDone = false;
@@ -259,12 +257,12 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
         const Json* alerts = memberAt(data, "alerts");
         if (alerts && !alerts->is_array()) throw std::runtime_error("\"alerts\" is not a list");
         const std::size_t count = alerts ? alerts->size() : 0;
-        log().alert("[PAGINATION] 📥 Page " + std::to_string(page) + ": received " + std::to_string(count) +
-                    " alerts from backend");
+        logger().alert("[PAGINATION] 📥 Page " + std::to_string(page) + ": received " + std::to_string(count) +
+                       " alerts from backend");
         if (count == 0) {
-          log().alert("[PAGINATION] 🛑 Page " + std::to_string(page) + " vide, arrêt de la pagination");
+          logger().alert("[PAGINATION] 🛑 Page " + std::to_string(page) + " vide, arrêt de la pagination");
           if (page == 0 && expected && *expected == 0) {
-            log().alert("[PAGINATION] ✅ FIX: Aucune alerte (totalExpected=0), forcer progression à 100%");
+            logger().alert("[PAGINATION] ✅ FIX: Aucune alerte (totalExpected=0), forcer progression à 100%");
             store.setLoadingProgress(1.0);
           }
           stop = natural = true;
@@ -274,8 +272,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
           if (!row.is_object()) throw std::runtime_error("an alert of the page is not an object");
         const Json* next = memberAt(pagination, "hasNextPage");
         if (next && next->is_boolean() && !next->get<bool>()) {
-          log().alert("[PAGINATION] 🛑 Serveur indique hasNextPage=false, arrêt après page " +
-                      std::to_string(page));
+          logger().alert("[PAGINATION] 🛑 Serveur indique hasNextPage=false, arrêt après page " +
+                         std::to_string(page));
           morePages = false;
         }
         int pageAdded = 0;
@@ -293,11 +291,11 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
           }
         }
         received += static_cast<std::int64_t>(count);
-        log().alert("[PAGINATION] 📊 Page " + std::to_string(page) + ": processed " + std::to_string(pageAdded) +
-                    " new alerts, " + std::to_string(duplicates) + " duplicates (" + std::to_string(count) +
-                    " received from backend)");
-        log().alert("[PAGINATION] 📈 Total so far: " + std::to_string(received) + " received / " +
-                    (expected ? std::to_string(*expected) : std::string("?")) + " expected");
+        logger().alert("[PAGINATION] 📊 Page " + std::to_string(page) + ": processed " + std::to_string(pageAdded) +
+                       " new alerts, " + std::to_string(duplicates) + " duplicates (" + std::to_string(count) +
+                       " received from backend)");
+        logger().alert("[PAGINATION] 📈 Total so far: " + std::to_string(received) + " received / " +
+                       (expected ? std::to_string(*expected) : std::string("?")) + " expected");
         if (organizationChanged(" before progress update - discarding")) {
           stop = lost = true;
           break;
@@ -335,26 +333,26 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
       logAlert("⏰ Délai de 500ms avant la prochaine page...");
       co_await base::async::delay(kOpenApiPagePause, {}, scheduler());
     }
-    log().alert("[PAGINATION] ➡️ Moving to next page (page=" + std::to_string(page + 1) +
-                ", hasMorePages=" + (morePages ? "true" : "false") + ")");
+    logger().alert("[PAGINATION] ➡️ Moving to next page (page=" + std::to_string(page + 1) +
+                   ", hasMorePages=" + (morePages ? "true" : "false") + ")");
   }
 
-  log().alert("[PAGINATION] 🛑 EXIT: hasMorePages=false, stopping pagination");
-  log().alert("[PAGINATION] 📊 FINAL: Received " + std::to_string(received) + " alerts, expected " +
-              (expected ? std::to_string(*expected) : std::string("?")));
+  logger().alert("[PAGINATION] 🛑 EXIT: hasMorePages=false, stopping pagination");
+  logger().alert("[PAGINATION] 📊 FINAL: Received " + std::to_string(received) + " alerts, expected " +
+                 (expected ? std::to_string(*expected) : std::string("?")));
   logAlert("🛑 Arrêt du sync OpenAPI - " + std::to_string(store.alerts().peek().size()) +
            " alertes chargées avec succès");
   store.setLoadingProgress(1.0);
   logAlert("✅ Progression forcée à 100% - pagination terminée");
-  log().alert("[PAGINATION] 🔄 Before grouping: " + std::to_string(list.size()) + " alerts");
+  logger().alert("[PAGINATION] 🔄 Before grouping: " + std::to_string(list.size()) + " alerts");
   out.complete = natural && !lost;
   if (!list.empty()) {
     std::vector<openapi::NGAlert> records;
     records.reserve(list.size());
     for (const auto& alert : list) records.push_back(groupingRecord(*alert));
     list = sp::groupAlertsByFallId(records, context);
-    log().alert("[PAGINATION] 🔄 After grouping: " + std::to_string(list.size()) + " alerts (" +
-                std::to_string(records.size() - list.size()) + " alerts grouped into parents)");
+    logger().alert("[PAGINATION] 🔄 After grouping: " + std::to_string(list.size()) + " alerts (" +
+                   std::to_string(records.size() - list.size()) + " alerts grouped into parents)");
     if (out.complete) {
       auto saving = sp::AlertCacheManager::saveFullSyncDates(list, label);
       const int ignored = co_await std::move(saving);
@@ -409,7 +407,7 @@ base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiAlerts(std::string sou
         done = true;
       } else {
         const int status = response.statusCode();
-        log().syncer(_logPrefix("OpenAPI recent request failed: " + std::to_string(status)));
+        logger().syncer(_logPrefix("OpenAPI recent request failed: " + std::to_string(status)));
         if (status == 400 && mentionsExpiredJwt(response.bodyString)) {
           logAlert("🔐 Erreur d'authentification détectée - arrêt du sync OpenAPI récent");
           logAlert("💡 L'organisation " + label + " pourrait être absente d'OpenAPI");

@@ -28,8 +28,6 @@ namespace {
 using alert_detail::errorText;
 using base::json::Json;
 
-Logger& log() { return Logger::instance(); }
-
 // The member `key` of `holder` when `holder` is an object holding an object there.
 const Json* objectAt(const Json* holder, const char* key) {
   if (!holder || !holder->is_object()) return nullptr;
@@ -38,13 +36,13 @@ const Json* objectAt(const Json* holder, const char* key) {
   return &*it;
 }
 
-const Json* memberAt(const Json* holder, const char* key) {
+const Json* objectMemberAt(const Json* holder, const char* key) {
   if (!holder || !holder->is_object()) return nullptr;
   const auto it = holder->find(key);
   return it == holder->end() ? nullptr : &*it;
 }
 
-std::string shown(const Json* value) { return value ? base::json::dumpJson(*value) : std::string("null"); }
+std::string shownJson(const Json* value) { return value ? base::json::dumpJson(*value) : std::string("null"); }
 
 // The row's id as a log shows it.
 std::string rowId(const Json& row) {
@@ -53,7 +51,7 @@ std::string rowId(const Json& row) {
   return "?";
 }
 
-bool mentionsExpiredJwt(const std::string& text) {
+bool saysJwtExpired(const std::string& text) {
   return text.find("JWT has expired") != std::string::npos || text.find("Authentication failed") != std::string::npos;
 }
 
@@ -137,7 +135,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
         const RawAnswer raw = co_await std::move(request);
         const Json* data = objectAt(raw.body ? &*raw.body : nullptr, "data");
         const Json* pagination = objectAt(data, "pagination");
-        const Json* alerts = memberAt(data, "alerts");
+        const Json* alerts = objectMemberAt(data, "alerts");
         const bool success = raw.statusCode >= 200 && raw.statusCode <= 299 && raw.body && alerts && alerts->is_array();
         if (organizationChanged(" during request - stopping sync")) {
           logAlert("💡 Discarding response for old organization to avoid mixing data");
@@ -157,7 +155,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
           retry = true;
         } else {
           logAlert("✅ UlviCore API request successful for page " + std::to_string(page));
-          if (const Json* total = memberAt(pagination, "totalCount"); total && total->is_number_integer()) {
+          if (const Json* total = objectMemberAt(pagination, "totalCount"); total && total->is_number_integer()) {
             const auto expected = total->get<std::int64_t>();
             logAlert("📊 UlviCore total alerts expected: " + std::to_string(expected));
             if (organizationChanged(" during processing - discarding progress update")) {
@@ -168,18 +166,18 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
           }
           if (const Json* statistics = objectAt(data, "statistics")) {
             base::rx::action("REVozodi.serverStatistics", [&] {
-              logAlert("📊 Stats serveur ULVICore reçues: total=" + shown(memberAt(statistics, "totalCount")) +
-                       ", falls=" + shown(memberAt(statistics, "fallCount")));
+              logAlert("📊 Stats serveur ULVICore reçues: total=" + shownJson(objectMemberAt(statistics, "totalCount")) +
+                       ", falls=" + shownJson(objectMemberAt(statistics, "fallCount")));
               services_.serverStatistics(*statistics);
             });
           }
           base::rx::action("REVozodi.compactMode", [&] {
-            const Json* compact = memberAt(data, "compact");
+            const Json* compact = objectMemberAt(data, "compact");
             if (compact && compact->is_boolean() && compact->get<bool>()) {
-              const Json* skipped = memberAt(data, "compact_skipped");
+              const Json* skipped = objectMemberAt(data, "compact_skipped");
               const std::int64_t count =
                   skipped && skipped->is_number_integer() ? skipped->get<std::int64_t>() : std::int64_t{0};
-              const Json* reason = memberAt(data, "compact_reason");
+              const Json* reason = objectMemberAt(data, "compact_reason");
               std::optional<std::string> reasonText;
               if (reason && !reason->is_null())
                 reasonText = reason->is_string() ? reason->get<std::string>() : base::json::dumpJson(*reason);
@@ -214,7 +212,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
                 ++added;
               }
             } catch (const std::exception& e) {
-              log().alert(_logPrefix("❌ Error parsing UlviCore alert " + rowId(row) + ": " + e.what()));
+              logger().alert(_logPrefix("❌ Error parsing UlviCore alert " + rowId(row) + ": " + e.what()));
             }
           }
           if (organizationChanged(" before progress update - discarding")) {
@@ -224,7 +222,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
           store.setTotalAlertsReceived(api().url, added, label);
           store.setLoadingProgress(store.globalLoadingProgress());
           store.setCurrentPage(page);
-          const Json* next = memberAt(pagination, "hasNextPage");
+          const Json* next = objectMemberAt(pagination, "hasNextPage");
           if (next && next->is_boolean() && !next->get<bool>()) {
             logAlert("📄 Dernière page atteinte, arrêt de la pagination UlviCore");
             end = End::natural;
@@ -257,9 +255,9 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
   }
 
   if (!list.empty()) {
-    log().alert("[PAGINATION] 🔄 ULVICore before grouping: " + std::to_string(list.size()) + " alerts");
+    logger().alert("[PAGINATION] 🔄 ULVICore before grouping: " + std::to_string(list.size()) + " alerts");
     list = sp::groupAlertsByKey(list);
-    log().alert("[PAGINATION] 🔄 ULVICore after grouping: " + std::to_string(list.size()) + " alerts");
+    logger().alert("[PAGINATION] 🔄 ULVICore after grouping: " + std::to_string(list.size()) + " alerts");
   }
   setSp_last(base::sys::Clock::current().now());
   logAlert("UlviCore fetch completed: " + std::to_string(added) + " alerts, " + std::to_string(bytes) + " bytes");
@@ -293,9 +291,9 @@ base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string so
       auto posting = client->reportNgAlertsPost(request);
       auto response = co_await std::move(posting);
       if (currentLabel() != label) {
-        log().syncer(_logPrefix("🛑 Organization changed from " + label + " to " + currentLabel().value_or("null") +
-                                " during shortpolling - stopping sync"));
-        log().syncer(_logPrefix("💡 Discarding shortpolling response for old organization"));
+        logger().syncer(_logPrefix("🛑 Organization changed from " + label + " to " +
+                                   currentLabel().value_or("null") + " during shortpolling - stopping sync"));
+        logger().syncer(_logPrefix("💡 Discarding shortpolling response for old organization"));
         co_return list;
       }
       const int status = response.statusCode();
@@ -316,8 +314,8 @@ base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string so
       if (!response.isSuccessful()) trace.errorMessage = "ShortPolling failed: " + std::to_string(status);
       ApiTracer::instance().traceSyncEvent(std::move(trace));
       if (!ok) {
-        log().syncer(_logPrefix("UlviCore recent request failed: " + std::to_string(status)));
-        if (status == 400 && mentionsExpiredJwt(response.bodyString)) {
+        logger().syncer(_logPrefix("UlviCore recent request failed: " + std::to_string(status)));
+        if (status == 400 && saysJwtExpired(response.bodyString)) {
           logAlert("🔐 Erreur d'authentification détectée - arrêt du sync UlviCore récent");
           logAlert("💡 L'organisation " + label + " pourrait être absente d'UlviCore");
           co_return list;

@@ -1,11 +1,31 @@
 #pragma once
 
-// The field rule both fleet merges share: "incoming, else held". Only for the fleet syncers' .cpp files.
+// The field rule both fleet merges share: "incoming, else held", and the small helpers of both fleet syncers.
+// Only for the fleet syncers' .cpp files.
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ulvi::syncer::fleet_merge {
+
+// The name a server gives a deleted reference.
+inline constexpr std::string_view kDeletedMarker = "%$%DELETED";
+
+inline std::int64_t epochMillis(std::chrono::system_clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// A list for the log: its items joined by ", ", or "empty".
+inline std::string joined(const std::vector<std::string>& list) {
+  if (list.empty()) return "empty";
+  std::string out;
+  for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
+  return out;
+}
 
 // Copies each listed member of `held` into `out` where `out` has none.
 template <class T, class... M>

@@ -28,14 +28,7 @@ using namespace fleet_merge;
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
-constexpr std::string_view kDeletedMarker = "%$%DELETED";
 constexpr std::string_view kFailure = "Error in sp_oldapi_fleet";
-
-std::int64_t epochMillis(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
 
 bool addRef(RefMap& refs, const std::string& key, const std::string& id) {
   if (const auto* held = refs.get(key); held && listed(*held, id)) return false;
@@ -43,13 +36,6 @@ bool addRef(RefMap& refs, const std::string& key, const std::string& id) {
   list.push_back(id);
   refs.set(key, std::move(list));
   return true;
-}
-
-std::string joined(const std::vector<std::string>& list) {
-  if (list.empty()) return "empty";
-  std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
-  return out;
 }
 
 // The answer's roomset list: `data.roomsetList` when `data` is a map, else an empty list.
@@ -73,9 +59,9 @@ openapi::Admission mergeAdmission(const openapi::Admission& held, const openapi:
   const auto heldCode = held.stableState ? held.stableState->code : std::nullopt;
   const auto incomingCode = incoming.stableState ? incoming.stableState->code : std::nullopt;
   if (heldCode != incomingCode) {
-    log().debug("🔄 SP OpenAPI [" + organizationLabel.value_or("null") +
-                "] - StableState changed: " + codeText(held.stableState) + " → " + codeText(incoming.stableState) +
-                " (Room: " + roomOid.value_or("null") + ")");
+    logger().debug("🔄 SP OpenAPI [" + organizationLabel.value_or("null") +
+                   "] - StableState changed: " + codeText(held.stableState) + " → " + codeText(incoming.stableState) +
+                   " (Room: " + roomOid.value_or("null") + ")");
   }
   if (incoming.alert && held.alert && sameAlert(*incoming.alert, *held.alert)) {
     using L = openapi::Alert;
@@ -141,7 +127,7 @@ OldApiSPFleet::OldApiSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore
   if (!services_.currentApp) services_.currentApp = [] { return KarvoApp::currentApp(); };
   session_ = this->environment().session;
   setSp_maximum(kMaximum);
-  log().syncer("Short Polling started");
+  logger().syncer("Short Polling started");
 }
 
 OldApiSPFleet::~OldApiSPFleet() = default;
@@ -164,7 +150,7 @@ std::optional<std::string> OldApiSPFleet::requestLabel() {
 }
 
 void OldApiSPFleet::scopeChange() {
-  log().syncer("Organization switch");
+  logger().syncer("Organization switch");
   _shortPollingScheduler(kScopeChangeDelay);
 }
 
@@ -187,7 +173,7 @@ base::async::Task<void> OldApiSPFleet::tick() {
       co_return;
     }
   } catch (const std::exception& e) {
-    log().syncerError(kFailure, e);
+    logger().syncerError(kFailure, e);
     _shortPollingScheduler(kLoginRetry);
     co_return;
   }
@@ -196,7 +182,7 @@ base::async::Task<void> OldApiSPFleet::tick() {
   try {
     co_await getOrganizations();
   } catch (const std::exception& e) {
-    log().syncerError(kFailure, e);
+    logger().syncerError(kFailure, e);
   }
   setSp_loading(false);
   setSp_delay(fleetPollDelay(services_.currentApp()));
@@ -239,7 +225,7 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
           ++present;
         }
         // Logged once: the same bad value comes back with every poll.
-        if (reportedBadRecords_.emplace(element.error, true).second) log().syncerError(kFailure, element.error);
+        if (reportedBadRecords_.emplace(element.error, true).second) logger().syncerError(kFailure, element.error);
         continue;
       }
       ++present;
@@ -248,7 +234,7 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
       try {
         updateOrganization(*element.record, updateCode);
       } catch (const std::exception& e) {
-        log().syncerError(kFailure, e);
+        logger().syncerError(kFailure, e);
       }
     }
   });
@@ -259,7 +245,7 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
   setSp_lastDuration(std::chrono::duration_cast<SyncDuration>(clock.now() - start));
   auto fleet = targetFleetStore();
   if (!fleet->initialized()) fleet->setInitializationDone();
-  log().syncer("getOrganizations done");
+  logger().syncer("getOrganizations done");
   if (!isInitialized() && records > 0) markAsInitialized();
 }
 
@@ -275,13 +261,13 @@ base::async::Task<std::optional<OldApiFleetAnswer>> OldApiSPFleet::_getOrganizat
     if (kept_ && !kept_->empty()) {
       try {
         body = extractShortPollRequest(*kept_, label);
-        log().syncer("🔄 ShortPolling incrémental OpenAPI avec " + std::to_string(kept_->size()) + " roomsets");
+        logger().syncer("🔄 ShortPolling incrémental OpenAPI avec " + std::to_string(kept_->size()) + " roomsets");
       } catch (const std::exception& e) {
         // A kept answer that gives no version vector asks for everything.
-        log().syncerError(kFailure, e);
+        logger().syncerError(kFailure, e);
       }
     } else {
-      log().syncer("🔄 Pas de dernier résultat OpenAPI, forçant un full sync");
+      logger().syncer("🔄 Pas de dernier résultat OpenAPI, forçant un full sync");
     }
   }
   std::shared_ptr<Json> list;
@@ -294,13 +280,13 @@ base::async::Task<std::optional<OldApiFleetAnswer>> OldApiSPFleet::_getOrganizat
         setReceived_count(received_count() + 1);
       });
       list = roomsetListOf(response.body);
-      log().syncer("sp openapi request done");
+      logger().syncer("sp openapi request done");
     } else {
-      log().syncer("sp request error");
+      logger().syncer("sp request error");
       list = std::make_shared<Json>(Json::array());
     }
   } catch (const std::exception& e) {
-    log().syncerError(kFailure, e);
+    logger().syncerError(kFailure, e);
     co_return std::nullopt;
   }
   // The records are read off the loop; the worker owns the list until it hands it back.
@@ -359,13 +345,13 @@ void OldApiSPFleet::mergeRoomset(const openapi::PutRoomsetCreateRequest& record,
     organization->ucode().set(key, updateCode);
   if (record.oid) {
     if (addRef(organization->SourceDTO_RoomsetRefs(), key, *record.oid)) {
-      log().syncer("DEBUG: Added roomset " + *record.oid + " to " + key +
-                   ", total refs: " + std::to_string(refsOf(organization->SourceDTO_RoomsetRefs(), key).size()));
+      logger().syncer("DEBUG: Added roomset " + *record.oid + " to " + key +
+                      ", total refs: " + std::to_string(refsOf(organization->SourceDTO_RoomsetRefs(), key).size()));
     } else {
-      log().syncer("DEBUG: Roomset " + *record.oid + " already exists in " + key);
+      logger().syncer("DEBUG: Roomset " + *record.oid + " already exists in " + key);
     }
-    log().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
-                 joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
+    logger().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
+                    joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
   }
   if (HeldStamps::write(stamps_, roomset->SourceDTO_Roomset(), "roomset", oid,
                         [&] { roomset->SourceDTO_Roomset().set(key, record); }))
@@ -385,7 +371,7 @@ void OldApiSPFleet::mergeRoomset(const openapi::PutRoomsetCreateRequest& record,
         room.sensor->settings->bedExitTimeRanges.emplace();
       mergeRoom(*organization, *roomset, room, pool);
     } catch (const std::exception& e) {
-      log().syncerError("Error updating room", e);
+      logger().syncerError("Error updating room", e);
     }
   }
 }
@@ -421,8 +407,8 @@ void OldApiSPFleet::mergeRoom(ObservableOrganization& organization, ObservableRo
   const openapi::Room* record = &incoming;
   openapi::Room withoutPosition;
   if (_shouldBlockPositionUpdate(incoming)) {
-    log().debug("🚫 REORDERING SP BLOCKED: Room \"" + incoming.label.value_or("null") + "\" (" + oid +
-                ") position update ignored (recent reordering)");
+    logger().debug("🚫 REORDERING SP BLOCKED: Room \"" + incoming.label.value_or("null") + "\" (" + oid +
+                   ") position update ignored (recent reordering)");
     withoutPosition = incoming;
     withoutPosition.dashboardPosition.reset();
     record = &withoutPosition;
@@ -434,7 +420,7 @@ void OldApiSPFleet::mergeRoom(ObservableOrganization& organization, ObservableRo
         room->SourceDTO_Rooms().set(
             key, MergeRoom(std::get_if<openapi::Room>(held), *record, organization.organizationLabel()));
       } catch (const std::exception& e) {
-        log().syncerError(kFailure, e);
+        logger().syncerError(kFailure, e);
       }
     } else {
       room->SourceDTO_Rooms().set(key, *record);
@@ -511,13 +497,13 @@ void OldApiSPFleet::_guardedCleanup(const std::vector<std::string>& answerOids, 
     // A truncated answer must not remove care units (and their live alerts) from the kiosk.
     const auto known = refsOf(current->SourceDTO_RoomsetRefs(), api().url);
     if (!known.empty() && static_cast<double>(answerCount) < kCleanupGuardRatio * static_cast<double>(known.size())) {
-      log().syncer("⚠️ PROTECTION OpenAPI: Réponse API suspecte (" + std::to_string(answerCount) + "/" +
-                   std::to_string(known.size()) + " roomsets) - skip cleanup pour éviter la purge");
+      logger().syncer("⚠️ PROTECTION OpenAPI: Réponse API suspecte (" + std::to_string(answerCount) + "/" +
+                      std::to_string(known.size()) + " roomsets) - skip cleanup pour éviter la purge");
       return;
     }
     _cleanupDeletedRoomsets(answerOids);
   } catch (const std::exception& e) {
-    log().syncerError("Error in _cleanupDeletedRoomsets", e);
+    logger().syncerError("Error in _cleanupDeletedRoomsets", e);
   }
 }
 
@@ -528,7 +514,7 @@ void OldApiSPFleet::_cleanupDeletedRoomsets(const std::vector<std::string>& answ
     if (!current) return;
     auto known = refsOf(current->SourceDTO_RoomsetRefs(), key);
     if (answerOids.empty()) {
-      log().syncer(
+      logger().syncer(
           "⚠️ PROTECTION OpenAPI: Réponse API vide - skip cleanup pour éviter les conflits avec UlviCore");
       return;
     }
@@ -541,22 +527,22 @@ void OldApiSPFleet::_cleanupDeletedRoomsets(const std::vector<std::string>& answ
       for (const auto& r : current->dtoRoomsets().peek())
         if (r && r->oid() == id && r->SourceDTO_Roomset().get(key)) ours = true;
       if (!ours) {
-        log().syncer("⚠️ PROTECTION OpenAPI: Roomset " + id + " n'appartient pas à cette source - skip cleanup");
+        logger().syncer("⚠️ PROTECTION OpenAPI: Roomset " + id + " n'appartient pas à cette source - skip cleanup");
         continue;
       }
       current->dtoRoomsets().removeWhere([&](const auto& r) { return r && r->oid() == id; });
       known.erase(std::remove(known.begin(), known.end(), id), known.end());
       current->SourceDTO_RoomsetRefs().set(key, known);
       ++removed;
-      log().syncer("🧹 CLEANUP OpenAPI: Removed deleted roomset " + id + " from cache (not in API response)");
+      logger().syncer("🧹 CLEANUP OpenAPI: Removed deleted roomset " + id + " from cache (not in API response)");
     }
     if (candidates.empty()) {
-      log().syncer("✅ CLEANUP OpenAPI: Aucun roomset à supprimer - synchronisation OK");
+      logger().syncer("✅ CLEANUP OpenAPI: Aucun roomset à supprimer - synchronisation OK");
     } else {
-      log().syncer("🧹 CLEANUP OpenAPI: Removed " + std::to_string(removed) + " deleted roomsets from cache");
+      logger().syncer("🧹 CLEANUP OpenAPI: Removed " + std::to_string(removed) + " deleted roomsets from cache");
     }
   } catch (const std::exception& e) {
-    log().syncerError("Error in _cleanupDeletedRoomsets", e);
+    logger().syncerError("Error in _cleanupDeletedRoomsets", e);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/plain_http_client.h"
+#include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
 #include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
@@ -37,13 +38,9 @@ struct UlvicoreShortPollAnswer {
 ULVI_WIRE_FIELDS(UlvicoreShortPollData, {"roomsetList", &UlvicoreShortPollData::roomsetList})
 ULVI_WIRE_FIELDS(UlvicoreShortPollAnswer, {"data", &UlvicoreShortPollAnswer::data})
 
+using fleet_merge::epochMillis;
+
 namespace {
-
-Logger& log() { return Logger::instance(); }
-
-std::int64_t epochMillis(std::chrono::system_clock::time_point t) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
 
 std::string seconds1(std::chrono::milliseconds ms) {
   char buf[32];
@@ -101,7 +98,7 @@ UlvicoreSPFleet::UlvicoreSPFleet(ULVIAPI api, std::shared_ptr<TokenStore> tokenS
   http_ = std::make_unique<api::PlainHttpClient>(std::move(tokenStore), services_.http);
   setSp_delay(fleetPollDelay(app()));
   setSp_maximum(kMaximum);
-  log().syncer("UlvicoreSPFleet created for " + this->api().url);
+  logger().syncer("UlvicoreSPFleet created for " + this->api().url);
 }
 
 UlvicoreSPFleet::~UlvicoreSPFleet() = default;
@@ -133,8 +130,8 @@ void UlvicoreSPFleet::listenForStreamReconnects() {
   streamReconnects_ = services_.listenStreamReconnects([weak = weak_from_this()](const std::string& streamUrl) {
     auto self = weak.lock();
     if (!self || self->disposed()) return;
-    log().syncer("sp " + self->api().url + ": the event stream of " + streamUrl +
-                 " opened again, full poll now [tag: UlvicoreSPFleet]");
+    logger().syncer("sp " + self->api().url + ": the event stream of " + streamUrl +
+                    " opened again, full poll now [tag: UlvicoreSPFleet]");
     static_cast<UlvicoreSPFleet&>(*self).requestFullPoll();
   });
 }
@@ -153,7 +150,7 @@ void UlvicoreSPFleet::wakeWhenReachable(const std::string& url) {
         if (NetworkMetricsService::extractBaseUrl(base) != key) return;
         auto self = weak.lock();
         if (!self || self->disposed()) return;
-        log().syncer("sp " + self->api().url + ": server reachable again, polling now [tag: UlvicoreSPFleet]");
+        logger().syncer("sp " + self->api().url + ": server reachable again, polling now [tag: UlvicoreSPFleet]");
         static_cast<UlvicoreSPFleet&>(*self)._shortPollingScheduler(std::chrono::milliseconds(0));
       });
 }
@@ -181,8 +178,8 @@ void UlvicoreSPFleet::dropRedundantRoomRecords() {
       ++dropped;
     }
   });
-  log().syncer("sp " + key + ": " + std::to_string(dropped) + " room records of " + label +
-               " dropped, the broker covers them [tag: UlvicoreSPFleet]");
+  logger().syncer("sp " + key + ": " + std::to_string(dropped) + " room records of " + label +
+                  " dropped, the broker covers them [tag: UlvicoreSPFleet]");
 }
 
 bool UlvicoreSPFleet::_shouldSkipRedundantLogisticPoll() {
@@ -204,19 +201,20 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
   const auto delay = std::chrono::milliseconds(fleetPollDelay(edition));
   try {
     if (_shouldSkipRedundantLogisticPoll()) {
-      log().syncer("sp " + api().url + ": skip — logistic redundant for migrated org, broker covers it [#494 Step B]");
+      logger().syncer("sp " + api().url +
+                      ": skip — logistic redundant for migrated org, broker covers it [#494 Step B]");
       dropRedundantRoomRecords();
       _shortPollingScheduler(delay);
       co_return;
     }
     _redundantDroppedFor.reset();
   } catch (const std::exception& e) {
-    log().syncerError("Error in _shortPollingImpl: ", e);
+    logger().syncerError("Error in _shortPollingImpl: ", e);
     _shortPollingScheduler(delay);
     co_return;
   }
   if (!isAuthenticated()) {
-    log().syncer("User not authenticated on " + api().url + ", skipping short polling");
+    logger().syncer("User not authenticated on " + api().url + ", skipping short polling");
     _shortPollingScheduler(kUnauthenticatedRetry);
     co_return;
   }
@@ -233,8 +231,8 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
       std::optional<std::chrono::milliseconds> cap;
       if (services_.capGateWaits()) cap = period;
       const auto wait = gateWait(decision, period, cap);
-      log().syncer("⏸ Short polling delayed: " + decision.reason + " - waiting " + seconds1(wait) +
-                   "s [tag: UlvicoreSPFleet]");
+      logger().syncer("⏸ Short polling delayed: " + decision.reason + " - waiting " + seconds1(wait) +
+                      "s [tag: UlvicoreSPFleet]");
       _shortPollingScheduler(wait);
       wakeWhenReachable(serviceUrl);
       co_return;
@@ -250,7 +248,7 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
     co_await getOrganizations();
     fleet->setSp_loading(false);
   } catch (const std::exception& e) {
-    log().syncerError("Error in _shortPollingImpl: ", e);
+    logger().syncerError("Error in _shortPollingImpl: ", e);
   }
   setSp_loading(false);
   setSp_delay(fleetPollDelay(app()));
@@ -268,7 +266,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   std::vector<ulvicore::Roomset> roomsets = co_await _getOrganizations(full);
   const auto fetched = clock.now();
   if (!isAuthenticated()) {
-    log().syncer("sp " + api().url + ": logged out during the request, answer discarded");
+    logger().syncer("sp " + api().url + ": logged out during the request, answer discarded");
     roomsets.clear();
   }
 
@@ -280,10 +278,10 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   if (first) {
     using std::chrono::duration_cast;
     using std::chrono::milliseconds;
-    log().perf("🚚 PERF: FLEET first-sync " + api().url + " — fetch+parse " +
-               std::to_string(duration_cast<milliseconds>(fetched - start).count()) + "ms, merge→ObservableRoom " +
-               std::to_string(roomsets.size()) + " roomsets/" + std::to_string(roomTotal) + " rooms " +
-               std::to_string(duration_cast<milliseconds>(merged - fetched).count()) + "ms");
+    logger().perf("🚚 PERF: FLEET first-sync " + api().url + " — fetch+parse " +
+                  std::to_string(duration_cast<milliseconds>(fetched - start).count()) + "ms, merge→ObservableRoom " +
+                  std::to_string(roomsets.size()) + " roomsets/" + std::to_string(roomTotal) + " rooms " +
+                  std::to_string(duration_cast<milliseconds>(merged - fetched).count()) + "ms");
   }
 
   if (sp_position() == 0) {
@@ -294,7 +292,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
         co_await _getOrganizationsDetails();
       } catch (const std::exception& e) {
         failed = true;
-        log().syncerError("Erreur lors du chargement initial des détails d'organisation: ", e);
+        logger().syncerError("Erreur lors du chargement initial des détails d'organisation: ", e);
       }
       if (!failed) _detailsLoaded = true;
     } else {
@@ -302,7 +300,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
         try {
           co_await self->_getOrganizationsDetails();
         } catch (const std::exception& e) {
-          log().syncerError("Erreur lors du chargement des détails d'organisation (non-bloquant): ", e);
+          logger().syncerError("Erreur lors du chargement des détails d'organisation (non-bloquant): ", e);
         }
         (void)keep;
       };
@@ -323,9 +321,9 @@ ulvicore::ShortPollRequest UlvicoreSPFleet::extractShortPollRequest(const std::v
 
 base::async::Task<std::vector<ulvicore::Roomset>> UlvicoreSPFleet::_getOrganizations(bool full) {
   const std::string url = api().url;
-  log().syncer("sp " + url + " request");
+  logger().syncer("sp " + url + " request");
   if (!isAuthenticated()) {
-    log().syncer("User not authenticated on " + url + ", skipping sync");
+    logger().syncer("User not authenticated on " + url + ", skipping sync");
     _lastRoomsets.emplace();
     co_return std::vector<ulvicore::Roomset>{};
   }
@@ -338,14 +336,14 @@ base::async::Task<std::vector<ulvicore::Roomset>> UlvicoreSPFleet::_getOrganizat
     const auto jwt = http_->jwtFor(url, api::PlainHttpClient::KioskFallback::yes);
     if (!jwt) {
       _lastRoomsets.emplace();
-      log().syncer("sp " + url + " no jwt — skipping");
+      logger().syncer("sp " + url + " no jwt — skipping");
       co_return std::vector<ulvicore::Roomset>{};
     }
     auto sending = http_->send("POST", url + "/short-polling", jwt, request.toJson().dump());
     base::net::HttpResponse response = co_await sending;
     if (response.status < 200 || response.status > 299) {
       _lastRoomsets.emplace();
-      log().syncer("sp " + url + " request error (status=" + std::to_string(response.status) + ")");
+      logger().syncer("sp " + url + " request error (status=" + std::to_string(response.status) + ")");
       co_return std::vector<ulvicore::Roomset>{};
     }
     base::rx::action("_KarvoDataSyncer.received", [&] {
@@ -358,14 +356,14 @@ base::async::Task<std::vector<ulvicore::Roomset>> UlvicoreSPFleet::_getOrganizat
     UlvicoreFleetAnswer answer = co_await decoding;
     if (answer.error) {
       _lastRoomsets.emplace();
-      log().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
+      logger().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
       co_return std::vector<ulvicore::Roomset>{};
     }
     _lastRoomsets = std::move(answer.roomsets);
-    log().syncer("sp " + url + " request done");
+    logger().syncer("sp " + url + " request done");
   } catch (const std::exception& e) {
     _lastRoomsets.emplace();
-    log().syncerError("Error in _getOrganizations " + url + ": ", e);
+    logger().syncerError("Error in _getOrganizations " + url + ": ", e);
   }
   co_return *_lastRoomsets;
 }

@@ -33,10 +33,6 @@ using namespace fleet_merge;
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
-constexpr std::string_view kDeletedMarker = "%$%DELETED";
-
 // Appends `id` to the source's list of `refs` when missing; true when the list grew.
 bool addRef(RefMap& refs, const std::string& key, const std::optional<std::string>& id) {
   if (!id) return false;
@@ -45,13 +41,6 @@ bool addRef(RefMap& refs, const std::string& key, const std::optional<std::strin
   list.push_back(*id);
   refs.set(key, std::move(list));
   return true;
-}
-
-std::string joined(const std::vector<std::string>& list) {
-  if (list.empty()) return "empty";
-  std::string out;
-  for (std::size_t i = 0; i < list.size(); ++i) out += (i ? ", " : "") + list[i];
-  return out;
 }
 
 std::optional<std::int64_t> inactivitySeconds(const ulvicore::Organization* organization) {
@@ -69,9 +58,9 @@ ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvico
   const auto heldCode = held.stableState ? held.stableState->code : std::nullopt;
   const auto incomingCode = incoming.stableState ? incoming.stableState->code : std::nullopt;
   if (heldCode != incomingCode) {
-    log().debug("🔄 SP UlviCore [" + organizationLabel.value_or("null") +
-                "] - StableState changed: " + codeText(held.stableState) + " → " + codeText(incoming.stableState) +
-                " (Room: " + roomOid.value_or("null") + ")");
+    logger().debug("🔄 SP UlviCore [" + organizationLabel.value_or("null") +
+                   "] - StableState changed: " + codeText(held.stableState) + " → " + codeText(incoming.stableState) +
+                   " (Room: " + roomOid.value_or("null") + ")");
   }
   if (incoming.alert && held.alert && sameAlert(*incoming.alert, *held.alert)) {
     using L = ulvicore::Alert;
@@ -152,7 +141,7 @@ void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets
       try {
         updateOrganization(roomset, updateCode);
       } catch (const std::exception& e) {
-        log().syncerError("Error updating organization: ", e);
+        logger().syncerError("Error updating organization: ", e);
       }
     }
     for (auto& [o, index] : merge.organizations) index->rooms.store(api().url);
@@ -209,14 +198,14 @@ void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t
   for (const auto& id : {record.oid, record.migrationId}) {
     if (!id) continue;
     if (addRef(organization->SourceDTO_RoomsetRefs(), key, id)) {
-      log().syncer("DEBUG: Added roomset " + *id + " to " + key +
-                   ", total refs: " + std::to_string(refsOf(organization->SourceDTO_RoomsetRefs(), key).size()));
+      logger().syncer("DEBUG: Added roomset " + *id + " to " + key +
+                      ", total refs: " + std::to_string(refsOf(organization->SourceDTO_RoomsetRefs(), key).size()));
     } else {
-      log().syncer("DEBUG: Roomset " + *id + " already exists in " + key);
+      logger().syncer("DEBUG: Roomset " + *id + " already exists in " + key);
     }
   }
-  log().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
-               joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
+  logger().syncer("DEBUG: SourceDTO_RoomsetRefs for " + key + ": " +
+                  joined(refsOf(organization->SourceDTO_RoomsetRefs(), key)));
 
   if (HeldStamps::write(stamps, roomset->SourceDTO_Roomset(), "roomset", *record.oid,
                         [&] { roomset->SourceDTO_Roomset().set(key, record); }))
@@ -238,7 +227,7 @@ void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t
     try {
       mergeRoom(*index, roomsetRooms, room, updateCode);
     } catch (const std::exception& e) {
-      log().syncerError("Error in sp_ulvicore_fleet", e);
+      logger().syncerError("Error in sp_ulvicore_fleet", e);
     }
   }
   roomsetRooms.store(key);
@@ -289,7 +278,7 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
             room->SourceDTO_Rooms().set(
                 key, MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel()));
           } catch (const std::exception& e) {
-            log().syncerError("Error in sp_ulvicore_fleet", e);
+            logger().syncerError("Error in sp_ulvicore_fleet", e);
           }
         } else {
           room->SourceDTO_Rooms().set(key, record);
@@ -372,13 +361,13 @@ void UlvicoreSPFleet::_guardedCleanup(const std::vector<std::string>& answerOids
     if (!current) return;
     const auto known = refsOf(current->SourceDTO_RoomsetRefs(), api().url);
     if (!known.empty() && static_cast<double>(answerCount) < kCleanupGuardRatio * static_cast<double>(known.size())) {
-      log().syncer("⚠️ PROTECTION: Réponse API suspecte (" + std::to_string(answerCount) + "/" +
-                   std::to_string(known.size()) + " roomsets) - skip cleanup pour éviter la purge");
+      logger().syncer("⚠️ PROTECTION: Réponse API suspecte (" + std::to_string(answerCount) + "/" +
+                      std::to_string(known.size()) + " roomsets) - skip cleanup pour éviter la purge");
       return;
     }
     _cleanupDeletedRoomsets(answerOids);
   } catch (const std::exception& e) {
-    log().syncerError("Error in _cleanupDeletedRoomsets", e);
+    logger().syncerError("Error in _cleanupDeletedRoomsets", e);
   }
 }
 
@@ -388,7 +377,7 @@ void UlvicoreSPFleet::_cleanupDeletedRoomsets(const std::vector<std::string>& an
     const auto current = targetFleetStore()->currentOrganization();
     if (!current) return;
     if (answerOids.empty()) {
-      log().syncer(
+      logger().syncer(
           "⚠️ PROTECTION UlviCore: Réponse API vide - skip cleanup pour éviter les conflits avec OpenAPI");
       return;
     }
@@ -402,7 +391,8 @@ void UlvicoreSPFleet::_cleanupDeletedRoomsets(const std::vector<std::string>& an
       for (const auto& r : current->dtoRoomsets().peek())
         if (r && r->oid() == id && r->SourceDTO_Roomset().get(key)) ours = true;
       if (!ours) {
-        log().syncer("⚠️ PROTECTION UlviCore: Roomset " + id + " n'appartient pas à cette source - skip cleanup");
+        logger().syncer("⚠️ PROTECTION UlviCore: Roomset " + id +
+                        " n'appartient pas à cette source - skip cleanup");
         continue;
       }
       // Rooms stay in the organization's pool: a room action awaiting its use case holds its room weakly and
@@ -411,15 +401,15 @@ void UlvicoreSPFleet::_cleanupDeletedRoomsets(const std::vector<std::string>& an
       known.erase(std::remove(known.begin(), known.end(), id), known.end());
       current->SourceDTO_RoomsetRefs().set(key, known);
       ++removed;
-      log().syncer("🧹 CLEANUP UlviCore: Removed deleted roomset " + id + " from cache (not in API response)");
+      logger().syncer("🧹 CLEANUP UlviCore: Removed deleted roomset " + id + " from cache (not in API response)");
     }
     if (candidates.empty()) {
-      log().syncer("✅ CLEANUP UlviCore: Aucun roomset à supprimer - synchronisation OK");
+      logger().syncer("✅ CLEANUP UlviCore: Aucun roomset à supprimer - synchronisation OK");
     } else {
-      log().syncer("🧹 CLEANUP UlviCore: Removed " + std::to_string(removed) + " deleted roomsets from cache");
+      logger().syncer("🧹 CLEANUP UlviCore: Removed " + std::to_string(removed) + " deleted roomsets from cache");
     }
   } catch (const std::exception& e) {
-    log().syncerError("Error in _cleanupDeletedRoomsets", e);
+    logger().syncerError("Error in _cleanupDeletedRoomsets", e);
   }
 }
 
@@ -447,9 +437,9 @@ base::async::Task<void> UlvicoreSPFleet::_getOrganizationsDetails() {
     }
     auto fleet = targetFleetStore();
     if (!fleet->initialized()) fleet->setInitializationDone();
-    log().syncer("getOrganizations done");
+    logger().syncer("getOrganizations done");
   } catch (const std::exception& e) {
-    log().syncerError("Error in _getOrganizationsDetails: ", e);
+    logger().syncerError("Error in _getOrganizationsDetails: ", e);
   }
 }
 
@@ -461,7 +451,7 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
     auto response = co_await call;
     if (!response.isSuccessful() || !response.body) co_return;
     const auto& records = response.body->data;
-    log().syncer("Organization details: " + std::to_string(records.size()) + " records");
+    logger().syncer("Organization details: " + std::to_string(records.size()) + " records");
     auto fleet = targetFleetStore();
     const std::string& key = api().url;
     for (const auto& record : records) {
@@ -471,7 +461,7 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
         for (const auto& o : fleet->organizationList().peek())
           if (o && o->organizationLabel() == label) organization = o;
         if (!organization) {
-          log().syncer("🔍SYNCER: ❌ Organization " + label + " NOT FOUND in organizationList - cannot store ErpData");
+          logger().syncer("🔍SYNCER: ❌ Organization " + label + " NOT FOUND in organizationList - cannot store ErpData");
           continue;
         }
         const auto before = inactivitySeconds(organization->SourceDTO_ErpData().get(key));
@@ -479,13 +469,13 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
                                [&] { organization->SourceDTO_ErpData().set(key, record); }))
           continue;
         if (before != inactivitySeconds(&record)) fleet->notifyInactivityConfigChanged();
-        log().syncer("🔍SYNCER: ✅ Stored organization " + label + " in SourceDTO_ErpData[" + key + "]");
+        logger().syncer("🔍SYNCER: ✅ Stored organization " + label + " in SourceDTO_ErpData[" + key + "]");
       } catch (const std::exception& e) {
-        log().syncerError("Error patching organization: ", e);
+        logger().syncerError("Error patching organization: ", e);
       }
     }
   } catch (const std::exception& e) {
-    log().syncerError("Error getting organization details: ", e);
+    logger().syncerError("Error getting organization details: ", e);
   }
 }
 
@@ -499,10 +489,10 @@ base::async::Task<void> UlvicoreSPFleet::_loadMessages() {
       auto store = locator.get<MessageStore>();
       co_await store->fetchMessages();
     }
-    log().syncer("got all ULVICore messages");
+    logger().syncer("got all ULVICore messages");
   } catch (const std::exception& e) {
-    log().syncerError("Error loading messages (endpoint may not be available yet): ", e);
-    log().syncerError("Stack trace: ", "none");
+    logger().syncerError("Error loading messages (endpoint may not be available yet): ", e);
+    logger().syncerError("Stack trace: ", "none");
   }
 }
 
@@ -515,24 +505,24 @@ base::async::Task<void> UlvicoreSPFleet::fetchAdminAllRoomsets(std::string organ
   try {
     const auto jwt = http_->jwtFor(url);
     if (!jwt) {
-      log().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: no JWT for " + url);
+      logger().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: no JWT for " + url);
       co_return;
     }
     auto sending = http_->send(
         "GET", url + "/roomset/all-for-org?organizationLabel=" + base::net::encodeQueryValue(organizationLabel), jwt);
     auto response = co_await sending;
     if (response.status == 403) {
-      log().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: 403 for " + organizationLabel +
-                   " — caller is not admin/medAdmin/karvoAdmin");
+      logger().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: 403 for " + organizationLabel +
+                      " — caller is not admin/medAdmin/karvoAdmin");
       co_return;
     }
     if (response.status == 404 || response.status == 405) {
-      log().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: endpoint not deployed yet (" +
-                   std::to_string(response.status) + ")");
+      logger().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: endpoint not deployed yet (" +
+                      std::to_string(response.status) + ")");
       co_return;
     }
     if (response.status < 200 || response.status > 299) {
-      log().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: HTTP " + std::to_string(response.status));
+      logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: HTTP " + std::to_string(response.status));
       co_return;
     }
     const base::json::Json body = base::json::parseJsonLenient(response.body);
@@ -545,11 +535,11 @@ base::async::Task<void> UlvicoreSPFleet::fetchAdminAllRoomsets(std::string organ
         if (!roomset.label || !roomset.organizationLabel) continue;
         if (*roomset.organizationLabel == organizationLabel) updateOrganization(roomset, kAdminFetchUpdateCode);
       } catch (const std::exception& e) {
-        log().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: parse failure", e, "none");
+        logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: parse failure", e, "none");
       }
     }
   } catch (const std::exception& e) {
-    log().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: failed", e, "none");
+    logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: failed", e, "none");
   }
 }
 

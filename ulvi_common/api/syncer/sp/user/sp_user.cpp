@@ -29,8 +29,6 @@ namespace {
 
 using base::json::Json;
 
-Logger& log() { return Logger::instance(); }
-
 // The "data" list of an answer; none when the answer has no list there.
 const Json* dataList(const std::optional<Json>& body) {
   if (!body || !body->is_object()) return nullptr;
@@ -95,7 +93,7 @@ SPUserAndNotificationChannel::SPUserAndNotificationChannel(ULVIAPI api, std::sha
     };
   if (!services_.brokerUrl)
     services_.brokerUrl = [] { return AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl); };
-  log().syncer("Short Polling started for " + kindText());
+  logger().syncer("Short Polling started for " + kindText());
 }
 
 SPUserAndNotificationChannel::~SPUserAndNotificationChannel() {
@@ -131,7 +129,7 @@ std::shared_ptr<ObservableOrganization> SPUserAndNotificationChannel::_getCurren
   if (!label) return nullptr;
   for (const auto& organization : services_.fleet->organizationList())
     if (organization && organization->organizationLabel() == *label) {
-      log().syncer("Using fallback organization: " + *label);
+      logger().syncer("Using fallback organization: " + *label);
       return organization;
     }
   return nullptr;
@@ -141,9 +139,9 @@ bool SPUserAndNotificationChannel::_canRefresh() {
   const auto organization = _getCurrentOrganizationWithFallback();
   const bool authenticated = isAuthenticated();
   const bool enabled = services_.syncEnabled();
-  log().syncer("_canRefresh check: org=" + (organization ? organization->organizationLabel() : std::string("null")) +
-               ", isAuthenticated=" + (authenticated ? "true" : "false") + " (on " + api().url +
-               "), enableSync=" + (enabled ? "true" : "false"));
+  logger().syncer("_canRefresh check: org=" + (organization ? organization->organizationLabel() : std::string("null")) +
+                  ", isAuthenticated=" + (authenticated ? "true" : "false") + " (on " + api().url +
+                  "), enableSync=" + (enabled ? "true" : "false"));
   return organization && authenticated && enabled;
 }
 
@@ -151,32 +149,32 @@ bool SPUserAndNotificationChannel::_shouldExecuteSyncer() {
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization) return false;
   if (organization->organizationLabel() == "karvo") {
-    log().syncer("🏢 Organisation admin détectée (karvo) - pas de sync utilisateurs");
+    logger().syncer("🏢 Organisation admin détectée (karvo) - pas de sync utilisateurs");
     return false;
   }
   if (organization->orgIsMigrated()) {
     if (api().url == services_.brokerUrl()) {
-      log().syncer("Syncer should execute: Organization migrated, using " + kindText());
+      logger().syncer("Syncer should execute: Organization migrated, using " + kindText());
       return true;
     }
-    log().syncer("Syncer spUser on " + api().url + " should NOT execute: Organization migrated, skipping " +
-                 kindText());
+    logger().syncer("Syncer spUser on " + api().url + " should NOT execute: Organization migrated, skipping " +
+                    kindText());
     return false;
   }
   if (api().type == ULVIAPIType::OpenAPI) {
-    log().syncer("Syncer should execute: Organization not migrated, using OpenAPI");
+    logger().syncer("Syncer should execute: Organization not migrated, using OpenAPI");
     return true;
   }
-  log().syncer("Syncer should NOT execute: Organization not migrated, skipping " + kindText());
+  logger().syncer("Syncer should NOT execute: Organization not migrated, skipping " + kindText());
   return false;
 }
 
 void SPUserAndNotificationChannel::_checkAndStartSync() {
   if (_canRefresh() && _shouldExecuteSyncer()) {
-    log().syncer("Conditions met, starting sync strategy");
+    logger().syncer("Conditions met, starting sync strategy");
     _startSyncStrategy();
   } else {
-    log().syncer("Conditions not met for sync, waiting...");
+    logger().syncer("Conditions not met for sync, waiting...");
   }
 }
 
@@ -185,19 +183,19 @@ void SPUserAndNotificationChannel::_checkAndStartSync() {
 void SPUserAndNotificationChannel::_startSyncStrategy() {
   if (disposed()) return;
   if (!_canRefresh()) {
-    log().syncer("Cannot start sync strategy - conditions not met");
+    logger().syncer("Cannot start sync strategy - conditions not met");
     return;
   }
   if (!_shouldExecuteSyncer()) {
-    log().syncer("Cannot start sync strategy - syncer not appropriate for current organization migration status");
+    logger().syncer("Cannot start sync strategy - syncer not appropriate for current organization migration status");
     return;
   }
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization) {
-    log().syncer("Cannot start sync strategy - no organization available");
+    logger().syncer("Cannot start sync strategy - no organization available");
     return;
   }
-  log().syncer("Starting sync strategy for " + organization->organizationLabel());
+  logger().syncer("Starting sync strategy for " + organization->organizationLabel());
   base::rx::action("SPUserAndNotificationChannel.clearUsers", [&] { userList().users().clear(); });
   _performFullSync().detach();
   stopSyncStrategy();
@@ -218,18 +216,18 @@ void SPUserAndNotificationChannel::stopSyncStrategy() {
 }
 
 void SPUserAndNotificationChannel::triggerSync() {
-  log().syncer("🚀 SPUserAndNotificationChannel triggerSync called externally");
+  logger().syncer("🚀 SPUserAndNotificationChannel triggerSync called externally");
   if (_canRefresh() && _shouldExecuteSyncer()) {
-    log().syncer("✅ Conditions met, restarting syncer");
+    logger().syncer("✅ Conditions met, restarting syncer");
     stopSyncStrategy();
     _startSyncStrategy();
   } else {
-    log().syncer("❌ Conditions not met, cannot restart syncer");
+    logger().syncer("❌ Conditions not met, cannot restart syncer");
   }
 }
 
 void SPUserAndNotificationChannel::scopeChange() {
-  log().syncer("Scope change");
+  logger().syncer("Scope change");
   userList().SwitchContext();
   channelList().switchContext();
 }
@@ -247,7 +245,7 @@ void SPUserAndNotificationChannel::dispose() {
 void SPUserAndNotificationChannel::OrganizationSwitch() {
   const auto organization = _getCurrentOrganizationWithFallback();
   const std::string label = organization ? organization->organizationLabel() : "unknown";
-  log().syncer("Organization switch to " + label);
+  logger().syncer("Organization switch to " + label);
   base::rx::action("SPUserAndNotificationChannel.OrganizationSwitch", [&] {
     userList().users().clear();
     channelList().observableNotificationChannels().clear();
@@ -269,10 +267,10 @@ void SPUserAndNotificationChannel::OrganizationSwitch() {
     auto self = std::static_pointer_cast<SPUserAndNotificationChannel>(weak.lock());
     if (!self || self->disposed()) return;
     if (self->_canRefresh()) {
-      log().syncer("Starting sync for new organization: " + label);
+      logger().syncer("Starting sync for new organization: " + label);
       self->_startSyncStrategy();
     } else {
-      log().syncer("Cannot start sync for new organization - conditions not met");
+      logger().syncer("Cannot start sync for new organization - conditions not met");
       base::rx::action("SPUserAndNotificationChannel.OrganizationSwitch", [&] {
         self->userList().setIsLoading(false);
         self->userList().setError(std::string("Cannot start sync - conditions not met"));
@@ -288,13 +286,13 @@ void SPUserAndNotificationChannel::_setupUserObserver() {
   _loginReaction = base::rx::reaction([this] { return services_.session->isLoggedIn(); },
                                       [this](bool loggedIn) {
                                         if (loggedIn) {
-                                          log().syncer("User logged in, checking organization availability");
+                                          logger().syncer("User logged in, checking organization availability");
                                           _checkAndStartSync();
                                           return;
                                         }
-                                        log().syncer("User logged out, stopping sync");
+                                        logger().syncer("User logged out, stopping sync");
                                         if (!services_.session->isKioskLoggedIn()) {
-                                          log().syncer("Kiosk user logged out, stopping sync");
+                                          logger().syncer("Kiosk user logged out, stopping sync");
                                           stopSyncStrategy();
                                         }
                                       },
@@ -304,7 +302,7 @@ void SPUserAndNotificationChannel::_setupUserObserver() {
       base::rx::reaction([this] { return firstTokenUserOrganization(); },
                          [this](std::optional<std::string> label) {
                            if (!label || !services_.session->isLoggedIn()) return;
-                           log().syncer("User changed to: " + *label + ", checking sync availability");
+                           logger().syncer("User changed to: " + *label + ", checking sync availability");
                            _checkAndStartSync();
                          });
   _organizationCountReaction.dispose();
@@ -312,7 +310,7 @@ void SPUserAndNotificationChannel::_setupUserObserver() {
       base::rx::reaction([this] { return services_.fleet->organizationList().size(); },
                          [this](std::size_t count) {
                            if (count == 0 || !services_.session->isLoggedIn()) return;
-                           log().syncer("Organization list updated, checking sync availability");
+                           logger().syncer("Organization list updated, checking sync availability");
                            _checkAndStartSync();
                          },
                          {.fireImmediately = true});
@@ -329,7 +327,7 @@ void SPUserAndNotificationChannel::_setupOrganizationObserver() {
       },
       [this](std::optional<std::string> label) {
         if (!label) return;
-        log().syncer("Organization changed to: " + *label);
+        logger().syncer("Organization changed to: " + *label);
         OrganizationSwitch();
       });
   _organizationApiUrlReaction.dispose();
@@ -347,8 +345,8 @@ void SPUserAndNotificationChannel::_setupOrganizationObserver() {
         }
         const auto& [label, url] = *value;
         if (lastLabel_ == label && lastUrl_ && url && *lastUrl_ != *url) {
-          log().user("🔄 [SPUser] API URL changed for org \"" + label + "\": " + *lastUrl_ + " → " + *url);
-          log().user("🔄 [SPUser] Reloading users and notifications...");
+          logger().user("🔄 [SPUser] API URL changed for org \"" + label + "\": " + *lastUrl_ + " → " + *url);
+          logger().user("🔄 [SPUser] Reloading users and notifications...");
           triggerSync();
         }
         lastLabel_ = label;
@@ -373,22 +371,23 @@ std::optional<bool> SPUserAndNotificationChannel::coreEngine(const ObservableOrg
 
 base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   auto keep = shared_from_this();
-  log().syncer("🔵 [FULL_SYNC] _performFullSync called");
+  logger().syncer("🔵 [FULL_SYNC] _performFullSync called");
   if (!_canRefresh()) {
-    log().syncer("🔵 [FULL_SYNC] Cannot perform full sync - conditions not met");
+    logger().syncer("🔵 [FULL_SYNC] Cannot perform full sync - conditions not met");
     co_return;
   }
   if (!_shouldExecuteSyncer()) {
-    log().syncer("🔵 [FULL_SYNC] Skipping full sync - syncer not appropriate for current organization migration status");
+    logger().syncer(
+        "🔵 [FULL_SYNC] Skipping full sync - syncer not appropriate for current organization migration status");
     co_return;
   }
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization) {
-    log().syncer("🔵 [FULL_SYNC] No organization available for sync");
+    logger().syncer("🔵 [FULL_SYNC] No organization available for sync");
     co_return;
   }
-  log().syncer("🔵 [FULL_SYNC] Starting full sync of all users and notification channels from " + kindText() + " for " +
-               organization->organizationLabel());
+  logger().syncer("🔵 [FULL_SYNC] Starting full sync of all users and notification channels from " + kindText() +
+                  " for " + organization->organizationLabel());
   base::rx::action("SPUserAndNotificationChannel.startFullSync", [&] {
     if (!userList().isLoading()) {
       userList().setIsLoading(true);
@@ -416,7 +415,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   }
   if (failure) {
     const std::string text = what(failure);
-    log().syncer("Error processing source " + kindText() + ": " + text);
+    logger().syncer("Error processing source " + kindText() + ": " + text);
     base::rx::action("SPUserAndNotificationChannel.failFullSync", [&] {
       userList().setError("Error during sync: " + text);
       userList().setIsLoading(false);
@@ -428,13 +427,13 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   if (!fetched.users.empty()) {
     const auto count = fetched.users.size();
     _mergeUsersFromShortPolling(std::move(fetched.users));
-    log().syncer("Full sync completed: " + std::to_string(count) + " users (merged with existing SSE users)");
+    logger().syncer("Full sync completed: " + std::to_string(count) + " users (merged with existing SSE users)");
   }
   if (!fetched.channels.empty()) {
     const auto count = fetched.channels.size();
     _mergeNotificationChannelsFromShortPolling(std::move(fetched.channels));
-    log().syncer("Full sync completed: " + std::to_string(count) +
-                 " notification channels (merged with existing complete data)");
+    logger().syncer("Full sync completed: " + std::to_string(count) +
+                    " notification channels (merged with existing complete data)");
   }
   if (!fetched.invitations.empty()) {
     // One entry per invitation, the first one kept.
@@ -446,7 +445,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
     }
     const auto count = unique.size();
     userList().updateInvitationsFromSP(std::move(unique));
-    log().syncer("Full sync completed: " + std::to_string(count) + " invitations");
+    logger().syncer("Full sync completed: " + std::to_string(count) + " invitations");
   }
   base::rx::action("SPUserAndNotificationChannel.endFullSync", [&] {
     userList().setIsLoading(false);
@@ -461,20 +460,20 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
 base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   auto keep = shared_from_this();
   if (!_canRefresh()) {
-    log().syncer("Cannot update recent users - conditions not met");
+    logger().syncer("Cannot update recent users - conditions not met");
     co_return;
   }
   if (!_shouldExecuteSyncer()) {
-    log().syncer("Skipping recent update - syncer not appropriate for current organization migration status");
+    logger().syncer("Skipping recent update - syncer not appropriate for current organization migration status");
     co_return;
   }
-  log().syncer("Updating recent users and notification channels (last 7 days) from " + kindText());
+  logger().syncer("Updating recent users and notification channels (last 7 days) from " + kindText());
   const auto now = base::sys::Clock::current().now();
   const wire::DateTime since{
       std::chrono::duration_cast<std::chrono::microseconds>((now - kRecentWindow).time_since_epoch()).count(), true};
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization) {
-    log().syncer("No organization available for recent sync");
+    logger().syncer("No organization available for recent sync");
     co_return;
   }
   Fetched fetched;
@@ -491,21 +490,21 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) log().syncer("Error processing source " + kindText() + ": " + what(failure));
+  if (failure) logger().syncer("Error processing source " + kindText() + ": " + what(failure));
   if (!fetched.users.empty()) {
     const auto count = fetched.users.size();
     userList().updateRecentUsersFromSP(std::move(fetched.users));
-    log().syncer("Recent update completed: " + std::to_string(count) + " users");
+    logger().syncer("Recent update completed: " + std::to_string(count) + " users");
   }
   if (!fetched.channels.empty()) {
     const auto count = fetched.channels.size();
     channelList().updateRecentNotificationChannelsFromSP(std::move(fetched.channels));
-    log().syncer("Recent update completed: " + std::to_string(count) + " notification channels");
+    logger().syncer("Recent update completed: " + std::to_string(count) + " notification channels");
   }
   if (!fetched.invitations.empty()) {
     const auto count = fetched.invitations.size();
     userList().updateRecentInvitationsFromSP(std::move(fetched.invitations));
-    log().syncer("Recent update completed: " + std::to_string(count) + " invitations");
+    logger().syncer("Recent update completed: " + std::to_string(count) + " invitations");
   }
 }
 
@@ -533,15 +532,16 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         setReceived_total(received_total() + static_cast<std::int64_t>(users.bodyString.size()));
         const Json* list = dataList(users.body);
         const Json empty = Json::array();
-        if (!since) log().syncer("UlviCore API returned " + std::to_string(list ? list->size() : 0) + " total users");
+        if (!since)
+          logger().syncer("UlviCore API returned " + std::to_string(list ? list->size() : 0) + " total users");
         _processUlviCoreUsers(list ? *list : empty, out.users, since);
       }
       const auto organization = _getCurrentOrganizationWithFallback();
       if (organization) {
         const std::string label = organization->organizationLabel();
         if (!since)
-          log().syncer("After filtering, " + std::to_string(out.users.size()) + " users remain for organization " +
-                       label);
+          logger().syncer("After filtering, " + std::to_string(out.users.size()) + " users remain for organization " +
+                          label);
         auto channelsTask =
             client->client()->call<rest::answer::RawJson>("GET", "/org_notifications/{orgId}", {{"orgId", label}});
         auto channels = co_await std::move(channelsTask);
@@ -559,18 +559,18 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
           if (invitations.isSuccessful())
             if (const Json* list = dataList(invitations.body)) _processUlviCoreInvitations(*list, out.invitations);
         } catch (const std::exception& e) {
-          log().syncer("Error fetching UlviCore invitations: " + std::string(e.what()));
+          logger().syncer("Error fetching UlviCore invitations: " + std::string(e.what()));
         }
       }
       setReceived_count(received_count() + static_cast<std::int64_t>(out.users.size() + out.channels.size()));
       setSp_last(base::sys::Clock::current().now());
-      log().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
-                   std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
+      logger().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
+                      std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
       co_return out;
     } catch (...) {
       failure = std::current_exception();
     }
-    log().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
+    logger().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
     if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
   }
@@ -602,19 +602,19 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
           if (invitations.isSuccessful())
             if (const Json* rows = dataList(invitations.body)) _processOpenApiInvitations(*rows, out.invitations);
         } catch (const std::exception& e) {
-          log().syncer("Error fetching OpenAPI invitations: " + std::string(e.what()));
+          logger().syncer("Error fetching OpenAPI invitations: " + std::string(e.what()));
         }
       }
       setReceived_count(received_count() +
                         static_cast<std::int64_t>(out.users.size() + out.channels.size() + out.invitations.size()));
       setSp_last(base::sys::Clock::current().now());
-      log().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
-                   std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
+      logger().syncer(prefix + " completed: " + std::to_string(out.users.size()) + " users, " +
+                      std::to_string(out.channels.size()) + " notifications, " + std::to_string(characters) + " bytes");
       co_return out;
     } catch (...) {
       failure = std::current_exception();
     }
-    log().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
+    logger().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
     if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
   }

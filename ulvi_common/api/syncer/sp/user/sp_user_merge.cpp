@@ -24,8 +24,6 @@ namespace {
 
 using base::json::Json;
 
-Logger& log() { return Logger::instance(); }
-
 constexpr std::int64_t kSensorRole = 7;
 
 // The record's identifier for a log line: its "oid", else its "id", as sent; never any other field (a
@@ -100,13 +98,13 @@ void SPUserAndNotificationChannel::_processUlviCoreUsers(const Json& records, st
       try {
         record = ulvicore::User::fromJson(element);
       } catch (const std::exception&) {
-        log().syncer("Skipping unreadable UlviCore user " + idOf(element));
+        logger().syncer("Skipping unreadable UlviCore user " + idOf(element));
         continue;
       }
       if (!record.oid) continue;
       if (record.isNotificationUser.value_or(false)) continue;
       if (record.role == ulvicore::UserRoleCode::value_7) {
-        log().syncer("Skipping sensor user: " + record.email.value_or(record.username.value_or("unknown")));
+        logger().syncer("Skipping sensor user: " + record.email.value_or(record.username.value_or("unknown")));
         continue;
       }
       if (since && before(record.createdAt, *since) && before(record.lastActionAt, *since)) continue;
@@ -118,77 +116,78 @@ void SPUserAndNotificationChannel::_processUlviCoreUsers(const Json& records, st
       const std::string name = user->username().value_or("null");
       const std::string org = user->organizationLabel().value_or("null");
       if (!isAccessible(*user)) {
-        log().syncer("❌ Filtered out user " + name + " (org: " + org + ") - not accessible to current org: " + label);
+        logger().syncer("❌ Filtered out user " + name + " (org: " + org +
+                        ") - not accessible to current org: " + label);
         continue;
       }
-      log().syncer("✅ Added user " + name + " (org: " + org + ", extraOrgs: " + describe(user->extraOrganizations()) +
-                   ") to store for org: " + label);
+      logger().syncer("✅ Added user " + name + " (org: " + org +
+                      ", extraOrgs: " + describe(user->extraOrganizations()) + ") to store for org: " + label);
       users.push_back(std::move(user));
       ++added;
     } catch (const std::exception& e) {
-      log().syncer("Error processing UlviCore user: " + std::string(e.what()));
+      logger().syncer("Error processing UlviCore user: " + std::string(e.what()));
     }
   }
-  log().syncer("UlviCore user processing: " + std::to_string(processed) + " processed, " + std::to_string(added) +
-               " added to store for org: " + label);
+  logger().syncer("UlviCore user processing: " + std::to_string(processed) + " processed, " + std::to_string(added) +
+                  " added to store for org: " + label);
 }
 
 void SPUserAndNotificationChannel::_processUlviCoreNotifications(const Json& records, std::vector<ChannelPtr>& channels,
                                                                  std::optional<wire::DateTime> since) {
-  log().syncer("_processUlviCoreNotifications - Processing " + std::to_string(records.size()) +
-               " notification channels");
+  logger().syncer("_processUlviCoreNotifications - Processing " + std::to_string(records.size()) +
+                  " notification channels");
   for (const auto& element : records) {
     try {
       ulvicore::NotificationChannelDto record;
       try {
         record = ulvicore::NotificationChannelDto::fromJson(element);
       } catch (const std::exception&) {
-        log().syncer("_processUlviCoreNotifications - Skipping unreadable channel " + idOf(element));
+        logger().syncer("_processUlviCoreNotifications - Skipping unreadable channel " + idOf(element));
         continue;
       }
       if (!record.id && !record.mongoMigrationId) {
-        log().syncer("_processUlviCoreNotifications - Skipping item with no id: " +
-                     record.label.value_or("(no label)"));
+        logger().syncer("_processUlviCoreNotifications - Skipping item with no id: " +
+                        record.label.value_or("(no label)"));
         continue;
       }
       if (since && before(record.createdAt, *since)) continue;
       auto channel = std::make_shared<ObservableNotificationChannel>();
       channel->updateSourceDTONotificationChannel(api().url, record);
-      log().debug("_processUlviCoreNotifications - channel " + channel->computedId().value_or("null") + " (" +
-                  channel->label() + ") from " + api().url);
+      logger().debug("_processUlviCoreNotifications - channel " + channel->computedId().value_or("null") + " (" +
+                     channel->label() + ") from " + api().url);
       channels.push_back(std::move(channel));
     } catch (const std::exception& e) {
-      log().syncer("Error processing UlviCore notification: " + std::string(e.what()));
+      logger().syncer("Error processing UlviCore notification: " + std::string(e.what()));
     }
   }
-  log().syncer("_processUlviCoreNotifications - Completed processing, total channels: " +
-               std::to_string(channels.size()));
+  logger().syncer("_processUlviCoreNotifications - Completed processing, total channels: " +
+                  std::to_string(channels.size()));
 }
 
 void SPUserAndNotificationChannel::_processUlviCoreInvitations(const Json& records,
                                                                std::vector<InvitationPtr>& invitations) {
-  log().syncer("_processUlviCoreInvitations - Processing " + std::to_string(records.size()) + " invitations");
+  logger().syncer("_processUlviCoreInvitations - Processing " + std::to_string(records.size()) + " invitations");
   for (const auto& element : records) {
     try {
       ulvicore::GetInvitationsAnwser record;
       try {
         record = ulvicore::GetInvitationsAnwser::fromJson(element);
       } catch (const std::exception&) {
-        log().syncer("_processUlviCoreInvitations - Skipping unreadable invitation " + idOf(element));
+        logger().syncer("_processUlviCoreInvitations - Skipping unreadable invitation " + idOf(element));
         continue;
       }
       if (!record.oid) continue;
       auto invitation = std::make_shared<ObservableInvitation>();
       invitation->updateFromApi(record.toJson(), "ulvicore");
-      log().syncer("_processUlviCoreInvitations - Added invitation: " + invitation->email() +
-                   " for org: " + invitation->targetOrganizationLabel());
+      logger().syncer("_processUlviCoreInvitations - Added invitation: " + invitation->email() +
+                      " for org: " + invitation->targetOrganizationLabel());
       invitations.push_back(std::move(invitation));
     } catch (const std::exception& e) {
-      log().syncer("Error processing UlviCore invitation: " + std::string(e.what()));
+      logger().syncer("Error processing UlviCore invitation: " + std::string(e.what()));
     }
   }
-  log().syncer("_processUlviCoreInvitations - Completed processing, total invitations: " +
-               std::to_string(invitations.size()));
+  logger().syncer("_processUlviCoreInvitations - Completed processing, total invitations: " +
+                  std::to_string(invitations.size()));
 }
 
 // ---- open API ----
@@ -196,14 +195,14 @@ void SPUserAndNotificationChannel::_processUlviCoreInvitations(const Json& recor
 void SPUserAndNotificationChannel::_processOpenApiData(const Json& maps, std::vector<UserPtr>& users,
                                                        std::vector<ChannelPtr>& channels,
                                                        std::optional<wire::DateTime> since) {
-  log().syncer("_processOpenApiData: Processing " + std::to_string(maps.size()) + " items from OpenAPI");
+  logger().syncer("_processOpenApiData: Processing " + std::to_string(maps.size()) + " items from OpenAPI");
   int channelCount = 0;
   int userCount = 0;
   for (const auto& map : maps) {
     try {
       if (!map.is_object() || !map.contains("oid") || map["oid"].is_null()) continue;
       if (!map["oid"].is_string()) {
-        log().syncer("Skipping unreadable OpenAPI user " + idOf(map));
+        logger().syncer("Skipping unreadable OpenAPI user " + idOf(map));
         continue;
       }
       const std::string oid = map["oid"].get<std::string>();
@@ -216,7 +215,7 @@ void SPUserAndNotificationChannel::_processOpenApiData(const Json& maps, std::ve
       if (notificationUser != map.end() && notificationUser->is_boolean() && notificationUser->get<bool>()) {
         auto channel = std::make_shared<ObservableNotificationChannel>();
         channel->updateSourceDTONotificationChannel(api().url, map);
-        log().syncer("Added OpenAPI notification channel: " + channel->label());
+        logger().syncer("Added OpenAPI notification channel: " + channel->label());
         channels.push_back(std::move(channel));
         ++channelCount;
         continue;
@@ -228,7 +227,7 @@ void SPUserAndNotificationChannel::_processOpenApiData(const Json& maps, std::ve
                 ? map["email"].get<std::string>()
                 : (map.contains("username") && map["username"].is_string() ? map["username"].get<std::string>()
                                                                            : std::string("unknown"));
-        log().syncer("Skipping sensor user: " + who);
+        logger().syncer("Skipping sensor user: " + who);
         continue;
       }
       auto user = std::make_shared<ObservableUlviUser>();
@@ -239,42 +238,42 @@ void SPUserAndNotificationChannel::_processOpenApiData(const Json& maps, std::ve
       if (auto optLock = map.find("optLock"); optLock != map.end()) {
         user->setVersion(optLock->is_number_integer() ? std::optional<std::int64_t>(optLock->get<std::int64_t>())
                                                       : std::nullopt);
-        log().syncer("Set user version from optLock: " +
-                     (user->version() ? std::to_string(*user->version()) : std::string("null")) + " for " + who);
+        logger().syncer("Set user version from optLock: " +
+                        (user->version() ? std::to_string(*user->version()) : std::string("null")) + " for " + who);
       } else {
         auto version = map.find("version");
         user->setVersion(version != map.end() && version->is_number_integer() ? version->get<std::int64_t>() : 1);
-        log().syncer("Set user version from version field: " + std::to_string(user->version().value_or(1)) + " for " +
-                     who);
+        logger().syncer("Set user version from version field: " + std::to_string(user->version().value_or(1)) +
+                        " for " + who);
       }
       if (!isAccessible(*user)) continue;
       users.push_back(std::move(user));
       ++userCount;
     } catch (const std::exception& e) {
-      log().syncer("Error processing OpenAPI data: " + std::string(e.what()) + " (record " + idOf(map) + ")");
+      logger().syncer("Error processing OpenAPI data: " + std::string(e.what()) + " (record " + idOf(map) + ")");
     }
   }
-  log().syncer("_processOpenApiData completed: " + std::to_string(channelCount) + " notification channels, " +
-               std::to_string(userCount) + " users processed");
+  logger().syncer("_processOpenApiData completed: " + std::to_string(channelCount) + " notification channels, " +
+                  std::to_string(userCount) + " users processed");
 }
 
 void SPUserAndNotificationChannel::_processOpenApiInvitations(const Json& maps,
                                                               std::vector<InvitationPtr>& invitations) {
-  log().syncer("_processOpenApiInvitations - Processing " + std::to_string(maps.size()) + " invitations");
+  logger().syncer("_processOpenApiInvitations - Processing " + std::to_string(maps.size()) + " invitations");
   for (const auto& map : maps) {
     try {
       if (!map.is_object() || !map.contains("oid") || map["oid"].is_null()) continue;
       auto invitation = std::make_shared<ObservableInvitation>();
       invitation->updateFromApi(map, "openapi");
-      log().syncer("_processOpenApiInvitations - Added invitation: " + invitation->email() +
-                   " for org: " + invitation->targetOrganizationLabel());
+      logger().syncer("_processOpenApiInvitations - Added invitation: " + invitation->email() +
+                      " for org: " + invitation->targetOrganizationLabel());
       invitations.push_back(std::move(invitation));
     } catch (const std::exception& e) {
-      log().syncer("Error processing OpenAPI invitation " + idOf(map) + ": " + std::string(e.what()));
+      logger().syncer("Error processing OpenAPI invitation " + idOf(map) + ": " + std::string(e.what()));
     }
   }
-  log().syncer("_processOpenApiInvitations - Completed processing, total invitations: " +
-               std::to_string(invitations.size()));
+  logger().syncer("_processOpenApiInvitations - Completed processing, total invitations: " +
+                  std::to_string(invitations.size()));
 }
 
 // ---- merges ----
@@ -356,20 +355,20 @@ void SPUserAndNotificationChannel::_mergeUserSourceDTO(ObservableUlviUser& held,
 }
 
 void SPUserAndNotificationChannel::_mergeNotificationChannelsFromShortPolling(std::vector<ChannelPtr> fetched) {
-  log().syncer("🔄 [MERGE_LIST] Starting merge of " + std::to_string(fetched.size()) + " notification channels");
+  logger().syncer("🔄 [MERGE_LIST] Starting merge of " + std::to_string(fetched.size()) + " notification channels");
   auto& list = channelList().observableNotificationChannels();
   Index<ChannelPtr, decltype(&channelKey)> index(list.peek(), &channelKey);
-  log().syncer("🔄 [MERGE_LIST] Found " + std::to_string(index.entries.size()) + " existing channels in store");
+  logger().syncer("🔄 [MERGE_LIST] Found " + std::to_string(index.entries.size()) + " existing channels in store");
   for (const auto& channel : fetched)
-    if (channelKey(*channel).empty()) log().syncer("🔄 [MERGE_LIST] ⚠️  Skipping channel with empty key");
+    if (channelKey(*channel).empty()) logger().syncer("🔄 [MERGE_LIST] ⚠️  Skipping channel with empty key");
   std::vector<ChannelPtr> merged;
   for (auto& [key, channel] : uniqueByKey(std::move(fetched), &channelKey)) {
     if (auto held = index.take(key)) {
-      log().syncer("🔄 [MERGE_LIST] ✅ Found existing channel for key=" + key + ", merging...");
+      logger().syncer("🔄 [MERGE_LIST] ✅ Found existing channel for key=" + key + ", merging...");
       _mergeNotificationChannelSourceDTO(*held, *channel);
       merged.push_back(held);
     } else {
-      log().syncer("🔄 [MERGE_LIST] ➕ No existing channel for key=" + key + ", adding as new");
+      logger().syncer("🔄 [MERGE_LIST] ➕ No existing channel for key=" + key + ", adding as new");
       merged.push_back(channel);
     }
   }
@@ -426,8 +425,8 @@ void SPUserAndNotificationChannel::_mergeNotificationChannelSourceDTO(Observable
     auto& codes = fetched.ucode();
     for (const auto& [key, code] : codes.peek()) held.ucode().set(key, code);
   });
-  log().syncer("🔄 [MERGE] Merge complete - Final channel: ID=" + held.computedId().value_or("null") +
-               ", label=" + held.label() + ", type=" + held.channelNotificationType().value_or("null"));
+  logger().syncer("🔄 [MERGE] Merge complete - Final channel: ID=" + held.computedId().value_or("null") +
+                  ", label=" + held.label() + ", type=" + held.channelNotificationType().value_or("null"));
 }
 
 }  // namespace ulvi::syncer

@@ -11,17 +11,7 @@
 namespace ulvi::sse {
 
 using base::json::Json;
-
-namespace {
-
-std::optional<std::string> textMember(const Json& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
-
-}  // namespace
+using updates_detail::textMember;
 
 void StreamUpdates::ProcessAlert(const Json& message) {
   if (side_ == StreamSide::Kiosk) return;  // the kiosk stream drops alert messages

@@ -15,14 +15,9 @@
 namespace ulvi::sse {
 
 using base::json::Json;
+using updates_detail::textMember;
 
 namespace {
-
-std::optional<std::string> textMember(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 // Copies each listed member of `held` into `out` where `out` has none: "incoming, else held".
 template <class T, class... M>

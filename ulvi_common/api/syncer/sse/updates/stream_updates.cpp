@@ -15,6 +15,13 @@ namespace ulvi::sse {
 
 using base::json::Json;
 
+std::optional<std::string> updates_detail::textMember(const Json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const auto it = object.find(key);
+  if (it == object.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
 StreamUpdates::StreamUpdates(StreamSide side, std::string sourceKey, StreamUpdateTargets targets)
     : side_(side), sourceKey_(std::move(sourceKey)), targets_(std::move(targets)) {}
 

@@ -152,4 +152,9 @@ std::string patchValueText(std::string_view path, const base::json::Json& value)
 // member is not a list.
 void fixRoomSensorSettingsTimeRanges(base::json::Json& roomset);
 
+namespace updates_detail {
+// The text member `key` of a message object; absent when missing, not a text or not an object.
+std::optional<std::string> textMember(const base::json::Json& object, const char* key);
+}  // namespace updates_detail
+
 }  // namespace ulvi::sse

@@ -16,16 +16,9 @@
 namespace ulvi::sse {
 
 using base::json::Json;
+using updates_detail::textMember;
 
 namespace {
-
-Logger& log() { return Logger::instance(); }
-
-std::optional<std::string> textMember(const Json& object, const char* key) {
-  const auto it = object.find(key);
-  if (it == object.end() || !it->is_string()) return std::nullopt;
-  return it->get<std::string>();
-}
 
 bool isTrue(const Json& object, const char* key) {
   const auto it = object.find(key);
@@ -79,19 +72,19 @@ constexpr const char* kChannelMergeKeys[] = {"oid",           "id",           "v
 
 void StreamUpdates::ProcessUsers(const Json& message) {
   const bool core = side_ == StreamSide::Core;
-  log().sse(core ? "[SSE-DEBUG] ProcessUsers called" : "SSE - ULVICORE - ProcessUsers");
+  logger().sse(core ? "[SSE-DEBUG] ProcessUsers called" : "SSE - ULVICORE - ProcessUsers");
   try {
     if (!message.is_object()) {
-      log().sse(core ? "[SSE-DEBUG] ProcessUsers - invalid message format"
-                     : "SSE - ULVICORE - ProcessUsers - invalid message format");
+      logger().sse(core ? "[SSE-DEBUG] ProcessUsers - invalid message format"
+                        : "SSE - ULVICORE - ProcessUsers - invalid message format");
       return;
     }
     const auto operation = textMember(message, "operation");
     const auto oid = textMember(message, "oid");
     const auto data = message.value("data", Json());
-    if (core) log().sse("[SSE-DEBUG] ProcessUsers - operation: " + orNull(operation) + ", oid: " + orNull(oid));
+    if (core) logger().sse("[SSE-DEBUG] ProcessUsers - operation: " + orNull(operation) + ", oid: " + orNull(oid));
     if (!oid) {
-      log().sse("SSE - ULVICORE - ProcessUsers - missing oid in message");
+      logger().sse("SSE - ULVICORE - ProcessUsers - missing oid in message");
       return;
     }
     if (operation == "full" && data.is_object()) {
@@ -101,10 +94,10 @@ void StreamUpdates::ProcessUsers(const Json& message) {
     } else if (operation == "delete") {
       ProcessUserDelete(*oid);
     } else {
-      log().sse("SSE - ULVICORE - ProcessUsers - unknown operation: " + orNull(operation) + " or invalid data type");
+      logger().sse("SSE - ULVICORE - ProcessUsers - unknown operation: " + orNull(operation) + " or invalid data type");
     }
   } catch (...) {
-    log().sseError("SSE - ULVICORE - ProcessUsers error", std::current_exception());
+    logger().sseError("SSE - ULVICORE - ProcessUsers error", std::current_exception());
   }
 }
 
@@ -131,40 +124,40 @@ std::shared_ptr<ObservableUlviUser> StreamUpdates::_findUserByOidForSource(const
 
 void StreamUpdates::ProcessUser(const Json& record) {
   if (!record.is_object()) {
-    log().sse("SSE - ULVICORE - ProcessUser - invalid data format");
+    logger().sse("SSE - ULVICORE - ProcessUser - invalid data format");
     return;
   }
   const Json copy = record;
   const auto oid = textMember(copy, "oid");
   if (!oid) {
-    log().sse("SSE - ULVICORE - ProcessUser - missing oid");
+    logger().sse("SSE - ULVICORE - ProcessUser - missing oid");
     return;
   }
   const auto organizationLabel = textMember(copy, "organizationLabel");
   if (!organizationLabel) {
-    log().sse("SSE - ULVICORE - ProcessUser - missing organizationLabel");
+    logger().sse("SSE - ULVICORE - ProcessUser - missing organizationLabel");
     return;
   }
   if (isTrue(copy, "deleted")) {
-    log().sse("SSE - ULVICORE - ProcessUser - user is deleted, removing from store");
+    logger().sse("SSE - ULVICORE - ProcessUser - user is deleted, removing from store");
     _removeUserFromStore(*oid);
     return;
   }
   if (isTrue(copy, "isNotificationUser")) {
-    log().sse("SSE - ULVICORE - ProcessUser - skipping notification user with oid: " + *oid);
+    logger().sse("SSE - ULVICORE - ProcessUser - skipping notification user with oid: " + *oid);
     return;
   }
   if (const auto role = copy.find("role"); role != copy.end() && role->is_number() && *role == 7) {
-    log().sse("SSE - ULVICORE - ProcessUser - skipping sensor user with oid: " + *oid);
+    logger().sse("SSE - ULVICORE - ProcessUser - skipping sensor user with oid: " + *oid);
     return;
   }
   if (!_isUserAccessibleToCurrentOrganization(*organizationLabel)) {
-    log().sse("SSE - ULVICORE - ProcessUser - user " + *oid + " not accessible to current organization");
+    logger().sse("SSE - ULVICORE - ProcessUser - user " + *oid + " not accessible to current organization");
     return;
   }
   if (const auto current = fleet()->currentOrganization(); current && !current->orgIsMigrated()) {
-    log().sse("SSE - ULVICORE - ProcessUser - skipping user " + *oid +
-              " because organization is not migrated (should use OpenAPI)");
+    logger().sse("SSE - ULVICORE - ProcessUser - skipping user " + *oid +
+                 " because organization is not migrated (should use OpenAPI)");
     return;
   }
   const auto store = users();
@@ -172,8 +165,8 @@ void StreamUpdates::ProcessUser(const Json& record) {
   if (side_ == StreamSide::Core) {
     user = _findUserByOidForSource(*oid);
     if (!user) {
-      log().sse("[SSE-USER-UPDATE] ⚠️  User " + *oid +
-                " not in store yet, ignoring SSE event (will be synced via Short Polling)");
+      logger().sse("[SSE-USER-UPDATE] ⚠️  User " + *oid +
+                   " not in store yet, ignoring SSE event (will be synced via Short Polling)");
       return;
     }
   } else {
@@ -183,29 +176,29 @@ void StreamUpdates::ProcessUser(const Json& record) {
       user->setOid(*oid);
       user->setId(*oid);
       store->users().push_back(user);
-      log().sse("SSE - ULVICORE - ProcessUser - created new user with oid: " + *oid);
+      logger().sse("SSE - ULVICORE - ProcessUser - created new user with oid: " + *oid);
     }
   }
   try {
     user->updateSourceDTOUser(sourceKey_, copy);
     const auto version = user->version().value_or(0) + 1;
     user->setVersion(version);
-    log().sse("SSE - ULVICORE - ProcessUser - updated user with oid: " + *oid +
-              ", version: " + std::to_string(version));
+    logger().sse("SSE - ULVICORE - ProcessUser - updated user with oid: " + *oid +
+                 ", version: " + std::to_string(version));
   } catch (...) {
-    log().sseError("SSE - ULVICORE - ProcessUser - error processing data", std::current_exception());
+    logger().sseError("SSE - ULVICORE - ProcessUser - error processing data", std::current_exception());
   }
 }
 
 void StreamUpdates::ProcessUserPatch(const std::string& oid, const Json& patches) {
   const bool core = side_ == StreamSide::Core;
-  log().sse("SSE - ULVICORE - ProcessUserPatch - applying patches for user: " + oid);
+  logger().sse("SSE - ULVICORE - ProcessUserPatch - applying patches for user: " + oid);
   std::shared_ptr<ObservableUlviUser> user;
   if (core) {
     user = _findUserByOidForSource(oid);
     if (!user) {
-      log().sse("[SSE-USER-UPDATE] ⚠️  User " + oid +
-                " not in store yet, ignoring patch (will be synced via Short Polling)");
+      logger().sse("[SSE-USER-UPDATE] ⚠️  User " + oid +
+                   " not in store yet, ignoring patch (will be synced via Short Polling)");
       return;
     }
   } else {
@@ -213,7 +206,7 @@ void StreamUpdates::ProcessUserPatch(const std::string& oid, const Json& patches
     user = firstBy(store->users(), oid, [](const ObservableUlviUser& u) { return u.oid(); });
     if (!user) user = firstBy(store->users(), oid, [](const ObservableUlviUser& u) { return u.id(); });
     if (!user) {
-      log().sse("SSE - ULVICORE - ProcessUserPatch - user not found in store: " + oid);
+      logger().sse("SSE - ULVICORE - ProcessUserPatch - user not found in store: " + oid);
       return;
     }
   }
@@ -224,36 +217,36 @@ void StreamUpdates::ProcessUserPatch(const std::string& oid, const Json& patches
       const auto op = textMember(element, "op");
       const auto value = element.value("value", Json());
       if (core) {
-        log().sse("[SSE-USER-UPDATE] 📝 Patch received for user " + oid + ": path=" + orNull(path) +
-                  ", op=" + orNull(op) + ", value=" + patchValueText(path.value_or(""), value));
+        logger().sse("[SSE-USER-UPDATE] 📝 Patch received for user " + oid + ": path=" + orNull(path) +
+                     ", op=" + orNull(op) + ", value=" + patchValueText(path.value_or(""), value));
       }
       if (!path || op != "replace") continue;
       if (core && *path == "/role") {
-        log().sse("[SSE-USER-UPDATE] 👤 User " + oid + " role change: " + std::to_string(user->role()) + " → " +
-                  patchValueText(*path, value));
+        logger().sse("[SSE-USER-UPDATE] 👤 User " + oid + " role change: " + std::to_string(user->role()) + " → " +
+                     patchValueText(*path, value));
       }
       if (core && *path == "/version") {
-        log().sse("[SSE-USER-UPDATE] ⚠️  Version-only patch for user " + oid +
-                  " - role change might not be in SSE patch!");
-        log().sse("[SSE-USER-UPDATE] 💡 Consider fetching full user data or checking if API sends role in patch");
+        logger().sse("[SSE-USER-UPDATE] ⚠️  Version-only patch for user " + oid +
+                     " - role change might not be in SSE patch!");
+        logger().sse("[SSE-USER-UPDATE] 💡 Consider fetching full user data or checking if API sends role in patch");
       }
       _applyPatchToUser(*user, *path, value);
       if (core && *path == "/role") {
         const auto role = user->role();
         if (value.is_number() && value == role) {
-          log().sse("[SSE-USER-UPDATE] ✅ Role successfully updated to " + std::to_string(role) + " for user " + oid);
+          logger().sse("[SSE-USER-UPDATE] ✅ Role successfully updated to " + std::to_string(role) + " for user " + oid);
         } else {
-          log().sse("[SSE-USER-UPDATE] ⚠️  Role mismatch for user " + oid + ": expected " +
-                    patchValueText(*path, value) + ", got " + std::to_string(role));
+          logger().sse("[SSE-USER-UPDATE] ⚠️  Role mismatch for user " + oid + ": expected " +
+                       patchValueText(*path, value) + ", got " + std::to_string(role));
         }
       }
     }
     const auto version = user->version().value_or(0) + 1;
     user->setVersion(version);
-    log().sse("SSE - ULVICORE - ProcessUserPatch - updated user with oid: " + oid +
-              ", version: " + std::to_string(version));
+    logger().sse("SSE - ULVICORE - ProcessUserPatch - updated user with oid: " + oid +
+                 ", version: " + std::to_string(version));
   } catch (...) {
-    log().sseError("SSE - ULVICORE - ProcessUserPatch - error applying patches", std::current_exception());
+    logger().sseError("SSE - ULVICORE - ProcessUserPatch - error applying patches", std::current_exception());
   }
 }
 
@@ -271,31 +264,31 @@ void StreamUpdates::_applyPatchToUser(ObservableUlviUser& user, const std::strin
 }
 
 void StreamUpdates::ProcessUserDelete(const std::string& oid) {
-  log().sse("SSE - ULVICORE - ProcessUserDelete - removing user: " + oid);
+  logger().sse("SSE - ULVICORE - ProcessUserDelete - removing user: " + oid);
   _removeUserFromStore(oid);
 }
 
 void StreamUpdates::_removeUserFromStore(const std::string& oid) {
   auto& list = users()->users();
   if (const auto user = userByIdentifier(list, oid); user && list.remove(user)) {
-    log().sse("SSE - ULVICORE - ProcessUser - removed user with oid: " + oid + " from store");
+    logger().sse("SSE - ULVICORE - ProcessUser - removed user with oid: " + oid + " from store");
   }
 }
 
 // ---- notification channels ----
 
 void StreamUpdates::ProcessNotificationChannels(const Json& message) {
-  log().sse("SSE - ULVICORE - ProcessNotificationChannels");
+  logger().sse("SSE - ULVICORE - ProcessNotificationChannels");
   try {
     if (!message.is_object()) {
-      log().sse("SSE - ULVICORE - ProcessNotificationChannels - invalid message format");
+      logger().sse("SSE - ULVICORE - ProcessNotificationChannels - invalid message format");
       return;
     }
     const auto operation = textMember(message, "operation");
     const auto oid = textMember(message, "oid");
     const auto data = message.value("data", Json());
     if (!oid) {
-      log().sse("SSE - ULVICORE - ProcessNotificationChannels - missing oid in message");
+      logger().sse("SSE - ULVICORE - ProcessNotificationChannels - missing oid in message");
       return;
     }
     if (operation == "full" && data.is_object()) {
@@ -305,41 +298,41 @@ void StreamUpdates::ProcessNotificationChannels(const Json& message) {
     } else if (operation == "delete") {
       ProcessNotificationChannelDelete(*oid);
     } else {
-      log().sse("SSE - ULVICORE - ProcessNotificationChannels - unknown operation: " + orNull(operation) +
-                " or invalid data type");
+      logger().sse("SSE - ULVICORE - ProcessNotificationChannels - unknown operation: " + orNull(operation) +
+                   " or invalid data type");
     }
   } catch (...) {
-    log().sseError("SSE - ULVICORE - ProcessNotificationChannels error", std::current_exception());
+    logger().sseError("SSE - ULVICORE - ProcessNotificationChannels error", std::current_exception());
   }
 }
 
 void StreamUpdates::ProcessNotificationChannel(const Json& record) {
   if (!record.is_object()) {
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - invalid data format");
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - invalid data format");
     return;
   }
   const Json copy = record;
   const auto oid = textMember(copy, "oid");
   if (!oid) {
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - missing oid");
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - missing oid");
     return;
   }
   if (!textMember(copy, "organizationLabel")) {
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - missing organizationLabel");
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - missing organizationLabel");
     return;
   }
   const auto store = channels();
   auto channel = channelByIdentifier(store->observableNotificationChannels(), *oid);
   if (side_ == StreamSide::Core) {
     if (!channel) {
-      log().sse("SSE - ULVICORE - ProcessNotificationChannel - notification " + *oid +
-                " not found in store, ignoring (might be in creation)");
+      logger().sse("SSE - ULVICORE - ProcessNotificationChannel - notification " + *oid +
+                   " not found in store, ignoring (might be in creation)");
       return;
     }
     const auto* held = channel->SourceDTO_NotificationChannels().get(sourceKey_);
     if (!held) {
       channel->updateSourceDTONotificationChannel(sourceKey_, copy);
-      log().sse("SSE - ULVICORE - ProcessNotificationChannel - updated notification with oid: " + *oid);
+      logger().sse("SSE - ULVICORE - ProcessNotificationChannel - updated notification with oid: " + *oid);
       return;
     }
     // The stream's record carries the scope and schedule; the held one keeps the label, the type and the
@@ -349,31 +342,31 @@ void StreamUpdates::ProcessNotificationChannel(const Json& record) {
       const auto it = copy.find(key);
       if (it != copy.end() && !it->is_null()) merged[key] = *it;
     }
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - merged notification with oid: " + *oid +
-              " (preserving UlviCore format)");
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - merged notification with oid: " + *oid +
+                 " (preserving UlviCore format)");
     channel->updateSourceDTONotificationChannel(sourceKey_, merged);
     return;
   }
   if (channel) {
     channel->updateSourceDTONotificationChannel(sourceKey_, copy);
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - updated notification with oid: " + *oid);
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - updated notification with oid: " + *oid);
     return;
   }
   channel = std::make_shared<ObservableNotificationChannel>();
   channel->updateSourceDTONotificationChannel(sourceKey_, copy);
   if (const auto id = channel->id(); id && !id->empty()) {
     store->observableNotificationChannels().push_back(channel);
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - created new notification with oid: " + *oid);
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - created new notification with oid: " + *oid);
   } else {
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - skipped adding notification without valid ID");
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - skipped adding notification without valid ID");
   }
 }
 
 void StreamUpdates::ProcessNotificationChannelPatch(const std::string& oid, const Json& patches) {
-  log().sse("SSE - ULVICORE - ProcessNotificationChannelPatch - applying patches for notification: " + oid);
+  logger().sse("SSE - ULVICORE - ProcessNotificationChannelPatch - applying patches for notification: " + oid);
   const auto channel = channelByIdentifier(channels()->observableNotificationChannels(), oid);
   if (!channel) {
-    log().sse("SSE - ULVICORE - ProcessNotificationChannelPatch - notification not found in store: " + oid);
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannelPatch - notification not found in store: " + oid);
     return;
   }
   try {
@@ -383,10 +376,10 @@ void StreamUpdates::ProcessNotificationChannelPatch(const std::string& oid, cons
       if (!path || textMember(element, "op") != "replace") continue;
       _applyPatchToNotification(*channel, *path, element.value("value", Json()));
     }
-    log().sse("SSE - ULVICORE - ProcessNotificationChannelPatch - updated notification with oid: " + oid);
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannelPatch - updated notification with oid: " + oid);
   } catch (...) {
-    log().sseError("SSE - ULVICORE - ProcessNotificationChannelPatch - error applying patches",
-                   std::current_exception());
+    logger().sseError("SSE - ULVICORE - ProcessNotificationChannelPatch - error applying patches",
+                      std::current_exception());
   }
 }
 
@@ -401,14 +394,14 @@ void StreamUpdates::_applyPatchToNotification(ObservableNotificationChannel& cha
 }
 
 void StreamUpdates::ProcessNotificationChannelDelete(const std::string& oid) {
-  log().sse("SSE - ULVICORE - ProcessNotificationChannelDelete - removing notification: " + oid);
+  logger().sse("SSE - ULVICORE - ProcessNotificationChannelDelete - removing notification: " + oid);
   _removeNotificationFromStore(oid);
 }
 
 void StreamUpdates::_removeNotificationFromStore(const std::string& oid) {
   auto& list = channels()->observableNotificationChannels();
   if (const auto channel = channelByIdentifier(list, oid); channel && list.remove(channel)) {
-    log().sse("SSE - ULVICORE - ProcessNotificationChannel - removed notification with oid: " + oid + " from store");
+    logger().sse("SSE - ULVICORE - ProcessNotificationChannel - removed notification with oid: " + oid + " from store");
   }
 }
 

@@ -15,9 +15,7 @@ using base::json::Json;
 
 namespace {
 
-Logger& log() { return Logger::instance(); }
-
-std::shared_ptr<base::net::HttpClient> defaultHttp() {
+std::shared_ptr<base::net::HttpClient> defaultStreamHttp() {
   return std::make_shared<api::HttpClientWithTimeout>(std::make_shared<base::net::SoupHttpClient>());
 }
 
@@ -34,7 +32,7 @@ ChatSSEClient::ChatSSEClient(std::string baseUrl, std::function<std::string()> t
       options_(std::move(options)),
       scheduler_(base::async::Scheduler::current()),
       events_(scheduler_) {
-  if (!options_.http) options_.http = defaultHttp();
+  if (!options_.http) options_.http = defaultStreamHttp();
 }
 
 ChatSSEClient::~ChatSSEClient() {
@@ -46,16 +44,16 @@ std::optional<ChatSSEEvent> ChatSSEClient::decodePayload(const std::string& text
   // Skipped events are logged by their type alone: their data may hold what the users wrote.
   auto json = base::json::tryParseJsonLenient(text);
   if (!json || !json->is_object()) {
-    log().sse("Chat SSE: skipped an event whose data is not a JSON object");
+    logger().sse("Chat SSE: skipped an event whose data is not a JSON object");
     return std::nullopt;
   }
   auto type = json->find("type");
   if (type == json->end() || type->is_null()) {
-    log().sse("Chat SSE: skipped an event without type");
+    logger().sse("Chat SSE: skipped an event without type");
     return std::nullopt;
   }
   if (!type->is_string()) {
-    log().sse("Chat SSE: skipped an event whose type is not text");
+    logger().sse("Chat SSE: skipped an event whose type is not text");
     return std::nullopt;
   }
   ChatSSEEvent event;
@@ -92,13 +90,13 @@ void ChatSSEClient::scheduleReconnect() {
   cleanUp();
   ++retryCount_;
   if (retryCount_ > kMaxReconnectAttempts) {
-    log().sse("Chat SSE: giving up after " + std::to_string(kMaxReconnectAttempts) + " reconnection attempts");
+    logger().sse("Chat SSE: giving up after " + std::to_string(kMaxReconnectAttempts) + " reconnection attempts");
     events_.addError(std::make_exception_ptr(ChatSSEMaxReconnectError()));
     return;
   }
   const auto delay = kReconnectStep * retryCount_;
-  log().sse("Chat SSE: reconnecting in " + std::to_string(delay.count() / 1000) + " s (attempt " +
-            std::to_string(retryCount_) + ")");
+  logger().sse("Chat SSE: reconnecting in " + std::to_string(delay.count() / 1000) + " s (attempt " +
+               std::to_string(retryCount_) + ")");
   std::weak_ptr<ChatSSEClient> weak = weak_from_this();
   const std::uint64_t generation = generation_;
   reconnectTimer_ = scheduler_.after(delay, [weak, generation] {
@@ -149,7 +147,7 @@ base::async::Task<void> ChatSSEClient::attempt(std::shared_ptr<ChatSSEClient> se
     failure = "SSE token request failed";
   }
   if (!failure.empty()) {
-    log().sse("Chat SSE: " + failure);
+    logger().sse("Chat SSE: " + failure);
     self->scheduleReconnect();
     co_return;
   }

@@ -59,7 +59,7 @@ std::optional<std::string> configText(const Json& config, const char* key) {
   return v->get<std::string>();
 }
 
-std::optional<std::vector<std::string>> textList(const Json& config, const char* key) {
+std::optional<std::vector<std::string>> configTextList(const Json& config, const char* key) {
   const Json* v = entry(config, key);
   if (!v) return std::nullopt;
   if (!v->is_array()) wrongKind(key, "a list of texts");
@@ -103,7 +103,7 @@ openapi::UserUpdateConfig openapiConfigOf(const Json& config) {
   c.isBedNotificationScheduled = boolEntry(config, "isBedNotificationScheduled");
   c.bedNotificationScheduledRanges = ranges(config, "bedNotificationScheduledRanges");
   c.isNotificationSourceCustomRoomList = boolEntry(config, "isNotificationSourceCustomRoomList");
-  c.notificationSourceCustomRoomList = textList(config, "notificationSourceCustomRoomList");
+  c.notificationSourceCustomRoomList = configTextList(config, "notificationSourceCustomRoomList");
   return c;
 }
 

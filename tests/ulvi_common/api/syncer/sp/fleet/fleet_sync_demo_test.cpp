@@ -27,7 +27,7 @@ using base::json::Json;
 
 constexpr std::int64_t kNow = 1'772'442'000'000'000;  // 2026-03-02T09:00:00Z
 
-std::shared_ptr<base::net::HttpClient> loopbackHttp() {
+std::shared_ptr<base::net::HttpClient> demoLoopbackHttp() {
   base::net::SoupHttpClientOptions s;
   s.useSystemProxy = false;
   return std::make_shared<base::net::SoupHttpClient>(s);
@@ -88,7 +88,7 @@ class FleetSyncDemoTest : public api::test::ApiTest {
 
 TEST_F(FleetSyncDemoTest, OnePollOfEachServerFillsTheStoreWithBothOrganizations) {
   api::ApiClientFactory::Options o;
-  o.newHttpClient = [] { return loopbackHttp(); };
+  o.newHttpClient = [] { return demoLoopbackHttp(); };
   apiService = std::make_shared<api::KarvoApiService>(std::make_shared<api::ApiClientFactory>(tokens, o));
   tevra::test::driveGlib(apiService->initialize());
   const auto logistic = apiService->logistic();
@@ -116,7 +116,7 @@ TEST_F(FleetSyncDemoTest, OnePollOfEachServerFillsTheStoreWithBothOrganizations)
   env.session = session;
   env.fleetStore = [this] { return fleet; };
   FleetPollServices services;
-  services.http = loopbackHttp();
+  services.http = demoLoopbackHttp();
   services.connectionGate = [](std::string_view) { return ConnectionAttemptDecision{}; };
   services.loadMessages = []() -> base::async::Task<void> { co_return; };
   core =

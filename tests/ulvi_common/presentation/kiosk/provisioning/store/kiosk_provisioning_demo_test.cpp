@@ -31,7 +31,7 @@ using base::async::Task;
 constexpr std::int64_t kNow = 1'772'442'000'000'000;  // 2026-03-02T09:00:00Z
 constexpr const char* kKiosk = "kiosk@karvo.demo.example";
 constexpr const char* kMaker = "support@karvo.demo.example";
-constexpr const char* kPassword = "demo-pass-27";
+constexpr const char* kDemoPassword = "demo-pass-27";
 
 struct RecordingTerminator : usecase::ApplicationTerminator {
   explicit RecordingTerminator(base::async::Scheduler& s) : scheduler(s) {}
@@ -106,7 +106,7 @@ struct DemoSession : KioskProvisioningSession {
   // The machine's kiosk session, on the three servers (the open API knows the account by the same identifier).
   Task<void> holdKiosk() {
     held.clear();
-    auto user = co_await authenticate(kKiosk, kPassword);
+    auto user = co_await authenticate(kKiosk, kDemoPassword);
     for (const auto& entry : held) tokens->setKioskUser(entry.first, entry.second);
     tokens->setKioskUser(server.openapiUrl(), user);
     kiosk.set(user);
@@ -199,7 +199,7 @@ class KioskProvisioningDemoTest : public api::test::ApiTest {
 
 TEST_F(KioskProvisioningDemoTest, AMakerAdministratorMovesTheKioskAndTheProcessEnds2sAfterTheServersAnswered) {
   EXPECT_TRUE(service->needsProvisioning());
-  glib(store->loginAsAdmin(kMaker, kPassword));
+  glib(store->loginAsAdmin(kMaker, kDemoPassword));
   ASSERT_TRUE(store->makerAdmin()) << (store->error() ? store->error()->key : "");
   std::vector<std::string> all;
   for (const auto& o : server->state().organizations) all.push_back(o.label);
@@ -225,13 +225,13 @@ TEST_F(KioskProvisioningDemoTest, AMakerAdministratorMovesTheKioskAndTheProcessE
   auto discovered = glib(apiService->logistic()->kioskDiscoverPut({}));
   EXPECT_EQ(discovered.statusCode(), 200) << discovered.bodyString;
   auto again = glib(apiService->logistic()->userAuthenticatePost(
-      {.username = kKiosk, .password = kPassword, .organizationLabel = "*"}));
+      {.username = kKiosk, .password = kDemoPassword, .organizationLabel = "*"}));
   ASSERT_EQ(again.statusCode(), 200);
   EXPECT_EQ(again.body->data->organizationLabel, "tilleuls");
 }
 
 TEST_F(KioskProvisioningDemoTest, WhenEveryServerRefusesNothingEndsAndThePageShowsTheError) {
-  glib(store->loginAsAdmin(kMaker, kPassword));
+  glib(store->loginAsAdmin(kMaker, kDemoPassword));
   ASSERT_TRUE(store->makerAdmin());
   // Each server knows the kiosk account under an identifier it no longer has.
   auto gone = std::make_shared<User>(User::fromJson(
@@ -255,7 +255,7 @@ TEST_F(KioskProvisioningDemoTest, WhenEveryServerRefusesNothingEndsAndThePageSho
 }
 
 TEST_F(KioskProvisioningDemoTest, ANurseGetsTheAutomaticViewAndItsFailureWithNothingSent) {
-  glib(store->loginAsAdmin("infirmier@tilleuls.demo.example", kPassword));
+  glib(store->loginAsAdmin("infirmier@tilleuls.demo.example", kDemoPassword));
   EXPECT_TRUE(store->adminLoggedIn());
   EXPECT_FALSE(store->makerAdmin());
   EXPECT_EQ(store->userOrganization(), "tilleuls");

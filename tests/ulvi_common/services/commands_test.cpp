@@ -157,6 +157,29 @@ TEST_F(CommandExecutorTest, ElevatedBashAndUpgradeAndStartFailure) {
   EXPECT_EQ(f.stdErr.rfind("Exception during execution: ", 0), 0u);
 }
 
+// Every command runs with a time-out of its kind; one that runs past it is reported as timed out, and output
+// that is not UTF-8 (a Latin-1 file name) still makes a result that can be logged and sent.
+TEST_F(CommandExecutorTest, CommandsHaveATimeOutAndTheirOutputIsMadeUtf8) {
+  auto executor = make();
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok("caf\xE9.txt\n"));
+  auto latin = run(executor, "bash", Json{{"command", "ls"}, {"needsSudo", true}});
+  EXPECT_EQ(latin.stdOut, "caf\xEF\xBF\xBD.txt");
+  EXPECT_NO_THROW((void)Json(latin.stdOut).dump());
+  (void)run(executor, "upgrade");
+  ASSERT_EQ(runner_->calls().size(), 2u);
+  EXPECT_EQ(runner_->calls()[0].options.timeout, kBashCommandTimeout);
+  EXPECT_EQ(runner_->calls()[1].options.timeout, kUpgradeCommandTimeout);
+
+  base::sys::ProcessResult late;
+  late.timedOut = true;
+  late.termSignal = 15;
+  runner_->respondToProgram("sudo", late);
+  auto stopped = run(executor, "bash", Json{{"command", "sleep 3600"}, {"needsSudo", true}});
+  EXPECT_FALSE(stopped.success);
+  EXPECT_EQ(stopped.exitCode, -2);
+  EXPECT_EQ(stopped.exception, "timed out");
+}
+
 TEST_F(CommandExecutorTest, SetWifiConfigKeepsTheKeyOffCommandLinesAndLogs) {
   const std::string secret = "s3cr3t-Key!";
   runner_->respondToProgram("sudo", FakeProcessRunner::ok("Connection activated\n"));

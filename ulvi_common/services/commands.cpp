@@ -474,8 +474,8 @@ base::async::Task<void> CommandExecutor::performTerminalAction(std::string code)
   }
   try {
     if (code == "softreset") {
-      log("CommandExecutor: performing deferred soft reset (exit 0)");
-      options_.terminator->exitApplication(0);
+      log("CommandExecutor: performing deferred soft reset (exit " + std::to_string(kRestartExitStatus) + ")");
+      options_.terminator->exitApplication(kRestartExitStatus);
     } else if (code == "reboot" || code == "hardreset") {
       log("CommandExecutor: performing deferred reboot");
       co_await options_.terminator->reboot();

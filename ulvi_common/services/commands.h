@@ -42,6 +42,10 @@ struct CommandResult {
   bool operator==(const CommandResult&) const = default;
 };
 
+// The status a server-requested restart ("softreset") exits with: not 0, so the kiosk's user unit
+// (Restart=on-failure) starts the program again; a deliberate quit exits 0 and stays down.
+inline constexpr int kRestartExitStatus = 75;
+
 // What ends the application or the machine. Only performTerminalAction calls it, after the command's
 // result has been reported.
 class MachineTerminator {

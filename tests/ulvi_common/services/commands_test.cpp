@@ -276,7 +276,7 @@ TEST_F(CommandExecutorTest, TerminalActionsComeOnlyWhenAskedAndAreElevated) {
   EXPECT_TRUE(terminator_->calls.empty());
   tevra::test::drive(scheduler_, recording.performTerminalAction("softreset"));
   tevra::test::drive(scheduler_, recording.performTerminalAction("hardreset"));
-  EXPECT_EQ(terminator_->calls, (std::vector<std::string>{"exit 0", "reboot"}));
+  EXPECT_EQ(terminator_->calls, (std::vector<std::string>{"exit " + std::to_string(kRestartExitStatus), "reboot"}));
 }
 
 // Runs what the fake is asked without "sudo -n", so the hard reset's fixed script runs for real on the

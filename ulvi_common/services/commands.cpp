@@ -14,6 +14,7 @@
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/services/uuid_v4.h"
 #include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 #include "ulvi_common/utils/trim.h"
@@ -459,8 +460,8 @@ base::async::Task<CommandResult> CommandExecutor::runCommand(std::vector<std::st
   }
   log("CommandExecutor: Command completed...");
   log("[CommandExecutor] Finished. Exit Code: " + std::to_string(result.exitCode));
-  if (!result.stdOut.empty()) log("[CommandExecutor] stdout: " + result.stdOut);
-  if (!result.stdErr.empty()) log("[CommandExecutor] stderr: " + result.stdErr);
+  if (!result.stdOut.empty()) log("[CommandExecutor] stdout: " + logSafe(result.stdOut));
+  if (!result.stdErr.empty()) log("[CommandExecutor] stderr: " + logSafe(result.stdErr));
   result.success = result.exitCode == 0;
   co_return result;
 }

@@ -282,6 +282,10 @@ TEST(MaskLink, HidesTokenAndPasswordValuesOnly) {
       {"tevra://x/video/V?o=ORG", "tevra://x/video/V?o=ORG"},
       {"tevra://x/path", "tevra://x/path"},
       {"tevra://x?token", "tevra://x?token=***"},
+      // A line break cannot forge a log line of its own, in the path or in the query.
+      {"tevra://x/video/V\n[00:00:00] [UI] forged", "tevra://x/video/V\\n[00:00:00] [UI] forged"},
+      {"tevra://x?o=a\r\nb&token=t\n", "tevra://x?o=a\\r\\nb&token=***"},
+      {"tevra://x/\x1b[31mred", "tevra://x/\\x1b[31mred"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(maskLink(in), out) << in;
 }

@@ -112,6 +112,29 @@ TEST(DeepLinkHandler, EachLinkFormHasItsEffectWhileNobodyIsLoggedIn) {
   }
 }
 
+// On a kiosk machine an account link would take the alert grid away with no way back: it is refused, logged
+// masked; the kiosk's own links (rooms, videos) still work.
+TEST(DeepLinkHandler, AKioskMachineRefusesAccountLinks) {
+  for (const char* link : {"tevra://x/registration?token=SECRET1", "tevra://x/reset?token=SECRET1&i=broker",
+                           "tevra://x/app/session?token=SECRET1"}) {
+    SCOPED_TRACE(link);
+    DeepLinkWorld w;
+    w.linuxKiosk = true;
+    Strings published;
+    auto subscription = w.handler->tokenStream().listen(
+        [&](const std::optional<std::string>& t) { published.push_back(t.value_or("<none>")); });
+    w.link(link);
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(w.router->visited.empty());
+    EXPECT_TRUE(w.logged("[deeplink] Account link refused on a kiosk machine: ")) << w.logText();
+    EXPECT_EQ(w.logText().find("SECRET1"), std::string::npos);
+  }
+  DeepLinkWorld w;
+  w.linuxKiosk = true;
+  w.link("tevra://x/room/R?o=ORG");
+  EXPECT_EQ(w.handler->pendingRoom(), (Target{"R", "ORG"}));
+}
+
 TEST(DeepLinkHandler, TheStreamListenerOpensTheLandingPageOfTheLatestToken) {
   DeepLinkWorld w;
   // As the root view does: subscribed before any link is handled.

@@ -1,5 +1,6 @@
 #include "ulvi_common/services/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -411,6 +412,11 @@ base::async::Task<CommandResult> CommandExecutor::hardReset() {
                                      paths.resolve("/root/.cache").string(),
                                      paths.resolve("/root/.local/share").string(),
                                      paths.resolve("/root/.config/tevra").string()};
+    // A kiosk that runs as its own user keeps its storage and credentials in that user's homes: they go too.
+    for (const auto& folder : {paths.inHome(".cache"), paths.xdgDataHome(), paths.inHome(".config/tevra")}) {
+      const std::string text = folder.lexically_normal().string();
+      if (std::find(argv.begin() + 4, argv.end(), text) == argv.end()) argv.push_back(text);
+    }
     co_return co_await runCommand(std::move(argv), true, kToolCommandTimeout);
   } catch (const std::exception& e) {
     logError("CommandExecutor: Error during hard reset", e);

@@ -298,6 +298,11 @@ TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
   write("/root/.local/share/tevra/boxes.sqlite3", "x");
   write("/root/.config/tevra/settings", "x");
   write("/root/.config/other/keep", "x");
+  // The running user's own homes (the test's home is /home/test).
+  write("/home/test/.cache/tevra/boxes", "x");
+  write("/home/test/.local/share/tevra/secure", "x");
+  write("/home/test/.config/tevra/settings", "x");
+  write("/home/test/.config/other/keep", "x");
   auto runner = std::make_shared<UnelevatedRunner>();
   CommandExecutor::Options o;
   o.runner = runner;
@@ -312,6 +317,10 @@ TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.local/share")));
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.config/tevra")));
   EXPECT_TRUE(std::filesystem::exists(resolve("/root/.config/other/keep")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.cache")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.local/share")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.config/tevra")));
+  EXPECT_TRUE(std::filesystem::exists(resolve("/home/test/.config/other/keep")));
   EXPECT_TRUE(terminator_->calls.empty());
 }
 

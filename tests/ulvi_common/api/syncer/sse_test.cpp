@@ -121,12 +121,17 @@ TEST_F(SseTest, AssemblesOneEventFromItsDataLinesAndKeepsTheLastId) {
 
 TEST_F(SseTest, ALeadingByteOrderMarkIsDroppedAndAnIdHoldingANulIsIgnored) {
   open();
-  serverStream->send("\xEF\xBB\xBF" "data: first\nid: 1\n\n");
+  serverStream->send(
+      "\xEF\xBB\xBF"
+      "data: first\nid: 1\n\n");
   settle([&] { return events.size() == 1; });
   EXPECT_EQ(events, (std::vector<std::string>{"first"}));
   EXPECT_EQ(sse->lastEventId(), "1");
   // Only the stream's first line may carry the mark.
-  serverStream->send(std::string("id: 2\0x\ndata: second\n\n\xEF\xBB\xBF" "data: third\n\n", 38));
+  serverStream->send(
+      std::string("id: 2\0x\ndata: second\n\n\xEF\xBB\xBF"
+                  "data: third\n\n",
+                  38));
   serverStream->send("data: fourth\n\n");
   settle([&] { return events.size() == 3; });
   EXPECT_EQ(events, (std::vector<std::string>{"first", "second", "fourth"}));

@@ -313,8 +313,7 @@ void Sse::parseLine(const std::string& line) {
     // Lines are bounded by the splitter; an event of many lines is bounded here, at the same size.
     if (buffer_.size() + value.size() + 1 > base::net::LineSplitter::kDefaultMaxLineBytes)
       throw base::net::HttpBodyTooLargeError("Event stream event larger than " +
-                                             std::to_string(base::net::LineSplitter::kDefaultMaxLineBytes) +
-                                             " bytes");
+                                             std::to_string(base::net::LineSplitter::kDefaultMaxLineBytes) + " bytes");
     if (!buffer_.empty()) buffer_ += "\n";
     buffer_ += value;
   } else if (startsWith(line, "retry:")) {

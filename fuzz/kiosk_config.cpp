@@ -40,12 +40,17 @@ const std::filesystem::path& root() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static base::sys::MachinePaths paths(root(), root() / "home/kiosk");
   static base::sys::ScopedMachinePaths scopedPaths(paths);
-  static base::sys::FakeEnvironment environment({{"HOME", (root() / "home/kiosk").string()}});
+  // HOME as the machine sees it: the service roots it under the machine root itself.
+  static base::sys::FakeEnvironment environment({{"HOME", "/home/kiosk"}});
   static base::sys::ScopedEnvironment scopedEnvironment(environment);
+  const auto file = ulvi::KioskRoomsetConfigService::configFilePath();
   {
-    std::ofstream out(ulvi::KioskRoomsetConfigService::configFilePath(), std::ios::binary | std::ios::trunc);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    check(out.good());  // every input is a file the service reads, not a missing one
   }
+  check(std::filesystem::file_size(file) == size);
 
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler scoped(scheduler);

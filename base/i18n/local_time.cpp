@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 #include <glib.h>
+#include <unicode/strenum.h>
+#include <unicode/timezone.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -136,6 +139,31 @@ std::string localTimeZoneId() {
   Zone local = adopt(g_time_zone_new_local());
   const char* id = g_time_zone_get_identifier(local.get());
   return id && *id ? std::string(id) : std::string("UTC");
+}
+
+std::optional<std::string> localTimeZoneIdIfKnown() {
+  std::string id = localTimeZoneId();
+  if (id == "UTC") return std::nullopt;
+  return id;
+}
+
+const std::vector<std::string>& timeZoneIds() {
+  // Built once and kept for the process: the pickers hold references into it.
+  static const auto* ids = [] {
+    auto* list = new std::vector<std::string>;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::StringEnumeration> zones(
+        icu::TimeZone::createTimeZoneIDEnumeration(UCAL_ZONE_TYPE_CANONICAL_LOCATION, nullptr, nullptr, status));
+    if (U_SUCCESS(status) && zones) {
+      while (const char* id = zones->next(nullptr, status)) {
+        if (U_FAILURE(status)) break;
+        list->emplace_back(id);
+      }
+    }
+    std::sort(list->begin(), list->end());
+    return list;
+  }();
+  return *ids;
 }
 
 }  // namespace base::i18n

@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace base::i18n {
 
@@ -55,5 +57,11 @@ bool isValidTimeZone(std::string_view tzId);
 // The identifier of the machine's local zone as GLib sees it ("Europe/Brussels", "Etc/UTC"; "UTC" when
 // it cannot tell).
 std::string localTimeZoneId();
+
+// The machine's zone when GLib can tell it; none where localTimeZoneId falls back to "UTC".
+std::optional<std::string> localTimeZoneIdIfKnown();
+
+// ICU's canonical IANA location zones ("Africa/Abidjan" .. "Pacific/Wallis"), alphabetical; computed once.
+const std::vector<std::string>& timeZoneIds();
 
 }  // namespace base::i18n

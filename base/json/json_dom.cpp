@@ -301,6 +301,9 @@ ParsedJson::ParsedJson(std::string_view text) {
       return;
     }
     if (error == simdjson::DEPTH_ERROR) throw tooDeep();
+    // A raw NUL is never JSON (not even inside a string); the fallback would stop reading at it and take
+    // what came before as the whole text.
+    if (text.find('\0') != std::string_view::npos) throw JsonError("invalid JSON: a raw NUL character");
     json_ = parseWithNlohmann(text);
   } catch (...) {
     release();

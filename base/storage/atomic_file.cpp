@@ -60,6 +60,19 @@ void ensureDirectory(const std::filesystem::path& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot create folder", dir, errno);
 }
 
+void probeWritableFolder(const std::filesystem::path& folder) {
+  ensureDirectory(folder);
+  if (const int error = injectedWriteError(folder)) fail("cannot write in", folder, error);
+  std::string name = ((folder.empty() ? std::filesystem::path(".") : folder) / ".probe-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) fail("cannot write in", folder, errno);
+  const bool written = ::write(fd, "test", 4) == 4;
+  const int error = errno;
+  ::close(fd);
+  ::unlink(name.c_str());
+  if (!written) fail("cannot write in", folder, error);
+}
+
 void atomicWrite(const std::filesystem::path& path, std::string_view contents, unsigned mode) {
   if (!path.has_filename()) throw StorageError("cannot write '" + path.string() + "': not a file path");
   auto dir = path.parent_path();

@@ -24,6 +24,11 @@ std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 // covers files left by older builds or other tools.
 void narrowToOwnerOnly(const std::filesystem::path& path) noexcept;
 
+// Checks that a file can be written in `folder` (made when missing): a probe file under a name nobody can
+// choose ahead (mkstemp opens it exclusively, so a link planted in a shared folder is never followed), removed
+// at once. Throws StorageError, readOnly() when the folder takes no file.
+void probeWritableFolder(const std::filesystem::path& folder);
+
 // Creates the folder and its missing parents with mode 0700 (existing ones are left as they are).
 // Throws StorageError (readOnly() when the file system or permissions forbid it).
 void ensureDirectory(const std::filesystem::path& dir);

@@ -1,11 +1,14 @@
 #include "base/storage/preferences_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
+#include "base/json/json.h"
 #include "base/storage/atomic_file.h"
 #include "base/storage/errors.h"
 
@@ -113,7 +116,30 @@ std::vector<std::string> PreferencesFile::keys() const {
   return out;
 }
 
+namespace {
+
+// How deep a value nests (a scalar is 1), without recursing: the value may be deep enough to end a stack.
+int depthOf(const Json& value) {
+  int deepest = 0;
+  std::vector<std::pair<const Json*, int>> pending{{&value, 1}};
+  while (!pending.empty()) {
+    auto [at, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    if (at->is_structured())
+      for (const auto& child : *at) pending.emplace_back(&child, depth + 1);
+  }
+  return deepest;
+}
+
+}  // namespace
+
 void PreferencesFile::set(std::string_view key, Json value) {
+  // The reader refuses a file nested past the JSON bound and sets the whole file aside: such a value would
+  // cost every preference at the next start. (The file's own object is one level.)
+  if (depthOf(value) + 1 > base::json::kMaxJsonDepth)
+    throw StorageError("'" + std::string(key) + "' nests deeper than " + std::to_string(base::json::kMaxJsonDepth) +
+                       " levels; not stored");
   // Same type too: 1.0 over 1 is a change (nlohmann's == says they are equal).
   if (const Json* old = find(key); old != nullptr && old->type() == value.type() && *old == value) return;
   Json next = values_;

@@ -388,6 +388,11 @@ TEST(BluetoothSecretTest, ComesFromAPrivateFileOrTheEnvironment) {
   std::ofstream(file) << kClientSecret << "\n";
   ::chmod(file.c_str(), 0644);
   EXPECT_EQ(loadBluetoothSecret(), other) << "a file others can read is ignored";
+  ::chmod(file.c_str(), 0660);
+  EXPECT_EQ(loadBluetoothSecret(), other) << "a file its group can change is ignored";
+  // root:<the kiosk user's group> 0640 is how a deployment lets a kiosk that is not root read it.
+  ::chmod(file.c_str(), 0640);
+  EXPECT_EQ(loadBluetoothSecret(), kSecret);
   ::chmod(file.c_str(), 0600);
   EXPECT_EQ(loadBluetoothSecret(), kClientSecret);
   std::filesystem::remove_all(root);

@@ -41,6 +41,8 @@ for f in lib/tevra/lib/libtevra_app.so lib/tevra/packages/ulvi_common/assets/lan
   [ -f "$USR/$f" ] || fail "missing $f"
 done
 grep -qx 'ExecStart=/usr/bin/tevra' "$USR/share/tevra/kiosk/tevra-kiosk.service" || fail "the kiosk unit names another program"
+# A server-requested restart exits non-zero (75): the unit must restart on failure, not only on a crash signal.
+grep -qx 'Restart=on-failure' "$USR/share/tevra/kiosk/tevra-kiosk.service" || fail "the kiosk unit does not restart the program"
 if find "$USR" -perm /6000 -type f | grep -q .; then fail "a setuid or setgid file is installed"; fi
 
 # No run path or text may lead back into the build tree.

@@ -36,7 +36,8 @@ bool stillValidByItsClaims(const std::string& jwt) {
   if (second == std::string::npos) return false;
   try {
     const auto payload = base::crypto::base64UrlDecode(std::string_view(jwt).substr(first + 1, second - first - 1));
-    const auto claims = base::json::Json::parse(payload.begin(), payload.end());
+    const auto claims =
+        base::json::parseJsonLenient(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
     const auto exp = claims.find("exp");
     if (exp == claims.end() || !exp->is_number()) return false;
     const auto now =

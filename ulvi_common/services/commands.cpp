@@ -1,5 +1,6 @@
 #include "ulvi_common/services/commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "ulvi_common/constants/app_config.h"
 #include "ulvi_common/services/uuid_v4.h"
 #include "ulvi_common/utils/karvo_app.h"
+#include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 #include "ulvi_common/utils/trim.h"
@@ -276,7 +278,7 @@ base::async::Task<CommandResult> CommandExecutor::runBash(Json arguments) {
   log("CommandExecutor: Executing Bash (Shell: true): " + inQuotes(command) + " " + (needsSudo ? "with sudo" : ""));
   // The whole text is one script, so multi-line commands run in full and report their own status.
   std::vector<std::string> argv = {std::string(kShell), "-c", command};
-  co_return co_await runCommand(std::move(argv), needsSudo);
+  co_return co_await runCommand(std::move(argv), needsSudo, kBashCommandTimeout);
 }
 
 std::string tevractlProgram(const std::optional<std::string>& configured) {
@@ -290,7 +292,7 @@ std::string tevractlProgram(const std::optional<std::string>& configured) {
 base::async::Task<CommandResult> CommandExecutor::runUpgrade() {
   log("CommandExecutor: Executing Upgrade with tevractl");
   std::vector<std::string> argv = {tevractlProgram(), "upgrade"};
-  co_return co_await runCommand(std::move(argv), true);
+  co_return co_await runCommand(std::move(argv), true, kUpgradeCommandTimeout);
 }
 
 base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) {
@@ -338,7 +340,7 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
   try {
     // The old profile may not exist: its result does not matter.
     std::vector<std::string> remove = {"nmcli", "connection", "delete", name};
-    (void)co_await runCommand(std::move(remove), true);
+    (void)co_await runCommand(std::move(remove), true, kToolCommandTimeout);
 
     const auto target =
         base::sys::MachinePaths::current().resolve(std::string(kConnectionsDir) + "/" + connectionFileName(name));
@@ -353,17 +355,17 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
       std::vector<std::string> writer = {std::string(kShell), "-c", std::string(kPrivateWriteScript), "sh",
                                          target.string()};
       std::optional<std::string> input = keyfile;
-      auto write = co_await runCommand(std::move(writer), true, std::move(input));
+      auto write = co_await runCommand(std::move(writer), true, kToolCommandTimeout, std::move(input));
       if (write.exitCode != 0) outcome = std::move(write);
     }
     if (!outcome) {
       std::vector<std::string> argv = {"nmcli", "connection", "reload"};
-      auto reload = co_await runCommand(std::move(argv), true);
+      auto reload = co_await runCommand(std::move(argv), true, kToolCommandTimeout);
       if (reload.exitCode != 0) outcome = std::move(reload);
     }
     if (!outcome) {
       std::vector<std::string> argv = {"nmcli", "connection", "up", name};
-      auto up = co_await runCommand(std::move(argv), true);
+      auto up = co_await runCommand(std::move(argv), true, kToolCommandTimeout);
       up.stdOut = "WiFi configured and connected to " + ssid + "\n" + up.stdOut;
       up.success = up.exitCode == 0;
       outcome = std::move(up);
@@ -383,13 +385,13 @@ base::async::Task<CommandResult> CommandExecutor::getWifiConfig() {
   log("CommandExecutor: Handling Get WiFi Config");
   try {
     std::vector<std::string> allArgv = {"nmcli", "-t", "-f", "NAME,TYPE,DEVICE", "connection", "show"};
-    auto all = co_await runCommand(std::move(allArgv), true);
+    auto all = co_await runCommand(std::move(allArgv), true, kToolCommandTimeout);
     std::vector<std::string> visibleArgv = {"nmcli",  "-t",   "-f",  "ACTIVE,SSID,SIGNAL,SECURITY",
                                             "device", "wifi", "list"};
-    auto visible = co_await runCommand(std::move(visibleArgv), true);
+    auto visible = co_await runCommand(std::move(visibleArgv), true, kToolCommandTimeout);
     std::vector<std::string> activeArgv = {"nmcli",      "-t",   "-f",      "NAME,TYPE,DEVICE,STATE",
                                            "connection", "show", "--active"};
-    auto active = co_await runCommand(std::move(activeArgv), true);
+    auto active = co_await runCommand(std::move(activeArgv), true, kToolCommandTimeout);
     const auto section = [](const CommandResult& r) { return r.success ? r.stdOut : std::string(); };
     co_return fixed("=== Active Connections ===\n" + section(active) + "\n\n=== All Connections ===\n" + section(all) +
                     "\n\n=== Available WiFi Networks ===\n" + section(visible) + "\n");
@@ -410,7 +412,12 @@ base::async::Task<CommandResult> CommandExecutor::hardReset() {
                                      paths.resolve("/root/.cache").string(),
                                      paths.resolve("/root/.local/share").string(),
                                      paths.resolve("/root/.config/tevra").string()};
-    co_return co_await runCommand(std::move(argv), true);
+    // A kiosk that runs as its own user keeps its storage and credentials in that user's homes: they go too.
+    for (const auto& folder : {paths.inHome(".cache"), paths.xdgDataHome(), paths.inHome(".config/tevra")}) {
+      const std::string text = folder.lexically_normal().string();
+      if (std::find(argv.begin() + 4, argv.end(), text) == argv.end()) argv.push_back(text);
+    }
+    co_return co_await runCommand(std::move(argv), true, kToolCommandTimeout);
   } catch (const std::exception& e) {
     logError("CommandExecutor: Error during hard reset", e);
     co_return failedWith("Hard reset failed: ", e.what());
@@ -418,6 +425,7 @@ base::async::Task<CommandResult> CommandExecutor::hardReset() {
 }
 
 base::async::Task<CommandResult> CommandExecutor::runCommand(std::vector<std::string> argv, bool needsSudo,
+                                                             std::chrono::milliseconds timeout,
                                                              std::optional<std::string> stdinText) {
   // "-n": a kiosk has nobody to type a password; sudo fails at once instead of waiting.
   if (needsSudo) argv.insert(argv.begin(), {"sudo", "-n"});
@@ -427,15 +435,17 @@ base::async::Task<CommandResult> CommandExecutor::runCommand(std::vector<std::st
   try {
     base::sys::ProcessOptions options;
     options.stdinText = std::move(stdinText);
+    options.timeout = timeout;
     auto r = co_await options_.runner->run(std::move(argv), std::move(options));
-    result.stdOut = trimmed(r.out);
-    result.stdErr = trimmed(r.err);
+    // A file name in Latin-1 is output too: the log line and the report are JSON, which takes UTF-8 only.
+    result.stdOut = base::json::toValidUtf8(trimmed(r.out));
+    result.stdErr = base::json::toValidUtf8(trimmed(r.err));
     if (r.startFailed) {
       error = r.startError.empty() ? std::string("the program could not be started") : r.startError;
+    } else if (r.timedOut) {  // before the signal: a command past its time is ended by one
+      error = "timed out";
     } else if (r.termSignal != 0) {
       error = "terminated by signal " + std::to_string(r.termSignal);
-    } else if (r.timedOut) {
-      error = "timed out";
     } else {
       result.exitCode = r.exitCode;
     }
@@ -456,8 +466,8 @@ base::async::Task<CommandResult> CommandExecutor::runCommand(std::vector<std::st
   }
   log("CommandExecutor: Command completed...");
   log("[CommandExecutor] Finished. Exit Code: " + std::to_string(result.exitCode));
-  if (!result.stdOut.empty()) log("[CommandExecutor] stdout: " + result.stdOut);
-  if (!result.stdErr.empty()) log("[CommandExecutor] stderr: " + result.stdErr);
+  if (!result.stdOut.empty()) log("[CommandExecutor] stdout: " + logSafe(result.stdOut));
+  if (!result.stdErr.empty()) log("[CommandExecutor] stderr: " + logSafe(result.stdErr));
   result.success = result.exitCode == 0;
   co_return result;
 }
@@ -471,8 +481,8 @@ base::async::Task<void> CommandExecutor::performTerminalAction(std::string code)
   }
   try {
     if (code == "softreset") {
-      log("CommandExecutor: performing deferred soft reset (exit 0)");
-      options_.terminator->exitApplication(0);
+      log("CommandExecutor: performing deferred soft reset (exit " + std::to_string(kRestartExitStatus) + ")");
+      options_.terminator->exitApplication(kRestartExitStatus);
     } else if (code == "reboot" || code == "hardreset") {
       log("CommandExecutor: performing deferred reboot");
       co_await options_.terminator->reboot();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,6 +20,12 @@ namespace ulvi {
 
 // The outcome of one remote kiosk command. `stdOut`/`stdErr` hold the command's standard output and
 // error (the C library reserves the plain names for macros).
+// How long a remote command may run before it is stopped and reported as timed out: a server's script, an
+// upgrade (downloads and installs), and one system tool (nmcli, a file write).
+inline constexpr std::chrono::milliseconds kBashCommandTimeout = std::chrono::minutes(10);
+inline constexpr std::chrono::milliseconds kUpgradeCommandTimeout = std::chrono::minutes(30);
+inline constexpr std::chrono::milliseconds kToolCommandTimeout = std::chrono::minutes(2);
+
 struct CommandResult {
   bool success = false;
   // The process's own exit status; 0 for commands that run nothing; -1 for rejected arguments, unknown
@@ -34,6 +41,10 @@ struct CommandResult {
 
   bool operator==(const CommandResult&) const = default;
 };
+
+// The status a server-requested restart ("softreset") exits with: not 0, so the kiosk's user unit
+// (Restart=on-failure) starts the program again; a deliberate quit exits 0 and stays down.
+inline constexpr int kRestartExitStatus = 75;
 
 // What ends the application or the machine. Only performTerminalAction calls it, after the command's
 // result has been reported.
@@ -93,9 +104,11 @@ class CommandExecutor {
   base::async::Task<CommandResult> setWifiConfig(base::json::Json arguments);
   base::async::Task<CommandResult> getWifiConfig();
   base::async::Task<CommandResult> hardReset();
-  // Runs argv (with "sudo -n" in front when `needsSudo`) and reports the process's own status;
-  // `stdinText` is handed to its standard input. Never throws.
+  // Runs argv (with "sudo -n" in front when `needsSudo`) and reports the process's own status, or "timed out"
+  // when it ran past `timeout` (it is then stopped); `stdinText` is handed to its standard input. Its output is
+  // made valid UTF-8 before anything logs or reports it. Never throws.
   base::async::Task<CommandResult> runCommand(std::vector<std::string> argv, bool needsSudo,
+                                              std::chrono::milliseconds timeout,
                                               std::optional<std::string> stdinText = std::nullopt);
   bool isKiosk() const;
 

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "base/async/completer.h"
+#include "base/storage/atomic_file.h"
 #include "base/sys/clock.h"
 #include "base/sys/environment.h"
 #include "base/sys/machine_paths.h"
@@ -136,11 +137,8 @@ base::async::Task<void> KarvoApp::writeVersionFile() {
     // In the run's home, never outside it: a kiosk user's run writes into the kiosk user's home.
     const std::string named = runHome() + "/.tevra_version";
     const auto path = base::sys::MachinePaths::current().resolve(named);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot open " + path.string() + ": " + std::strerror(errno));
-    out << content;
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string() + ": " + std::strerror(errno));
+    // Replaced whole, never written through: a link planted at the name is replaced, not followed.
+    base::storage::atomicWrite(path, content, 0644);
     printLine("🚀 [DEBUG] Version file written to " + named);
   } catch (const std::exception& e) {
     printLine(std::string("🚀 [DEBUG] Could not write version file: ") + e.what());

@@ -17,4 +17,9 @@ inline constexpr std::string_view kTokenPathPrefixes[] = {"/user/pr/", "/user/in
 // `path` (no query) with every token segment replaced by "***".
 std::string maskTokenSegments(std::string_view path);
 
+// `text` with its control characters written as escapes ("\\n", "\\r", "\\t", "\\x1b", ...), for a log line
+// that shows outside text (a link, a server's text, a command's output): a line break in it cannot forge a
+// line of its own.
+std::string logSafe(std::string_view text);
+
 }  // namespace ulvi

@@ -103,6 +103,7 @@ TEST(Json, ParseErrorsNeverQuoteTheText) {
       "{\"password\":\"hunter2-secret\n\"}",               // a control character inside a string
       R"({"password":"x","pin":1e99999999999999999999})",  // a number out of range
       R"({"password":"hunter2-secret"} hunter2-secret)",   // trailing text
+      std::string("{\"a\":1}\0 hunter2-secret", 23),       // a raw NUL, then anything
   };
   for (const auto& text : texts) {
     SCOPED_TRACE(text);

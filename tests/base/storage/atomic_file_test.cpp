@@ -58,3 +58,21 @@ TEST_F(AtomicWrite, StrayTemporaryFromACrashIsHarmless) {
   atomicWrite(target, "new");
   EXPECT_EQ(*readFileIfExists(target), "new");
 }
+
+// The probe writes in the folder itself (made when missing) and leaves nothing; a folder that takes no file is
+// reported read-only.
+TEST_F(AtomicWrite, ProbeWritesInTheFolderAndLeavesNothing) {
+  const auto folder = dir() / "cache" / "tevra";
+  probeWritableFolder(folder);
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  if (isRoot()) return;  // root ignores permissions
+  ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+  try {
+    probeWritableFolder(folder);
+    FAIL() << "no error";
+  } catch (const StorageError& e) {
+    EXPECT_TRUE(e.readOnly()) << e.what();
+  }
+  ::chmod(folder.c_str(), 0700);
+}

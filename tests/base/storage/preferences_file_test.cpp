@@ -104,6 +104,25 @@ TEST_F(Preferences, FailedWriteLeavesStateAsItWas) {
   EXPECT_EQ(PreferencesFile(path).getInt("a"), 1);
 }
 
+// A value the reader would refuse is refused when set: otherwise the next start sets the whole file aside.
+TEST_F(Preferences, AValueNestedPastTheReadersBoundIsRefusedAndTheFileStaysReadable) {
+  const auto path = dir() / "prefs.json";
+  auto nested = [](int depth) {
+    Json value = 1;
+    for (int i = 1; i < depth; ++i) value = Json::array({std::move(value)});
+    return value;
+  };
+  PreferencesFile prefs(path);
+  prefs.set("kept", "yes");
+  prefs.set("deepest", nested(base::json::kMaxJsonDepth - 1));  // with the file's object: at the bound
+  EXPECT_THROW(prefs.set("deeper", nested(base::json::kMaxJsonDepth)), StorageError);
+  EXPECT_FALSE(prefs.contains("deeper"));
+  PreferencesFile reopened(path);
+  EXPECT_EQ(reopened.getString("kept"), "yes");
+  EXPECT_TRUE(reopened.contains("deepest"));
+  EXPECT_FALSE(reopened.damage().has_value());
+}
+
 TEST_F(Preferences, StrayTemporaryFromACrashKeepsOldValue) {
   const auto path = dir() / "prefs.json";
   PreferencesFile(path).set("a", 1);

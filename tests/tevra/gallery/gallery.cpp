@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/async/scheduler.h"
+#include "tests/tevra/gallery/admin_kit_page.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/core/extensions/user_colors.h"
 #include "ulvi_common/core/stores/popup_store.h"
@@ -35,6 +36,7 @@ struct Gallery::Impl {
   OverlayHost* host = nullptr;
   std::unique_ptr<ulvi::PopupStore> popups;
   bool switchOn = true;
+  AdminKitReports kit;
   explicit Impl(base::async::Scheduler& s) : scheduler(s) {}
 };
 
@@ -130,6 +132,10 @@ Gallery::Gallery(base::async::Scheduler& scheduler) : impl_(std::make_unique<Imp
 
 Gallery::~Gallery() = default;
 
+void Gallery::showAdminKitPage() { impl_->host->setContent(adminKitPage(impl_->kit)); }
+
+AdminKitReports& Gallery::adminKitReports() { return impl_->kit; }
+
 Gtk::Window& Gallery::window() { return impl_->window; }
 
 int Gallery::shoot(const std::filesystem::path& folder) {
@@ -153,6 +159,8 @@ int Gallery::shoot(const std::filesystem::path& folder) {
   showConfirm(host, "common.dialog.confirm", "common.error.unknown").detach();
   snap("gallery-centred-dialog.png");
   host.closeAllDialogs();
+  showAdminKitPage();
+  snap("gallery-admin-kit.png");
   return written;
 }
 

@@ -13,6 +13,8 @@ class Scheduler;
 
 namespace ui::gallery {
 
+struct AdminKitReports;
+
 // One window that shows each shared element: buttons, sections, switches, the footer, every icon, user
 // colours, popups, toasts, snack bars and dialogs.
 class Gallery {
@@ -23,6 +25,9 @@ class Gallery {
   // Each step adds overlays (toasts and popups, a side dialog, a centred dialog) and writes a PNG of the
   // window into `folder`; gives the files written.
   int shoot(const std::filesystem::path& folder);
+  // The page of the administration form kit in place of the first one.
+  void showAdminKitPage();
+  AdminKitReports& adminKitReports();
 
  private:
   struct Impl;

@@ -20,7 +20,7 @@ TEST(GalleryTest, ShowsEachSharedElementAndWritesItsScreenshots) {
     ui::gallery::Gallery gallery(scheduler);
     for (const char* key : {"galleryButton", "galleryTextButton", "gallerySection", "gallerySwitchOn", "galleryFooter"})
       EXPECT_EQ(ui::test::findAll(gallery.window(), key).size(), 1u) << key;
-    EXPECT_EQ(gallery.shoot(folder), 4);
+    EXPECT_EQ(gallery.shoot(folder), 5);
     scheduler.runUntilIdle();
   }
   scheduler.runUntilIdle();

@@ -157,6 +157,29 @@ TEST_F(CommandExecutorTest, ElevatedBashAndUpgradeAndStartFailure) {
   EXPECT_EQ(f.stdErr.rfind("Exception during execution: ", 0), 0u);
 }
 
+// Every command runs with a time-out of its kind; one that runs past it is reported as timed out, and output
+// that is not UTF-8 (a Latin-1 file name) still makes a result that can be logged and sent.
+TEST_F(CommandExecutorTest, CommandsHaveATimeOutAndTheirOutputIsMadeUtf8) {
+  auto executor = make();
+  runner_->respondToProgram("sudo", FakeProcessRunner::ok("caf\xE9.txt\n"));
+  auto latin = run(executor, "bash", Json{{"command", "ls"}, {"needsSudo", true}});
+  EXPECT_EQ(latin.stdOut, "caf\xEF\xBF\xBD.txt");
+  EXPECT_NO_THROW((void)Json(latin.stdOut).dump());
+  (void)run(executor, "upgrade");
+  ASSERT_EQ(runner_->calls().size(), 2u);
+  EXPECT_EQ(runner_->calls()[0].options.timeout, kBashCommandTimeout);
+  EXPECT_EQ(runner_->calls()[1].options.timeout, kUpgradeCommandTimeout);
+
+  base::sys::ProcessResult late;
+  late.timedOut = true;
+  late.termSignal = 15;
+  runner_->respondToProgram("sudo", late);
+  auto stopped = run(executor, "bash", Json{{"command", "sleep 3600"}, {"needsSudo", true}});
+  EXPECT_FALSE(stopped.success);
+  EXPECT_EQ(stopped.exitCode, -2);
+  EXPECT_EQ(stopped.exception, "timed out");
+}
+
 TEST_F(CommandExecutorTest, SetWifiConfigKeepsTheKeyOffCommandLinesAndLogs) {
   const std::string secret = "s3cr3t-Key!";
   runner_->respondToProgram("sudo", FakeProcessRunner::ok("Connection activated\n"));
@@ -253,7 +276,7 @@ TEST_F(CommandExecutorTest, TerminalActionsComeOnlyWhenAskedAndAreElevated) {
   EXPECT_TRUE(terminator_->calls.empty());
   tevra::test::drive(scheduler_, recording.performTerminalAction("softreset"));
   tevra::test::drive(scheduler_, recording.performTerminalAction("hardreset"));
-  EXPECT_EQ(terminator_->calls, (std::vector<std::string>{"exit 0", "reboot"}));
+  EXPECT_EQ(terminator_->calls, (std::vector<std::string>{"exit " + std::to_string(kRestartExitStatus), "reboot"}));
 }
 
 // Runs what the fake is asked without "sudo -n", so the hard reset's fixed script runs for real on the
@@ -275,6 +298,11 @@ TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
   write("/root/.local/share/tevra/boxes.sqlite3", "x");
   write("/root/.config/tevra/settings", "x");
   write("/root/.config/other/keep", "x");
+  // The running user's own homes (the test's home is /home/test).
+  write("/home/test/.cache/tevra/boxes", "x");
+  write("/home/test/.local/share/tevra/secure", "x");
+  write("/home/test/.config/tevra/settings", "x");
+  write("/home/test/.config/other/keep", "x");
   auto runner = std::make_shared<UnelevatedRunner>();
   CommandExecutor::Options o;
   o.runner = runner;
@@ -289,6 +317,10 @@ TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.local/share")));
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.config/tevra")));
   EXPECT_TRUE(std::filesystem::exists(resolve("/root/.config/other/keep")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.cache")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.local/share")));
+  EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.config/tevra")));
+  EXPECT_TRUE(std::filesystem::exists(resolve("/home/test/.config/other/keep")));
   EXPECT_TRUE(terminator_->calls.empty());
 }
 

@@ -272,6 +272,16 @@ TEST_F(KarvoAppTest, VersionFileGoesToTheRunsHomeWhateverMarkerMadeItAKiosk) {
   }
 }
 
+TEST_F(KarvoAppTest, AVersionFileNameLinkedElsewhereIsReplacedNotWrittenThrough) {
+  root.write("/root/.karvo_serial");
+  root.write("/root/precious", "keep me");
+  std::filesystem::create_symlink(root.path() / "root/precious", root.path() / "root/.tevra_version");
+  initializeAs("tevra", "3.1.4");
+  EXPECT_EQ(root.read("/root/precious"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(root.path() / "root/.tevra_version"));
+  EXPECT_EQ(root.read("/root/.tevra_version").substr(0, 14), "version=3.1.4\n");
+}
+
 TEST_F(KarvoAppTest, NoVersionFileWithoutMarker) {
   initializeAs("tevra");
   EXPECT_FALSE(root.exists("/root/.tevra_version"));

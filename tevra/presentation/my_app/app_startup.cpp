@@ -13,6 +13,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/storage/atomic_file.h"
 #include "base/storage/box_store.h"
 #include "base/storage/errors.h"
 #include "base/sys/process_runner.h"
@@ -249,20 +250,7 @@ void fillDefaults(AppStartupHooks& hooks) {
 }
 
 void AppShell::probeCacheFolder() {
-  const auto now =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-          .count();
-  const auto probe = std::filesystem::path(g_get_tmp_dir()) / ("tevra_cache_probe_" + std::to_string(now));
-  {
-    std::ofstream out(probe, std::ios::binary | std::ios::trunc);
-    out << "test";
-    out.flush();
-    if (!out) {
-      throw base::storage::StorageError(probe.string() + ": cannot write", base::storage::StorageError::Kind::ReadOnly);
-    }
-  }
-  std::error_code ec;
-  std::filesystem::remove(probe, ec);
+  base::storage::probeWritableFolder(base::storage::defaultBoxStorePath().parent_path());
 }
 
 void AppShell::openCacheStore() {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "tevra/presentation/features/admin/di/module/store_module.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_registration.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 #include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
@@ -34,6 +35,7 @@ std::unique_ptr<Gtk::Widget> topBarTrailingFor(const std::optional<std::string>&
 
 base::async::Task<void> PresentationLayerInjection::configurePresentationLayerInjection(
     ulvi::di::ServiceLocator& locator, PresentationLayerOptions options) {
+  co_await tevra::admin::StoreModule::configureStoreModuleInjection(locator);
   ulvi::registerSplashStore(locator);
   ulvi::registerAppShellStores(locator);
   ulvi::registerKioskLoginStores(locator);

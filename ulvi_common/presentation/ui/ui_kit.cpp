@@ -1,10 +1,12 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
 
 #include "base/i18n/local_time.h"
 #include "base/sys/clock.h"
@@ -39,6 +41,64 @@ Gtk::Button* karvoTextButton(std::string_view key, std::string_view textKey, std
   auto* b = button(key, textKey, std::move(onPressed), "karvo-text-button");
   b->set_relief(Gtk::RELIEF_NONE);
   return b;
+}
+
+namespace {
+
+// The label and the spinner of a TevraButton, found again by a busy change.
+class TevraButton final : public Gtk::Button {
+ public:
+  TevraButton(std::string_view textKey, std::string_view iconAsset, std::function<void()> onPressed)
+      : onPressed_(std::move(onPressed)) {
+    get_style_context()->add_class("tevra-button");
+    set_relief(Gtk::RELIEF_NONE);
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->set_halign(Gtk::ALIGN_CENTER);
+    if (!iconAsset.empty()) row->pack_start(*tevraSvgPicture(iconAsset, 20), Gtk::PACK_SHRINK);
+    label_.set_text(tr(textKey));
+    row->pack_start(label_, Gtk::PACK_SHRINK);
+    spinner_.set_no_show_all(true);
+    row->pack_start(spinner_, Gtk::PACK_SHRINK);
+    add(*row);
+    get_accessible()->set_name(label_.get_text());
+    set_sensitive(static_cast<bool>(onPressed_));
+    signal_clicked().connect([this] {
+      if (!busy_ && onPressed_) onPressed_();
+    });
+  }
+
+  void setBusy(bool busy) {
+    busy_ = busy;
+    label_.set_visible(!busy);
+    spinner_.set_visible(busy);
+    if (busy)
+      spinner_.start();
+    else
+      spinner_.stop();
+  }
+  bool busy() const { return busy_; }
+
+ private:
+  std::function<void()> onPressed_;
+  Gtk::Label label_;
+  Gtk::Spinner spinner_;
+  bool busy_ = false;
+};
+
+}  // namespace
+
+Gtk::Button* tevraButton(std::string_view key, std::string_view textKey, std::string_view iconAsset,
+                         std::function<void()> onPressed) {
+  return named<TevraButton>(key, textKey, iconAsset, std::move(onPressed));
+}
+
+void setTevraButtonBusy(Gtk::Button& button, bool busy) {
+  if (auto* b = dynamic_cast<TevraButton*>(&button)) b->setBusy(busy);
+}
+
+bool tevraButtonBusy(const Gtk::Button& button) {
+  const auto* b = dynamic_cast<const TevraButton*>(&button);
+  return b && b->busy();
 }
 
 void revealChildren(Gtk::Widget& part) {

@@ -17,6 +17,13 @@ namespace ui {
 Gtk::Button* karvoButton(std::string_view key, std::string_view textKey, std::function<void()> onPressed);
 // KarvoTextButton: a link-style text button.
 Gtk::Button* karvoTextButton(std::string_view key, std::string_view textKey, std::function<void()> onPressed);
+// TevraButton: the flat button filled in the accent colour, its icon ("assets/icons/v2/<name>.svg", none for
+// no icon) before its label; insensitive while `onPressed` is empty. While busy a spinner stands in place of
+// the label and a press does nothing.
+Gtk::Button* tevraButton(std::string_view key, std::string_view textKey, std::string_view iconAsset,
+                         std::function<void()> onPressed);
+void setTevraButtonBusy(Gtk::Button& button, bool busy);
+bool tevraButtonBusy(const Gtk::Button& button);
 // DialogSection: a titled white block (radius 20, inset 24) holding `child` (managed, taken over).
 Gtk::Widget* dialogSection(std::string_view key, std::string_view titleKey, Gtk::Widget& child);
 

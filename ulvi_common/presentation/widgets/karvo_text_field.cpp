@@ -17,6 +17,7 @@ Gtk::Entry* karvoTextField(std::string_view key, KarvoTextFieldOptions options, 
     o.obscureText = options.obscureText;
     o.maxLength = options.maxLength;
     o.inhibitPlatformKeyboard = true;
+    o.desiredLayout = options.layout;
     return ui::named<VirtualKeyboardTextField>(key, std::move(o));
   }
   auto* entry = ui::named<Gtk::Entry>(key);

@@ -3,6 +3,7 @@
 // The application's plain text input: on a kiosk machine it is typed through the on-screen keyboard,
 // elsewhere through the platform's keyboard.
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,8 @@ struct KarvoTextFieldOptions {
   std::function<void()> onSubmit;
   bool obscureText = false;
   int maxLength = 0;
+  // The on-screen keyboard's layout for this field (the numeric pad of a phone number); none: the saved one.
+  std::optional<VirtualKeyboardLayout> layout;
 };
 
 // A managed entry named `key`; the kiosk test is KarvoApp::isLinuxKiosk().

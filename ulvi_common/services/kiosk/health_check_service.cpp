@@ -21,6 +21,7 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/utils/console.h"
+#include "ulvi_common/utils/deployment_secret.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/trim.h"
@@ -36,21 +37,9 @@ void logError(const std::string& message, const std::string& error) {
 }
 
 std::optional<std::string> keyFromFile() {
-  const auto& paths = base::sys::MachinePaths::current();
-  const auto path = paths.resolve(kHealthCheckApiKeyFile);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  // Ownership is only meaningful on the real machine; a test root belongs to whoever runs the test.
-  const bool realRoot = paths.root() == std::filesystem::path("/");
-  if (!S_ISREG(st.st_mode) || (st.st_mode & 077) != 0 || (realRoot && st.st_uid != 0)) {
-    Logger::instance().debug(std::string("HealthCheckService: API key file ") + std::string(kHealthCheckApiKeyFile) +
-                             " ignored: it must be a root-owned file readable by its owner only");
-    return std::nullopt;
-  }
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  auto value = trimmed(text.str());
+  const auto text = readDeploymentSecret(kHealthCheckApiKeyFile, "HealthCheckService: API key");
+  if (!text) return std::nullopt;
+  auto value = trimmed(*text);
   if (value.empty()) return std::nullopt;
   return value;
 }

@@ -1,5 +1,6 @@
 #include "ulvi_common/services/login/kiosk_auth_service.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "base/storage/errors.h"
+#include "ulvi_common/api/error_body_log.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_account_operations.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/entity/user/user.h"
@@ -22,6 +24,21 @@
 
 namespace ulvi {
 namespace {
+
+// The discovery request as its log line shows it: the machine's addresses, serial and names end in their last
+// four characters, as the other identity lines of the log do.
+base::json::Json maskedIdentity(base::json::Json request) {
+  static constexpr std::string_view kIdentity[] = {"duid",  "ip",       "hostname",      "macAddress",
+                                                   "ipWan", "publicIp", "macAddressWan", "serialNumber"};
+  if (!request.is_object()) return request;
+  for (auto it = request.begin(); it != request.end(); ++it) {
+    const bool identity = std::find(std::begin(kIdentity), std::end(kIdentity), it.key()) != std::end(kIdentity);
+    if (!identity || !it->is_string()) continue;
+    const std::string value = it->get<std::string>();
+    *it = "..." + (value.size() <= 4 ? std::string() : value.substr(value.size() - 4));
+  }
+  return request;
+}
 
 using base::async::Task;
 using base::json::Json;
@@ -271,12 +288,13 @@ Task<std::optional<KioskAuthService::Credentials>> KioskAuthService::discoverAnd
     log.user("CredentialService: Device info keys: [" + names + "]");
     auto request = discoverRequest(payload);
     log.user("DEBUG: KioskDiscoverRequest JSON payload:");
-    log.user(request.toJson().dump(2));
+    log.user(maskedIdentity(request.toJson()).dump(2));
     auto client = deps_.logistic ? deps_.logistic() : nullptr;
     if (!client) throw std::runtime_error("no client for the logistic server");
     auto response = co_await client->kioskDiscoverPut(std::move(request));
     if (!response.isSuccessful()) {
-      log.userError("CredentialService ERROR: Discover failed - " + response.bodyString);
+      log.userError("CredentialService ERROR: Discover failed - " +
+                    api::loggedErrorBody(response.statusCode(), response.bodyString));
       co_return std::nullopt;
     }
     log.user("CredentialService: Discover successful, received encrypted data.");

@@ -97,7 +97,7 @@ base::async::Task<void> OrganizationAnalyticsService::initialize() {
   if (!text || text->empty()) co_return;
   bool readable = false;
   try {
-    auto parsed = Json::parse(*text);
+    auto parsed = base::json::parseJsonLenient(*text);
     if (parsed.is_object()) {
       for (auto& [label, value] : parsed.items()) {
         // The in-memory map holds texts only: other values are kept as their text form.

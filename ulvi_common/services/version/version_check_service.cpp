@@ -39,7 +39,7 @@ base::async::Task<std::optional<VersionInfo>> askOpenApi(std::shared_ptr<ulvi_ap
     smartPrint("[VersionCheck] OpenAPI: no usable answer (" + std::to_string(response.statusCode()) + ")");
     co_return std::nullopt;
   }
-  const Json json = Json::parse(response.bodyString);
+  const Json json = base::json::parseJsonLenient(response.bodyString);
   if (!json.is_object() || !json.contains("data") || !json["data"].is_object()) {
     smartPrint("[VersionCheck] OpenAPI: answer without data");
     co_return std::nullopt;

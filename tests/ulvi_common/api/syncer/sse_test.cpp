@@ -119,6 +119,38 @@ TEST_F(SseTest, AssemblesOneEventFromItsDataLinesAndKeepsTheLastId) {
   EXPECT_EQ(sse->summary().events, 1);
 }
 
+TEST_F(SseTest, ALeadingByteOrderMarkIsDroppedAndAnIdHoldingANulIsIgnored) {
+  open();
+  serverStream->send(
+      "\xEF\xBB\xBF"
+      "data: first\nid: 1\n\n");
+  settle([&] { return events.size() == 1; });
+  EXPECT_EQ(events, (std::vector<std::string>{"first"}));
+  EXPECT_EQ(sse->lastEventId(), "1");
+  // Only the stream's first line may carry the mark.
+  serverStream->send(
+      std::string("id: 2\0x\ndata: second\n\n\xEF\xBB\xBF"
+                  "data: third\n\n",
+                  38));
+  serverStream->send("data: fourth\n\n");
+  settle([&] { return events.size() == 3; });
+  EXPECT_EQ(events, (std::vector<std::string>{"first", "second", "fourth"}));
+  EXPECT_EQ(sse->lastEventId(), "1");
+}
+
+// Many lines of one event: each line is within bounds, the event is not; the connection ends instead of the
+// event growing without end.
+TEST_F(SseTest, AnEventLargerThanTheLineBoundEndsTheConnection) {
+  open();
+  const std::string line = "data: " + std::string(std::size_t{1} << 20, 'x') + "\n";
+  for (int i = 0; i < 9; ++i) serverStream->send(line);
+  settle([&] { return ended; });
+  EXPECT_TRUE(events.empty());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("larger than"), std::string::npos) << errors[0];
+  EXPECT_EQ(owner->sse_status(), SSEStatus::Error);
+}
+
 TEST_F(SseTest, CommentsKeepTheStreamAndSilenceEndsItAfter55Seconds) {
   open();
   for (std::size_t i = 1; i <= 4; ++i) {

@@ -309,6 +309,21 @@ TEST_F(KioskAuthServiceTest, UnusableDiscoveryAnswersFailTheCheck) {
   EXPECT_EQ(logins(), 0u);
 }
 
+// The discovery's log lines name the machine only by the ends of its identifiers, and a refused discovery's
+// answer is logged as an error body (cut, secrets masked), not whole.
+TEST_F(KioskAuthServiceTest, TheDiscoveryLogsNoFullIdentityNorTheWholeErrorBody) {
+  server_.route("PUT", std::string(kDiscoverPath),
+                Reply::json(R"({"error":"boom","token":"leaked-secret-token"})", 500));
+  auto service = makeService();
+  EXPECT_FALSE(pump(service->checkAuthentication()));
+  const std::string text = printedText();
+  EXPECT_EQ(text.find("kiosk-1"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"...sk-1\""), std::string::npos) << text;
+  EXPECT_EQ(text.find("SN-1"), std::string::npos) << text;
+  EXPECT_EQ(text.find("leaked-secret-token"), std::string::npos) << text;
+  EXPECT_NE(text.find("CredentialService ERROR: Discover failed"), std::string::npos);
+}
+
 TEST_F(KioskAuthServiceTest, AKioskJwtTheServerRefusedLeadsToOneNewAuthentication) {
   answerDiscoverWith(R"({"username":"kiosk-7","password":"Kiosk-Pw-7!q"})");
   auto service = makeService();

@@ -229,12 +229,18 @@ base::async::Task<void> Sse::run(std::shared_ptr<Sse> self) {
   }
 
   base::net::LineSplitter splitter;
+  bool firstLine = true;
   auto handleLines = [&](const std::vector<std::string>& lines) {
     for (const auto& line : lines) {
       if (self->closed_) return;
       if (base::json::toValidUtf8(line) != line)
         throw base::net::HttpConnectionError("Malformed UTF-8 in the event stream");
       self->armWatchdog();
+      // One byte-order mark may open the stream; it is not part of its first line.
+      if (std::exchange(firstLine, false) && line.starts_with("\xEF\xBB\xBF")) {
+        self->parseLine(line.substr(3));
+        continue;
+      }
       self->parseLine(line);
     }
   };
@@ -290,12 +296,22 @@ void Sse::parseLine(const std::string& line) {
   if (!line.empty() && line[0] == ':') {
     logger().syncer("Keep-alive comment received: " + line);
   } else if (startsWith(line, "id:")) {
-    lastEventId_ = trimmed(std::string_view(line).substr(3));
+    std::string id = trimmed(std::string_view(line).substr(3));
+    // An id holding a NUL is no id (the event-stream rules): the last good one stays.
+    if (id.find('\0') != std::string::npos) {
+      logger().syncer("Ignoring an event id that holds a NUL");
+      return;
+    }
+    lastEventId_ = std::move(id);
     logger().syncer("Received Event ID: " + *lastEventId_);
   } else if (startsWith(line, "event:")) {
     logger().syncer("Received Event Name: " + trimmed(std::string_view(line).substr(6)));
   } else if (startsWith(line, "data:")) {
     const std::string value = startsWith(line, "data: ") ? line.substr(6) : line.substr(5);
+    // Lines are bounded by the splitter; an event of many lines is bounded here, at the same size.
+    if (buffer_.size() + value.size() + 1 > base::net::LineSplitter::kDefaultMaxLineBytes)
+      throw base::net::HttpBodyTooLargeError("Event stream event larger than " +
+                                             std::to_string(base::net::LineSplitter::kDefaultMaxLineBytes) + " bytes");
     if (!buffer_.empty()) buffer_ += "\n";
     buffer_ += value;
   } else if (startsWith(line, "retry:")) {

@@ -161,7 +161,7 @@ void KioskRoomsetConfigService::_loadConfiguration() {
   try {
     const auto text = base::storage::readFileIfExists(*file_);
     if (!text) throw std::runtime_error("the file disappeared while being read");
-    const Json json = Json::parse(*text);
+    const Json json = base::json::parseJsonLenient(*text);
     if (!json.is_object()) throw std::runtime_error("the top level is not an object");
 
     const auto label = optionalText(json, "organizationLabel", "member");
@@ -275,7 +275,7 @@ base::async::Task<void> KioskRoomsetConfigService::saveConfiguration(std::string
     // The time-outs belong to the machine's administrators: kept as the file has them.
     try {
       if (auto previous = base::storage::readFileIfExists(path)) {
-        const Json old = Json::parse(*previous);
+        const Json old = base::json::parseJsonLenient(*previous);
         if (old.is_object())
           for (const char* key : {"sessionTimeoutMinutes", "userSessionTimeouts"})
             if (auto it = old.find(key); it != old.end()) out[key] = *it;

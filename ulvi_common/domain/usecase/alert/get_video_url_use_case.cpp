@@ -119,7 +119,7 @@ base::async::Task<std::optional<std::string>> userOidAt(const Instance& instance
     auto answer = co_await client->userWhoamiGet();
     if (!answer.isSuccessful() || answer.bodyString.empty()) co_return std::nullopt;
     try {
-      const Json parsed = Json::parse(answer.bodyString);
+      const Json parsed = base::json::parseJsonLenient(answer.bodyString);
       co_return parsed.at("data").at("oid").get<std::string>();
     } catch (const std::exception& e) {
       trace(std::string("Failed to parse whoami response: ") + e.what());

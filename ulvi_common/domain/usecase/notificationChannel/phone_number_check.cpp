@@ -45,6 +45,17 @@ bool isValidInternationalNumber(std::string_view number) {
   return util.IsValidNumber(parsed);
 }
 
+std::optional<std::string> regionOfNumber(std::string_view number) {
+  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+  PhoneNumber parsed;
+  if (util.Parse(std::string(number), "ZZ", &parsed) != PhoneNumberUtil::NO_PARSING_ERROR) return std::nullopt;
+  std::string region;
+  util.GetRegionCodeForNumber(parsed, &region);
+  // "ZZ" is libphonenumber's unknown region.
+  if (region.empty() || region == "ZZ") return std::nullopt;
+  return region;
+}
+
 std::optional<std::string> phoneNumberError(std::string_view number, std::string_view regionCode) {
   if (parsedFor(number, regionCode)) return std::nullopt;
   return std::string(kInvalidPhoneNumberKey);

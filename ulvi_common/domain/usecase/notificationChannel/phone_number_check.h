@@ -23,6 +23,10 @@ inline constexpr std::string_view kInvalidPhoneNumberKey = "tevra.invalid_phone_
 // prefix names. Throws PhoneNumberParseError when the text does not parse.
 bool isValidInternationalNumber(std::string_view number);
 
+// The country (ISO 3166 two letters, "CH") an international number belongs to; none when the text does not
+// parse or names no single country.
+std::optional<std::string> regionOfNumber(std::string_view number);
+
 // For a form: none when `number` is a valid number of `regionCode` (ISO 3166 two letters, "BE"; a number
 // with its own "+" prefix must belong to that country too), else kInvalidPhoneNumberKey. Never throws.
 std::optional<std::string> phoneNumberError(std::string_view number, std::string_view regionCode);

@@ -31,8 +31,9 @@ std::string refusalText(const std::string& name, const std::optional<std::string
   const std::string fallback = name + " invitation failed";
   if (!errorBody || errorBody->empty()) return fallback;
   try {
-    Json parsed = Json::parse(*errorBody, nullptr, false);
-    if (parsed.is_discarded()) return *errorBody;
+    const auto read = base::json::tryParseJsonLenient(*errorBody);
+    if (!read) return *errorBody;
+    const Json& parsed = *read;
     if (!parsed.is_object()) return *errorBody;
     auto message = parsed.find("message");
     if (message != parsed.end() && message->is_string() && !message->get<std::string>().empty()) {

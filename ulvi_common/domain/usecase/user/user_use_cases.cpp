@@ -369,7 +369,7 @@ base::async::Task<UserRightsUpdateResult> updateRoomsetAuthorizedUsers(
       co_return UserRightsUpdateResult{false, statusMessage(status), status};
     if (!text.empty()) {
       try {
-        Json parsed = Json::parse(text);
+        Json parsed = base::json::parseJsonLenient(text);
         if (roomset && parsed.is_object() && parsed.contains("data") && parsed.at("data").is_object()) {
           roomset->updateSourceDTORoomset(parsed.at("data"));
         }
@@ -479,7 +479,7 @@ base::async::Task<bool> SyncOpenAPICredentialsUseCase::execute(SyncCredentialsPa
                     std::to_string(answer.body.size()) + " bytes");
       co_return false;
     }
-    Json decoded = Json::parse(answer.body);
+    Json decoded = base::json::parseJsonLenient(answer.body);
     if (decoded.is_object() && decoded.contains("status") && decoded.at("status").is_number_integer() &&
         decoded.at("status").get<std::int64_t>() == 200) {
       log.user(prefix + "Credentials synced successfully to OpenAPI");

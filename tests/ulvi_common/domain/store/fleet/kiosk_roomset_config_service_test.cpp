@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 
 #include "fleet_fixture.h"
 
@@ -152,6 +154,21 @@ TEST(KioskRoomsetConfigService, BrokenFileHoldsNothingAndIsNotReloadedUntilItCha
     w.poll();
     EXPECT_FALSE(capture.has("🔄 KioskRoomsetConfigService: Config file modified, reloading..."));
   }
+}
+
+// A time-out nested far past the JSON bound once crashed every start (its text form recursed to the end of
+// the stack): the file is refused as a whole, like any other unreadable one.
+TEST(KioskRoomsetConfigService, AFileNestedPastTheBoundIsRefusedNotACrash) {
+  ServiceWorld w;
+  Capture capture;
+  const std::size_t depth = 200000;
+  std::filesystem::create_directories(w.home.file().parent_path());
+  std::ofstream(w.home.file(), std::ios::trunc) << R"({"organizationLabel":"care","sessionTimeoutMinutes":)"
+                                                << std::string(depth, '[') << std::string(depth, ']') << "}";
+  w.start();
+  EXPECT_FALSE(w.service.getCachedRoomsets());
+  EXPECT_EQ(w.service.sessionTimeoutMinutes(), std::nullopt);
+  EXPECT_TRUE(capture.has("❌ KioskRoomsetConfigService: Error loading configuration"));
 }
 
 TEST(KioskRoomsetConfigService, SaveKeepsTimeOutsAndCreationTimeAndIsNotReloaded) {

@@ -221,6 +221,15 @@ base::async::Task<void> DeepLinkHandler::handleCommandLineArgs() {
 base::async::Task<void> DeepLinkHandler::handleDeepLink(const DeepLinkUri& uri) {
   const auto token = uri.queryParameter("token");
   const auto organization = uri.queryParameter("o");
+  // Account links (registration, password reset, invitation) open public pages that leave the alert grid and
+  // offer no way back; any process of the kiosk user can hand one over. A kiosk machine refuses them, as it
+  // refuses demo links.
+  const bool accountLink =
+      token && (uri.path == "/registration" || uri.path == "/reset" || uri.path.starts_with("/app/session"));
+  if (accountLink && linuxKiosk()) {
+    smartPrint("[deeplink] Account link refused on a kiosk machine: " + maskLink(uri.text));
+    co_return;
+  }
   if (uri.path == "/registration" && token) {
     if (!token->empty()) handleRegistrationToken(*token);
     co_return;

@@ -7,7 +7,9 @@
 #include "base/net/url.h"
 #include "base/rx/reaction.h"
 #include "tevra/presentation/my_app/utils/deep_links/deep_link_handler.h"
+#include "tevra/presentation/my_app/utils/routes/route_location.h"
 #include "ulvi_common/domain/store/auth/interfaces/session_router_interface.h"
+#include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::presentation::my_app {
@@ -28,15 +30,16 @@ std::string joined(const std::vector<std::string>& labels) {
 }  // namespace
 
 base::async::Task<void> DeepLinkHandler::storeDestination(std::string location) {
-  smartPrint("Stored destination URL: " + location);
+  smartPrint("Stored destination URL: " + maskLink(location));
   if (!services_.setPreference) co_return;
   co_await services_.setPreference(kDestinationKey, location);
-  smartPrint("Stored destination URL: " + location);
+  smartPrint("Stored destination URL: " + maskLink(location));
 }
 
 base::async::Task<void> DeepLinkHandler::handleVideoLink(PendingTarget video) {
   auto alive = alive_;
-  smartPrint("Handling video link - Video ID: " + video.id + ", Organization: " + video.organization.value_or("null"));
+  smartPrint("Handling video link - Video ID: " + ulvi::logSafe(video.id) +
+             ", Organization: " + ulvi::logSafe(video.organization.value_or("null")));
   pendingVideo_ = video;
   setupLoginListeners();
   // Escaped, so that an identifier cannot add query parameters to the location.
@@ -53,7 +56,8 @@ base::async::Task<void> DeepLinkHandler::handleVideoLink(PendingTarget video) {
 
 base::async::Task<void> DeepLinkHandler::handleRoomLink(PendingTarget room) {
   auto alive = alive_;
-  smartPrint("Handling room link - Room ID: " + room.id + ", Organization: " + room.organization.value_or("null"));
+  smartPrint("Handling room link - Room ID: " + ulvi::logSafe(room.id) +
+             ", Organization: " + ulvi::logSafe(room.organization.value_or("null")));
   pendingRoom_ = room;
   setupLoginListeners();
   // No page lives under "/room/": after the login the room link opens the kiosk view, so that is the place
@@ -181,7 +185,7 @@ base::async::Task<void> DeepLinkHandler::tryNavigateToRoom() {
       if (!*alive) co_return;
     }
     try {
-      smartPrint("Navigating to kiosk with room: " + room.id);
+      smartPrint("Navigating to kiosk with room: " + ulvi::logSafe(room.id));
       go("/kiosk");
       // Carried out: later login changes go to their own targets again.
       if (pendingRoom_ == room) pendingRoom_.reset();

@@ -17,13 +17,6 @@ std::string lower(std::string text) {
   return text;
 }
 
-bool isSecretName(std::string_view encodedName) {
-  std::string name(encodedName);
-  std::replace(name.begin(), name.end(), '+', ' ');
-  name = lower(decodeUriComponent(name));
-  return name == "token" || name == "password";
-}
-
 std::string orEmpty(const char* text) { return text ? std::string(text) : std::string(); }
 
 }  // namespace
@@ -67,42 +60,6 @@ std::vector<std::string> DeepLinkUri::pathSegments() const {
     rest.remove_prefix(slash + 1);
   }
   return segments;
-}
-
-std::string maskLink(std::string_view text) {
-  const auto question = text.find('?');
-  if (question == std::string_view::npos) return std::string(text);
-  const auto hash = text.find('#', question);
-  std::string out(text.substr(0, question + 1));
-  std::string_view query = text.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
-  bool first = true;
-  while (true) {
-    const auto amp = query.find('&');
-    const std::string_view pair = query.substr(0, amp);
-    if (!first) out += '&';
-    first = false;
-    const auto eq = pair.find('=');
-    if (isSecretName(pair.substr(0, eq))) {
-      out += std::string(pair.substr(0, eq)) + "=***";
-    } else {
-      out += pair;
-    }
-    if (amp == std::string_view::npos) break;
-    query.remove_prefix(amp + 1);
-  }
-  if (hash != std::string_view::npos) out += text.substr(hash);
-  return out;
-}
-
-std::string maskedQueryMap(const std::vector<std::pair<std::string, std::string>>& query) {
-  std::string out = "{";
-  for (std::size_t i = 0; i < query.size(); ++i) {
-    if (i) out += ", ";
-    const std::string name = lower(query[i].first);
-    const bool secret = name == "token" || name == "password";
-    out += query[i].first + ": " + (secret ? std::string("***") : query[i].second);
-  }
-  return out + "}";
 }
 
 }  // namespace tevra::presentation::my_app

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tevra/presentation/my_app/utils/routes/route_location.h"  // maskLink, maskedQueryMap
+
 namespace tevra::presentation::my_app {
 
 // A text that is not an absolute URI (or has a malformed escape, port or host).
@@ -32,12 +34,5 @@ struct DeepLinkUri {
   // The decoded segments of the path, without the empty one before a leading "/".
   std::vector<std::string> pathSegments() const;
 };
-
-// `text` with the value of every query parameter named "token" or "password" (any letter case, escapes
-// decoded) written as "***". Works on any text, parsable or not.
-std::string maskLink(std::string_view text);
-
-// "{name: value, ...}" of the query, with the secrets masked as maskLink does.
-std::string maskedQueryMap(const std::vector<std::pair<std::string, std::string>>& query);
 
 }  // namespace tevra::presentation::my_app

@@ -1,5 +1,6 @@
 #include "tevra/presentation/my_app/utils/routes/app_redirect.h"
 
+#include "tevra/presentation/my_app/utils/routes/route_location.h"
 #include "tevra/presentation/my_app/utils/routes/route_table.h"
 #include "ulvi_common/services/route_permissions.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
@@ -28,7 +29,7 @@ RedirectDecision appRedirect(const RouteLocation& location, const RedirectSessio
   const bool user = session.isLoggedIn();
   const bool kiosk = session.isKioskLoggedIn();
   const bool syncing = session.isSyncingAfterLogin();
-  ulvi::smartPrint("🔄 [REDIRECT] " + l + " (user: " + flag(user) + ", kiosk: " + flag(kiosk) +
+  ulvi::smartPrint("🔄 [REDIRECT] " + maskLink(l) + " (user: " + flag(user) + ", kiosk: " + flag(kiosk) +
                    ", syncing: " + flag(syncing) + ")");
 
   if (isPublic(l)) {
@@ -37,7 +38,7 @@ RedirectDecision appRedirect(const RouteLocation& location, const RedirectSessio
     return {};
   }
   if (!user && !kiosk) {
-    ulvi::smartPrint("🔄 [REDIRECT] Not logged in, redirecting to login from " + l);
+    ulvi::smartPrint("🔄 [REDIRECT] Not logged in, redirecting to login from " + maskLink(l));
     const bool kept = !session.isLinuxKiosk() || startsWith(l, "/video/") || startsWith(l, "/room/");
     if (kept && hooks.storeDestination) hooks.storeDestination(l);
     return {"/login"};
@@ -48,7 +49,7 @@ RedirectDecision appRedirect(const RouteLocation& location, const RedirectSessio
     return {"/organization-selector"};
   }
   if (ulvi::RoutePermissions::hasPermission(permissionLocation(p), session.role())) {
-    ulvi::smartPrint("🔄 [REDIRECT] Access granted to " + l);
+    ulvi::smartPrint("🔄 [REDIRECT] Access granted to " + maskLink(l));
     return {};
   }
   if (user) return {"/home", l != "/home" && l != "/login"};

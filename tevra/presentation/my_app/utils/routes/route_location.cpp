@@ -3,6 +3,9 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cctype>
+
+#include "ulvi_common/utils/logged_url.h"
 
 namespace tevra::presentation::my_app {
 
@@ -44,6 +47,58 @@ std::optional<std::string> RouteLocation::queryParameter(std::string_view name) 
   for (const auto& [key, value] : query)
     if (key == name) return value;
   return std::nullopt;
+}
+
+namespace {
+
+std::string lowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool isSecretName(std::string_view encodedName) {
+  std::string name(encodedName);
+  std::replace(name.begin(), name.end(), '+', ' ');
+  name = lowerAscii(decodeUriComponent(name));
+  return name == "token" || name == "password";
+}
+
+}  // namespace
+
+std::string maskLink(std::string_view text) {
+  const auto question = text.find('?');
+  if (question == std::string_view::npos) return ulvi::logSafe(text);
+  const auto hash = text.find('#', question);
+  std::string out(text.substr(0, question + 1));
+  std::string_view query = text.substr(question + 1, hash == std::string_view::npos ? hash : hash - question - 1);
+  bool first = true;
+  while (true) {
+    const auto amp = query.find('&');
+    const std::string_view pair = query.substr(0, amp);
+    if (!first) out += '&';
+    first = false;
+    const auto eq = pair.find('=');
+    if (isSecretName(pair.substr(0, eq))) {
+      out += std::string(pair.substr(0, eq)) + "=***";
+    } else {
+      out += pair;
+    }
+    if (amp == std::string_view::npos) break;
+    query.remove_prefix(amp + 1);
+  }
+  if (hash != std::string_view::npos) out += text.substr(hash);
+  return ulvi::logSafe(out);
+}
+
+std::string maskedQueryMap(const std::vector<std::pair<std::string, std::string>>& query) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < query.size(); ++i) {
+    if (i) out += ", ";
+    const std::string name = lowerAscii(query[i].first);
+    const bool secret = name == "token" || name == "password";
+    out += ulvi::logSafe(query[i].first) + ": " + (secret ? std::string("***") : ulvi::logSafe(query[i].second));
+  }
+  return out + "}";
 }
 
 }  // namespace tevra::presentation::my_app

@@ -24,4 +24,12 @@ struct RouteLocation {
 // Percent-decoding of one URI component; malformed escapes leave the text as it was.
 std::string decodeUriComponent(std::string_view text);
 
+// `text` with the value of every query parameter named "token" or "password" (any letter case, escapes
+// decoded) written as "***", and its control characters escaped (logSafe) so a line break cannot forge a log
+// line. Works on any text, parsable or not; for log lines.
+std::string maskLink(std::string_view text);
+
+// "{name: value, ...}" of the query, with the secrets masked as maskLink does.
+std::string maskedQueryMap(const std::vector<std::pair<std::string, std::string>>& query);
+
 }  // namespace tevra::presentation::my_app

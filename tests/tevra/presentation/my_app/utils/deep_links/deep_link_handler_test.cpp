@@ -112,6 +112,29 @@ TEST(DeepLinkHandler, EachLinkFormHasItsEffectWhileNobodyIsLoggedIn) {
   }
 }
 
+// On a kiosk machine an account link would take the alert grid away with no way back: it is refused, logged
+// masked; the kiosk's own links (rooms, videos) still work.
+TEST(DeepLinkHandler, AKioskMachineRefusesAccountLinks) {
+  for (const char* link : {"tevra://x/registration?token=SECRET1", "tevra://x/reset?token=SECRET1&i=broker",
+                           "tevra://x/app/session?token=SECRET1"}) {
+    SCOPED_TRACE(link);
+    DeepLinkWorld w;
+    w.linuxKiosk = true;
+    Strings published;
+    auto subscription = w.handler->tokenStream().listen(
+        [&](const std::optional<std::string>& t) { published.push_back(t.value_or("<none>")); });
+    w.link(link);
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(w.router->visited.empty());
+    EXPECT_TRUE(w.logged("[deeplink] Account link refused on a kiosk machine: ")) << w.logText();
+    EXPECT_EQ(w.logText().find("SECRET1"), std::string::npos);
+  }
+  DeepLinkWorld w;
+  w.linuxKiosk = true;
+  w.link("tevra://x/room/R?o=ORG");
+  EXPECT_EQ(w.handler->pendingRoom(), (Target{"R", "ORG"}));
+}
+
 TEST(DeepLinkHandler, TheStreamListenerOpensTheLandingPageOfTheLatestToken) {
   DeepLinkWorld w;
   // As the root view does: subscribed before any link is handled.
@@ -282,6 +305,10 @@ TEST(MaskLink, HidesTokenAndPasswordValuesOnly) {
       {"tevra://x/video/V?o=ORG", "tevra://x/video/V?o=ORG"},
       {"tevra://x/path", "tevra://x/path"},
       {"tevra://x?token", "tevra://x?token=***"},
+      // A line break cannot forge a log line of its own, in the path or in the query.
+      {"tevra://x/video/V\n[00:00:00] [UI] forged", "tevra://x/video/V\\n[00:00:00] [UI] forged"},
+      {"tevra://x?o=a\r\nb&token=t\n", "tevra://x?o=a\\r\\nb&token=***"},
+      {"tevra://x/\x1b[31mred", "tevra://x/\\x1b[31mred"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(maskLink(in), out) << in;
 }

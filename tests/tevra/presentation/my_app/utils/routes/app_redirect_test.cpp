@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/manual_scheduler.h"
+#include "base/sys/environment.h"
 #include "tevra/presentation/my_app/utils/routes/route_table.h"
 #include "ulvi_common/services/route_permissions.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace tevra::presentation::my_app {
 namespace {
@@ -112,6 +115,22 @@ TEST_F(AppRedirectTest, DecidesByLocationSessionRoleMachineAndOrganization) {
     EXPECT_EQ(stored, c.stored);
     EXPECT_EQ(tracked, std::vector<std::string>{location.path});  // the path only
   }
+}
+
+// The router logs every location it decides on: an invitation's or a reset's token never in clear.
+TEST_F(AppRedirectTest, ItsLogLinesMaskTokens) {
+  base::async::ManualScheduler scheduler;
+  base::sys::FakeEnvironment environment{{{"ENABLE_SMART_PRINT", "true"}}};
+  base::sys::ScopedEnvironment scopedEnvironment{environment};
+  ulvi::Logger logger{scheduler};
+  ulvi::ScopedLogger scopedLogger{logger};
+  FakeSession session;
+  (void)appRedirect(RouteLocation::parse("/app/sessions/invitation?token=s3cret-token&lang=fr"), session, {});
+  (void)appRedirect(RouteLocation::parse("/admin/users?token=s3cret-token"), session, {});
+  std::string text;
+  for (const auto& entry : logger.logHistory()) text += entry.fullMessage + "\n";
+  EXPECT_NE(text.find("/app/sessions/invitation?token=***&lang=fr"), std::string::npos) << text;
+  EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 
 TEST_F(AppRedirectTest, RootRedirectsByWhoIsLoggedIn) {

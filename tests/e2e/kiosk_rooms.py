@@ -7,10 +7,10 @@ import sys
 from tevra_e2e import KIOSK_ROOMS, KIOSK_UNITS, Run, check, kiosk_grid, main, room_card, card_text, size_argument
 
 
-def read_rooms(run, units):
+def read_rooms(run, units, headings=None):
     """Top to bottom, as a carer reads the page: each unit's heading, then its rooms (name to card)."""
     for unit, rooms in units:
-        heading = run.find("label", unit, showing=False)
+        heading = headings.get(unit) if headings else run.find("label", unit, showing=False)
         check(run.scroll_into_view(heading), "the heading of %s cannot be scrolled into view" % unit)
         for room, card in rooms:
             card = card or room_card(run, room)
@@ -25,14 +25,16 @@ def scenario():
             run.wait_output("KioskPage: showing 2000 rooms", timeout=180)
             run.find("label", "Chambre 1001", timeout=60)
             run.shot("grid")
-            # One walk of the tree for the 2,000 cards: a search per room would walk it 2,000 times.
-            cards = {c.name: c for c in run.find_all("push button", re.compile(r"^Chambre \d+$"), showing=False)}
+            # One walk of the tree for the 2,000 cards and the headings: a search per room would walk it each time.
+            found = run.find_all(None, re.compile(r"^(Chambre|Unité) \d+$"), showing=False)
+            cards = {c.name: c for c in found if c.roleName == "push button"}
+            headings = {c.name: c for c in found if c.roleName == "label" and c.name.startswith("Unité")}
             check(len(cards) == 2000, "%d room cards on the tree, not 2000" % len(cards))
             units = []
             for u in range(1, 21):
                 names = ["Chambre %d" % (u * 1000 + r) for r in range(1, 101)]
                 units.append(("Unité %d" % u, [(n, cards.get(n)) for n in names]))
-            read_rooms(run, units)
+            read_rooms(run, units, headings)
             run.shot("last room")
         return
     size = size_argument(sys.argv)

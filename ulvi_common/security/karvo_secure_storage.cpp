@@ -195,7 +195,13 @@ base::async::Task<void> KarvoSecureStorage::write(std::string key, std::string v
              " chars)");
   backend_->set(key, value);
   smartPrint(std::string(kPrefix) + "Stored key=" + quotedKey(key) + " in " + std::string(backend_->name()));
-  if (backend_->isEncrypted()) co_await flushFileSystem();
+  if (backend_->isEncrypted()) scheduleSync();
+}
+
+// One `sync` once the writes of a burst are done (a start stores a dozen keys within a few seconds), instead of
+// a process after each: the value is already in its file, the sync only hastens it to the disk.
+void KarvoSecureStorage::scheduleSync() {
+  syncTimer_ = base::async::Scheduler::current().after(kSyncDelay, [this] { flushFileSystem().detach(); });
 }
 
 base::async::Task<void> KarvoSecureStorage::flushFileSystem() {

@@ -206,6 +206,10 @@ TEST_F(SecureStorage, SyncRunsOnceAfterABurstOfEncryptedWritesAndItsFailureDoesN
     scheduler_.runUntilIdle();
     ASSERT_EQ(runner_->calls().size(), 1u);
     EXPECT_TRUE(printed(c.logged));
+    run(storage->write("b", "2"));  // unchanged: nothing is written, nothing synced
+    scheduler_.advance(KarvoSecureStorage::kSyncDelay);
+    scheduler_.runUntilIdle();
+    EXPECT_EQ(runner_->calls().size(), 1u);
     run(storage->write("c", "3"));
     scheduler_.advance(KarvoSecureStorage::kSyncDelay);
     scheduler_.runUntilIdle();

@@ -27,8 +27,12 @@ def scenario():
             run.shot("grid")
             # One walk of the tree for the 2,000 cards and the headings: a search per room would walk it each time.
             found = run.find_all(None, re.compile(r"^(Chambre|Unité) \d+$"), showing=False)
-            cards = {c.name: c for c in found if c.roleName == "push button"}
-            headings = {c.name: c for c in found if c.roleName == "label" and c.name.startswith("Unité")}
+            cards, headings = {}, {}
+            for c in found:  # the first of a name, as run.find gives it (the unit selector names them too)
+                if c.roleName == "push button":
+                    cards.setdefault(c.name, c)
+                elif c.roleName == "label" and c.name.startswith("Unité"):
+                    headings.setdefault(c.name, c)
             check(len(cards) == 2000, "%d room cards on the tree, not 2000" % len(cards))
             units = []
             for u in range(1, 21):

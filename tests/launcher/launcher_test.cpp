@@ -159,7 +159,10 @@ TEST(LauncherTest, DesktopWithoutMarkerOpens1280x720WithThePlainTitle) {
   auto seen = runLauncher(box, {"tevra"});
 
   EXPECT_EQ(seen.status, 0);
-  EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "removed on a desktop too";
+  // Not the user's bus, and none autolaunched either (which an unset address would do), on a desktop too.
+  ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+  EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+  EXPECT_STREQ(getenv("GDK_GL"), "disable");
   ASSERT_TRUE(seen.sawWindow);
   EXPECT_EQ(seen.title, "tevra");
   EXPECT_FALSE(seen.hasTitlebar) << "Xvfb has no GNOME Shell";

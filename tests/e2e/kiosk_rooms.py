@@ -10,7 +10,7 @@ from tevra_e2e import KIOSK_ROOMS, KIOSK_UNITS, Run, check, kiosk_grid, main, ro
 def read_rooms(run, units, headings=None):
     """Top to bottom, as a carer reads the page: each unit's heading, then its rooms (name to card)."""
     for unit, rooms in units:
-        heading = headings.get(unit) if headings else run.find("label", unit, showing=False)
+        heading = (headings or {}).get(unit) or run.find("label", unit, showing=False)
         check(run.scroll_into_view(heading), "the heading of %s cannot be scrolled into view" % unit)
         for room, card in rooms:
             card = card or room_card(run, room)
@@ -27,13 +27,12 @@ def scenario():
             run.shot("grid")
             # One walk of the tree for the 2,000 cards and the headings: a search per room would walk it each time.
             found = run.find_all(None, re.compile(r"^(Chambre|Unité) \d+$"), showing=False)
-            cards, headings = {}, {}
-            for c in found:  # the first of a name, as run.find gives it (the unit selector names them too)
-                if c.roleName == "push button":
-                    cards.setdefault(c.name, c)
-                elif c.roleName == "label" and c.name.startswith("Unité"):
-                    headings.setdefault(c.name, c)
+            cards = {c.name: c for c in found if c.roleName == "push button"}
             check(len(cards) == 2000, "%d room cards on the tree, not 2000" % len(cards))
+            # The headings of the grid's page, not the unit selector's labels of the same names.
+            page = run._scroll_pane(cards["Chambre 1001"])
+            headings = {c.name: c for c in found
+                        if c.roleName == "label" and c.name.startswith("Unité") and run._scroll_pane(c) == page}
             units = []
             for u in range(1, 21):
                 names = ["Chambre %d" % (u * 1000 + r) for r in range(1, 101)]

@@ -156,10 +156,11 @@ TEST(LauncherTest, DesktopWithoutMarkerOpens1280x720WithThePlainTitle) {
   Sandbox box;
   box.useProbeApp();
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  setenv("XDG_RUNTIME_DIR", box.home().c_str(), 1);  // no user bus socket there
   auto seen = runLauncher(box, {"tevra"});
 
   EXPECT_EQ(seen.status, 0);
-  // Not the user's bus, and none autolaunched either (which an unset address would do), on a desktop too.
+  // Not the given bus, on a desktop too; and with no user bus socket, an address that autolaunches none.
   ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
   EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
   EXPECT_STREQ(getenv("GDK_GL"), "disable");

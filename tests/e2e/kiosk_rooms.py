@@ -33,10 +33,13 @@ def scenario():
             page = run._scroll_pane(cards["Chambre 1001"])
             headings = {c.name: c for c in found
                         if c.roleName == "label" and c.name.startswith("Unité") and run._scroll_pane(c) == page}
+            check(len(headings) == 20, "%d unit headings on the page, not 20" % len(headings))
+            # In the page's order (the tree's: units sort by label, "Unité 10" before "Unité 2").
             units = []
-            for u in range(1, 21):
+            for unit in headings:
+                u = int(unit.split()[1])
                 names = ["Chambre %d" % (u * 1000 + r) for r in range(1, 101)]
-                units.append(("Unité %d" % u, [(n, cards.get(n)) for n in names]))
+                units.append((unit, [(n, cards.get(n)) for n in names]))
             read_rooms(run, units, headings)
             run.shot("last room")
         return

@@ -7,7 +7,7 @@ import sys
 from tevra_e2e import KIOSK_ROOMS, KIOSK_UNITS, Run, check, kiosk_grid, main, room_card, card_text, size_argument
 
 
-def read_rooms(run, units, headings=None):
+def read_rooms(run, units, headings=None, quick=False):
     """Top to bottom, as a carer reads the page: each unit's heading, then its rooms (name to card)."""
     for unit, rooms in units:
         heading = (headings or {}).get(unit) or run.find("label", unit, showing=False)
@@ -15,7 +15,8 @@ def read_rooms(run, units, headings=None):
         for room, card in rooms:
             card = card or room_card(run, room)
             check(run.scroll_into_view(card, whole=True), "%s cannot be scrolled wholly into view" % room)
-            text = card_text(card)
+            # At scale, the card's description (its state, set when its content is built) instead of every label.
+            text = (card.name or "") + (card.description or "") if quick else card_text(card)
             check(len(text) > len(room), "%s shows no state: %r" % (room, text))
 
 
@@ -40,7 +41,7 @@ def scenario():
                 u = int(unit.split()[1])
                 names = ["Chambre %d" % (u * 1000 + r) for r in range(1, 101)]
                 units.append((unit, [(n, cards.get(n)) for n in names]))
-            read_rooms(run, units, headings)
+            read_rooms(run, units, headings, quick=True)
             run.shot("last room")
         return
     size = size_argument(sys.argv)

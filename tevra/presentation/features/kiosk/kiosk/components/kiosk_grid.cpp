@@ -229,15 +229,15 @@ class KioskGrid final : public Gtk::Box {
 
   // Which cards are built follows the page's scroll position: those on screen before the next frame, those
   // within a screen of it after that frame.
-  void queueLive() {
-    if (!nearIdle_.connected()) {
-      nearIdle_ = Glib::signal_idle().connect(
-          [this] {
-            updateLive(false);
-            return false;
-          },
-          Glib::PRIORITY_HIGH_IDLE);
-    }
+  void queueLive() { queuePass(nearIdle_, Glib::PRIORITY_HIGH_IDLE, false); }
+  void queuePass(sigc::connection& pending, int priority, bool ahead) {
+    if (pending.connected()) return;
+    pending = Glib::signal_idle().connect(
+        [this, ahead] {
+          updateLive(ahead);
+          return false;
+        },
+        priority);
   }
 
   void watchScroll() {
@@ -279,14 +279,7 @@ class KioskGrid final : public Gtk::Box {
     }
     if (ahead) return;
     if (visible > 0 && !firstFrameLogged_) watchFirstFrame(visible);
-    if (!aheadIdle_.connected()) {
-      aheadIdle_ = Glib::signal_idle().connect(
-          [this] {
-            updateLive(true);
-            return false;
-          },
-          Glib::PRIORITY_DEFAULT_IDLE);
-    }
+    queuePass(aheadIdle_, Glib::PRIORITY_DEFAULT_IDLE, true);
   }
 
   // The first frame painted with every card on screen built: what a run's log shows of the grid's start.

@@ -15,6 +15,14 @@ int runMain(int argc, char** argv) {
   g_print("[STARTUP %.3f] Disabling D-Bus session bus for kiosk...\n", nowSeconds() - t0);
   // On every machine, before GTK or the engine start.
   g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  // Without an address and without the user's bus socket, registering the application autolaunched a session bus
+  // (dbus-launch and a dbus-daemon that outlived every run): an address naming no transport starts nothing.
+  const gchar* runtimeDir = g_getenv("XDG_RUNTIME_DIR");
+  gchar* userBus = runtimeDir ? g_build_filename(runtimeDir, "bus", nullptr) : nullptr;
+  if (!userBus || !g_file_test(userBus, G_FILE_TEST_EXISTS)) g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+  g_free(userBus);
+  // The window draws nothing with GL: GDK's GL probe cost 150 ms at start and 47 MiB of driver mappings.
+  g_setenv("GDK_GL", "disable", FALSE);
   g_print("[STARTUP %.3f] D-Bus session bus disabled\n", nowSeconds() - t0);
 
   double t = nowSeconds();

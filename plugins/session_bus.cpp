@@ -3,13 +3,15 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace plugins {
 
 std::optional<std::string> sessionBusAddress(const std::filesystem::path& socket, std::string* why) {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return std::string(address);
+  // "disabled:" is the launcher's way of saying there is none (it keeps GLib from autolaunching one).
+  if (address && *address && std::string_view(address) != "disabled:") return std::string(address);
   std::filesystem::path path = socket;
   if (path.empty()) path = std::filesystem::path(g_get_user_runtime_dir()) / "bus";
   std::error_code ec;

@@ -361,9 +361,22 @@ class Run:
     def gone(self, role, name, timeout=20):
         self._wait(lambda: not self.find_all(role, name), timeout, "the %s %r to go" % (role, name))
 
+    @staticmethod
+    def extents(node, tries=3):
+        """The node's position and size. AT-SPI gives a call 800 ms: a program busy for longer (a 2,000-room
+        poll merged on a debug build) makes a call time out, which is asked again rather than failed on."""
+        from gi.repository import GLib
+        for attempt in range(tries):
+            try:
+                return node.position, node.size
+            except GLib.GError as e:
+                if "timeout" not in str(e) or attempt == tries - 1:
+                    raise
+        raise ScenarioError("e2e: no extents")
+
     def on_screen(self, node, whole=False):
         """True when the node's centre (with `whole`, all of it) lies inside the window and the screen."""
-        (x, y), (w, h) = node.position, node.size
+        (x, y), (w, h) = self.extents(node)
         if w <= 0 or h <= 0 or x < -(1 << 30):
             return False
         wx, wy, ww, wh = self.window_box()
@@ -426,12 +439,12 @@ class Run:
         def visible():
             if not self.on_screen(node, whole):
                 return False
-            (_, y), (_, h) = node.position, node.size
+            (_, y), (_, h) = self.extents(node)
             return not whole or (sy <= y and y + h <= sy + sh)
         for turn in range(limit):
             if visible():
                 return True
-            (_, y), (_, h) = node.position, node.size
+            (_, y), (_, h) = self.extents(node)
             if y > -(1 << 30):
                 down = y + h > sy + sh if whole else y + h / 2 >= sy + sh
             else:

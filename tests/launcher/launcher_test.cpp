@@ -156,10 +156,14 @@ TEST(LauncherTest, DesktopWithoutMarkerOpens1280x720WithThePlainTitle) {
   Sandbox box;
   box.useProbeApp();
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
+  setenv("XDG_RUNTIME_DIR", box.home().c_str(), 1);  // no user bus socket there
   auto seen = runLauncher(box, {"tevra"});
 
   EXPECT_EQ(seen.status, 0);
-  EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "removed on a desktop too";
+  // Not the given bus, on a desktop too; and with no user bus socket, an address that autolaunches none.
+  ASSERT_NE(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
+  EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
+  EXPECT_STREQ(getenv("GDK_GL"), "disable");
   ASSERT_TRUE(seen.sawWindow);
   EXPECT_EQ(seen.title, "tevra");
   EXPECT_FALSE(seen.hasTitlebar) << "Xvfb has no GNOME Shell";

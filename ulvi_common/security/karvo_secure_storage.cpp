@@ -193,9 +193,28 @@ base::async::Task<void> KarvoSecureStorage::write(std::string key, std::string v
   co_await init();
   smartPrint(std::string(kPrefix) + "Writing key=" + quotedKey(key) + " (" + std::to_string(characterCount(value)) +
              " chars)");
+  // The same value again (a kiosk's credentials are saved at every start) is not written again: each write
+  // rewrites and flushes the whole store file.
+  std::optional<std::string> held;
+  try {
+    held = backend_->get(key);
+  } catch (const std::exception&) {
+    // an entry that does not open is replaced
+  }
+  if (held == value) {
+    smartPrint(std::string(kPrefix) + "Key=" + quotedKey(key) + " already holds that value in " +
+               std::string(backend_->name()));
+    co_return;
+  }
   backend_->set(key, value);
   smartPrint(std::string(kPrefix) + "Stored key=" + quotedKey(key) + " in " + std::string(backend_->name()));
-  if (backend_->isEncrypted()) co_await flushFileSystem();
+  if (backend_->isEncrypted()) scheduleSync();
+}
+
+// One `sync` once the writes of a burst are done (a start stores a dozen keys within a few seconds), instead of
+// a process after each: the value is already in its file, the sync only hastens it to the disk.
+void KarvoSecureStorage::scheduleSync() {
+  syncTimer_ = base::async::Scheduler::current().after(kSyncDelay, [this] { flushFileSystem().detach(); });
 }
 
 base::async::Task<void> KarvoSecureStorage::flushFileSystem() {

@@ -2,6 +2,7 @@
 
 // The application's store of small secrets and settings that survive a restart: tokens, credentials, the
 // login history, the credential key, selections and the logger's switches.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "base/async/completer.h"
+#include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "ulvi_common/security/secure_storage_backend.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
@@ -26,8 +28,9 @@ namespace ulvi {
 // store for the rest of the process. A damaged secret does not lead there: the encrypted store sets it aside and
 // starts empty, which is logged as lost logins. Every start tries the encrypted store first; once it opens, what
 // the plain store holds moves into it and the plain file is removed.
-// Every operation first opens the store (once, however many callers wait). On the encrypted store every write
-// is followed by `sync`, whose failure is logged and does not fail the write. Log lines show keys and value
+// Every operation first opens the store (once, however many callers wait). On the encrypted store writes are
+// followed by `sync`, one for each burst (kSyncDelay after the last write), whose failure is logged and does not
+// fail the write. Log lines show keys and value
 // lengths, never values. An object must outlive the operations started on it (the process one is never destroyed).
 class KarvoSecureStorage final : public KeyValueSecretStore {
  public:
@@ -47,6 +50,7 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   };
 
   static constexpr std::string_view kPlainFileName = "plain_storage.json";
+  static constexpr std::chrono::milliseconds kSyncDelay{1000};
   static constexpr std::string_view kTestKey = "_test_key";
   static constexpr std::string_view kTestValue = "_test_value";
 
@@ -82,12 +86,14 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   base::async::Task<void> openAndSignal(base::async::Completer<void> done);
   base::async::Task<void> open();
   base::async::Task<void> flushFileSystem();
+  void scheduleSync();
 
   Options options_;
   std::filesystem::path folder_;
   std::unique_ptr<SecureStorageBackend> backend_;
   std::optional<std::string> fallbackReason_;
   std::optional<base::async::Completer<void>> opening_;
+  base::async::TimerHandle syncTimer_;
 };
 
 }  // namespace ulvi

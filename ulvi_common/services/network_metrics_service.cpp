@@ -225,17 +225,20 @@ NetworkMetricsService::~NetworkMetricsService() { *alive_ = false; }
 void NetworkMetricsService::recordRequest(std::string url, std::string method, std::optional<std::int64_t> bodyLength) {
   buffer_.push_back({NetworkEventType::request, std::move(url), std::move(method), std::nullopt, bodyLength,
                      std::nullopt, wallNow()});
+  armTick();
 }
 
 void NetworkMetricsService::recordResponse(std::string url, std::string method, int statusCode,
                                            std::int64_t bodyLength) {
   buffer_.push_back(
       {NetworkEventType::response, std::move(url), std::move(method), statusCode, bodyLength, std::nullopt, wallNow()});
+  armTick();
 }
 
 void NetworkMetricsService::recordError(std::string url, std::string method, int statusCode, std::string error) {
   buffer_.push_back({NetworkEventType::error, std::move(url), std::move(method), statusCode, std::nullopt,
                      std::move(error), wallNow()});
+  armTick();
 }
 
 // ---- timers ----
@@ -243,17 +246,26 @@ void NetworkMetricsService::recordError(std::string url, std::string method, int
 void NetworkMetricsService::startTimers() {
   tickTimer_.cancel();
   aliveTimer_.cancel();
-  tickTimer_ = scheduler_->every(kTickPeriod, [this] { tick(); });
+  ticking_ = true;
+  armTick();
   aliveTimer_ = scheduler_->every(kAliveCheckPeriod, [this] { checkAliveEndpoints(); });
   checkAliveEndpoints();
 }
 
 void NetworkMetricsService::stopTimers() {
+  ticking_ = false;
   tickTimer_.cancel();
   aliveTimer_.cancel();
 }
 
-bool NetworkMetricsService::timersRunning() const { return tickTimer_.active() && aliveTimer_.active(); }
+bool NetworkMetricsService::timersRunning() const { return ticking_ && aliveTimer_.active(); }
+
+// The tick runs only while events wait: a periodic 100 ms timer woke an idle loop 600 times a minute for an
+// empty buffer. An event is still handed on within one tick period of its recording.
+void NetworkMetricsService::armTick() {
+  if (!ticking_ || buffer_.empty() || tickTimer_.active()) return;
+  tickTimer_ = scheduler_->after(kTickPeriod, [this] { tick(); });
+}
 
 void NetworkMetricsService::tick() {
   if (buffer_.empty()) return;

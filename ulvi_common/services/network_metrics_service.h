@@ -204,6 +204,7 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   struct Alive;
 
   void tick();
+  void armTick();
   void processBatch(const std::vector<NetworkEvent>& events);
   void onRequest(const NetworkEvent& e);
   void onResponse(const NetworkEvent& e);
@@ -233,7 +234,8 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   base::async::Broadcast<std::string> reachable_;
   std::vector<NetworkEvent> buffer_;
-  base::async::TimerHandle tickTimer_;
+  base::async::TimerHandle tickTimer_;  // armed while the buffer holds events
+  bool ticking_ = false;
   base::async::TimerHandle aliveTimer_;
   // Cleared on destruction so that deferred batches and late alive answers do nothing.
   std::shared_ptr<bool> alive_;

@@ -171,7 +171,8 @@ TEST_F(SecureStorage, LogLinesShowKeysAndLengthsButNoSecret) {
     for (const auto& s : secrets) EXPECT_EQ(line.find(s), std::string::npos) << line;
 }
 
-TEST_F(SecureStorage, SyncRunsOncePerEncryptedWriteAndItsFailureDoesNotFailTheWrite) {
+// A burst of writes is followed by one sync, after the last of them; a later write has its own.
+TEST_F(SecureStorage, SyncRunsOnceAfterABurstOfEncryptedWritesAndItsFailureDoesNotFailTheWrite) {
   struct Case {
     const char* name;
     std::function<void(FakeProcessRunner&)> script;
@@ -196,12 +197,24 @@ TEST_F(SecureStorage, SyncRunsOncePerEncryptedWriteAndItsFailureDoesNotFailTheWr
     lines_.clear();
     auto storage = makeStorage();
     run(storage->write("a", "1"));
+    scheduler_.advance(KarvoSecureStorage::kSyncDelay / 2);
     run(storage->write("b", "2"));
     EXPECT_EQ(run(storage->read("b")), "2");
     run(storage->deleteKey("a"));
+    EXPECT_TRUE(runner_->calls().empty()) << "a sync before the burst ended";
+    scheduler_.advance(KarvoSecureStorage::kSyncDelay);
+    scheduler_.runUntilIdle();
+    ASSERT_EQ(runner_->calls().size(), 1u);
+    EXPECT_TRUE(printed(c.logged));
+    run(storage->write("b", "2"));  // unchanged: nothing is written, nothing synced
+    scheduler_.advance(KarvoSecureStorage::kSyncDelay);
+    scheduler_.runUntilIdle();
+    EXPECT_EQ(runner_->calls().size(), 1u);
+    run(storage->write("c", "3"));
+    scheduler_.advance(KarvoSecureStorage::kSyncDelay);
+    scheduler_.runUntilIdle();
     ASSERT_EQ(runner_->calls().size(), 2u);
     for (const auto& call : runner_->calls()) EXPECT_EQ(call.argv, std::vector<std::string>{"sync"});
-    EXPECT_TRUE(printed(c.logged));
   }
 }
 
@@ -355,7 +368,11 @@ TEST_F(SecureStorage, LoggerSwitchesPersistThroughIt) {
     ulvi::Logger first(scheduler_);
     first.setStorage(makeStorage());
     first.setCategoryStatus("USER", false);  // saves without waiting
-    ASSERT_TRUE(tevra::test::pumpManual(scheduler_, [&] { return runner_->calls().size() >= 2; }));
+    // Its two writes are done when their one sync has run.
+    ASSERT_TRUE(tevra::test::pumpManual(scheduler_, [&] {
+      scheduler_.advance(ulvi::KarvoSecureStorage::kSyncDelay);
+      return runner_->calls().size() >= 1;
+    }));
   }
   ulvi::Logger second(scheduler_);
   second.setStorage(makeStorage());

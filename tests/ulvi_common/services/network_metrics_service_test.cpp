@@ -142,6 +142,8 @@ TEST(NetworkMetricsKeys, PathNormalisationInRuleOrder) {
 
 TEST_F(NetworkMetricsServiceTest, RecordingOnlyBuffersUntilTheNextTick) {
   auto& service = make();
+  scheduler_.runUntilIdle();
+  const auto idleTimers = scheduler_.pendingCount();  // the alive check's period: no tick while nothing waits
   int runs = 0;
   auto disposer = base::rx::autorun([&] {
     (void)service.totalRequests();
@@ -153,6 +155,7 @@ TEST_F(NetworkMetricsServiceTest, RecordingOnlyBuffersUntilTheNextTick) {
   service.recordRequest(kCore + "/api/b", "GET", std::nullopt);
   EXPECT_EQ(service.totalRequests(), 0);
   EXPECT_EQ(service.bufferedEventCount(), 3u);
+  EXPECT_EQ(scheduler_.pendingCount(), idleTimers + 1) << "one tick for the waiting events";
 
   flush();
   EXPECT_EQ(service.totalRequests(), 3);
@@ -161,6 +164,10 @@ TEST_F(NetworkMetricsServiceTest, RecordingOnlyBuffersUntilTheNextTick) {
   EXPECT_EQ(service.firstRequestTime(), service.lastRequestTime());
   EXPECT_EQ(service.endpointMetrics().lookup("GET " + kCore + "/api/b")->requestCount, 2);
   EXPECT_EQ(service.pathMetrics().lookup("POST /api/a")->bytesUp, 40);
+  EXPECT_EQ(scheduler_.pendingCount(), idleTimers) << "the tick goes on with an empty buffer";
+  service.recordError(kCore + "/api/c", "GET", 500, "boom");
+  flush();
+  EXPECT_EQ(service.totalErrors(), 1);
 }
 
 TEST_F(NetworkMetricsServiceTest, StoppedTimersKeepEventsUntilRestarted) {

@@ -1,16 +1,22 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
 
 #include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
+#include <cmath>
 #include <map>
+#include <set>
+#include <string>
 
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::kiosk {
 
@@ -24,6 +30,10 @@ struct Shape {
 
 constexpr double kSmallWindow = 600;
 
+// Every room has its tile (named after the room, sized and placed), but a tile's content is built only while
+// it is on screen or within a screen of it, and released two screens away: at 2,000 rooms building every
+// card at once took seconds and most of the memory. Tiles stay in their grids when the columns change; they
+// are only given their new cells.
 class KioskGrid final : public Gtk::Box {
  public:
   explicit KioskGrid(KioskGridOptions options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), options_(std::move(options)) {
@@ -41,10 +51,30 @@ class KioskGrid final : public Gtk::Box {
           return shape;
         },
         [this](const Shape&) { rebuild(); });
-    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) { onAllocate(a.get_width(), a.get_height()); });
+    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) {
+      onAllocate(a.get_width(), a.get_height());
+      queueLive();
+    });
+  }
+  ~KioskGrid() override {
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_}) c->disconnect();
+    stopFrameWatch();
+    scope_.release();
+    // The cards are owned here, not by their grids: take them out before the grids go.
+    for (auto& s : sections_)
+      for (auto* child : s.grid->get_children()) s.grid->remove(*child);
   }
 
   int columns() const { return columns_; }
+
+  // A card asked for by a test or the benchmark is built and stays built.
+  Gtk::Widget* cardOf(const ulvi::ObservableRoom& room) {
+    auto it = cards_.find(&room);
+    if (it == cards_.end()) return nullptr;
+    pinned_.insert(&room);
+    setSensorCardLive(*it->second, true);
+    return it->second.get();
+  }
 
  protected:
   // The grid fits its columns to the width it gets: it never asks for the width its current cards need, or a
@@ -54,14 +84,9 @@ class KioskGrid final : public Gtk::Box {
     minimum = 0;
   }
 
- public:
-  Gtk::Widget* cardOf(const ulvi::ObservableRoom& room) const {
-    auto it = cards_.find(&room);
-    return it == cards_.end() ? nullptr : it->second.get();
-  }
-
  private:
   struct Section {
+    std::string label;
     std::unique_ptr<Gtk::Box> box;
     Gtk::Grid* grid = nullptr;
     std::vector<ulvi::ObservableRoom*> rooms;
@@ -82,7 +107,8 @@ class KioskGrid final : public Gtk::Box {
     if (small == small_ && columns == columns_ && width == width_) return;
     width_ = width;
     // Re-laying out inside an allocation is not allowed: do it right after.
-    scope_.keep(Glib::signal_idle().connect(
+    layoutIdle_.disconnect();
+    layoutIdle_ = Glib::signal_idle().connect(
         [this, small, columns] {
           const bool remake = small != small_;
           small_ = small;
@@ -96,34 +122,59 @@ class KioskGrid final : public Gtk::Box {
           }
           return false;
         },
-        Glib::PRIORITY_HIGH_IDLE));
+        Glib::PRIORITY_HIGH_IDLE);
+  }
+
+  Section makeSection(const std::string& label) {
+    Section s;
+    s.label = label;
+    s.box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* rule = Gtk::make_managed<Gtk::Separator>();
+    rule->set_size_request(24, -1);
+    rule->set_valign(Gtk::ALIGN_CENTER);
+    header->pack_start(*rule, Gtk::PACK_SHRINK);
+    auto* text = ui::named<Gtk::Label>("groupHeader_" + label, label);
+    text->get_style_context()->add_class("group-header");
+    header->pack_start(*text, Gtk::PACK_SHRINK);
+    s.box->pack_start(*header, Gtk::PACK_SHRINK);
+    s.grid = Gtk::make_managed<Gtk::Grid>();
+    s.grid->set_row_spacing(static_cast<int>(kGridSpacing));
+    s.grid->set_column_spacing(static_cast<int>(kGridSpacing));
+    s.grid->set_column_homogeneous(true);
+    s.box->pack_start(*s.grid, Gtk::PACK_SHRINK);
+    pack_start(*s.box, Gtk::PACK_SHRINK);
+    s.box->show_all();
+    return s;
+  }
+
+  // The cards of the first screen, before anything is allocated: they are built at once so that the first
+  // frame shows them; the others follow the scroll position.
+  int firstScreenCards() const {
+    double height = options_.bodyHeight ? options_.bodyHeight() : 0;
+    if (height <= 1) height = 1080;
+    const double tile = (small_ ? kSmallTileHeight : kTileHeight) + kGridSpacing;
+    return columns_ * (static_cast<int>(std::ceil(height / tile)) + 1);
   }
 
   void rebuild() {
-    // The cards are owned here, not by their grids: take them out before the grids go.
-    for (auto& s : sections_) {
-      for (auto* child : s.grid->get_children()) s.grid->remove(*child);
-    }
+    std::multimap<std::string, Section> oldSections;
+    for (auto& s : sections_) oldSections.emplace(s.label, std::move(s));
     sections_.clear();
     std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> old = std::move(cards_);
     cards_.clear();
+    int liveLeft = old.empty() ? firstScreenCards() : 0;
+    int position = 0;
     for (const auto& g : groups_) {
       Section s;
-      s.box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
-      auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      auto* rule = Gtk::make_managed<Gtk::Separator>();
-      rule->set_size_request(24, -1);
-      rule->set_valign(Gtk::ALIGN_CENTER);
-      header->pack_start(*rule, Gtk::PACK_SHRINK);
-      auto* label = ui::named<Gtk::Label>("groupHeader_" + g.roomsetLabel, g.roomsetLabel);
-      label->get_style_context()->add_class("group-header");
-      header->pack_start(*label, Gtk::PACK_SHRINK);
-      s.box->pack_start(*header, Gtk::PACK_SHRINK);
-      s.grid = Gtk::make_managed<Gtk::Grid>();
-      s.grid->set_row_spacing(static_cast<int>(kGridSpacing));
-      s.grid->set_column_spacing(static_cast<int>(kGridSpacing));
-      s.grid->set_column_homogeneous(true);
-      s.box->pack_start(*s.grid, Gtk::PACK_SHRINK);
+      if (auto it = oldSections.find(g.roomsetLabel); it != oldSections.end()) {
+        s = std::move(it->second);
+        oldSections.erase(it);
+        s.rooms.clear();
+      } else {
+        s = makeSection(g.roomsetLabel);
+      }
+      reorder_child(*s.box, position++);
       for (const auto& room : g.rooms) {
         s.rooms.push_back(room.get());
         auto it = old.find(room.get());
@@ -138,33 +189,135 @@ class KioskGrid final : public Gtk::Box {
         o.actions = options_.actions;
         o.small = small_;
         o.nowMicros = options_.nowMicros;
+        o.live = liveLeft-- > 0 || pinned_.count(room.get()) > 0;
         cards_[room.get()] = makeSensorCard(room, std::move(o));
       }
-      pack_start(*s.box, Gtk::PACK_SHRINK);
       sections_.push_back(std::move(s));
     }
     place();
-    show_all();
+    // The cards of rooms that went (all of them, when the tiles changed size) leave their grids, then the
+    // grids of units that went: a grid would destroy the cards it still held, and they are owned here.
+    old.clear();
+    for (auto& [label, s] : oldSections)
+      for (auto* child : s.grid->get_children()) s.grid->remove(*child);
+    for (auto it = pinned_.begin(); it != pinned_.end();) it = cards_.count(*it) ? std::next(it) : pinned_.erase(it);
+    queueLive();
   }
 
+  // Each card to its cell; a card already in its unit's grid is only moved (taking a card out of its grid and
+  // attaching it again unrealizes and realizes it: seconds at 2,000 rooms on a change of column count).
   void place() {
     const int height = static_cast<int>(small_ ? kSmallTileHeight : kTileHeight);
     for (auto& s : sections_) {
-      for (auto* child : s.grid->get_children()) s.grid->remove(*child);
       int i = 0;
       for (auto* room : s.rooms) {
         auto& card = cards_.at(room);
         card->set_size_request(-1, height);
-        s.grid->attach(*card, i % columns_, i / columns_);
+        const int column = i % columns_, row = i / columns_;
         ++i;
+        if (card->get_parent() == s.grid) {
+          gtk_container_child_set(GTK_CONTAINER(s.grid->gobj()), card->gobj(), "left-attach", column, "top-attach", row,
+                                  nullptr);
+          continue;
+        }
+        if (auto* parent = card->get_parent()) parent->remove(*card);
+        s.grid->attach(*card, column, row);
       }
     }
+    queueLive();
+  }
+
+  // Which cards are built follows the page's scroll position: those on screen before the next frame, those
+  // within a screen of it after that frame.
+  void queueLive() { queuePass(nearIdle_, Glib::PRIORITY_HIGH_IDLE, false); }
+  void queuePass(sigc::connection& pending, int priority, bool ahead) {
+    if (pending.connected()) return;
+    pending = Glib::signal_idle().connect(
+        [this, ahead] {
+          updateLive(ahead);
+          return false;
+        },
+        priority);
+  }
+
+  void watchScroll() {
+    Gtk::Widget* up = get_parent();
+    while (up && !dynamic_cast<Gtk::ScrolledWindow*>(up)) up = up->get_parent();
+    auto* scroll = static_cast<Gtk::ScrolledWindow*>(up);
+    if (scroll == scroll_) return;
+    scrolled_.disconnect();
+    resized_.disconnect();
+    scroll_ = scroll;
+    adjustment_.reset();
+    if (!scroll_) return;
+    adjustment_ = scroll_->get_vadjustment();
+    scrolled_ = adjustment_->signal_value_changed().connect([this] { queueLive(); });
+    resized_ = adjustment_->signal_changed().connect([this] { queueLive(); });
+  }
+
+  void updateLive(bool ahead) {
+    watchScroll();
+    if (!scroll_) {
+      // Nothing scrolls the grid: all of it is shown.
+      for (auto& [room, card] : cards_) setSensorCardLive(*card, true);
+      return;
+    }
+    const int page = scroll_->get_allocated_height();
+    if (page <= 1) return;
+    const int margin = ahead ? page : 0;
+    int visible = 0;
+    for (auto& [room, card] : cards_) {
+      const int h = card->get_allocated_height();
+      int x = 0, y = 0;
+      if (h <= 1 || !card->get_mapped() || !card->translate_coordinates(*scroll_, 0, 0, x, y)) continue;
+      if (y + h > -margin && y < page + margin) {
+        setSensorCardLive(*card, true);
+        if (y + h > 0 && y < page) ++visible;
+      } else if (ahead && !pinned_.count(room) && (y + h < -2 * page || y > 3 * page)) {
+        setSensorCardLive(*card, false);
+      }
+    }
+    if (ahead) return;
+    if (visible > 0 && !firstFrameLogged_) watchFirstFrame(visible);
+    queuePass(aheadIdle_, Glib::PRIORITY_DEFAULT_IDLE, true);
+  }
+
+  // The first frame painted with every card on screen built: what a run's log shows of the grid's start.
+  void watchFirstFrame(int visible) {
+    if (frameClock_) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()));
+    if (!clock) return;
+    frameClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    frameVisible_ = visible;
+    afterPaint_ = g_signal_connect(
+        clock, "after-paint",
+        G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onFirstFrame(); }), this);
+  }
+  void onFirstFrame() {
+    firstFrameLogged_ = true;
+    ulvi::smartPrint("KioskGrid: first frame with " + std::to_string(frameVisible_) + " of " +
+                     std::to_string(cards_.size()) + " rooms on screen");
+    stopFrameWatch();
+  }
+  void stopFrameWatch() {
+    if (!frameClock_) return;
+    g_signal_handler_disconnect(frameClock_, afterPaint_);
+    g_object_unref(frameClock_);
+    frameClock_ = nullptr;
   }
 
   KioskGridOptions options_;
   std::vector<ulvi::RoomGroupData> groups_;
   std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> cards_;
+  std::set<const ulvi::ObservableRoom*> pinned_;
   std::vector<Section> sections_;
+  Gtk::ScrolledWindow* scroll_ = nullptr;
+  Glib::RefPtr<Gtk::Adjustment> adjustment_;
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_;
+  GdkFrameClock* frameClock_ = nullptr;
+  gulong afterPaint_ = 0;
+  int frameVisible_ = 0;
+  bool firstFrameLogged_ = false;
   int columns_ = 6;
   int width_ = 0;
   bool small_ = false;

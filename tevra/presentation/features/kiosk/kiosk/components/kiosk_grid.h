@@ -3,6 +3,8 @@
 // The kiosk page's body: one titled grid of sensor cards per care unit, all sharing the layout chosen from
 // the room count and the space the page gives. A change of one room redraws only its card; the cards are
 // made again only when the groups or their rooms change, or when the tiles change between big and small.
+// Every room has its tile, named after the room, but a tile's content is built only while it is on screen or
+// near it (in a scrolled page); a change of column count moves the tiles without rebuilding them.
 
 #include <functional>
 #include <memory>
@@ -31,7 +33,8 @@ struct KioskGridOptions {
 
 std::unique_ptr<Gtk::Widget> makeKioskGrid(KioskGridOptions options);
 
-// The grid's current column count and the card of a room (for tests and the benchmark).
+// The grid's current column count and the card of a room (for tests and the benchmark): a card asked for is
+// built, wherever it is, and stays built.
 int kioskGridColumns(Gtk::Widget& grid);
 Gtk::Widget* kioskGridCard(Gtk::Widget& grid, const ulvi::ObservableRoom& room);
 

@@ -9,6 +9,8 @@
 #include <gtkmm/overlay.h>
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
@@ -72,8 +74,15 @@ class SensorCard final : public Gtk::EventBox {
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     // For a screen reader the card is a button named after its room; its state is the description.
     get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
-    observer_ = std::make_unique<ui::Observer>([this] { return build(); });
-    add(*observer_);
+    // Until its content is built (the grid builds only what is on screen or near it), the card is still
+    // named after its room, so a screen reader finds every room and can scroll to it.
+    scope_.react([this] { return room_->label(); },
+                 [this](const std::optional<std::string>& label) {
+                   if (observer_) return;  // the content names the card itself
+                   set_name(label && !label->empty() ? "sensor_card_" + *label : "");
+                   get_accessible()->set_name(label.value_or(""));
+                 });
+    if (options_.live) setLive(true);
     // A tap is a press and a release on the card itself: the buttons inside let their release through, so a
     // press that began on one of them (or on the help mark) is theirs alone.
     scope_.connect(signal_button_press_event(), [this](GdkEventButton* e) {
@@ -94,7 +103,21 @@ class SensorCard final : public Gtk::EventBox {
     SensorTooltipService::instance().dispose(*this);
   }
 
-  int builds() const { return observer_->builds(); }
+  int builds() const { return builds_ + (observer_ ? observer_->builds() : 0); }
+  bool live() const { return observer_ != nullptr; }
+
+  void setLive(bool live) {
+    if (live == this->live()) return;
+    if (!live) {
+      builds_ += observer_->builds();
+      remove();
+      observer_.reset();
+      return;
+    }
+    observer_ = std::make_unique<ui::Observer>([this] { return build(); });
+    add(*observer_);
+    observer_->show_all();
+  }
 
  private:
   std::unique_ptr<Gtk::Widget> build() {
@@ -229,9 +252,10 @@ class SensorCard final : public Gtk::EventBox {
 
   RoomPtr room_;
   SensorCardOptions options_;
-  std::unique_ptr<ui::Observer> observer_;
-  bool pressed_ = false;  // a press on the card itself, waiting for its release
-  ui::Scope scope_;       // last: reactions and connections go first
+  std::unique_ptr<ui::Observer> observer_;  // the content, while the card is live
+  int builds_ = 0;                          // of the content released before
+  bool pressed_ = false;                    // a press on the card itself, waiting for its release
+  ui::Scope scope_;                         // last: reactions and connections go first
 };
 
 }  // namespace
@@ -243,6 +267,15 @@ std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions opti
 int sensorCardBuilds(Gtk::Widget& card) {
   auto* c = dynamic_cast<SensorCard*>(&card);
   return c ? c->builds() : 0;
+}
+
+void setSensorCardLive(Gtk::Widget& card, bool live) {
+  if (auto* c = dynamic_cast<SensorCard*>(&card)) c->setLive(live);
+}
+
+bool sensorCardLive(Gtk::Widget& card) {
+  auto* c = dynamic_cast<SensorCard*>(&card);
+  return c && c->live();
 }
 
 }  // namespace tevra::kiosk

@@ -38,11 +38,17 @@ struct SensorCardOptions {
   bool small = false;
   // Wall-clock time in microseconds since the epoch (the burst countdown); the system clock when none.
   std::function<std::int64_t()> nowMicros{};
+  // Whether the content is built at once; a card that is not live is an empty tile named after its room.
+  bool live = true;
 };
 
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options);
 
 // How many times the card's content was drawn (a test of what a change redraws).
 int sensorCardBuilds(Gtk::Widget& card);
+
+// Builds the card's content (live) or releases it, keeping the tile, its size and its name.
+void setSensorCardLive(Gtk::Widget& card, bool live);
+bool sensorCardLive(Gtk::Widget& card);
 
 }  // namespace tevra::kiosk

@@ -7,11 +7,13 @@
 #include <cairomm/surface.h>
 #include <gdkmm/general.h>
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
@@ -459,6 +461,82 @@ TEST_F(Fixture, SmallWindowsUseSmallTiles) {
   EXPECT_EQ(kioskGridColumns(grid()), 2);
   EXPECT_EQ(cardOf(room("101")).get_allocated_height(), 143);
   shot("kiosk_grid_small.png");
+}
+
+// In a scrolled page only the cards on screen or near it have content; every room keeps its named tile in its
+// cell, scrolling builds what comes into view and releases what went far, and a change of column count moves
+// the tiles without making them again.
+TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) {
+  KioskGridOptions o;
+  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+  auto card = cardOptions();
+  o.actions = card.actions;
+  o.context = card.context;
+  o.nowMicros = card.nowMicros;
+  o.bodyHeight = [] { return 200.0; };
+  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
+  scroll->add(*gridWidget);
+  auto* scrolled = scroll.get();
+  show(std::move(scroll), 1280, 200);
+  std::vector<ulvi::RoomPtr> shown;
+  for (const auto& g : world.store().roomsGroupedByRoomset())
+    for (const auto& r : g.rooms) shown.push_back(r);
+  ASSERT_EQ(shown.size(), 16u);
+  // Tiles found by name, as a screen reader finds them: asking the grid for a card would build it.
+  auto tile = [&](const ulvi::RoomPtr& r) -> Gtk::Widget& {
+    return ui::test::find<Gtk::Widget>(*gridWidget, "sensor_card_" + *r->label());
+  };
+  auto liveCount = [&] {
+    int n = 0;
+    for (const auto& r : shown) n += sensorCardLive(tile(r)) ? 1 : 0;
+    return n;
+  };
+  auto adjustment = scrolled->get_vadjustment();
+  // Four columns: five rows of 225 and the units' headings.
+  settle([&] { return kioskGridColumns(*gridWidget) == 4 && adjustment->get_upper() > 1100; });
+  for (const auto& r : shown) {
+    EXPECT_EQ(tile(r).get_accessible()->get_name(), *r->label());
+    EXPECT_EQ(tile(r).get_allocated_height(), 225) << *r->label();
+  }
+  EXPECT_TRUE(sensorCardLive(tile(shown.front())));
+  EXPECT_FALSE(sensorCardLive(tile(shown.back()))) << "a card four screens down was built";
+  EXPECT_LT(liveCount(), 16);
+
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  settle([&] { return sensorCardLive(tile(shown.back())); });
+  EXPECT_TRUE(sensorCardLive(tile(shown.back())));
+  EXPECT_TRUE(ui::test::findAll(tile(shown.back()), "sensorStatusArea").size() == 1);
+  EXPECT_FALSE(sensorCardLive(tile(shown.front()))) << "a card scrolled far away kept its content";
+  EXPECT_EQ(tile(shown.front()).get_accessible()->get_name(), *shown.front()->label());
+  // A change of what a released card shows is drawn when it comes back.
+  world.setLook(shown.front(), Look::fall);
+  adjustment->set_value(0);
+  settle([&] { return sensorCardLive(tile(shown.front())); });
+  EXPECT_EQ(ui::test::find<Gtk::Label>(tile(shown.front()), "sensorStatusText").get_text(),
+            "kiosk.alert.type.fall_in_progress");
+
+  // More columns on a wider window: the same tiles in their new cells.
+  std::vector<Gtk::Widget*> tiles;
+  std::vector<int> builds;
+  for (const auto& r : shown) {
+    tiles.push_back(&tile(r));
+    builds.push_back(sensorCardBuilds(tile(r)));
+  }
+  window.resize(1920, 200);
+  settle([&] { return kioskGridColumns(*gridWidget) == 7; });
+  ASSERT_EQ(kioskGridColumns(*gridWidget), 7);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(&tile(shown[i]), tiles[i]) << *shown[i]->label();
+    if (sensorCardLive(*tiles[i])) {
+      EXPECT_EQ(sensorCardBuilds(*tiles[i]), builds[i]) << *shown[i]->label();
+    }
+  }
+  int left = 0, top = 0;
+  ASSERT_TRUE(tile(shown[1]).translate_coordinates(tile(shown[0]), 0, 0, left, top));
+  EXPECT_EQ(top, 0);
+  EXPECT_GT(left, 0) << "the second room is not beside the first";
 }
 
 TEST(SensorTooltipPlacement, StaysOnScreen) {

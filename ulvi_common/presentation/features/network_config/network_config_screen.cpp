@@ -56,8 +56,7 @@ class NetworkConfigScreen final : public Gtk::Box {
     title->get_style_context()->add_class("headline-large");
     column->pack_start(*title, Gtk::PACK_SHRINK);
     if (!kiosk) {
-      column->pack_start(*wrapped("networkNotAvailableText", ui::tr("tevra.network.not_available")),
-                         Gtk::PACK_SHRINK);
+      column->pack_start(*wrapped("networkNotAvailableText", ui::tr("tevra.network.not_available")), Gtk::PACK_SHRINK);
       column->pack_start(*cancelButton(), Gtk::PACK_SHRINK);
       column->pack_start(*ui::copyrightFooter("networkConfigFooter"), Gtk::PACK_SHRINK);
       show_all();
@@ -77,9 +76,10 @@ class NetworkConfigScreen final : public Gtk::Box {
     card->pack_start(*connectionType(), Gtk::PACK_SHRINK);
     wifiPart_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
     wifiPart_->pack_start(*Gtk::manage(makeWifiNetworkForm(store_).release()), Gtk::PACK_SHRINK);
-    wifiPart_->pack_start(*observe([this] { return savedProfiles(*store_, [this](SavedWiFiConnection p) {
-                            store_->deleteSavedConnection(std::move(p)).detach();
-                          }); }),
+    wifiPart_->pack_start(*observe([this] {
+      return savedProfiles(*store_,
+                           [this](SavedWiFiConnection p) { store_->deleteSavedConnection(std::move(p)).detach(); });
+    }),
                           Gtk::PACK_SHRINK);
     card->pack_start(*wifiPart_, Gtk::PACK_SHRINK);
     card->pack_start(*heading("tevra.network.ip_config"), Gtk::PACK_SHRINK);
@@ -90,30 +90,33 @@ class NetworkConfigScreen final : public Gtk::Box {
     show_all();
     wifiPart_->set_no_show_all(true);
     staticFields_->set_no_show_all(true);
-    scope_.react([this] { return store_->wifiMode(); }, [this](bool wifi) {
-      if (wifi) {
-        ui::revealChildren(*wifiPart_);
-      } else {
-        wifiPart_->hide();
-      }
-    });
-    scope_.react([this] { return store_->dhcp(); }, [this](bool dhcp) {
-      if (dhcp) {
-        staticFields_->hide();
-      } else {
-        ui::revealChildren(*staticFields_);
-      }
-    });
-    scope_.react([this] { return store_->applying(); }, [this](bool applying) {
-      apply_->set_sensitive(!applying);
-      applyLabel_->set_visible(!applying);
-      applySpinner_->set_visible(applying);
-      if (applying) {
-        applySpinner_->start();
-      } else {
-        applySpinner_->stop();
-      }
-    });
+    scope_.react([this] { return store_->wifiMode(); },
+                 [this](bool wifi) {
+                   if (wifi) {
+                     ui::revealChildren(*wifiPart_);
+                   } else {
+                     wifiPart_->hide();
+                   }
+                 });
+    scope_.react([this] { return store_->dhcp(); },
+                 [this](bool dhcp) {
+                   if (dhcp) {
+                     staticFields_->hide();
+                   } else {
+                     ui::revealChildren(*staticFields_);
+                   }
+                 });
+    scope_.react([this] { return store_->applying(); },
+                 [this](bool applying) {
+                   apply_->set_sensitive(!applying);
+                   applyLabel_->set_visible(!applying);
+                   applySpinner_->set_visible(applying);
+                   if (applying) {
+                     applySpinner_->start();
+                   } else {
+                     applySpinner_->stop();
+                   }
+                 });
     // Enter on the on-screen keyboard applies, for as long as the page is up.
     submit_ = VirtualKeyboardService::instance().setOnSubmit([weak = std::weak_ptr<Store>(store_)] {
       if (auto s = weak.lock()) s->connectToNetwork().detach();
@@ -145,12 +148,16 @@ class NetworkConfigScreen final : public Gtk::Box {
     ethernet->join_group(*wifi);
     row->pack_start(*wifi, Gtk::PACK_SHRINK);
     row->pack_start(*ethernet, Gtk::PACK_SHRINK);
-    ui::bindActive(scope_, *wifi, [this] { return store_->wifiMode(); }, [this](bool on) {
-      if (on) store_->setWifiMode(true);
-    });
-    ui::bindActive(scope_, *ethernet, [this] { return !store_->wifiMode(); }, [this](bool on) {
-      if (on) store_->setWifiMode(false);
-    });
+    ui::bindActive(
+        scope_, *wifi, [this] { return store_->wifiMode(); },
+        [this](bool on) {
+          if (on) store_->setWifiMode(true);
+        });
+    ui::bindActive(
+        scope_, *ethernet, [this] { return !store_->wifiMode(); },
+        [this](bool on) {
+          if (on) store_->setWifiMode(false);
+        });
     return row;
   }
 
@@ -163,12 +170,16 @@ class NetworkConfigScreen final : public Gtk::Box {
     row->pack_start(*dhcp, Gtk::PACK_SHRINK);
     row->pack_start(*manual, Gtk::PACK_SHRINK);
     part->pack_start(*row, Gtk::PACK_SHRINK);
-    ui::bindActive(scope_, *dhcp, [this] { return store_->dhcp(); }, [this](bool on) {
-      if (on) store_->setDhcp(true);
-    });
-    ui::bindActive(scope_, *manual, [this] { return !store_->dhcp(); }, [this](bool on) {
-      if (on) store_->setDhcp(false);
-    });
+    ui::bindActive(
+        scope_, *dhcp, [this] { return store_->dhcp(); },
+        [this](bool on) {
+          if (on) store_->setDhcp(true);
+        });
+    ui::bindActive(
+        scope_, *manual, [this] { return !store_->dhcp(); },
+        [this](bool on) {
+          if (on) store_->setDhcp(false);
+        });
 
     staticFields_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     const auto pair = [this](Gtk::Widget* a, Gtk::Widget* b) {
@@ -192,10 +203,10 @@ class NetworkConfigScreen final : public Gtk::Box {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     auto* label = Gtk::make_managed<Gtk::Label>(ui::tr(labelKey));
     label->set_xalign(0);
-    auto* entry = karvoTextFormField(key, {.onChanged = [weak = std::weak_ptr<Store>(store_), which](
-                                                            const std::string& text) {
-                                            if (auto s = weak.lock()) s->setText(which, text);
-                                          }});
+    auto* entry =
+        karvoTextFormField(key, {.onChanged = [weak = std::weak_ptr<Store>(store_), which](const std::string& text) {
+                             if (auto s = weak.lock()) s->setText(which, text);
+                           }});
     entry->get_accessible()->set_name(ui::tr(labelKey));
     label->set_mnemonic_widget(*entry);
     box->pack_start(*label, Gtk::PACK_SHRINK);
@@ -242,10 +253,13 @@ std::unique_ptr<Gtk::Widget> makeNetworkConfigScreen(std::shared_ptr<NetworkConf
 }
 
 base::async::Task<void> openNetworkConfigPage(ui::OverlayHost& host) {
+  co_await openNetworkConfigPage(host, NetworkConfigPageStoreOptions{});
+}
+
+base::async::Task<void> openNetworkConfigPage(ui::OverlayHost& host, NetworkConfigPageStoreOptions options) {
   auto handle = std::make_shared<ui::LayerHandle>();
   base::async::Completer<bool> closed;
   auto done = closed.future();
-  NetworkConfigPageStore::Options options;
   options.close = [handle] { handle->close(); };
   options.confirmDelete = [&host](std::string name) -> base::async::Task<bool> {
     std::string text = ui::tr("tevra.network.saved.delete_confirm");

@@ -20,6 +20,7 @@ class OverlayHost;
 namespace ulvi {
 
 class NetworkConfigPageStore;
+struct NetworkConfigPageStoreOptions;
 
 // `close` leaves the page (its cancel button).
 std::unique_ptr<Gtk::Widget> makeNetworkConfigScreen(std::shared_ptr<NetworkConfigPageStore> store,
@@ -28,5 +29,7 @@ std::unique_ptr<Gtk::Widget> makeNetworkConfigScreen(std::shared_ptr<NetworkConf
 // The page as a full-window layer of `host` over the process's network services, started at once; it closes
 // by its cancel button or 3 s after an apply that ends online. The task ends once it is gone.
 base::async::Task<void> openNetworkConfigPage(ui::OverlayHost& host);
+// Over the services and scheduler of `options` (its close and delete confirmation are the page's own).
+base::async::Task<void> openNetworkConfigPage(ui::OverlayHost& host, NetworkConfigPageStoreOptions options);
 
 }  // namespace ulvi

@@ -77,7 +77,8 @@ std::unique_ptr<Gtk::Widget> statusBanner(const NetworkConfigPageStore& store) {
   banner->pack_start(*networkIcon(online ? "network-wireless-symbolic" : "network-wireless-offline-symbolic", 24),
                      Gtk::PACK_SHRINK);
   auto* lines = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* state = ui::named<Gtk::Label>("networkStatusText", ui::tr(online ? "tevra.network.online" : "tevra.network.offline"));
+  auto* state =
+      ui::named<Gtk::Label>("networkStatusText", ui::tr(online ? "tevra.network.online" : "tevra.network.offline"));
   state->set_xalign(0);
   lines->pack_start(*state, Gtk::PACK_SHRINK);
   if (const auto& ssid = store.currentSsid()) {

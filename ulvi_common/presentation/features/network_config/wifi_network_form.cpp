@@ -32,6 +32,7 @@ namespace ulvi {
 namespace {
 
 using Store = NetworkConfigPageStore;
+constexpr const char* kDropDownKey = "tevra-ssid-drop-down";
 constexpr base::async::Millis kHideDelay{150};
 
 const char* signalIcon(int signal) {
@@ -102,11 +103,12 @@ class WifiNetworkForm final : public Gtk::Box {
     // The password and its eye.
     pack_start(*label("tevra.network.password"), Gtk::PACK_SHRINK);
     auto* passwordRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    password_ = karvoTextFormField("passwordField",
-                                   {.onChanged = [weak = std::weak_ptr<Store>(store_)](const std::string& t) {
-                                      if (auto s = weak.lock()) s->setText(Store::Field::password, t);
-                                    },
-                                    .obscureText = true});
+    password_ = karvoTextFormField("passwordField", {.onChanged =
+                                                         [weak = std::weak_ptr<Store>(store_)](const std::string& t) {
+                                                           if (auto s = weak.lock())
+                                                             s->setText(Store::Field::password, t);
+                                                         },
+                                                     .obscureText = true});
     password_->get_accessible()->set_name(ui::tr("tevra.network.password"));
     passwordRow->pack_start(*password_, Gtk::PACK_EXPAND_WIDGET);
     auto* eye = ui::named<Gtk::Button>("passwordVisibilityButton");
@@ -117,29 +119,33 @@ class WifiNetworkForm final : public Gtk::Box {
     scope_.connect(eye->signal_clicked(), [this] { store_->togglePasswordHidden(); });
     passwordRow->pack_start(*eye, Gtk::PACK_SHRINK);
     pack_start(*passwordRow, Gtk::PACK_SHRINK);
-    scope_.react([this] { return store_->passwordHidden(); }, [this, eyeIcon](bool hidden) {
-      password_->set_visibility(!hidden);
-      eyeIcon->set_from_icon_name(hidden ? "view-conceal-symbolic" : "view-reveal-symbolic", Gtk::ICON_SIZE_BUTTON);
-    });
+    scope_.react([this] { return store_->passwordHidden(); },
+                 [this, eyeIcon](bool hidden) {
+                   password_->set_visibility(!hidden);
+                   eyeIcon->set_from_icon_name(hidden ? "view-conceal-symbolic" : "view-reveal-symbolic",
+                                               Gtk::ICON_SIZE_BUTTON);
+                 });
 
     auto* enterprise = ui::named<Gtk::CheckButton>("enterpriseCheckbox", ui::tr("tevra.network.enterprise_network"));
     pack_start(*enterprise, Gtk::PACK_SHRINK);
-    ui::bindActive(scope_, *enterprise, [this] { return store_->enterprise(); },
-                   [this](bool on) { store_->setEnterprise(on); });
+    ui::bindActive(
+        scope_, *enterprise, [this] { return store_->enterprise(); }, [this](bool on) { store_->setEnterprise(on); });
 
     usernamePart_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     usernamePart_->pack_start(*label("tevra.network.username"), Gtk::PACK_SHRINK);
-    auto* username = karvoTextFormField("usernameField",
-                                        {.onChanged = [weak = std::weak_ptr<Store>(store_)](const std::string& t) {
-                                          if (auto s = weak.lock()) s->setText(Store::Field::username, t);
-                                        }});
+    auto* username =
+        karvoTextFormField("usernameField", {.onChanged = [weak = std::weak_ptr<Store>(store_)](const std::string& t) {
+                             if (auto s = weak.lock()) s->setText(Store::Field::username, t);
+                           }});
     username->get_accessible()->set_name(ui::tr("tevra.network.username"));
     usernamePart_->pack_start(*username, Gtk::PACK_SHRINK);
     pack_start(*usernamePart_, Gtk::PACK_SHRINK);
 
     // The drop-down: non-modal, so the field keeps the focus and the keyboard keeps typing into it.
-    dropDown_ = std::make_unique<Gtk::Popover>(*ssid_);
+    // Managed: it lives and goes with the field it points to.
+    dropDown_ = Gtk::make_managed<Gtk::Popover>(*ssid_);
     dropDown_->set_name("ssidDropDown");
+    ssid_->set_data(kDropDownKey, dropDown_);
     dropDown_->set_modal(false);
     dropDown_->set_position(Gtk::POS_BOTTOM);
     dropDown_->get_style_context()->add_class("ssid-drop-down");
@@ -153,28 +159,25 @@ class WifiNetworkForm final : public Gtk::Box {
 
     show_all();
     usernamePart_->set_no_show_all(true);
-    scope_.react([this] { return store_->enterprise(); }, [this](bool on) {
-      if (on) {
-        ui::revealChildren(*usernamePart_);
-      } else {
-        usernamePart_->hide();
-      }
-    });
-    scope_.react([this] { return store_->scanning(); }, [this](bool scanning) {
-      scan_->set_sensitive(!scanning);
-      scanIcon_->set_visible(!scanning);
-      scanSpinner_->set_visible(scanning);
-      if (scanning) {
-        scanSpinner_->start();
-      } else {
-        scanSpinner_->stop();
-      }
-    });
-  }
-
-  ~WifiNetworkForm() override {
-    scope_.release();
-    if (dropDown_) dropDown_->hide();
+    scope_.react([this] { return store_->enterprise(); },
+                 [this](bool on) {
+                   if (on) {
+                     ui::revealChildren(*usernamePart_);
+                   } else {
+                     usernamePart_->hide();
+                   }
+                 });
+    scope_.react([this] { return store_->scanning(); },
+                 [this](bool scanning) {
+                   scan_->set_sensitive(!scanning);
+                   scanIcon_->set_visible(!scanning);
+                   scanSpinner_->set_visible(scanning);
+                   if (scanning) {
+                     scanSpinner_->start();
+                   } else {
+                     scanSpinner_->stop();
+                   }
+                 });
   }
 
  private:
@@ -205,8 +208,8 @@ class WifiNetworkForm final : public Gtk::Box {
     if (!backspace && event->keyval != GDK_KEY_Delete && event->keyval != GDK_KEY_KP_Delete) return false;
     int start = 0, end = 0;
     if (!ssid_->get_selection_bounds(start, end)) start = end = ssid_->get_position();
-    const auto edit = Store::ssidKeyEdit(ssid_->get_text(), start, end,
-                                         backspace ? Store::SsidKey::backspace : Store::SsidKey::del);
+    const auto edit =
+        Store::ssidKeyEdit(ssid_->get_text(), start, end, backspace ? Store::SsidKey::backspace : Store::SsidKey::del);
     if (!edit.handled) return false;
     if (edit.text) {
       ssid_->set_text(*edit.text);  // its change notification reports the text
@@ -264,7 +267,7 @@ class WifiNetworkForm final : public Gtk::Box {
   Gtk::Button* arrow_ = nullptr;
   Gtk::Image* arrowIcon_ = nullptr;
   Gtk::Box* usernamePart_ = nullptr;
-  std::unique_ptr<Gtk::Popover> dropDown_;
+  Gtk::Popover* dropDown_ = nullptr;
   sigc::connection keyHandler_;
   base::async::TimerHandle hideTimer_;
   ui::Scope scope_;  // last: reactions and connections go first
@@ -274,6 +277,10 @@ class WifiNetworkForm final : public Gtk::Box {
 
 std::unique_ptr<Gtk::Widget> makeWifiNetworkForm(std::shared_ptr<NetworkConfigPageStore> store) {
   return std::make_unique<WifiNetworkForm>(std::move(store));
+}
+
+Gtk::Widget* ssidDropDownOf(Gtk::Widget& ssidField) {
+  return static_cast<Gtk::Widget*>(ssidField.get_data(kDropDownKey));
 }
 
 }  // namespace ulvi

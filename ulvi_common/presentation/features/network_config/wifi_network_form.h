@@ -15,5 +15,7 @@ namespace ulvi {
 class NetworkConfigPageStore;
 
 std::unique_ptr<Gtk::Widget> makeWifiNetworkForm(std::shared_ptr<NetworkConfigPageStore> store);
+// The drop-down of a form's network name field (a popover stands outside the widget tree), or null.
+Gtk::Widget* ssidDropDownOf(Gtk::Widget& ssidField);
 
 }  // namespace ulvi

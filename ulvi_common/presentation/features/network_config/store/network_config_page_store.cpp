@@ -59,7 +59,10 @@ void NetworkConfigPageStore::refreshServiceState() {
 
 void NetworkConfigPageStore::setError(NetworkPageMessage m) { error_.set(std::move(m)); }
 
-void NetworkConfigPageStore::start() { initialize().detach(); }
+void NetworkConfigPageStore::start() {
+  // Off a kiosk the page shows only that it is not available: nothing to read.
+  if (kiosk_) initialize().detach();
+}
 
 base::async::Task<void> NetworkConfigPageStore::initialize() {
   auto self = shared_from_this();

@@ -46,6 +46,18 @@ struct SsidKeyEdit {
   int cursor = 0;
 };
 
+struct NetworkConfigPageStoreOptions {
+  // Defaults: the process-wide services, KarvoApp::isLinuxKiosk, Scheduler::current().
+  NetworkConfigService* network = nullptr;
+  NetworkInfoService* info = nullptr;
+  std::function<bool()> isLinuxKiosk{};
+  base::async::Scheduler* scheduler = nullptr;
+  // Closes the page (3 s after an apply that ends online).
+  std::function<void()> close{};
+  // Asks whether the profile of that name may be deleted; none: yes.
+  std::function<base::async::Task<bool>(std::string name)> confirmDelete{};
+};
+
 class NetworkConfigPageStore : public std::enable_shared_from_this<NetworkConfigPageStore> {
  public:
   static constexpr base::async::Millis kSettleDelay{2000};
@@ -54,17 +66,7 @@ class NetworkConfigPageStore : public std::enable_shared_from_this<NetworkConfig
   enum class Field { password, username, address, subnetMask, gateway, dns1, dns2 };
   enum class SsidKey { backspace, del };
 
-  struct Options {
-    // Defaults: the process-wide services, KarvoApp::isLinuxKiosk, Scheduler::current().
-    NetworkConfigService* network = nullptr;
-    NetworkInfoService* info = nullptr;
-    std::function<bool()> isLinuxKiosk{};
-    base::async::Scheduler* scheduler = nullptr;
-    // Closes the page (3 s after an apply that ends online).
-    std::function<void()> close{};
-    // Asks whether the profile of that name may be deleted; none: yes.
-    std::function<base::async::Task<bool>(std::string name)> confirmDelete{};
-  };
+  using Options = NetworkConfigPageStoreOptions;
 
   // Made through std::make_shared: its tasks keep it alive until they end.
   explicit NetworkConfigPageStore(Options options);

@@ -476,7 +476,8 @@ std::string NetworkConfigService::fileNameStemForSsid(std::string_view ssid) {
 }
 
 fs::path NetworkConfigService::keyfilePathFor(const std::string& ssid) const {
-  const auto directory = base::sys::MachinePaths::current().resolve(kKeyfileDirectory);
+  const auto& paths = options_.paths ? *options_.paths : base::sys::MachinePaths::current();
+  const auto directory = paths.resolve(kKeyfileDirectory);
   const auto stem = fileNameStemForSsid(ssid);
   // Another profile whose name maps to the same file keeps its file: the new one gets a suffix. A file of
   // this very profile (same id) is replaced, as NetworkManager's own profile of that name was deleted.

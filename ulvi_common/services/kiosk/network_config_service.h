@@ -12,8 +12,9 @@
 #include "base/async/task.h"
 
 namespace base::sys {
+class MachinePaths;
 class ProcessRunner;
-}
+}  // namespace base::sys
 
 namespace ulvi {
 
@@ -85,6 +86,8 @@ class NetworkConfigService {
     std::vector<std::string> probeUrls;
     // Default: randomUuidV4.
     std::function<std::string()> newUuid;
+    // Where the keyfile folder is; default MachinePaths::current() at each use (not owned).
+    const base::sys::MachinePaths* paths = nullptr;
   };
 
   static constexpr std::string_view kKeyfileDirectory = "/etc/NetworkManager/system-connections";

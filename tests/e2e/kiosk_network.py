@@ -26,8 +26,17 @@ def long_press(run, node, seconds):
 
 
 def type_on_screen_keyboard(run, text):
+    """Presses the keys of `text` on the on-screen keyboard, looked up once (a lookup walks the whole tree)."""
+    places = {}
+    for ch in set(text):
+        key = run.find("push button", ch, timeout=10)
+        check(run.on_screen(key), "the on-screen key %r is not on screen" % ch)
+        (x, y), (w, h) = key.position, key.size
+        places[ch] = (int(x + w / 2), int(y + h / 2))
+    raw = run._rawinput()
     for ch in text:
-        run.click(run.find("push button", ch, timeout=10))
+        raw.click(*places[ch])
+        time.sleep(0.15)
 
 
 def scenario():
@@ -54,7 +63,9 @@ def scenario():
         run.click(password)
         type_on_screen_keyboard(run, PASSWORD)
         run.shot("password typed")
-        apply_button = run.find("push button", "Apply")
+        check(len(password.text or "") == len(PASSWORD), "the password field holds %d characters, not %d"
+              % (len(password.text or ""), len(PASSWORD)))
+        apply_button = run.find("push button", "Apply", showing=False)
         check(run.scroll_into_view(apply_button), "the apply button cannot be scrolled into view")
         run.click(apply_button, "applied")
 

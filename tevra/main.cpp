@@ -9,8 +9,8 @@
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
-#include "ulvi_common/services/kiosk/test_machine.h"
 #include "ulvi_common/presentation/ui/styles.h"
+#include "ulvi_common/services/kiosk/test_machine.h"
 
 namespace {
 

@@ -144,8 +144,7 @@ std::optional<std::vector<std::string>> NetworkInfoService::sysInterfaceNames() 
 
 std::optional<std::string> NetworkInfoService::macAddressOf(std::string_view name) const {
   if (!isPlainName(name)) return std::nullopt;
-  auto text =
-      readSysFile(paths().resolve("/sys/class/net/" + std::string(name) + "/address"));
+  auto text = readSysFile(paths().resolve("/sys/class/net/" + std::string(name) + "/address"));
   if (!text) return std::nullopt;
   std::string mac = trimmed(*text);
   if (mac.empty() || mac == kZeroMac) return std::nullopt;

@@ -74,16 +74,17 @@ class ConnectivityDialogFaultTest : public KioskDemoTest {
     auto runner = tevra::demo::demoMachineRunner(machine_, std::make_shared<CurlStandIn>());
     info_ = std::make_unique<NetworkInfoService>(NetworkInfoService::Options{
         .runner = runner,
-        .listInterfaces = [] {
-          return std::vector<OsNetworkInterface>{{"enp3s0", {"10.20.0.15"}}, {"wlp2s0", {"192.168.42.17"}}};
-        },
+        .listInterfaces =
+            [] {
+              return std::vector<OsNetworkInterface>{{"enp3s0", {"10.20.0.15"}}, {"wlp2s0", {"192.168.42.17"}}};
+            },
         .paths = &paths_});
-    network_ = std::make_unique<NetworkConfigService>(NetworkConfigService::Options{
-        .runner = runner,
-        .isLinuxKiosk = [] { return true; },
-        .probeUrls = {server->brokerUrl() + "/alive", server->logisticUrl() + "/alive"},
-        .newUuid = {},
-        .paths = &paths_});
+    network_ = std::make_unique<NetworkConfigService>(
+        NetworkConfigService::Options{.runner = runner,
+                                      .isLinuxKiosk = [] { return true; },
+                                      .probeUrls = {server->brokerUrl() + "/alive", server->logisticUrl() + "/alive"},
+                                      .newUuid = {},
+                                      .paths = &paths_});
     connectivity_ = std::make_unique<ConnectivityMonitorService>(ConnectivityMonitorService::Options{
         .network = network_.get(), .isLinuxKiosk = [] { return true; }, .scheduler = &scheduler_});
   }
@@ -101,18 +102,18 @@ class ConnectivityDialogFaultTest : public KioskDemoTest {
   void watchConnectivity() {
     connectivity_->onConnectivityLost = [this] {
       failuresAtLoss_ = connectivity_->consecutiveFailures();
-      dialog_ = showNetworkConnectivityDialog(
-          *host, {.monitor = connectivity_.get(),
-                  .info = info_.get(),
-                  .scheduler = &scheduler_,
-                  .openConfigPage = [this](ui::OverlayHost& h) {
-                    return openNetworkConfigPage(h, {.network = network_.get(),
-                                                     .info = info_.get(),
-                                                     .isLinuxKiosk = [] { return true; },
-                                                     .scheduler = &scheduler_,
-                                                     .close = {},
-                                                     .confirmDelete = {}});
-                  }});
+      dialog_ =
+          showNetworkConnectivityDialog(*host, {.monitor = connectivity_.get(),
+                                                .info = info_.get(),
+                                                .scheduler = &scheduler_,
+                                                .openConfigPage = [this](ui::OverlayHost& h) {
+                                                  return openNetworkConfigPage(h, {.network = network_.get(),
+                                                                                   .info = info_.get(),
+                                                                                   .isLinuxKiosk = [] { return true; },
+                                                                                   .scheduler = &scheduler_,
+                                                                                   .close = {},
+                                                                                   .confirmDelete = {}});
+                                                }});
     };
     auto started = connectivity_->initialize();
     pumpUntil([&] { return started.isReady(); });
@@ -150,7 +151,7 @@ TEST_F(ConnectivityDialogFaultTest, TheDialogComesWithTheOutageAndGoesWithItTheP
   ASSERT_TRUE(waitVirtual([&] { return host->dialogCount() == 0; }, Millis(60'000)));
   EXPECT_TRUE(connectivity_->isConnected());
   ASSERT_TRUE(dialog_ && dialog_->isReady());
-  EXPECT_EQ(host->layerCount(), 1);  // the person's page is still open
+  EXPECT_EQ(host->layerCount(), 1);   // the person's page is still open
   EXPECT_NE(cardOf(*room), nullptr);  // and the grid under it
 }
 

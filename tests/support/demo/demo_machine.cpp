@@ -108,8 +108,9 @@ MachineAnswer failed(int code, std::string err) { return {code, {}, std::move(er
 MachineAnswer ip(const Json& state, const std::vector<std::string>& a) {
   if (a == std::vector<std::string>{"-o", "-j", "addr"}) {
     Json out = Json::array();
-    out.push_back(Json{{"ifname", "lo"},
-                       {"addr_info", Json::array({Json{{"family", "inet"}, {"local", "127.0.0.1"}, {"scope", "host"}}})}});
+    out.push_back(
+        Json{{"ifname", "lo"},
+             {"addr_info", Json::array({Json{{"family", "inet"}, {"local", "127.0.0.1"}, {"scope", "host"}}})}});
     for (const auto& i : state["interfaces"]) {
       Json addr = Json::array();
       if (i["up"].get<bool>() && !i["ipv4"].get<std::string>().empty())
@@ -241,7 +242,8 @@ void seedDemoMachine(const fs::path& dir, const fs::path& tool) {
   std::ofstream(dir / "applied.log").close();
   if (!tool.empty()) {
     fs::create_directories(dir / "bin");
-    for (const char* program : {"nmcli", "ip", "iwgetid"}) fs::create_symlink(fs::absolute(tool), dir / "bin" / program);
+    for (const char* program : {"nmcli", "ip", "iwgetid"})
+      fs::create_symlink(fs::absolute(tool), dir / "bin" / program);
   }
 }
 

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo/demo_machine.h"
 #include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_secrets.h"
-#include "tests/support/demo/demo_machine.h"
 #include "tests/support/demo/demo_server.h"
 
 namespace {

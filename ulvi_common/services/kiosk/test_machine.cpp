@@ -80,9 +80,10 @@ void installTestMachine() {
   // Built once and kept for the process, like the process-wide services they stand in for.
   static auto* paths = new base::sys::MachinePaths(root / "root", base::sys::MachinePaths::current().home());
   auto runner = toolFolderRunner(root / "bin", std::make_shared<base::sys::GioProcessRunner>());
-  static auto* info = new NetworkInfoService(NetworkInfoService::Options{
-      .runner = runner, .listInterfaces = [state = root / "state.json"] { return stateInterfaces(state); },
-      .paths = paths});
+  static auto* info = new NetworkInfoService(
+      NetworkInfoService::Options{.runner = runner,
+                                  .listInterfaces = [state = root / "state.json"] { return stateInterfaces(state); },
+                                  .paths = paths});
   std::vector<std::string> probes;
   for (const char* key : {"TEVRA_TEST_OPENAPI_URL", "API_ulvicoreBrokerEu_url", "API_ulvicoreLogistic_url"})
     if (auto url = testServerUrl(key)) probes.push_back(aliveOf(*url));

@@ -23,13 +23,7 @@
 namespace ulvi {
 namespace {
 
-Gtk::Label* text(const std::string& t, const char* cls = nullptr) {
-  auto* l = Gtk::make_managed<Gtk::Label>(t);
-  l->set_xalign(0);
-  l->set_line_wrap(true);
-  if (cls) l->get_style_context()->add_class(cls);
-  return l;
-}
+Gtk::Label* text(const std::string& t, const char* cls = nullptr) { return networkText(t, cls); }
 
 Gtk::Widget* infoRow(const std::string& label, const std::string& value) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

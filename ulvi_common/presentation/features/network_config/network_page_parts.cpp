@@ -16,15 +16,17 @@
 
 namespace ulvi {
 
-namespace {
-
-Gtk::Label* text(const std::string& t, const char* cls = nullptr) {
+Gtk::Label* networkText(const std::string& t, const char* cls) {
   auto* l = Gtk::make_managed<Gtk::Label>(t);
   l->set_xalign(0);
   l->set_line_wrap(true);
   if (cls) l->get_style_context()->add_class(cls);
   return l;
 }
+
+namespace {
+
+Gtk::Label* text(const std::string& t, const char* cls = nullptr) { return networkText(t, cls); }
 
 // Runs `fn` on the store on the next turn: a handler of a rebuilt part must not rebuild it under itself.
 void later(NetworkConfigPageStore& store, std::function<void(NetworkConfigPageStore&)> fn) {

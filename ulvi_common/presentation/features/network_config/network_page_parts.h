@@ -11,6 +11,7 @@
 namespace Gtk {
 class Widget;
 class Image;
+class Label;
 }  // namespace Gtk
 
 namespace ulvi {
@@ -19,6 +20,8 @@ class NetworkConfigPageStore;
 struct NetworkPageMessage;
 struct SavedWiFiConnection;
 
+// A left-aligned wrapping label with the style class `cls` (managed).
+Gtk::Label* networkText(const std::string& text, const char* cls = nullptr);
 // A theme icon by name at `size` pixels (managed).
 Gtk::Image* networkIcon(const char* iconName, int size);
 // A section heading with the text of `key` (managed).

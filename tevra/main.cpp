@@ -10,6 +10,7 @@
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
 #include "ulvi_common/presentation/ui/styles.h"
+#include "ulvi_common/services/kiosk/test_machine.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
   ulvi::installTestStorageFaults();
+  ulvi::installTestMachine();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStyles();
 

@@ -126,9 +126,13 @@ NetworkInfoService& NetworkInfoService::instance() {
 
 NetworkInfoService* NetworkInfoService::setInstance(NetworkInfoService* s) { return std::exchange(installed(), s); }
 
+const base::sys::MachinePaths& NetworkInfoService::paths() const {
+  return options_.paths ? *options_.paths : base::sys::MachinePaths::current();
+}
+
 std::optional<std::vector<std::string>> NetworkInfoService::sysInterfaceNames() const {
   std::error_code ec;
-  const auto dir = base::sys::MachinePaths::current().resolve("/sys/class/net");
+  const auto dir = paths().resolve("/sys/class/net");
   std::vector<std::string> names;
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     names.push_back(it->path().filename().string());
@@ -140,8 +144,7 @@ std::optional<std::vector<std::string>> NetworkInfoService::sysInterfaceNames() 
 
 std::optional<std::string> NetworkInfoService::macAddressOf(std::string_view name) const {
   if (!isPlainName(name)) return std::nullopt;
-  auto text =
-      readSysFile(base::sys::MachinePaths::current().resolve("/sys/class/net/" + std::string(name) + "/address"));
+  auto text = readSysFile(paths().resolve("/sys/class/net/" + std::string(name) + "/address"));
   if (!text) return std::nullopt;
   std::string mac = trimmed(*text);
   if (mac.empty() || mac == kZeroMac) return std::nullopt;
@@ -149,7 +152,7 @@ std::optional<std::string> NetworkInfoService::macAddressOf(std::string_view nam
 }
 
 bool NetworkInfoService::isInterfaceUp(std::string_view name) const {
-  const auto path = base::sys::MachinePaths::current().resolve("/sys/class/net/" + std::string(name) + "/operstate");
+  const auto path = paths().resolve("/sys/class/net/" + std::string(name) + "/operstate");
   auto text = isPlainName(name) ? readSysFile(path) : std::nullopt;
   if (!text) {
     smartPrint("NetworkInfoService: Failed to get operstate for " + std::string(name) + ": cannot read " +

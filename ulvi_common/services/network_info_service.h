@@ -10,8 +10,9 @@
 #include "base/async/task.h"
 
 namespace base::sys {
+class MachinePaths;
 class ProcessRunner;
-}
+}  // namespace base::sys
 
 namespace ulvi {
 
@@ -74,6 +75,8 @@ class NetworkInfoService {
     std::shared_ptr<base::sys::ProcessRunner> runner;
     // Default: getifaddrs. May throw; the caller falls back.
     std::function<std::vector<OsNetworkInterface>()> listInterfaces;
+    // Where /sys/class/net is; default MachinePaths::current() at each use (not owned).
+    const base::sys::MachinePaths* paths = nullptr;
   };
 
   NetworkInfoService();
@@ -92,6 +95,7 @@ class NetworkInfoService {
   base::async::Task<std::vector<NetworkRoute>> getNetworkRoutes();
 
  private:
+  const base::sys::MachinePaths& paths() const;
   std::optional<std::string> macAddressOf(std::string_view name) const;
   bool isInterfaceUp(std::string_view name) const;
   // The names under /sys/class/net, sorted as `ls` sorts them; nothing when the folder cannot be listed.

@@ -2,7 +2,7 @@
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
 //               [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]
-//               [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N]
+//               [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR]
 // Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
 // assignments, then serves until SIGINT/SIGTERM. --fault applies a fault mode at start (repeatable; SECONDS: it
 // lifts itself after that long, else it stays until lifted over the control endpoint); the kinds are those
@@ -15,11 +15,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/support/demo/demo_machine.h"
 #include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_server.h"
@@ -31,7 +33,7 @@ int usage(const char* program) {
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
                "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
                "          [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]\n"
-               "          [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N]\n"
+               "          [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR]\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
                "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead\n",
                program);
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   std::vector<tevra::demo::DemoFault> faults;
   std::string plantFile;                        // the known values of the secrets scenario (demo_secrets.h)
   std::optional<tevra::demo::DemoScale> scale;  // --scale ROOMS[:UNITS[:ALERTS]]: tilleuls at that size
+  std::string machineDir;                       // --machine DIR: the demonstration machine (demo_machine.h)
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -105,6 +108,8 @@ int main(int argc, char** argv) {
       faults.push_back(*fault);
     } else if (arg == "--plant-secrets" && (v = value())) {
       plantFile = v;
+    } else if (arg == "--machine" && (v = value())) {
+      machineDir = v;
     } else {
       return usage(argv[0]);
     }
@@ -115,6 +120,12 @@ int main(int argc, char** argv) {
   };
   try {
     if (!plantFile.empty()) tevra::demo::loadPlantedSecrets(plantFile);
+    if (!machineDir.empty()) {
+      // The tool is built next to this program.
+      const auto tool = std::filesystem::canonical("/proc/self/exe").parent_path() / "demo_machine";
+      tevra::demo::seedDemoMachine(machineDir, tool);
+      options.log("demonstration machine in " + machineDir);
+    }
     tevra::demo::DemoServer server(options);
     if (scale) {
       scale->nowMicros = g_get_real_time();

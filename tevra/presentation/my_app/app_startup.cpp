@@ -49,6 +49,8 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
+#include "ulvi_common/presentation/dialogs/network_connectivity_dialog.h"
+#include "ulvi_common/presentation/features/network_config/network_config_screen.h"
 #include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
 #include "ulvi_common/presentation/login/session/change_password_dialog.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
@@ -142,6 +144,21 @@ const ulvi::SmartLoginWiring& smartLogin() {
   return *made;
 }
 
+// The kiosk network page over the window's overlay, from whichever of its five openers: the top bar's long
+// press, the drawer's kiosk footer, the start-up check, the set-up login and the connectivity dialog.
+void openNetworkConfig() {
+  auto router = ServiceLocator::current().tryGet<AppRouter>();
+  if (!router) return;
+  ulvi::openNetworkConfigPage(router->navigator().host()).detach();
+}
+
+// The top bar's connection-lost handler: the dialog over the window's overlay, until it closes itself.
+Task<void> showConnectivityDialog() {
+  auto router = ServiceLocator::current().tryGet<AppRouter>();
+  if (!router) co_return;
+  co_await ulvi::showNetworkConnectivityDialog(router->navigator().host());
+}
+
 namespace desktop = tevra::services::desktop;
 
 // The root view's close listener on the window manager.
@@ -219,20 +236,22 @@ void fillDefaults(AppStartupHooks& hooks) {
     hooks.setPages = [](AppRouter& router) {
       router.setPage("/login", [](const AppRouter::RouteState&) {
         auto& locator = ServiceLocator::current();
-        ulvi::LoginScreenOptions options = loginPageOptions(locator.get<ulvi::UserStore>());
+        ulvi::LoginScreenOptions options = loginPageOptions(locator.get<ulvi::UserStore>(), openNetworkConfig);
         options.offerPatternSetup = smartLogin().offerPatternSetup;
         return ulvi::makeLoginScreen(locator, std::move(options));
       });
       // The home screen shows the kiosk page, or the kiosk set-up screens while the kiosk is the maker's.
       router.setPage("/kiosk", [r = &router](const AppRouter::RouteState&) {
         return tevra::home::makeHomeScreen(
-            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); });
+            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
+            openNetworkConfig);
       });
       router.setPage("/kiosk-provisioning",
                      [](const AppRouter::RouteState&) { return ulvi::makeKioskProvisioningPage(); });
       router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
         return tevra::home::makeHomeScreen(
-            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); });
+            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
+            openNetworkConfig);
       });
       router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
         return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
@@ -468,6 +487,8 @@ ui::ShellChrome makeShellChrome() {
             options.checkRights = smart.checkRights;
             options.showSmartLogin = smart.showSmartLoginDialog;
             options.showDebugOverlay = showDebugOverlay;
+            options.openNetworkConfig = openNetworkConfig;
+            options.showConnectivityDialog = showConnectivityDialog;
             options.changePassword = [](ui::OverlayHost& host) {
               ulvi::showChangePasswordDialog(host, *ServiceLocator::current().get<ulvi::UserStore>()).detach();
             };
@@ -477,6 +498,7 @@ ui::ShellChrome makeShellChrome() {
           [](std::function<void()> closeDrawer) {
             ulvi::NavDrawerOptions options;
             options.closeDrawer = std::move(closeDrawer);
+            options.openNetworkConfig = openNetworkConfig;
             // The highlighted entry is the page shown; the width follows the window's.
             options.currentLocation = [] {
               auto router = ServiceLocator::current().tryGet<AppRouter>();

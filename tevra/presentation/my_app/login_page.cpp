@@ -11,7 +11,8 @@
 
 namespace tevra::presentation::my_app {
 
-ulvi::LoginScreenOptions loginPageOptions(std::shared_ptr<ulvi::UserStore> users) {
+ulvi::LoginScreenOptions loginPageOptions(std::shared_ptr<ulvi::UserStore> users,
+                                          std::function<void()> openNetworkConfig) {
   ulvi::LoginScreenOptions options;
   options.syncScreen = [users](std::function<void()> onSyncComplete) {
     ulvi::LoginSyncScreenOptions sync;
@@ -19,10 +20,10 @@ ulvi::LoginScreenOptions loginPageOptions(std::shared_ptr<ulvi::UserStore> users
     return ulvi::makeLoginSyncScreen(*users, std::move(sync));
   };
   // Over the machine's servers, the shared HTTP stack and the kiosk authentication of the service locator.
-  // No local network configuration screen exists yet: its button stays disabled.
-  options.kioskStartupCheck = [](std::function<void()> onVersionTap) {
+  options.kioskStartupCheck = [openNetworkConfig](std::function<void()> onVersionTap) {
     ulvi::KioskInitializationViewOptions check;
     check.onVersionTap = std::move(onVersionTap);
+    check.openNetworkConfig = openNetworkConfig;
     return ulvi::makeKioskInitializationWidget(std::move(check));
   };
   options.hideKeyboard = [] { ulvi::VirtualKeyboardService::instance().hideKeyboard(); };

@@ -46,6 +46,19 @@ struct OverlayHost::Leaving {
   base::async::TimerHandle animation;
 };
 
+struct LayerHandle::State {
+  OverlayHost* host = nullptr;
+  void* layer = nullptr;
+  bool closed = false;
+};
+
+struct OverlayHost::Layer {
+  std::shared_ptr<LayerHandle::State> state = std::make_shared<LayerHandle::State>();
+  std::unique_ptr<Gtk::EventBox> frame;
+  std::unique_ptr<Gtk::Widget> child;
+  std::function<void()> onClosed;
+};
+
 struct OverlayHost::Toast {
   std::unique_ptr<Gtk::EventBox> widget;
   base::async::TimerHandle show, hide, remove;
@@ -63,6 +76,18 @@ bool DialogHandle::isOpen() const {
   return state && !state->closed && state->host;
 }
 
+void LayerHandle::close() const {
+  auto state = state_.lock();
+  if (!state || state->closed || !state->host) return;
+  state->closed = true;
+  state->host->finishLayer(static_cast<OverlayHost::Layer*>(state->layer));
+}
+
+bool LayerHandle::isOpen() const {
+  auto state = state_.lock();
+  return state && !state->closed && state->host;
+}
+
 OverlayHost::OverlayHost(PanelController& panel, base::async::Scheduler& scheduler)
     : panel_(panel), scheduler_(scheduler) {
   set_name("rootOverlay");
@@ -76,6 +101,14 @@ OverlayHost::~OverlayHost() {
   toasts_.clear();
   snackBar_.reset();
   popups_.clear();
+  auto layers = std::move(layers_);
+  for (auto& l : layers) {
+    l->state->host = nullptr;
+    l->frame.reset();
+    l->child.reset();
+  }
+  for (auto& l : layers)
+    if (l->onClosed) l->onClosed();
   // Answer what is still open, lowest first, once its widgets are gone: an awaiting view resumes with none.
   auto dialogs = std::move(dialogs_);
   for (auto& d : dialogs) {
@@ -226,6 +259,44 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
     owned->barrier.reset();
     panel_.popDialog();
     owned->answer.tryComplete(std::move(owned->result));  // the awaiter resumes here
+  }));
+}
+
+LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed) {
+  auto owned = std::make_unique<Layer>();
+  Layer* l = owned.get();
+  l->state->host = this;
+  l->state->layer = l;
+  l->onClosed = std::move(onClosed);
+  // The frame is opaque and takes every press, so nothing under it reacts while it is up.
+  l->frame = std::make_unique<Gtk::EventBox>();
+  l->frame->set_name("pageLayer");
+  l->frame->get_style_context()->add_class("page-layer");
+  l->frame->set_halign(Gtk::ALIGN_FILL);
+  l->frame->set_valign(Gtk::ALIGN_FILL);
+  l->frame->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK);
+  l->frame->signal_button_press_event().connect([](GdkEventButton*) { return true; });
+  l->frame->signal_button_release_event().connect([](GdkEventButton*) { return true; });
+  l->child = std::move(layer);
+  if (l->child) l->frame->add(*l->child);
+  layers_.push_back(std::move(owned));
+  add_overlay(*l->frame);
+  l->frame->show_all();
+  return LayerHandle(l->state);
+}
+
+void OverlayHost::finishLayer(Layer* layer) {
+  if (layer->frame) layer->frame->hide();
+  // The layer may be closing from one of its own handlers: destroy it on the next turn.
+  pending_.push_back(scheduler_.post([this, layer] {
+    auto it = std::find_if(layers_.begin(), layers_.end(), [layer](const auto& l) { return l.get() == layer; });
+    if (it == layers_.end()) return;
+    auto owned = std::move(*it);
+    layers_.erase(it);
+    owned->state->host = nullptr;
+    owned->child.reset();
+    owned->frame.reset();
+    if (owned->onClosed) owned->onClosed();
   }));
 }
 

@@ -52,6 +52,20 @@ class DialogHandle {
 
 using DialogBuilder = std::function<std::unique_ptr<Gtk::Widget>(DialogHandle)>;
 
+// What closes a full-window layer. Copies share one layer; after it closed (or its host went), close does
+// nothing.
+class LayerHandle {
+ public:
+  struct State;
+  LayerHandle() = default;
+  explicit LayerHandle(std::weak_ptr<State> state) : state_(std::move(state)) {}
+  void close() const;
+  bool isOpen() const;
+
+ private:
+  std::weak_ptr<State> state_;
+};
+
 enum class SnackBarKind { success, error, neutral, warning };
 
 // The root overlay of the window: the page in the middle and, above it, modal dialogs on a barrier,
@@ -79,6 +93,11 @@ class OverlayHost final : public Gtk::Overlay {
   // Opens a modal dialog built by `build`; the task ends with what the content closes it with (an empty
   // any when it was closed without a result). A click on the barrier does not close it.
   base::async::Task<std::any> openDialog(DialogBuilder build, DialogOptions options);
+  // A full-window layer above what is open now (the page and its dialogs stay under it) that takes every
+  // input over the window: a page pushed over the page. `onClosed` runs once it is gone (also when the host
+  // goes first). Dialogs opened later stand above it.
+  LayerHandle addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed = {});
+  int layerCount() const { return static_cast<int>(layers_.size()); }
   // Answers every open dialog with none (a navigation closes them).
   void closeAllDialogs();
   int dialogCount() const { return static_cast<int>(dialogs_.size()); }
@@ -103,11 +122,14 @@ class OverlayHost final : public Gtk::Overlay {
 
  private:
   friend class DialogHandle;
+  friend class LayerHandle;
   struct Dialog;
+  struct Layer;
   struct Leaving;
   struct Toast;
   bool placeChild(Gtk::Widget* child, Gdk::Rectangle& rect);
   void finishDialog(Dialog* dialog, std::any result);
+  void finishLayer(Layer* layer);
   // Moves `offset` (a share of the frame's width to the right of its place) from 1 to 0 (in) or 0 to 1,
   // one frame at a time on the scheduler, then calls `done`.
   void slide(double& offset, base::async::TimerHandle& animation, bool in, std::function<void()> done);
@@ -116,6 +138,7 @@ class OverlayHost final : public Gtk::Overlay {
   base::async::Scheduler& scheduler_;
   std::unique_ptr<Gtk::Widget> content_;
   std::list<std::unique_ptr<Dialog>> dialogs_;
+  std::list<std::unique_ptr<Layer>> layers_;
   std::list<std::unique_ptr<Leaving>> leaving_;  // closed side windows sliding out
   std::list<std::unique_ptr<Toast>> toasts_;
   std::unique_ptr<Gtk::Widget> snackBar_;

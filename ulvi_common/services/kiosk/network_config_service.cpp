@@ -1,9 +1,11 @@
 #include "ulvi_common/services/kiosk/network_config_service.h"
 
+#include <arpa/inet.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
 #include <set>
 #include <utility>
@@ -144,6 +146,31 @@ std::vector<DnsSource> dnsSources() {
        "systemd-resolve non disponible: "},
       {{"nmcli", "dev", "show"}, "IP4.DNS", "Configuration DNS détectée via nmcli", "nmcli non disponible: "},
   };
+}
+
+// A dotted-quad IPv4 address as inet_pton reads it (four decimal parts, nothing else).
+bool isIpv4(const std::string& text) {
+  in_addr a{};
+  return !text.empty() && ::inet_pton(AF_INET, text.c_str(), &a) == 1;
+}
+
+// "24" or "255.255.255.0" as a prefix length; none for anything else, a non-contiguous mask included.
+std::optional<int> prefixLengthOf(const std::string& mask) {
+  if (!mask.empty() && mask.size() <= 2 &&
+      std::all_of(mask.begin(), mask.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    const int n = std::stoi(mask);
+    if (n <= 32) return n;
+    return std::nullopt;
+  }
+  in_addr a{};
+  if (::inet_pton(AF_INET, mask.c_str(), &a) != 1) return std::nullopt;
+  const std::uint32_t bits = ntohl(a.s_addr);
+  const std::uint32_t inverted = ~bits;
+  // Contiguous: the host part is all ones from the bottom (inverted + 1 is a power of two, or zero).
+  if ((inverted & (inverted + 1)) != 0) return std::nullopt;
+  int n = 0;
+  for (std::uint32_t b = bits; b & 0x80000000u; b <<= 1) ++n;
+  return n;
 }
 
 }  // namespace
@@ -450,7 +477,8 @@ std::string NetworkConfigService::fileNameStemForSsid(std::string_view ssid) {
 }
 
 fs::path NetworkConfigService::keyfilePathFor(const std::string& ssid) const {
-  const auto directory = base::sys::MachinePaths::current().resolve(kKeyfileDirectory);
+  const auto& paths = options_.paths ? *options_.paths : base::sys::MachinePaths::current();
+  const auto directory = paths.resolve(kKeyfileDirectory);
   const auto stem = fileNameStemForSsid(ssid);
   // Another profile whose name maps to the same file keeps its file: the new one gets a suffix. A file of
   // this very profile (same id) is replaced, as NetworkManager's own profile of that name was deleted.
@@ -574,6 +602,80 @@ base::async::Task<bool> NetworkConfigService::isSsidInRange(std::string ssid) {
     logNetworkConfig(std::string("_isSsidInRange erreur: ") + e.what());
   }
   co_return false;
+}
+
+std::variant<StaticIpv4Plan, std::string> NetworkConfigService::planStaticIpv4(const StaticIpv4Settings& settings) {
+  const auto address = trimmed(settings.address);
+  const auto mask = trimmed(settings.subnetMask);
+  const auto gateway = trimmed(settings.gateway);
+  const auto dns1 = trimmed(settings.dns1);
+  const auto dns2 = trimmed(settings.dns2);
+  if (address.empty() || mask.empty()) return std::string("Static IP requires both an address and a subnet mask");
+  if (!isIpv4(address)) return "Invalid IPv4 address: " + address;
+  const auto prefix = prefixLengthOf(mask);
+  if (!prefix) return "Invalid subnet mask: " + mask;
+  if (!gateway.empty() && !isIpv4(gateway)) return "Invalid gateway: " + gateway;
+  StaticIpv4Plan plan;
+  plan.addressWithPrefix = address + "/" + std::to_string(*prefix);
+  if (!gateway.empty()) plan.gateway = gateway;
+  for (const auto* dns : {&dns1, &dns2}) {
+    if (dns->empty()) continue;
+    if (!isIpv4(*dns)) return "Invalid DNS server: " + *dns;
+    plan.dns.push_back(*dns);
+  }
+  return plan;
+}
+
+base::async::Task<ConnectionResult> NetworkConfigService::applyStaticIpv4(std::string device,
+                                                                          StaticIpv4Settings settings) {
+  if (!kiosk()) co_return ConnectionResult::succeeded();
+  auto planned = planStaticIpv4(settings);
+  if (auto* failure = std::get_if<std::string>(&planned)) co_return ConnectionResult::error(*failure);
+  const auto& plan = std::get<StaticIpv4Plan>(planned);
+  if (trimmed(device).empty()) co_return ConnectionResult::error("No network interface selected");
+  try {
+    // The profile to change is the one NetworkManager has active on the device, whatever its name.
+    std::vector<std::string> active = {"nmcli", "-t", "-f", "UUID,DEVICE", "connection", "show", "--active"};
+    auto listed = co_await options_.runner->run(std::move(active));
+    if (listed.startFailed) throw std::runtime_error(listed.startError);
+    if (listed.exitCode != 0)
+      co_return ConnectionResult::error(failureText("Failed to list active connections", listed));
+    std::optional<std::string> uuid;
+    for (const auto& line : splitLines(listed.out)) {
+      auto fields = splitNmcliFields(trimmed(line));
+      if (fields.size() >= 2 && fields[1] == device && !fields[0].empty()) {
+        uuid = fields[0];
+        break;
+      }
+    }
+    if (!uuid) co_return ConnectionResult::error("No active connection on " + device);
+
+    std::vector<std::string> modify = {
+        "nmcli", "con", "mod", *uuid, "ipv4.method", "manual", "ipv4.addresses", plan.addressWithPrefix};
+    if (plan.gateway) {
+      modify.push_back("ipv4.gateway");
+      modify.push_back(*plan.gateway);
+    }
+    if (!plan.dns.empty()) {
+      std::string joined;
+      for (const auto& d : plan.dns) joined += (joined.empty() ? "" : ",") + d;
+      modify.push_back("ipv4.dns");
+      modify.push_back(joined);
+    }
+    auto modified = co_await options_.runner->run(std::move(modify));
+    if (modified.startFailed) throw std::runtime_error(modified.startError);
+    if (modified.exitCode != 0) co_return ConnectionResult::error(failureText("Failed to apply static IP", modified));
+
+    std::vector<std::string> up = {"nmcli", "con", "up", *uuid};
+    auto raised = co_await options_.runner->run(std::move(up));
+    if (raised.startFailed) throw std::runtime_error(raised.startError);
+    if (raised.exitCode != 0) co_return ConnectionResult::error(failureText("Failed to bring connection up", raised));
+    log("Adresse IP statique appliquée: " + plan.addressWithPrefix + " sur " + device);
+    co_return ConnectionResult::succeeded();
+  } catch (const std::exception& e) {
+    log(std::string("Erreur lors de l'application de l'adresse statique: ") + e.what());
+    co_return ConnectionResult::error(e.what());
+  }
 }
 
 }  // namespace ulvi

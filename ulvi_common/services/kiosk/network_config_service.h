@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/async/task.h"
 
 namespace base::sys {
+class MachinePaths;
 class ProcessRunner;
-}
+}  // namespace base::sys
 
 namespace ulvi {
 
@@ -47,6 +49,24 @@ struct ConnectionResult {
   static ConnectionResult error(std::string message);
 };
 
+// The static IPv4 settings of the network page, as typed.
+struct StaticIpv4Settings {
+  std::string address;
+  std::string subnetMask;  // dotted ("255.255.255.0") or a prefix length ("24")
+  std::string gateway;
+  std::string dns1;
+  std::string dns2;
+};
+
+// What nmcli is given for a static address: checked IPv4 values only.
+struct StaticIpv4Plan {
+  std::string addressWithPrefix;  // "192.168.1.10/24"
+  std::optional<std::string> gateway;
+  std::vector<std::string> dns;
+
+  friend bool operator==(const StaticIpv4Plan&, const StaticIpv4Plan&) = default;
+};
+
 // The kiosk machine's own network tool: whether the machine is online (a usable IPv4 address with a default
 // route, and one of the servers' "/alive" answering 200), the Wi-Fi networks in range, the saved Wi-Fi
 // profiles, and new WPA2 personal or enterprise profiles written as NetworkManager keyfiles and brought up.
@@ -66,6 +86,8 @@ class NetworkConfigService {
     std::vector<std::string> probeUrls;
     // Default: randomUuidV4.
     std::function<std::string()> newUuid;
+    // Where the keyfile folder is; default MachinePaths::current() at each use (not owned).
+    const base::sys::MachinePaths* paths = nullptr;
   };
 
   static constexpr std::string_view kKeyfileDirectory = "/etc/NetworkManager/system-connections";
@@ -89,6 +111,14 @@ class NetworkConfigService {
   // Values holding control characters are refused before anything runs or is written.
   base::async::Task<ConnectionResult> connectToWiFi(std::string ssid, std::string password, bool enterprise = false,
                                                     std::optional<std::string> username = std::nullopt);
+
+  // The static address on the NetworkManager profile active on `device` (found by its UUID, never by a
+  // profile name): "con mod <uuid> ipv4.method manual ...", then "con up <uuid>" (no "down" first, which can
+  // leave the kiosk offline). Checked first (planStaticIpv4); nothing runs on bad input or off a kiosk.
+  base::async::Task<ConnectionResult> applyStaticIpv4(std::string device, StaticIpv4Settings settings);
+  // The settings trimmed and checked: address, gateway and DNS must be IPv4 addresses, the mask a dotted
+  // contiguous mask or a prefix length 0 to 32. Gives the plan, or the failure text.
+  static std::variant<StaticIpv4Plan, std::string> planStaticIpv4(const StaticIpv4Settings& settings);
 
   bool isOnline() const { return isOnline_; }
   const std::optional<std::string>& currentSsid() const { return currentSsid_; }

@@ -235,6 +235,60 @@ TEST_F(NetworkConfigServiceTest, ScanAndSavedProfilesAreReadFromTheTerseListings
                 {"zeta", "u1", true, true}, {"alpha", "u4", true, false}, {"Caf:e", "u3", false, false}}));
 }
 
+TEST(NetworkConfigServiceStaticPlan, ChecksEveryValueAndTurnsTheMaskIntoAPrefix) {
+  using Plan = StaticIpv4Plan;
+  struct Case {
+    StaticIpv4Settings in;
+    std::variant<Plan, std::string> out;
+  };
+  const std::vector<Case> cases = {
+      {{" 192.168.1.10 ", "255.255.255.0", "192.168.1.1", "", "9.9.9.9"},
+       Plan{"192.168.1.10/24", "192.168.1.1", {"9.9.9.9"}}},
+      {{"10.0.0.2", "8", "", "1.1.1.1", "8.8.8.8"}, Plan{"10.0.0.2/8", std::nullopt, {"1.1.1.1", "8.8.8.8"}}},
+      {{"10.0.0.2", "255.255.255.255", "", "", ""}, Plan{"10.0.0.2/32", std::nullopt, {}}},
+      {{"10.0.0.2", "", "", "", ""}, std::string("Static IP requires both an address and a subnet mask")},
+      {{"1.2.3", "255.255.255.0", "", "", ""}, std::string("Invalid IPv4 address: 1.2.3")},
+      {{"10.0.0.2", "255.0.255.0", "", "", ""}, std::string("Invalid subnet mask: 255.0.255.0")},
+      {{"10.0.0.2", "33", "", "", ""}, std::string("Invalid subnet mask: 33")},
+      {{"10.0.0.2", "24", "gw; reboot", "", ""}, std::string("Invalid gateway: gw; reboot")},
+      {{"10.0.0.2", "24", "", "", "--help"}, std::string("Invalid DNS server: --help")},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(NetworkConfigService::planStaticIpv4(c.in), c.out) << c.in.address << " " << c.in.subnetMask;
+}
+
+TEST_F(NetworkConfigServiceTest, StaticAddressGoesToTheProfileActiveOnTheDeviceAndIsBroughtUpWithoutDown) {
+  const Argv active = {"nmcli", "-t", "-f", "UUID,DEVICE", "connection", "show", "--active"};
+  runner_->respond(active, FakeProcessRunner::ok("u-wired:enp3s0\nu-wifi:wlp2s0\n"));
+  runner_->respond({"nmcli", "con", "mod", "u-wifi", "ipv4.method", "manual", "ipv4.addresses", "192.168.1.10/24",
+                    "ipv4.gateway", "192.168.1.1", "ipv4.dns", "8.8.8.8"},
+                   FakeProcessRunner::ok());
+  runner_->respond({"nmcli", "con", "up", "u-wifi"}, FakeProcessRunner::ok());
+  auto r = run(service.applyStaticIpv4("wlp2s0", {"192.168.1.10", "255.255.255.0", "192.168.1.1", "", "8.8.8.8"}));
+  EXPECT_TRUE(r.success) << r.errorMessage.value_or("");
+  EXPECT_EQ(argvs(), (std::vector<Argv>{active,
+                                        {"nmcli", "con", "mod", "u-wifi", "ipv4.method", "manual", "ipv4.addresses",
+                                         "192.168.1.10/24", "ipv4.gateway", "192.168.1.1", "ipv4.dns", "8.8.8.8"},
+                                        {"nmcli", "con", "up", "u-wifi"}}));
+
+  // No profile active on the device, an empty device, or bad input: nothing is changed.
+  runner_->clearCalls();
+  EXPECT_EQ(run(service.applyStaticIpv4("eth9", {"10.0.0.2", "24", "", "", ""})).errorMessage,
+            "No active connection on eth9");
+  EXPECT_EQ(argvs(), (std::vector<Argv>{active}));
+  runner_->clearCalls();
+  EXPECT_FALSE(run(service.applyStaticIpv4("", {"10.0.0.2", "24", "", "", ""})).success);
+  EXPECT_FALSE(run(service.applyStaticIpv4("wlp2s0", {"10.0.0.2", "255.0.255.0", "", "", ""})).success);
+  EXPECT_TRUE(runner_->calls().empty());
+
+  // A failing modification stops before "up", with the tool's detail.
+  runner_->respond({"nmcli", "con", "mod", "u-wired", "ipv4.method", "manual", "ipv4.addresses", "10.0.0.2/24"},
+                   FakeProcessRunner::failed(2, "invalid property"));
+  EXPECT_EQ(run(service.applyStaticIpv4("enp3s0", {"10.0.0.2", "24", "", "", ""})).errorMessage,
+            "Failed to apply static IP (exit code 2): invalid property");
+  EXPECT_EQ(runner_->calls().back().argv[2], "mod");
+}
+
 TEST(NetworkConfigServiceDesktop, RunsNothingOffAKiosk) {
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler scoped{scheduler};
@@ -244,6 +298,7 @@ TEST(NetworkConfigServiceDesktop, RunsNothingOffAKiosk) {
   EXPECT_TRUE(tevra::test::drive(scheduler, service.checkConnectivity()));
   EXPECT_TRUE(tevra::test::drive(scheduler, service.connectToWiFi("Office", "p")).success);
   EXPECT_TRUE(tevra::test::drive(scheduler, service.scanWiFiNetworks()).empty());
+  EXPECT_TRUE(tevra::test::drive(scheduler, service.applyStaticIpv4("eth0", {"10.0.0.2", "24", "", "", ""})).success);
   EXPECT_TRUE(runner->calls().empty());
 }
 

@@ -160,8 +160,10 @@ std::unique_ptr<Gtk::Widget> makeHomeScreen(HomeScreenOptions options) {
 
 std::unique_ptr<Gtk::Widget> makeHomeScreen(ulvi::di::ServiceLocator& locator,
                                             std::function<std::unique_ptr<Gtk::Widget>()> kioskView,
-                                            std::function<void(std::string)> navigate) {
+                                            std::function<void(std::string)> navigate,
+                                            std::function<void()> openNetworkConfig) {
   HomeScreenOptions options;
+  options.openNetworkConfig = std::move(openNetworkConfig);
   options.kioskView = std::move(kioskView);
   options.session = makeLocatorHomeSession(locator);
   options.navigate = std::move(navigate);

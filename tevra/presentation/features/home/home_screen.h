@@ -51,6 +51,7 @@ std::unique_ptr<Gtk::Widget> makeHomeScreen(HomeScreenOptions options);
 // Over the locator's stores, use case, connectivity monitor and organization analytics.
 std::unique_ptr<Gtk::Widget> makeHomeScreen(ulvi::di::ServiceLocator& locator,
                                             std::function<std::unique_ptr<Gtk::Widget>()> kioskView,
-                                            std::function<void(std::string)> navigate);
+                                            std::function<void(std::string)> navigate,
+                                            std::function<void()> openNetworkConfig = {});
 
 }  // namespace tevra::home

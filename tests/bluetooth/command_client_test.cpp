@@ -392,7 +392,7 @@ TEST(BluetoothSecretTest, ComesFromAPrivateFileOrTheEnvironment) {
   EXPECT_EQ(loadBluetoothSecret(), other) << "a file its group can change is ignored";
   // root:<the kiosk user's group> 0640 is how a deployment lets a kiosk that is not root read it.
   ::chmod(file.c_str(), 0640);
-  EXPECT_EQ(loadBluetoothSecret(), kSecret);
+  EXPECT_EQ(loadBluetoothSecret(), kClientSecret);
   ::chmod(file.c_str(), 0600);
   EXPECT_EQ(loadBluetoothSecret(), kClientSecret);
   std::filesystem::remove_all(root);

@@ -670,10 +670,10 @@ base::async::Task<ConnectionResult> NetworkConfigService::applyStaticIpv4(std::s
     auto raised = co_await options_.runner->run(std::move(up));
     if (raised.startFailed) throw std::runtime_error(raised.startError);
     if (raised.exitCode != 0) co_return ConnectionResult::error(failureText("Failed to bring connection up", raised));
-    log("Adresse IP statique appliquée: " + plan.addressWithPrefix + " sur " + device);
+    logNetworkConfig("Adresse IP statique appliquée: " + plan.addressWithPrefix + " sur " + device);
     co_return ConnectionResult::succeeded();
   } catch (const std::exception& e) {
-    log(std::string("Erreur lors de l'application de l'adresse statique: ") + e.what());
+    logNetworkConfig(std::string("Erreur lors de l'application de l'adresse statique: ") + e.what());
     co_return ConnectionResult::error(e.what());
   }
 }

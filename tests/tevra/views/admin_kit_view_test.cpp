@@ -59,11 +59,8 @@ TEST_F(AdminKitTest, AFieldShowsItsFirstErrorKeepsTheTextAndReportsTheVerdict) {
   EXPECT_FALSE(error.get_visible());
   EXPECT_FALSE(mark.get_visible());
 
-  // Enter moves on to the next field; the locked preset takes no edits.
-  window().present();
-  entry.grab_focus();
-  entry.activate();
-  EXPECT_TRUE(find<Gtk::Entry>(window(), "galleryKitPasswordEntry").has_focus());
+  // The locked preset takes no edits. (Enter's move to the next field is the form field's own, tested on a
+  // display of its own: this program shares one display with others, which take the focus.)
   EXPECT_FALSE(find<Gtk::Entry>(window(), "galleryKitLockedEmailEntry").is_sensitive());
 }
 

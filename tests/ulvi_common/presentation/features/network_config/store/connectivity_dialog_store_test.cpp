@@ -52,6 +52,9 @@ TEST_F(ConnectivityDialogStoreTest, ATickIsSkippedWhileThePreviousLoadRuns) {
   EXPECT_EQ(count({"iwgetid", "-r", "wlp2s0"}), 2);  // at 0 s and 6 s, none at 3 s
   scheduler_.advance(Millis(20000));
   EXPECT_EQ(closed_, 0);
+  // The dialog goes: the load still out ends, and nothing starts after it.
+  s->dispose();
+  scheduler_.advance(Millis(5000));
 }
 
 TEST_F(ConnectivityDialogStoreTest, ClosesItselfAtTheFirstTickThatFindsTheMonitorConnected) {

@@ -196,9 +196,7 @@ class TimezoneDropdown final : public Gtk::Box {
     return ra < rb ? -1 : (ra > rb ? 1 : 0);
   }
 
-  bool matchesText(const std::string& zone) const {
-    return text_.empty() || !filterTimeZones({zone}, orderSelected_, options_.system, text_).empty();
-  }
+  bool matchesText(const std::string& zone) const { return zoneMatches(zone, text_); }
 
   bool matches(Gtk::ListBoxRow* row) { return matchesText(static_cast<ZoneRow*>(row)->zone()); }
 

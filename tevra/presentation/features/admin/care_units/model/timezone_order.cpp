@@ -36,12 +36,14 @@ std::vector<std::string> sortedTimeZones(const std::vector<std::string>& offered
   return list;
 }
 
+bool zoneMatches(std::string_view name, std::string_view text) {
+  return text.empty() || lower(name).find(lower(text)) != std::string::npos;
+}
+
 std::vector<std::string> filterTimeZones(const std::vector<std::string>& offered, const std::string& selected,
                                          const std::string& system, std::string_view text) {
   std::vector<std::string> list = sortedTimeZones(offered, selected, system);
-  if (text.empty()) return list;
-  const std::string needle = lower(text);
-  std::erase_if(list, [&](const std::string& name) { return lower(name).find(needle) == std::string::npos; });
+  std::erase_if(list, [&](const std::string& name) { return !zoneMatches(name, text); });
   return list;
 }
 

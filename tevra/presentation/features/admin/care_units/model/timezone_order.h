@@ -19,6 +19,10 @@ std::string systemTimeZone();
 std::vector<std::string> sortedTimeZones(const std::vector<std::string>& offered, const std::string& selected,
                                          const std::string& system);
 
+// Whether the search `text` keeps a zone name: its lower-case form contains the lower-cased text (an empty text
+// keeps every name).
+bool zoneMatches(std::string_view name, std::string_view text);
+
 // The sorted list for an empty text; else the names whose lower-case form contains the lower-cased text.
 std::vector<std::string> filterTimeZones(const std::vector<std::string>& offered, const std::string& selected,
                                          const std::string& system, std::string_view text);

@@ -79,6 +79,15 @@ constexpr FavouriteNames kFavourites[] = {
     {"RE", "Reunion", "Réunion", "La Réunion", "Réunion", "Réunion"},
 };
 
+// The favourites' names the forms fix, in the four locales they show; null for the others.
+const char* favouriteName(const FavouriteNames& names, std::string_view locale) {
+  if (locale == "en") return names.en;
+  if (locale == "fr") return names.fr;
+  if (locale == "nl") return names.nl;
+  if (locale == "de") return names.de;
+  return nullptr;
+}
+
 std::string displayCountry(const char* code, std::string_view locale) {
   std::string id(locale);
   std::replace(id.begin(), id.end(), '-', '_');
@@ -99,18 +108,9 @@ Country makeCountry(const Row& row) {
   }
   country.name = favourite ? favourite->base : displayCountry(row.code, "en");
   for (const std::string_view locale : kCountryNameLocales) {
-    std::string text;
-    if (favourite && locale == "en")
-      text = favourite->en;
-    else if (favourite && locale == "fr")
-      text = favourite->fr;
-    else if (favourite && locale == "nl")
-      text = favourite->nl;
-    else if (favourite && locale == "de")
-      text = favourite->de;
-    else
-      text = displayCountry(row.code, locale);
-    country.nameTranslations.emplace_back(std::string(locale), std::move(text));
+    const char* fixed = favourite ? favouriteName(*favourite, locale) : nullptr;
+    country.nameTranslations.emplace_back(std::string(locale),
+                                          fixed ? std::string(fixed) : displayCountry(row.code, locale));
   }
   return country;
 }

@@ -6,7 +6,6 @@ grid is live again (a fall raised then turns its card to the alert look)."""
 import os
 import stat
 import sys
-import time
 
 from tevra_e2e import Run, check, kiosk_grid, main, size_argument, wait_alerting
 
@@ -14,21 +13,24 @@ from tevra_e2e import Run, check, kiosk_grid, main, size_argument, wait_alerting
 # key outside the panel falls through to the page below (the keyboard's own fault, left to its owner).
 PASSWORD = "greatday"
 OUTAGE = 150  # three failed checks 30 s apart, from wherever the monitor's period stands
-LONG_PRESS = 4.5  # the menu button's long press is 4 s
 
 
-def long_press(run, node, seconds):
+def long_press(run, node, until_role, until_name, timeout=20):
+    """Holds a real press on `node` until the widget it opens shows (the long press fires while held), then
+    lets go."""
     check(run.on_screen(node), "the %r button is not on screen" % node.name)
     (x, y), (w, h) = node.position, node.size
     raw = run._rawinput()
     raw.press(int(x + w / 2), int(y + h / 2))
-    time.sleep(seconds)
-    raw.release(int(x + w / 2), int(y + h / 2))
-    time.sleep(0.3)
+    try:
+        return run.find(until_role, until_name, timeout=timeout)
+    finally:
+        raw.release(int(x + w / 2), int(y + h / 2))
 
 
-def type_on_screen_keyboard(run, text):
-    """Presses the keys of `text` on the on-screen keyboard, looked up once (a lookup walks the whole tree)."""
+def type_on_screen_keyboard(run, field, text):
+    """Presses the keys of `text` on the on-screen keyboard (looked up once: a lookup walks the whole tree), each
+    once the field holds what the keys before it typed."""
     places = {}
     for ch in set(text):
         key = run.find("push button", ch, timeout=10)
@@ -36,9 +38,9 @@ def type_on_screen_keyboard(run, text):
         (x, y), (w, h) = key.position, key.size
         places[ch] = (int(x + w / 2), int(y + h / 2))
     raw = run._rawinput()
-    for ch in text:
+    for typed, ch in enumerate(text, start=1):
         raw.click(*places[ch])
-        time.sleep(0.15)
+        run._wait(lambda: len(field.text or "") >= typed, 10, "%d characters in the field" % typed)
 
 
 def scenario():
@@ -49,8 +51,7 @@ def scenario():
         check(os.path.isdir(machine), "the demonstration machine was not seeded in %s" % machine)
         run.shot("grid")
 
-        long_press(run, run.find("push button", "Menu"), LONG_PRESS)
-        run.find("label", "Network configuration", timeout=20)
+        long_press(run, run.find("push button", "Menu"), "label", "Network configuration")
         # The machine's interfaces and saved profiles, as the demonstration machine holds them.
         run.find("radio button", "enp3s0")
         run.find("radio button", "wlp2s0")
@@ -63,7 +64,7 @@ def scenario():
         password = run.find("password text", "Password")
         check(run.scroll_into_view(password, whole=True), "the password field cannot be scrolled into view")
         run.click(password)
-        type_on_screen_keyboard(run, PASSWORD)
+        type_on_screen_keyboard(run, password, PASSWORD)
         run.shot("password typed")
         check(len(password.text or "") == len(PASSWORD), "the password field holds %d characters, not %d"
               % (len(password.text or ""), len(PASSWORD)))

@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(GLIB REQUIRED IMPORTED_TARGET glib-2.0 gobject-2.0 gio-2.0)
+# Only the process runner uses GIO's Unix streams; a separate target keeps the other units' flags unchanged.
+pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 find_package(OpenSSL 3 REQUIRED)
@@ -19,3 +21,5 @@ endif()
 pkg_check_modules(GTKMM IMPORTED_TARGET gtkmm-3.0)
 # The audio player plug-in (playbin); optional like GTK.
 pkg_check_modules(GST IMPORTED_TARGET gstreamer-1.0)
+# The XLSX writer of the spreadsheet exports (one sheet of text cells).
+pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)

@@ -70,9 +70,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Karvo")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so dpkg-shlibdeps cannot see them: TLS for every HTTPS request, the GStreamer
-# elements that play the alert sound, and the flags of the phone field's country picker.
+# elements that play the alert sound and the event videos, and the flags of the phone field's country picker.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "glib-networking, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, iso-flags-svg")
+    "glib-networking, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-gtk3, gstreamer1.0-libav, iso-flags-svg")
 # Programs run when present: the smart-card tools of badge login, amixer of the kiosk's volume control.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pcsc-tools, opensc, alsa-utils")
 # The private application library is found through the program's RUNPATH.

@@ -21,6 +21,7 @@
 #include "engine/event_channel.h"
 #include "engine/method_channel.h"
 #include "engine/value.h"
+#include "plugins/bluetooth_test_rig.h"
 #include "plugins/rfcomm_connector.h"
 
 namespace plugins {
@@ -747,5 +748,6 @@ std::shared_ptr<void> startKarvoBluetoothNative(engine::BinaryMessenger& messeng
 }  // namespace plugins
 
 extern "C" void karvo_bluetooth_plugin_register_with_registrar(engine::PluginRegistrar* registrar) {
-  registrar->keep(plugins::startKarvoBluetoothNative(registrar->messenger()));
+  // Only under the test-server switch: the demonstration rig's bus and sensor sockets.
+  registrar->keep(plugins::startKarvoBluetoothNative(registrar->messenger(), plugins::testRigOptionsFromEnvironment()));
 }

@@ -1,8 +1,35 @@
 #include "plugins/media_libraries_plugin.h"
 
-#include "plugins/plugin_channels.h"
+#include <memory>
+#include <string>
+
+#include "engine/method_channel.h"
+
+#ifdef TEVRA_HAVE_GSTREAMER
+#include <gst/gst.h>
+#endif
 
 extern "C" void media_libraries_plugin_register_with_registrar(engine::PluginRegistrar* registrar) {
-  // Its calls answer "unimplemented" until the features that use it are built.
-  plugins::registerUnimplementedChannels(*registrar, {plugins::kMediaLibrariesPluginMethodChannel});
+  auto channel =
+      std::make_shared<engine::MethodChannel>(registrar->messenger(), plugins::kMediaLibrariesPluginMethodChannel);
+  channel->setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResponse response) {
+    if (call.method != "ensureInitialized") {
+      response.notImplemented();
+      return;
+    }
+#ifdef TEVRA_HAVE_GSTREAMER
+    // Idempotent: the players make the same call before their first pipeline.
+    GError* error = nullptr;
+    if (gst_init_check(nullptr, nullptr, &error)) {
+      response.success();
+      return;
+    }
+    const std::string message = error && error->message ? error->message : "GStreamer could not start";
+    if (error) g_error_free(error);
+    response.error("unavailable", message);
+#else
+    response.error("unavailable", "Built without GStreamer");
+#endif
+  });
+  registrar->keep(std::move(channel));
 }

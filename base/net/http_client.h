@@ -16,8 +16,12 @@
 
 namespace base::net {
 
-// The largest body send() reads unless the request or the client says otherwise: 64 MiB.
-inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{64} << 20;
+// The largest body send() reads unless the request or the client says otherwise: 16 MiB, for ordinary
+// answers. Reading one costs several times its size while it is parsed, so this bound is what keeps a kiosk
+// polling three servers inside its memory; the largest real answers are measured in docs/architecture.md.
+inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{16} << 20;
+// The bound of the requests that download files (a file read off a sensor through a command's answer): 64 MiB.
+inline constexpr std::size_t kDownloadMaxBodyBytes = std::size_t{64} << 20;
 
 struct HttpRequest {
   std::string method = "GET";
@@ -34,7 +38,7 @@ struct HttpRequest {
   // time-out). nullopt: the client's default.
   std::optional<std::chrono::milliseconds> bodyTimeout;
   // send(): the largest body accepted (HttpBodyTooLargeError beyond it); nullopt: the client's
-  // default. Callers that download files set a larger one. Streams are not bounded by it.
+  // default. Callers that download files set kDownloadMaxBodyBytes. Streams are not bounded by it.
   std::optional<std::size_t> maxBodyBytes;
   base::async::CancellationToken cancel;
   // Header names (any case) dropped on a redirect to another origin, like Authorization and Cookie.

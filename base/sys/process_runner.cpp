@@ -1,11 +1,17 @@
 #include "base/sys/process_runner.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <gio/gunixinputstream.h>
+#include <gio/gunixoutputstream.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <memory>
+#include <utility>
 
 #include "base/async/background.h"
 #include "base/async/completer.h"
@@ -34,47 +40,140 @@ void ignoreSigpipeOnce() {
   (void)done;
 }
 
-// Runs in the child between fork and exec: async-signal-safe calls only.
-void childSetup(gpointer) {
-  setpgid(0, 0);
-  signal(SIGPIPE, SIG_DFL);
+// A started process (its pid and our ends of its pipes, -1 when absent), or why it could not start.
+void closeIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
 }
 
-// A started process, or why it could not start.
+// Owns what it holds until a run takes it: one dropped on the way (its run's task destroyed while the spawn
+// was on its worker) closes its pipes and still has its child reaped, so no zombie is left.
 struct Spawned {
-  std::shared_ptr<GSubprocess> proc;  // dropped (unreferenced) with the result if nobody takes it
+  pid_t pid = 0;
+  int stdinFd = -1;
+  int stdoutFd = -1;
+  int stderrFd = -1;
   std::string error;
+
+  Spawned() = default;
+  Spawned(Spawned&& o) noexcept
+      : pid(std::exchange(o.pid, 0)),
+        stdinFd(std::exchange(o.stdinFd, -1)),
+        stdoutFd(std::exchange(o.stdoutFd, -1)),
+        stderrFd(std::exchange(o.stderrFd, -1)),
+        error(std::move(o.error)) {}
+  Spawned& operator=(Spawned&& o) noexcept {
+    if (this != &o) {
+      drop();
+      pid = std::exchange(o.pid, 0);
+      stdinFd = std::exchange(o.stdinFd, -1);
+      stdoutFd = std::exchange(o.stdoutFd, -1);
+      stderrFd = std::exchange(o.stderrFd, -1);
+      error = std::move(o.error);
+    }
+    return *this;
+  }
+  Spawned(const Spawned&) = delete;
+  Spawned& operator=(const Spawned&) = delete;
+  ~Spawned() { drop(); }
+
+ private:
+  void drop() {
+    closeIfOpen(stdinFd);
+    closeIfOpen(stdoutFd);
+    closeIfOpen(stderrFd);
+    if (pid > 0)
+      g_child_watch_add(
+          pid, [](GPid, gint, gpointer) {}, nullptr);
+    pid = 0;
+  }
 };
 
-// Forks and executes the program. A fork copies the page tables of this whole process and the parent waits
-// for the child's exec, tens of milliseconds for a process of a few hundred megabytes: this runs on a
-// worker, never on the loop. Touches nothing of the loop (GSubprocess watches its child on GLib's own
-// worker context).
+// The inherited environment with `extraEnv` over it.
+std::vector<std::string> childEnvironment(const std::map<std::string, std::string>& extraEnv) {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    if (!extraEnv.contains(std::string(entry.substr(0, entry.find('='))))) env.emplace_back(entry);
+  }
+  for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
+  return env;
+}
+
+// Starts the program with posix_spawn, glibc's vfork path: the parent neither copies its page tables nor
+// waits out a full fork (tens of milliseconds for a process of a few hundred megabytes, at every tool an idle
+// kiosk runs). The child gets its own process group (a time-out signals the whole group), the default
+// SIGPIPE and an empty signal mask, its standard streams on our pipes (stdin on /dev/null without text), and
+// no other descriptor of ours. Still run on a worker: building the environment and the exec's wait are
+// not the loop's business.
 Spawned spawnProcess(const std::vector<std::string>& argv, const std::optional<std::string>& stdinText,
                      const std::map<std::string, std::string>& extraEnv,
                      const std::optional<std::filesystem::path>& workingDirectory) {
-  auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE);
-  if (stdinText) flags = static_cast<GSubprocessFlags>(flags | G_SUBPROCESS_FLAGS_STDIN_PIPE);
-  GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
-  for (const auto& [name, value] : extraEnv) g_subprocess_launcher_setenv(launcher, name.c_str(), value.c_str(), TRUE);
-  if (workingDirectory) g_subprocess_launcher_set_cwd(launcher, workingDirectory->c_str());
-  g_subprocess_launcher_set_child_setup(launcher, childSetup, nullptr, nullptr);
-
-  std::vector<const gchar*> cargv;
-  cargv.reserve(argv.size() + 1);
-  for (const auto& a : argv) cargv.push_back(a.c_str());
-  cargv.push_back(nullptr);
-
-  GError* error = nullptr;
-  GSubprocess* proc = g_subprocess_launcher_spawnv(launcher, cargv.data(), &error);
-  g_object_unref(launcher);
   Spawned out;
-  if (!proc) {
-    out.error = error ? error->message : "unknown error";
-    if (error) g_error_free(error);
+  // Both ends close-on-exec: the child gets its ends through the spawn's dup2, which clears the flag.
+  std::array<int, 2> in{-1, -1};
+  std::array<int, 2> outPipe{-1, -1};
+  std::array<int, 2> errPipe{-1, -1};
+  auto closeAll = [&] {
+    for (auto* p : {&in, &outPipe, &errPipe})
+      for (int& fd : *p) closeIfOpen(fd);
+  };
+  if ((stdinText && pipe2(in.data(), O_CLOEXEC) != 0) || pipe2(outPipe.data(), O_CLOEXEC) != 0 ||
+      pipe2(errPipe.data(), O_CLOEXEC) != 0) {
+    out.error = std::string("cannot create pipes: ") + g_strerror(errno);
+    closeAll();
     return out;
   }
-  out.proc = std::shared_ptr<GSubprocess>(proc, [](GSubprocess* p) { g_object_unref(p); });
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdinText)
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
+  if (workingDirectory) posix_spawn_file_actions_addchdir_np(&actions, workingDirectory->c_str());
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  std::vector<char*> cargv;
+  cargv.reserve(argv.size() + 1);
+  for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+  cargv.push_back(nullptr);
+  auto env = childEnvironment(extraEnv);
+  std::vector<char*> cenv;
+  cenv.reserve(env.size() + 1);
+  for (auto& e : env) cenv.push_back(e.data());
+  cenv.push_back(nullptr);
+
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, cargv[0], &actions, &attr, cargv.data(), cenv.data());
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    out.error = "Failed to execute child process \"" + argv[0] + "\" (" + g_strerror(rc) + ")";
+    closeAll();
+    return out;
+  }
+  closeIfOpen(in[0]);
+  closeIfOpen(outPipe[1]);
+  closeIfOpen(errPipe[1]);
+  out.pid = pid;
+  out.stdinFd = in[1];
+  out.stdoutFd = outPipe[0];
+  out.stderrFd = errPipe[0];
   return out;
 }
 
@@ -88,7 +187,8 @@ class Run : public std::enable_shared_from_this<Run> {
   ~Run() {
     g_cancellable_cancel(cancellable_);
     g_object_unref(cancellable_);
-    if (proc_) g_object_unref(proc_);
+    for (GObject* stream : {G_OBJECT(stdin_), G_OBJECT(out_.stream), G_OBJECT(err_.stream)})
+      if (stream) g_object_unref(stream);
   }
 
   Run(const Run&) = delete;
@@ -96,19 +196,20 @@ class Run : public std::enable_shared_from_this<Run> {
 
   // False (and result().startFailed) when the process could not be started.
   bool start(Spawned spawned, const ProcessOptions& options) {
-    if (!spawned.proc) return failStart(std::move(spawned.error));
-    proc_ = static_cast<GSubprocess*>(g_object_ref(spawned.proc.get()));
-    if (const gchar* id = g_subprocess_get_identifier(proc_))
-      pid_ = static_cast<pid_t>(g_ascii_strtoll(id, nullptr, 10));
+    if (spawned.pid <= 0) return failStart(std::move(spawned.error));
+    pid_ = std::exchange(spawned.pid, 0);
+    // The streams close our ends of the pipes with themselves.
+    auto input = [](int& fd) { return g_unix_input_stream_new(std::exchange(fd, -1), TRUE); };
 
     onStdout_ = options.onStdout;
-    g_subprocess_wait_async(proc_, nullptr, &Run::onWait, hold());
-    startRead(out_, g_subprocess_get_stdout_pipe(proc_), &result_.out, &result_.outTruncated);
-    startRead(err_, g_subprocess_get_stderr_pipe(proc_), &result_.err, &result_.errTruncated);
-    if (options.stdinText) {
+    g_child_watch_add_full(G_PRIORITY_DEFAULT, pid_, &Run::onExit, hold(), nullptr);
+    startRead(out_, input(spawned.stdoutFd), &result_.out, &result_.outTruncated);
+    startRead(err_, input(spawned.stderrFd), &result_.err, &result_.errTruncated);
+    if (options.stdinText && spawned.stdinFd >= 0) {
       stdinText_ = *options.stdinText;
-      g_output_stream_write_all_async(g_subprocess_get_stdin_pipe(proc_), stdinText_.data(), stdinText_.size(),
-                                      G_PRIORITY_DEFAULT, cancellable_, &Run::onStdinWritten, hold());
+      stdin_ = g_unix_output_stream_new(std::exchange(spawned.stdinFd, -1), TRUE);
+      g_output_stream_write_all_async(stdin_, stdinText_.data(), stdinText_.size(), G_PRIORITY_DEFAULT, cancellable_,
+                                      &Run::onStdinWritten, hold());
     }
     if (options.timeout) {
       timeoutTimer_ = loopTimers().after(*options.timeout, [this] {
@@ -190,16 +291,16 @@ class Run : public std::enable_shared_from_this<Run> {
     self.maybeFinish();
   }
 
-  static void onWait(GObject* source, GAsyncResult* res, gpointer data) {
+  // GLib reaps the child (and closes the pid's handle) before this runs: the pid may be reused after it, so
+  // only the group is signalled from here on.
+  static void onExit(GPid, gint waitStatus, gpointer data) {
     auto run = release(data);
     Run& self = *run;
-    GSubprocess* proc = G_SUBPROCESS(source);
-    g_subprocess_wait_finish(proc, res, nullptr);
     self.exited_ = true;
-    if (g_subprocess_get_if_exited(proc)) {
-      self.result_.exitCode = g_subprocess_get_exit_status(proc);
-    } else if (g_subprocess_get_if_signaled(proc)) {
-      self.result_.termSignal = g_subprocess_get_term_sig(proc);
+    if (WIFEXITED(waitStatus)) {
+      self.result_.exitCode = WEXITSTATUS(waitStatus);
+    } else if (WIFSIGNALED(waitStatus)) {
+      self.result_.termSignal = WTERMSIG(waitStatus);
     }
     self.timeoutTimer_.cancel();
     if (!self.out_.open && !self.err_.open) {
@@ -246,8 +347,8 @@ class Run : public std::enable_shared_from_this<Run> {
   std::chrono::milliseconds killGrace_;
   std::chrono::milliseconds drainGrace_;
   GCancellable* cancellable_;
-  GSubprocess* proc_ = nullptr;
   pid_t pid_ = 0;
+  GOutputStream* stdin_ = nullptr;
   std::string stdinText_;
   std::function<void(std::string_view)> onStdout_;
   Reader out_;

@@ -49,10 +49,11 @@ class ProcessRunner {
   virtual base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) = 0;
 };
 
-// GSubprocess on the default GLib main context: pipes are read asynchronously (both at once) and the loop
-// never blocks. The child gets its own process group, so a time-out or a cancel signals the whole group
-// (a shell's children included). When the child has exited but something it left behind still holds its
-// output pipes, reading stops after `drainGrace`.
+// posix_spawn (no full fork) with the pipes read asynchronously on the default GLib main context (both at
+// once) and the child reaped by a GLib child watch there: the loop never blocks. The child gets its own
+// process group, so a time-out or a cancel signals the whole group (a shell's children included). When the
+// child has exited but something it left behind still holds its output pipes, reading stops after
+// `drainGrace`.
 // Note: the first run ignores SIGPIPE in this process (as GIO's sockets do), so that a child closing its
 // stdin early gives a write error instead of killing us; children get the default SIGPIPE back.
 class GioProcessRunner final : public ProcessRunner {

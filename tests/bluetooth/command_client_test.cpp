@@ -400,3 +400,57 @@ TEST(BluetoothSecretTest, ComesFromAPrivateFileOrTheEnvironment) {
 
 }  // namespace
 }  // namespace tevra::services::bluetooth
+
+namespace tevra::services::bluetooth {
+namespace {
+
+TEST(UlviBtCommandClientTest, WiFiCommandsAndConfidentialOnesAreNeverPreviewed) {
+  ClientWorld w;
+  w.environment.set("ENABLE_SMART_PRINT", "true");
+  w.environment.set("TEVRA_BT_TRACE_CONTENT", "true");
+  const std::string passkey = "Sentinel-Passkey-93";
+  w.sensor.on("sw", [&](const std::string&) { return FakeSensor::Reply{"stored " + passkey}; });
+  w.sensor.on("tw",
+              [&](const std::string&) { return FakeSensor::Reply{"psk " + passkey + " successfully activated"}; });
+  w.sensor.on("bash", [&](const std::string&) { return FakeSensor::Reply{"echo " + passkey}; });
+  auto client = w.store.acquire(kClientAddress);
+  EXPECT_TRUE(w.run(client, "sw", Millis(5000), R"({"SSID":"Home","psk":")" + passkey + R"("})").output);
+  EXPECT_TRUE(w.run(client, "tw", Millis(5000), std::string("Home")).output);
+  auto keyfile = client->runCommand("bash", Millis(5000), std::string("install " + passkey), true);
+  EXPECT_TRUE(tevra::test::drive(w.scheduler, std::move(keyfile)).output);
+  ASSERT_FALSE(w.printed.empty()) << "traces were on";
+  for (const auto& line : w.printed) EXPECT_EQ(line.find(passkey), std::string::npos) << line;
+  // An ordinary command is still previewed.
+  w.sensor.on("echo", [](const std::string& a) { return FakeSensor::Reply{a}; });
+  EXPECT_TRUE(w.run(client, "echo", Millis(5000), std::string("visible-text")).output);
+  bool previewed = false;
+  for (const auto& line : w.printed) previewed = previewed || line.find("visible-text") != std::string::npos;
+  EXPECT_TRUE(previewed);
+  w.store.release(kClientAddress);
+}
+
+TEST(UlviBtCommandClientTest, AReplyPastTheBoundFailsAndClosesTheLink) {
+  EXPECT_EQ(UlviBtClientConfig{}.maxReplyBytes, 64u * 1024 * 1024) << "the HTTP body cap";
+  // The same rule on a small bound: a 65 MiB reply through the fake codec costs seconds.
+  tevra::test::BluetoothFixture f;
+  FakeSensor sensor{f.plugin, kClientAddress, kClientSecret};
+  const std::string big(65 * 1024, 'x');
+  sensor.on("big", [&big](const std::string&) { return FakeSensor::Reply{big}; });
+  sensor.on("echo", [](const std::string& a) { return FakeSensor::Reply{a}; });
+  sensor.script.chunkSizes = std::vector<std::size_t>(64, 1024);
+  UlviBtClientConfig config;
+  config.secret = kClientSecret;
+  config.maxReplyBytes = 64 * 1024;
+  auto client = std::make_shared<UlviBtCommandClient>(kClientAddress, config);
+  auto r = tevra::test::drive(f.scheduler, client->runCommand("big", Millis(60000)));
+  EXPECT_EQ(r.error, std::optional<std::string>("reply too large"));
+  EXPECT_EQ(r.output, std::nullopt);
+  f.settle();
+  // The rest of the reply never reaches the next command: it runs on a fresh link.
+  auto next = tevra::test::drive(f.scheduler, client->runCommand("echo", Millis(5000), std::string("next")));
+  EXPECT_EQ(next.output, std::optional<std::string>("next"));
+  EXPECT_EQ(sensor.connections(), 2);
+}
+
+}  // namespace
+}  // namespace tevra::services::bluetooth

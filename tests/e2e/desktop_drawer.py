@@ -4,10 +4,9 @@ window is made narrower."""
 import subprocess
 import sys
 
-from tevra_e2e import Run, check, main, size_argument
+from tevra_e2e import Run, check, drawer_entry, log_in, main, size_argument
 
 ADMIN = "admin@tilleuls.demo.example"
-PASSWORD = "demo-pass-27"
 CURRENT = "Current page"
 # The drawer's rows sit 16 px in from each side of it.
 ROW_MARGINS = 32
@@ -21,23 +20,6 @@ def drawer_width(window_width):
     return int(window_width * 0.18)
 
 
-def log_in(run):
-    email = run.find("text", "E-mail", timeout=60)
-    run.click(email)
-    run.type(ADMIN)
-    run.key("Return")
-    run.type(PASSWORD)
-    run.key("Return")
-    run.wait_server_log("POST /user/authenticate 200", timeout=30)
-    run.gone("text", "E-mail", timeout=40)
-
-
-def drawer_entry(run, name, timeout=20):
-    """The drawer's row `name` (the top bar has a "Care units" button too: the drawer's is the one at its left)."""
-    def lookup():
-        rows = [b for b in run.find_all("push button", name) if b.position[0] < 40 and b.position[1] > 60]
-        return rows[0] if rows else None
-    return run._wait(lookup, timeout, "the drawer's entry %r" % name)
 
 
 def open_drawer(run, step):
@@ -63,7 +45,7 @@ def check_width(run, window_width):
 def scenario():
     size = size_argument(sys.argv)
     with Run("desktop_drawer_%dx%d" % size, size=size) as run:
-        log_in(run)
+        log_in(run, ADMIN)
         open_drawer(run, "drawer on the home page")
         check(current_entries(run) == ["Kiosk"], "the home page's entry is the current one: %s" % current_entries(run))
         # A desktop window opens at its own size, whatever the screen's.

@@ -20,7 +20,8 @@ def scenario():
         check(run.find_all("text", "E-mail"), "the sign-in form is still there")
         # Nothing of the refused sign-in is kept: no login history, no PIN offer.
         check(not run.find_all("dialog"), "no dialog opened")
-        stored = [os.path.join(d, f) for d, _, fs in os.walk(run.home) for f in fs]
+        # Regular files only: the home also holds the demonstration sensors' sockets.
+        stored = [p for p in (os.path.join(d, f) for d, _, fs in os.walk(run.home) for f in fs) if os.path.isfile(p)]
         leaked = [p for p in stored if b"not-the-password" in open(p, "rb").read()]
         check(not leaked, "the refused password is stored in %s" % leaked)
 

@@ -395,16 +395,68 @@ class Run:
         from dogtail import rawinput
         return rawinput
 
+    def _settled_extents(self, node, timeout=10):
+        """The node's extents once they and the window's stop changing: a window that is still being sized to
+        the screen (the first frames at 1920x1080) moves its widgets after they are found."""
+        deadline = time.time() + timeout
+        last = None
+        while True:
+            now = (self.extents(node), self.window_box())
+            if now == last or time.time() > deadline:
+                return now[0]
+            last = now
+            time.sleep(0.3)
+
+    _TEXT_ROLES = ("text", "password text", "entry")
+
     def click(self, node, step=None):
-        """A real press and release at the node's centre, which must be on screen."""
-        if not self.on_screen(node):
-            raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
-                                (node.roleName, node.name, node.position, node.size))
-        (x, y), (w, h) = node.position, node.size
-        self._rawinput().click(int(x + w / 2), int(y + h / 2))
-        time.sleep(0.3)
+        """A real press and release at the node's centre, which must be on screen. A text field is clicked
+        again until it holds the keyboard focus, so what is typed next lands in it."""
+        for attempt in range(3):
+            (x, y), (w, h) = self._settled_extents(node)
+            if not self.on_screen(node):
+                raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
+                                    (node.roleName, node.name, (x, y), (w, h)))
+            self._rawinput().click(int(x + w / 2), int(y + h / 2))
+            time.sleep(0.3)
+            if node.roleName not in self._TEXT_ROLES or self._has_focus(node):
+                break
+            self._focus_window_at(int(x + w / 2), int(y + h / 2))
         if step:
             self.shot(step)
+
+    def _focus_window_at(self, x, y):
+        """What a window manager does on a click: the top-level window under the pointer gets the keyboard. The
+        suite's X server runs none, so a window that never took the focus itself (or lost it to a window that has
+        gone) would get no keys at all, however often a person clicked into it. The display is the scenario's
+        own, so every window on it is the program's."""
+        def run(*argv):
+            return subprocess.run(["xdotool", *argv], env=self.env, capture_output=True, text=True,
+                                  timeout=10).stdout
+        try:
+            best = None
+            for window in run("search", "--onlyvisible", "--class", "").split():
+                g = dict(line.split("=", 1) for line in run("getwindowgeometry", "--shell", window).split()
+                         if "=" in line)
+                gx, gy, gw, gh = (int(g.get(k, 0)) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+                if gx <= x < gx + gw and gy <= y < gy + gh and (best is None or gw * gh > best[0]):
+                    best = (gw * gh, window)
+            if best:
+                run("windowfocus", "--sync", best[1])
+        except (OSError, ValueError, subprocess.SubprocessError):
+            pass  # the next click tries again
+
+    def _has_focus(self, node, timeout=3):
+        import pyatspi
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                if node.getState().contains(pyatspi.STATE_FOCUSED):
+                    return True
+            except Exception:
+                pass
+            time.sleep(0.1)
+        return False
 
     def type(self, text, step=None):
         self._rawinput().typeText(text)
@@ -529,6 +581,62 @@ def size_argument(argv, default=(1280, 800)):
         if m:
             return int(m.group(1)), int(m.group(2))
     return default
+
+
+# ---- the desktop ----
+
+DEMO_PASSWORD = "demo-pass-27"  # every demonstration account's
+
+
+def log_in(run, account, password=DEMO_PASSWORD):
+    """Signs `account` in on the desktop login screen by typing, as a person does, and waits for the screen to go."""
+    email = run.find("text", "E-mail", timeout=60)
+    password_field = run.find("password text", "Password")
+    # A program still busy starting may drop or misplace the first keys: a person looks at the fields and types
+    # again what did not arrive, then presses Sign in if Enter went unheard.
+    for attempt in range(3):
+        if (email.text or "") != account:
+            run.click(email)
+            run._rawinput().keyCombo("<Control>a")
+            run.type(account)
+        if len(password_field.text or "") != len(password):
+            run.click(password_field)
+            run._rawinput().keyCombo("<Control>a")
+            run.type(password)
+        try:
+            run._wait(lambda: (email.text or "") == account and len(password_field.text or "") == len(password), 5,
+                      "the typed e-mail and password")
+            break
+        except ScenarioError:
+            if attempt == 2:
+                raise
+    mark = run.server_log_size()
+    run.key("Return")
+    try:
+        run.wait_server_log("POST /user/authenticate 200", timeout=20, since=mark)
+    except ScenarioError:
+        run.click(run.find("push button", "Sign in"))
+        run.wait_server_log("POST /user/authenticate 200", timeout=30, since=mark)
+    run.gone("text", "E-mail", timeout=40)
+
+
+def drawer_entry(run, name, timeout=20, max_x=40):
+    """The drawer's row `name`: the one at the window's left, under the top bar (the top bar may hold a button
+    of the same name)."""
+    def lookup():
+        rows = [b for b in run.find_all("push button", name) if b.position[0] < max_x and b.position[1] > 60]
+        return rows[0] if rows else None
+    return run._wait(lookup, timeout, "the drawer's entry %r" % name)
+
+
+def open_from_drawer(run, name, max_x=40):
+    """Opens the drawer from the top bar's menu button and presses its row `name` once it is wholly on screen."""
+    run.click(run.find("push button", "Menu", timeout=30))
+
+    def entry():
+        rows = [b for b in run.find_all("push button", name) if b.position[0] < max_x and b.position[1] > 60]
+        return rows[0] if rows and run.on_screen(rows[0], whole=True) else None
+    run.click(run._wait(entry, 20, "the drawer's %s entry" % name), step="drawer")
 
 
 # ---- the kiosk ----

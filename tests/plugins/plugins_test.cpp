@@ -76,6 +76,16 @@ TEST_F(PluginsTest, EveryPluginAnswersItsCallsWithNotImplementedNamingChannelAnd
   EXPECT_EQ(registrar.kept.size(), std::size(kPlugins)) << "each plug-in keeps its channels in the registry";
 }
 
+// The start-up's media step: the media engine starts, and starting it again is harmless.
+TEST_F(PluginsTest, MediaLibrariesInitialiseTheMediaEngine) {
+  media_libraries_plugin_register_with_registrar(&registrar);
+  engine::MethodChannel app(messenger.app(), "media_libraries/methods");
+  for (int i = 0; i < 2; ++i) {
+    auto call = app.invoke("ensureInitialized", engine::Value());
+    EXPECT_NO_THROW(tevra::test::drive(scheduler, call));
+  }
+}
+
 TEST_F(PluginsTest, BluetoothStreamsTakeListeners) {
   karvo_bluetooth_plugin_register_with_registrar(&registrar);
   for (const char* name : {"karvo_bluetooth/discovery", "karvo_bluetooth/debug"}) {

@@ -133,7 +133,8 @@ DynamicApiAuthInterceptor::Choice DynamicApiAuthInterceptor::chooseJwt(const Tar
 }
 
 base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Chain chain) {
-  Logger& log = Logger::instance();
+  // Read afresh at each use: the request may resume after the process's logger was replaced (tests do).
+  auto log = []() -> Logger& { return Logger::instance(); };
   rest::Request request = chain.request();
   const std::string url = request.url();
   const std::string method = request.method;
@@ -149,15 +150,15 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   if (!target.anonymous && withJwt && blocks.isJwtCached(blockKey, *choice.jwt)) {
     const auto left = blocks.getRemainingWaitTime(blockKey, *choice.jwt).value_or(std::chrono::milliseconds(0));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left).count();
-    log.api("JWT en cache d'erreur 401 pour " + shown + " - attente de " + std::to_string(seconds) + "s restantes");
+    log().api("JWT en cache d'erreur 401 pour " + shown + " - attente de " + std::to_string(seconds) + "s restantes");
     co_return blockedAnswer(url, seconds);
   }
 
-  log.api(method + " " + shown);
-  log.api("Base URL: " + target.baseUrl);
-  log.api("Path: " + loggedUrl(target.path) + " (anonymous: " + (target.anonymous ? "true" : "false") + ")");
-  log.api("JWT source: " + choice.source);
-  if (!target.anonymous && !withJwt) log.api("WARNING: No JWT available for request to " + shown);
+  log().api(method + " " + shown);
+  log().api("Base URL: " + target.baseUrl);
+  log().api("Path: " + loggedUrl(target.path) + " (anonymous: " + (target.anonymous ? "true" : "false") + ")");
+  log().api("JWT source: " + choice.source);
+  if (!target.anonymous && !withJwt) log().api("WARNING: No JWT available for request to " + shown);
 
   request.headers.set("Accept", "application/json");
   request.headers.set("Content-type", "application/json");
@@ -176,31 +177,31 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   try {
     DynamicResponse answer = co_await chain.proceed(std::move(request));
     const int status = answer.statusCode();
-    log.api(method + " " + shown + " -> " + std::to_string(status));
-    if (status == 500) log.api("ERROR 500 on " + shown);
+    log().api(method + " " + shown + " -> " + std::to_string(status));
+    if (status == 500) log().api("ERROR 500 on " + shown);
     if (metrics_) metrics_->recordResponse(url, method, status, characterCount(answer.bodyString));
     if (status == 401 && !target.anonymous && withJwt) {
-      log.api("401 Unauthorized - caching JWT for " + loggedUrl(blockKey) + " to avoid repeated calls");
+      log().api("401 Unauthorized - caching JWT for " + loggedUrl(blockKey) + " to avoid repeated calls");
       blocks.cacheJwt401(blockKey, *choice.jwt);
       if (stillValidByItsClaims(*choice.jwt)) {
-        log.api("JWT for " + target.baseUrl + " not expired by its claims: kept");
+        log().api("JWT for " + target.baseUrl + " not expired by its claims: kept");
       } else if (choice.source == "user") {
-        log.api("Clearing expired user JWT for " + target.baseUrl);
+        log().api("Clearing expired user JWT for " + target.baseUrl);
         tokenStore_->clearUserJWT(target.baseUrl);
       } else if (choice.source == "kiosk") {
-        log.api("Clearing expired kiosk JWT for " + target.baseUrl);
+        log().api("Clearing expired kiosk JWT for " + target.baseUrl);
         tokenStore_->clearKioskJWT(target.baseUrl);
       }
     }
     if (status < 200 || status > 299) {
-      log.api("Request failed with status " + std::to_string(status));
-      log.api("Response body: " + loggedErrorBody(status, answer.bodyString));
+      log().api("Request failed with status " + std::to_string(status));
+      log().api("Response body: " + loggedErrorBody(status, answer.bodyString));
       if (metrics_) metrics_->recordError(url, method, status, "Request failed with status " + std::to_string(status));
     }
     co_return answer;
   } catch (...) {
     failure = LogError(std::current_exception()).text.value_or("unknown error");
-    log.api("Network error on " + method + " " + shown + ": " + *failure);
+    log().api("Network error on " + method + " " + shown + ": " + *failure);
     if (metrics_) metrics_->recordError(url, method, 0, "Network error: " + *failure);
     throw;
   }

@@ -25,9 +25,10 @@ class HttpClientWithTimeout final : public base::net::HttpClient {
 
   // Fails with base::net::HttpTimeoutError when status and headers take longer than 300 s, or reading the
   // body longer than the request's bodyTimeout (300 s when unset), with base::net::HttpBodyTooLargeError when the body
-  // passes the request's maxBodyBytes (64 MiB when unset). An answer whose content type contains "text/html" and whose
-  // text looks like a captive portal (contains "fgtauth" or "window.location", or starts with "<html" after leading
-  // white space, in any case) comes back as status 511 with a JSON body; every other answer as received.
+  // passes the request's maxBodyBytes (base::net::kDefaultMaxBodyBytes when unset). An answer whose content type
+  // contains "text/html" and whose text looks like a captive portal (contains "fgtauth" or "window.location", or starts
+  // with "<html" after leading white space, in any case) comes back as status 511 with a JSON body; every other answer
+  // as received.
   base::async::Task<base::net::HttpResponse> send(base::net::HttpRequest request) override;
   // Event streams: the same bound on the head; the stream as the wrapped client gives it.
   base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest request) override;

@@ -1,5 +1,6 @@
 #include "ulvi_common/security/karvo_secure_storage.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -275,6 +276,18 @@ base::async::Task<std::map<std::string, std::string>> KarvoSecureStorage::getAll
   for (auto& [key, value] : listing.pairs) all.insert_or_assign(std::move(key), std::move(value));
   smartPrint(std::string(kPrefix) + "Found " + std::to_string(all.size()) + " entries in " + name);
   co_return all;
+}
+
+base::async::Task<std::vector<std::string>> KarvoSecureStorage::listKeys() {
+  co_await init();
+  const SecureStorageBackend::Listing listing = backend_->list();
+  std::vector<std::string> keys;
+  keys.reserve(listing.pairs.size() + listing.unreadable.size());
+  for (const auto& pair : listing.pairs) keys.push_back(pair.first);
+  for (const auto& entry : listing.unreadable) keys.push_back(entry.id);
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  co_return keys;
 }
 
 }  // namespace ulvi

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async/completer.h"
 #include "base/async/scheduler.h"
@@ -74,6 +75,9 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   base::async::Task<void> deleteAll();
   // Every key with a text value, for diagnostics; entries that cannot be read are logged and skipped.
   base::async::Task<std::map<std::string, std::string>> getAllKeysAndValues();
+  // Every stored key, sorted, those whose entry cannot be read included; no value leaves the store. Throws when
+  // the store cannot be listed, so that an answer of none means the store is empty.
+  base::async::Task<std::vector<std::string>> listKeys();
 
   bool isInitialized() const { return backend_ != nullptr; }
   // For the debug overlay: the store in use ("" before init), and why the plain fallback is used.

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <charconv>
 #include <exception>
-#include <regex>
 #include <utility>
 
 #include "base/async/combinators.h"
@@ -533,15 +532,71 @@ std::string NetworkMetricsService::extractBaseUrl(std::string_view url) {
   return out;
 }
 
+namespace {
+
+// Replaces each "/" followed by a run that `match` measures (0: none there) with "/" and `with`, left to right,
+// as a regular expression's replace-all would: the scanner resumes after each replaced run.
+template <class Match>
+std::string pathReplaceSegments(const std::string& path, const Match& match, std::string_view with) {
+  std::string out;
+  out.reserve(path.size());
+  std::size_t at = 0;
+  while (at < path.size()) {
+    const std::size_t n = path[at] == '/' ? match(std::string_view(path).substr(at + 1)) : 0;
+    if (n == 0) {
+      out += path[at++];
+      continue;
+    }
+    out += '/';
+    out += with;
+    at += 1 + n;
+  }
+  return out;
+}
+
+bool pathIsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
+bool pathIsDigit(char c) { return c >= '0' && c <= '9'; }
+bool pathIsAlnum(char c) { return pathIsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// 8-4-4-4-12 hexadecimal digits.
+std::size_t pathUuidRun(std::string_view s) {
+  static constexpr std::size_t kGroups[] = {8, 4, 4, 4, 12};
+  std::size_t at = 0;
+  for (std::size_t g = 0; g < 5; ++g) {
+    if (g > 0) {
+      if (at >= s.size() || s[at] != '-') return 0;
+      ++at;
+    }
+    for (std::size_t i = 0; i < kGroups[g]; ++i, ++at)
+      if (at >= s.size() || !pathIsHex(s[at])) return 0;
+  }
+  return at;
+}
+
+template <class Pred>
+std::size_t pathRunOf(std::string_view s, Pred pred) {
+  std::size_t n = 0;
+  while (n < s.size() && pred(s[n])) ++n;
+  return n;
+}
+
+}  // namespace
+
 std::string NetworkMetricsService::extractPath(std::string_view url) {
   const auto parsed = parseUrl(url);
   if (!parsed) return std::string(url);
-  static const std::regex numeric("/[0-9]+");
-  static const std::regex uuid("/[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}");
-  static const std::regex token("/[A-Za-z0-9]{20,}");
-  std::string path = std::regex_replace(parsed->path, numeric, "/{id}");
-  path = std::regex_replace(path, uuid, "/{uuid}");
-  return std::regex_replace(path, token, "/{token}");
+  // UUIDs first: the digit rule would take a UUID's leading digits and leave the rest ungrouped. Scanned by hand:
+  // the Network tab regroups thousands of keys at a time.
+  std::string path = pathReplaceSegments(parsed->path, pathUuidRun, "{uuid}");
+  path = pathReplaceSegments(
+      path, [](std::string_view s) { return pathRunOf(s, pathIsDigit); }, "{id}");
+  return pathReplaceSegments(
+      path,
+      [](std::string_view s) {
+        const auto n = pathRunOf(s, pathIsAlnum);
+        return n >= 20 ? n : 0;
+      },
+      "{token}");
 }
 
 // ---- text ----

@@ -360,6 +360,8 @@ Task<PivarCommandResult> PivarService::executeCommand(std::string command, Pivar
     request.connectTimeout = kConnectTimeout;
     request.headTimeout = Millis(timeoutMs + 5000);
     request.bodyTimeout = Millis(timeoutMs + 5000);
+    // A command's answer may carry a whole file read off the sensor (the shell's downloads), Base64-encoded.
+    request.maxBodyBytes = base::net::kDownloadMaxBodyBytes;
     logPivar("PUT " + base::net::joinUrl(base, "/pivar/command") + "?timeout=" + seconds + " for " + serial + ", " +
              std::to_string(timeoutMs) + "ms, command " + std::to_string(command.size()) + " chars");
 

@@ -9,8 +9,10 @@
 #include <sstream>
 #include <vector>
 
+#include "base/sys/environment.h"
 #include "base/sys/machine_paths.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/trim.h"
 
 namespace ulvi {
 namespace {
@@ -65,6 +67,27 @@ std::optional<std::string> readDeploymentSecret(std::string_view machinePath, st
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::optional<std::string> loadDeploymentSecret(std::string_view machinePath, std::string_view variable,
+                                                std::string_view what,
+                                                const std::function<bool(const std::string&)>& accept,
+                                                std::string_view requirement) {
+  const auto usable = [&](const std::string& value, const std::string& source) {
+    if (value.empty()) return false;
+    if (!accept || accept(value)) return true;
+    logOnce(source, source + " ignored: it must " + std::string(requirement));
+    return false;
+  };
+  if (const auto text = readDeploymentSecret(machinePath, what)) {
+    auto value = trimmed(*text);
+    if (usable(value, std::string(what) + " file " + std::string(machinePath))) return value;
+  }
+  if (auto v = base::sys::Environment::current().get(std::string(variable))) {
+    auto value = trimmed(*v);
+    if (usable(value, std::string(variable))) return value;
+  }
+  return std::nullopt;
 }
 
 }  // namespace ulvi

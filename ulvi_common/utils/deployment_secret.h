@@ -3,6 +3,7 @@
 // The secrets a deployment installs on a kiosk machine (the Bluetooth secret, the health-check key), read from
 // their files under the machine root.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,5 +16,14 @@ namespace ulvi {
 // readable by others, owned by another user) is ignored, and so is a file that exists but cannot be read; each is
 // logged once, naming `what`. None when the file does not exist.
 std::optional<std::string> readDeploymentSecret(std::string_view machinePath, std::string_view what);
+
+// A deployment setting that is a secret: the trimmed text of the file (readDeploymentSecret's rule), else the
+// trimmed value of the environment variable. An empty value, or one `accept` refuses (logged once as
+// "<what> file <path> ignored: it must <requirement>", or "<variable> ignored: ..."), counts as absent. The
+// value itself is never logged.
+std::optional<std::string> loadDeploymentSecret(std::string_view machinePath, std::string_view variable,
+                                                std::string_view what,
+                                                const std::function<bool(const std::string&)>& accept = {},
+                                                std::string_view requirement = {});
 
 }  // namespace ulvi

@@ -10,9 +10,9 @@ namespace ulvi {
 // switched on in the field.
 std::string loggedUrl(std::string_view url);
 
-// The path segments that follow these prefixes are capability tokens.
-inline constexpr std::string_view kTokenPathPrefixes[] = {"/user/pr/", "/user/invitation/", "/short-polling/spsse/",
-                                                          "/kiosk/sse/", "/api/chat/sse/"};
+// The path segments that follow these prefixes are capability tokens (an event video's token opens the clip).
+inline constexpr std::string_view kTokenPathPrefixes[] = {"/user/pr/",   "/user/invitation/", "/short-polling/spsse/",
+                                                          "/kiosk/sse/", "/api/chat/sse/",    "/report/video/"};
 
 // `path` (no query) with every token segment replaced by "***".
 std::string maskTokenSegments(std::string_view path);

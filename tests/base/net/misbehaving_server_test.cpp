@@ -87,7 +87,7 @@ TEST_F(MisbehavingServerTest, TheClientDefaultMaximumHoldsForRequestsWithoutThei
   server.route("GET", "/big", Reply::text(std::string(101, 'x')));
   EXPECT_THROW(driveGlib(small.send(get("/big"))), HttpBodyTooLargeError);
   EXPECT_EQ(driveGlib(small.send(get("/ok"))).body, "fine");
-  EXPECT_EQ(SoupHttpClientOptions{}.maxBodyBytes, std::size_t{64} * 1024 * 1024);
+  EXPECT_EQ(SoupHttpClientOptions{}.maxBodyBytes, kDefaultMaxBodyBytes);
 }
 
 TEST_F(MisbehavingServerTest, AChunkedBodyCutBeforeItsLastChunkIsAConnectionError) {

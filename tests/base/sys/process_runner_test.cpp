@@ -1,11 +1,15 @@
 #include "base/sys/process_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <sstream>
+#include <string>
 
 #include "base/async/errors.h"
 #include "base/async/glib_scheduler.h"
@@ -105,6 +109,27 @@ TEST(GioProcessRunner, StartFailureIsAResult) {
   o.workingDirectory = "/nonexistent/tevra/dir";
   EXPECT_TRUE(runIt({"true"}, o).startFailed);
   EXPECT_TRUE(runIt({}).startFailed);
+}
+
+// What the child starts with: its own process group, the default SIGPIPE (this process ignores it), and none
+// of our descriptors beyond its standard streams.
+TEST(GioProcessRunner, TheChildStartsCleanInItsOwnGroup) {
+  const int leaked = open("/dev/null", O_RDONLY);  // no close-on-exec on purpose
+  ASSERT_GE(leaked, 0);
+  const auto fd = runIt({"test", "-e", "/proc/self/fd/" + std::to_string(leaked)});
+  close(leaked);
+  EXPECT_EQ(fd.exitCode, 1) << "descriptor " << leaked << " reached the child";
+
+  // /proc/self/stat: "pid (comm) state ppid pgrp ...".
+  const auto stat = runIt({"cat", "/proc/self/stat"});
+  std::istringstream fields(stat.out.substr(stat.out.rfind(')') + 2));
+  std::string state, ppid, pgrp;
+  fields >> state >> ppid >> pgrp;
+  EXPECT_EQ(pgrp, stat.out.substr(0, stat.out.find(' '))) << stat.out;
+
+  const auto status = runIt({"grep", "^SigIgn:", "/proc/self/status"});
+  const auto ignored = std::stoull(status.out.substr(status.out.find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << status.out;
 }
 
 TEST(GioProcessRunner, LargeOutputOnBothStreamsDoesNotDeadlock) {

@@ -20,9 +20,15 @@ std::shared_ptr<base::net::HttpClient> loopbackHttp() {
   return std::make_shared<base::net::SoupHttpClient>(s);
 }
 
-std::shared_ptr<ulvi::api::KarvoApiService> signInDemoCarer(tevra::demo::DemoServer& server,
-                                                            const std::shared_ptr<ulvi::TokenStore>& tokens,
-                                                            ulvi::test::FakeSession& session) {
+namespace {
+
+// The API service over loopback, initialized, with `username` signed in on the broker as `role` of
+// `organization`.
+std::shared_ptr<ulvi::api::KarvoApiService> signInOnBroker(tevra::demo::DemoServer& server,
+                                                           const std::shared_ptr<ulvi::TokenStore>& tokens,
+                                                           ulvi::test::FakeSession& session,
+                                                           const std::string& username, int role,
+                                                           const std::string& organization) {
   ulvi::api::ApiClientFactory::Options o;
   o.newHttpClient = [] { return loopbackHttp(); };
   auto apiService =
@@ -34,19 +40,33 @@ std::shared_ptr<ulvi::api::KarvoApiService> signInDemoCarer(tevra::demo::DemoSer
     ADD_FAILURE() << "no broker API";
     return apiService;
   }
-  auto login = tevra::test::driveGlib(broker->userAuthenticatePost(
-      {.username = "infirmier@tilleuls.demo.example", .password = "demo-pass-27", .organizationLabel = "*"}));
+  auto login = tevra::test::driveGlib(
+      broker->userAuthenticatePost({.username = username, .password = "demo-pass-27", .organizationLabel = "*"}));
   if (login.statusCode() != 200) {
-    ADD_FAILURE() << "the demonstration carer's login was refused: " << login.bodyString;
+    ADD_FAILURE() << "the demonstration login of " << username << " was refused: " << login.bodyString;
     return apiService;
   }
   tokens->setUserJWT(server.brokerUrl(), *login.body->data->jwt);
-  session.users.set(server.brokerUrl(),
-                    ulvi::test::FleetWorld::makeUser({{"oid", *login.body->data->oid},
-                                                      {"role", 2},
-                                                      {"organizationLabel", "tilleuls"},
-                                                      {"username", "infirmier@tilleuls.demo.example"}}));
+  session.users.set(server.brokerUrl(), ulvi::test::FleetWorld::makeUser({{"oid", *login.body->data->oid},
+                                                                          {"role", role},
+                                                                          {"organizationLabel", organization},
+                                                                          {"username", username}}));
   return apiService;
+}
+
+}  // namespace
+
+std::shared_ptr<ulvi::api::KarvoApiService> signInDemoCarer(tevra::demo::DemoServer& server,
+                                                            const std::shared_ptr<ulvi::TokenStore>& tokens,
+                                                            ulvi::test::FakeSession& session) {
+  return signInOnBroker(server, tokens, session, "infirmier@tilleuls.demo.example", 2, "tilleuls");
+}
+
+std::shared_ptr<ulvi::api::KarvoApiService> signInDemoAdmin(tevra::demo::DemoServer& server,
+                                                            const std::shared_ptr<ulvi::TokenStore>& tokens,
+                                                            ulvi::test::FakeSession& session,
+                                                            const std::string& organization) {
+  return signInOnBroker(server, tokens, session, "admin@" + organization + ".demo.example", 4, organization);
 }
 
 ulvi::syncer::FleetPollServices loopbackPollServices() {

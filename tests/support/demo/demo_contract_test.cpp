@@ -3,9 +3,16 @@
 // next poll and push a message. The server runs in-process on loopback ports; the clients come from
 // KarvoApiService, pointed at it by the same settings scripts/run sets.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -15,15 +22,37 @@
 #include "base/json/json.h"
 #include "base/net/line_splitter.h"
 #include "base/net/soup_http_client.h"
+#include "base/net/url.h"
+#include "tests/support/demo/demo_sensor_rig.h"
 #include "tests/support/demo/demo_server.h"
+#include "tests/support/demo/demo_wire.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/api/api_fixture.h"
+#include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/test_tracking/test_tracking_model.h"
+#include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project.h"
+#include "tevra/presentation/features/admin/sotra/sensors/models/stock_models.h"
+#include "tevra/presentation/features/sleep/store/latest_night_store.h"
+#include "tevra/presentation/features/ticketing/models/ticket_models.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
+#include "ulvi_common/core/models/coverage/notification_coverage.h"
+#include "ulvi_common/core/models/observables/observable_notification_channel.h"
+#include "ulvi_common/data/network/apis/chat/chat_api_service.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_pellam.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
+#include "ulvi_common/data/network/wire/date_time.h"
+#include "ulvi_common/domain/entity/customization/customization_status.h"
+#include "ulvi_common/domain/entity/network/wifi_configuration.h"
+#include "ulvi_common/domain/usecase/customization/customization_wire.h"
+#include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/presentation/common/sotra/sotra_api.h"
+#include "ulvi_common/presentation/rich_text/markdown_to_rich_document.h"
 
 namespace tevra::demo {
 namespace {
@@ -198,12 +227,14 @@ TEST_F(DemoContractTest, CoreEndpointsAnswerWhatTheCoreClientDecodes) {
   ASSERT_TRUE(names.body) << names.error.value_or("");
   EXPECT_EQ(names.body->data.size(), 4u);
 
-  // Fleet polling: three care units of about ten rooms, every state of the showcase among them.
+  // Fleet polling: three care units of about ten rooms, every state of the showcase among them, and the empty
+  // stock unit "_Stock".
   const auto roomsets = corePoll("tilleuls");
-  ASSERT_EQ(roomsets.size(), 3u);
+  ASSERT_EQ(roomsets.size(), 4u);
+  EXPECT_EQ(roomsets.back().label, std::optional<std::string>("_Stock"));
   std::set<int> frontStates;
   for (const auto& rs : roomsets) {
-    EXPECT_EQ(rs.roomList.size(), 10u);
+    EXPECT_EQ(rs.roomList.size(), rs.label == "_Stock" ? 0u : 10u);
     for (const auto& room : rs.roomList) frontStates.insert(static_cast<int>(*room.frontstate));
   }
   EXPECT_GE(frontStates.size(), 9u);
@@ -214,6 +245,12 @@ TEST_F(DemoContractTest, CoreEndpointsAnswerWhatTheCoreClientDecodes) {
   ASSERT_TRUE(alerts.body && alerts.body->data) << alerts.error.value_or(alerts.bodyString);
   EXPECT_EQ(alerts.body->data->alerts.size(), 200u);
   EXPECT_TRUE(alerts.body->data->pagination->hasNextPage.value_or(false));
+  // The announced total, which the events screen's progress chip counts against: every alert of the window.
+  const auto window = [](const char* text) { return ulvi::wire::parseDateTime(text)->micros; };
+  EXPECT_EQ(
+      alerts.body->data->pagination->totalCount,
+      static_cast<std::int64_t>(
+          server->state().alertsOf("tilleuls", window("2025-12-01T00:00:00Z"), window("2026-03-03T00:00:00Z")).size()));
 
   auto channels = driveGlib(core->orgNotificationsOrgIdGet("tilleuls"));
   ASSERT_TRUE(channels.body) << channels.error.value_or(channels.bodyString);
@@ -309,6 +346,12 @@ TEST_F(DemoContractTest, OpenApiEndpointsAndStreamAnswerWhatTheOpenApiClientDeco
                                             ulvi::wire::DateTime{kNow, true}, std::string("beaulieu")));
   ASSERT_TRUE(report.body && report.body->data) << report.error.value_or(report.bodyString);
   EXPECT_FALSE(report.body->data->alerts.empty());
+  EXPECT_EQ(
+      report.body->data->pagination->totalCount,
+      static_cast<std::int64_t>(server->state().alertsOf("beaulieu", kNow - 7LL * 24 * 3600 * 1'000'000, kNow).size()));
+  // Its list comes in compact mode, with the count left out.
+  EXPECT_EQ(report.body->data->compact, true);
+  EXPECT_EQ(report.body->data->compact_skipped, tevra::demo::kCompactSkipped);
 
   auto url = driveGlib(open->shortPollingSpsseurlPost(openapi::GetSSEUrlRequest::forOrganization("beaulieu")));
   ASSERT_TRUE(url.body && url.body->url) << url.error.value_or(url.bodyString);
@@ -322,6 +365,46 @@ TEST_F(DemoContractTest, OpenApiEndpointsAndStreamAnswerWhatTheOpenApiClientDeco
   const auto room = openapi::Room::fromJson(pushed["data"]);
   EXPECT_EQ(room.oid, roomOid);
   EXPECT_FALSE(room.admissionList.front().alert->isActive());
+}
+
+TEST_F(DemoContractTest, NotificationEventsAnswerPagesFilteredByTypeRangeAndRecipient) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  const auto weekAgo = kNow - 7LL * 24 * 3600 * 1'000'000;
+  const auto alerts = server->state().alertsOf("tilleuls", weekAgo, kNow).size();
+  ASSERT_GT(alerts, 0u);
+  ulvicore::NotificationEventsRequest body{.organizationLabel = "tilleuls",
+                                           .dateFrom = ulvi::wire::formatDateTime({weekAgo, true}),
+                                           .dateTo = ulvi::wire::formatDateTime({kNow, true})};
+  auto all = driveGlib(api->logistic()->reportNotificationEventsPost(body));
+  ASSERT_TRUE(all.body && all.body->data) << all.error.value_or(all.bodyString);
+  const auto& page = *all.body->data;
+  EXPECT_EQ(page.pagination->total, static_cast<std::int64_t>(2 * alerts));  // a call and one more per alert
+  EXPECT_LE(page.data.size(), 50u);
+  for (std::size_t i = 1; i < page.data.size(); ++i)
+    EXPECT_GE(page.data[i - 1].alertCreatedAt->micros, page.data[i].alertCreatedAt->micros);
+  std::set<std::string> types;
+  for (const auto& e : page.data) types.insert(*e.notificationType);
+  EXPECT_TRUE(types.contains("TwilioCall") && types.contains("Email")) << types.size();
+
+  body.notificationType = "TwilioCall";
+  body.recipient = "+32 470";
+  auto calls = driveGlib(api->logistic()->reportNotificationEventsPost(body));
+  ASSERT_TRUE(calls.body && calls.body->data) << calls.bodyString;
+  EXPECT_EQ(calls.body->data->pagination->total, static_cast<std::int64_t>(alerts));
+  for (const auto& e : calls.body->data->data) EXPECT_EQ(e.events.size(), 3u);  // ringing, in progress, done
+
+  // The open API offers calls and SMS only.
+  login("admin@beaulieu.demo.example");
+  auto open = driveGlib(api->openapi()->reportNotificationEventsPost(
+      {.organizationLabel = "beaulieu", .dateFrom = {weekAgo, true}, .dateTo = {kNow, true}}));
+  ASSERT_TRUE(open.body) << open.bodyString;
+  for (const auto& e : (*open.body)["data"]) {
+    const auto type = e["notificationType"].get<std::string>();
+    EXPECT_TRUE(type == "TwilioCall" || type == "TwilioSMS") << type;
+  }
+  EXPECT_TRUE((*open.body)["pagination"].contains("has_next_page"));
 }
 
 TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheClientsDecode) {
@@ -383,7 +466,7 @@ TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheC
   // Invitations: listed, created, shown to the invited person without a login, accepted once.
   auto listed = driveGlib(core->userInvitationGet(std::string("tilleuls")));
   ASSERT_TRUE(listed.body) << listed.error.value_or(listed.bodyString);
-  EXPECT_EQ(listed.body->data.size(), 2u);
+  EXPECT_EQ(listed.body->data.size(), 3u);  // open, used, and one expiring within a day
   auto made = driveGlib(core->userInvitationPut(
       {.email = "Nouveau@tilleuls.demo.example", .targetOrganizationLabel = "tilleuls", .targetRole = 2}));
   ASSERT_TRUE(made.body && made.body->data && made.body->data->token) << made.bodyString;
@@ -446,10 +529,10 @@ TEST_F(DemoContractTest, RoomRoomsetUserAndChannelEditsShowInPollsAndStreams) {
   rename.label = "Unité Lotus";
   auto renamed = driveGlib(core->roomsetPost(rename));
   ASSERT_TRUE(renamed.body && renamed.body->data) << renamed.bodyString;
-  EXPECT_EQ(corePoll("tilleuls").size(), 4u);
+  EXPECT_EQ(corePoll("tilleuls").size(), 5u);  // with "_Stock"
   EXPECT_EQ(driveGlib(core->roomsetRoomsetOIDDelete(target)).statusCode(), 409);
   EXPECT_EQ(driveGlib(core->roomsetRoomsetOIDDelete(*rename.oid)).statusCode(), 200);
-  EXPECT_EQ(corePoll("tilleuls").size(), 3u);
+  EXPECT_EQ(corePoll("tilleuls").size(), 4u);
 
   // Channels: created, changed, removed, as the channel list shows.
   auto channel = driveGlib(core->notificationchannelPut(
@@ -462,6 +545,35 @@ TEST_F(DemoContractTest, RoomRoomsetUserAndChannelEditsShowInPollsAndStreams) {
   auto changed = driveGlib(core->notificationchannelPost(change));
   ASSERT_TRUE(changed.body && changed.body->data) << changed.bodyString;
   EXPECT_EQ(changed.body->data->label, "Garde de nuit");
+  // A full update is kept whole: type, switches, scopes and a schedule of another builder, as written.
+  const std::string script = R"({"script":"run"})";
+  change.channelNotificationType = 6;
+  change.channelNotification = script;
+  change.enableNoBedReturnNotification = true;
+  change.enableSensorDefectNotification = true;
+  change.roomsetScopes = std::vector<ulvicore::RoomsetScopeRequest>{
+      {.roomsetId = "rs-x", .mode = "AllRooms"}, {.roomsetId = "rs-y", .mode = "SpecificRooms", .roomIds = {{"r-1"}}}};
+  change.scheduleBuilderType = "web-1";
+  change.scheduleBuilderContent = R"({"rules":[1]})";
+  ASSERT_TRUE(driveGlib(core->notificationchannelPost(change)).body);
+  bool found = false;
+  const auto list = driveGlib(core->orgNotificationsOrgIdGet("tilleuls"));
+  ASSERT_TRUE(list.body);
+  for (const auto& held : list.body->data) {
+    if (held.id != change.id) continue;
+    found = true;
+    EXPECT_EQ(held.typeString, std::optional<std::string>("AlertScript"));
+    EXPECT_EQ(held.jsonChannelDescription, std::optional<std::string>(script));
+    EXPECT_EQ(held.enableNoBedReturnNotification, std::optional<bool>(true));
+    EXPECT_EQ(held.enableSensorDefectNotification, std::optional<bool>(true));
+    EXPECT_EQ(held.enableFallNotification, std::optional<bool>(false));
+    ASSERT_EQ(held.roomsetScopes.size(), 2u);
+    EXPECT_EQ(held.roomsetScopes[0].mode, std::optional<std::string>("AllRooms"));
+    EXPECT_EQ(held.roomsetScopes[1].roomIds, std::vector<std::string>{"r-1"});
+    EXPECT_EQ(held.scheduleBuilderType, std::optional<std::string>("web-1"));
+    EXPECT_EQ(held.scheduleBuilderContent, std::optional<std::string>(R"({"rules":[1]})"));
+  }
+  EXPECT_TRUE(found);
   EXPECT_EQ(driveGlib(core->orgNotificationsOrgIdGet("tilleuls")).body->data.size(), 6u);
   EXPECT_EQ(driveGlib(core->notificationchannelNotificationChannelIdDelete(*change.id)).statusCode(), 200);
   EXPECT_EQ(driveGlib(core->orgNotificationsOrgIdGet("tilleuls")).body->data.size(), 5u);
@@ -480,6 +592,77 @@ TEST_F(DemoContractTest, RoomRoomsetUserAndChannelEditsShowInPollsAndStreams) {
       {.username = "kiosk@tilleuls.demo.example", .password = "demo-pass-27", .organizationLabel = "*"}));
   ASSERT_TRUE(kioskLogin.body && kioskLogin.body->data);
   EXPECT_EQ(kioskLogin.body->data->organizationLabel, "horizon");
+
+  // The open API moves the account too (back to stock), for the maker's staff only.
+  auto openMove = driveGlib(api->openapi()->userPost({.oid = kioskOid, .organizationLabel = "karvo"}));
+  ASSERT_EQ(openMove.statusCode(), 200) << openMove.bodyString;
+  EXPECT_EQ(server->state().user("kiosk@tilleuls.demo.example")->organizationLabel, "karvo");
+  EXPECT_EQ(driveGlib(api->openapi()->userPost({.oid = kioskOid, .organizationLabel = "karvo"})).statusCode(), 200);
+  login("medecin@tilleuls.demo.example");
+  EXPECT_EQ(driveGlib(api->openapi()->userPost({.oid = kioskOid, .organizationLabel = "tilleuls"})).statusCode(), 403);
+}
+
+TEST_F(DemoContractTest, UserConfigRoomsetRightsAndResetLinksOnTheCore) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  auto& state = server->state();
+  const std::string doctor = state.user("medecin@tilleuls.demo.example")->oid;
+  const std::string medadmin = state.user("medadmin@tilleuls.demo.example")->oid;
+  const auto units = corePoll("tilleuls");
+  std::map<std::string, std::vector<std::string>> listed;
+  for (const auto& rs : units) listed[rs.label.value_or("")] = rs.authorizedUserOIDList;
+  ASSERT_EQ(listed.size(), 4u);  // the three units and "_Stock"
+  for (const auto& [label, people] : listed) {
+    EXPECT_NE(std::find(people.begin(), people.end(), doctor), people.end()) << label;
+    const bool medadminListed = std::find(people.begin(), people.end(), medadmin) != people.end();
+    EXPECT_EQ(medadminListed, label == "Aile Nord" || label == "_Stock") << label;
+  }
+  EXPECT_EQ(state.user("medadmin@tilleuls.demo.example")->coreRights.size(), 2u);
+  EXPECT_TRUE(state.user("medecin@tilleuls.demo.example")->coreRights.empty());
+
+  // The profile's config is kept; a maker administrator's role is the maker's to give.
+  auto core = api->broker();
+  ulvicore::UserUpdateRequest update;
+  update.oid = doctor;
+  update.config = ulvicore::UserUpdateConfig{.preferredLanguage = "nl", .receiveWeeklyReport = true};
+  auto updated = driveGlib(core->userPost(update));
+  ASSERT_EQ(updated.statusCode(), 200) << updated.bodyString;
+  ASSERT_TRUE(updated.body && updated.body->data && updated.body->data->config);
+  EXPECT_EQ(updated.body->data->config->preferredLanguage, std::optional<std::string>("nl"));
+  EXPECT_EQ(updated.body->data->config->receiveWeeklyReport, std::optional<bool>(true));
+  EXPECT_EQ(driveGlib(core->userPost({.oid = doctor, .role = 5})).statusCode(), 403);
+  EXPECT_EQ(state.user("medecin@tilleuls.demo.example")->role, 3);
+
+  // Rights written on one unit: its list and the people's rights change together.
+  const auto sud = std::find_if(units.begin(), units.end(), [](const auto& rs) { return rs.label == "Aile Sud"; });
+  ASSERT_NE(sud, units.end());
+  std::vector<std::string> kept = sud->authorizedUserOIDList;
+  kept.erase(std::find(kept.begin(), kept.end(), doctor));
+  ulvicore::PutRoomsetCreateRequest rights;
+  rights.oid = sud->oid;
+  rights.authorizedUserOIDList = kept;
+  auto written = driveGlib(core->roomsetPost(rights));
+  ASSERT_EQ(written.statusCode(), 200) << written.bodyString;
+  ASSERT_TRUE(written.body && written.body->data);
+  EXPECT_EQ(written.body->data->authorizedUserOIDList, kept);
+  EXPECT_EQ(written.body->data->label, std::optional<std::string>("Aile Sud"));
+  const auto& doctorRights = state.user("medecin@tilleuls.demo.example")->coreRights;
+  EXPECT_EQ(doctorRights.size(), 3u);
+  EXPECT_EQ(std::find(doctorRights.begin(), doctorRights.end(), *sud->oid), doctorRights.end());
+  rights.authorizedUserOIDList = std::vector<std::string>{"user-unknown"};
+  EXPECT_EQ(driveGlib(core->roomsetPost(rights)).statusCode(), 400);
+
+  // A reset link: the address is logged, nothing else.
+  auto reset = rawPost(server->logisticUrl(), "/user/rset", Json{{"email", "medecin@tilleuls.demo.example"}});
+  EXPECT_EQ(reset.status, 200) << reset.body;
+  const auto& lines = server->logLines();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) {
+                           return l.find("logistic password reset link requested for medecin@tilleuls.demo.example") !=
+                                  std::string::npos;
+                         }),
+            lines.end());
 }
 
 TEST_F(DemoContractTest, KioskDiscoveryHandsOutTheKioskAccountEncryptedForTheKeyOfTheRun) {
@@ -552,6 +735,26 @@ TEST_F(DemoContractTest, BadInputAnswersJsonErrorsAndIsLogged) {
   EXPECT_EQ(driveGlib(http->send(get(server->logisticUrl() + "/alive"))).status, 200);
 }
 
+// Every server's who-am-I answer carries the token's lifetime (the debug overlay's token section shows them).
+TEST_F(DemoContractTest, WhoAmIAnswersCarryTheTokensExpiry) {
+  startClients();
+  login("support@karvo.demo.example");
+  for (const auto& url : {server->logisticUrl(), server->brokerUrl(), server->openapiUrl()}) {
+    SCOPED_TRACE(url);
+    base::net::HttpRequest req;
+    req.url = url + "/user/whoami";
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(url).value_or("")}, {"Accept", "application/json"}};
+    const auto r = driveGlib(http->send(req));
+    ASSERT_EQ(r.status, 200);
+    const Json data = Json::parse(r.body)["data"];
+    EXPECT_EQ(data["secondsUntilExpiration"], 43200);
+    const auto expires = ulvi::wire::parseDateTime(data["tokenExpiresAt"].get<std::string>());
+    const auto last = ulvi::wire::parseDateTime(data["lastActionDateAfterExtend"].get<std::string>());
+    ASSERT_TRUE(expires && last);
+    EXPECT_EQ(expires->micros - last->micros, 12LL * 3600 * 1'000'000);
+  }
+}
+
 // The live scenario on virtual time: a fall every two minutes, left open falls handled after ten.
 TEST_F(DemoContractTest, TheScenarioRaisesAFallEveryTwoMinutesOnTheManualScheduler) {
   auto openFalls = [&] {
@@ -576,6 +779,950 @@ TEST_F(DemoContractTest, TheScenarioRaisesAFallEveryTwoMinutesOnTheManualSchedul
   server->stopScenario();
   scheduler_.advance(std::chrono::minutes(10));
   EXPECT_EQ(server->state().alerts.size(), alertsBefore + 6);
+}
+
+// The seeded channels of both server generations read as the client's channel records read them: the core
+// channels with their scopes, switches and schedules (the coverage of "tilleuls" has gaps, so the
+// notifications screen's banner shows), the open API's notification users as calls and SMS.
+TEST_F(DemoContractTest, SeededChannelsOfBothServersDecodeWithTheirSettings) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  base::net::HttpRequest req = get(server->brokerUrl() + "/org_notifications/tilleuls");
+  req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")},
+                 {"Accept", "application/json"}};
+  const auto answer = driveGlib(http->send(req));
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  const Json list = Json::parse(answer.body)["data"];
+  ASSERT_EQ(list.size(), 5u);
+  std::vector<ulvi::CoverageChannelFacts> facts;
+  for (const auto& record : list) {
+    ulvi::ObservableNotificationChannel c;
+    c.updateSourceDTONotificationChannel(server->brokerUrl(), record);
+    SCOPED_TRACE(c.label());
+    EXPECT_EQ(c.apiInstanceType(), ulvi::ApiType::ulvicore);
+    EXPECT_TRUE(c.enableFallNotification() && c.enableBedExitNotification() && c.enableLongTermExitNotification());
+    EXPECT_EQ(c.roomsetScopes().empty(), c.label() == "Appel direction");
+    const bool scheduled = c.label() != "Appel direction" && c.label().rfind("SMS", 0) != 0;
+    EXPECT_EQ(c.notifScheduleList().size(), scheduled ? 1u : 0u);
+    if (c.enabled()) facts.push_back(ulvi::CoverageChannelFacts::of(c));
+  }
+  EXPECT_EQ(facts.size(), 4u);
+  std::vector<ulvi::CoverageRoomFacts> rooms;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls")
+      rooms.push_back(
+          {room.oid,
+           room.roomsetOid,
+           {room.fallDetection, room.bedExitDetection, room.longTermMissingDetection, room.noBedReturnDetection}});
+  EXPECT_FALSE(ulvi::computeCoverageGaps(facts, rooms).empty());
+
+  login("admin@beaulieu.demo.example");
+  auto users = driveGlib(api->openapi()->userGet("beaulieu"));
+  ASSERT_TRUE(users.body) << users.bodyString;
+  std::vector<std::pair<std::string, bool>> notificationUsers;
+  for (const auto& u : (*users.body)["data"]) {
+    const auto user = openapi::User::fromJson(u);
+    if (!user.isNotificationUser.value_or(false)) continue;
+    ulvi::ObservableNotificationChannel c;
+    c.updateSourceDTONotificationChannel(server->openapiUrl(), u);
+    EXPECT_EQ(c.apiInstanceType(), ulvi::ApiType::openAPI);
+    EXPECT_FALSE(c.phone().empty());
+    ASSERT_TRUE(user.config);
+    EXPECT_EQ(user.config->fallNotificationScheduledRanges.size(), 1u);
+    notificationUsers.emplace_back(user.firstName.value_or(""), user.isCall.value_or(true));
+  }
+  EXPECT_EQ(notificationUsers,
+            (std::vector<std::pair<std::string, bool>>{{"Garde de nuit", true}, {"SMS de jour", false}}));
+}
+
+// Care units on both generations: a creation keeps the zone it was given (and none when it named none), a
+// unit with rooms is refused, an empty one is deleted.
+TEST_F(DemoContractTest, RoomsetsAreCreatedWithTheirZoneAndDeletedWhenEmptyOnBothServers) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  auto core = api->broker();
+  auto coreUnit = [](std::string label, std::optional<std::string> zone) {
+    ulvicore::PutRoomsetCreateRequest r;
+    r.label = std::move(label);
+    r.timezone = std::move(zone);
+    r.organizationLabel = "tilleuls";
+    return r;
+  };
+  auto created = driveGlib(core->roomsetPut(coreUnit("Unité Lys", "Europe/Paris")));
+  ASSERT_EQ(created.statusCode(), 200) << created.bodyString;
+  ASSERT_TRUE(created.body && created.body->data && created.body->data->oid);
+  const std::string lys = *created.body->data->oid;
+  ASSERT_TRUE(server->state().roomset(lys));
+  EXPECT_EQ(server->state().roomset(lys)->timezone, std::optional<std::string>("Europe/Paris"));
+  auto plain = driveGlib(core->roomsetPut(coreUnit("Unité Lotus", std::nullopt)));
+  ASSERT_EQ(plain.statusCode(), 200) << plain.bodyString;
+  EXPECT_EQ(server->state().roomset(*plain.body->data->oid)->timezone, std::nullopt);
+  const std::string full = server->state().roomsetsOf("tilleuls").front()->oid;
+  EXPECT_EQ(driveGlib(core->roomsetRoomsetOIDDelete(full)).statusCode(), 409);
+  EXPECT_EQ(driveGlib(core->roomsetRoomsetOIDDelete(lys)).statusCode(), 200);
+  EXPECT_FALSE(server->state().roomset(lys));
+
+  login("admin@beaulieu.demo.example");
+  auto open = api->openapi();
+  openapi::PutRoomsetCreateRequest request;
+  request.label = "Aile Est";
+  request.timezone = "Europe/Paris";
+  request.organizationLabel = "beaulieu";
+  auto made = driveGlib(open->roomsetPut(request));
+  ASSERT_EQ(made.statusCode(), 200) << made.bodyString;
+  ASSERT_TRUE(made.body);
+  const std::string est = (*made.body)["data"]["oid"].get<std::string>();
+  ASSERT_TRUE(server->state().roomset(est));
+  EXPECT_EQ(server->state().roomset(est)->timezone, std::optional<std::string>("Europe/Paris"));
+  EXPECT_EQ(driveGlib(open->roomsetRoomsetOIDDelete(server->state().roomsetsOf("beaulieu").front()->oid)).statusCode(),
+            409);
+  EXPECT_EQ(driveGlib(open->roomsetRoomsetOIDDelete(est)).statusCode(), 200);
+  EXPECT_FALSE(server->state().roomset(est));
+}
+
+// What the care unit editor writes: a roomset update keeps every setting sent, and only those, on both servers,
+// and shows in the next poll; a reorder within a unit keeps the positions sent (counted from 1); the open API
+// takes POST /room and its bed-exit switch.
+TEST_F(DemoContractTest, CareUnitEditsKeepTheirSettingsAndRoomPositionsOnBothServers) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  const DemoRoomset* nord = server->state().roomsetsOf("tilleuls").front();
+  const std::string nordOid = nord->oid;
+  const auto order = nord->roomOids;
+  ASSERT_GE(order.size(), 2u);
+  ulvicore::PutRoomsetCreateRequest update;
+  update.oid = nordOid;
+  update.label = nord->label;
+  update.timezone = "Europe/Paris";
+  update.featureCloseFollowUpEnabled = true;
+  update.featureCloseFollowUpAlways = false;
+  update.featureWeeklyReportEnabled = true;
+  ASSERT_EQ(driveGlib(api->broker()->roomsetPost(update)).statusCode(), 200);
+  update = ulvicore::PutRoomsetCreateRequest{};
+  update.oid = nordOid;
+  update.label = "Aile Nord Est";  // a rename alone leaves the rest as it was
+  ASSERT_EQ(driveGlib(api->broker()->roomsetPost(update)).statusCode(), 200);
+  bool polled = false;
+  for (const auto& rs : corePoll("tilleuls")) {
+    if (rs.oid != nordOid) continue;
+    polled = true;
+    EXPECT_EQ(rs.label, "Aile Nord Est");
+    EXPECT_EQ(rs.timezone, "Europe/Paris");
+    EXPECT_EQ(rs.featureCloseFollowUpEnabled, true);
+    EXPECT_EQ(rs.featureCloseFollowUpAlways, false);
+    EXPECT_EQ(rs.featureWeeklyReportEnabled, true);
+  }
+  EXPECT_TRUE(polled);
+  // The first two rooms swapped, as the editor saves them: one request per room, positions from 1.
+  ASSERT_EQ(rawPost(server->brokerUrl(), "/room", Json{{"oid", order[1]}, {"dashboardPosition", 1}}).status, 200);
+  ASSERT_EQ(rawPost(server->brokerUrl(), "/room", Json{{"oid", order[0]}, {"dashboardPosition", 2}}).status, 200);
+  const auto& now = server->state().roomset(nordOid)->roomOids;
+  EXPECT_EQ(now.at(0), order[1]);
+  EXPECT_EQ(now.at(1), order[0]);
+  EXPECT_EQ(server->state().room(order[0])->position, 2);
+
+  login("admin@beaulieu.demo.example");
+  const DemoRoomset* ground = server->state().roomsetsOf("beaulieu").front();
+  const std::string groundOid = ground->oid;
+  const auto openOrder = ground->roomOids;
+  openapi::PutRoomsetCreateRequest open;
+  open.oid = groundOid;
+  open.featureBedexitEnabled = false;
+  ASSERT_EQ(driveGlib(api->openapi()->roomsetPost(open)).statusCode(), 200);
+  EXPECT_EQ(server->state().roomset(groundOid)->featureBedexitEnabled, std::optional<bool>(false));
+  EXPECT_EQ(server->state().roomset(groundOid)->label, ground->label);
+  ASSERT_EQ(rawPost(server->openapiUrl(), "/room", Json{{"oid", openOrder[0]}, {"dashboardPosition", 5}}).status, 200);
+  EXPECT_EQ(server->state().room(openOrder[0])->position, 5);
+  const std::string bedExitOff = "/room/" + openOrder[0] + "/sensor/settings/enable-bed-exit-detection-off";
+  ASSERT_EQ(rawPost(server->openapiUrl(), bedExitOff, Json::object()).status, 200);
+  EXPECT_FALSE(server->state().room(openOrder[0])->bedExitDetection);
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The Sotra stock: what the administrators' all-for-org and the stock endpoints answer reads through the
+// stock store's parser, the fleet syncer's roomset reader and the stock client's decoders; a swap and an add
+// show in the next poll.
+TEST_F(DemoContractTest, SleepNightsAndNotificationPreferencesAnswerWhatThePanelsRead) {
+  onGlib.emplace(glib);
+  startClients();
+  login("infirmier@tilleuls.demo.example");
+
+  // Sleep: the nights of an analysed core room decode, the latest listed second, with every state code.
+  const DemoRoom* analysed = nullptr;
+  const DemoRoom* never = nullptr;
+  for (const auto& [oid, room] : server->state().rooms) {
+    if (room.organizationLabel != "tilleuls") continue;
+    (room.position % 5 == 4 ? never : analysed) = &room;
+  }
+  ASSERT_TRUE(analysed && never);
+  const auto now = std::chrono::system_clock::time_point(std::chrono::microseconds(kNow));
+  const auto sleepOf = [&](const DemoRoom& room) {
+    base::net::HttpRequest req = get(tevra::sleep::sleepRequestUrl(server->brokerUrl(), room.oid, now));
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")},
+                   {"Accept", "application/json"}};
+    return driveGlib(http->send(req));
+  };
+  const auto answer = sleepOf(*analysed);
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  std::vector<ulvicore::NightSleepDto> nights;
+  const Json body = Json::parse(answer.body);
+  for (const auto& n : body["data"]) nights.push_back(ulvicore::NightSleepDto::fromJson(n));
+  ASSERT_EQ(nights.size(), 3u);
+  const auto latest = tevra::sleep::latestNight(nights);
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->timeInBedMinutes, 425);
+  EXPECT_EQ(latest->quality, ulvicore::SleepQuality::good);
+  EXPECT_EQ(*latest, nights[1]);
+  std::set<int> codes;
+  for (const auto& segment : tevra::sleep::localSegments(*latest)) codes.insert(segment.code);
+  EXPECT_EQ(codes, (std::set<int>{10, 20, 21, 22, 30, 31, 40, 44, 99}));
+  EXPECT_EQ(sleepOf(*never).status, 404);
+
+  // Preferences: no record, then what a PUT on the broker wrote, read back on both core instances.
+  const auto none = driveGlib(api->broker()->userNotificationPreferencesOrganizationLabelGet("tilleuls"));
+  ASSERT_TRUE(none.body) << none.bodyString;
+  EXPECT_FALSE(none.body->data);
+  const auto put = driveGlib(api->broker()->userNotificationPreferencesOrganizationLabelPut(
+      "tilleuls", {.enableEmailNotifications = false, .enablePushNotifications = true}));
+  ASSERT_TRUE(put.isSuccessful()) << put.bodyString;
+  for (const auto& core : {api->broker(), api->logistic()}) {
+    const auto read = driveGlib(core->userNotificationPreferencesOrganizationLabelGet("tilleuls"));
+    ASSERT_TRUE(read.body && read.body->data) << read.bodyString;
+    EXPECT_EQ(read.body->data->enableEmailNotifications, false);
+    EXPECT_EQ(read.body->data->enablePushNotifications, true);
+  }
+  // Another organization's preferences are not the carer's to read.
+  EXPECT_EQ(driveGlib(api->broker()->userNotificationPreferencesOrganizationLabelGet("beaulieu")).statusCode(), 403);
+}
+
+TEST_F(DemoContractTest, OdooPartnersAndTicketingSettingsAnswerWhatTheBlockReads) {
+  onGlib.emplace(glib);
+  startClients();
+  login("support@karvo.demo.example");
+  auto broker = api->broker();
+
+  const auto found = driveGlib(broker->adminOdooPartnersSearchGet("Til"));
+  ASSERT_TRUE(found.body) << found.bodyString;
+  ASSERT_FALSE(found.body->empty());
+  EXPECT_LE(found.body->size(), 20u);
+  for (const auto& p : *found.body) {
+    ASSERT_TRUE(p.id && p.name);
+    EXPECT_NE(p.name->find("il"), std::string::npos) << *p.name;
+  }
+  const std::int64_t first = *found.body->front().id;
+  const auto byIds = driveGlib(broker->adminOdooPartnersGet(std::to_string(first) + ",99"));
+  ASSERT_TRUE(byIds.body) << byIds.bodyString;
+  ASSERT_EQ(byIds.body->size(), 1u);
+  EXPECT_EQ(byIds.body->front().id, first);
+
+  const auto* tilleuls = server->state().organization("tilleuls");
+  ASSERT_TRUE(tilleuls);
+  const auto put = driveGlib(broker->adminEntitiesEnrichedOrganizationsOrganizationIdPut(
+      tilleuls->oid, {.label = "tilleuls", .odooTicketingPartnerIds = std::vector<std::int64_t>{first}}));
+  ASSERT_TRUE(put.isSuccessful()) << put.bodyString;
+  const auto read = driveGlib(broker->adminEntitiesEnrichedOrganizationsOrganizationIdGet("tilleuls"));
+  ASSERT_TRUE(read.body && read.body->data) << read.bodyString;
+  EXPECT_EQ(read.body->data->id, tilleuls->oid);
+  EXPECT_EQ(read.body->data->odooTicketingPartnerIds, std::vector<std::int64_t>{first});
+  EXPECT_EQ(read.body->data->odooTicketingTeamId, std::nullopt);
+
+  // The organization's own administrator is refused.
+  login("admin@tilleuls.demo.example");
+  EXPECT_EQ(driveGlib(broker->adminOdooPartnersSearchGet("Til")).statusCode(), 403);
+}
+
+TEST_F(DemoContractTest, StockAnswersReadThroughTheStockReadersAndChangeThePoll) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@horizon.demo.example");
+  const std::string broker = server->brokerUrl();
+  auto call = [&](const std::string& method, const std::string& path, std::optional<Json> body = std::nullopt) {
+    base::net::HttpRequest req;
+    req.method = method;
+    req.url = broker + path;
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(broker).value_or("")},
+                   {"Accept", "application/json"}};
+    if (body) {
+      req.headers.emplace_back("Content-Type", "application/json");
+      req.body = body->dump();
+    }
+    return driveGlib(http->send(req));
+  };
+
+  const auto all = call("GET", "/roomset/all-for-org?organizationLabel=horizon");
+  ASSERT_EQ(all.status, 200) << all.body;
+  const auto units = tevra::admin::sotra::parseStockRoomsetsAnswer(all.body);
+  ASSERT_TRUE(units);
+  std::vector<std::string> stockLabels;
+  for (const auto& u : *units)
+    if (tevra::admin::sotra::isStockRoomsetLabel(u.label)) stockLabels.push_back(u.label);
+  EXPECT_EQ(stockLabels, (std::vector<std::string>{"_To Install", "_Retour SAV"}));
+  EXPECT_EQ(units->size(), 5u);               // Bloc A, B, C and the two stock units
+  const auto parsed = Json::parse(all.body);  // held: a loop over a temporary's member would read freed memory
+  for (const auto& element : parsed["data"]) EXPECT_NO_THROW(ulvicore::Roomset::fromJson(element));
+  EXPECT_EQ(units->at(3).sensors.size(), 4u);
+  EXPECT_EQ(units->at(3).sensors[0].serial, "SOT-H-0101");
+  EXPECT_EQ(call("GET", "/roomset/all-for-org?organizationLabel=tilleuls").status, 403);
+
+  using namespace ulvi::sotra;
+  EXPECT_EQ(decodeSotraResolve(call("GET", "/sotra/sensor/SOT-H-0102/resolve").body),
+            (SotraResolveResult{"SOT-H-0102", true, std::nullopt, "sotra-v3"}));
+  const DemoRoom* installed = nullptr;
+  for (const auto* rs : server->state().roomsetsOf("horizon"))
+    if (rs->label == "Bloc A") installed = server->state().room(rs->roomOids.front());
+  ASSERT_TRUE(installed);
+  const std::string roomOid = installed->oid, oldSerial = installed->serialNumber;
+  EXPECT_EQ(decodeSotraResolve(call("GET", "/sotra/sensor/" + oldSerial + "/resolve").body).reason, "not_in_stock");
+  EXPECT_EQ(decodeSotraResolve(call("GET", "/sotra/sensor/NOPE-1/resolve").body).reason, "not_found");
+
+  const auto swap =
+      decodeSotraSwap(call("POST", "/sotra/sensor/swap", Json{{"roomOid", roomOid}, {"newSerial", "SOT-H-0101"}}).body);
+  EXPECT_EQ(swap.overall, "ok");
+  ASSERT_EQ(swap.steps.size(), 4u);
+  EXPECT_EQ(swap.steps[3].status, SotraStepStatus::skipped);
+  bool seen = false;
+  for (const auto& rs : corePoll("horizon"))
+    for (const auto& room : rs.roomList)
+      if (room.oid == roomOid) seen = room.userSensor && room.userSensor->serialNumber == "SOT-H-0101";
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(decodeSotraResolve(call("GET", "/sotra/sensor/" + oldSerial + "/resolve").body).valid, true);
+  const DemoRoom* other = server->state().room(server->state().roomsetsOf("horizon")[1]->roomOids.front());
+  ASSERT_TRUE(other);
+  const auto local =
+      decodeSotraSwap(call("POST", "/sotra/sensor/swap-local",
+                           Json{{"roomOid", other->oid}, {"replacementRoomOid", "stock-room-SOT-H-0201"}})
+                          .body);
+  EXPECT_EQ(local.overall, "ok");
+  EXPECT_EQ(server->state().room(other->oid)->serialNumber, "SOT-H-0201");
+
+  std::string blocC;
+  for (const auto* rs : server->state().roomsetsOf("horizon"))
+    if (rs->label == "Bloc C") blocC = rs->oid;
+  const auto orders = decodeSotraPendingOrders(call("GET", "/sotra/roomset/" + blocC + "/pending-orders").body);
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(orders[0].origin, "SO-2026-014");
+  EXPECT_EQ(orders[0].totalQuantity(), 3);
+  const auto added = decodeSotraAdd(call("POST", "/sotra/sensor/add-from-stock",
+                                         Json{{"roomsetOid", blocC},
+                                              {"serials", {"SOT-H-0102", "SOT-H-0103", oldSerial + "-X"}},
+                                              {"origin", "SO-2026-014"}})
+                                        .body);
+  EXPECT_EQ(added.overall, "partial");
+  ASSERT_EQ(added.items.size(), 3u);
+  EXPECT_EQ(added.items[2].steps.at(0).status, SotraStepStatus::error);
+  std::size_t blocCRooms = 0;
+  for (const auto& rs : corePoll("horizon"))
+    if (rs.oid == blocC) blocCRooms = rs.roomList.size();
+  EXPECT_EQ(blocCRooms, 12u);
+}
+
+// The two-move swap of clients whose room identifiers are not UUIDs (the demonstration's): POST /room takes
+// a room into a stock unit, then a stock sensor out of it into the room's old care unit.
+TEST_F(DemoContractTest, TwoRoomMovesSwapThroughTheStock) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@horizon.demo.example");
+  const DemoRoomset* blocA = server->state().roomsetsOf("horizon")[0];
+  const std::string roomOid = blocA->roomOids.front(), blocAOid = blocA->oid;
+  const std::string label = server->state().room(roomOid)->label;
+  auto move = [&](const std::string& oid, const std::string& roomset, const std::string& newLabel) {
+    return rawPost(server->brokerUrl(), "/room", Json{{"oid", oid}, {"roomsetOID", roomset}, {"label", newLabel}});
+  };
+  ASSERT_EQ(move(roomOid, "stock-H-1", "old - " + label).status, 200);
+  ASSERT_EQ(move("stock-room-SOT-H-0104", blocAOid, label).status, 200);
+  std::map<std::string, std::string> blocARooms;  // oid to label, in the next poll
+  for (const auto& rs : corePoll("horizon"))
+    if (rs.oid == blocAOid)
+      for (const auto& room : rs.roomList) blocARooms[room.oid.value_or("")] = room.label.value_or("");
+  EXPECT_FALSE(blocARooms.contains(roomOid));
+  EXPECT_EQ(blocARooms["stock-room-SOT-H-0104"], label);
+  const auto units = tevra::admin::sotra::parseStockRoomsetsAnswer(
+      driveGlib(http->send([&] {
+        base::net::HttpRequest req;
+        req.url = server->brokerUrl() + "/roomset/all-for-org?organizationLabel=horizon";
+        req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")}};
+        return req;
+      }()))
+          .body);
+  ASSERT_TRUE(units);
+  std::vector<std::optional<std::string>> toInstall;
+  for (const auto& u : *units)
+    if (u.label == "_To Install")
+      for (const auto& sensor : u.sensors) toInstall.push_back(sensor.label);
+  EXPECT_EQ(toInstall.back(), "old - " + label);
+  EXPECT_EQ(toInstall.size(), 4u);
+}
+
+TEST_F(DemoContractTest, NetworkConfigurationsReadThroughTheCustomizationReaders) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@horizon.demo.example");
+  const std::string broker = server->brokerUrl();
+  auto call = [&](const std::string& method, const std::string& path, std::optional<Json> body = std::nullopt) {
+    base::net::HttpRequest req;
+    req.method = method;
+    req.url = broker + path;
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(broker).value_or("")},
+                   {"Accept", "application/json"}};
+    if (body) {
+      req.headers.emplace_back("Content-Type", "application/json");
+      req.body = body->dump();
+    }
+    return driveGlib(http->send(req));
+  };
+  auto statuses = [&] {
+    const auto answer = call("GET", "/customization/horizon");
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    std::map<std::string, ulvi::CustomizationStatus> out;
+    const Json parsed = Json::parse(answer.body);
+    for (const auto& element : parsed["data"]) {
+      // Both readers: the list's wire record and the statuses' entity.
+      const auto wire = ulvicore::CustomizationStatus::fromJson(element);
+      const auto status = ulvi::CustomizationStatus::fromJson(element);
+      const auto configuration = ulvi::WifiConfiguration::fromCustomization(ulvi::usecase::customizationFromWire(wire));
+      EXPECT_FALSE(configuration.config.ssid.empty());
+      out.emplace(status.name, status);
+    }
+    return out;
+  };
+
+  auto held = statuses();
+  ASSERT_EQ(held.size(), 2u);
+  const auto& demo = held.at("Demo-horizon");
+  EXPECT_EQ(demo.implementationsDone(), 27);
+  EXPECT_EQ(demo.implementationsPending(), 2);
+  EXPECT_EQ(demo.implementationsFailed(), 1);
+  EXPECT_EQ(demo.staleRoomIds().size(), 3u);
+  ASSERT_TRUE(demo.latestActiveRequest());
+  EXPECT_EQ(demo.latestActiveRequest()->organizationLabel, std::optional<std::string>("horizon"));
+  EXPECT_FALSE(held.at("Invités").latestActiveRequest());
+  EXPECT_EQ(call("GET", "/customization/tilleuls").status, 403);
+
+  // One room by hand: a request with that room, pending at once, done a few seconds later.
+  const DemoRoom* room = nullptr;
+  for (const auto* rs : server->state().roomsetsOf("horizon"))
+    if (rs->label == "Bloc A") room = server->state().room(rs->roomOids.front());
+  ASSERT_TRUE(room);
+  const std::string oid = held.at("Invités").oid;
+  ASSERT_EQ(call("PUT", "/customization/request",
+                 Json{{"CustomizationId", oid},
+                      {"label", "manual-Invités"},
+                      {"organizationLabel", "horizon"},
+                      {"roomId", {room->oid}}})
+                .status,
+            200);
+  held = statuses();
+  ASSERT_EQ(held.at("Invités").implementationsForLatestRequest().size(), 1u);
+  EXPECT_EQ(held.at("Invités").implementationsPending(), 1);
+
+  const auto rooms = call("GET", "/admin/entities/enriched/rooms?organizationLabel=horizon&take=500");
+  ASSERT_EQ(rooms.status, 200);
+  const auto list = ulvicore::ULVIResponseEntityListResponseAdminRoomDto::fromJson(Json::parse(rooms.body));
+  ASSERT_TRUE(list.data);
+  EXPECT_EQ(list.data->entities.size(), 30u);
+  const auto scan = call("POST", "/room/" + room->oid + "/bcmd", Json{{"author", "t"}, {"command", "nmcli"}});
+  const auto envelope = ulvicore::ULVIResponsePostKioskBashResultRequest::fromJson(Json::parse(scan.body));
+  ASSERT_TRUE(envelope.data && envelope.data->stdOut);
+  EXPECT_NE(envelope.data->stdOut->find(":Demo-horizon:"), std::string::npos);
+
+  // An installer's report over Bluetooth: the pending implementation is done, the next load shows it.
+  std::string pendingId;
+  for (const auto& impl : held.at("Demo-horizon").implementationsForLatestRequest())
+    if (impl.isPending()) pendingId = impl.id;
+  ASSERT_FALSE(pendingId.empty());
+  EXPECT_EQ(call("POST", "/customization/implementation/" + pendingId + "/applied", Json{{"success", true}}).status,
+            200);
+  EXPECT_EQ(call("POST", "/customization/implementation/" + pendingId + "/applied", Json{{"success", "yes"}}).status,
+            400);
+  EXPECT_EQ(call("POST", "/customization/implementation/nope/applied", Json{{"success", false}}).status, 404);
+  held = statuses();
+  EXPECT_EQ(held.at("Demo-horizon").implementationsPending(), 1);
+  EXPECT_EQ(held.at("Demo-horizon").implementationsDone(), 28);
+}
+
+TEST_F(DemoContractTest, StockRoutesAreForAdministrators) {
+  onGlib.emplace(glib);
+  startClients();
+  login("infirmier@horizon.demo.example");
+  base::net::HttpRequest req;
+  req.url = server->brokerUrl() + "/roomset/all-for-org?organizationLabel=horizon";
+  req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")}};
+  EXPECT_EQ(driveGlib(http->send(req)).status, 403);
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The event video lookups and the clip: a token from both core instances and the open API, none for the oldest
+// alert, 404 for an unknown capture or token, and the clip whole or from a byte range, logged masked.
+TEST_F(DemoContractTest, EventVideoUrlsAndTheClipAnswerWhatThePlayerReads) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@beaulieu.demo.example");
+  const auto& alerts = server->state().alerts;
+  ASSERT_GE(alerts.size(), 2u);
+  const std::string capture = "cap-" + alerts.back().id;
+  std::string token;
+  for (const auto& core : {api->logistic(), api->broker()}) {
+    auto r = driveGlib(core->reportVideourlCaptureOIDGet(capture));
+    ASSERT_EQ(r.statusCode(), 200) << r.bodyString;
+    token = Json::parse(r.bodyString)["data"]["videoUrl"].get<std::string>();
+    EXPECT_FALSE(token.empty());
+    auto none = driveGlib(core->reportVideourlCaptureOIDGet("cap-" + alerts.front().id));
+    EXPECT_EQ(none.statusCode(), 200);
+    EXPECT_FALSE(Json::parse(none.bodyString)["data"].contains("videoUrl"));
+    EXPECT_EQ(driveGlib(core->reportVideourlCaptureOIDGet("cap-unknown")).statusCode(), 404);
+  }
+  auto ng = driveGlib(api->openapi()->reportVideourlngCaptureOIDGet(capture));
+  ASSERT_TRUE(ng.body) << ng.error.value_or(ng.bodyString);
+  EXPECT_EQ(ng.body->data.videoUrl.value_or(""), token);
+
+  for (const auto& base : {server->logisticUrl(), server->brokerUrl(), server->openapiUrl()}) {
+    auto whole = driveGlib(http->send(get(base + "/report/video/" + token + "?o=u1")));
+    ASSERT_EQ(whole.status, 200) << base;
+    EXPECT_GT(whole.body.size(), 1000u);
+    EXPECT_EQ(whole.body.substr(0, 4), std::string("\x1a\x45\xdf\xa3", 4)) << "an EBML (WebM) header";
+    auto req = get(base + "/report/video/" + token);
+    req.headers = {{"Range", "bytes=100-"}};
+    auto part = driveGlib(http->send(req));
+    EXPECT_EQ(part.status, 206);
+    EXPECT_EQ(part.body, whole.body.substr(100));
+    EXPECT_EQ(driveGlib(http->send(get(base + "/report/video/dv-unknown"))).status, 404);
+  }
+  for (const auto& line : serverLines) EXPECT_EQ(line.find(token), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// An open API notification user created with the configuration the dialog store writes (its golden form
+// record), given rights on two care units, reads back whole through GET /user and the roomsets' poll.
+TEST_F(DemoContractTest, OpenApiNotificationUserCreatedAndGivenRoomsetRightsReadsBack) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@beaulieu.demo.example");
+  std::ifstream in(std::string(TEVRA_SOURCE_DIR) +
+                   "/tests/tevra/presentation/features/admin/notifications/component/notification_edit_dialog/"
+                   "store/golden/openapi_twilio_call.json");
+  ASSERT_TRUE(in);
+  const Json golden = Json::parse(in);
+  auto open = api->openapi();
+  const auto units = server->state().roomsetsOf("beaulieu");
+  ASSERT_GE(units.size(), 2u);
+
+  openapi::UserCreateRequest create;
+  create.firstName = "Veille";
+  create.username = "NOTIF_1";
+  create.email = "NOTIF_1@notifications.demo.example";
+  create.phone = "+32470123456";
+  create.isCall = true;
+  create.password = "not-used-9f2";
+  create.roomsetOID = units[0]->oid;
+  create.config = openapi::UserUpdateConfig::fromJson(golden.at("openApiConfig"));
+  auto created = driveGlib(open->userPut(create));
+  ASSERT_TRUE(created.body && created.body->data) << created.bodyString;
+  const std::string oid = created.body->data->oid.value_or("");
+  ASSERT_FALSE(oid.empty());
+
+  // Rights: only users of the roomset's own organization may be listed.
+  const std::string stranger = server->state().user("admin@tilleuls.demo.example")->oid;
+  for (const auto* unit : {units[0], units[1]}) {
+    openapi::PutRoomsetCreateRequest rights;
+    rights.oid = unit->oid;
+    rights.authorizedUserOIDList = std::vector<std::string>{stranger};
+    EXPECT_EQ(driveGlib(open->roomsetPost(rights)).statusCode(), 400);
+    rights.authorizedUserOIDList = std::vector<std::string>{oid};
+    EXPECT_EQ(driveGlib(open->roomsetPost(rights)).statusCode(), 200);
+  }
+
+  auto users = driveGlib(open->userGet("beaulieu"));
+  ASSERT_TRUE(users.body) << users.bodyString;
+  std::optional<openapi::User> back;
+  for (const auto& u : (*users.body)["data"])
+    if (u.value("oid", "") == oid) back = openapi::User::fromJson(u);
+  ASSERT_TRUE(back);
+  EXPECT_TRUE(back->isNotificationUser.value_or(false));
+  EXPECT_EQ(back->firstName, "Veille");
+  EXPECT_EQ(back->phone, "+32470123456");
+  ASSERT_TRUE(back->config);
+  const Json config = back->config->toJson();
+  for (const char* key : {"preferredLanguage", "enableFallNotification", "enableBedExitNotification",
+                          "isNotificationSourceCustomRoomList", "notificationSourceCustomRoomList"})
+    EXPECT_EQ(config.at(key), golden.at("openApiConfig").at(key)) << key;
+
+  std::size_t listing = 0;
+  for (const DemoRoomset* rs : server->state().roomsetsOf("beaulieu")) {
+    const Json wire = openapiRoomset(server->state(), *rs).toJson();
+    const bool lists =
+        wire.contains("authorizedUserOIDList") && std::ranges::count(wire["authorizedUserOIDList"], Json(oid)) == 1;
+    EXPECT_EQ(lists, rs->oid == units[0]->oid || rs->oid == units[1]->oid) << rs->label;
+    listing += lists ? 1 : 0;
+  }
+  EXPECT_EQ(listing, 2u);
+}
+
+TEST_F(DemoContractTest, OnboardingProjectsReadThroughTheOnboardingReaderAndTheOrganizationRecord) {
+  using tevra::admin::sotra::OnboardingPhase;
+  using tevra::admin::sotra::OnboardingProject;
+  onGlib.emplace(glib);
+  startClients();
+  login("support@karvo.demo.example");
+  const std::string broker = server->brokerUrl();
+  auto call = [&](const std::string& method, const std::string& label, std::optional<Json> body = std::nullopt) {
+    base::net::HttpRequest req;
+    req.method = method;
+    req.url = broker + "/api/onboarding-project/" + label;
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(broker).value_or("")},
+                   {"Accept", "application/json"}};
+    if (body) {
+      req.headers.push_back({"Content-Type", "application/json"});
+      req.body = body->dump();
+    }
+    return driveGlib(http->send(req));
+  };
+
+  const auto horizon = call("GET", "horizon");
+  ASSERT_EQ(horizon.status, 200) << horizon.body;
+  const auto project = OnboardingProject::fromJson(Json::parse(horizon.body));
+  const auto* lead = server->state().user("admin@horizon.demo.example");
+  ASSERT_TRUE(lead);
+  EXPECT_EQ(project.organizationLabel, "horizon");
+  EXPECT_EQ(project.phase, OnboardingPhase::setup);
+  EXPECT_EQ(project.techLeadUserIds, std::vector<std::string>{lead->oid});
+  EXPECT_FALSE(project.taskAssignments.at(lead->oid).empty());
+  EXPECT_EQ(project.pendingTechLeadEmails.size(), 1u);
+  const auto tilleuls = OnboardingProject::fromJson(Json::parse(call("GET", "tilleuls").body));
+  EXPECT_EQ(tilleuls.phase, OnboardingPhase::live);
+  ASSERT_TRUE(tilleuls.lastTransitionToCurrentPhase());
+  EXPECT_EQ(tilleuls.lastTransitionToCurrentPhase()->changedAt.micros, kNow - 60LL * 24 * 3600 * 1'000'000);
+  EXPECT_EQ(call("GET", "karvo").status, 204);
+  EXPECT_EQ(call("GET", "beaulieu").status, 204);
+
+  // The organization records carry the same projects for the generated reader.
+  const auto orgs = driveGlib(api->broker()->organizationGet());
+  ASSERT_TRUE(orgs.body) << orgs.bodyString;
+  std::map<std::string, std::optional<ulvicore::OnboardingPhase>> phases;
+  for (const auto& o : orgs.body->data)
+    phases[o.organizationLabel.value_or("")] =
+        o.onboardingProject ? o.onboardingProject->phase : std::optional<ulvicore::OnboardingPhase>();
+  EXPECT_EQ(phases["horizon"], ulvicore::OnboardingPhase::setup);
+  EXPECT_EQ(phases["tilleuls"], ulvicore::OnboardingPhase::live);
+  EXPECT_EQ(phases["karvo"], std::nullopt);
+
+  // A save answers the stored project, with its start kept and the phase change in its history, and tells the
+  // organization's core stream.
+  auto url = driveGlib(
+      api->broker()->shortPollingSpsseurlPost({.fingerprint = "", .organizationLabel = "horizon", .tool = "tevra"}));
+  ASSERT_TRUE(url.body && url.body->url) << url.error.value_or(url.bodyString);
+  auto stream = openStream(broker + "/short-polling/spsse/" + *url.body->url);
+  ASSERT_EQ(stream.status(), 200);
+  EXPECT_EQ(stream.next()["type"], "idle");
+  auto changed = project;
+  changed.phase = OnboardingPhase::commissioning;
+  const auto put = call("PUT", "horizon", changed.toPutBody());
+  ASSERT_EQ(put.status, 200) << put.body;
+  const auto saved = OnboardingProject::fromJson(Json::parse(put.body));
+  EXPECT_EQ(saved.phase, OnboardingPhase::commissioning);
+  EXPECT_EQ(saved.startedAt, project.startedAt);
+  EXPECT_EQ(saved.history.size(), project.history.size() + 1);
+  EXPECT_EQ(saved.history.back().changedByUsername, "support@karvo.demo.example");
+  EXPECT_EQ(OnboardingProject::fromJson(Json::parse(call("GET", "horizon").body)), saved);
+  const Json pushed = stream.next();
+  EXPECT_EQ(pushed["type"], ulvi::sse::OnboardingProjectEvent::kType);
+  EXPECT_EQ(ulvi::sse::OnboardingProjectEvent::fromJson(pushed["data"]).organizationLabel, "horizon");
+  EXPECT_EQ(call("PUT", "horizon", Json::array()).status, 400);
+
+  const auto enriched = driveGlib(api->broker()->adminEntitiesEnrichedOrganizationsOrganizationIdGet("horizon"));
+  ASSERT_TRUE(enriched.body && enriched.body->data) << enriched.bodyString;
+  EXPECT_EQ(enriched.body->data->label, "horizon");
+
+  // A carer reads the own organization's project and may not write it.
+  login("infirmier@tilleuls.demo.example");
+  EXPECT_EQ(call("GET", "tilleuls").status, 200);
+  EXPECT_EQ(call("GET", "horizon").status, 403);
+  EXPECT_EQ(call("PUT", "tilleuls", tilleuls.toPutBody()).status, 403);
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The broker's ticketing as the tickets store reads it: the administrator's open tickets, a thread with the
+// e-mail body's script and remote image, four followers, then a reply and a creation that read back.
+TEST_F(DemoContractTest, TicketingAnswersWhatTheTicketRecordsRead) {
+  using presentation::features::ticketing::Ticket;
+  using presentation::features::ticketing::TicketDetail;
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  auto broker = api->broker();
+
+  auto list = driveGlib(broker->ticketingGet("mine", "open"));
+  ASSERT_TRUE(list.body) << list.error.value_or(list.bodyString);
+  std::vector<Ticket> tickets;
+  for (const auto& row : *list.body) tickets.push_back(Ticket::fromJson(row.toJson()));
+  ASSERT_EQ(tickets.size(), 3u);
+  for (const auto& t : tickets) EXPECT_FALSE(t.isClosed) << t.subject;
+  auto all = driveGlib(broker->ticketingGet("org", "all"));
+  ASSERT_TRUE(all.body);
+  EXPECT_EQ(all.body->size(), 6u);
+
+  const auto thread = std::find_if(tickets.begin(), tickets.end(),
+                                   [](const Ticket& t) { return t.subject.starts_with("Détection: fausses"); });
+  ASSERT_NE(thread, tickets.end());
+  auto detail = driveGlib(broker->ticketingIdGet(thread->id));
+  ASSERT_TRUE(detail.body && detail.body->is_object());
+  const TicketDetail read = TicketDetail::fromJson(*detail.body);
+  ASSERT_EQ(read.messages.size(), 3u);
+  EXPECT_NE(read.messages[0].bodyHtml->find("<script>"), std::string::npos);
+  EXPECT_NE(read.messages[0].bodyHtml->find(server->brokerUrl() + "/ticketing/pixel.png"), std::string::npos);
+  EXPECT_EQ(read.messages[2].attachments.at(0).name, "planning-nuit.pdf");
+  EXPECT_TRUE(read.messages[2].isMine);
+  auto followers = driveGlib(broker->ticketingIdFollowersGet(thread->id));
+  ASSERT_TRUE(followers.body);
+  EXPECT_EQ(followers.body->size(), 4u);
+
+  auto replied = driveGlib(
+      broker->ticketingIdMessagePost(thread->id, {.bodyHtml = "<p><strong>ok</strong></p>", .attachmentIds = {}}));
+  EXPECT_TRUE(replied.isSuccessful());
+  auto created = driveGlib(broker->ticketingPost(
+      {.subject = "Autre: test", .descriptionHtml = "<p>x</p>", .priority = 2, .attachmentIds = {}}));
+  ASSERT_TRUE(created.body && created.body->is_object());
+  const auto id = (*created.body)["Id"].get<std::int64_t>();
+  auto mine = driveGlib(broker->ticketingGet("mine", "open"));
+  ASSERT_TRUE(mine.body);
+  EXPECT_EQ(mine.body->size(), 4u);
+  auto made = driveGlib(broker->ticketingIdGet(id));
+  ASSERT_TRUE(made.body);
+  EXPECT_EQ(TicketDetail::fromJson(*made.body).descriptionHtml, "<p>x</p>");
+  auto again = driveGlib(broker->ticketingIdGet(thread->id));
+  EXPECT_EQ(TicketDetail::fromJson(*again.body).messages.back().bodyHtml, "<p><strong>ok</strong></p>");
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The broker's support chat as the chat client reads it: a conversation opened, a message kept with its user
+// context, the bot's Markdown answer (bold, a link into the application, a raw script as text), a rating.
+TEST_F(DemoContractTest, SupportChatAnswersWhatTheChatClientReads) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  ulvi::chat::ChatApiServiceConfig config;
+  config.baseUrl = server->brokerUrl();
+  config.token = [this] { return tokens->getUserJWT(server->brokerUrl()).value_or(""); };
+  ulvi::chat::ChatApiService chat(std::move(config));
+
+  EXPECT_TRUE(driveGlib(chat.getMyConversations()).empty());
+  const auto conversation = driveGlib(chat.createConversation(std::nullopt));
+  const auto sent = driveGlib(
+      chat.sendMessage(conversation.id, "Comment consulter mes statistiques ?", std::string("/insights/statistics")));
+  ASSERT_TRUE(sent.customerMessage && sent.botMessage);
+  EXPECT_EQ(server->supportChat().find(conversation.id)->messages.front().userContext, "/insights/statistics");
+  const auto answer = ulvi::rich_text::markdownToRichDocument(sent.botMessage->content);
+  bool bold = false, link = false, scriptAsText = false;
+  for (const auto& block : answer.blocks)
+    for (const auto& run : block.runs) {
+      bold = bold || (run.bold && run.text == "Statistiques");
+      link = link || run.link == std::optional<std::string>("/insights/statistics");
+      scriptAsText = scriptAsText || run.text.find("<script>") != std::string::npos;
+    }
+  EXPECT_TRUE(bold && link && scriptAsText);
+  EXPECT_EQ(driveGlib(chat.getMessages(conversation.id)).size(), 2u);
+
+  const auto rated = driveGlib(chat.rateConversation(conversation.id, 4, std::nullopt));
+  EXPECT_EQ(rated.rating, 4);
+  EXPECT_EQ(driveGlib(chat.closeConversation(conversation.id)).status, 3);
+  EXPECT_NE(std::find(serverLines.begin(), serverLines.end(), "chat rating of " + conversation.id + ": 4 (no comment)"),
+            serverLines.end());
+}
+
+// The e-mailed links: the open reset token of each organization is valid on every instance and sets the
+// password the next sign-in takes, after which it counts as used; the used one is refused as used (8314).
+TEST_F(DemoContractTest, ResetLinksSetThePasswordOnceAndInvitationTokensAreOpen) {
+  onGlib.emplace(glib);
+  startClients();
+  std::map<std::string, std::string> links;
+  for (const auto& [name, value] : server->linkTokens()) links[name] = value;
+  ASSERT_TRUE(links.contains("DEMO_invitation_token_tilleuls") && links.contains("DEMO_reset_token_tilleuls"));
+  const std::string token = links["DEMO_reset_token_tilleuls"];
+  const std::string account = links["DEMO_reset_user_tilleuls"];
+
+  EXPECT_TRUE(driveGlib(api->broker()->userPrTokenGet(token)).isSuccessful());
+  const auto named = driveGlib(api->openapi()->userPrTokenGet(token));
+  ASSERT_TRUE(named.body);
+  EXPECT_EQ((*named.body)["data"]["email"], account);
+  const auto used = driveGlib(api->logistic()->userPrTokenGet("demo-reset-tilleuls-used"));
+  EXPECT_EQ(used.statusCode(), 409);
+  EXPECT_EQ(ulvi::usecase::ErrorHandlingMixin::extractErrorCode(std::string_view(used.error.value_or(""))), 8314);
+  EXPECT_EQ(driveGlib(api->broker()->userPrTokenGet("demo-reset-nobody")).statusCode(), 404);
+
+  ulvicore::ProcessResetPasswordRequestRequest body;
+  body.password = "nouveau-secret-1";
+  EXPECT_TRUE(driveGlib(api->logistic()->userPrTokenPost(token, body)).isSuccessful());
+  EXPECT_EQ(driveGlib(api->broker()->userPrTokenPost(token, body)).statusCode(), 409);
+  EXPECT_EQ(server->state().user(account)->password, "nouveau-secret-1");
+
+  const DemoInvitation* invitation = server->state().invitation(links["DEMO_invitation_token_tilleuls"]);
+  ASSERT_TRUE(invitation);
+  EXPECT_FALSE(invitation->usedAt);
+}
+
+// A draft channel's test: the broker names the test notification, logs the room and the alert type but none of
+// the body's credentials, and the status, polled three times, rings and then completes as the tracking reads it.
+TEST_F(DemoContractTest, AChannelTestRingsThenCompletesAsTheTrackingReadsIt) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  const DemoRoom& room = openFall("tilleuls");
+  ulvicore::NotificationChannelCreateRequest draft;
+  draft.label = "Garde de jour";
+  draft.channelNotificationType = 0;
+  draft.channelNotification = R"({"phoneNumber":"+32470123456","password":"never-logged"})";
+  draft.enableFallNotification = true;
+  const auto started = rawPost(
+      server->brokerUrl(),
+      "/notificationchannel/test?roomOid=" + base::net::encodeQueryValue(room.oid) + "&alertType=5", draft.toJson());
+  ASSERT_EQ(started.status, 200) << started.body;
+  const std::string id = Json::parse(started.body)["data"].get<std::string>();
+  EXPECT_NE(std::find(serverLines.begin(), serverLines.end(),
+                      "channel test " + id + " for room " + room.oid + " (" + room.label + "), alert type 5"),
+            serverLines.end());
+  for (const auto& line : serverLines) EXPECT_EQ(line.find("never-logged"), std::string::npos) << line;
+
+  tevra::admin::notifications::TestTrackingModel tracking(id, {}, glib);
+  std::vector<int> statuses;
+  for (int poll = 0; poll < 3; ++poll) {
+    base::net::HttpRequest req = get(server->brokerUrl() + "/notifications/" + id + "/status");
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")}};
+    const auto answer = driveGlib(http->send(req));
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    ASSERT_TRUE(tracking._parseStatusResponse(answer.body)) << answer.body;
+    statuses.push_back(tracking.statusCode());
+  }
+  EXPECT_EQ(statuses, (std::vector<int>{4, 1, 2}));
+  EXPECT_TRUE(tracking.finished());
+  EXPECT_EQ(tracking.callStatuses(), (std::vector<std::string>{"ringing", "completed"}));
+  EXPECT_EQ(tracking._buildSteps().back().labelKey, "admin.notification.test_tracking.completed");
+  EXPECT_EQ(driveGlib(http->send(get(server->brokerUrl() + "/notifications/unknown/status"))).status, 401);
+  base::net::HttpRequest unknown = get(server->brokerUrl() + "/notifications/unknown/status");
+  unknown.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")}};
+  EXPECT_EQ(driveGlib(http->send(unknown)).status, 404);
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The demonstration sensors' sockets: a link is greeted, answers only after the demo secret, then reads the
+// sensor's table; a wrong secret closes it.
+TEST(DemoSensorRigTest, EachSocketAnswersOnlyAfterTheDemoSecret) {
+  char tmpl[] = "/tmp/tevra-rig-test-XXXXXX";
+  const std::string folder = std::string(::mkdtemp(tmpl)) + "/sockets";
+  const std::string secret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+  {
+    DemoSensorRig rig(folder, secret);
+    const std::string address = demoSensorAddress("ORBPER-00AA11");
+    rig.add(address, std::make_unique<DemoSensorShell>(DemoSensorShell::Facts{.hostname = "ORBPER-00AA11"},
+                                                       [] { return std::int64_t{1767225600}; }));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    auto talk = [&](const std::vector<std::string>& lines) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      sockaddr_un sa{};
+      sa.sun_family = AF_UNIX;
+      const std::string path = folder + "/" + address + ".sock";
+      std::strcpy(sa.sun_path, path.c_str());
+      EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
+      for (const auto& l : lines) (void)!::write(fd, l.data(), l.size());
+      std::string got;
+      bool closed = false;
+      tevra::test::pumpGlib(
+          [&] {
+            char buf[4096];
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+            if (n == 0) closed = true;
+            return closed || got.find("!!END") != std::string::npos;
+          },
+          base::async::Millis(3000));
+      ::close(fd);
+      return std::make_pair(got, closed);
+    };
+    const auto wrong = talk({"auth=nope\r\n", "ifaces\r\n"});
+    EXPECT_EQ(wrong.first, "auth\r\n");
+    EXPECT_TRUE(wrong.second) << "a wrong secret closes the link";
+    const auto right = talk({"auth=" + secret + "\r\n", "ifaces\r\n"});
+    EXPECT_EQ(right.first.rfind("auth\r\nready\r\nifaces=[", 0), 0u) << right.first;
+    EXPECT_NE(right.first.find("\"wlan0\""), std::string::npos);
+    const auto unknown = talk({"auth=" + secret + "\r\n", "reboot\r\n"});
+    EXPECT_NE(unknown.first.find("error=not in the demonstration sensor's table: reboot!!END"), std::string::npos);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/" + demoSensorAddress("ORBPER-00AA11") + ".sock"));
+  std::filesystem::remove_all(std::filesystem::path(folder).parent_path());
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The sensors in range: six of tilleuls, the rooms its Wi-Fi configuration waits for among them, three of
+// horizon, each at the address its name gives.
+TEST_F(DemoContractTest, TheSensorsInBluetoothRangeIncludeTheRoomsAConfigurationWaitsFor) {
+  char tmpl[] = "/tmp/tevra-rig-range-XXXXXX";
+  const std::string folder = ::mkdtemp(tmpl);
+  {
+    DemoSensorRig rig(folder + "/s", std::string(64, 'a'));
+    std::unique_ptr<DemoBluezMock> bluez;
+    try {
+      bluez = std::make_unique<DemoBluezMock>();
+    } catch (const std::exception& e) {
+      std::printf("no mock BlueZ (%s): its devices are not checked\n", e.what());
+    }
+    EXPECT_EQ(addDemoSensorsInRange(rig, *server, bluez.get()), 9);
+    if (bluez) {
+      EXPECT_EQ(bluez->busAddress().rfind("unix:path=/", 0), 0u) << bluez->busAddress();
+      EXPECT_EQ(bluez->busAddress().find(','), std::string::npos) << "a lone path, as the plug-in takes it";
+      EXPECT_EQ(bluez->devicePaths().size(), 9u);
+    }
+    int pendingInRange = 0;
+    for (const auto& c : server->network().customizations) {
+      if (c.organizationLabel != "tilleuls") continue;
+      for (const auto& impl : c.implementations) {
+        if (impl.status != 1 && impl.status != 2) continue;
+        const auto* room = server->state().room(impl.roomId);
+        ASSERT_TRUE(room);
+        const std::string host = room->externalId.empty() ? "ext-" + room->serialNumber : room->externalId;
+        if (rig.shell(demoSensorAddress(host))) ++pendingInRange;
+      }
+    }
+    EXPECT_GE(pendingInRange, 2);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -8,11 +8,12 @@ namespace tevra::demo {
 
 namespace {
 
-constexpr std::array<FaultKind, 12> kKinds = {
+constexpr std::array<FaultKind, 13> kKinds = {
     FaultKind::stopped,       FaultKind::holdHeads,     FaultKind::cutBodies,
     FaultKind::malformedJson, FaultKind::hugeBodies,    FaultKind::unauthorized,
     FaultKind::serverErrors,  FaultKind::streamSilent,  FaultKind::streamDropMidEvent,
-    FaultKind::streamRepeat,  FaultKind::streamReorder, FaultKind::clockAhead};
+    FaultKind::streamRepeat,  FaultKind::streamReorder, FaultKind::clockAhead,
+    FaultKind::mistypedValues};
 
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -44,6 +45,8 @@ std::string_view faultKindName(FaultKind kind) {
       return "streamReorder";
     case FaultKind::clockAhead:
       return "clockAhead";
+    case FaultKind::mistypedValues:
+      return "mistypedValues";
   }
   return "?";
 }

@@ -21,6 +21,9 @@
 //   clockAhead         every time the server writes (answer dates, alert dates it raises, Date headers, the
 //                      tokens' iat/exp) is `clockOffset` ahead. Outside a request (the live scenario) only a
 //                      fault on every server moves the clock.
+//   mistypedValues     core short-poll answers carry two booleans sent as 1: the first room of the first care
+//                      unit (its sensor's "enableBedExitDetection") and the second care unit's own
+//                      "featureFallEnabled". Everything else is as usual.
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -43,7 +46,8 @@ enum class FaultKind {
   streamDropMidEvent,
   streamRepeat,
   streamReorder,
-  clockAhead
+  clockAhead,
+  mistypedValues
 };
 
 struct DemoFault {

@@ -116,6 +116,8 @@ class DemoFaultsTest : public ::testing::Test {
   std::shared_ptr<base::net::HttpClient> http = [] {
     base::net::SoupHttpClientOptions options;
     options.useSystemProxy = false;
+    // The hugeBodies answers are read whole here: what is checked is the server's answer, not a client's bound.
+    options.maxBodyBytes = base::net::kDownloadMaxBodyBytes;
     return std::make_shared<base::net::SoupHttpClient>(options);
   }();
 };

@@ -13,9 +13,15 @@
 #include "base/json/json.h"
 #include "base/sys/clock.h"
 #include "base/sys/random.h"
+#include "tests/support/demo/demo_chat.h"
 #include "tests/support/demo/demo_kiosk_key.h"
+#include "tests/support/demo/demo_network.h"
+#include "tests/support/demo/demo_onboarding.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
+#include "tests/support/demo/demo_stock.h"
+#include "tests/support/demo/demo_tickets.h"
+#include "tests/support/demo/demo_video.h"
 #include "tests/support/demo/demo_wire.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
@@ -23,12 +29,15 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user_update_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/sleep_analysis.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
@@ -213,11 +222,46 @@ std::string fakeJwt(const std::string& subject, std::int64_t nowMicros) {
 
 struct DemoServer::Impl {
   explicit Impl(DemoServerOptions o)
-      : opt(std::move(o)), now0(opt.nowMicros.value_or(clockMicros())), state(opt.seed, now0) {}
+      : opt(std::move(o)), now0(opt.nowMicros.value_or(clockMicros())), state(opt.seed, now0) {
+    seedOnboardingProjects(state, now0);
+    seedResetTokens();
+  }
+
+  // A password-reset link as the servers hold it: whose password it sets, and whether it was used already.
+  struct ResetToken {
+    std::string token;
+    std::string username;
+    bool used = false;
+  };
+  std::vector<ResetToken> resetTokens;
+
+  // One open and one used reset token per client organization, for its first carer (not its administrator, not
+  // a notification user). Readable in the demonstration's logs only; real tokens are the servers' secret.
+  void seedResetTokens() {
+    for (const auto& org : state.organizations) {
+      if (org.maker) continue;
+      for (const auto& u : state.users) {
+        if (u.organizationLabel != org.label || u.notificationUser || u.role != 2) continue;
+        resetTokens.push_back({"demo-reset-" + org.label + "-open", u.username, false});
+        resetTokens.push_back({"demo-reset-" + org.label + "-used", u.username, true});
+        break;
+      }
+    }
+  }
+  ResetToken* resetToken(const std::string& token) {
+    for (auto& t : resetTokens)
+      if (t.token == token) return &t;
+    return nullptr;
+  }
 
   DemoServerOptions opt;
   std::int64_t now0;
   DemoState state;
+  DemoStock stock{opt.seed, now0};          // served only by the administrators' stock routes
+  DemoNetwork network{now0};                // the Wi-Fi configurations (customizations) and their deliveries
+  DemoTickets supportTickets{state, now0};  // the broker's ticketing (demo_tickets.h)
+  DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
+  std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
   std::unique_ptr<FakeServer> openapi, logistic, broker, pellam, control;
   std::unique_ptr<KioskKey> kioskKey;
   std::map<std::string, Session> sessions;  // by bearer token
@@ -521,6 +565,7 @@ struct DemoServer::Impl {
     answer.organizationLabel = user->organizationLabel;
     answer.firstName = user->firstName;
     answer.lastName = user->lastName;
+    answer.rights = user->coreRights;
     answer.needstwofactor = false;
     answer.affinity = kindName(kind);
     return record(ulvicore::ULVIResponseUserAuthenticateAnswer{.data = answer, .status = 200, .message = "OK"});
@@ -649,6 +694,20 @@ struct DemoServer::Impl {
     publishCore(rs.organizationLabel, "roomset", rs.oid, operation, coreRoomset(state, rs).toJson());
   }
 
+  // The settings of a roomset write (either generation's body) that the roomset keeps; what is not sent stays.
+  template <class Body>
+  static void keepRoomsetSettings(DemoRoomset& rs, const Body& body) {
+    if (body.timezone) rs.timezone = body.timezone;
+    if (body.featureBedexitEnabled) rs.featureBedexitEnabled = body.featureBedexitEnabled;
+    if (body.featureCloseFollowUpEnabled) rs.featureCloseFollowUpEnabled = body.featureCloseFollowUpEnabled;
+    if constexpr (requires { body.featureCloseFollowUpAlways; })
+      if (body.featureCloseFollowUpAlways) rs.featureCloseFollowUpAlways = body.featureCloseFollowUpAlways;
+    if (body.featureWeeklyReportEnabled) rs.featureWeeklyReportEnabled = body.featureWeeklyReportEnabled;
+    if (body.featureMonthlyReportEnabled) rs.featureMonthlyReportEnabled = body.featureMonthlyReportEnabled;
+    if (body.featureYearlyReportEnabled) rs.featureYearlyReportEnabled = body.featureYearlyReportEnabled;
+    if (body.weeklyReportDayOfWeek) rs.weeklyReportDayOfWeek = body.weeklyReportDayOfWeek;
+  }
+
   // Administrators change their own organization; the maker's staff any organization.
   const Session* administrator(const RecordedRequest& req, const std::string& organizationLabel) const {
     const Session* s = session(req);
@@ -661,6 +720,13 @@ struct DemoServer::Impl {
   // or position changes; without one, a new room is set up in the named roomset.
   Reply roomUpdate(const RecordedRequest& req) {
     const auto body = readBody<ulvicore::PostRoomUpdateRequest>(req);
+    if (body.oid && body.roomsetOID) {
+      const DemoStockUnit* unit = stock.unit(*body.roomsetOID);
+      const DemoRoom* room = state.room(*body.oid);
+      const std::string org = unit ? unit->organizationLabel : room ? room->organizationLabel : std::string();
+      if (!org.empty() && !administrator(req, org)) return failure(403, "not allowed to change this room");
+      if (auto moved = stock.moveRoom(state, *body.oid, *body.roomsetOID, body.label, now())) return stockReply(*moved);
+    }
     DemoRoom* room = body.oid ? state.room(*body.oid) : nullptr;
     if (body.oid && !room) return failure(404, "no such room");
     const std::string targetSet = body.roomsetOID.value_or(room ? room->roomsetOid : std::string());
@@ -686,17 +752,190 @@ struct DemoServer::Impl {
     if (body.label) room->label = *body.label;
     if (body.externalID) room->externalId = *body.externalID;
     const std::string from = room->roomsetOid;
-    if (from != rs->oid || (body.dashboardPosition && *body.dashboardPosition != room->position)) {
+    if (from != rs->oid) {
       if (!state.moveRoom(room->oid, rs->oid, body.dashboardPosition.value_or(room->position)))
         return failure(400, "a room moves within its organization only");
-      if (from != rs->oid)
-        if (const DemoRoomset* old = state.roomset(from)) publishRoomset(*old);
+      if (const DemoRoomset* old = state.roomset(from)) publishRoomset(*old);
+    } else if (body.dashboardPosition && *body.dashboardPosition != room->position) {
+      // A reorder within the unit: the position is kept as sent (the editor counts from 1) and the unit's
+      // order follows the positions, as the editor saves one room at a time.
+      room->position = *body.dashboardPosition;
+      std::stable_sort(rs->roomOids.begin(), rs->roomOids.end(), [this](const std::string& a, const std::string& b) {
+        const DemoRoom* ra = state.room(a);
+        const DemoRoom* rb = state.room(b);
+        return (ra ? ra->position : 0) < (rb ? rb->position : 0);
+      });
+      ++rs->version;
+      state.touch(*room);
+      log("room " + room->label + " at position " + std::to_string(room->position) + " in " + rs->label);
     } else {
       state.touch(*room);
     }
     publishRoom(*room);
     publishRoomset(*rs);
     return record(ulvicore::ULVIResponseRoom{.data = coreRoom(state, *room), .status = 200});
+  }
+
+  // ---- the Sotra stock (demo_stock.h) ----
+
+  // The answer, after the streams were told of the rooms and roomsets it changed.
+  Reply stockReply(const DemoStock::Answer& answer) {
+    for (const auto& oid : answer.changedRooms)
+      if (const DemoRoom* r = state.room(oid)) publishRoom(*r);
+    for (const auto& oid : answer.changedRoomsets)
+      if (const DemoRoomset* rs = state.roomset(oid)) publishRoomset(*rs);
+    return Reply::json(answer.body.dump(), answer.status);
+  }
+
+  void routeStock(Kind kind) {
+    on(kind, "GET", "/roomset/all-for-org", [this](const RecordedRequest& req) {
+      const Session* s = session(req);
+      const std::string org = organizationFor(*s, queryValue(req.query, "organizationLabel"));
+      if (org.empty() || !administrator(req, org)) return failure(403, "administrators only");
+      return stockReply(stock.allForOrg(state, org));
+    });
+    on(kind, "GET", "/sotra/sensor/*/resolve", [this](const RecordedRequest& req) {
+      const std::string prefix = "/sotra/sensor/", suffix = "/resolve";
+      return stockReply(
+          stock.resolve(state, req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size())));
+    });
+    on(kind, "POST", "/sotra/sensor/swap", [this](const RecordedRequest& req) {
+      const Json body = Json::parse(req.body);
+      const DemoRoom* room = state.room(body.at("roomOid").get<std::string>());
+      if (room && !administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+      return stockReply(
+          stock.swap(state, body.at("roomOid").get<std::string>(), body.at("newSerial").get<std::string>(), now()));
+    });
+    on(kind, "POST", "/sotra/sensor/swap-local", [this](const RecordedRequest& req) {
+      const Json body = Json::parse(req.body);
+      const DemoRoom* room = state.room(body.at("roomOid").get<std::string>());
+      if (room && !administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+      return stockReply(stock.swapLocal(state, body.at("roomOid").get<std::string>(),
+                                        body.at("replacementRoomOid").get<std::string>(), now()));
+    });
+    on(kind, "POST", "/sotra/sensor/add-from-stock", [this](const RecordedRequest& req) {
+      const Json body = Json::parse(req.body);
+      const DemoRoomset* rs = state.roomset(body.at("roomsetOid").get<std::string>());
+      if (rs && !administrator(req, rs->organizationLabel)) return failure(403, "administrators only");
+      return stockReply(stock.addFromStock(state, body.at("roomsetOid").get<std::string>(),
+                                           body.at("serials").get<std::vector<std::string>>(), now()));
+    });
+    on(kind, "GET", "/sotra/roomset/*/pending-orders", [this](const RecordedRequest& req) {
+      const std::string prefix = "/sotra/roomset/", suffix = "/pending-orders";
+      return stockReply(
+          stock.pendingOrders(state, req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size())));
+    });
+  }
+
+  // ---- the onboarding projects (demo_onboarding.h) ----
+
+  ulvicore::Organization withOnboardingProject(ulvicore::Organization org) const {
+    const auto it = state.onboardingProjects.find(org.organizationLabel.value_or(""));
+    if (it != state.onboardingProjects.end())
+      org.onboardingProject = ulvicore::OnboardingProjectDto::fromJson(Json::parse(it->second));
+    return org;
+  }
+
+  void routeOnboarding(Kind kind) {
+    static const std::string prefix = "/api/onboarding-project/";
+    // Everybody of the organization reads its project (the kiosk's set-up reminder); administrators write it.
+    on(kind, "GET", prefix + "*", [this](const RecordedRequest& req) {
+      const std::string org = organizationFor(*session(req), req.path.substr(prefix.size()));
+      if (org.empty() || !state.organization(org)) return failure(403, "not an organization of this account");
+      const auto it = state.onboardingProjects.find(org);
+      if (it == state.onboardingProjects.end()) return Reply::text("", 204);
+      return Reply::json(it->second);
+    });
+    on(kind, "PUT", prefix + "*", [this](const RecordedRequest& req) {
+      const std::string org = req.path.substr(prefix.size());
+      const Session* s = administrator(req, org);
+      if (!s || !state.organization(org)) return failure(403, "administrators only");
+      const auto it = state.onboardingProjects.find(org);
+      std::string stored;
+      try {
+        stored = storedOnboardingProject(org, it == state.onboardingProjects.end() ? "" : it->second, req.body,
+                                         s->username, now());
+      } catch (const std::invalid_argument& e) {
+        return failure(400, e.what());
+      }
+      state.onboardingProjects[org] = stored;
+      log("onboarding project of " + org + " saved: " + Json::parse(stored).value("Phase", std::string()));
+      publishCore(org, "onboarding:project_updated", org, "updated", Json{{"organizationLabel", org}});
+      return Reply::json(stored);
+    });
+  }
+
+  // ---- the Wi-Fi configurations (demo_network.h) ----
+
+  Reply networkReply(const DemoNetwork::Answer& answer) { return Reply::json(answer.body.dump(), answer.status); }
+
+  static Json jsonBody(const RecordedRequest& req) {
+    try {
+      return Json::parse(req.body.empty() ? std::string("{}") : req.body);
+    } catch (const std::exception&) {
+      return Json();
+    }
+  }
+
+  void routeNetwork(Kind kind) {
+    on(kind, "GET", "/customization/*", [this](const RecordedRequest& req) {
+      network.ensureSeeded(state);
+      const std::string org = organizationFor(*session(req), lastSegment(req.path));
+      if (org.empty() || !administrator(req, org)) return failure(403, "administrators only");
+      return networkReply(network.list(state, org, now()));
+    });
+    auto write = [this](const RecordedRequest& req, bool create) {
+      network.ensureSeeded(state);
+      const Json body = jsonBody(req);
+      const std::string org = create ? (body.is_object() ? body.value("organizationLabel", std::string()) : "")
+                                     : network.organizationOf(body.is_object() ? body.value("oid", std::string()) : "");
+      if (!org.empty() && !administrator(req, org)) return failure(403, "administrators only");
+      const DemoUser* user = state.user(session(req)->username);
+      Reply r = networkReply(network.write(state, body, create, user ? user->oid : "", now()));
+      log(std::string("customization ") + (create ? "created" : "updated") + " in " + org + ": " +
+          std::to_string(r.status));
+      return r;
+    };
+    on(kind, "PUT", "/customization", [write](const RecordedRequest& req) { return write(req, true); });
+    on(kind, "POST", "/customization", [write](const RecordedRequest& req) { return write(req, false); });
+    on(kind, "DELETE", "/customization/*", [this](const RecordedRequest& req) {
+      network.ensureSeeded(state);
+      const std::string org = network.organizationOf(lastSegment(req.path));
+      if (!org.empty() && !administrator(req, org)) return failure(403, "administrators only");
+      return networkReply(network.remove(lastSegment(req.path)));
+    });
+    on(kind, "PUT", "/customization/request", [this](const RecordedRequest& req) {
+      network.ensureSeeded(state);
+      const Json body = jsonBody(req);
+      const std::string org =
+          network.organizationOf(body.is_object() ? body.value("CustomizationId", std::string()) : "");
+      if (!org.empty() && !administrator(req, org)) return failure(403, "administrators only");
+      return networkReply(network.request(state, body, now()));
+    });
+    on(kind, "POST", "/customization/implementation/*/retry", [this](const RecordedRequest& req) {
+      network.ensureSeeded(state);
+      const std::string prefix = "/customization/implementation/", suffix = "/retry";
+      return networkReply(
+          network.retry(req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size()), now()));
+    });
+    on(kind, "POST", "/customization/implementation/*/applied", [this](const RecordedRequest& req) {
+      network.ensureSeeded(state);
+      const std::string prefix = "/customization/implementation/", suffix = "/applied";
+      return networkReply(network.applied(
+          req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size()), jsonBody(req), now()));
+    });
+    on(kind, "GET", "/admin/entities/enriched/rooms", [this](const RecordedRequest& req) {
+      const std::string org = organizationFor(*session(req), queryValue(req.query, "organizationLabel"));
+      if (org.empty() || !administrator(req, org)) return failure(403, "administrators only");
+      return networkReply(network.enrichedRooms(state, org));
+    });
+    on(kind, "POST", "/room/*/bcmd", [this](const RecordedRequest& req) {
+      const std::string prefix = "/room/", suffix = "/bcmd";
+      const std::string oid = req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size());
+      const DemoRoom* room = state.room(oid);
+      if (room && !administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+      return networkReply(network.bashCommand(state, oid, now()));
+    });
   }
 
   // PUT /roomset creates, POST /roomset renames or changes the features; DELETE only an empty one.
@@ -706,7 +945,7 @@ struct DemoServer::Impl {
       const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
       if (!administrator(req, org) || !state.organization(org)) return failure(403, "not allowed in this organization");
       if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
-      state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1});
+      state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
       publishRoomset(state.roomsets.back());
       log("roomset " + *body.label + " created in " + org);
       return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, state.roomsets.back()), .status = 200});
@@ -718,9 +957,77 @@ struct DemoServer::Impl {
       if (body.label->empty()) return failure(400, "a roomset needs a label");
       rs->label = *body.label;
     }
+    keepRoomsetSettings(*rs, body);
+    if (body.authorizedUserOIDList) {
+      if (auto refused = writeCoreRights(*rs, *body.authorizedUserOIDList)) return *refused;
+    }
     ++rs->version;
     publishRoomset(*rs);
     return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, *rs), .status = 200});
+  }
+
+  // A core roomset's rights: the people listed (users of its own organization only), the users' rights kept in
+  // step (their records change with them).
+  std::optional<Reply> writeCoreRights(DemoRoomset& rs, const std::vector<std::string>& listed) {
+    std::vector<std::string> people;
+    for (const auto& oid : listed) {
+      const DemoUser* u = state.userByOid(oid);
+      if (!u || u->organizationLabel != rs.organizationLabel) return failure(400, "no such user: " + oid);
+      if (!u->notificationUser) people.push_back(oid);
+    }
+    std::vector<std::string> before;
+    for (const auto& u : state.users)
+      if (state.personHasRights(rs, u)) before.push_back(u.oid);
+    rs.personsWithRights = people;
+    state.syncCoreRights(rs.organizationLabel);
+    log("roomset " + rs.label + " rights: " + std::to_string(people.size()) + " users");
+    for (const auto& oid : before)
+      if (std::find(people.begin(), people.end(), oid) == people.end()) changedUser(oid);
+    for (const auto& oid : people)
+      if (std::find(before.begin(), before.end(), oid) == before.end()) changedUser(oid);
+    return std::nullopt;
+  }
+
+  void changedUser(const std::string& oid) {
+    DemoUser* u = state.userByOid(oid);
+    if (!u) return;
+    ++u->version;
+    publishCore(u->organizationLabel, "user", u->oid, "full", coreUser(*u).toJson());
+  }
+
+  // The open API's PUT and POST /roomset: the same rules, the roomset record as the answer.
+  Reply openapiRoomsetWrite(const RecordedRequest& req, bool create) {
+    const auto body = readBody<openapi::PutRoomsetCreateRequest>(req);
+    DemoRoomset* rs = nullptr;
+    if (create) {
+      const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
+      if (!administrator(req, org) || !state.organization(org)) return failure(403, "not allowed in this organization");
+      if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
+      state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
+      rs = &state.roomsets.back();
+      log("roomset " + *body.label + " created in " + org);
+    } else {
+      rs = body.oid ? state.roomset(*body.oid) : nullptr;
+      if (!rs) return failure(404, "no such roomset");
+      if (!administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
+      if (body.label && body.label->empty()) return failure(400, "a roomset needs a label");
+      // Its rights (the users it lists): only users of the roomset's own organization may be listed; the
+      // notification users listed are kept (the demo never takes a person's rights away).
+      if (body.authorizedUserOIDList) {
+        for (const auto& oid : *body.authorizedUserOIDList) {
+          const DemoUser* u = state.userByOid(oid);
+          if (!u || u->organizationLabel != rs->organizationLabel) return failure(400, "no such user: " + oid);
+        }
+        rs->authorizedUsers.clear();
+        for (const auto& oid : *body.authorizedUserOIDList)
+          if (state.userByOid(oid)->notificationUser) rs->authorizedUsers.push_back(oid);
+        log("roomset " + rs->label + " rights: " + std::to_string(rs->authorizedUsers.size()) + " users");
+      }
+      if (body.label) rs->label = *body.label;
+      keepRoomsetSettings(*rs, body);
+      ++rs->version;
+    }
+    return Reply::json(Json{{"status", 200}, {"data", openapiRoomset(state, *rs).toJson()}}.dump());
   }
 
   Reply roomsetDelete(const RecordedRequest& req) {
@@ -756,6 +1063,9 @@ struct DemoServer::Impl {
     } else {
       const bool self = user->username == s.username;
       if (!self && !administrator(req, user->organizationLabel)) return failure(403, "not allowed to change this user");
+      // The maker's administrators' accounts, and their role, are the maker's own to change.
+      if (s.role != 5 && !self && (user->role == 5 || body.role == 5))
+        return failure(403, "only the maker's staff change a maker administrator");
       if (body.organizationLabel && *body.organizationLabel != user->organizationLabel) {
         if (s.role != 5) return failure(403, "only the maker's staff move accounts between organizations");
         if (!state.organization(*body.organizationLabel)) return failure(404, "no such organization");
@@ -769,6 +1079,11 @@ struct DemoServer::Impl {
       if (body.firstName) user->firstName = *body.firstName;
       if (body.lastName) user->lastName = *body.lastName;
       if (body.password && !body.password->empty()) user->password = *body.password;
+      if (body.config) {
+        if (body.config->preferredLanguage) user->preferredLanguage = *body.config->preferredLanguage;
+        if (body.config->receiveWeeklyReport) user->receiveWeeklyReport = *body.config->receiveWeeklyReport;
+        if (body.config->receiveMonthlyReport) user->receiveMonthlyReport = *body.config->receiveMonthlyReport;
+      }
       ++user->version;
     }
     publishCore(user->organizationLabel, "user", user->oid, "full", coreUser(*user).toJson());
@@ -790,9 +1105,40 @@ struct DemoServer::Impl {
   template <class Body>
   void applyChannel(DemoChannel& c, const Body& body) {
     c.label = body.label;
-    c.type = static_cast<int>(body.channelNotificationType % 5);
+    c.type = body.channelNotificationType >= 0 && body.channelNotificationType <= 8
+                 ? static_cast<int>(body.channelNotificationType)
+                 : 0;
     c.enabled = body.enabled;
     c.description = body.channelNotification;
+    c.switches = {body.enableFallNotification,
+                  body.enableBedExitNotification,
+                  body.enableLongTermExitNotification,
+                  body.enableNoBedReturnNotification,
+                  body.enableSensorConnectionUpNotification,
+                  body.enableSensorConnectionDownNotification,
+                  body.enableSensorReorientationNotification,
+                  body.enableSensorDefectNotification};
+    if (body.roomsetScopes) {
+      c.scopes.clear();
+      for (const auto& scope : *body.roomsetScopes) {
+        if (!scope.roomsetId) continue;
+        DemoChannelScope kept{*scope.roomsetId, {}};
+        if (scope.mode == std::optional<std::string>("SpecificRooms"))
+          kept.roomOids = scope.roomIds.value_or(std::vector<std::string>{});
+        c.scopes.push_back(std::move(kept));
+      }
+    }
+    const std::string content = [&] {
+      if constexpr (std::is_same_v<decltype(body.scheduleBuilderContent), std::string>)
+        return body.scheduleBuilderContent;
+      else
+        return body.scheduleBuilderContent.value_or(std::string());
+    }();
+    if (!content.empty()) {
+      c.scheduleBuilderType = body.scheduleBuilderType;
+      c.scheduleBuilderContent = content;
+      c.schedule.clear();
+    }
   }
 
   // Notification channels: PUT creates, POST updates, DELETE removes.
@@ -803,7 +1149,7 @@ struct DemoServer::Impl {
       const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
       if (!administrator(req, org)) return failure(403, "not allowed in this organization");
       if (body.label.empty()) return failure(400, "a channel needs a label");
-      state.channels.push_back(DemoChannel{state.newOid("ch"), org, 0, "", "", true, "", 1});
+      state.channels.push_back(DemoChannel{state.newUuid(), org, 0, "", "", true, "", 1});
       c = &state.channels.back();
       applyChannel(*c, body);
     } else {
@@ -830,13 +1176,18 @@ struct DemoServer::Impl {
     return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
   }
 
-  Reply corePoll(const RecordedRequest& req) {
+  Reply corePoll(const RecordedRequest& req, Kind kind) {
     const auto body = readBody<ulvicore::ShortPollRequest>(req);
     const std::string org = organizationFor(*session(req), body.organizationLabel.value_or(""));
     Json list = Json::array();
     const DemoOrganization* o = state.organization(org);
     if (o && o->home == Home::core)
       for (const DemoRoomset* rs : state.roomsetsOf(org)) list.push_back(coreRoomset(state, *rs).toJson());
+    if (active(FaultKind::mistypedValues, kind)) {
+      if (!list.empty() && !list[0]["roomList"].empty())
+        list[0]["roomList"][0]["sensor"]["settings"]["enableBedExitDetection"] = 1;
+      if (list.size() > 1) list[1]["featureFallEnabled"] = 1;
+    }
     return Reply::json(Json{{"status", 200}, {"data", {{"roomsetList", list}}}}.dump());
   }
 
@@ -975,6 +1326,102 @@ struct DemoServer::Impl {
     return rows;
   }
 
+  // The notification events of an organization's alerts in the window: per alert a call (ringing, in
+  // progress, then completed) and one more channel in turn (SMS, e-mail, webhook, alert script); the open
+  // API offers calls and SMS only. Filtered by type and recipient text, newest first, pages of `limit`.
+  Reply notificationEvents(const RecordedRequest& req, bool openApi) {
+    const Json body = Json::parse(req.body);
+    const auto text = [&body](const char* key) {
+      const auto it = body.find(key);
+      return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string org = organizationFor(*session(req), text("organizationLabel"));
+    if (org.empty()) return failure(403, "not an organization of this account");
+    const auto from = ulvi::wire::parseDateTime(text("dateFrom"));
+    const auto to = ulvi::wire::parseDateTime(text("dateTo"));
+    const std::string type = text("notificationType");
+    std::string search = text("recipient");
+    std::transform(search.begin(), search.end(), search.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::int64_t limit = std::clamp<std::int64_t>(body.value("limit", std::int64_t{50}), 1, 200);
+    const std::int64_t page = std::max<std::int64_t>(body.value("page", std::int64_t{1}), 1);
+    static constexpr const char* kOthers[] = {"TwilioSMS", "Email", "Webhook", "AlertScript"};
+    std::vector<Json> rows;
+    int n = 0;
+    for (const DemoAlert* a : state.alertsOf(org, from ? from->micros : 0, to ? to->micros : now())) {
+      const DemoRoom* room = state.room(a->roomOid);
+      const DemoRoomset* roomset = state.roomset(a->roomsetOid);
+      const std::string other = openApi ? "TwilioSMS" : kOthers[n % 4];
+      ++n;
+      for (const std::string& channel : {std::string("TwilioCall"), other}) {
+        const int carer = n % 3 + 1;
+        const std::string recipient = channel == "Email"     ? "carer" + std::to_string(carer) + "@" + org + ".example"
+                                      : channel == "Webhook" ? "https://hooks." + org + ".example/alerts"
+                                      : channel == "AlertScript" ? "alert-script"
+                                                                 : "+32 470 00 00 0" + std::to_string(carer);
+        if (!type.empty() && type != channel) continue;
+        std::string lower = recipient;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (!search.empty() && lower.find(search) == std::string::npos) continue;
+        const auto at = [&](std::int64_t seconds) {
+          return ulvi::wire::formatDateTime({.micros = a->createdAt + seconds * 1'000'000, .utc = true});
+        };
+        Json events = Json::array();
+        if (channel == "TwilioCall") {
+          events.push_back({{"id", a->id + "-ring"}, {"timestamp", at(2)}, {"status", "ringing"}});
+          events.push_back({{"id", a->id + "-talk"}, {"timestamp", at(9)}, {"status", "in-progress"}});
+          events.push_back(
+              {{"id", a->id + "-done"}, {"timestamp", at(40)}, {"status", "completed"}, {"callDuration", 31}});
+        } else {
+          events.push_back({{"id", a->id + "-sent"}, {"timestamp", at(1)}, {"status", "delivered"}});
+        }
+        rows.push_back({{"notificationId", a->id + "-" + channel},
+                        {"notificationCreatedAt", at(1)},
+                        {"notificationType", channel},
+                        {"notificationStatus", 2},
+                        {"recipient", recipient},
+                        {"channelLabel", channel + " " + org},
+                        {"channelId", "ch-" + channel},
+                        {"organizationLabel", org},
+                        {"roomset", roomset ? roomset->label : std::string()},
+                        {"room", room ? room->label : std::string()},
+                        {"alertId", a->id},
+                        {"alertCreatedAt", ulvi::wire::formatDateTime({.micros = a->createdAt, .utc = true})},
+                        {"alertType", a->type},
+                        {"isFalseAlert", !a->trueAlert},
+                        {"alertExists", true},
+                        {"events", events}});
+      }
+    }
+    const auto total = static_cast<std::int64_t>(rows.size());
+    const std::int64_t pages = (total + limit - 1) / limit;
+    Json data = Json::array();
+    for (std::int64_t i = (page - 1) * limit; i < std::min(total, page * limit); ++i)
+      data.push_back(rows[static_cast<std::size_t>(i)]);
+    if (openApi) {
+      return Reply::json(Json{{"status", 200},
+                              {"data", data},
+                              {"pagination",
+                               {{"page", page},
+                                {"limit", limit},
+                                {"total", total},
+                                {"total_pages", pages},
+                                {"has_next_page", page < pages},
+                                {"has_prev_page", page > 1}}}}
+                             .dump());
+    }
+    return Reply::json(Json{{"status", 200},
+                            {"data",
+                             {{"data", data},
+                              {"pagination",
+                               {{"page", page},
+                                {"limit", limit},
+                                {"total", total},
+                                {"totalPages", pages},
+                                {"hasNextPage", page < pages},
+                                {"hasPrevPage", page > 1}}}}}}
+                           .dump());
+  }
+
   Reply coreStatistics(const RecordedRequest& req) {
     const auto body = readBody<ulvicore::AlertFilter>(req);
     const std::string org = organizationFor(*session(req), body.org.value_or(""));
@@ -1033,6 +1480,7 @@ struct DemoServer::Impl {
       request.role = static_cast<int>(body.targetRole);
       request.language = body.targetLanguage;
       request.roomsetOids = body.targetRoomsets;
+      request.baseUrlPrefix = body.baseUrlPrefix;
     } else {
       const auto body = readBody<openapi::CreateInvitationRequest>(req);
       request.email = body.email;
@@ -1040,6 +1488,7 @@ struct DemoServer::Impl {
       request.role = static_cast<int>(body.targetRole);
       request.language = body.targetLanguage;
       request.roomsetOids = body.targetRoomsets;
+      request.baseUrlPrefix = body.baseUrlPrefix;
     }
     const Session& s = *session(req);
     if (!mayInvite(s)) return failure(403, "not allowed to manage invitations");
@@ -1100,8 +1549,46 @@ struct DemoServer::Impl {
     return record(ulvicore::ULVIResponseString{.data = kioskKey->encryptToBase64(credentials.dump()), .status = 200});
   }
 
+  // Event videos: the URL lookup by capture ("cap-" and the alert's id) answers a token, except for the oldest
+  // alert, whose answer has none; the clip itself is served for a known token without a session (the player
+  // fetches it as a plain URL) and logged masked, as the token opens the video.
+  static constexpr const char* kVideoTokenPrefix = "dv-";
+  const DemoAlert* alertOfCapture(const std::string& capture) const {
+    if (!capture.starts_with("cap-")) return nullptr;
+    for (const auto& a : state.alerts)
+      if (a.id == capture.substr(4)) return &a;
+    return nullptr;
+  }
+  Reply videoUrlAnswer(const std::string& path, const std::string& prefix) {
+    const DemoAlert* alert = alertOfCapture(path.substr(prefix.size()));
+    if (!alert) return failure(404, "no such capture");
+    Json data = Json::object();
+    if (&state.alerts.front() != alert) data["videoUrl"] = kVideoTokenPrefix + alert->id;
+    return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+  }
+  void routeVideo(Kind kind) {
+    if (kind == Kind::openapi) {
+      on(kind, "GET", "/report/videourlng/*",
+         [this](const RecordedRequest& req) { return videoUrlAnswer(req.path, "/report/videourlng/"); });
+    } else {
+      on(kind, "GET", "/report/videourl/*",
+         [this](const RecordedRequest& req) { return videoUrlAnswer(req.path, "/report/videourl/"); });
+    }
+    server(kind).route("GET", "/report/video/*", [this, kind](const RecordedRequest& req) {
+      const std::string token = req.path.substr(std::string("/report/video/").size());
+      Reply reply;
+      if (!token.starts_with(kVideoTokenPrefix) || !alertOfCapture("cap-" + token.substr(3)) || demoVideoWebm().empty())
+        reply = Reply::text("not found", 404);
+      else
+        reply = videoReply(demoVideoWebm(), req);
+      log(std::string(kindName(kind)) + " GET /report/video/*** " + std::to_string(reply.status));
+      return reply;
+    });
+  }
+
   void routeCore(Kind kind) {
     fallback(kind);
+    routeVideo(kind);
     on(
         kind, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
     on(
@@ -1126,7 +1613,8 @@ struct DemoServer::Impl {
           const Json body = Json::parse(req.body, nullptr, false);
           const bool addressed = body.is_object() && body.contains("email") && body["email"].is_string();
           if (!addressed) return failure(400, "\"email\" must be an address");
-          log(std::string(kindName(kind)) + " password reset link requested");
+          // The address, never a token: the demonstration mails nothing.
+          log(std::string(kindName(kind)) + " password reset link requested for " + body["email"].get<std::string>());
           return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
         },
         true);
@@ -1134,6 +1622,7 @@ struct DemoServer::Impl {
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       ulvicore::WhoAmIResponse who;
       who.user = coreUser(*userOf(req));
+      who.lastActionDateAfterExtend = utc(now());
       who.tokenExpiresAt = utc(now() + 12 * 60 * kMinute);
       who.secondsUntilExpiration = 12 * 3600;
       who.secondsSinceLastAction = 0;
@@ -1151,7 +1640,7 @@ struct DemoServer::Impl {
       std::vector<ulvicore::Organization> out;
       for (const auto& o : state.organizations)
         if (o.home == Home::core && (s->role == 5 || o.label == s->organizationLabel))
-          out.push_back(coreOrganization(o));
+          out.push_back(withOnboardingProject(coreOrganization(o)));
       return record(ulvicore::ULVIResponseIEnumerableOrganization{.data = out, .status = 200});
     });
     on(kind, "GET", "/organization/list", [this](const RecordedRequest&) {
@@ -1160,7 +1649,7 @@ struct DemoServer::Impl {
         out.push_back(ulvicore::OrganizationName{.organizationLabel = o.label, .erpPartnerName = o.displayName});
       return record(ulvicore::ULVIResponseIEnumerableOrganizationName{.data = out, .status = 200});
     });
-    on(kind, "POST", "/short-polling", [this](const RecordedRequest& req) { return corePoll(req); });
+    on(kind, "POST", "/short-polling", [this, kind](const RecordedRequest& req) { return corePoll(req, kind); });
     on(kind, "POST", "/short-polling/spsseurl", [this, kind](const RecordedRequest& req) {
       const auto body = readBody<ulvicore::GetSSEUrlRequest>(req);
       const std::string org = organizationFor(*session(req), body.organizationLabel);
@@ -1218,6 +1707,8 @@ struct DemoServer::Impl {
     });
     on(kind, "POST", "/room/*/sync-preview", [this](const RecordedRequest& req) { return preview(req, Home::core); });
     on(kind, "POST", "/report/statistics", [this](const RecordedRequest& req) { return coreStatistics(req); });
+    on(kind, "POST", "/report/notification-events",
+       [this](const RecordedRequest& req) { return notificationEvents(req, false); });
     on(kind, "GET", "/user/invitation", [this](const RecordedRequest& req) { return listInvitations(req); });
     on(kind, "PUT", "/user/invitation",
        [this](const RecordedRequest& req) { return createInvitation(req, Home::core); });
@@ -1227,6 +1718,9 @@ struct DemoServer::Impl {
         kind, "POST", "/user/invitation/*",
         [this](const RecordedRequest& req) { return acceptInvitation(req, Home::core); }, true);
     on(kind, "POST", "/room", [this](const RecordedRequest& req) { return roomUpdate(req); });
+    routeStock(kind);
+    routeNetwork(kind);
+    routeOnboarding(kind);
     on(kind, "PUT", "/roomset", [this](const RecordedRequest& req) { return roomsetWrite(req, true); });
     on(kind, "POST", "/roomset", [this](const RecordedRequest& req) { return roomsetWrite(req, false); });
     on(kind, "DELETE", "/roomset/*", [this](const RecordedRequest& req) { return roomsetDelete(req); });
@@ -1299,12 +1793,528 @@ struct DemoServer::Impl {
     out.lastName = u.lastName;
     out.organizationLabel = u.organizationLabel;
     out.oid = u.oid;
+    if (u.notificationUser) {
+      out.isNotificationUser = true;
+      out.phone = u.phone;
+      out.isCall = u.isCall;
+      std::vector<openapi::NotificationTimeRange> ranges;
+      for (const auto& w : u.ranges)
+        ranges.push_back({.startHourLocalTime = w.startHour,
+                          .startMinuteLocalTime = w.startMinute,
+                          .endHourLocalTime = w.endHour,
+                          .endMinuteLocalTime = w.endMinute});
+      out.config = openapi::UserConfig{.preferredLanguage = u.preferredLanguage,
+                                       .enableFallNotification = u.fallNotification,
+                                       .enableBedExitNotification = u.bedExitNotification,
+                                       .isFallNotificationScheduled = !ranges.empty(),
+                                       .fallNotificationScheduledRanges = ranges,
+                                       .isBedNotificationScheduled = !ranges.empty(),
+                                       .bedNotificationScheduledRanges = ranges};
+      if (!u.customRooms.empty()) {
+        out.config->isNotificationSourceCustomRoomList = true;
+        out.config->notificationSourceCustomRoomList = u.customRooms;
+      }
+    }
     return out;
+  }
+
+  // A notification user's configuration as written: what the body leaves out stays as it was.
+  static void applyNotificationConfig(DemoUser& user, const openapi::UserUpdateConfig& c) {
+    if (c.preferredLanguage) user.preferredLanguage = *c.preferredLanguage;
+    if (c.enableFallNotification) user.fallNotification = *c.enableFallNotification;
+    if (c.enableBedExitNotification) user.bedExitNotification = *c.enableBedExitNotification;
+    if (c.notificationSourceCustomRoomList) user.customRooms = *c.notificationSourceCustomRoomList;
+    if (c.isFallNotificationScheduled) {
+      user.ranges.clear();
+      if (*c.isFallNotificationScheduled && c.fallNotificationScheduledRanges)
+        for (const auto& r : *c.fallNotificationScheduledRanges)
+          user.ranges.push_back({static_cast<int>(r.startHourLocalTime.value_or(21)),
+                                 static_cast<int>(r.startMinuteLocalTime.value_or(0)),
+                                 static_cast<int>(r.endHourLocalTime.value_or(7)),
+                                 static_cast<int>(r.endMinuteLocalTime.value_or(0)),
+                                 {}});
+    }
+  }
+
+  Reply openapiUserReply(const DemoUser& user) const {
+    Json j = openapiUser(user).toJson();
+    j["role"] = user.role;
+    return Reply::json(Json{{"status", 200}, {"data", j}}.dump());
+  }
+
+  // PUT /user on the open API: a new notification user (a channel), filed under a roomset of an organization
+  // the caller administers. Its rights on roomsets come afterwards, through POST /roomset.
+  Reply openapiNotificationUserCreate(const RecordedRequest& req) {
+    const auto body = readBody<openapi::UserCreateRequest>(req);
+    if (!body.isNotificationUser) return failure(400, "only notification users are created here");
+    const DemoRoomset* home = state.roomset(body.roomsetOID);
+    if (!home) return failure(404, "no such roomset");
+    const DemoOrganization* org = state.organization(home->organizationLabel);
+    if (!org || org->home != Home::openapi) return failure(404, "no such roomset");
+    if (!administrator(req, home->organizationLabel)) return failure(403, "not allowed to add users here");
+    if (body.firstName.empty()) return failure(400, "a notification user needs a first name");
+    std::string name = body.email.empty() ? body.username : body.email;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (name.empty()) return failure(400, "a notification user needs a user name");
+    if (state.user(name)) return failure(409, "this address already has an account");
+    DemoUser user{state.newOid("user"),    name, body.firstName, body.lastName, static_cast<int>(body.role),
+                  home->organizationLabel, 1,    body.password};
+    user.notificationUser = true;
+    user.phone = body.phone.value_or("");
+    user.isCall = body.isCall.value_or(true);
+    if (body.config) applyNotificationConfig(user, *body.config);
+    state.users.push_back(std::move(user));
+    log("notification user " + name + " created in " + home->organizationLabel);
+    return openapiUserReply(state.users.back());
+  }
+
+  // POST /user on the open API: an update of a notification user (a channel), kept whole: names, phone,
+  // call or SMS, and its configuration; for any other account only the move to another organization, which the
+  // maker's staff alone may make, as on the core instances (that is how a kiosk goes back to stock).
+  Reply openapiNotificationUserUpdate(const RecordedRequest& req) {
+    const auto body = readBody<openapi::UserUpdateRequest>(req);
+    DemoUser* user = body.oid ? state.userByOid(*body.oid) : nullptr;
+    if (user && !user->notificationUser && body.organizationLabel) return openapiAccountMove(req, *user, body);
+    if (!user || !user->notificationUser) return failure(404, "no such notification user");
+    if (!administrator(req, user->organizationLabel)) return failure(403, "not allowed to change this user");
+    if (body.firstName) user->firstName = *body.firstName;
+    if (body.lastName) user->lastName = *body.lastName;
+    if (body.phone) user->phone = *body.phone;
+    if (body.isCall) user->isCall = *body.isCall;
+    if (body.config) applyNotificationConfig(*user, *body.config);
+    ++user->version;
+    return openapiUserReply(*user);
+  }
+
+  Reply openapiAccountMove(const RecordedRequest& req, DemoUser& user, const openapi::UserUpdateRequest& body) {
+    if (session(req)->role != 5) return failure(403, "only the maker's staff move accounts between organizations");
+    const std::string& label = *body.organizationLabel;
+    if (!state.organization(label)) return failure(404, "no such organization");
+    if (label != user.organizationLabel) {
+      log("user " + user.username + " moved from " + user.organizationLabel + " to " + label + " (open API)");
+      publishCore(user.organizationLabel, "user", user.oid, "delete", Json());
+      user.organizationLabel = label;
+      for (auto& [token, held] : sessions)
+        if (held.username == user.username) held.organizationLabel = label;
+      ++user.version;
+      publishCore(user.organizationLabel, "user", user.oid, "full", coreUser(user).toJson());
+    }
+    return openapiUserReply(user);
+  }
+
+  // ---- the room details' panels: sleep analysis and notification preferences ----
+
+  // Rooms of the core organizations are analysed but every fifth one (position 4, 9, ...), which answers 404.
+  // Three nights, listed latest in the middle; their segments hold every state code.
+  Reply sleepAnalysis(const RecordedRequest& req) {
+    const std::string oid = lastSegment(req.path);
+    const DemoRoom* room = state.room(oid);
+    const DemoOrganization* org = room ? state.organization(room->organizationLabel) : nullptr;
+    if (!room || !org || org->home != Home::core || room->position % 5 == 4)
+      return failure(404, "no sleep analysis for room " + oid);
+    if (organizationFor(*session(req), room->organizationLabel).empty())
+      return failure(403, "not an organization of this account");
+    if (queryValue(req.query, "from").empty() || queryValue(req.query, "to").empty())
+      return failure(400, "\"from\" and \"to\" are required");
+    constexpr std::int64_t kDay = 24 * 60 * kMinute;
+    // The night before the fixture's day: 20:00 UTC the day before.
+    const std::int64_t evening = (now() / kDay) * kDay - 4 * 60 * kMinute;
+    const auto night = [&](int daysBack, std::int64_t inBed, double efficiency, ulvicore::SleepQuality quality) {
+      const std::int64_t start = evening - daysBack * kDay + 2 * 60 * kMinute;  // 22:00
+      ulvicore::NightSleepDto n;
+      n.date = utc(evening - daysBack * kDay);
+      n.roomId = room->oid;
+      n.roomLabel = room->label;
+      n.timeInBedMinutes = inBed;
+      n.awakenings = 3 - daysBack;
+      n.falls = daysBack == 0 ? 1 : 0;
+      n.sleepEfficiency = efficiency;
+      n.quality = quality;
+      // Minutes after 22:00 with the state from there on.
+      const std::pair<std::int64_t, int> steps[] = {{0, 30},   {150, 31}, {180, 44}, {185, 20}, {200, 40}, {202, 10},
+                                                    {210, 21}, {215, 22}, {220, 30}, {420, 99}, {450, 30}, {510, 0}};
+      for (std::size_t k = 0; k + 1 < std::size(steps); ++k)
+        n.segments.push_back({.start = utc(start + steps[k].first * kMinute),
+                              .end = utc(start + steps[k + 1].first * kMinute),
+                              .code = steps[k].second});
+      return n.toJson();
+    };
+    Json data = Json::array();
+    data.push_back(night(1, 398, 0.74, ulvicore::SleepQuality::agitated));
+    data.push_back(night(0, 425, 0.856, ulvicore::SleepQuality::good));
+    data.push_back(night(2, 301, 0.52, ulvicore::SleepQuality::interrupted));
+    return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+  }
+
+  // ---- support tickets (demo_tickets.h), on the broker ----
+
+  // The organization a ticket request is about: the maker's administrators name it in X-Karvo-Admin-Org.
+  std::string ticketOrganization(const RecordedRequest& req) const {
+    const Session* s = session(req);
+    if (!s) return {};
+    if (s->role == 5)
+      if (auto named = req.headers.get("X-Karvo-Admin-Org"); named && !named->empty()) return *named;
+    return s->organizationLabel;
+  }
+
+  static std::optional<std::int64_t> ticketIdIn(const std::string& path) {
+    // "/ticketing/<id>" or "/ticketing/<id>/<action>"
+    const std::string rest = path.substr(std::string("/ticketing/").size());
+    const std::string digits = rest.substr(0, rest.find('/'));
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(digits);
+  }
+
+  void routeTicketing() {
+    on(Kind::broker, "GET", "/ticketing", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      return Reply::json(supportTickets
+                             .list(ticketOrganization(req), user->username, queryValue(req.query, "scope"),
+                                   queryValue(req.query, "status"))
+                             .dump());
+    });
+    on(Kind::broker, "POST", "/ticketing", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      const Json body = Json::parse(req.body, nullptr, false);
+      if (!body.is_object()) throw BadBody("the body is not a JSON object", "");
+      const std::string org = ticketOrganization(req);
+      const std::int64_t id = supportTickets.create(org, *user, body.value("Subject", std::string()),
+                                                    body.value("DescriptionHtml", std::string()),
+                                                    body.value("Priority", std::int64_t{0}), now());
+      log("ticket #" + std::to_string(id) + " created in " + org + ": " + body.value("Subject", std::string()) + " | " +
+          body.value("DescriptionHtml", std::string()));
+      return Reply::json(Json{{"Id", id}}.dump());
+    });
+    on(Kind::broker, "GET", "/ticketing/*", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      const std::string org = ticketOrganization(req);
+      if (req.path == "/ticketing/open-by-serial") return Reply::json(supportTickets.openBySerial(org).dump());
+      if (req.path == "/ticketing/pixel.png") {
+        log("ticket image fetched: " + req.path);
+        return Reply::text("", 404);
+      }
+      const auto id = ticketIdIn(req.path);
+      if (!id) return failure(404, "no such ticket");
+      if (req.path.ends_with("/followers")) {
+        auto followers = supportTickets.followers(org, *id, user->username);
+        return followers ? Reply::json(followers->dump()) : failure(404, "no such ticket");
+      }
+      auto detail = supportTickets.detail(org, *id, user->username, server(Kind::broker).baseUrl());
+      return detail ? Reply::json(detail->dump()) : failure(404, "no such ticket");
+    });
+    on(Kind::broker, "POST", "/ticketing/*", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      const std::string org = ticketOrganization(req);
+      const auto id = ticketIdIn(req.path);
+      if (!id) return failure(404, "no such ticket");
+      const std::string action = lastSegment(req.path);
+      bool done = false;
+      if (action == "message") {
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (!body.is_object()) throw BadBody("the body is not a JSON object", "");
+        const std::string html = body.value("BodyHtml", std::string());
+        done = supportTickets.reply(org, *id, *user, html, now());
+        if (done) log("ticket #" + std::to_string(*id) + " reply by " + user->username + ": " + html);
+      } else if (action == "close" || action == "reopen") {
+        done = supportTickets.setClosed(org, *id, action == "close");
+        if (done) log("ticket #" + std::to_string(*id) + " " + (action == "close" ? "closed" : "reopened"));
+      } else if (action == "follow" || action == "unfollow") {
+        done = supportTickets.follow(org, *id, *user, action == "follow");
+        if (done) log("ticket #" + std::to_string(*id) + " " + action + "ed by " + user->username);
+      } else {
+        return failure(404, "no such action");
+      }
+      return done ? Reply::json(Json{{"ok", true}}.dump()) : failure(404, "no such ticket");
+    });
+  }
+
+  // ---- password-reset links, on every instance (the link's letter names one; they share the accounts) ----
+
+  void routeResetTokens(Kind kind) {
+    // The core servers' refusals: 409 with 8314 for a used token; an unknown one is not found.
+    on(
+        kind, "GET", "/user/pr/*",
+        [this, kind](const RecordedRequest& req) {
+          const ResetToken* t = resetToken(lastSegment(req.path));
+          if (!t) return failure(404, "no such reset link");
+          if (t->used) return failure(409, "this reset link was used already", {{"code", 8314}});
+          // The open API names the account; the core servers only say yes.
+          if (kind == Kind::openapi)
+            return Reply::json(Json{{"data", {{"email", t->username}}}, {"status", 200}}.dump());
+          return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+        },
+        true);
+    on(
+        kind, "POST", "/user/pr/*",
+        [this, kind](const RecordedRequest& req) {
+          ResetToken* t = resetToken(lastSegment(req.path));
+          if (!t) return failure(404, "no such reset link");
+          if (t->used) return failure(409, "this reset link was used already", {{"code", 8314}});
+          const Json body = Json::parse(req.body, nullptr, false);
+          if (!body.is_object() || !body.contains("password") || !body["password"].is_string())
+            throw BadBody("a new password is needed", "password");
+          const std::string password = body["password"].get<std::string>();
+          if (password.size() < 8) return failure(400, "the password is too short");
+          for (auto& u : state.users)
+            if (u.username == t->username) u.password = password;
+          t->used = true;
+          log(std::string(kindName(kind)) + " password reset: new password set for " + t->username);
+          return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+        },
+        true);
+  }
+
+  // ---- the support chat (demo_chat.h), on the broker ----
+
+  void routeChat() {
+    on(Kind::broker, "GET", "/api/chat/conversations", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      return Reply::json(supportChat.conversationsOf(user->oid).dump());
+    });
+    on(Kind::broker, "POST", "/api/chat/conversations", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      const Json body = Json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
+      std::optional<std::string> subject;
+      if (body.is_object() && body.contains("subject") && body["subject"].is_string())
+        subject = body["subject"].get<std::string>();
+      const Json made = supportChat.create(ticketOrganization(req), user->oid, user->firstName + " " + user->lastName,
+                                           subject, now());
+      log("chat conversation " + made["id"].get<std::string>() + " opened by " + user->username);
+      return Reply::json(made.dump());
+    });
+    on(Kind::broker, "GET", "/api/chat/sseurl",
+       [](const RecordedRequest&) { return failure(404, "no chat stream on the demonstration server"); });
+    on(Kind::broker, "GET", "/api/chat/conversations/*", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      const std::string rest = req.path.substr(std::string("/api/chat/conversations/").size());
+      const auto slash = rest.find('/');
+      if (slash == std::string::npos || rest.substr(slash) != "/messages") return failure(404, "no such route");
+      auto messages = supportChat.messages(user->oid, rest.substr(0, slash));
+      return messages ? Reply::json(messages->dump()) : failure(404, "no such conversation");
+    });
+    on(Kind::broker, "POST", "/api/chat/conversations/*", [this](const RecordedRequest& req) {
+      const DemoUser* user = userOf(req);
+      if (!user) return failure(401, "not signed in");
+      const std::string rest = req.path.substr(std::string("/api/chat/conversations/").size());
+      const auto slash = rest.find('/');
+      if (slash == std::string::npos) return failure(404, "no such route");
+      const std::string id = rest.substr(0, slash);
+      const std::string action = rest.substr(slash + 1);
+      const Json body = Json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
+      if (action == "messages") {
+        if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
+          throw BadBody("a message needs its content", "content");
+        std::optional<std::string> context;
+        if (body.contains("userContext") && body["userContext"].is_string())
+          context = body["userContext"].get<std::string>();
+        auto sent = supportChat.send(user->oid, id, body["content"].get<std::string>(), context, now());
+        if (!sent) return failure(404, "no such conversation");
+        log("chat message in " + id + " by " + user->username + " (context " + context.value_or("none") +
+            "): " + body["content"].get<std::string>());
+        return Reply::json(sent->dump());
+      }
+      auto after = supportChat.act(user->oid, id, action, body, now());
+      if (!after) return failure(action == "rate" ? 400 : 404, "refused");
+      if (action == "rate")
+        log("chat rating of " + id + ": " + std::to_string(body.value("rating", 0)) + " (" +
+            (body.contains("comment") && body["comment"].is_string() ? body["comment"].get<std::string>()
+                                                                     : std::string("no comment")) +
+            ")");
+      else if (action != "typing" && action != "read")
+        log("chat " + action + " of " + id);
+      return Reply::json(after->dump());
+    });
+  }
+
+  // ---- the channel test, on the broker: a draft channel's test notification and its status ----
+
+  // The test notification rings, then completes: each poll of its status goes one step further (created, then
+  // in progress with the call status "ringing", then status 2 with "completed"); the events are the whole
+  // history so far. The body carries the channel's credentials: only the room and the alert type are logged.
+  void routeChannelTest() {
+    on(Kind::broker, "POST", "/notificationchannel/test", [this](const RecordedRequest& req) {
+      readBody<ulvicore::NotificationChannelCreateRequest>(req);
+      const std::string roomOid = queryValue(req.query, "roomOid");
+      const std::string alertType = queryValue(req.query, "alertType");
+      const DemoRoom* room = state.room(roomOid);
+      if (!room) return failure(404, "no such room");
+      if (!administrator(req, room->organizationLabel)) return failure(403, "not allowed in this organization");
+      if (alertType.empty() || alertType.find_first_not_of("0123456789") != std::string::npos)
+        return failure(400, "an alert type is a number");
+      const std::string id = "test-" + std::to_string(channelTests.size() + 1);
+      channelTests[id] = 0;
+      log("channel test " + id + " for room " + roomOid + " (" + room->label + "), alert type " + alertType);
+      return Reply::json(Json{{"data", id}}.dump());
+    });
+    on(Kind::broker, "GET", "/notifications/*/status", [this](const RecordedRequest& req) {
+      const std::string prefix = "/notifications/";
+      const std::string id = req.path.substr(prefix.size(), req.path.size() - prefix.size() - 7);
+      auto it = channelTests.find(id);
+      if (it == channelTests.end()) return failure(404, "no such notification");
+      const int step = std::min(it->second++, 2);
+      auto event = [this](const std::string& callStatus) {
+        return Json{{"payload", Json{{"data", {{"CallStatus", callStatus}}}}.dump()},
+                    {"created_at", ulvi::wire::formatDateTime(utc(now()))},
+                    {"isError", false}};
+      };
+      Json events = Json::array();
+      if (step >= 1) events.push_back(event("ringing"));
+      if (step >= 2) events.push_back(event("completed"));
+      const int status = step == 0 ? 4 : step == 1 ? 1 : 2;
+      if (step < 2 || it->second == 3) log("channel test " + id + " status " + std::to_string(status));
+      return Reply::json(Json{{"data", {{"status", status}, {"events", events}}}}.dump());
+    });
+  }
+
+  void routeSleep() {
+    on(Kind::broker, "GET", "/sleep-analysis/room/*",
+       [this](const RecordedRequest& req) { return sleepAnalysis(req); });
+  }
+
+  // Per user and organization; an account with no record gets an answer without "data".
+  std::map<std::pair<std::string, std::string>, ulvicore::UserNotificationPreference> preferences;
+
+  void routePreferences(Kind kind) {
+    const auto handle = [this](const RecordedRequest& req) {
+      const std::string label = lastSegment(req.path);
+      const DemoUser* user = userOf(req);
+      if (!user || label.empty() || organizationFor(*session(req), label).empty())
+        return failure(403, "not an organization of this account");
+      const auto key = std::make_pair(user->oid, label);
+      if (req.method == "PUT") {
+        const auto body = readBody<ulvicore::UpdateNotificationPreferencesRequest>(req);
+        auto& p = preferences[key];
+        if (!p.id) {
+          p.id = state.newUuid();
+          p.createdAt = utc(now());
+        }
+        p.userId = user->oid;
+        p.organizationLabel = label;
+        p.enableEmailNotifications = body.enableEmailNotifications;
+        p.enablePushNotifications = body.enablePushNotifications;
+        p.updatedAt = utc(now());
+        log("notification preferences of " + user->username + " for " + label + ": email " +
+            (body.enableEmailNotifications ? "on" : "off") + ", push " + (body.enablePushNotifications ? "on" : "off"));
+      }
+      const auto it = preferences.find(key);
+      return record(ulvicore::ULVIResponseUserNotificationPreference{
+          .data = it == preferences.end() ? std::nullopt : std::optional(it->second), .status = 200});
+    };
+    on(kind, "GET", "/user/notification-preferences/*", handle);
+    on(kind, "PUT", "/user/notification-preferences/*", handle);
+  }
+
+  // ---- the maker's Odoo ticketing settings ----
+
+  std::vector<ulvicore::OdooPartnerSummary> odooPartners() const {
+    static const char* const kNames[] = {
+        "Résidence Les Tilleuls", "Tilleuls Services",     "Tilleuls — Aile Nord", "Tilleuls — Aile Sud",
+        "Clinique Beaulieu",      "Beaulieu Santé",        "Maison Iris",          "Karvo Support",
+        "Tilbury Care",           "Les Tilleuls (archive)"};
+    std::vector<ulvicore::OdooPartnerSummary> out;
+    std::int64_t id = 10660;
+    for (const char* name : kNames) {
+      ulvicore::OdooPartnerSummary p;
+      p.id = ++id;
+      p.name = name;
+      p.email = "contact" + std::to_string(id) + "@partners.demo.example";
+      p.city = id % 2 ? "Namur" : "Liège";
+      p.isCompany = id % 3 != 0;
+      p.active = std::string(name).find("archive") == std::string::npos;
+      p.vat = "BE0" + std::to_string(400000000 + id);
+      p.createDate = utc(now0 - (id - 10600) * 24 * 60 * kMinute);
+      p.odooUrl = "https://odoo.demo.example/web#id=" + std::to_string(id) + "&model=res.partner";
+      out.push_back(std::move(p));
+    }
+    return out;
+  }
+
+  static Json listJson(const std::vector<ulvicore::OdooPartnerSummary>& partners) {
+    Json out = Json::array();
+    for (const auto& p : partners) out.push_back(p.toJson());
+    return out;
+  }
+
+  // What the maker's administrators saved per organization (by oid), as the enriched record's members.
+  std::map<std::string, Json> odooSettings;
+
+  const DemoOrganization* organizationByIdOrLabel(const std::string& key) const {
+    for (const auto& o : state.organizations)
+      if (o.oid == key || o.label == key) return &o;
+    return nullptr;
+  }
+
+  Reply enrichedOrganization(const RecordedRequest& req) {
+    if (session(req)->role != 5) return failure(403, "for the maker's administrators");
+    const DemoOrganization* org = organizationByIdOrLabel(lastSegment(req.path));
+    if (!org) return failure(404, "no organization " + lastSegment(req.path));
+    Json& kept = odooSettings[org->oid];
+    if (!kept.is_object()) kept = Json::object();
+    if (req.method == "PUT") {
+      const Json body = Json::parse(req.body, nullptr, false);
+      if (!body.is_object()) throw BadBody("the body is not a JSON object", "");
+      for (auto& [key, value] : body.items())
+        if (key.starts_with("odooTicketing")) kept[key] = value;
+      log("odoo ticketing of " + org->label + ": " + body.dump());
+    }
+    Json data = kept;
+    data["id"] = org->oid;
+    data["label"] = org->label;
+    data["erpPartnerName"] = org->displayName;
+    data["isActive"] = true;
+    if (!data.contains("odooTicketingPartnerIds")) data["odooTicketingPartnerIds"] = Json::array();
+    return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+  }
+
+  void routeOdoo() {
+    on(Kind::broker, "GET", "/admin/odoo/partners", [this](const RecordedRequest& req) {
+      if (session(req)->role != 5) return failure(403, "for the maker's administrators");
+      std::vector<ulvicore::OdooPartnerSummary> out;
+      const std::string ids = queryValue(req.query, "ids");
+      const auto all = odooPartners();
+      std::size_t pos = 0;
+      while (pos < ids.size()) {
+        const auto comma = ids.find(',', pos);
+        const std::string one = ids.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+        for (const auto& p : all)
+          if (std::to_string(*p.id) == one) out.push_back(p);
+        if (comma == std::string::npos) break;
+        pos = comma + 1;
+      }
+      return Reply::json(listJson(out).dump());
+    });
+    on(Kind::broker, "GET", "/admin/odoo/partners/search", [this](const RecordedRequest& req) {
+      if (session(req)->role != 5) return failure(403, "for the maker's administrators");
+      const auto lower = [](std::string t) {
+        std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+        return t;
+      };
+      const std::string query = lower(queryValue(req.query, "query"));
+      std::size_t limit = 20;
+      if (const std::string l = queryValue(req.query, "limit"); !l.empty())
+        limit = std::min<std::size_t>(20, std::strtoul(l.c_str(), nullptr, 10));
+      std::vector<ulvicore::OdooPartnerSummary> out;
+      for (const auto& p : odooPartners())
+        if (out.size() < limit && lower(*p.name).find(query) != std::string::npos) out.push_back(p);
+      return Reply::json(listJson(out).dump());
+    });
+    on(Kind::broker, "GET", "/admin/entities/enriched/organizations/*",
+       [this](const RecordedRequest& req) { return enrichedOrganization(req); });
+    on(Kind::broker, "PUT", "/admin/entities/enriched/organizations/*",
+       [this](const RecordedRequest& req) { return enrichedOrganization(req); });
   }
 
   void routeOpenapi() {
     const Kind kind = Kind::openapi;
     fallback(kind);
+    routeVideo(kind);
     on(
         kind, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
     on(
@@ -1325,8 +2335,24 @@ struct DemoServer::Impl {
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       Json user = openapiUser(*userOf(req)).toJson();
       user["role"] = userOf(req)->role;
-      return Reply::json(Json{{"status", 200}, {"data", {{"user", user}}}}.dump());
+      // The token's lifetime, as the core instances report it: 12 h ahead from this answer.
+      return Reply::json(Json{{"status", 200},
+                              {"data",
+                               {{"user", user},
+                                {"lastActionDateAfterExtend", ulvi::wire::formatDateTime(utc(now()))},
+                                {"tokenExpiresAt", ulvi::wire::formatDateTime(utc(now() + 12 * 60 * kMinute))},
+                                {"secondsUntilExpiration", 12 * 3600},
+                                {"secondsSinceLastAction", 0}}}}
+                             .dump());
     });
+    // A notification user (or a person) removed by an administrator of its organization.
+    on(kind, "DELETE", "/user/*", [this](const RecordedRequest& req) { return userDelete(req); });
+    on(kind, "POST", "/user", [this](const RecordedRequest& req) { return openapiNotificationUserUpdate(req); });
+    // Care units, as the core serves them; the open API answers with the roomset itself.
+    on(kind, "PUT", "/roomset", [this](const RecordedRequest& req) { return openapiRoomsetWrite(req, true); });
+    on(kind, "POST", "/roomset", [this](const RecordedRequest& req) { return openapiRoomsetWrite(req, false); });
+    on(kind, "DELETE", "/roomset/*", [this](const RecordedRequest& req) { return roomsetDelete(req); });
+    on(kind, "PUT", "/user", [this](const RecordedRequest& req) { return openapiNotificationUserCreate(req); });
     on(kind, "GET", "/user", [this](const RecordedRequest& req) {
       const std::string org = organizationFor(*session(req), queryValue(req.query, "organizationLabel"));
       Json list = Json::array();
@@ -1382,7 +2408,12 @@ struct DemoServer::Impl {
                                                         .totalPages = pages,
                                                         .hasNextPage = page<pages, .hasPrevPage = page> 1};
       data.statistics = openapi::NGStatistics{.totalCount = total};
-      data.compact = false;
+      // "beaulieu" answers in compact mode, as a server does for a large history, so its list shows the notice.
+      data.compact = org == kCompactOrganization;
+      if (*data.compact) {
+        data.compact_skipped = kCompactSkipped;
+        data.compact_reason = "bed exits older than 14 days left out";
+      }
       return record(openapi::ReportNgGet$Response{.status = 200, .data = data});
     });
     on(kind, "POST", "/room/*/take-in-charge",
@@ -1392,6 +2423,8 @@ struct DemoServer::Impl {
     on(kind, "POST", "/room/*/sync-preview",
        [this](const RecordedRequest& req) { return preview(req, Home::openapi); });
     on(kind, "GET", "/report/statistics", [this](const RecordedRequest& req) { return openapiStatistics(req); });
+    on(kind, "POST", "/report/notification-events",
+       [this](const RecordedRequest& req) { return notificationEvents(req, true); });
     on(kind, "GET", "/user/invitation", [this](const RecordedRequest& req) { return listInvitations(req); });
     on(kind, "PUT", "/user/invitation",
        [this](const RecordedRequest& req) { return createInvitation(req, Home::openapi); });
@@ -1409,7 +2442,13 @@ struct DemoServer::Impl {
          [this, value](const RecordedRequest& req) {
            return detection(req, Home::openapi, &DemoRoom::followUp, value);
          });
+      on(kind, "POST", std::string("/room/*/sensor/settings/enable-bed-exit-detection-") + (value ? "on" : "off"),
+         [this, value](const RecordedRequest& req) {
+           return detection(req, Home::openapi, &DemoRoom::bedExitDetection, value);
+         });
     }
+    // A room's label, external id and dashboard position, as on the core.
+    on(kind, "POST", "/room", [this](const RecordedRequest& req) { return roomUpdate(req); });
   }
 
   void routePellam() {
@@ -1530,9 +2569,89 @@ struct DemoServer::Impl {
   void routeControl() {
     control->route("*", "*", [](const RecordedRequest& req) {
       return failure(404, "no such route: " + req.method + " " + req.path +
-                              " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge, POST /messages)");
+                              " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge, POST /messages, GET "
+                              "/roomsets, GET /users, GET /invitations, GET /channels, GET /customizations)");
     });
     control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
+    // What the server holds of an organization's care units, for scenarios that check what a screen wrote.
+    control->route("GET", "/roomsets", [this](const RecordedRequest& req) {
+      Json list = Json::array();
+      for (const DemoRoomset* rs : state.roomsetsOf(queryValue(req.query, "organization")))
+        list.push_back(
+            {{"oid", rs->oid},
+             {"label", rs->label},
+             {"timezone", rs->timezone ? Json(*rs->timezone) : Json()},
+             {"featureCloseFollowUpEnabled",
+              rs->featureCloseFollowUpEnabled ? Json(*rs->featureCloseFollowUpEnabled) : Json()},
+             {"featureBedexitEnabled", rs->featureBedexitEnabled ? Json(*rs->featureBedexitEnabled) : Json()},
+             {"authorizedUsers", rs->authorizedUsers},
+             {"roomOids", rs->roomOids},
+             {"roomLabels",
+              [&] {
+                Json labels = Json::array();
+                for (const auto& oid : rs->roomOids)
+                  if (const DemoRoom* r = state.room(oid)) labels.push_back(r->label);
+                return labels;
+              }()},
+             {"rooms", rs->roomOids.size()},
+             {"persons", [&] {
+                Json people = Json::array();
+                for (const auto& u : state.users)
+                  if (state.personHasRights(*rs, u)) people.push_back(u.username);
+                return people;
+              }()}});
+      return Reply::json(list.dump());
+    });
+    // What the server holds of an organization's users and invitations, for scenarios that check the users
+    // screen's deletions and invitations.
+    control->route("GET", "/users", [this](const RecordedRequest& req) {
+      const std::string org = queryValue(req.query, "organization");
+      Json list = Json::array();
+      for (const auto& u : state.users)
+        if (u.organizationLabel == org && !u.notificationUser)
+          list.push_back({{"oid", u.oid},
+                          {"username", u.username},
+                          {"role", u.role},
+                          {"firstName", u.firstName},
+                          {"lastName", u.lastName}});
+      return Reply::json(list.dump());
+    });
+    control->route("GET", "/invitations", [this](const RecordedRequest& req) {
+      const std::string org = queryValue(req.query, "organization");
+      Json list = Json::array();
+      for (const auto& i : state.invitations)
+        if (i.organizationLabel == org)
+          list.push_back({{"email", i.email},
+                          {"role", i.role},
+                          {"language", i.language},
+                          {"roomsets", i.roomsetOids},
+                          {"baseUrlPrefix", i.baseUrlPrefix ? Json(*i.baseUrlPrefix) : Json()},
+                          {"used", i.usedAt.has_value()}});
+      return Reply::json(list.dump());
+    });
+    // What the server holds of an organization's notification channels, for scenarios that check a save.
+    control->route("GET", "/channels", [this](const RecordedRequest& req) {
+      const std::string org = queryValue(req.query, "organization");
+      Json list = Json::array();
+      for (const DemoChannel& c : state.channels) {
+        if (c.organizationLabel != org) continue;
+        Json scopes = Json::array();
+        for (const auto& scope : c.scopes)
+          scopes.push_back({{"roomsetOid", scope.roomsetOid}, {"rooms", scope.roomOids}});
+        Json windows = Json::array();
+        for (const auto& w : c.schedule) windows.push_back({w.startHour, w.startMinute, w.endHour, w.endMinute});
+        list.push_back({{"oid", c.oid},
+                        {"label", c.label},
+                        {"type", c.type},
+                        {"target", c.target},
+                        {"description", c.description},
+                        {"enabled", c.enabled},
+                        {"scopes", scopes},
+                        {"schedule", windows},
+                        {"scheduleBuilderContent", c.scheduleBuilderContent}});
+      }
+      return Reply::json(list.dump());
+    });
     control->route("POST", "/faults", [this](const RecordedRequest& req) {
       Reply r = controlApply(req);
       log("control POST /faults " + std::to_string(r.status));
@@ -1552,6 +2671,22 @@ struct DemoServer::Impl {
       Reply r = controlTakeInCharge(req);
       log("control POST /take-in-charge " + std::to_string(r.status));
       return r;
+    });
+    // The Wi-Fi configurations of an organization as the server holds them, for a scenario to check a save.
+    control->route("GET", "/customizations", [this](const RecordedRequest& req) {
+      network.ensureSeeded(state);
+      const std::string org = queryValue(req.query, "organization");
+      Json out = Json::array();
+      for (const auto& c : network.customizations)
+        if (org.empty() || c.organizationLabel == org)
+          out.push_back({{"oid", c.oid},
+                         {"name", c.name},
+                         {"organizationLabel", c.organizationLabel},
+                         {"data", c.data},
+                         {"hash", c.hash},
+                         {"requests", c.requests.size()},
+                         {"implementations", c.implementations.size()}});
+      return Reply::json(out.dump());
     });
     // A message about one room or one care unit, as the maker's staff post them.
     control->route("POST", "/messages", [this](const RecordedRequest& req) {
@@ -1694,9 +2829,18 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
   // The preview frames are made once, at start.
   for (Condition c : {Condition::sleeping, Condition::walking, Condition::sitting, Condition::fall})
     (void)previewJpeg(c);
+  (void)demoVideoWebm();
   i.routeOpenapi();
   i.routeCore(Kind::logistic);
   i.routeCore(Kind::broker);
+  for (Kind k : {Kind::openapi, Kind::logistic, Kind::broker}) i.routeResetTokens(k);
+  i.routePreferences(Kind::logistic);
+  i.routePreferences(Kind::broker);
+  i.routeSleep();
+  i.routeOdoo();
+  i.routeTicketing();
+  i.routeChat();
+  i.routeChannelTest();
   i.routePellam();
   for (Kind k : kKinds)
     i.server(k).intercept([this, k](const RecordedRequest& req) { return impl_->refuse(k, req); },
@@ -1725,6 +2869,29 @@ std::vector<DemoFault> DemoServer::activeFaults() const {
   return out;
 }
 DemoState& DemoServer::state() { return impl_->state; }
+const DemoChat& DemoServer::supportChat() const { return impl_->supportChat; }
+std::vector<std::pair<std::string, std::string>> DemoServer::linkTokens() const {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& org : impl_->state.organizations) {
+    if (org.maker) continue;
+    for (const auto& i : impl_->state.invitations) {
+      if (i.organizationLabel != org.label || i.usedAt || i.expiresAt < impl_->now()) continue;
+      out.emplace_back("DEMO_invitation_token_" + org.label, i.token);
+      break;
+    }
+    for (const auto& t : impl_->resetTokens) {
+      if (t.token.find("-" + org.label + "-") == std::string::npos || t.used) continue;
+      out.emplace_back("DEMO_reset_token_" + org.label, t.token);
+      out.emplace_back("DEMO_reset_user_" + org.label, t.username);
+      break;
+    }
+  }
+  return out;
+}
+DemoNetwork& DemoServer::network() {
+  impl_->network.ensureSeeded(impl_->state);
+  return impl_->network;
+}
 const DemoServerOptions& DemoServer::options() const { return impl_->opt; }
 
 void DemoServer::startScenario() {

@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/demo/demo_chat.h"
 #include "tests/support/demo/demo_faults.h"
+#include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_state.h"
 
 namespace tevra::test {
@@ -32,6 +34,10 @@ class FakeServer;
 }
 
 namespace tevra::demo {
+
+// The organization whose open API alert list answers in compact mode, and the count it says it left out.
+inline constexpr const char* kCompactOrganization = "beaulieu";
+inline constexpr std::int64_t kCompactSkipped = 120;
 
 struct DemoServerOptions {
   std::uint32_t seed = 27;
@@ -83,7 +89,15 @@ class DemoServer {
   std::vector<DemoFault> activeFaults() const;
 
   DemoState& state();
+  // The support chat as the broker holds it (demo_chat.h).
+  const DemoChat& supportChat() const;
+  // What the e-mailed links of each client organization carry now, as shell variables: its first open
+  // invitation's token ("DEMO_invitation_token_<label>"), its open password-reset token
+  // ("DEMO_reset_token_<label>") and the account that link is for ("DEMO_reset_user_<label>").
+  std::vector<std::pair<std::string, std::string>> linkTokens() const;
   const DemoServerOptions& options() const;
+  // The Wi-Fi configurations the server holds, seeded.
+  DemoNetwork& network();
 
   // The live scenario on the current Scheduler: a new fall every two minutes in a room of the core
   // organizations, alternating with the open API one; open alerts older than ten minutes are handled by

@@ -2,12 +2,13 @@
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
 //               [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]
-//               [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR]
+//               [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR] [--bluetooth DIR]
 // Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
-// assignments, then serves until SIGINT/SIGTERM. --fault applies a fault mode at start (repeatable; SECONDS: it
+// assignments, then serves until SIGINT/SIGTERM; the file also holds the open invitation and reset links'
+// tokens of each organization (DemoServer::linkTokens). --fault applies a fault mode at start (repeatable; SECONDS: it
 // lifts itself after that long, else it stays until lifted over the control endpoint); the kinds are those
 // of demo_faults.h (stopped, holdHeads, cutBodies, malformedJson, hugeBodies, unauthorized, serverErrors,
-// streamSilent, streamDropMidEvent, streamRepeat, streamReorder, clockAhead).
+// streamSilent, streamDropMidEvent, streamRepeat, streamReorder, clockAhead, mistypedValues).
 // The demo accounts' password comes from --password, else DEMO_SERVER_PASSWORD, else the built-in default.
 #include <glib-unix.h>
 #include <glib.h>
@@ -15,15 +16,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "tests/support/demo/demo_machine.h"
 #include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_secrets.h"
+#include "tests/support/demo/demo_sensor_rig.h"
 #include "tests/support/demo/demo_server.h"
 
 namespace {
@@ -33,9 +38,9 @@ int usage(const char* program) {
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
                "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
                "          [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]\n"
-               "          [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR]\n"
+               "          [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR] [--bluetooth DIR]\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
-               "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead\n",
+               "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead mistypedValues\n",
                program);
   return 2;
 }
@@ -67,6 +72,7 @@ int main(int argc, char** argv) {
   std::string plantFile;                        // the known values of the secrets scenario (demo_secrets.h)
   std::optional<tevra::demo::DemoScale> scale;  // --scale ROOMS[:UNITS[:ALERTS]]: tilleuls at that size
   std::string machineDir;                       // --machine DIR: the demonstration machine (demo_machine.h)
+  std::string bluetoothDir;  // --bluetooth DIR: the sensors in Bluetooth range, on sockets (demo_sensor_rig.h)
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -110,6 +116,8 @@ int main(int argc, char** argv) {
       plantFile = v;
     } else if (arg == "--machine" && (v = value())) {
       machineDir = v;
+    } else if (arg == "--bluetooth" && (v = value())) {
+      bluetoothDir = v;
     } else {
       return usage(argv[0]);
     }
@@ -126,20 +134,43 @@ int main(int argc, char** argv) {
       tevra::demo::seedDemoMachine(machineDir, tool);
       options.log("demonstration machine in " + machineDir);
     }
+    // The mock BlueZ first: its private bus (GTestDBus) forks a watcher that keeps every descriptor open at that
+    // moment, and a listening socket it kept would stop the servers from listening again after a "stopped" fault.
+    std::unique_ptr<tevra::demo::DemoBluezMock> bluez;
+    if (!bluetoothDir.empty()) {
+      try {
+        bluez = std::make_unique<tevra::demo::DemoBluezMock>();
+      } catch (const std::exception& e) {
+        options.log(std::string("no mock BlueZ: ") + e.what());
+      }
+    }
     tevra::demo::DemoServer server(options);
     if (scale) {
       scale->nowMicros = g_get_real_time();
       tevra::demo::applyScale(server.state(), *scale);
     }
+    std::unique_ptr<tevra::demo::DemoSensorRig> rig;
+    if (!bluetoothDir.empty()) {
+      // The sensors answer the secret the client is given (scripts/run sets one demo value on both sides).
+      const char* secret = std::getenv("TEVRA_BLUETOOTH_SECRET");
+      if (!secret || std::strlen(secret) != 64) throw std::runtime_error("--bluetooth needs TEVRA_BLUETOOTH_SECRET");
+      rig = std::make_unique<tevra::demo::DemoSensorRig>(bluetoothDir, secret);
+      const int n = tevra::demo::addDemoSensorsInRange(*rig, server, bluez.get());
+      options.log("demonstration sensors in Bluetooth range: " + std::to_string(n) + " in " + bluetoothDir);
+    }
     // Before the URLs are out, so no client sees the servers unfaulted.
     for (const auto& fault : faults) server.applyFault(fault);
-    const std::string urls =
-        "API_openapi_url=" + server.openapiUrl() + "\n" + "API_ulvicoreLogistic_url=" + server.logisticUrl() + "\n" +
-        "API_ulvicoreBrokerEu_url=" + server.brokerUrl() + "\n" + "API_pellam_url=" + server.pellamUrl() + "\n" +
-        "DEMO_control_url=" + server.controlUrl() + "\n";
+    const std::string urls = "API_openapi_url=" + server.openapiUrl() + "\n" +
+                             "API_ulvicoreLogistic_url=" + server.logisticUrl() + "\n" +
+                             "API_ulvicoreBrokerEu_url=" + server.brokerUrl() + "\n" +
+                             "API_pellam_url=" + server.pellamUrl() + "\n" + "DEMO_control_url=" + server.controlUrl() +
+                             "\n" + (bluez ? "DEMO_bluez_bus=" + bluez->busAddress() + "\n" : std::string());
+    std::string tokens;
+    // The open links' tokens, so that a run can build the e-mailed links.
+    for (const auto& [name, value] : server.linkTokens()) tokens += name + "=" + value + "\n";
     if (!urlsFile.empty()) {
       const std::string tmp = urlsFile + ".tmp";
-      std::ofstream(tmp) << urls;
+      std::ofstream(tmp) << urls << tokens;
       std::rename(tmp.c_str(), urlsFile.c_str());
     }
     std::fputs(urls.c_str(), stdout);

@@ -124,6 +124,12 @@ std::string DemoState::newOid(const std::string& prefix) {
   return prefix + "-" + buf;
 }
 
+std::string DemoState::newUuid() {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "00000000-0000-4000-8000-%012llx", static_cast<unsigned long long>(++counter_));
+  return buf;
+}
+
 DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
   Rng rng(seed);
   const std::vector<OrgPlan> plans{
@@ -176,6 +182,53 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
 
     // Users of the listed roles, and the notification channels, a message and a Wi-Fi configuration.
     const std::string domain = std::string(plan.label) + ".demo.example";
+    // The notification channels of a client organization, with settings an administrator would give them:
+    // a night call on the first care unit, an SMS on half of the second's rooms, a webhook by night on the
+    // third, an e-mail by day on the first two, and one disabled call. The third unit is uncovered by day and
+    // half of the second by night, so the coverage banner has something to say. No draw of the generator.
+    auto addChannels = [&](const std::string& org, const std::string& mailDomain) {
+      const auto units = roomsetsOf(org);
+      auto unit = [&](std::size_t i) { return i < units.size() ? units[i] : nullptr; };
+      auto whole = [&](std::size_t i) {
+        std::vector<DemoChannelScope> out;
+        if (auto* u = unit(i)) out.push_back({u->oid, {}});
+        return out;
+      };
+      const std::array<bool, 8> alerts{true, true, true, false, false, false, false, false};
+      auto add = [&](int type, std::string label, std::string target, bool enabled, std::string description,
+                     std::vector<DemoChannelScope> scopes, std::vector<DemoChannelWindow> schedule) {
+        DemoChannel c{newUuid(), org, type, std::move(label), std::move(target), enabled, std::move(description), 1};
+        c.scopes = std::move(scopes);
+        c.switches = alerts;
+        c.schedule = std::move(schedule);
+        channels.push_back(std::move(c));
+      };
+      add(0, "Appel de nuit", "+32470000001", true,
+          R"({"phoneNumber":"+32470000001","countryCode":"+32","iso2":"BE","language":"fr","repeat":1,)"
+          R"("text":"Alerte dans une chambre, merci de vous y rendre."})",
+          whole(0), {{21, 0, 7, 0, {}}});
+      std::vector<DemoChannelScope> someRooms;
+      if (auto* u = unit(1)) {
+        DemoChannelScope scope{u->oid, {}};
+        for (std::size_t r = 0; r < u->roomOids.size() / 2; ++r) scope.roomOids.push_back(u->roomOids[r]);
+        someRooms.push_back(std::move(scope));
+      }
+      add(1, "SMS " + std::string(unit(1) ? unit(1)->label : "de nuit"), "+32470000002", true,
+          R"({"PhoneNumber":"+32470000002","CountryCode":"+32","Language":"fr","Text":"Alerte {room}"})",
+          std::move(someRooms), {});
+      add(2, "Webhook astreinte", "https://astreinte." + mailDomain + "/alertes", true,
+          R"({"ExecuteFromSensor":false,"Url":"https://astreinte.)" + mailDomain +
+              R"(/alertes","Verb":"POST","Content":"{\"room\":\"{room}\"}","AuthenticationType":"Basic",)"
+              R"("BasicAuthentication":"astreinte","BasicPassword":"demo-hook-pass","HeadersContent":null})",
+          whole(2), {{19, 0, 8, 0, {}}});
+      std::vector<DemoChannelScope> dayUnits = whole(0);
+      for (auto& scope : whole(1)) dayUnits.push_back(std::move(scope));
+      add(3, "E-mail équipe de jour", "equipe@" + mailDomain, true,
+          R"({"Body":"Alerte dans une chambre","Subject":"Alerte capteur","EMailAddress":"equipe@)" + mailDomain +
+              R"(","Template":"Alerte dans une chambre","Recipient":"equipe@)" + mailDomain + R"("})",
+          std::move(dayUnits), {{7, 0, 21, 0, {}}});
+      add(0, "Appel direction", "+32470000009", false, R"({"phoneNumber":"+32470000009","countryCode":"+32"})", {}, {});
+    };
     auto addUser = [&](const std::string& name, int role) {
       DemoUser u{
           newOid("user"), name + "@" + domain, rng.pick(kFirstNames), rng.pick(kLastNames), role, plan.label, 1, {}};
@@ -191,12 +244,7 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
       addUser("medecin", 3);
       addUser("admin", 4);
       addUser("medadmin", 11);
-      for (int type = 0; type < 5; ++type) {
-        static const std::array<const char*, 5> kinds{"Appel", "SMS", "Webhook", "E-mail", "Notification"};
-        channels.push_back(DemoChannel{newOid("ch"), plan.label, type, std::string(kinds[type]) + " de nuit",
-                                       type < 2 ? "+32 470 00 00 0" + std::to_string(type) : "nuit@" + domain, true, "",
-                                       1});
-      }
+      addChannels(plan.label, domain);
       messages.push_back(DemoMessage{newOid("msg"), plan.label, "Maintenance planifiée",
                                      "Les capteurs seront mis à jour dimanche entre 2 h et 4 h.", "", "", "maintenance",
                                      false});
@@ -291,6 +339,68 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
     used.role = 3;
     used.roomsetOids.clear();
     invite(used, now - 20 * kDay).usedAt = now - 19 * kDay;
+  }
+  // The open API organizations' notification users: a night call and an SMS by day.
+  for (const auto& org : organizations) {
+    if (org.maker || org.home != Home::openapi) continue;
+    auto add = [&](const std::string& name, const std::string& first, const std::string& phone, bool call,
+                   DemoChannelWindow range) {
+      DemoUser u{
+          newOid("user"), name + "@notifications." + org.label + ".demo.example", first, "", 2, org.label, 1, {}};
+      u.notificationUser = true;
+      u.phone = phone;
+      u.isCall = call;
+      u.ranges = {range};
+      users.push_back(std::move(u));
+    };
+    add("garde-nuit", "Garde de nuit", "+32470000021", true, {21, 0, 7, 0, {}});
+    add("sms-jour", "SMS de jour", "+32470000022", false, {7, 0, 21, 0, {}});
+  }
+  // One more open invitation per organization, expiring within a day (made last, so the oids above keep theirs).
+  for (const auto& org : organizations) {
+    if (org.maker) continue;
+    const DemoUser* admin = user("admin@" + org.label + ".demo.example");
+    DemoInvitation late;
+    late.creatorOid = admin ? admin->oid : std::string();
+    late.email = "derniere.chance@" + org.label + ".demo.example";
+    late.organizationLabel = org.label;
+    late.role = 3;
+    invite(late, now - 7 * kDay + 20 * kHour);
+  }
+  // The core organizations' rights on their care units: every person on every unit, but the medical
+  // administrator on the first unit only. Tilleuls also keeps a stock unit "_Stock" (no rooms, every person on
+  // it), with an oid of its own so that the seeded oids stay what they were. No draw, no new oid.
+  for (const auto& org : organizations) {
+    if (org.maker || org.home != Home::core) continue;
+    if (org.label == "tilleuls") roomsets.push_back(DemoRoomset{"rs-stock-tilleuls", "_Stock", org.label, {}, 1});
+    const DemoUser* medadmin = user("medadmin@" + org.label + ".demo.example");
+    const auto units = roomsetsOf(org.label);
+    for (std::size_t i = 1; i < units.size(); ++i) {
+      if (units[i]->label.starts_with("_")) continue;
+      std::vector<std::string> people;
+      for (const auto& u : users)
+        if (u.organizationLabel == org.label && !u.notificationUser && &u != medadmin) people.push_back(u.oid);
+      roomset(units[i]->oid)->personsWithRights = std::move(people);
+    }
+    syncCoreRights(org.label);
+  }
+}
+
+bool DemoState::personHasRights(const DemoRoomset& rs, const DemoUser& person) const {
+  if (person.organizationLabel != rs.organizationLabel || person.notificationUser) return false;
+  if (!rs.personsWithRights) return true;
+  return std::find(rs.personsWithRights->begin(), rs.personsWithRights->end(), person.oid) !=
+         rs.personsWithRights->end();
+}
+
+void DemoState::syncCoreRights(const std::string& organizationLabel) {
+  const auto units = roomsetsOf(organizationLabel);
+  for (auto& u : users) {
+    if (u.organizationLabel != organizationLabel || u.notificationUser) continue;
+    std::vector<std::string> rights;
+    for (const auto* rs : units)
+      if (personHasRights(*rs, u)) rights.push_back(rs->oid);
+    u.coreRights = rights.size() == units.size() ? std::vector<std::string>{} : std::move(rights);
   }
 }
 

@@ -4,6 +4,7 @@
 // notification channels, generated in code from a fixed seed. Every endpoint answers from it and every
 // write changes it, so polls, streams and reports agree. Plain data; the wire records are built from it
 // by the server (demo_wire.h).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -53,6 +54,21 @@ struct DemoRoomset {
   std::string organizationLabel;
   std::vector<std::string> roomOids;  // in dashboard order
   std::int64_t version = 1;
+  // As given at creation; none when the creation named no zone.
+  std::optional<std::string> timezone = std::string("Europe/Brussels");
+  // Open API: the notification users given rights on it (the organization's people always have them).
+  std::vector<std::string> authorizedUsers{};
+  // The settings a roomset write keeps; none: never written (the records' defaults).
+  std::optional<bool> featureBedexitEnabled{};
+  std::optional<bool> featureCloseFollowUpEnabled{};
+  std::optional<bool> featureCloseFollowUpAlways{};
+  std::optional<bool> featureWeeklyReportEnabled{};
+  std::optional<bool> featureMonthlyReportEnabled{};
+  std::optional<bool> featureYearlyReportEnabled{};
+  std::optional<std::int64_t> weeklyReportDayOfWeek{};
+  // Core server: the people given rights on it (its authorizedUserOIDList); none: every person of the
+  // organization, as for a care unit nobody restricted yet.
+  std::optional<std::vector<std::string>> personsWithRights{};
 };
 
 struct DemoAlert {
@@ -99,6 +115,18 @@ struct DemoRoom {
   std::string externalId;  // empty: derived from the serial number
 };
 
+// One care unit a channel covers: all its rooms, or only `roomOids`.
+struct DemoChannelScope {
+  std::string roomsetOid;
+  std::vector<std::string> roomOids;  // empty: every room of the care unit
+};
+
+// A daily window of a channel's schedule, on every day or on the named days ("monday" ...).
+struct DemoChannelWindow {
+  int startHour = 0, startMinute = 0, endHour = 0, endMinute = 0;
+  std::vector<std::string> days;  // empty: every day
+};
+
 struct DemoUser {
   std::string oid;
   std::string username;  // also the e-mail address
@@ -108,6 +136,22 @@ struct DemoUser {
   std::string organizationLabel;
   std::int64_t version = 1;
   std::string password;  // empty: the demo password
+  // An open API notification user: a channel (a phone called, or sent an SMS when not `isCall`), not a person.
+  bool notificationUser = false;
+  std::string phone{};
+  bool isCall = true;
+  std::vector<DemoChannelWindow> ranges{};  // the fall and bed-exit schedule; none: always
+  // The rest of a notification user's configuration, as last written.
+  std::string preferredLanguage = "fr";
+  // A person's mail reports (their core record's config).
+  bool receiveWeeklyReport = false;
+  bool receiveMonthlyReport = false;
+  // Core server: the roomsets a person may see (their record's rights), kept in step with the roomsets'
+  // personsWithRights by syncCoreRights; empty: every roomset of the organization.
+  std::vector<std::string> coreRights{};
+  bool fallNotification = true;
+  bool bedExitNotification = true;
+  std::vector<std::string> customRooms{};
 };
 
 struct DemoChannel {
@@ -119,6 +163,13 @@ struct DemoChannel {
   bool enabled = true;
   std::string description;  // the channel's JSON description as last saved; empty: built from target
   std::int64_t version = 1;
+  std::vector<DemoChannelScope> scopes{};  // none: every room of the organization
+  // Fall, bed exit, long-term missing, no bed return, connection up, down, reorientation, defect.
+  std::array<bool, 8> switches{true, true, false, false, false, false, false, false};
+  std::vector<DemoChannelWindow> schedule{};  // none: always
+  // A schedule as a client last wrote it, kept verbatim (its builder's tag and content); empty: `schedule`.
+  std::string scheduleBuilderType{};
+  std::string scheduleBuilderContent{};
 };
 
 struct DemoMessage {
@@ -149,6 +200,7 @@ struct DemoInvitation {
   int role = 2;
   std::string language = "fr";
   std::vector<std::string> roomsetOids;
+  std::optional<std::string> baseUrlPrefix;  // the web address the mailed link starts with
   std::int64_t createdAt{};
   std::int64_t expiresAt{};
   std::optional<std::int64_t> usedAt;
@@ -168,6 +220,9 @@ class DemoState {
   std::vector<DemoMessage> messages;
   std::vector<DemoWifi> wifi;
   std::vector<DemoInvitation> invitations;
+  // Onboarding projects by organization label, as the broker answers them (PascalCase JSON text); filled by
+  // seedOnboardingProjects (demo_onboarding.h).
+  std::map<std::string, std::string> onboardingProjects;
 
   const DemoOrganization* organization(const std::string& label) const;
   DemoRoom* room(const std::string& oid);
@@ -193,6 +248,10 @@ class DemoState {
   void touch(DemoRoom& room);
   // Moves a room to another roomset of its organization, at `position` (clamped) in the new order.
   bool moveRoom(const std::string& roomOid, const std::string& roomsetOid, std::int64_t position);
+  // Whether a roomset lists the person among those with rights on it (core server).
+  bool personHasRights(const DemoRoomset& roomset, const DemoUser& person) const;
+  // Every person's coreRights of the organization from its roomsets: empty when the person is on all of them.
+  void syncCoreRights(const std::string& organizationLabel);
   // A new invitation, open for seven days.
   DemoInvitation& invite(const DemoInvitation& request, std::int64_t nowMicros);
   DemoInvitation* invitation(const std::string& token);
@@ -203,6 +262,9 @@ class DemoState {
 
   // A new identifier, unique in this state.
   std::string newOid(const std::string& prefix);
+  // The same in the UUID shape, as the core server gives its notification channels (the client tells a core
+  // channel by it).
+  std::string newUuid();
 
  private:
   std::uint64_t counter_ = 0;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/json/json.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 
 namespace tevra::demo {
 namespace {
@@ -293,11 +294,19 @@ ulvicore::Roomset coreRoomset(DemoState& state, const DemoRoomset& rs) {
   ulvicore::Roomset out;
   out.label = rs.label;
   out.featureFallEnabled = true;
-  out.featureBedexitEnabled = true;
+  out.featureBedexitEnabled = rs.featureBedexitEnabled.value_or(true);
   out.featureLongTermMissingEnabled = true;
   out.featureNoBedReturnEnabled = true;
-  out.timezone = "Europe/Brussels";
+  out.featureCloseFollowUpEnabled = rs.featureCloseFollowUpEnabled;
+  out.featureCloseFollowUpAlways = rs.featureCloseFollowUpAlways;
+  out.featureWeeklyReportEnabled = rs.featureWeeklyReportEnabled;
+  out.featureMonthlyReportEnabled = rs.featureMonthlyReportEnabled;
+  out.featureYearlyReportEnabled = rs.featureYearlyReportEnabled;
+  out.weeklyReportDayOfWeek = rs.weeklyReportDayOfWeek;
+  out.timezone = rs.timezone;
   out.organizationLabel = rs.organizationLabel;
+  for (const auto& u : state.users)
+    if (state.personHasRights(rs, u)) out.authorizedUserOIDList.push_back(u.oid);
   std::vector<ulvicore::Room> rooms;
   for (const auto& oid : rs.roomOids)
     if (const DemoRoom* r = state.room(oid)) rooms.push_back(coreRoom(state, *r));
@@ -334,7 +343,11 @@ ulvicore::User coreUser(const DemoUser& u) {
   out.lastName = u.lastName;
   out.role = ulvicore::userRoleCodeNullableFromJson(base::json::Json(u.role));
   out.organizationLabel = u.organizationLabel;
+  out.config = ulvicore::UserConfig{.preferredLanguage = u.preferredLanguage,
+                                    .receiveWeeklyReport = u.receiveWeeklyReport,
+                                    .receiveMonthlyReport = u.receiveMonthlyReport};
   out.needNewPassword = false;
+  out.rights = u.coreRights;
   out.oid = u.oid;
   out.version = u.version;
   return out;
@@ -345,6 +358,8 @@ ulvicore::Organization coreOrganization(const DemoOrganization& o) {
   out.organizationLabel = o.label;
   out.displayName = o.displayName;
   out.erpPartnerName = o.displayName;
+  // The drawer offers ticketing to the organizations with Odoo ticketing: tilleuls has it.
+  out.hasOdooTicketing = o.label == "tilleuls";
   out.deleted = false;
   // Served by the core server: the client reads its roomsets and rooms from there, not from the open API.
   out.readyToMigrate = o.home == Home::core;
@@ -355,18 +370,52 @@ ulvicore::Organization coreOrganization(const DemoOrganization& o) {
 }
 
 ulvicore::NotificationChannelDto coreChannel(const DemoChannel& c, std::int64_t now) {
-  static const char* kTypes[] = {"TwilioCall", "TwilioSMS", "WebHook", "Mail", "PushNotification"};
+  static const char* kTypes[] = {"TwilioCall",  "TwilioSMS",       "WebHook",
+                                 "Mail",        "IQMessenger",     "MicrosoftTeams",
+                                 "AlertScript", "OneSignalMobile", "PushNotification"};
+  const int type = c.type >= 0 && c.type <= 8 ? c.type : 0;
   ulvicore::NotificationChannelDto out;
   out.id = c.oid;
   out.label = c.label;
   out.organizationLabel = c.organizationLabel;
   out.createdAt = utc(now - 60LL * 24 * 60 * kMinute);
-  out.typeString = kTypes[c.type % 5];
-  out.type = ulvicore::channelNotificationTypesNullableFromJson(base::json::Json(kTypes[c.type % 5]));
+  out.typeString = kTypes[type];
+  out.type = ulvicore::channelNotificationTypesNullableFromJson(base::json::Json(kTypes[type]));
   out.enabled = c.enabled;
-  out.enableFallNotification = true;
-  out.enableBedExitNotification = c.type != 2;
+  out.enableFallNotification = c.switches[0];
+  out.enableBedExitNotification = c.switches[1];
+  out.enableLongTermExitNotification = c.switches[2];
+  out.enableNoBedReturnNotification = c.switches[3];
+  out.enableSensorConnectionUpNotification = c.switches[4];
+  out.enableSensorConnectionDownNotification = c.switches[5];
+  out.enableSensorReorientationNotification = c.switches[6];
+  out.enableSensorDefectNotification = c.switches[7];
   out.jsonChannelDescription = c.description.empty() ? base::json::Json({{"target", c.target}}).dump() : c.description;
+  for (const auto& scope : c.scopes)
+    out.roomsetScopes.push_back({.roomsetId = scope.roomsetOid,
+                                 .mode = scope.roomOids.empty() ? "AllRooms" : "SpecificRooms",
+                                 .roomIds = scope.roomOids});
+  // A schedule a client wrote goes back as it was written.
+  if (!c.scheduleBuilderContent.empty()) {
+    out.scheduleBuilderType = c.scheduleBuilderType;
+    out.scheduleBuilderContent = c.scheduleBuilderContent;
+  } else if (!c.schedule.empty()) {
+    // The schedule as the client's schedule builder writes it: its tag and its items.
+    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+    base::json::Json items = base::json::Json::array();
+    for (const auto& w : c.schedule)
+      items.push_back({{"enableAllDays", w.days.empty()},
+                       {"enabledDays", w.days},
+                       {"startTime", two(w.startHour) + ":" + two(w.startMinute)},
+                       {"endTime", two(w.endHour) + ":" + two(w.endMinute)},
+                       {"start_hour", w.startHour},
+                       {"start_minute", w.startMinute},
+                       {"end_hour", w.endHour},
+                       {"end_minute", w.endMinute},
+                       {"alwaysEnabled", w.startHour == w.endHour && w.startMinute == w.endMinute}});
+    out.scheduleBuilderType = std::string(ulvicore::kScheduleBuilderType);
+    out.scheduleBuilderContent = base::json::Json({{"items", items}, {"alwaysEnabled", false}}).dump();
+  }
   return out;
 }
 
@@ -447,9 +496,22 @@ openapi::PutRoomsetCreateRequest openapiRoomset(DemoState& state, const DemoRoom
   out.version = rs.version;
   out.label = rs.label;
   out.featureFallEnabled = true;
-  out.featureBedexitEnabled = true;
-  out.timezone = "Europe/Brussels";
+  out.featureBedexitEnabled = rs.featureBedexitEnabled.value_or(true);
+  out.featureCloseFollowUpEnabled = rs.featureCloseFollowUpEnabled;
+  out.featureWeeklyReportEnabled = rs.featureWeeklyReportEnabled;
+  out.featureMonthlyReportEnabled = rs.featureMonthlyReportEnabled;
+  out.featureYearlyReportEnabled = rs.featureYearlyReportEnabled;
+  out.weeklyReportDayOfWeek = rs.weeklyReportDayOfWeek;
+  out.timezone = rs.timezone;
   out.organizationLabel = rs.organizationLabel;
+  // The open API lists a roomset's users explicitly (an empty list would open it to everyone): every person
+  // of the organization, then the notification users given rights on it.
+  std::vector<std::string> authorized;
+  for (const auto& u : state.users)
+    if (u.organizationLabel == rs.organizationLabel && !u.notificationUser) authorized.push_back(u.oid);
+  for (const auto& oid : rs.authorizedUsers)
+    if (std::find(authorized.begin(), authorized.end(), oid) == authorized.end()) authorized.push_back(oid);
+  out.authorizedUserOIDList = std::move(authorized);
   std::vector<openapi::Room> rooms;
   for (const auto& oid : rs.roomOids)
     if (const DemoRoom* r = state.room(oid)) rooms.push_back(openapiRoom(state, *r));

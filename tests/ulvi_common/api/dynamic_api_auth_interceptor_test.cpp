@@ -145,7 +145,7 @@ TEST_F(InterceptorTest, TokensInPathsAndQueriesAreNotLogged) {
   auto interceptor = make();
   for (const char* path :
        {"/user/pr/reset-secret", "/user/invitation/invite-secret/accept", "/short-polling/spsse/stream-secret",
-        "/kiosk/sse/kiosk-secret", "/api/chat/sse/chat-secret/x", "/report/ng"}) {
+        "/kiosk/sse/kiosk-secret", "/api/chat/sse/chat-secret/x", "/report/video/video-secret", "/report/ng"}) {
     SCOPED_TRACE(path);
     takeApiLines();
     Request r = request(kCore, path);

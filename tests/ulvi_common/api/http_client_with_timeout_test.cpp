@@ -194,6 +194,12 @@ TEST_F(HttpClientWithTimeoutTest, ABodyOverTheRequestsMaximumIsRefused) {
   } catch (const base::net::HttpBodyTooLargeError& e) {
     EXPECT_EQ(std::string(e.what()), "GET https://core.example.com/big?...: body larger than the maximum of 99 bytes");
   }
+  // Without a bound of its own a request is held to the few megabytes of ordinary answers.
+  fake->canned.body.assign(base::net::kDefaultMaxBodyBytes + 1, 'x');
+  r.maxBodyBytes.reset();
+  EXPECT_THROW((void)run(client.send(r)), base::net::HttpBodyTooLargeError);
+  r.maxBodyBytes = base::net::kDownloadMaxBodyBytes;
+  EXPECT_EQ(run(client.send(r)).body.size(), base::net::kDefaultMaxBodyBytes + 1);
 }
 
 TEST_F(HttpClientWithTimeoutTest, AClosedClientRefusesRequests) {

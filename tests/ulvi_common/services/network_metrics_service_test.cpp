@@ -130,8 +130,9 @@ TEST(NetworkMetricsKeys, PathNormalisationInRuleOrder) {
       {"https://h/api/room/123/sensor/abcdefghij0123456789AB", "/api/room/{id}/sensor/{token}"},
       {"https://h/api/room/9/sensor/ZYXWVUTSRQ9876543210zz?page=2", "/api/room/{id}/sensor/{token}"},
       {"https://h/api/user/a1B2c3D4-e5f6-4a7b-8c9d-0e1f2a3b4c5d/roles", "/api/user/{uuid}/roles"},
-      // Leading digits are taken by the numeric rule first, so the rest is no UUID any more.
-      {"https://h/api/user/12345678-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "/api/user/{id}-e5f6-4a7b-8c9d-0e1f2a3b4c5d"},
+      // The UUID rule runs before the digit rule, so a UUID with leading digits still groups.
+      {"https://h/api/user/12345678-e5f6-4a7b-8c9d-0e1f2a3b4c5d", "/api/user/{uuid}"},
+      {"https://h/auth/2fa", "/auth/{id}fa"},
       {"https://h/api/short/abcdefghij0123456789", "/api/short/{token}"},
       {"https://h/api/short/abcdefghij012345678", "/api/short/abcdefghij012345678"},
       {"https://h", ""},

@@ -19,13 +19,13 @@
 #include "base/sys/process_runner.h"
 #include "engine/host.h"
 #include "engine/method_channel.h"
-#include "tevra/presentation/features/home/home_screen.h"
-#include "tevra/presentation/features/home/organization_selector_page.h"
+#include "tevra/presentation/features/chat/chat_overlay.h"
 #include "tevra/presentation/features/kiosk/follow_up/floating_follow_up_view.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
+#include "tevra/presentation/my_app/app_pages.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/app_router_registration.h"
-#include "tevra/presentation/my_app/kiosk_page.h"
+#include "tevra/presentation/my_app/bt_auto_apply_route_observer.h"
 #include "tevra/presentation/my_app/login_page.h"
 #include "tevra/presentation/my_app/my_app.h"
 #include "tevra/presentation/my_app/shell_wiring.h"
@@ -34,6 +34,7 @@
 #include "tevra/presentation/my_app/utils/deep_links/deep_link_handler.h"
 #include "tevra/presentation/my_app/utils/deep_links/demo_data_service.h"
 #include "tevra/presentation/my_app/utils/routes/route_location.h"
+#include "tevra/services/bluetooth/auto_apply/bt_auto_apply_service.h"
 #include "tevra/services/desktop/dev_auto_flow_service.h"
 #include "tevra/services/desktop/memory_health_service.h"
 #include "tevra/services/desktop/tevra_auto_update_service.h"
@@ -51,12 +52,10 @@
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
 #include "ulvi_common/presentation/dialogs/network_connectivity_dialog.h"
 #include "ulvi_common/presentation/features/network_config/network_config_screen.h"
-#include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
 #include "ulvi_common/presentation/login/session/change_password_dialog.h"
 #include "ulvi_common/presentation/login/session/splash_screen.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
-#include "ulvi_common/presentation/login/widgets/login_screen.h"
 #include "ulvi_common/presentation/navDrawer/karvo_nav_drawer.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/presentation/top_bar/top_bar_widget.h"
@@ -71,6 +70,7 @@
 #include "ulvi_common/presentation/widgets/karvo_text_field.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard_route_observer.h"
+#include "ulvi_common/services/debug_overlay/debug_overlay_service.h"
 #include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/services/language/language_manager_service.h"
@@ -106,6 +106,8 @@ struct AppShell {
   ui::Navigator navigator{*overlay};
   std::shared_ptr<AppRouter> router;
   std::unique_ptr<ulvi::VirtualKeyboardRouteObserver> keyboardRouteObserver;
+  // The Bluetooth auto-apply while the Sotra sensors route is shown.
+  std::unique_ptr<BtAutoApplyRouteObserver> btAutoApplyObserver;
   std::shared_ptr<base::storage::BoxStore> boxes;
   std::unique_ptr<engine::MethodChannel> mediaPlayer;
   std::unique_ptr<MyAppState> state;
@@ -130,27 +132,6 @@ struct AppShell {
 Task<void> ignore() { co_return; }
 
 ui::ShellChrome makeShellChrome();
-
-// The kiosk's personal logins over the window's overlay, once the router (and so the overlay) exists; before,
-// empty hooks (the top bar and login screen then behave as on a desktop).
-const ulvi::SmartLoginWiring& smartLogin() {
-  static const ulvi::SmartLoginWiring none;
-  static std::optional<ulvi::SmartLoginWiring> made;
-  if (made) return *made;
-  auto& locator = ServiceLocator::current();
-  auto router = locator.tryGet<AppRouter>();
-  if (!router) return none;
-  made = ulvi::makeSmartLoginWiring(locator, router->navigator().host());
-  return *made;
-}
-
-// The kiosk network page over the window's overlay, from whichever of its five openers: the top bar's long
-// press, the drawer's kiosk footer, the start-up check, the set-up login and the connectivity dialog.
-void openNetworkConfig() {
-  auto router = ServiceLocator::current().tryGet<AppRouter>();
-  if (!router) return;
-  ulvi::openNetworkConfigPage(router->navigator().host()).detach();
-}
 
 // The top bar's connection-lost handler: the dialog over the window's overlay, until it closes itself.
 Task<void> showConnectivityDialog() {
@@ -179,6 +160,18 @@ Task<void> showAndFocusWindow() {
   co_await window->waitUntilReadyToShow();
   co_await window->show();
   co_await window->focus();
+}
+
+// The support chat over the routed pages, following the router's location.
+std::unique_ptr<Gtk::Widget> makeAppChatOverlay(std::unique_ptr<Gtk::Widget> page) {
+  namespace chat = tevra::presentation::features::chat;
+  chat::ChatOverlayOptions options;
+  if (auto router = ServiceLocator::current().tryGet<AppRouter>()) {
+    options.navigator = &router->navigator();
+    options.currentLocation = [router] { return router->currentLocation(); };
+    options.links.route = [router](const std::string& location) { router->go(location); };
+  }
+  return chat::makeChatOverlay(std::move(page), std::move(options));
 }
 
 // The services of the tree for every hook the caller left empty: the drawers, the deep links and the demo
@@ -232,33 +225,8 @@ void fillDefaults(AppStartupHooks& hooks) {
     shell.startMemoryHeartbeat = [] { desktop::MemoryHealthService::instance().start(); };
   if (!shell.runDevAutoFlow) shell.runDevAutoFlow = [] { return desktop::DevAutoFlowService::instance().maybeRun(); };
   if (!hooks.splashPage) hooks.splashPage = [] { return ulvi::makeSplashScreen(); };
-  if (!hooks.setPages) {
-    hooks.setPages = [](AppRouter& router) {
-      router.setPage("/login", [](const AppRouter::RouteState&) {
-        auto& locator = ServiceLocator::current();
-        ulvi::LoginScreenOptions options = loginPageOptions(locator.get<ulvi::UserStore>(), openNetworkConfig);
-        options.offerPatternSetup = smartLogin().offerPatternSetup;
-        return ulvi::makeLoginScreen(locator, std::move(options));
-      });
-      // The home screen shows the kiosk page, or the kiosk set-up screens while the kiosk is the maker's.
-      router.setPage("/kiosk", [r = &router](const AppRouter::RouteState&) {
-        return tevra::home::makeHomeScreen(
-            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
-            openNetworkConfig);
-      });
-      router.setPage("/kiosk-provisioning",
-                     [](const AppRouter::RouteState&) { return ulvi::makeKioskProvisioningPage(); });
-      router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
-        return tevra::home::makeHomeScreen(
-            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
-            openNetworkConfig);
-      });
-      router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
-        return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
-                                                         [r](std::string route) { r->go(route); });
-      });
-    };
-  }
+  if (!hooks.setPages) hooks.setPages = installAppPages;
+  if (!hooks.chatOverlay) hooks.chatOverlay = makeAppChatOverlay;
   if (!hooks.showWindow) hooks.showWindow = [] { return showAndFocusWindow(); };
   if (!hooks.initTray) hooks.initTray = [] { return desktop::TevraTrayService::instance().init(); };
   if (!hooks.startAutoUpdate) {
@@ -321,6 +289,8 @@ void AppShell::registerRouter() {
   ulvi::VirtualKeyboardService::instance().configure(locator.tryGet<ulvi::SharedPreferenceHelper>(),
                                                      std::make_shared<base::sys::GioProcessRunner>());
   keyboardRouteObserver = std::make_unique<ulvi::VirtualKeyboardRouteObserver>(navigator);
+  btAutoApplyObserver = std::make_unique<BtAutoApplyRouteObserver>(
+      navigator, [l = &locator] { return l->tryGet<tevra::services::bluetooth::BtAutoApplyService>(); });
   if (hooks.setPages) hooks.setPages(*router);
   if (auto* w = window()) tevra::services::desktop::registerWindowScreenshot(locator, *w);
 }
@@ -469,9 +439,13 @@ Task<void> runLogged(StartupSequence& sequence) {
   }
 }
 
-// ModularDebugOverlayService.showDebugOverlay: the maker's debug overlay is not part of this program yet, so
-// the gesture leaves a line.
-void showDebugOverlay() { ulvi::smartPrint("ModularDebugOverlayService: no debug overlay in this build"); }
+// The three gestures (bottom bar, top bar, login screen) open the maker's debug overlay over the window's root
+// overlay.
+void showDebugOverlay() {
+  auto router = ServiceLocator::current().tryGet<AppRouter>();
+  if (!router) return;
+  ulvi::debug_overlay::ModularDebugOverlayService::instance().showDebugOverlay(router->navigator().host());
+}
 
 // The main pages' frame gets the shell's top bar and drawer; the organization picker's search, the
 // application's text field. Registered by the presentation layer's step.

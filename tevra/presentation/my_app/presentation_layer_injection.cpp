@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "tevra/presentation/features/admin/di/module/store_module.h"
+#include "tevra/presentation/features/admin/sotra/sensors/stock_roomsets_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_registration.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 #include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
+#include "tevra/services/bluetooth/auto_apply/bt_auto_apply_service.h"
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/discovery/discovery_registration.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
@@ -42,6 +44,8 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   ulvi::registerKioskProvisioningService(locator);
   tevra::kiosk::follow_up::registerFollowUpStores(locator);
   tevra::kiosk::registerRoomDetailsStore(locator);
+  // The stock care units of each organization, for the Sotra sensor tools: one cache for the process.
+  tevra::admin::sotra::registerStockRoomsetsStore(locator);
   // The sensor cards' help card: the one process-wide service, also found through the locator.
   locator.registerLazySingletonIfAbsent<tevra::kiosk::SensorTooltipService>([] {
     return std::shared_ptr<tevra::kiosk::SensorTooltipService>(std::shared_ptr<void>(),
@@ -55,6 +59,8 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   }
   if (!locator.isRegistered<services::bluetooth::BtClientStore>())
     services::bluetooth::registerBluetoothServices(locator);
+  if (!locator.isRegistered<services::bluetooth::BtAutoApplyService>())
+    services::bluetooth::registerBtAutoApplyService(locator);
   // The login screen's PIN offer and the profile menu's change of PIN share it, so both store for the same
   // PIN login.
   locator.registerLazySingletonIfAbsent<ulvi::PinSetupService>([l = &locator] {

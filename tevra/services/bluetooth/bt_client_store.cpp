@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "base/async/errors.h"
+#include "tevra/services/bluetooth/wake_hotspot_service.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -79,6 +80,8 @@ int BtClientStore::refCount(const std::string& address) const {
 
 void registerBluetoothServices(ulvi::di::ServiceLocator& locator) {
   locator.registerLazySingleton<BtClientStore>([] { return std::make_shared<BtClientStore>(); });
+  // One hotspot for the process; the sensors screen's chip drives it.
+  locator.registerLazySingletonIfAbsent<WakeHotspotService>([] { return std::make_shared<WakeHotspotService>(); });
 }
 
 }  // namespace tevra::services::bluetooth

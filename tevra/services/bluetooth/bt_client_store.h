@@ -47,7 +47,7 @@ class BtClientStore {
   std::map<std::string, Entry> entries_;
 };
 
-// Registers the pool as a lazy singleton of `locator`.
+// Registers the pool and the wake hotspot as lazy singletons of `locator`.
 void registerBluetoothServices(ulvi::di::ServiceLocator& locator);
 
 }  // namespace tevra::services::bluetooth

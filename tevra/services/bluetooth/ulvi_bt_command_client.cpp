@@ -130,7 +130,8 @@ UlviBtCommandClient::~UlviBtCommandClient() = default;
 bool UlviBtCommandClient::authPending() const { return auth_ && !auth_->isCompleted(); }
 bool UlviBtCommandClient::commandPending() const { return pending_ && !pending_->isCompleted(); }
 
-Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis timeout, std::optional<std::string> args) {
+Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis timeout, std::optional<std::string> args,
+                                                   bool confidential) {
   auto self = shared_from_this();
   co_await lock_.lock();
   auto& scheduler = Scheduler::current();
@@ -143,6 +144,7 @@ Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis time
     if (!config_.secret) throw StateError("Bluetooth secret not configured");
     co_await makeReady();
     currentVerb_ = verb;
+    confidential_ = confidential || verb == "sw" || verb == "tw";
     state_.currentCommand.set(verb);
     state_.setPhase(UlviBtPhase::executing, "Sending " + verb + "…");
     buffer_.clear();
@@ -177,10 +179,12 @@ Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis time
   result.duration = elapsed;
   commandTimer_.cancel();
   currentVerb_.reset();
+  confidential_ = false;
   pending_.reset();
   // A late reply must never end the next command: the link of a timed-out command is closed.
-  if (timedOut_) {
+  if (timedOut_ || closeAfterCommand_) {
     timedOut_ = false;
+    closeAfterCommand_ = false;
     co_await closeLink();
   }
   lock_.unlock();
@@ -313,7 +317,7 @@ void UlviBtCommandClient::onChunk(const engine::Bytes& raw) {
     std::string line = "[UlviBt rx] " + std::to_string(chunk.size()) + "B pending=" + yesNo(commandPending()) +
                        " cmd=" + currentVerb_.value_or("null") + " bufLen=" + std::to_string(buffer_.size()) +
                        " hasEnd=" + yesNo(chunk.find(marker) != std::string::npos);
-    if (karvo_bluetooth::contentTracesEnabled() && !authPending())
+    if (karvo_bluetooth::contentTracesEnabled() && !authPending() && !confidential_)
       line += " preview=" + escaped(std::string_view(chunk).substr(0, 80));
     printLine(line);
   }
@@ -348,6 +352,13 @@ void UlviBtCommandClient::onChunk(const engine::Bytes& raw) {
     state_.setPhase(UlviBtPhase::streaming, "Receiving response…");
   }
   state_.addBytes(static_cast<std::int64_t>(chunk.size()));
+  if (buffer_.size() > config_.maxReplyBytes) {
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    closeAfterCommand_ = true;
+    failPending("reply too large");
+    return;
+  }
   maybeComplete(before);
 }
 
@@ -364,7 +375,7 @@ void UlviBtCommandClient::maybeComplete(std::size_t appendedAt) {
   if (traces) {
     std::string line =
         "[UlviBt maybeComplete] termInBody=" + yesNo(hasEnd) + facts() + " bufLen=" + std::to_string(buffer_.size());
-    if (karvo_bluetooth::contentTracesEnabled())
+    if (karvo_bluetooth::contentTracesEnabled() && !confidential_)
       line += " bufTail=" + escaped(std::string_view(buffer_).substr(buffer_.size() > 40 ? buffer_.size() - 40 : 0));
     printLine(line);
   }

@@ -29,6 +29,8 @@ struct UlviBtClientConfig {
   std::string endMarker = "!!END";
   // How long authentication waits for "ready" once the link is open.
   Millis readyWait{10000};
+  // A longer reply fails with "reply too large" and closes the link (the HTTP body cap).
+  std::size_t maxReplyBytes = 64u * 1024 * 1024;
 
   static UlviBtClientConfig fromSettings();
 };
@@ -52,8 +54,10 @@ class UlviBtCommandClient : public std::enable_shared_from_this<UlviBtCommandCli
   UlviBtCommandClient& operator=(const UlviBtCommandClient&) = delete;
 
   // Never fails: failures come back as the result's error ("Bad state: " + message for the client's own).
+  // A confidential command's reply is never previewed in a trace ("sw" and "tw" always are: the Wi-Fi
+  // passkey travels in them).
   base::async::Task<UlviBtResult> runCommand(std::string verb, Millis timeout,
-                                             std::optional<std::string> args = std::nullopt);
+                                             std::optional<std::string> args = std::nullopt, bool confidential = false);
   // Closes the link outside the command lock; never fails.
   base::async::Task<void> disconnect();
 
@@ -90,6 +94,8 @@ class UlviBtCommandClient : public std::enable_shared_from_this<UlviBtCommandCli
   bool replyStarted_ = false;
   bool errorReply_ = false;
   bool timedOut_ = false;
+  bool closeAfterCommand_ = false;  // the reply overflowed: the rest of it must not reach the next command
+  bool confidential_ = false;
   std::optional<std::string> currentVerb_;
   base::async::TimerHandle commandTimer_;
   bool secretNotYetSent_ = false;

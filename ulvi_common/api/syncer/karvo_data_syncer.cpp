@@ -86,6 +86,7 @@ KarvoDataSyncer::KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled,
       sp_loading_(false, cell("sp_loading"), kAlways),
       sp_lastDuration_(SyncDuration::zero(), cell("sp_lastDuration"), kAlways),
       sp_last_(SyncTime{}, cell("sp_last"), kAlways),
+      sp_dataFault_(false, cell("sp_dataFault"), kAlways),
       sse_enabled_(sse_enabled, cell("sse_enabled"), kAlways),
       sse_status_(SSEStatus::Disconnected, cell("sse_status"), kAlways),
       sse_last_(SyncTime{}, cell("sse_last"), kAlways),
@@ -163,6 +164,11 @@ void KarvoDataSyncer::setSp_lastDuration(SyncDuration value) {
 void KarvoDataSyncer::setSp_last(SyncTime value) {
   base::rx::action(cell("setSp_last"), [&] { sp_last_.set(value); });
 }
+void KarvoDataSyncer::setSp_dataFault(bool value) {
+  // Written after every poll; the screens hear of it only when it turns.
+  if (sp_dataFault_.peek() == value) return;
+  base::rx::action(cell("setSp_dataFault"), [&] { sp_dataFault_.set(value); });
+}
 void KarvoDataSyncer::setSse_status(SSEStatus value) {
   base::rx::action(cell("setSse_status"), [&] { sse_status_.set(value); });
 }
@@ -217,6 +223,7 @@ std::string KarvoDataSyncer::toString() const {
       << "sp_loading: " << flag(sp_loading_.peek()) << "\n"
       << "sp_lastDuration: " << formatDuration(sp_lastDuration_.peek()) << "\n"
       << "sp_last: " << formatSyncTime(sp_last_.peek()) << "\n"
+      << "sp_dataFault: " << flag(sp_dataFault_.peek()) << "\n"
       << "sse_enabled: " << flag(sse_enabled_.peek()) << "\n"
       << "sse_status: " << ulvi::syncer::toString(sse_status_.peek()) << "\n"
       << "sse_last: " << formatSyncTime(sse_last_.peek()) << "\n"

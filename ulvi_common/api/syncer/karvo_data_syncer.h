@@ -97,6 +97,9 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   void setSp_lastDuration(SyncDuration value);
   SyncTime sp_last() const { return sp_last_.get(); }
   void setSp_last(SyncTime value);
+  // The last short-poll answer held records this syncer could not read (the server's data, not the network).
+  bool sp_dataFault() const { return sp_dataFault_.get(); }
+  void setSp_dataFault(bool value);
   bool sse_enabled() const { return sse_enabled_.get(); }
   SSEStatus sse_status() const { return sse_status_.get(); }
   void setSse_status(SSEStatus value);
@@ -167,6 +170,7 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   base::rx::Observable<bool> sp_loading_;
   base::rx::Observable<SyncDuration> sp_lastDuration_;
   base::rx::Observable<SyncTime> sp_last_;
+  base::rx::Observable<bool> sp_dataFault_;
   base::rx::Observable<bool> sse_enabled_;
   base::rx::Observable<SSEStatus> sse_status_;
   base::rx::Observable<SyncTime> sse_last_;

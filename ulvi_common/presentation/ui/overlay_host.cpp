@@ -5,6 +5,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 
@@ -23,6 +24,7 @@ struct DialogHandle::State {
   OverlayHost* host = nullptr;
   void* dialog = nullptr;
   bool closed = false;
+  std::function<void()> popAttempt;
 };
 
 struct OverlayHost::Dialog {
@@ -76,6 +78,10 @@ bool DialogHandle::isOpen() const {
   return state && !state->closed && state->host;
 }
 
+void DialogHandle::onPopAttempt(std::function<void()> handler) const {
+  if (auto state = state_.lock()) state->popAttempt = std::move(handler);
+}
+
 void LayerHandle::close() const {
   auto state = state_.lock();
   if (!state || state->closed || !state->host) return;
@@ -93,9 +99,23 @@ OverlayHost::OverlayHost(PanelController& panel, base::async::Scheduler& schedul
   set_name("rootOverlay");
   // Dialog frames are placed here; every other layer by its alignment and margins.
   signal_get_child_position().connect(sigc::mem_fun(*this, &OverlayHost::placeChild), false);
+  // Escape as a pop attempt: on the window, after the focused widget and its parents declined the key (an
+  // entry's own Escape, a list's, wins), and also when nothing has the focus.
+  signal_hierarchy_changed().connect([this](Gtk::Widget*) {
+    escape_.disconnect();
+    auto* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    if (!window) return;
+    escape_ = window->signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+          if (key->keyval != GDK_KEY_Escape) return false;
+          return attemptPop();
+        },
+        true);
+  });
 }
 
 OverlayHost::~OverlayHost() {
+  escape_.disconnect();
   pending_.clear();
   leaving_.clear();
   toasts_.clear();
@@ -229,6 +249,17 @@ base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogO
   return d->answer.future();
 }
 
+bool OverlayHost::attemptPop() {
+  for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
+    if ((*it)->state->closed) continue;  // leaving already
+    auto handler = (*it)->state->popAttempt;
+    if (!handler) return false;
+    handler();
+    return true;
+  }
+  return false;
+}
+
 void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
   dialog->result = std::move(result);
   if (dialog->barrier) dialog->barrier->hide();
@@ -349,6 +380,10 @@ void OverlayHost::showToast(const std::string& messageKey, bool success) {
 }
 
 void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind, base::async::Millis duration) {
+  showSnackBarText(tr(messageKey), kind, duration);
+}
+
+void OverlayHost::showSnackBarText(const std::string& text, SnackBarKind kind, base::async::Millis duration) {
   auto bar = std::make_unique<Gtk::EventBox>();
   bar->set_name("snackBar");
   auto style = bar->get_style_context();
@@ -356,11 +391,12 @@ void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind,
   style->add_class(kind == SnackBarKind::success   ? "success"
                    : kind == SnackBarKind::error   ? "error"
                    : kind == SnackBarKind::warning ? "warning"
+                   : kind == SnackBarKind::info    ? "info"
                                                    : "neutral");
   bar->set_halign(Gtk::ALIGN_CENTER);
   bar->set_valign(Gtk::ALIGN_END);
   bar->set_margin_bottom(24);
-  bar->add(*named<Gtk::Label>("snackBarMessage", tr(messageKey)));
+  bar->add(*named<Gtk::Label>("snackBarMessage", text));
   snackBar_ = std::move(bar);
   add_overlay(*snackBar_);
   snackBar_->show_all();

@@ -45,6 +45,9 @@ class DialogHandle {
   explicit DialogHandle(std::weak_ptr<State> state) : state_(std::move(state)) {}
   void close(std::any result = {}) const;
   bool isOpen() const;
+  // What Escape does while this dialog is the top one (a pop attempt); without a handler Escape leaves the
+  // dialog alone. The content sets it while it is built and guards it against its own end.
+  void onPopAttempt(std::function<void()> handler) const;
 
  private:
   std::weak_ptr<State> state_;
@@ -66,7 +69,18 @@ class LayerHandle {
   std::weak_ptr<State> state_;
 };
 
-enum class SnackBarKind { success, error, neutral, warning };
+// A bottom sheet's sizes, as shares of the height left above the on-screen keyboard.
+struct BottomSheetOptions {
+  double initialFraction = 0.7;
+  double minFraction = 0.5;
+  double maxFraction = 0.95;
+  // The on-screen keyboard's height while it shows, read in a reaction (the sheet follows it); none: 0.
+  std::function<double()> keyboardHeight;
+  std::function<void()> onClosed;
+};
+
+// info: the blue of a notice (where a saved file went).
+enum class SnackBarKind { success, error, neutral, warning, info };
 
 // The root overlay of the window: the page in the middle and, above it, modal dialogs on a barrier,
 // toasts in the top-right corner, snack bars at the bottom and popup banners. Dialogs count in the panel
@@ -98,8 +112,16 @@ class OverlayHost final : public Gtk::Overlay {
   // goes first). Dialogs opened later stand above it.
   LayerHandle addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed = {});
   int layerCount() const { return static_cast<int>(layers_.size()); }
+  // A modal panel along the bottom edge on a transparent barrier (a layer): a grab handle that drags it
+  // between the options' shares, then what `build` makes, which scrolls inside. A press on the barrier or
+  // a drag well below the lowest share closes it. Named "bottomSheet" (panel) and "bottomSheetBarrier".
+  LayerHandle openBottomSheet(std::function<std::unique_ptr<Gtk::Widget>(LayerHandle)> build,
+                              BottomSheetOptions options = {});
   // Answers every open dialog with none (a navigation closes them).
   void closeAllDialogs();
+  // Runs the top open dialog's pop-attempt handler; false when it has none (or no dialog is open). An Escape
+  // that nothing in the window took comes here.
+  bool attemptPop();
   int dialogCount() const { return static_cast<int>(dialogs_.size()); }
   // The barrier and frame of the `index`-th open dialog (0: the lowest), for tests and the gallery.
   Gtk::Widget* dialogBarrier(int index) const;
@@ -112,6 +134,8 @@ class OverlayHost final : public Gtk::Overlay {
 
   // A snack bar at the bottom for `duration` (4 s unless told); a new one replaces the one shown.
   void showSnackBar(const std::string& messageKey, SnackBarKind kind, base::async::Millis duration = kSnackBarDuration);
+  // The same with a text already translated (a message that carries values).
+  void showSnackBarText(const std::string& text, SnackBarKind kind, base::async::Millis duration = kSnackBarDuration);
   Gtk::Widget* snackBar() const { return snackBar_.get(); }
 
   // The popup banner of `store` over the page, near the top right, while its message is not empty.
@@ -145,6 +169,7 @@ class OverlayHost final : public Gtk::Overlay {
   base::async::TimerHandle snackBarTimer_;
   std::list<std::unique_ptr<Gtk::Widget>> popups_;
   std::vector<base::async::TimerHandle> pending_;
+  sigc::connection escape_;  // on the toplevel window, once the host is inside one
 };
 
 // Runs `fn` once the next frame has been drawn (one frame's time on the scheduler, so tests drive it).

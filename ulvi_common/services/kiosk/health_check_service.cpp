@@ -36,25 +36,12 @@ void logError(const std::string& message, const std::string& error) {
   Logger::instance().debugError(message, LogError{error});
 }
 
-std::optional<std::string> keyFromFile() {
-  const auto text = readDeploymentSecret(kHealthCheckApiKeyFile, "HealthCheckService: API key");
-  if (!text) return std::nullopt;
-  auto value = trimmed(*text);
-  if (value.empty()) return std::nullopt;
-  return value;
-}
-
 std::string errorText(const std::exception& e) { return e.what(); }
 
 }  // namespace
 
 std::optional<std::string> loadHealthCheckApiKey() {
-  if (auto v = keyFromFile()) return v;
-  if (auto v = base::sys::Environment::current().get(kHealthCheckApiKeyVariable)) {
-    auto value = trimmed(*v);
-    if (!value.empty()) return value;
-  }
-  return std::nullopt;
+  return loadDeploymentSecret(kHealthCheckApiKeyFile, kHealthCheckApiKeyVariable, "HealthCheckService: API key");
 }
 
 HealthCheckService::HealthCheckService(Facts facts, Options options)

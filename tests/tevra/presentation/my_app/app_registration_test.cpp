@@ -15,6 +15,7 @@
 #include "karvo_bluetooth/platform.h"
 #include "tests/support/bluetooth/fake_karvo_bluetooth_plugin.h"
 #include "tests/ulvi_common/api/api_fixture.h"
+#include "tevra/presentation/features/admin/sotra/sensors/stock_roomsets_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/sensor_store.h"
@@ -125,6 +126,7 @@ TEST_F(AppRegistrationTest, EveryStoreAndServiceOfTheShellResolvesAndTheSessionM
       resolves<ulvi::EventLoadingManager>("EventLoadingManager"),
       resolves<ulvi::LazyStatisticsLoader>("LazyStatisticsLoader"),
       resolves<ulvi::StockFleetHydrator>("StockFleetHydrator"),
+      resolves<tevra::admin::sotra::StockRoomsetsStore>("StockRoomsetsStore"),
       resolves<tevra::kiosk::follow_up::MultiFollowUpStore>("MultiFollowUpStore"),
       resolves<tevra::kiosk::follow_up::SensorStore>("SensorStore"),
       resolves<tevra::kiosk::SensorTooltipService>("SensorTooltipService"),

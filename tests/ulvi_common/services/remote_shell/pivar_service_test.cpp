@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
+#include "base/net/http_client.h"
 #include "tests/support/net/stalled_listener.h"
 #include "tests/ulvi_common/services/remote_shell/remote_shell_fixture.h"
 #include "ulvi_common/constants/build_config.h"
@@ -69,6 +70,16 @@ TEST_F(PivarServiceTest, AnUncachedSerialFetchesTheStatusOnceThenSendsTheCommand
   EXPECT_EQ(transport.displayName(), "Pivar openapi · S1");
   EXPECT_EQ(PivarHttpTransport("S9", service).displayName(), "Pivar · S9");
   EXPECT_TRUE(transport.isOnline());
+}
+
+// A command's answer is how a file comes off a sensor (the shell's downloads): it is held to the bound of
+// downloads, not to the few megabytes of ordinary answers.
+TEST_F(PivarServiceTest, ACommandAnswerOverTheBoundOfOrdinaryAnswersArrivesWhole) {
+  const std::string output(base::net::kDefaultMaxBodyBytes + (std::size_t{1} << 20), 'A');
+  openapiHub.route("PUT", "/pivar/command", Reply::json(R"({"data":{"result":")" + output + R"(","dest":"S1"}})"));
+  auto result = await(service->sendCommand("base64 /var/log/sensor.log", "S1", 30000));
+  EXPECT_TRUE(result.success);
+  EXPECT_EQ(result.stdOut.size(), output.size());
 }
 
 TEST_F(PivarServiceTest, HubFailuresFallBackToTheOtherHubButAReplyOrATimeOutEndsTheCommand) {

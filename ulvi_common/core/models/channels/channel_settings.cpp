@@ -124,7 +124,22 @@ const char* authName(const std::optional<AuthenticationType>& t) {
   return "None";
 }
 
-constexpr std::array<std::string_view, 2> kSecretKeys{"BasicPassword", "BearerAuthentication"};
+// The webhook credentials, an open API user's password, and a webhook's headers (they may carry tokens).
+constexpr std::array<std::string_view, 4> kSecretKeys{"BasicPassword", "BearerAuthentication", "password",
+                                                      "HeadersContent"};
+
+// Whether `text` may hold a secret: it names a key. "password" counts only as a quoted key, since plain
+// messages say the word without holding one.
+bool mentionsSecretKey(std::string_view text) {
+  for (auto k : kSecretKeys) {
+    if (k == "password") {
+      if (text.find("\"password\"") != std::string_view::npos) return true;
+    } else if (text.find(k) != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -416,9 +431,7 @@ Json maskChannelSecrets(const Json& value) {
 }
 
 std::string maskChannelSecretsInText(const std::string& text) {
-  bool mentions = false;
-  for (auto k : kSecretKeys) mentions = mentions || text.find(k) != std::string::npos;
-  if (!mentions) return text;
+  if (!mentionsSecretKey(text)) return text;
   const auto parsed = base::json::tryParseJsonLenient(text);
   // A text that names a secret key but cannot be read is hidden whole rather than shown in part.
   if (!parsed || !(parsed->is_object() || parsed->is_array())) return "***";

@@ -105,8 +105,9 @@ struct AlertScriptNotificationChannel {
   friend bool operator==(const AlertScriptNotificationChannel&, const AlertScriptNotificationChannel&) = default;
 };
 
-// The JSON keys that hold webhook secrets, and a copy of `value` with them replaced by "***" at any depth;
-// a text that holds a JSON object is masked inside. For every text form and log line of a channel.
+// The JSON keys that hold secrets (the webhook credentials and headers, an open API user's "password"), and a
+// copy of `value` with them replaced by "***" at any depth; a text that holds a JSON object is masked inside.
+// For every text form and log line of a channel.
 base::json::Json maskChannelSecrets(const base::json::Json& value);
 std::string maskChannelSecretsInText(const std::string& jsonText);
 

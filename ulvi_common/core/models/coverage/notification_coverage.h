@@ -44,6 +44,8 @@ struct CoverageGap {
   std::vector<GapWindow> windows;
 
   bool isNeverCovered() const;
+  // The same kind, the same room objects and the same windows.
+  friend bool operator==(const CoverageGap&, const CoverageGap&) = default;
 };
 
 // The week: slot = day × 96 + quarter, day 0 Monday. A set bit is a covered (or, for marks, uncovered) slot.

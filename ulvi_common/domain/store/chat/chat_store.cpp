@@ -161,6 +161,8 @@ void ChatStore::track(const std::string& action, const std::string& details) {
 }
 
 void ChatStore::setCurrentRoute(std::optional<std::string> route) {
+  // The landing pages' locations carry one-time tokens in their query: those never reach the chat.
+  if (route && route->starts_with("/app/sessions/")) route = route->substr(0, route->find('?'));
   act("setCurrentRoute", [&] { currentRoute_.set(std::move(route)); });
 }
 
@@ -273,7 +275,8 @@ base::async::Task<void> ChatStore::sendMessage(std::string text) {
   });
   std::exception_ptr failure;
   try {
-    auto answer = co_await api_->sendMessage(active->id, content, userContext_);
+    // The page the user is on is the message's context.
+    auto answer = co_await api_->sendMessage(active->id, content, currentRoute_.peek());
     if (!current(epoch)) co_return;
     act("sendMessage", [&] {
       if (answer.customerMessage) addIfNew(*answer.customerMessage);

@@ -138,7 +138,6 @@ class ChatStore {
   base::rx::Computed<std::int64_t> unreadCount_;
 
   // Never set in this system: a send carries no user context.
-  std::optional<std::string> userContext_;
   std::shared_ptr<chat::ChatSSEClient> stream_;
   base::async::Subscription streamSubscription_;
   base::async::TimerHandle pollTimer_;

@@ -176,6 +176,44 @@ base::async::Task<bool> WifiConfigurationStore::updateWifiConfiguration(WifiConf
   co_return false;
 }
 
+base::async::Task<bool> WifiConfigurationStore::renameWifiConfiguration(std::string oid, std::string name) {
+  std::exception_ptr failure;
+  try {
+    std::optional<Customization> stored;
+    for (const auto& c : customizations_->customizations().peek())
+      if (c.oid == oid) stored = c;
+    if (!stored || !stored->data) {
+      fail("Error updating WiFi configuration");
+      co_return false;
+    }
+    if (auto invalid = NetworkConfigCustomization::findInvalidValue(name, WifiConfig{})) {
+      fail(invalid->what());
+      co_return false;
+    }
+    const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
+    usecase::UpdateCustomizationParams params;
+    params.oid = oid;
+    params.currentOrgLabel = organization ? organization->organizationLabel() : stored->organizationLabel.value_or("");
+    params.name = name;
+    params.roomsetOid = stored->roomsetOid;
+    params.type = stored->type.value_or(kNetworkConfigurationCustomizationType);
+    params.data = *stored->data;
+    if (co_await customizations_->updateCustomization(std::move(params))) {
+      co_await loadWifiConfigurations();
+      logWifiStore("WiFi configuration " + inQuotes(name) + " renamed successfully");
+      co_return true;
+    }
+    fail(customizations_->error().value_or("Error updating WiFi configuration"));
+    co_return false;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const std::string what = ErrorHandlingMixin::exceptionText(failure);
+  fail("Error: " + what);
+  logWifiStore("Exception while renaming WiFi configuration: " + what);
+  co_return false;
+}
+
 base::async::Task<bool> WifiConfigurationStore::deleteWifiConfiguration(std::string oid) {
   std::exception_ptr failure;
   try {

@@ -54,6 +54,9 @@ class WifiConfigurationStore : public std::enable_shared_from_this<WifiConfigura
   base::async::Task<bool> createWifiConfiguration(std::string name, WifiConfig settings,
                                                   std::optional<CustomizationRequest> request = std::nullopt);
   base::async::Task<bool> updateWifiConfiguration(WifiConfiguration configuration);
+  // Only the name changes: the customization's stored data goes back as it is, so the keyfile sensors
+  // applied (its id= line) and the server's hash stay. What a superseded version is renamed with.
+  base::async::Task<bool> renameWifiConfiguration(std::string oid, std::string name);
   base::async::Task<bool> deleteWifiConfiguration(std::string oid);
   void clearWifiConfigurations();
 

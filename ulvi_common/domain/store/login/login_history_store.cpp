@@ -728,7 +728,7 @@ Task<bool> LoginHistoryStore::removePinCredentials(std::string username) {
   co_return !error;
 }
 
-Task<void> LoginHistoryStore::clearAllHistory() {
+Task<bool> LoginHistoryStore::clearAllHistory() {
   std::exception_ptr error;
   try {
     const std::vector<UserLoginRecord> records = loginHistory_.peek();
@@ -755,6 +755,7 @@ Task<void> LoginHistoryStore::clearAllHistory() {
     error = std::current_exception();
   }
   if (error) logFailure("Error clearing login history", error);
+  co_return !error;
 }
 
 std::string LoginHistoryStore::toString() const {

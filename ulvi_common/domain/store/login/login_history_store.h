@@ -128,8 +128,8 @@ class LoginHistoryStore {
   // Deletes the PIN-encrypted password and the PIN-attempt count and clears the PIN and pattern flags (they share
   // that record); the badge stays. True when deleted.
   base::async::Task<bool> removePinCredentials(std::string username);
-  // The same for every record, then the stored list itself.
-  base::async::Task<void> clearAllHistory();
+  // The same for every record, then the stored list itself. True when everything was deleted.
+  base::async::Task<bool> clearAllHistory();
 
   // Tracked reads. Creation order, oldest first; at most one record per username.
   const base::rx::ObservableList<UserLoginRecord>& loginHistory() const { return loginHistory_; }

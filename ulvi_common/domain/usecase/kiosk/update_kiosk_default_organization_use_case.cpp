@@ -150,58 +150,74 @@ UpdateKioskDefaultOrganizationUseCase::UpdateKioskDefaultOrganizationUseCase(Ser
   if (!services_.terminator) throw std::invalid_argument("UpdateKioskDefaultOrganizationUseCase needs a terminator");
 }
 
+bool KioskMoveResult::anyAccepted() const {
+  for (const auto& outcome : outcomes)
+    if (outcome.accepted) return true;
+  return false;
+}
+
+std::string KioskMoveResult::refusals() const {
+  std::string joined;
+  for (const auto& outcome : outcomes)
+    if (!outcome.accepted) joined += (joined.empty() ? "" : "; ") + outcome.instance + ": " + outcome.reason;
+  return joined;
+}
+
+base::async::Task<KioskMoveResult> UpdateKioskDefaultOrganizationUseCase::moveAccount(
+    UpdateKioskDefaultOrganizationParams params) {
+  const std::string label = params.organizationLabel;
+  logKiosk("Starting update for kiosk " + params.kioskEmail + " to organization " + label);
+  logKiosk("Initial kioskOid: " + params.kioskOid.value_or("null"));
+  std::optional<std::string> kioskServer;
+  if (services_.fleet) {
+    logKiosk("FleetStore obtained, organizationList length: " +
+             std::to_string(services_.fleet->organizationListSize()));
+    if (auto organization = base::rx::untracked([&] { return services_.fleet->currentOrganization(); }))
+      kioskServer = base::rx::untracked([&] { return organization->apiInstanceUrl(); });
+  }
+
+  const SourceKeys keys = services_.serverKeys ? services_.serverKeys() : SourceKeys::current();
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> logistic;
+  std::shared_ptr<ulvi_api::SwaggerUlvicore> broker;
+  std::shared_ptr<ulvi_api::Swagger> open;
+  if (services_.clients) {
+    logistic = services_.clients->logistic();
+    if (keys.broker) broker = services_.clients->ulvicoreClient(*keys.broker);
+    open = services_.clients->openapi();
+  }
+  const std::vector<Target> targets{{"Logistic", keys.logistic}, {"Broker", keys.broker}, {"OpenAPI", keys.openapi}};
+
+  logKiosk("Calling all 3 APIs in parallel (ignoring errors)...");
+  std::vector<base::async::Task<Outcome>> updates;
+  updates.push_back(updateOnCore(logistic, services_.tokens, targets[0], label));
+  updates.push_back(updateOnCore(broker, services_.tokens, targets[1], label));
+  updates.push_back(updateOnOpenapi(open, services_.tokens, targets[2], label));
+  auto outcomes = co_await base::async::whenAll(std::move(updates));
+
+  KioskMoveResult result;
+  bool kioskServerAccepted = false;
+  for (std::size_t i = 0; i < outcomes.size(); ++i) {
+    const Outcome outcome = outcomes[i].hasValue() ? outcomes[i].value() : Outcome{false, "no outcome"};
+    if (outcome.accepted && kioskServer && targets[i].url == kioskServer) kioskServerAccepted = true;
+    result.outcomes.push_back(KioskMoveOutcome{targets[i].instance, outcome.accepted, outcome.reason});
+  }
+  if (result.anyAccepted() && kioskServer && !kioskServerAccepted)
+    logKiosk("The server of the kiosk's organization (" + *kioskServer + ") did not accept the change");
+  co_return result;
+}
+
 base::async::Task<UpdateKioskDefaultOrganizationResult> UpdateKioskDefaultOrganizationUseCase::execute(
     UpdateKioskDefaultOrganizationParams params) {
   const std::string label = params.organizationLabel;
   try {
-    logKiosk("Starting update for kiosk " + params.kioskEmail + " to organization " + label);
-    logKiosk("Initial kioskOid: " + params.kioskOid.value_or("null"));
-    std::optional<std::string> kioskServer;
-    if (services_.fleet) {
-      logKiosk("FleetStore obtained, organizationList length: " +
-               std::to_string(services_.fleet->organizationListSize()));
-      if (auto organization = base::rx::untracked([&] { return services_.fleet->currentOrganization(); }))
-        kioskServer = base::rx::untracked([&] { return organization->apiInstanceUrl(); });
-    }
-
-    const SourceKeys keys = services_.serverKeys ? services_.serverKeys() : SourceKeys::current();
-    std::shared_ptr<ulvi_api::SwaggerUlvicore> logistic;
-    std::shared_ptr<ulvi_api::SwaggerUlvicore> broker;
-    std::shared_ptr<ulvi_api::Swagger> open;
-    if (services_.clients) {
-      logistic = services_.clients->logistic();
-      if (keys.broker) broker = services_.clients->ulvicoreClient(*keys.broker);
-      open = services_.clients->openapi();
-    }
-    const std::vector<Target> targets{{"Logistic", keys.logistic}, {"Broker", keys.broker}, {"OpenAPI", keys.openapi}};
-
-    logKiosk("Calling all 3 APIs in parallel (ignoring errors)...");
-    std::vector<base::async::Task<Outcome>> updates;
-    updates.push_back(updateOnCore(logistic, services_.tokens, targets[0], label));
-    updates.push_back(updateOnCore(broker, services_.tokens, targets[1], label));
-    updates.push_back(updateOnOpenapi(open, services_.tokens, targets[2], label));
-    auto outcomes = co_await base::async::whenAll(std::move(updates));
-
-    std::vector<std::string> reasons;
-    bool anyAccepted = false;
-    bool kioskServerAccepted = false;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-      const Outcome outcome = outcomes[i].hasValue() ? outcomes[i].value() : Outcome{false, "no outcome"};
-      anyAccepted = anyAccepted || outcome.accepted;
-      if (outcome.accepted && kioskServer && targets[i].url == kioskServer) kioskServerAccepted = true;
-      if (!outcome.accepted) reasons.push_back(targets[i].instance + ": " + outcome.reason);
-    }
-    if (!anyAccepted) {
+    const KioskMoveResult moved = co_await moveAccount(std::move(params));
+    if (!moved.anyAccepted()) {
       // Restarting now would bring the kiosk back in its old organization, with the failure unseen.
-      std::string joined;
-      for (const auto& reason : reasons) joined += (joined.empty() ? "" : "; ") + reason;
+      const std::string joined = moved.refusals();
       logKiosk("No server accepted the change, the application keeps running (" + joined + ")");
       co_return UpdateKioskDefaultOrganizationResult::failure(
           "Aucun serveur n'a accepté le changement d'organisation (" + joined + ")");
     }
-    if (kioskServer && !kioskServerAccepted)
-      logKiosk("The server of the kiosk's organization (" + *kioskServer +
-               ") did not accept the change; restarting on the others'");
 
     logKiosk("All API calls completed, restarting application...");
     logKiosk("_restartApplication - Starting application restart");

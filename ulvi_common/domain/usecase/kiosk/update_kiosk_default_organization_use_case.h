@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "base/async/scheduler.h"
 #include "ulvi_common/domain/usecase/base_use_case.h"
@@ -28,6 +30,24 @@ class TokenStore;
 namespace ulvi::usecase {
 
 class ApplicationTerminator;
+
+// One server's answer to the move: "Logistic", "Broker" or "OpenAPI", and why it did not accept.
+struct KioskMoveOutcome {
+  std::string instance;
+  bool accepted = false;
+  std::string reason;
+
+  friend bool operator==(const KioskMoveOutcome&, const KioskMoveOutcome&) = default;
+};
+
+// The three servers' outcomes, in the order logistic, broker, open API.
+struct KioskMoveResult {
+  std::vector<KioskMoveOutcome> outcomes;
+
+  bool anyAccepted() const;
+  // "Logistic: <reason>; OpenAPI: <reason>" for the servers that did not accept.
+  std::string refusals() const;
+};
 
 class UpdateKioskDefaultOrganizationUseCase final
     : public BaseUseCase<UpdateKioskDefaultOrganizationResult, UpdateKioskDefaultOrganizationParams> {
@@ -48,7 +68,11 @@ class UpdateKioskDefaultOrganizationUseCase final
 
   explicit UpdateKioskDefaultOrganizationUseCase(Services services);
 
+  // The move, then the restart (see above).
   base::async::Task<UpdateKioskDefaultOrganizationResult> execute(UpdateKioskDefaultOrganizationParams params) override;
+  // Only the move: the three requests at once and each server's outcome; nothing ends. Throws on a failure
+  // outside the three requests.
+  base::async::Task<KioskMoveResult> moveAccount(UpdateKioskDefaultOrganizationParams params);
 
  private:
   Services services_;

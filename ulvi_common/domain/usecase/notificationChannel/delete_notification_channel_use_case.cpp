@@ -54,7 +54,11 @@ base::async::Task<NotificationChannelDeleteResult> DeleteNotificationChannelUseC
     co_return NotificationChannelDeleteResult::failure("Error deleting notification channel: " + error);
   }
   const std::optional<base::json::Json> body = answerBodyJson(text);
-  if (!ErrorHandlingMixin::isSuccessStatus(status)) {
+  // A channel the server no longer holds is gone, as asked: removed here too, like a deleted one.
+  const bool alreadyGone = status == 404;
+  if (alreadyGone)
+    log.user("DeleteNotificationChannelUseCase: channel " + params.notificationId + " not on the server");
+  if (!alreadyGone && !ErrorHandlingMixin::isSuccessStatus(status)) {
     if (auto code = ErrorHandlingMixin::extractErrorCode(std::string_view(text)))
       popups->showApiError(*code);
     else

@@ -68,7 +68,11 @@ Json updateBody(const ObservableUlviUser& user, const Json& updates) {
   body["email"] = pick("email", user.email());
   body["firstName"] = pick("firstName", user.firstName());
   body["lastName"] = pick("lastName", user.lastName());
-  body["role"] = has(updates, "role") ? updates.at("role") : Json(user.role());
+  // Without a role in the updates the record's own goes back, never the fallback shown for a record without one.
+  if (has(updates, "role"))
+    body["role"] = updates.at("role");
+  else if (auto role = user.reportedRole())
+    body["role"] = *role;
   if (auto phone = user.phone()) body["phone"] = *phone;
   Json config = Json::object();
   config["preferredLanguage"] = has(updates, "preferredLanguage") ? updates.at("preferredLanguage")
@@ -141,9 +145,21 @@ void patchLocalUser(ULVIUserStore* store, const std::shared_ptr<ObservableUlviUs
         }
       }
     }
-    const std::string source = user->getBest().key.value_or("");
+    const BestUser best = user->getBest();
+    const std::string source = best.key.value_or("");
+    // The answer replaces the record in its own kind: a typed record left as free JSON would lose its place as
+    // the best one to another server's record (and the user its server).
+    UserSource patched = data;
+    try {
+      if (best.user && std::holds_alternative<ulvicore::User>(*best.user))
+        patched = ulvicore::User::fromJson(data);
+      else if (best.user && std::holds_alternative<openapi::User>(*best.user))
+        patched = openapi::User::fromJson(data);
+    } catch (const std::exception& e) {
+      log.user(std::string("UpdateUserUseCase: answer kept as JSON: ") + e.what());
+    }
     auto apply = [&](ObservableUlviUser& u) {
-      u.updateSourceDTOUser(source, data);
+      u.updateSourceDTOUser(source, patched);
       const char* versionKey = data.contains("optLock") ? "optLock" : data.contains("version") ? "version" : nullptr;
       if (versionKey && data.at(versionKey).is_number_integer()) u.setVersion(data.at(versionKey).get<std::int64_t>());
     };

@@ -1,6 +1,7 @@
 // The radio tiles, the item editor and its day chips.
 #include "ulvi_common/presentation/widgets/time_schedule/time_schedule_editor.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -65,6 +66,13 @@ Gtk::EventBox* tappable(std::string_view key, std::function<void()> onTap) {
   return box;
 }
 
+// A tile chosen by a tap, as assistive tools meet it: a radio button named by its title.
+void radioAccessible(Gtk::Widget& tile, const std::string& title) {
+  auto accessible = tile.get_accessible();
+  accessible->set_role(Atk::ROLE_RADIO_BUTTON);
+  accessible->set_name(title);
+}
+
 Gtk::Label* label(const std::string& text, const char* cls = nullptr) {
   auto* l = Gtk::make_managed<Gtk::Label>(text);
   l->set_halign(Gtk::ALIGN_START);
@@ -103,6 +111,7 @@ Gtk::Widget* customRadioTile(std::string_view key, CustomRadioTileOptions option
   title->set_line_wrap(true);
   row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   tile->add(*row);
+  radioAccessible(*tile, options.title);
   return tile;
 }
 
@@ -184,6 +193,7 @@ Gtk::Widget* timeSettingsRadioTile(TimeSettingsRadioTileOptions o) {
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   headerRow->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
   header->add(*headerRow);
+  radioAccessible(*header, ui::tr("tevra.configure_time_settings"));
   tile->pack_start(*header, Gtk::PACK_SHRINK);
   if (!o.isSelected) return tile;
 

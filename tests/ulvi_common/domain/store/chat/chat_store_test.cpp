@@ -219,6 +219,15 @@ TEST_F(ChatStoreTest, SendingIgnoresBlankTextAndNeverDuplicatesAMessage) {
   EXPECT_FALSE(store->isBotTyping());
   EXPECT_EQ(tracked.back(), "chatbot_send_message chat conversation=c1 len=6");
 
+  // The page shown is the context; a landing page's without its token-bearing query.
+  store->setCurrentRoute(std::string("/insights/statistics?period=week"));
+  run(store->sendMessage("stats"));
+  EXPECT_EQ(server.requests().back().body, R"({"content":"stats","userContext":"/insights/statistics?period=week"})");
+  store->setCurrentRoute(std::string("/app/sessions/invitation?token=secret-1"));
+  EXPECT_EQ(store->currentRoute(), "/app/sessions/invitation");
+  run(store->sendMessage("invite"));
+  EXPECT_EQ(server.requests().back().body, R"({"content":"invite","userContext":"/app/sessions/invitation"})");
+
   server.route("POST", "/api/chat/conversations/c1/messages", Reply::text("down", 503));
   run(store->sendMessage("again"));
   EXPECT_EQ(store->error(), "Chat API error 503: down");

@@ -137,6 +137,29 @@ TEST_F(CustomizationStoresTest, AnUpdateReplacesTheEntryOfThatOid) {
   EXPECT_EQ(server.requestsTo("/core/customization")[0].method, "POST");
 }
 
+// A superseded version is renamed with its stored keyfile sent back untouched: the id= line sensors applied
+// and the server's hash stay, where an update would rebuild the keyfile from the new name.
+TEST_F(CustomizationStoresTest, ARenameSendsTheStoredKeyfileUnchanged) {
+  const std::string stored = wifiKeyfile("Office", "OfficeNet");
+  held.push_back({{"oid", "c1"}, {"name", "Office"}, {"organizationLabel", "acme"}, {"type", 2}, {"data", stored}});
+  organizations->select("acme");
+  run(wifi().loadWifiConfigurations());
+
+  ASSERT_TRUE(run(wifi().renameWifiConfiguration("c1", "Office (replaced 05/03/26 14:07)")));
+  const auto posts = server.requestsTo("/core/customization");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].method, "POST");
+  const Json body = base::json::parseJsonLenient(posts[0].body);
+  EXPECT_EQ(body["oid"], "c1");
+  EXPECT_EQ(body["name"], "Office (replaced 05/03/26 14:07)");
+  EXPECT_EQ(body["data"], stored);
+
+  // An unknown oid or a name with a control character sends nothing.
+  EXPECT_FALSE(run(wifi().renameWifiConfiguration("gone", "x")));
+  EXPECT_FALSE(run(wifi().renameWifiConfiguration("c1", "Office\n[connection]")));
+  EXPECT_EQ(server.requestsTo("/core/customization").size(), 1u);
+}
+
 TEST_F(CustomizationStoresTest, SwitchingToNoOrganizationEmptiesBothListsAndKeepsTheStatuses) {
   held.push_back({{"oid", "wifi"},
                   {"name", "Home"},

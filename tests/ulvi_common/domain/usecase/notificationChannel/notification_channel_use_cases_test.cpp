@@ -385,9 +385,9 @@ TEST_F(ChannelUseCaseTest, DeletionRemovesOnlyWhatTheServerDeleted) {
   EXPECT_TRUE(server.requests().empty());
 
   clearPopups();
-  server.route("DELETE", "/broker/notificationchannel/*", Reply::json(R"({"code":7005})", 404));
-  auto missing = run(useCase.execute({ApiType::ulvicore, kChannelId}));
-  EXPECT_EQ(missing.message, "API returned status 404");
+  server.route("DELETE", "/broker/notificationchannel/*", Reply::json(R"({"code":7005})", 403));
+  auto refused = run(useCase.execute({ApiType::ulvicore, kChannelId}));
+  EXPECT_EQ(refused.message, "API returned status 403");
   EXPECT_EQ(popups(), std::vector<std::string>{"7005"});
   EXPECT_EQ(channels.size(), 1u);
 
@@ -395,6 +395,14 @@ TEST_F(ChannelUseCaseTest, DeletionRemovesOnlyWhatTheServerDeleted) {
   StoreChannelDeletion forStore(std::make_shared<DeleteNotificationChannelUseCase>(services()));
   EXPECT_TRUE(run(forStore.execute({ApiType::ulvicore, kChannelId})));
   EXPECT_EQ(server.requests().back().path, "/broker/notificationchannel/" + std::string(kChannelId));
+  EXPECT_EQ(channels.size(), 0u);
+
+  // Already gone on the server: done, without an error popup, and gone here too.
+  clearPopups();
+  heldCoreChannel(Json{{"label", "Hook"}});
+  server.route("DELETE", "/broker/notificationchannel/*", Reply::json(R"({"code":7005})", 404));
+  EXPECT_TRUE(run(useCase.execute({ApiType::ulvicore, kChannelId})).success);
+  EXPECT_TRUE(popups().empty());
   EXPECT_EQ(channels.size(), 0u);
 
   clearPopups();

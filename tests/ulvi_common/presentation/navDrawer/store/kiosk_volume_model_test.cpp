@@ -43,7 +43,10 @@ class Mixer : public ::testing::Test {
   Mixer() : dir(std::filesystem::temp_directory_path() / ("amixer-" + std::to_string(::getpid()))) {
     std::filesystem::create_directories(dir);
   }
-  ~Mixer() override { std::filesystem::remove_all(dir); }
+  ~Mixer() override {
+    std::error_code ignored;  // a stand-in still running may be writing its log as the folder goes
+    std::filesystem::remove_all(dir, ignored);
+  }
 
   void script(const std::string& answers) {
     const auto path = dir / "amixer";

@@ -41,7 +41,12 @@ struct Mixer {
                         << "  \"-c 0 set Master \"*) exit 0;;\n  *) exit 1;;\nesac\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
-  ~Mixer() { std::filesystem::remove_all(dir); }
+  // A stand-in still running from an earlier row may be writing its log while the folder goes: that race is
+  // no test's concern, so the removal never throws.
+  ~Mixer() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
   std::vector<std::string> log() const {
     std::vector<std::string> lines;
     std::ifstream in(dir / "log");

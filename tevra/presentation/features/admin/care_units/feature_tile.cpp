@@ -14,6 +14,11 @@ namespace tevra::admin::care_units {
 
 Gtk::Widget* featureTile(std::string_view key, const std::string& title, const std::optional<std::string>& hint,
                          bool value, std::function<void(bool)> onChanged) {
+  return featureTile(key, title, hint, value, std::move(onChanged), nullptr);
+}
+
+Gtk::Widget* featureTile(std::string_view key, const std::string& title, const std::optional<std::string>& hint,
+                         bool value, std::function<void(bool)> onChanged, ui::CustomSwitcher** out) {
   const std::string k(key);
   auto* tile = ui::named<Gtk::Box>(k, Gtk::ORIENTATION_HORIZONTAL, 12);
   tile->get_style_context()->add_class("feature-tile");
@@ -40,6 +45,7 @@ Gtk::Widget* featureTile(std::string_view key, const std::string& title, const s
     if (*cell) ui::setSwitcherValue(**cell, next);
   });
   *cell = switcher;
+  if (out) *out = switcher;
   auto& widget = ui::asWidget(*switcher);
   widget.set_valign(Gtk::ALIGN_CENTER);
   widget.get_accessible()->set_name(title);

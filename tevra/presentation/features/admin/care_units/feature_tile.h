@@ -11,11 +11,17 @@
 namespace Gtk {
 class Widget;
 }
+namespace ui {
+class CustomSwitcher;
+}
 
 namespace tevra::admin::care_units {
 
 // Texts come translated. The switch is `<key>Switch`.
 Gtk::Widget* featureTile(std::string_view key, const std::string& title, const std::optional<std::string>& hint,
                          bool value, std::function<void(bool)> onChanged);
+// The same, handing back its switch, for an owner that shows values set back from elsewhere.
+Gtk::Widget* featureTile(std::string_view key, const std::string& title, const std::optional<std::string>& hint,
+                         bool value, std::function<void(bool)> onChanged, ui::CustomSwitcher** switcher);
 
 }  // namespace tevra::admin::care_units

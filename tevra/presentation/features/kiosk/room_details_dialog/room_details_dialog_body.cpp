@@ -20,6 +20,8 @@
 #include "tevra/presentation/features/kiosk/room_details_dialog/store/room_sensor_switch.h"
 #include "tevra/presentation/features/kiosk/room_notifications/room_notifications_section.h"
 #include "tevra/presentation/features/kiosk/room_summary/summary_section.h"
+#include "tevra/presentation/features/messaging/notification_preferences_view.h"
+#include "tevra/presentation/features/sleep/latest_night_summary.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/stores/popup_store.h"
@@ -124,8 +126,11 @@ class RoomDetailsDialogBody final : public Gtk::Overlay {
     notifications_ = std::make_unique<ui::Observer>([this]() -> std::unique_ptr<Gtk::Widget> {
       if (!currentOrganization()) return nullptr;
       return base::rx::untracked([this] {
-        auto section =
-            options_.notifications ? options_.notifications(room_) : notifications::makeRoomNotificationsSection(room_);
+        auto section = options_.notifications ? options_.notifications(room_)
+                                              : notifications::makeRoomNotificationsSection(
+                                                    room_, {.openPreferences = [](Gtk::Widget& context) {
+                                                      messaging::openNotificationPreferencesPanel(context);
+                                                    }});
         return section;
       });
     });
@@ -133,7 +138,12 @@ class RoomDetailsDialogBody final : public Gtk::Overlay {
     content->pack_start(*notifications_, Gtk::PACK_SHRINK);
 
     if (options_.showSummary) {
-      summary_ = options_.summary ? options_.summary(room_) : summary::makeSummarySection(room_);
+      summary_ = options_.summary
+                     ? options_.summary(room_)
+                     : summary::makeSummarySection(
+                           room_, {.latestNightSummary = [](const std::shared_ptr<ulvi::ObservableRoom>& room) {
+                             return sleep::makeLatestNightSummary(room);
+                           }});
       if (summary_) {
         auto* frame = ui::named<Gtk::Box>("roomDetailsSummary", Gtk::ORIENTATION_VERTICAL, 0);
         frame->pack_start(*summary_, Gtk::PACK_SHRINK);

@@ -239,6 +239,7 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
     }
   });
   if (sp_position() == 0) _guardedCleanup(answerOids, present);
+  setSp_dataFault(answer->elements.size() > records);
 
   setSp_position((sp_position() + 1) % kMaximum);
   setSp_last(clock.now());

@@ -6,6 +6,7 @@
 
 #include "base/async/background.h"
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "base/net/soup_http_client.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
@@ -18,25 +19,13 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
-#include "ulvi_common/data/network/wire/record_definition.h"
+#include "ulvi_common/data/network/wire/dom_value.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::syncer {
-
-// The two levels of the answer the poll reads; every other key is ignored.
-struct UlvicoreShortPollData {
-  std::vector<ulvicore::Roomset> roomsetList{};
-  ULVI_WIRE_RECORD(UlvicoreShortPollData)
-};
-struct UlvicoreShortPollAnswer {
-  std::optional<UlvicoreShortPollData> data{};
-  ULVI_WIRE_RECORD(UlvicoreShortPollAnswer)
-};
-ULVI_WIRE_FIELDS(UlvicoreShortPollData, {"roomsetList", &UlvicoreShortPollData::roomsetList})
-ULVI_WIRE_FIELDS(UlvicoreShortPollAnswer, {"data", &UlvicoreShortPollAnswer::data})
 
 using fleet_merge::epochMillis;
 
@@ -52,14 +41,138 @@ std::string seconds1(std::chrono::milliseconds ms) {
 
 int fleetPollDelay(const KarvoApp* app) { return app ? app->delay_sync_fleet_sp() : 5000; }
 
+namespace {
+
+using base::json::Json;
+
+void skip(UlvicoreFleetAnswer& out, const std::string& path, const std::exception& e) {
+  if (const auto* r = dynamic_cast<const wire::ReadError*>(&e)) {
+    out.skipped.push_back(path + (r->path().empty() ? "" : (r->path().front() == '[' ? "" : ".") + r->path()) + ": " +
+                          r->problem());
+  } else {
+    out.skipped.push_back(path + ": " + e.what());
+  }
+}
+
+// A roomset element whose whole record did not read: its own members without the rooms, then each room on its
+// own, so that one bad value costs one room (or, when it is the roomset's own, that roomset), not the answer.
+void readRoomsetPiecewise(const Json& element, const std::string& path, UlvicoreFleetAnswer& out) {
+  std::optional<std::string> oid;
+  if (element.is_object())
+    if (const auto it = element.find("oid"); it != element.end() && it->is_string()) oid = it->get<std::string>();
+  auto skipRoomset = [&](const std::exception& e) {
+    skip(out, path, e);
+    if (oid) {
+      out.skippedRoomsetOids.push_back(*oid);
+    } else {
+      out.skippedWithoutOid = true;
+    }
+  };
+  if (!element.is_object()) {
+    skipRoomset(wire::ReadError(std::string("expected an object, got ") + element.type_name()));
+    return;
+  }
+  Json own = element;
+  Json rooms = Json::array();
+  if (const auto it = own.find("roomList"); it != own.end()) {
+    rooms = std::move(*it);
+    own.erase(it);
+  }
+  ulvicore::Roomset roomset;
+  try {
+    roomset = ulvicore::Roomset::fromJson(own);
+    if (!rooms.is_array() && !rooms.is_null())
+      throw wire::ReadError({}, "roomList", std::string("expected an array, got ") + rooms.type_name());
+  } catch (const std::exception& e) {
+    skipRoomset(e);
+    return;
+  }
+  std::vector<ulvicore::Room> list;
+  if (rooms.is_array()) {
+    list.reserve(rooms.size());
+    for (std::size_t i = 0; i < rooms.size(); ++i) {
+      try {
+        if (rooms[i].is_null()) throw wire::ReadError("null element");
+        list.push_back(ulvicore::Room::fromJson(rooms[i]));
+      } catch (const std::exception& e) {
+        skip(out, path + ".roomList[" + std::to_string(i) + "]", e);
+      }
+    }
+  }
+  roomset.roomList = std::move(list);
+  out.roomsets.push_back(std::move(roomset));
+}
+
+std::string elementPath(std::size_t i) { return "data.roomsetList[" + std::to_string(i) + "]"; }
+
+// `data.roomsetList` of simdjson's DOM, each element read whole first (the usual case: no copy is made).
+void readAnswer(simdjson::dom::element root, UlvicoreFleetAnswer& out) {
+  simdjson::dom::object top;
+  if (root.get(top))
+    throw wire::ReadError({}, {}, std::string("expected an object, got ") + base::json::typeName(root));
+  simdjson::dom::element data;
+  if (top["data"].get(data) || data.is_null()) return;
+  simdjson::dom::object members;
+  if (data.get(members))
+    throw wire::ReadError({}, "data", std::string("expected an object, got ") + base::json::typeName(data));
+  simdjson::dom::element list;
+  if (members["roomsetList"].get(list) || list.is_null()) return;
+  simdjson::dom::array elements;
+  if (list.get(elements))
+    throw wire::ReadError({}, "data.roomsetList", std::string("expected an array, got ") + base::json::typeName(list));
+  out.roomsets.reserve(elements.size());
+  std::size_t i = 0;
+  for (simdjson::dom::element element : elements) {
+    ulvicore::Roomset roomset;
+    try {
+      if (element.is_null()) throw wire::ReadError("null element");
+      wire::readDomRecord(ulvicore::Roomset::wireSchema(), wire::DomValue{element}, &roomset);
+      out.roomsets.push_back(std::move(roomset));
+    } catch (const std::exception&) {
+      readRoomsetPiecewise(base::json::buildJson(element), elementPath(i), out);
+    }
+    ++i;
+  }
+}
+
+// The same from a Json (the few texts simdjson leaves to nlohmann's reader).
+void readAnswer(const Json& root, UlvicoreFleetAnswer& out) {
+  if (!root.is_object()) throw wire::ReadError({}, {}, std::string("expected an object, got ") + root.type_name());
+  const auto data = root.find("data");
+  if (data == root.end() || data->is_null()) return;
+  if (!data->is_object())
+    throw wire::ReadError({}, "data", std::string("expected an object, got ") + data->type_name());
+  const auto list = data->find("roomsetList");
+  if (list == data->end() || list->is_null()) return;
+  if (!list->is_array())
+    throw wire::ReadError({}, "data.roomsetList", std::string("expected an array, got ") + list->type_name());
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const Json& element = (*list)[i];
+    try {
+      if (element.is_null()) throw wire::ReadError("null element");
+      out.roomsets.push_back(ulvicore::Roomset::fromJson(element));
+    } catch (const std::exception&) {
+      readRoomsetPiecewise(element, elementPath(i), out);
+    }
+  }
+}
+
+}  // namespace
+
 UlvicoreFleetAnswer decodeUlvicoreShortPollAnswer(std::string_view text) {
   UlvicoreFleetAnswer out;
   try {
-    auto answer = UlvicoreShortPollAnswer::fromText(text);
-    if (answer.data) out.roomsets = std::move(answer.data->roomsetList);
+    const base::json::ParsedJson parsed(text);
+    if (parsed.hasDom()) {
+      readAnswer(parsed.dom(), out);
+    } else {
+      readAnswer(parsed.json(), out);
+    }
   } catch (const wire::ReadError& e) {
+    out = {};
     out.error = "unreadable answer at " + (e.path().empty() ? std::string("top level") : e.path()) + ": " + e.problem();
   } catch (const std::exception& e) {
+    out = {};
     out.error = std::string("answer is not JSON: ") + e.what();
   }
   return out;
@@ -263,11 +376,12 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   _isFirstPoll = false;
 
   HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
-  std::vector<ulvicore::Roomset> roomsets = co_await _getOrganizations(full);
+  UlvicoreFleetAnswer answer = co_await _getOrganizations(full);
+  const std::vector<ulvicore::Roomset>& roomsets = answer.roomsets;
   const auto fetched = clock.now();
   if (!isAuthenticated()) {
     logger().syncer("sp " + api().url + ": logged out during the request, answer discarded");
-    roomsets.clear();
+    answer = {};
   }
 
   const std::int64_t updateCode = epochMillis(clock.now());
@@ -285,7 +399,13 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   }
 
   if (sp_position() == 0) {
-    _guardedCleanup(answerOids, roomsets.size());
+    // A roomset left out is still in the answer: its held record must not go as if the server had deleted it.
+    answerOids.insert(answerOids.end(), answer.skippedRoomsetOids.begin(), answer.skippedRoomsetOids.end());
+    if (answer.skippedWithoutOid) {
+      logger().syncer("⚠️ PROTECTION UlviCore: a roomset of the answer has no readable oid - skip cleanup");
+    } else {
+      _guardedCleanup(answerOids, roomsets.size() + answer.skippedRoomsetOids.size());
+    }
     if (!_detailsLoaded) {
       bool failed = false;
       try {
@@ -319,32 +439,34 @@ ulvicore::ShortPollRequest UlvicoreSPFleet::extractShortPollRequest(const std::v
   return ulvicore::ShortPollRequest::incremental(lastRoomsets, std::move(organizationLabel));
 }
 
-base::async::Task<std::vector<ulvicore::Roomset>> UlvicoreSPFleet::_getOrganizations(bool full) {
+base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool full) {
   const std::string url = api().url;
   logger().syncer("sp " + url + " request");
   if (!isAuthenticated()) {
     logger().syncer("User not authenticated on " + url + ", skipping sync");
     _lastRoomsets.emplace();
-    co_return std::vector<ulvicore::Roomset>{};
+    co_return UlvicoreFleetAnswer{};
   }
   std::optional<std::string> label;
   if (const auto current = targetFleetStore()->currentOrganization()) label = current->organizationLabel();
   auto request = ulvicore::ShortPollRequest::full(label);
   if (!full && _lastRoomsets && !_lastRoomsets->empty()) request = extractShortPollRequest(*_lastRoomsets, label);
 
+  UlvicoreFleetAnswer answer;
   try {
     const auto jwt = http_->jwtFor(url, api::PlainHttpClient::KioskFallback::yes);
     if (!jwt) {
       _lastRoomsets.emplace();
       logger().syncer("sp " + url + " no jwt — skipping");
-      co_return std::vector<ulvicore::Roomset>{};
+      co_return UlvicoreFleetAnswer{};
     }
     auto sending = http_->send("POST", url + "/short-polling", jwt, request.toJson().dump());
     base::net::HttpResponse response = co_await sending;
     if (response.status < 200 || response.status > 299) {
       _lastRoomsets.emplace();
+      setSp_dataFault(false);
       logger().syncer("sp " + url + " request error (status=" + std::to_string(response.status) + ")");
-      co_return std::vector<ulvicore::Roomset>{};
+      co_return UlvicoreFleetAnswer{};
     }
     base::rx::action("_KarvoDataSyncer.received", [&] {
       setReceived_total(received_total() + static_cast<std::int64_t>(response.body.size()));
@@ -353,19 +475,29 @@ base::async::Task<std::vector<ulvicore::Roomset>> UlvicoreSPFleet::_getOrganizat
     // The records are read off the loop; the worker owns the text and touches nothing else.
     auto decoding = base::async::runInBackground(
         [text = std::move(response.body)] { return decodeUlvicoreShortPollAnswer(text); }, scheduler());
-    UlvicoreFleetAnswer answer = co_await decoding;
+    answer = co_await decoding;
+    setSp_dataFault(answer.error || !answer.skipped.empty());
     if (answer.error) {
       _lastRoomsets.emplace();
       logger().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
-      co_return std::vector<ulvicore::Roomset>{};
+      co_return UlvicoreFleetAnswer{};
     }
-    _lastRoomsets = std::move(answer.roomsets);
+    // The same bad value comes back with every poll: each is logged once while it lasts.
+    std::set<std::string> bad(answer.skipped.begin(), answer.skipped.end());
+    for (const auto& line : bad)
+      if (!reportedBadRecords_.contains(line))
+        logger().syncerError("Error in _getOrganizations " + url + ": record left out, its held one kept: ", line);
+    reportedBadRecords_ = std::move(bad);
+    // The version vector of the next poll holds only what was read: what was left out is not claimed as held.
+    _lastRoomsets = answer.roomsets;
     logger().syncer("sp " + url + " request done");
   } catch (const std::exception& e) {
     _lastRoomsets.emplace();
+    setSp_dataFault(false);
     logger().syncerError("Error in _getOrganizations " + url + ": ", e);
+    co_return UlvicoreFleetAnswer{};
   }
-  co_return *_lastRoomsets;
+  co_return answer;
 }
 
 }  // namespace ulvi::syncer

@@ -10,14 +10,16 @@
 // on the primary core URL, the messages.
 //
 // The poll is a plain POST (no interceptors of the REST clients). The answer text is decoded into records
-// on a background worker, one per request (the worker touches no store); the merge runs on the loop. An
-// answer that does not decode merges nothing and is logged with the path of the fault, never the body, and
-// the next poll sends the empty form. An organization, roomset or room record another writer of the source
-// (the event stream, a use case) changed while the request was out keeps what it holds until the next poll
-// (HeldStamps); so does an organization detail record the event stream changed while the details request was
-// out. Polls never overlap: the next tick is armed
-// only when a poll ended, and a tick during a poll is dropped. Never throws to its callers. Loop thread
-// only; build it with `create`, which runs the first tick.
+// on a background worker, one per request (the worker touches no store); the merge runs on the loop. The
+// answer is read record by record: a roomset or room holding a value of the wrong type is left out and logged
+// by its path (never the value), its held record kept (a full poll's cleanup counts a roomset left out as
+// answered), and the rest merged; `sp_dataFault` says so. An answer that does not decode as a whole (not JSON,
+// `data` of the wrong type) merges nothing, is logged the same way, and the next poll sends the empty form. An
+// organization, roomset or room record another writer of the source (the event stream, a use case) changed while the
+// request was out keeps what it holds until the next poll (HeldStamps); so does an organization detail record the event
+// stream changed while the details request was out. Polls never overlap: the next tick is armed only when a poll ended,
+// and a tick during a poll is dropped. Never throws to its callers. Loop thread only; build it with `create`, which
+// runs the first tick.
 //
 // After an outage: a wait the network gate imposes ends as soon as the server is reported reachable again,
 // and on a kiosk it is never longer than the poll period; an event stream that opens again brings a full
@@ -34,6 +36,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,14 +65,24 @@ namespace ulvi::syncer {
 
 class HeldStamps;
 
-// What one short-poll answer decodes to (the worker's part): the roomsets, or why there are none.
+// What one short-poll answer decodes to (the worker's part): the roomsets that read, and what did not.
 struct UlvicoreFleetAnswer {
+  // Each roomset whose own members read, holding the rooms that read.
   std::vector<ulvicore::Roomset> roomsets;
-  // Set when the text did not decode: the fault and, for a record, its path; never the text itself.
+  // The oids of the roomsets whose own members did not read: still in the answer, so their held records stay
+  // and a full poll's cleanup counts them as answered.
+  std::vector<std::string> skippedRoomsetOids;
+  // A roomset left out whose oid could not be read either: a full poll's cleanup cannot tell which it was.
+  bool skippedWithoutOid = false;
+  // One line per record left out: its path in the answer and the fault, never the value.
+  std::vector<std::string> skipped;
+  // Set when the answer as a whole did not read (not JSON, `data` or its list of the wrong type); then nothing
+  // else is set.
   std::optional<std::string> error;
 };
 
-// Decodes an answer text: `data.roomsetList`, each element a core Roomset. No `data` or no list: no
+// Decodes an answer text: `data.roomsetList`, each element a core Roomset, read record by record: a roomset
+// or room that does not read is left out (and named in `skipped`), the rest kept. No `data` or no list: no
 // roomsets and no error. Pure, for the worker.
 UlvicoreFleetAnswer decodeUlvicoreShortPollAnswer(std::string_view text);
 
@@ -105,8 +118,9 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   bool _shouldSkipRedundantLogisticPoll();
   // One poll, from request to the end of the merge. Failures of the request and merge are logged.
   base::async::Task<void> getOrganizations();
-  // One request: the answer's roomsets, empty on any failure.
-  base::async::Task<std::vector<ulvicore::Roomset>> _getOrganizations(bool full);
+  // One request: the decoded answer, empty on any failure. Sets `sp_dataFault`; logs each record left out
+  // once while it stays bad.
+  base::async::Task<UlvicoreFleetAnswer> _getOrganizations(bool full);
   static ulvicore::ShortPollRequest extractShortPollRequest(const std::vector<ulvicore::Roomset>& lastRoomsets,
                                                             std::optional<std::string> organizationLabel);
 
@@ -167,7 +181,8 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   std::optional<std::string> _redundantDroppedFor;  // the organization whose records went
   bool _detailsLoaded = false;
   std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
-  AnswerMerge* answerMerge_ = nullptr;  // while mergeAnswer runs
+  AnswerMerge* answerMerge_ = nullptr;        // while mergeAnswer runs
+  std::set<std::string> reportedBadRecords_;  // the records left out by the last answers, each logged once
 };
 
 // The registry's constructor for this kind.

@@ -180,7 +180,16 @@ void StreamUpdates::ProcessUser(const Json& record) {
     }
   }
   try {
-    user->updateSourceDTOUser(sourceKey_, copy);
+    // A typed record stays typed: as free JSON it would lose its place as the user's best record to another
+    // server's typed one (and the user would change server).
+    UserSource value = copy;
+    if (const auto* held = user->SourceDTO_Users().get(sourceKey_)) {
+      if (std::holds_alternative<ulvicore::User>(*held))
+        value = ulvicore::User::fromJson(copy);
+      else if (std::holds_alternative<openapi::User>(*held))
+        value = openapi::User::fromJson(copy);
+    }
+    user->updateSourceDTOUser(sourceKey_, std::move(value));
     const auto version = user->version().value_or(0) + 1;
     user->setVersion(version);
     logger().sse("SSE - ULVICORE - ProcessUser - updated user with oid: " + *oid +

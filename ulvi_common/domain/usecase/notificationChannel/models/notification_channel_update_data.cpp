@@ -165,7 +165,9 @@ ulvicore::NotificationChannelModel NotificationChannelUpdateData::toUlvicoreRequ
   m.enableSensorDefectNotification = enableSensorDefectNotification;
   m.enabled = enabled;
   m.organizationLabel = organizationLabel;
-  m.scheduleBuilderType = std::string(ulvicore::kScheduleBuilderType);
+  // A schedule another tool wrote goes back under its own builder type, so neither side misreads it.
+  m.scheduleBuilderType =
+      scheduleBuilderType.empty() ? std::string(ulvicore::kScheduleBuilderType) : scheduleBuilderType;
   m.scheduleBuilderContent = scheduleBuilderContent;
   return m;
 }

@@ -102,6 +102,7 @@ TEST_F(OldApiFleetTest, OneUnreadableValueKeepsItsCareUnitAndItsHeldRecord) {
   auto syncer = started();
   ASSERT_EQ(organization("acme")->dtoRoomsets().size(), 3u);
   const auto held = *record("rs2-r1");
+  EXPECT_FALSE(syncer->sp_dataFault());
 
   auto bad = roomsets(3);
   bad[1]["roomList"][0]["dashboardPosition"] = "first";
@@ -118,6 +119,10 @@ TEST_F(OldApiFleetTest, OneUnreadableValueKeepsItsCareUnitAndItsHeldRecord) {
   for (const auto& e : logger_.logHistory())
     if (e.error && e.error->find("roomsetList[1].roomList[0].dashboardPosition") != std::string::npos) ++said;
   EXPECT_EQ(said, 1u) << "the record's path, logged once";
+  EXPECT_TRUE(syncer->sp_dataFault());
+  answer("/open", pollAnswer(roomsets(3)));
+  nextPoll(*syncer);
+  EXPECT_FALSE(syncer->sp_dataFault());
 }
 
 TEST_F(OldApiFleetTest, PositionsWithinFiveSecondsOfAReorderingKeepTheStoredOnes) {

@@ -1,5 +1,5 @@
 // The core-server fleet poller against a loopback server: the request bodies of a full and an incremental
-// poll, the merge into the fleet store, the cleanup guard, an unreadable answer, and a room action that
+// poll, the merge into the fleet store, the cleanup guard, records and answers that do not read, a room action that
 // outlives the room's care unit; after an outage, the end of a gate wait, a full poll when a stream opens again
 // and the records of the logistic instance once it stands aside.
 #include <gtest/gtest.h>
@@ -125,33 +125,117 @@ TEST_F(UlvicoreFleetTest, AFullAnswerFarBelowTheKnownRoomsetsRemovesNothing) {
   }
 }
 
-TEST_F(UlvicoreFleetTest, AnAnswerWithOneUnreadableRoomMergesNothingAndTheNextPollAsksForEverything) {
+// One value of the wrong type costs its room, or its care unit when it is the care unit's own, never the answer:
+// what was left out keeps its held record (a full poll's cleanup counts the care unit as answered), the rest
+// is merged, the fault is logged by its path once while it lasts, and the syncer says its data was at fault.
+TEST_F(UlvicoreFleetTest, ARecordThatDoesNotReadIsLeftOutWithItsHeldOneKeptAndTheRestMerged) {
   makeAcmeCurrent();
-  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2)}));
+  answer("/logistic",
+         pollAnswer({coreRoomset("rsA", "acme", 2), coreRoomset("rsB", "acme", 1), coreRoomset("rsC", "acme", 1)}));
   auto syncer = makeCore(logisticUrl);
   settle(*syncer);
-  const auto before = organization("acme")->allRooms()[0]->SourceDTO_Rooms().get(logisticUrl);
-  ASSERT_TRUE(before);
-  const auto held = *before;
+  auto roomRecord = [&](const std::string& oid) -> std::optional<ulvicore::Room> {
+    for (const auto& room : organization("acme")->allRooms().peek())
+      if (room->oid() == oid)
+        if (const auto* r = holding<ulvicore::Room>(room->SourceDTO_Rooms().get(logisticUrl))) return *r;
+    return std::nullopt;
+  };
+  auto roomsetRecord = [&](const std::string& oid) -> std::optional<ulvicore::Roomset> {
+    for (const auto& rs : organization("acme")->dtoRoomsets().peek())
+      if (rs->oid() == oid)
+        if (const auto* r = holding<ulvicore::Roomset>(rs->SourceDTO_Roomset().get(logisticUrl))) return *r;
+    return std::nullopt;
+  };
+  const auto heldRoom = roomRecord("rsA-r2");
+  const auto heldRoomset = roomsetRecord("rsB");
+  ASSERT_TRUE(heldRoom && heldRoomset);
+  EXPECT_FALSE(syncer->sp_dataFault());
 
-  Json changed = coreRoomset("rsA", "acme", 2);
-  changed["roomList"][0]["label"] = "Renamed";
-  changed["roomList"][1]["label"] = Json{{"secret", "resident name"}};  // a label that is not a text
-  answer("/logistic", pollAnswer({changed, coreRoomset("rsB", "acme", 1)}));
+  Json a = coreRoomset("rsA", "acme", 2);
+  a["roomList"][0]["label"] = "Renamed";
+  a["roomList"][1]["label"] = Json{{"secret", "resident name"}};  // a label that is not a text
+  a["roomList"][1]["sensor"]["settings"]["enableBedExitDetection"] = 1;
+  Json b = coreRoomset("rsB", "acme", 1);
+  b["featureFallEnabled"] = 1;  // the care unit's own value
+  b["roomList"][0]["label"] = "Renamed";
+  Json c = coreRoomset("rsC", "acme", 1);
+  c["roomList"][0]["label"] = "Renamed";
+  answer("/logistic", pollAnswer({a, b, c, coreRoomset("rsD", "acme", 1)}));
+  syncer->setSp_position(0);  // a full poll: its cleanup runs
   logger_.clearLogHistory();
   nextPoll(*syncer);
 
   const auto acme = organization("acme");
-  EXPECT_EQ(acme->dtoRoomsets().size(), 1u);
-  EXPECT_EQ(*acme->allRooms()[0]->SourceDTO_Rooms().get(logisticUrl), held);
-  EXPECT_TRUE(syncer->lastRoomsets() && syncer->lastRoomsets()->empty());
-  EXPECT_TRUE(loggedContaining("data.roomsetList[0].roomList[1].label"));
+  EXPECT_EQ(acme->dtoRoomsets().size(), 4u);
+  EXPECT_EQ(roomRecord("rsA-r1")->label, "Renamed");
+  EXPECT_EQ(roomRecord("rsA-r2"), heldRoom);
+  EXPECT_EQ(roomsetRecord("rsB"), heldRoomset);
+  EXPECT_EQ(roomRecord("rsB-r1")->label, "Room 1");
+  EXPECT_EQ(roomRecord("rsC-r1")->label, "Renamed");
+  EXPECT_TRUE(roomRecord("rsD-r1"));
+  EXPECT_TRUE(loggedContaining("data.roomsetList[0].roomList[1].label: expected"));
+  EXPECT_TRUE(loggedContaining("data.roomsetList[1].featureFallEnabled: expected"));
   EXPECT_FALSE(loggedContaining("resident name"));
+  EXPECT_FALSE(loggedContaining("Removed deleted roomset"));
+  EXPECT_TRUE(syncer->sp_dataFault());
+  // The next poll claims only what was read: the room and the care unit left out are not in its versions.
+  ASSERT_TRUE(syncer->lastRoomsets());
+  ASSERT_EQ(syncer->lastRoomsets()->size(), 3u);
+  EXPECT_EQ((*syncer->lastRoomsets())[0].roomList.size(), 1u);
 
+  logger_.clearLogHistory();
   nextPoll(*syncer);
-  const auto bodies = pollBodies("/logistic");
-  EXPECT_EQ(bodies.back()["augmented"], true);
-  EXPECT_TRUE(bodies.back()["roomsetList"].empty());
+  EXPECT_FALSE(loggedContaining("roomList[1].label")) << "logged again";
+  EXPECT_EQ(pollBodies("/logistic").back()["roomsetList"].size(), 3u);
+
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2), coreRoomset("rsB", "acme", 1)}));
+  nextPoll(*syncer);
+  EXPECT_EQ(roomRecord("rsA-r2")->label, "Room 2");
+  EXPECT_FALSE(syncer->sp_dataFault());
+}
+
+TEST_F(UlvicoreFleetTest, AnAnswerThatDoesNotReadAsAWholeOrHidesWhichCareUnitWasLeftOutRemovesNothing) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* line;
+    std::size_t merged;  // roomsets whose records are the new ones
+  };
+  Json renamed = coreRoomset("rs1", "acme", 1);
+  renamed["roomList"][0]["label"] = "Renamed";
+  const Case cases[] = {
+      {"not JSON", R"({"status":200,"data":{"roomsetList":[)", "answer is not JSON", 0},
+      {"data a text", R"({"status":200,"data":"none"})", "unreadable answer at data: expected an object", 0},
+      {"list a map", R"({"status":200,"data":{"roomsetList":{}}})", "unreadable answer at data.roomsetList", 0},
+      {"a care unit without a readable oid", pollAnswer({Json{{"oid", 7}}, renamed}),
+       "data.roomsetList[0].oid: expected", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fleet->clearStore();
+    makeAcmeCurrent();
+    answer("/logistic", pollAnswer(roomsets(3)));
+    auto syncer = makeCore(logisticUrl);
+    settle(*syncer);
+    ASSERT_EQ(organization("acme")->dtoRoomsets().size(), 3u);
+
+    answer("/logistic", c.body);
+    syncer->setSp_position(0);
+    logger_.clearLogHistory();
+    nextPoll(*syncer);
+    EXPECT_EQ(organization("acme")->dtoRoomsets().size(), 3u);
+    EXPECT_TRUE(loggedContaining(c.line));
+    EXPECT_TRUE(syncer->sp_dataFault());
+    const auto room = organization("acme")->allRooms()[0];
+    EXPECT_EQ(holding<ulvicore::Room>(room->SourceDTO_Rooms().get(logisticUrl))->label,
+              c.merged ? "Renamed" : "Room 1");
+    if (!c.merged) {
+      // Nothing read: the next poll asks for everything.
+      nextPoll(*syncer);
+      EXPECT_EQ(pollBodies("/logistic").back()["augmented"], true);
+    }
+    syncer->dispose();
+  }
 }
 
 // A room action whose use case is still out when a cleanup drops the room's care unit and the logout

@@ -1,5 +1,7 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
 
+#include "base/rx/batch.h"
+#include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project_store.h"
 #include "ulvi_common/constants/ulviconsts.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -36,7 +38,13 @@ KioskPageFacts KioskPageFacts::fromLocator() {
     SetupReminderInputs in;
     in.isAdmin = users->isAdmin();
     in.isKarvoAdmin = users->isKarvoAdmin();
-    if (auto org = fleet->currentOrganization()) in.project = org->onboardingProject();
+    if (auto org = fleet->currentOrganization()) {
+      // The first look at an organization fetches its project; the answer reaches the organization record.
+      if (auto projects = ulvi::di::ServiceLocator::current().tryGet<admin::sotra::OnboardingProjectStore>())
+        if (!org->organizationLabel().empty())
+          base::rx::untracked([&] { projects->getOrFetch(org->organizationLabel()); });
+      in.project = org->onboardingProject();
+    }
     if (auto user = users->user()) in.userOid = user->oid();
     return in;
   };

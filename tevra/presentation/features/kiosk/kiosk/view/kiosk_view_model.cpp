@@ -119,8 +119,10 @@ KioskEmptyState KioskViewModel::emptyState() const {
   } else if (facts_.fleetNeverLoaded && facts_.fleetNeverLoaded()) {
     s.kind = KioskEmptyKind::loadFailed;
     s.icon = "cloud-off";
-    s.titleKey = "tevra.rooms_empty.load_failed_title";
-    s.messageKey = "tevra.rooms_empty.load_failed_message";
+    // An answer the kiosk could not read is no network fault: sending the carer to the cable would mislead.
+    const bool dataFault = facts_.fleetDataFault && facts_.fleetDataFault();
+    s.titleKey = dataFault ? "tevra.rooms_empty.data_fault_title" : "tevra.rooms_empty.load_failed_title";
+    s.messageKey = dataFault ? "tevra.rooms_empty.data_fault_message" : "tevra.rooms_empty.load_failed_message";
     s.buttonKey = "tevra.try_again";
   } else if (facts_.linuxKiosk) {
     s.kind = KioskEmptyKind::kioskNoRooms;

@@ -41,6 +41,8 @@ struct KioskViewFacts {
   std::function<std::vector<std::string>()> visibleCareUnits{};
   // Some fleet short poll is enabled and none was ever initialized.
   std::function<bool()> fleetNeverLoaded{};
+  // The last answer of some fleet short poll held records that could not be read: the server was reached.
+  std::function<bool()> fleetDataFault{};
   bool linuxKiosk = false;
 };
 

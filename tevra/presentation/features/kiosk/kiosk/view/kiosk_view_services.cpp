@@ -61,6 +61,12 @@ KioskViewFacts kioskViewFactsFrom(ulvi::di::ServiceLocator& locator) {
     }
     return enabled;
   };
+  facts.fleetDataFault = [syncers] {
+    if (!syncers) return false;
+    for (const auto& syncer : syncers->syncers())
+      if (syncer && isFleetPoll(*syncer) && syncer->sp_dataFault()) return true;
+    return false;
+  };
   facts.linuxKiosk = ulvi::KarvoApp::isLinuxKiosk();
   return facts;
 }

@@ -34,21 +34,6 @@ bool inRange(const ulvi::ObservableAlert& alert, const std::optional<ulvi::DateR
   return t >= range->start && t <= range->end;
 }
 
-std::string videoDialogIcon(ulvi::AlertType type) {
-  switch (type.value()) {
-    case ulvi::AlertType::Value::bedExit:
-      return "assets/icons/v2/bed_exit_icon.svg";
-    case ulvi::AlertType::Value::fall:
-      return "assets/icons/v2/fall_alert_icon.svg";
-    case ulvi::AlertType::Value::longTermMissing:
-      return "assets/icons/v2/long_term_missing_icon.svg";
-    case ulvi::AlertType::Value::noBedReturn:
-      return "assets/icons/v2/no_bed_return_icon.svg";
-    default:
-      return {};
-  }
-}
-
 }  // namespace
 
 SummarySectionServices SummarySectionServices::fromLocator(ulvi::di::ServiceLocator& locator) {
@@ -194,19 +179,10 @@ int SummarySectionStore::videoCount(const ulvi::ObservableAlert& alert) {
 }
 
 AlertItemModel SummarySectionStore::itemModel(const ulvi::ObservableAlert& alert) const {
-  AlertItemModel m;
-  m.iconPath = videoDialogIcon(alert.type());
-  m.type = alert.type().getName();
-  m.date = ulvi::DateTimeHelper::formatUtcToLocalVeryShort(alert.date());
-  m.careUnit = alert.roomset();
+  AlertItemModel m = insights::alertItemModelOf(alert);
+  // An alert that names no care unit is shown under its room's.
   if (m.careUnit.empty() && room_)
     if (auto rs = room_->roomset()) m.careUnit = rs->label().value_or(std::string());
-  m.room = alert.room().value_or(std::string());
-  m.videoCount = videoCount(alert);
-  m.canWatchVideo = true;
-  m.isTest = alert.isTest();
-  m.isReviewing = alert.isReviewing();
-  m.hasVideo = alert.hasVideo();
   return m;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/rx/observable.h"
+#include "tevra/presentation/features/insights/store/alert_item_model.h"
 #include "tevra/presentation/features/kiosk/room_summary/store/events_count_tiles.h"
 #include "ulvi_common/core/extensions/date_range_extension.h"
 
@@ -38,18 +39,7 @@ using AlertPtr = std::shared_ptr<ulvi::ObservableAlert>;
 using Alerts = std::vector<AlertPtr>;
 
 // One event as the event video dialog is given it.
-struct AlertItemModel {
-  std::string iconPath;
-  std::string type;
-  std::string date;
-  std::string careUnit;
-  std::string room;
-  int videoCount = 1;
-  bool canWatchVideo = true;
-  bool isTest = false;
-  bool isReviewing = false;
-  bool hasVideo = false;
-};
+using AlertItemModel = tevra::insights::AlertItemModel;
 
 struct SummarySectionServices {
   std::shared_ptr<ulvi::AlertStore> alerts;

@@ -33,6 +33,7 @@ struct FakeFleet {
   base::rx::Observable<std::size_t> groups{0};
   base::rx::Observable<std::vector<std::string>> careUnits{{}};
   base::rx::Observable<bool> neverLoaded{false};
+  base::rx::Observable<bool> dataFault{false};
   bool linuxKiosk = false;
 
   std::vector<std::string> calls;
@@ -47,6 +48,7 @@ struct FakeFleet {
     f.organizationLabel = [] { return std::string("tilleuls"); };
     f.visibleCareUnits = [this] { return careUnits.get(); };
     f.fleetNeverLoaded = [this] { return neverLoaded.get(); };
+    f.fleetDataFault = [this] { return dataFault.get(); };
     f.linuxKiosk = linuxKiosk;
     return f;
   }
@@ -125,6 +127,7 @@ TEST_F(KioskPage, EachEmptyStateAndItsButton) {
     KioskEmptyKind kind;
     const char* title;
     const char* button;
+    bool dataFault = false;
   };
   const Case cases[] = {
       {{"Aile Nord", "Aile Sud"},
@@ -134,6 +137,8 @@ TEST_F(KioskPage, EachEmptyStateAndItsButton) {
        "tevra.rooms_empty.no_selection_title",
        "tevra.select_all"},
       {{}, true, true, KioskEmptyKind::loadFailed, "tevra.rooms_empty.load_failed_title", "tevra.try_again"},
+      // The server answered with data the kiosk cannot read: the page does not send the carer to the network.
+      {{}, true, true, KioskEmptyKind::loadFailed, "tevra.rooms_empty.data_fault_title", "tevra.try_again", true},
       {{}, false, true, KioskEmptyKind::kioskNoRooms, "tevra.rooms_empty.kiosk_title", ""},
       {{}, false, false, KioskEmptyKind::noRooms, "tevra.rooms_empty.no_rooms_title", ""},
   };
@@ -142,6 +147,7 @@ TEST_F(KioskPage, EachEmptyStateAndItsButton) {
     base::rx::action("test", [&] {
       fleet.careUnits.set(c.units);
       fleet.neverLoaded.set(c.neverLoaded);
+      fleet.dataFault.set(c.dataFault);
     });
     fleet.linuxKiosk = c.kiosk;
     KioskViewModel model(fleet.facts(), fleet.actions(), scheduler_);

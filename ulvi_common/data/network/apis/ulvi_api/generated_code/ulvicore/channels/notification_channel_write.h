@@ -44,7 +44,7 @@ struct NotificationChannelModel {
   bool enableSensorDefectNotification = false;
   bool enabled = false;                                   // "Enabled"
   std::optional<std::string> organizationLabel{};         // "OrganizationLabel"
-  std::string scheduleBuilderType{kScheduleBuilderType};  // never anything else
+  std::string scheduleBuilderType{kScheduleBuilderType};  // or the stored one of another tool
   std::string scheduleBuilderContent{};
   ULVI_WIRE_RECORD(NotificationChannelModel)
 };

@@ -1,0 +1,132 @@
+// The network configurations screen over the demonstration server, signed in as horizon's administrator: the
+// card lists the seeded configurations with their pills; a new version of the one sensors run keeps the old
+// version on the server under its dated name with its old keyfile; a refused save keeps the form open, as typed.
+#include <atkmm/object.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include "tests/support/demo/demo_faults.h"
+#include "tests/support/demo/demo_server.h"
+#include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
+#include "tests/tevra/support/ui_test.h"
+#include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
+#include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
+#include "ulvi_common/domain/store/customization/customization_store.h"
+#include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
+#include "ulvi_common/domain/usecase/customization/customization_use_case_registration.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+
+namespace tevra::admin::test {
+namespace {
+
+// The old name followed by the suffix (whatever its text in this run's language).
+bool superseded(const std::string& name) { return name.rfind("Demo-horizon", 0) == 0 && name != "Demo-horizon"; }
+
+class NetworkScreenDemoTest : public AdminDemoTest {
+ protected:
+  void open() {
+    signInAdmin("horizon");
+    locator.registerSingleton<ulvi::api::KarvoApiService>(apiService);
+    locator.registerSingleton<ulvi::TokenStore>(tokens);
+    ulvi::usecase::registerCustomizationUseCases(locator);
+    ulvi::registerCustomizationStore(locator);
+    ulvi::registerWifiConfigurationStore(locator);
+    sotra::network::NetworkScreenOptions o;
+    o.scheduler = &scheduler_;
+    o.frame = false;
+    show(sotra::network::makeNetworkConfigurationsScreen(locator, o));
+    pumpUntil([this] { return tile("Demo-horizon") && tile("Invités"); });
+  }
+  Gtk::Widget* tile(const std::string& name) {
+    for (auto* w : ui::test::findAll(*host, "networkTile"))
+      if (w->get_accessible()->get_name() == name && w->get_mapped()) return w;
+    return nullptr;
+  }
+  std::vector<std::string> labels(Gtk::Widget& root, const std::string& key) {
+    std::vector<std::string> out;
+    for (auto* w : ui::test::findAll(root, key))
+      if (auto* l = dynamic_cast<Gtk::Label*>(w)) out.push_back(l->get_text());
+    return out;
+  }
+  Gtk::Widget* form() {
+    auto all = ui::test::findAll(*host, "wifiConfigurationForm");
+    return all.empty() ? nullptr : all.front();
+  }
+  // Lets the stores' reloads end before the test does.
+  void quiet() {
+    pumpUntil([this] {
+      return !locator.get<ulvi::WifiConfigurationStore>()->isLoading() &&
+             !locator.get<ulvi::CustomizationStore>()->isLoading() &&
+             !locator.get<ulvi::CustomizationStore>()->isLoadingStatuses();
+    });
+  }
+  void editDemo(const std::string& password) {
+    ui::test::find<Gtk::Button>(*tile("Demo-horizon"), "networkTileEdit").clicked();
+    pumpUntil([this] { return form() != nullptr; });
+    // The scan asks every online sensor: it ends before the save, so no request outlives the test.
+    pumpUntil([this] {
+      return ui::test::find<Gtk::Label>(*form(), "wifiFormScanStatus").get_text().find("scanning") ==
+             Glib::ustring::npos;
+    });
+    auto& entry = ui::test::find<Gtk::Entry>(*form(), "wifiFormPassword");
+    entry.set_text(password);
+    ui::test::find<Gtk::Button>(*form(), "wifiFormSubmit").clicked();
+    pumpUntil([this] { return !ui::test::findAll(*host, "confirmButton").empty(); });
+    ui::test::find<Gtk::Button>(*host, "confirmButton").clicked();
+  }
+  const tevra::demo::DemoCustomization* held(const std::function<bool(const std::string&)>& named) {
+    for (const auto& c : server->network().customizations)
+      if (c.organizationLabel == "horizon" && named(c.name)) return &c;
+    return nullptr;
+  }
+};
+
+TEST_F(NetworkScreenDemoTest, TheCardListsTheSeededConfigurationsWithTheirPills) {
+  open();
+  auto* demo = tile("Demo-horizon");
+  EXPECT_EQ(labels(*demo, "networkPillDone"), std::vector<std::string>{"27/30"});
+  EXPECT_EQ(labels(*demo, "networkPillPending"), std::vector<std::string>{"2"});
+  EXPECT_EQ(labels(*demo, "networkPillFailed"), std::vector<std::string>{"1"});
+  EXPECT_EQ(ui::test::findAll(*tile("Invités"), "networkNotDeployed").size(), 1u);
+}
+
+TEST_F(NetworkScreenDemoTest, ARefusedSaveKeepsTheFormOpenAsTyped) {
+  open();
+  server->applyFault(tevra::demo::DemoFault{.kind = tevra::demo::FaultKind::serverErrors, .server = "broker"});
+  editDemo("nouvelle-cle-2026");
+  pumpUntil([this] {
+    auto* f = form();
+    return f && ui::test::find<Gtk::Label>(*f, "wifiFormError").get_visible();
+  });
+  EXPECT_EQ(ui::test::find<Gtk::Entry>(*form(), "wifiFormPassword").get_text(), "nouvelle-cle-2026");
+  EXPECT_TRUE(ui::test::find<Gtk::Button>(*form(), "wifiFormSubmit").get_sensitive());
+  server->liftFaults();
+  EXPECT_FALSE(held([](const std::string& n) { return superseded(n); }));
+  quiet();
+}
+
+TEST_F(NetworkScreenDemoTest, ANewVersionKeepsTheOldOneWithItsKeyfile) {
+  open();
+  const std::string oldData = held([](const std::string& n) { return n == "Demo-horizon"; })->data;
+  editDemo("nouvelle-cle-2026");
+  // The closed panel slides out on virtual time; the server's copies tell the save is done.
+  pumpUntil([this] {
+    return held([](const std::string& n) { return superseded(n); }) &&
+           held([](const std::string& n) { return n == "Demo-horizon"; });
+  });
+  const auto* old = held([](const std::string& n) { return superseded(n); });
+  const auto* fresh = held([](const std::string& n) { return n == "Demo-horizon"; });
+  ASSERT_TRUE(old && fresh);
+  EXPECT_EQ(old->data, oldData);
+  EXPECT_NE(fresh->data.find("psk=nouvelle-cle-2026"), std::string::npos);
+  EXPECT_EQ(fresh->requests.size(), 1u);
+  EXPECT_FALSE(fresh->implementations.empty());
+  quiet();
+}
+
+}  // namespace
+}  // namespace tevra::admin::test

@@ -1,0 +1,179 @@
+#include "tevra/presentation/features/admin/care_units/view/editable_name_field.h"
+
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/label.h>
+#include <gtkmm/stack.h>
+
+#include <utility>
+
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::admin::care_units {
+
+namespace {
+
+std::string trimmedFieldText(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
+Gtk::Button* nameFieldIconButton(const std::string& key, std::string_view icon, const std::string& tip) {
+  auto* button = ui::named<Gtk::Button>(key);
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_image(*ui::tevraSvgPicture(ui::iconAsset(icon), 18));
+  button->set_tooltip_text(tip);
+  button->get_accessible()->set_name(tip);
+  return button;
+}
+
+class EditableNameField final : public Gtk::Box {
+ public:
+  EditableNameField(std::string_view key, EditableNameFieldOptions options)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6), options_(std::move(options)) {
+    const std::string k(key);
+    set_name(k);
+    get_style_context()->add_class("editable-name-field");
+    auto* label = Gtk::make_managed<Gtk::Label>(options_.label);
+    label->set_xalign(0);
+    label->get_style_context()->add_class("field-label");
+    pack_start(*label, Gtk::PACK_SHRINK);
+
+    // At rest: the name and a small pencil, pressed as one button.
+    display_ = ui::named<Gtk::Button>(k + "Display");
+    display_->set_relief(Gtk::RELIEF_NONE);
+    display_->get_style_context()->add_class("editable-name-display");
+    display_->get_accessible()->set_name(options_.label);
+    auto* shown = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    name_ = Gtk::make_managed<Gtk::Label>();
+    name_->set_xalign(0);
+    name_->set_line_wrap(true);
+    name_->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    shown->pack_start(*name_, Gtk::PACK_EXPAND_WIDGET);
+    shown->pack_end(*ui::tevraSvgPicture(ui::iconAsset("edit"), 16), Gtk::PACK_SHRINK);
+    display_->add(*shown);
+    scope_.connect(display_->signal_clicked(), [this] { startEditing(); });
+
+    // Editing: the input and its two buttons.
+    auto* editing = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+    input_ = ui::named<Gtk::Entry>(k + "Input");
+    input_->set_max_length(kCareUnitNameMaxLength);
+    input_->set_placeholder_text(ui::tr("tevra.name"));
+    input_->get_accessible()->set_name(options_.label);
+    input_->set_activates_default(false);
+    editing->pack_start(*input_, Gtk::PACK_EXPAND_WIDGET);
+    save_ = nameFieldIconButton(k + "Save", "check", ui::tr("save"));
+    cancel_ = nameFieldIconButton(k + "Cancel", "close", ui::tr("cancel"));
+    editing->pack_start(*save_, Gtk::PACK_SHRINK);
+    editing->pack_start(*cancel_, Gtk::PACK_SHRINK);
+    scope_.connect(save_->signal_clicked(), [this] { saveChanges(); });
+    scope_.connect(cancel_->signal_clicked(), [this] { cancelEditing(); });
+    scope_.connect(input_->signal_activate(), [this] { saveChanges(); });
+    // Before the entry's own handler: Escape must not reach the dialog around it.
+    scope_.keep(input_->signal_key_press_event().connect(
+        [this](GdkEventKey* event) {
+          if (event->keyval != GDK_KEY_Escape) return false;
+          cancelEditing();
+          return true;
+        },
+        false));
+    // One line: line breaks and tabs are left out of what is typed or pasted.
+    scope_.keep(input_->signal_insert_text().connect(
+        [this](const Glib::ustring& text, int* position) {
+          if (filtering_) return;
+          Glib::ustring kept;
+          for (auto c : text)
+            if (c != '\n' && c != '\r' && c != '\t') kept.push_back(c);
+          if (kept == text) return;
+          filtering_ = true;
+          input_->insert_text(kept, -1, *position);
+          filtering_ = false;
+          g_signal_stop_emission_by_name(input_->gobj(), "insert-text");
+        },
+        false));
+
+    stack_.add(*display_, "rest");
+    stack_.add(*editing, "editing");
+    stack_.set_homogeneous(false);
+    stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
+    pack_start(stack_, Gtk::PACK_SHRINK);
+    show_all();
+    stack_.set_visible_child("rest");
+
+    scope_.react([this] { return options_.currentName ? options_.currentName() : std::string(); },
+                 [this](const std::string& name) {
+                   current_ = name;
+                   name_->set_text(name);
+                 });
+    scope_.react([this] { return options_.busy && options_.busy(); },
+                 [this](bool busy) {
+                   busy_ = busy;
+                   input_->set_sensitive(!busy);
+                   save_->set_sensitive(!busy);
+                   cancel_->set_sensitive(!busy);
+                 });
+  }
+
+  bool editing() const { return editing_; }
+
+ private:
+  void startEditing() {
+    if (busy_ || editing_) return;
+    editing_ = true;
+    input_->set_text(current_);
+    stack_.set_visible_child("editing");
+    input_->grab_focus();
+  }
+
+  void saveChanges() {
+    if (!editing_) return;  // Enter and the check button save once
+    const std::string name = trimmedFieldText(input_->get_text());
+    leaveEditing();
+    if (options_.onSave) options_.onSave(name);
+  }
+
+  void cancelEditing() {
+    if (!editing_) return;
+    input_->set_text(current_);
+    leaveEditing();
+  }
+
+  void leaveEditing() {
+    editing_ = false;
+    stack_.set_visible_child("rest");
+  }
+
+  EditableNameFieldOptions options_;
+  Gtk::Stack stack_;
+  Gtk::Button* display_ = nullptr;
+  Gtk::Label* name_ = nullptr;
+  Gtk::Entry* input_ = nullptr;
+  Gtk::Button* save_ = nullptr;
+  Gtk::Button* cancel_ = nullptr;
+  std::string current_;
+  bool editing_ = false;
+  bool busy_ = false;
+  bool filtering_ = false;
+  ui::Scope scope_;  // last
+};
+
+}  // namespace
+
+Gtk::Widget* editableNameField(std::string_view key, EditableNameFieldOptions options) {
+  return Gtk::make_managed<EditableNameField>(key, std::move(options));
+}
+
+bool isEditableNameFieldEditing(const Gtk::Widget& field) {
+  const auto* f = dynamic_cast<const EditableNameField*>(&field);
+  return f && f->editing();
+}
+
+}  // namespace tevra::admin::care_units

@@ -1,0 +1,595 @@
+#include "tevra/presentation/features/admin/user/view/users_screen.h"
+
+#include <atkmm/object.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
+#include <gtkmm/progressbar.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/sizegroup.h>
+#include <gtkmm/spinner.h>
+
+#include <any>
+#include <utility>
+#include <vector>
+
+#include "base/async/combinators.h"
+#include "base/rx/observable.h"
+#include "tevra/presentation/features/admin/user/store/user_admin_rules.h"
+#include "tevra/presentation/features/admin/user/store/user_invite_dialog_store.h"
+#include "tevra/presentation/features/admin/user/store/users_screen_store.h"
+#include "tevra/presentation/features/admin/user/view/pending_invitations_section.h"
+#include "tevra/presentation/features/admin/user/view/user_delete_dialog.h"
+#include "tevra/presentation/features/admin/user/view/user_edit_dialog.h"
+#include "tevra/presentation/features/admin/user/view/user_invite_dialog.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_ulvi_user.h"
+#include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
+#include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
+#include "ulvi_common/presentation/ui/tevra_popup.h"
+#include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
+#include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
+#include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/tracking/event_tracking_mixin.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace tevra::admin::user {
+
+namespace {
+
+constexpr const char* kUsersScreenName = "users_management_screen";
+
+// Cards below 600, rows from 600 with icon actions below 1200 and labelled actions from 1200.
+enum class UsersLayout { cards, iconActions, textActions };
+
+UsersLayout usersLayoutFor(int width) {
+  if (width < 600) return UsersLayout::cards;
+  if (width < 1200) return UsersLayout::iconActions;
+  return UsersLayout::textActions;
+}
+
+Gtk::Label* userCell(std::string_view key, const std::string& text) {
+  auto* label = ui::named<Gtk::Label>(key, text);
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  label->set_single_line_mode(true);
+  return label;
+}
+
+Gtk::Button* userDeleteButton(bool labelled) {
+  auto* button = ui::named<Gtk::Button>("userDeleteButton");
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_image(*ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), labelled ? 18 : 20));
+  if (labelled) {
+    button->set_label(ui::tr("tevra.delete"));
+    button->set_always_show_image(true);
+  }
+  button->set_tooltip_text(ui::tr("tevra.delete"));
+  button->get_accessible()->set_name(ui::tr("tevra.delete"));
+  button->get_style_context()->add_class("notification-delete-action");
+  return button;
+}
+
+Gtk::Button* userEditButton(bool labelled) {
+  auto* button = ui::named<Gtk::Button>("userEditButton");
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_image(*ui::tevraSvgPicture(ui::iconAsset("edit"), labelled ? 18 : 20));
+  if (labelled) {
+    button->set_label(ui::tr("tevra.edit"));
+    button->set_always_show_image(true);
+  }
+  button->set_tooltip_text(ui::tr("tevra.edit"));
+  button->get_accessible()->set_name(ui::tr("tevra.edit"));
+  return button;
+}
+
+std::string apiBadgeText(const std::shared_ptr<ulvi::ObservableOrganization>& organization) {
+  if (organization) {
+    if (auto url = organization->apiInstanceUrl()) return "API: " + *url;
+    if (organization->orgIsMigrated()) return "API: UlviCore (migrated)";
+  }
+  return "API: OpenAPI (not migrated)";
+}
+
+class UsersScreen final : public Gtk::Box {
+ public:
+  UsersScreen(ulvi::di::ServiceLocator& locator, const UsersScreenOptions& options)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+        locator_(locator),
+        fleet_(locator.tryGet<ulvi::FleetStore>()),
+        users_(locator.tryGet<ulvi::ULVIUserStore>()),
+        session_(locator.tryGet<ulvi::UserStore>()),
+        store_(locator.get<UsersScreenStore>()),
+        scheduler_(options.scheduler ? *options.scheduler : base::async::Scheduler::current()),
+        inviteStore_(options.inviteStore),
+        editStore_(options.editStore),
+        popups_(std::make_shared<ulvi::PopupStore>(scheduler_)) {
+    set_name("usersScreen");
+    tracking_.initEventTracking(kUsersScreenName);
+    UsersScreenModelServices s;
+    s.users = [this] { return users_ ? users_->users().toVector() : std::vector<UserPtr>{}; };
+    s.organization = [this]() -> std::optional<UserListingScope> {
+      auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
+      if (!organization) return std::nullopt;
+      return UserListingScope{organization->organizationLabel(), organization->apiInstanceUrl()};
+    };
+    s.isLoading = [this] { return users_ && users_->isLoading(); };
+    s.refresh = [users = users_] {
+      if (users) base::async::settle(users->refresh()).detach();
+    };
+    s.refreshInvitations = [users = users_]() -> base::async::Task<void> {
+      if (users) co_await users->refreshInvitations();
+    };
+    s.scheduler = &scheduler_;
+    model_ = std::make_unique<UsersScreenModel>(std::move(s));
+    build();
+    model_->initialLoad().detach();
+    // After the first frame, as the screen opens: the invitations, not awaited.
+    firstFrame_ = scheduler_.post([this] {
+      ulvi::Logger::instance().debug("[DEBUG] initState: Rafraîchissement des invitations au démarrage...");
+      if (users_) users_->refreshInvitations().detach();
+    });
+    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) {
+      const UsersLayout next = usersLayoutFor(static_cast<int>(ui::contextWidth(*this)));
+      if (next == layout_.peek() || relayoutPending_) return;
+      relayoutPending_ = true;
+      relayout_ = scheduler_.post([this] {
+        relayoutPending_ = false;
+        layout_.set(usersLayoutFor(static_cast<int>(ui::contextWidth(*this))));
+      });
+    });
+  }
+
+  ~UsersScreen() override {
+    scope_.release();
+    model_.reset();
+    tracking_.dispose();
+  }
+
+ private:
+  void build() {
+    auto* overlay = Gtk::make_managed<Gtk::Overlay>();
+    auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
+    content->get_style_context()->add_class("notifications-screen");
+
+    // Narrow windows: the title, the API badge under it, and the add icon button.
+    narrowHeader_ = ui::named<Gtk::Box>("usersNarrowHeader", Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* titles = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    auto* title = ui::named<Gtk::Label>("usersTitle", ui::tr("tevra.users_management"));
+    title->set_xalign(0);
+    title->get_style_context()->add_class("title-large");
+    titles->pack_start(*title, Gtk::PACK_SHRINK);
+    narrowBadge_ = badge("usersApiBadgeNarrow");
+    titles->pack_start(*narrowBadge_, Gtk::PACK_SHRINK);
+    narrowHeader_->pack_start(*titles, Gtk::PACK_EXPAND_WIDGET);
+    auto* addIcon = ui::named<Gtk::Button>("users_invite_button");
+    addIcon->set_relief(Gtk::RELIEF_NONE);
+    addIcon->set_image(*ui::tevraSvgPicture(ui::iconAsset("add"), 22));
+    addIcon->get_accessible()->set_name(ui::tr("admin.user.invite"));
+    addIcon->set_tooltip_text(ui::tr("admin.user.invite"));
+    addIcon->set_valign(Gtk::ALIGN_START);
+    scope_.connect(addIcon->signal_clicked(), [this] { openInvite(true); });
+    narrowHeader_->pack_end(*addIcon, Gtk::PACK_SHRINK);
+    content->pack_start(*narrowHeader_, Gtk::PACK_SHRINK);
+
+    // The tool bar: the search field and, from 600 up, the API badge and the invite button.
+    auto* toolbar = ui::named<Gtk::Box>("usersToolbar", Gtk::ORIENTATION_HORIZONTAL, 16);
+    search_ = ulvi::karvoTextFormField("usersSearchField",
+                                       {.onChanged = [this](const std::string& text) { onSearchChanged(text); }});
+    search_->set_placeholder_text(ui::tr("tevra.search"));
+    search_->get_accessible()->set_name(ui::tr("tevra.search"));
+    search_->set_icon_from_pixbuf(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("search"), 18),
+                                  Gtk::ENTRY_ICON_PRIMARY);
+    toolbar->pack_start(*search_, Gtk::PACK_SHRINK);
+    wideBadge_ = badge("usersApiBadge");
+    wideBadge_->set_valign(Gtk::ALIGN_CENTER);
+    toolbar->pack_start(*wideBadge_, Gtk::PACK_SHRINK);
+    inviteButton_ = ui::tevraButton("users_invite_button", "admin.user.invite", "assets/icons/v2/org-person.svg",
+                                    [this] { openInvite(false); });
+    toolbar->pack_end(*inviteButton_, Gtk::PACK_SHRINK);
+    content->pack_start(*toolbar, Gtk::PACK_SHRINK);
+
+    // The table's header from 600 up.
+    tableHeader_ = ui::named<Gtk::Box>("usersTableHeader", Gtk::ORIENTATION_VERTICAL);
+    auto* headerRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    headerRow->set_homogeneous(false);
+    headerRow->get_style_context()->add_class("notifications-table-header");
+    for (const char* key : {"tevra.name", "common.field.email", "admin.role"}) {
+      auto* cell = userCell("usersColumn", ui::tr(key));
+      nameGroup_->add_widget(*cell);
+      headerRow->pack_start(*cell, Gtk::PACK_EXPAND_WIDGET);
+    }
+    auto* actionsTitle = Gtk::make_managed<Gtk::Box>();
+    actionsGroup_->add_widget(*actionsTitle);
+    headerRow->pack_end(*actionsTitle, Gtk::PACK_SHRINK);
+    tableHeader_->pack_start(*headerRow, Gtk::PACK_SHRINK);
+    tableHeader_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    content->pack_start(*tableHeader_, Gtk::PACK_SHRINK);
+
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    auto* listArea = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    list_ = ui::named<Gtk::Box>("usersList", Gtk::ORIENTATION_VERTICAL, 0);
+    listArea->pack_start(*list_, Gtk::PACK_SHRINK);
+    PendingInvitationsSectionOptions pending;
+    pending.users = users_;
+    pending.popups = popups_;
+    pending.scheduler = &scheduler_;
+    invitations_ = makePendingInvitationsSection(std::move(pending));
+    invitationsHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    invitationsHolder_->pack_start(*invitations_, Gtk::PACK_SHRINK);
+    listArea->pack_start(*invitationsHolder_, Gtk::PACK_SHRINK);
+    empty_ = emptyBody();
+    listArea->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
+    spinner_ = ui::named<Gtk::Spinner>("usersLoadingSpinner");
+    spinner_->set_size_request(32, 32);
+    spinner_->set_halign(Gtk::ALIGN_CENTER);
+    spinner_->set_valign(Gtk::ALIGN_CENTER);
+    spinner_->set_margin_top(48);
+    listArea->pack_start(*spinner_, Gtk::PACK_EXPAND_WIDGET);
+    scroller->add(*listArea);
+    content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    overlay->add(*content);
+
+    progress_ = ui::named<Gtk::ProgressBar>("usersLoadingProgress");
+    progress_->set_valign(Gtk::ALIGN_START);
+    overlay->add_overlay(*progress_);
+    popup_ = ui::makeBoundTevraPopup(*popups_);
+    popup_->set_halign(Gtk::ALIGN_END);
+    popup_->set_valign(Gtk::ALIGN_START);
+    popup_->set_margin_top(20);
+    popup_->set_margin_end(20);
+    overlay->add_overlay(*popup_);
+    pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+    show_all();
+    for (Gtk::Widget* w :
+         std::initializer_list<Gtk::Widget*>{narrowHeader_, tableHeader_, empty_, inviteButton_, spinner_, progress_,
+                                             wideBadge_, narrowBadge_, invitationsHolder_})
+      w->set_no_show_all(true);
+    progress_->hide();
+    spinner_->hide();
+
+    scope_.react([this] { return layout_.get(); },
+                 [this](UsersLayout layout) {
+                   const bool narrow = layout == UsersLayout::cards;
+                   ui::revealChildren(*narrowHeader_);
+                   narrowHeader_->set_visible(narrow);
+                   if (!narrow) ui::revealChildren(*tableHeader_);
+                   tableHeader_->set_visible(!narrow);
+                   if (!narrow) ui::revealChildren(*inviteButton_);
+                   inviteButton_->set_visible(!narrow);
+                   search_->set_size_request(narrow ? -1 : 300, -1);
+                   auto* toolbar = static_cast<Gtk::Box*>(search_->get_parent());
+                   toolbar->child_property_expand(*search_) = narrow;
+                   popup_->set_halign(narrow ? Gtk::ALIGN_FILL : Gtk::ALIGN_END);
+                   setPendingInvitationsNarrow(*invitations_, narrow);
+                 });
+    // The API badge: only for the maker's administrators.
+    scope_.react(
+        [this] {
+          const bool shown = session_ && session_->isKarvoAdmin();
+          return std::make_tuple(shown,
+                                 shown ? apiBadgeText(fleet_ ? fleet_->currentOrganization() : nullptr) : std::string(),
+                                 layout_.get());
+        },
+        [this](const std::tuple<bool, std::string, UsersLayout>& state) {
+          const auto& [shown, text, layout] = state;
+          for (auto* b : {narrowBadge_, wideBadge_}) static_cast<Gtk::Label*>(b)->set_text(text);
+          narrowBadge_->set_visible(shown && layout == UsersLayout::cards);
+          wideBadge_->set_visible(shown && layout != UsersLayout::cards);
+        });
+    scope_.react(
+        [this] { return std::make_pair(users_ && users_->isLoading(), users_ ? users_->loadingProgress() : 0.0); },
+        [this](const std::pair<bool, double>& state) {
+          progress_->set_visible(state.first);
+          if (state.second > 0)
+            progress_->set_fraction(std::min(1.0, state.second));
+          else
+            progress_->pulse();
+        });
+    scope_.react([this] { return std::make_tuple(model_->body(), model_->listed(), layout_.get()); },
+                 [this](const std::tuple<UsersBody, std::vector<UserPtr>, UsersLayout>& state) {
+                   rebuild(std::get<0>(state), std::get<1>(state), std::get<2>(state));
+                 });
+  }
+
+  Gtk::Widget* badge(std::string_view key) {
+    auto* label = ui::named<Gtk::Label>(key);
+    label->get_style_context()->add_class("invitation-pill");
+    label->set_halign(Gtk::ALIGN_START);
+    return label;
+  }
+
+  Gtk::Widget* emptyBody() {
+    auto* body = ui::named<Gtk::Box>("EmptyUsersBody", Gtk::ORIENTATION_VERTICAL, 8);
+    body->set_valign(Gtk::ALIGN_CENTER);
+    body->set_halign(Gtk::ALIGN_CENTER);
+    body->set_margin_top(48);
+    body->pack_start(*ui::tevraSvgPicture(ui::iconAsset("search"), 48, 0xFF9CA3AF), Gtk::PACK_SHRINK);
+    auto* title = ui::named<Gtk::Label>("emptyUsersTitle", ui::tr("tevra.no_users_found"));
+    title->get_style_context()->add_class("title-medium");
+    body->pack_start(*title, Gtk::PACK_SHRINK);
+    auto* text = ui::named<Gtk::Label>("emptyUsersText", ui::tr("tevra.no_users_found_description"));
+    text->get_style_context()->add_class("dim-label");
+    body->pack_start(*text, Gtk::PACK_SHRINK);
+    return body;
+  }
+
+  UserAdminPermissions permissionsFor(const ulvi::ObservableUlviUser& user) const {
+    std::optional<AdminSubject> session;
+    bool maker = false;
+    if (session_) {
+      if (auto who = session_->user()) session = adminSubjectOf(*who);
+      maker = session_->isKarvoAdmin();
+    }
+    return userAdminRules(session, maker, adminSubjectOf(user));
+  }
+
+  void rebuild(UsersBody body, const std::vector<UserPtr>& users, UsersLayout layout) {
+    for (auto* child : list_->get_children()) list_->remove(*child);
+    items_.clear();
+    if (body == UsersBody::list) {
+      int position = 0;
+      for (const auto& user : users) {
+        items_.push_back(layout == UsersLayout::cards ? buildCard(user) : buildRow(user, position, layout));
+        list_->pack_start(*items_.back(), Gtk::PACK_SHRINK);
+        ++position;
+      }
+    }
+    // The invitations follow the users; the section itself takes no space while none is open.
+    invitationsHolder_->set_visible(body == UsersBody::list);
+    if (body == UsersBody::empty) ui::revealChildren(*empty_);
+    empty_->set_visible(body == UsersBody::empty);
+    spinner_->set_visible(body == UsersBody::spinner);
+    if (body == UsersBody::spinner)
+      spinner_->start();
+    else
+      spinner_->stop();
+  }
+
+  std::unique_ptr<Gtk::Widget> buildRow(const UserPtr& user, int position, UsersLayout layout) {
+    auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    const std::string contact = userContact(*user);
+    row->set_name("user_row_" + contact);
+    row->get_style_context()->add_class("notification-row");
+    if (position % 2 == 1) row->get_style_context()->add_class("notification-row-tinted");
+    row->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
+    row->get_accessible()->set_name(contact);
+    row->set_size_request(-1, 50);  // rows without actions as high as the others
+    for (const std::string& text : {userFullName(*user), contact, user->getRoleDisplayStr()}) {
+      auto* cell = userCell("userCell", text);
+      nameGroup_->add_widget(*cell);
+      row->pack_start(*cell, Gtk::PACK_EXPAND_WIDGET);
+    }
+    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+    actions->set_halign(Gtk::ALIGN_END);
+    actions->set_valign(Gtk::ALIGN_CENTER);
+    actionsGroup_->add_widget(*actions);
+    const auto permissions = permissionsFor(*user);
+    if (permissions.canEdit) {
+      auto* edit = userEditButton(layout == UsersLayout::textActions);
+      edit->signal_clicked().connect([this, user] { handleEdit(user); });
+      actions->pack_start(*edit, Gtk::PACK_SHRINK);
+    }
+    if (permissions.canDelete) {
+      auto* remove = userDeleteButton(layout == UsersLayout::textActions);
+      remove->signal_clicked().connect([this, user] { handleDelete(user); });
+      actions->pack_start(*remove, Gtk::PACK_SHRINK);
+    }
+    row->pack_end(*actions, Gtk::PACK_SHRINK);
+    row->show_all();
+    return row;
+  }
+
+  std::unique_ptr<Gtk::Widget> buildCard(const UserPtr& user) {
+    auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    const std::string contact = userContact(*user);
+    card->set_name("user_card_" + contact);
+    card->get_style_context()->add_class("notification-card");
+    card->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
+    card->get_accessible()->set_name(contact);
+    auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    auto* name = userCell("userName", userFullName(*user));
+    name->get_style_context()->add_class("title-small");
+    texts->pack_start(*name, Gtk::PACK_SHRINK);
+    texts->pack_start(*userCell("userContact", contact), Gtk::PACK_SHRINK);
+    auto* role = ui::named<Gtk::Label>("userRolePill", user->getRoleDisplayStr());
+    role->get_style_context()->add_class("invitation-pill");
+    role->set_halign(Gtk::ALIGN_START);
+    texts->pack_start(*role, Gtk::PACK_SHRINK);
+    card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+    const auto permissions = permissionsFor(*user);
+    if (permissions.canDelete) {
+      auto* remove = userDeleteButton(false);
+      remove->set_valign(Gtk::ALIGN_CENTER);
+      remove->signal_clicked().connect([this, user] { handleDelete(user); });
+      card->pack_end(*remove, Gtk::PACK_SHRINK);
+    }
+    if (permissions.canEdit) {
+      auto* edit = userEditButton(false);
+      edit->set_valign(Gtk::ALIGN_CENTER);
+      edit->signal_clicked().connect([this, user] { handleEdit(user); });
+      card->pack_end(*edit, Gtk::PACK_SHRINK);
+    }
+    card->show_all();
+    return card;
+  }
+
+  void onSearchChanged(const std::string& text) {
+    if (!text.empty()) tracking_.trackUserAction("search_users", "Search query: " + text);
+    model_->setQuery(text);
+  }
+
+  void openInvite(bool narrow) {
+    auto* host = ui::OverlayHost::of(*this);
+    if (!host) return;
+    if (narrow) {
+      tracking_.trackButtonClick("invite_user_button");
+      tracking_.trackUserAction("open_invite_dialog", "User invitation dialog opened");
+    } else {
+      tracking_.trackButtonClick("invite_user_button_main");
+      tracking_.trackUserAction("open_invite_dialog_main", "Main user invitation dialog opened");
+    }
+    showInvite(*host, narrow).detach();
+  }
+
+  base::async::Task<void> showInvite(ui::OverlayHost& host, bool narrow) {
+    UserInviteDialogOptions options;
+    options.store = inviteStore_ ? inviteStore_() : makeUserInviteDialogStore(locator_);
+    options.openerPopups = popups_;
+    options.narrow = narrow;
+    options.scheduler = &scheduler_;
+    auto users = users_;
+    options.refreshInvitations = [users]() -> base::async::Task<void> {
+      if (users) co_await users->refreshInvitations();
+    };
+    if (narrow) {
+      // Only the small screens' path refreshes the users after an invitation.
+      options.onInvited = [this, users, alive = scope_.token()]() -> base::async::Task<void> {
+        if (alive)
+          tracking_.trackUserAction("invitation_created_from_screen", "User invitation created and list refreshed");
+        if (!users) co_return;
+        co_await base::async::settle(users->refresh());
+        co_await base::async::settle(users->refreshInvitations());
+      };
+    }
+    auto& locator = locator_;
+    ui::DialogBuilder builder = [options, &locator](ui::DialogHandle handle) {
+      return makeUserInviteDialog(handle, locator, options);
+    };
+    auto answer = narrow ? ui::TevraDialogManager::showSlideDialog(host, std::move(builder), "UserInvite")
+                         : ui::TevraDialogManager::showCenteredDialog(host, std::move(builder), "UserInvite");
+    co_await answer;
+  }
+
+  void handleEdit(const UserPtr& user) {
+    auto* host = ui::OverlayHost::of(*this);
+    if (!host) return;
+    tracking_.trackUserAction("open_edit_user_dialog", "Editing user: " + userEventName(*user));
+    pendingEdit_ = scheduler_.post([this, host, user] { openEditDialog(*host, user).detach(); });
+  }
+
+  base::async::Task<void> openEditDialog(ui::OverlayHost& host, UserPtr user) {
+    auto alive = scope_.token();
+    auto users = users_;
+    auto popups = popups_;
+    UserEditDialogOptions options;
+    options.store = editStore_ ? editStore_() : nullptr;
+    options.deleteStore = store_;
+    options.scheduler = &scheduler_;
+    auto shown = showUserEditDialog(host, locator_, user, options);
+    const std::optional<bool> result = co_await shown;
+    if (!alive || result != true) co_return;
+    tracking_.trackUserAction("user_edit_success", "User data saved successfully");
+    popups->showSuccess("tevra.user_data_saved_successfully");
+    // A deletion from the dialog's header also answers true: the list follows the server either way.
+    if (users) co_await base::async::settle(users->refresh());
+  }
+
+  void handleDelete(const UserPtr& user) {
+    auto* host = ui::OverlayHost::of(*this);
+    if (!host) return;
+    tracking_.trackUserAction("open_delete_user_dialog", "Deleting user: " + userEventName(*user));
+    // On the next turn: the press came from a row that the deletion rebuilds.
+    pendingDelete_ = scheduler_.post([this, host, user] { openDeleteDialog(*host, user).detach(); });
+  }
+
+  base::async::Task<void> openDeleteDialog(ui::OverlayHost& host, UserPtr user) {
+    ui::DialogOptions options;
+    options.placement = ulvi::DialogPlacement::centred;
+    options.fitContent = true;
+    options.barrierLabel = "UserDelete";
+    auto alive = scope_.token();
+    auto users = users_;
+    auto popups = popups_;
+    const std::string name = userEventName(*user);
+    UserDeleteDialogOptions dialog;
+    dialog.store = store_;
+    dialog.user = user;
+    dialog.onSuccess = [this, alive, users, popups] {
+      if (alive) tracking_.trackUserAction("user_delete_success", "User deleted successfully");
+      afterDeletion(users, popups).detach();
+    };
+    dialog.onError = [this, alive, name] {
+      if (!alive) return;
+      tracking_.trackError("user_delete_failed", "Failed to delete user: " + name);
+      ulvi::ErrorDisplayService::showGenericErrorStatic("server");
+    };
+    // Closed before the deletion ended: the data effects only.
+    dialog.onLateSuccess = [users] { afterDeletion(users, nullptr).detach(); };
+    ui::DialogBuilder builder = [dialog](ui::DialogHandle handle) { return makeUserDeleteDialog(handle, dialog); };
+    auto answer = ui::TevraDialogManager::showDialog(host, std::move(builder), std::move(options));
+    co_await answer;
+  }
+
+  static base::async::Task<void> afterDeletion(std::shared_ptr<ulvi::ULVIUserStore> users,
+                                               std::shared_ptr<ulvi::PopupStore> popups) {
+    if (users) {
+      co_await base::async::settle(users->refresh());
+      co_await base::async::settle(users->refreshInvitations());
+    }
+    if (popups) popups->showSuccess("tevra.user_deleted_successfully");
+  }
+
+  ulvi::di::ServiceLocator& locator_;
+  std::shared_ptr<ulvi::FleetStore> fleet_;
+  std::shared_ptr<ulvi::ULVIUserStore> users_;
+  std::shared_ptr<ulvi::UserStore> session_;
+  std::shared_ptr<UsersScreenStore> store_;
+  base::async::Scheduler& scheduler_;
+  std::function<std::shared_ptr<UserInviteDialogStore>()> inviteStore_;
+  std::function<std::shared_ptr<UserEditDialogStore>()> editStore_;
+  std::shared_ptr<ulvi::PopupStore> popups_;
+  std::unique_ptr<UsersScreenModel> model_;
+  base::async::TimerHandle firstFrame_;
+  base::async::TimerHandle relayout_;
+  bool relayoutPending_ = false;
+  base::async::TimerHandle pendingDelete_;
+  base::async::TimerHandle pendingEdit_;
+  ulvi::EventTrackingMixin tracking_;
+  // Until the first allocation says otherwise: rows with icon actions, narrow enough for any window from 600 up.
+  base::rx::Observable<UsersLayout> layout_{UsersLayout::iconActions, "_UsersScreenState.layout"};
+  std::unique_ptr<Gtk::Widget> popup_;
+  Gtk::Box* narrowHeader_ = nullptr;
+  Gtk::Widget* narrowBadge_ = nullptr;
+  Gtk::Widget* wideBadge_ = nullptr;
+  Gtk::Entry* search_ = nullptr;
+  Gtk::Button* inviteButton_ = nullptr;
+  Gtk::Box* tableHeader_ = nullptr;
+  Glib::RefPtr<Gtk::SizeGroup> actionsGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
+  Glib::RefPtr<Gtk::SizeGroup> nameGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
+  Gtk::Box* list_ = nullptr;
+  std::unique_ptr<Gtk::Widget> invitations_;
+  Gtk::Box* invitationsHolder_ = nullptr;
+  Gtk::Widget* empty_ = nullptr;
+  Gtk::Spinner* spinner_ = nullptr;
+  Gtk::ProgressBar* progress_ = nullptr;
+  std::vector<std::unique_ptr<Gtk::Widget>> items_;
+  ui::Scope scope_;  // last
+};
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> makeUsersScreen(ulvi::di::ServiceLocator& locator, UsersScreenOptions options) {
+  auto screen = std::make_unique<UsersScreen>(locator, options);
+  if (!options.frame) return screen;
+  return ui::makeKarvoScaffold(std::move(screen), {.title = "tevra.users_management", .backgroundClass = ""});
+}
+
+}  // namespace tevra::admin::user

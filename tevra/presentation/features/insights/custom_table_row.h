@@ -1,0 +1,30 @@
+#pragma once
+
+// CustomTableRow: the table-row shell of the insights area (alert rows, notification-event rows, room
+// statistics rows): its children side by side in a box with a background, rounded corners and padding.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Gtk {
+class Widget;
+}
+
+namespace tevra::insights {
+
+struct CustomTableRowOptions {
+  // The background, a class of the stylesheet ("alert-row", "stat-row", ...).
+  std::string backgroundClass = "table-row";
+  int cornerRadius = 12;  // 12 or 16: the radii the stylesheet has
+  int padding = 12;
+  bool alignStart = true;   // main axis: start (else centre)
+  bool alignCentre = true;  // cross axis: centre (else start)
+  int spacing = 12;
+};
+
+// A managed box named `key` holding `children` (managed, taken over) in order.
+Gtk::Widget* customTableRow(std::string_view key, const std::vector<Gtk::Widget*>& children,
+                            const CustomTableRowOptions& options = {});
+
+}  // namespace tevra::insights

@@ -1,0 +1,255 @@
+#include "tevra/presentation/features/video_player/media/gst_media_player.h"
+
+#include <gst/gst.h>
+#include <gtkmm/drawingarea.h>
+#include <gtkmm/widget.h>
+
+#include <stdexcept>
+#include <utility>
+
+#include "tevra/presentation/features/video_player/store/video_player_store.h"
+#include "tevra/presentation/features/video_player/widgets/tevra_video_player.h"
+#include "ulvi_common/utils/logged_url.h"
+#include "ulvi_common/utils/logger.h"
+
+namespace tevra::video_player {
+namespace {
+
+// playbin's "flags": video, audio, text (subtitles), soft volume.
+constexpr int kFlagVideo = 1 << 0;
+constexpr int kFlagAudio = 1 << 1;
+constexpr int kFlagText = 1 << 2;
+constexpr int kFlagSoftVolume = 1 << 4;
+
+std::string replaceAll(std::string text, const std::string& what, const std::string& with) {
+  if (what.empty()) return text;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+  return text;
+}
+
+}  // namespace
+
+MediaPlayer::~MediaPlayer() = default;
+
+bool ensureMediaEngine() {
+  GError* error = nullptr;
+  if (gst_init_check(nullptr, nullptr, &error)) return true;
+  ulvi::logger().uiError(std::string("Media engine: ") + (error && error->message ? error->message : "no start"));
+  if (error) g_error_free(error);
+  return false;
+}
+
+MediaPlayerFactory defaultMediaPlayerFactory() {
+  return [](MediaPlayerOptions options) -> std::unique_ptr<MediaPlayer> {
+    ensureMediaEngine();
+    return std::make_unique<GstMediaPlayer>(options);
+  };
+}
+
+struct GstMediaPlayer::Engine {
+  GstElement* playbin = nullptr;
+  guint busWatch = 0;
+  // gtksink's widget, one reference of ours; else a black stand-in.
+  GtkWidget* sinkWidget = nullptr;
+  std::unique_ptr<Gtk::DrawingArea> standIn;
+  Gtk::Widget* view = nullptr;
+  std::string uri;
+
+  // The engine's text names the stream; a log line shows it masked.
+  std::string masked(std::string text) const {
+    text = replaceAll(std::move(text), uri, ulvi::loggedUrl(uri));
+    for (std::string_view prefix : ulvi::kTokenPathPrefixes) {
+      for (std::size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + prefix.size())) {
+        const std::size_t start = at + prefix.size();
+        std::size_t end = start;
+        while (end < text.size() && text[end] != '/' && text[end] != '?' && text[end] != ' ' && text[end] != ',' &&
+               text[end] != '\'' && text[end] != '"')
+          ++end;
+        if (text.compare(start, end - start, "***") != 0) text.replace(start, end - start, "***");
+      }
+    }
+    return text;
+  }
+};
+
+GstMediaPlayer::GstMediaPlayer(MediaPlayerOptions options) : engine_(std::make_unique<Engine>()) {
+  ensureMediaEngine();
+  auto& e = *engine_;
+  e.playbin = gst_element_factory_make("playbin", nullptr);
+  if (e.playbin) {
+    gst_object_ref_sink(e.playbin);
+    int flags = kFlagVideo | kFlagAudio | kFlagSoftVolume;
+    if (options.subtitles) flags |= kFlagText;
+    g_object_set(e.playbin, "flags", flags, nullptr);
+    if (GstElement* sink = gst_element_factory_make("gtksink", nullptr)) {
+      // playbin takes the sink; the widget stays ours.
+      g_object_get(sink, "widget", &e.sinkWidget, nullptr);
+      g_object_set(e.playbin, "video-sink", sink, nullptr);
+    } else {
+      ulvi::logger().uiError("GstMediaPlayer: no gtksink element (gstreamer1.0-gtk3); the picture stays black");
+      if (GstElement* fake = gst_element_factory_make("fakesink", nullptr))
+        g_object_set(e.playbin, "video-sink", fake, nullptr);
+    }
+    GstBus* bus = gst_element_get_bus(e.playbin);
+    e.busWatch = gst_bus_add_watch(
+        bus,
+        [](GstBus*, GstMessage* message, gpointer data) -> gboolean {
+          auto* self = static_cast<GstMediaPlayer*>(data);
+          switch (GST_MESSAGE_TYPE(message)) {
+            case GST_MESSAGE_ERROR: {
+              GError* error = nullptr;
+              gst_message_parse_error(message, &error, nullptr);
+              self->onError(error && error->message ? error->message : "media error");
+              if (error) g_error_free(error);
+              break;
+            }
+            case GST_MESSAGE_ASYNC_DONE:
+              self->onAsyncDone();
+              break;
+            case GST_MESSAGE_DURATION_CHANGED:
+              self->queryDuration();
+              break;
+            case GST_MESSAGE_STATE_CHANGED:
+              if (GST_MESSAGE_SRC(message) == GST_OBJECT(self->engine_->playbin)) {
+                GstState state = GST_STATE_NULL;
+                gst_message_parse_state_changed(message, nullptr, &state, nullptr);
+                self->playing_.set(state == GST_STATE_PLAYING);
+              }
+              break;
+            case GST_MESSAGE_EOS:
+              self->pause();
+              self->playing_.set(false);
+              break;
+            default:
+              break;
+          }
+          return G_SOURCE_CONTINUE;
+        },
+        this);
+    gst_object_unref(bus);
+  } else {
+    lastError_ = "no playbin element (gstreamer1.0-plugins-base)";
+    ulvi::logger().uiError("GstMediaPlayer: " + lastError_);
+  }
+  if (e.sinkWidget) {
+    e.view = Glib::wrap(e.sinkWidget);
+  } else {
+    e.standIn = std::make_unique<Gtk::DrawingArea>();
+    e.view = e.standIn.get();
+  }
+  e.view->set_hexpand(true);
+  e.view->set_vexpand(true);
+  paintBackground(*e.view, "black");
+  poll_ = base::async::Scheduler::current().every(kPositionPoll, [this] { pollPosition(); });
+}
+
+GstMediaPlayer::~GstMediaPlayer() {
+  dispose();
+  auto& e = *engine_;
+  if (e.sinkWidget) {
+    if (GtkWidget* parent = gtk_widget_get_parent(e.sinkWidget))
+      gtk_container_remove(GTK_CONTAINER(parent), e.sinkWidget);
+    g_object_unref(e.sinkWidget);
+  }
+}
+
+Gtk::Widget& GstMediaPlayer::view() { return *engine_->view; }
+
+base::async::Task<void> GstMediaPlayer::open(std::string uri, bool play) {
+  if (disposed_ || !engine_->playbin) throw std::runtime_error(lastError_.empty() ? "player disposed" : lastError_);
+  if (!VideoPlayerStore::isPlayableUrl(uri)) throw std::invalid_argument("only http and https streams are opened");
+  auto& e = *engine_;
+  gst_element_set_state(e.playbin, GST_STATE_NULL);
+  if (opening_) opening_->tryCompleteError(std::make_exception_ptr(std::runtime_error("superseded")));
+  e.uri = uri;
+  lastError_.clear();
+  position_.set(Millis(0));
+  duration_.set(Millis(0));
+  g_object_set(e.playbin, "uri", uri.c_str(), nullptr);
+  opening_.emplace();
+  auto done = opening_->future();
+  if (gst_element_set_state(e.playbin, play ? GST_STATE_PLAYING : GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
+    onError("the stream could not be opened");
+  }
+  co_await std::move(done);
+}
+
+void GstMediaPlayer::play() {
+  if (!disposed_ && engine_->playbin) gst_element_set_state(engine_->playbin, GST_STATE_PLAYING);
+}
+
+void GstMediaPlayer::pause() {
+  if (!disposed_ && engine_->playbin) gst_element_set_state(engine_->playbin, GST_STATE_PAUSED);
+}
+
+base::async::Task<void> GstMediaPlayer::seek(Millis position) {
+  if (disposed_ || !engine_->playbin) throw std::runtime_error("player disposed");
+  if (seeking_) seeking_->tryComplete();
+  seeking_.emplace();
+  auto done = seeking_->future();
+  const gint64 ns = static_cast<gint64>(position.count()) * GST_MSECOND;
+  if (!gst_element_seek_simple(engine_->playbin, GST_FORMAT_TIME,
+                               static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), ns)) {
+    seeking_->tryCompleteError(std::make_exception_ptr(std::runtime_error("the stream cannot seek")));
+  } else {
+    position_.set(position);
+  }
+  co_await std::move(done);
+}
+
+void GstMediaPlayer::dispose() {
+  if (disposed_) return;
+  disposed_ = true;
+  poll_.cancel();
+  auto& e = *engine_;
+  if (e.busWatch) g_source_remove(e.busWatch);
+  e.busWatch = 0;
+  if (e.playbin) {
+    gst_element_set_state(e.playbin, GST_STATE_NULL);
+    gst_object_unref(e.playbin);
+    e.playbin = nullptr;
+  }
+  const auto gone = std::make_exception_ptr(std::runtime_error("player disposed"));
+  if (opening_) opening_->tryCompleteError(gone);
+  if (seeking_) seeking_->tryCompleteError(gone);
+  playing_.set(false);
+}
+
+void GstMediaPlayer::onAsyncDone() {
+  queryDuration();
+  // Completing resumes the waiter here; it may dispose this player, so nothing is touched afterwards.
+  auto opening = std::exchange(opening_, std::nullopt);
+  auto seeking = std::exchange(seeking_, std::nullopt);
+  if (opening) opening->tryComplete();
+  if (seeking) seeking->tryComplete();
+}
+
+void GstMediaPlayer::onError(std::string message) {
+  lastError_ = engine_->masked(std::move(message));
+  ulvi::logger().uiError("GstMediaPlayer: " + lastError_);
+  if (engine_->playbin) gst_element_set_state(engine_->playbin, GST_STATE_NULL);
+  playing_.set(false);
+  const auto failure = std::make_exception_ptr(std::runtime_error(lastError_));
+  auto opening = std::exchange(opening_, std::nullopt);
+  auto seeking = std::exchange(seeking_, std::nullopt);
+  if (opening) opening->tryCompleteError(failure);
+  if (seeking) seeking->tryCompleteError(failure);
+}
+
+void GstMediaPlayer::queryDuration() {
+  if (!engine_->playbin) return;
+  gint64 ns = 0;
+  if (gst_element_query_duration(engine_->playbin, GST_FORMAT_TIME, &ns) && ns > 0)
+    duration_.set(Millis(ns / GST_MSECOND));
+}
+
+void GstMediaPlayer::pollPosition() {
+  if (disposed_ || !engine_->playbin || !engine_->view->get_mapped()) return;
+  gint64 ns = 0;
+  if (gst_element_query_position(engine_->playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
+    position_.set(Millis(ns / GST_MSECOND));
+  if (duration_.peek().count() <= 0) queryDuration();
+}
+
+}  // namespace tevra::video_player

@@ -1,0 +1,114 @@
+#include "tevra/presentation/my_app/app_pages.h"
+
+#include <gtkmm/widget.h>
+
+#include <optional>
+#include <string>
+
+#include "tevra/presentation/features/admin/care_units/view/care_units_screen.h"
+#include "tevra/presentation/features/admin/notifications/notifications_screen.h"
+#include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
+#include "tevra/presentation/features/admin/user/view/users_screen.h"
+#include "tevra/presentation/features/home/home_screen.h"
+#include "tevra/presentation/features/home/organization_selector_page.h"
+#include "tevra/presentation/features/messaging/notification_preferences_view.h"
+#include "tevra/presentation/features/sessions/landing_pages.h"
+#include "tevra/presentation/features/ticketing/ticket_detail_screen.h"
+#include "tevra/presentation/features/ticketing/tickets_screen.h"
+#include "tevra/presentation/my_app/app_router.h"
+#include "tevra/presentation/my_app/kiosk_page.h"
+#include "tevra/presentation/my_app/login_page.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/presentation/features/network_config/network_config_screen.h"
+#include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
+#include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
+#include "ulvi_common/presentation/login/widgets/login_screen.h"
+#include "ulvi_common/presentation/ui/navigator.h"
+
+namespace tevra::presentation::my_app {
+
+using ulvi::di::ServiceLocator;
+
+const ulvi::SmartLoginWiring& smartLogin() {
+  static const ulvi::SmartLoginWiring none;
+  static std::optional<ulvi::SmartLoginWiring> made;
+  if (made) return *made;
+  auto& locator = ServiceLocator::current();
+  auto router = locator.tryGet<AppRouter>();
+  if (!router) return none;
+  made = ulvi::makeSmartLoginWiring(locator, router->navigator().host());
+  return *made;
+}
+
+void openNetworkConfig() {
+  auto router = ServiceLocator::current().tryGet<AppRouter>();
+  if (!router) return;
+  ulvi::openNetworkConfigPage(router->navigator().host()).detach();
+}
+
+void installAppPages(AppRouter& router) {
+  router.setPage("/login", [](const AppRouter::RouteState&) {
+    auto& locator = ServiceLocator::current();
+    ulvi::LoginScreenOptions options = loginPageOptions(locator.get<ulvi::UserStore>(), openNetworkConfig);
+    options.offerPatternSetup = smartLogin().offerPatternSetup;
+    return ulvi::makeLoginScreen(locator, std::move(options));
+  });
+  // The home screen shows the kiosk page, or the kiosk set-up screens while the kiosk is the maker's.
+  router.setPage("/kiosk", [r = &router](const AppRouter::RouteState&) {
+    return tevra::home::makeHomeScreen(
+        ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
+        openNetworkConfig);
+  });
+  router.setPage("/kiosk-provisioning", [](const AppRouter::RouteState&) { return ulvi::makeKioskProvisioningPage(); });
+  router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
+    return tevra::home::makeHomeScreen(
+        ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
+        openNetworkConfig);
+  });
+  router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
+    return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
+                                                     [r](std::string route) { r->go(route); });
+  });
+  router.setPage("/admin/notification-management", [](const AppRouter::RouteState&) {
+    return tevra::admin::notifications::makeNotificationsScreen(ServiceLocator::current());
+  });
+  router.setPage("/notification-preferences",
+                 [](const AppRouter::RouteState&) { return tevra::messaging::makeNotificationPreferencesScreen(); });
+  router.setPage("/admin/user-management", [](const AppRouter::RouteState&) {
+    return tevra::admin::user::makeUsersScreen(ServiceLocator::current());
+  });
+  router.setPage("/admin/care-units", [](const AppRouter::RouteState&) {
+    return tevra::admin::care_units::makeCareUnitsScreen(ServiceLocator::current());
+  });
+  router.setPage("/admin/sotra/network", [](const AppRouter::RouteState&) {
+    return tevra::admin::sotra::network::makeNetworkConfigurationsScreen(ServiceLocator::current());
+  });
+  // The public landing pages of the e-mailed links; their timed navigations leave on a later turn.
+  router.setPage("/app/sessions/invitation", [r = &router](const AppRouter::RouteState& state) {
+    namespace sessions = presentation::features::sessions;
+    return sessions::makeInvitationLandingPage(
+        sessions::makeInvitationLandingStore(ServiceLocator::current(), state.location.queryParameter("token"),
+                                             [r](const std::string& location) { r->goLater(location); }));
+  });
+  router.setPage("/app/sessions/reset", [r = &router](const AppRouter::RouteState& state) {
+    namespace sessions = presentation::features::sessions;
+    return sessions::makeResetPasswordLandingPage(sessions::makeResetPasswordLandingStore(
+        ServiceLocator::current(), state.location.queryParameter("token"), state.location.queryParameter("i"),
+        [r](const std::string& location) { r->goLater(location); }));
+  });
+  // The support tickets: the list, and one ticket at its own route (0 for an id that is not a number).
+  router.setPage("/admin/ticketing", [](const AppRouter::RouteState&) {
+    return presentation::features::ticketing::makeTicketsScreen(ServiceLocator::current());
+  });
+  router.setPage("/admin/ticketing/:id", [r = &router](const AppRouter::RouteState& state) {
+    namespace ticketing = presentation::features::ticketing;
+    ticketing::TicketDetailScreenOptions options;
+    const auto id = state.params.find("id");
+    options.ticketId = ticketing::ticketIdFromRoute(id == state.params.end() ? std::string() : id->second);
+    options.onLeave = [r] { r->goLater("/admin/ticketing"); };
+    return ticketing::makeTicketDetailScreen(std::move(options));
+  });
+}
+
+}  // namespace tevra::presentation::my_app

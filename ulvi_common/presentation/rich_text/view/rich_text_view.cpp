@@ -1,0 +1,151 @@
+#include "ulvi_common/presentation/rich_text/view/rich_text_view.h"
+
+#include <gtkmm/textbuffer.h>
+#include <gtkmm/texttag.h>
+#include <gtkmm/texttagtable.h>
+#include <gtkmm/textview.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "ulvi_common/presentation/rich_text/rich_document.h"
+
+namespace ulvi::rich_text {
+
+namespace {
+
+class RichTextViewWidget final : public Gtk::TextView {
+ public:
+  RichTextViewWidget(const RichDocument& document, RichTextViewOptions options) : options_(std::move(options)) {
+    set_editable(false);
+    set_cursor_visible(false);
+    set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+    set_can_focus(true);
+    get_style_context()->add_class("rich-text-view");
+    auto buffer = get_buffer();
+    auto table = buffer->get_tag_table();
+    const auto add = [&](const char* name) {
+      auto tag = Gtk::TextTag::create(name);
+      table->add(tag);
+      return tag;
+    };
+    add("bold")->property_weight() = Pango::WEIGHT_BOLD;
+    add("italic")->property_style() = Pango::STYLE_ITALIC;
+    add("underline")->property_underline() = Pango::UNDERLINE_SINGLE;
+    add("strike")->property_strikethrough() = true;
+    add("code")->property_family() = "monospace";
+    add("pre")->property_family() = "monospace";
+    auto quote = add("quote");
+    quote->property_left_margin() = 16;
+    quote->property_style() = Pango::STYLE_ITALIC;
+    for (int level = 1; level <= 6; ++level) {
+      auto heading = add(("h" + std::to_string(level)).c_str());
+      heading->property_weight() = Pango::WEIGHT_BOLD;
+      heading->property_scale() = level <= 1 ? 1.4 : level == 2 ? 1.25 : level == 3 ? 1.1 : 1.0;
+    }
+    auto spacing = add("block");
+    spacing->property_pixels_below_lines() = options_.paragraphSpacing;
+    fill(document);
+    signal_button_release_event().connect(sigc::mem_fun(*this, &RichTextViewWidget::onRelease), false);
+  }
+
+ private:
+  Glib::RefPtr<Gtk::TextTag> listTag(int depth) {
+    auto table = get_buffer()->get_tag_table();
+    const std::string name = "list" + std::to_string(depth);
+    if (auto tag = table->lookup(name)) return tag;
+    auto tag = Gtk::TextTag::create(name);
+    tag->property_left_margin() = 12 + 18 * depth;
+    table->add(tag);
+    return tag;
+  }
+
+  Glib::RefPtr<Gtk::TextTag> linkTag(const std::string& address) {
+    auto tag = Gtk::TextTag::create();
+    // The theme's link colour, as the labels' links use it.
+    Gdk::RGBA colour = get_style_context()->get_color(Gtk::STATE_FLAG_LINK);
+    tag->property_foreground_rgba() = colour;
+    tag->property_underline() = Pango::UNDERLINE_SINGLE;
+    get_buffer()->get_tag_table()->add(tag);
+    links_[tag.operator->()] = address;
+    return tag;
+  }
+
+  void fill(const RichDocument& document) {
+    auto buffer = get_buffer();
+    auto table = buffer->get_tag_table();
+    for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+      const RichBlock& block = document.blocks[i];
+      std::vector<Glib::RefPtr<Gtk::TextTag>> blockTags{table->lookup("block")};
+      switch (block.kind) {
+        case BlockKind::heading:
+          blockTags.push_back(table->lookup("h" + std::to_string(std::clamp(block.headingLevel, 1, 6))));
+          break;
+        case BlockKind::quote:
+          blockTags.push_back(table->lookup("quote"));
+          break;
+        case BlockKind::preformatted:
+          blockTags.push_back(table->lookup("pre"));
+          break;
+        case BlockKind::listItem:
+          blockTags.push_back(listTag(block.depth));
+          break;
+        case BlockKind::paragraph:
+          break;
+      }
+      const int start = buffer->end().get_offset();
+      if (block.kind == BlockKind::listItem)
+        buffer->insert(buffer->end(), block.ordered ? std::to_string(block.number) + ". " : "• ");
+      for (const TextRun& run : block.runs) {
+        std::vector<Glib::RefPtr<Gtk::TextTag>> tags;
+        if (run.bold) tags.push_back(table->lookup("bold"));
+        if (run.italic) tags.push_back(table->lookup("italic"));
+        if (run.underline) tags.push_back(table->lookup("underline"));
+        if (run.strike) tags.push_back(table->lookup("strike"));
+        if (run.code) tags.push_back(table->lookup("code"));
+        if (run.link) tags.push_back(linkTag(*run.link));
+        if (tags.empty())
+          buffer->insert(buffer->end(), run.text);
+        else
+          buffer->insert_with_tags(buffer->end(), run.text, tags);
+      }
+      if (i + 1 < document.blocks.size()) buffer->insert(buffer->end(), "\n");
+      const auto from = buffer->get_iter_at_offset(start);
+      for (const auto& tag : blockTags)
+        if (tag) buffer->apply_tag(tag, from, buffer->end());
+    }
+  }
+
+  bool onRelease(GdkEventButton* event) {
+    if (event->button != 1 || !options_.onLink) return false;
+    auto buffer = get_buffer();
+    Gtk::TextIter from, to;
+    if (buffer->get_selection_bounds(from, to)) return false;  // a drag that selected text
+    int x = 0, y = 0;
+    window_to_buffer_coords(Gtk::TEXT_WINDOW_WIDGET, static_cast<int>(event->x), static_cast<int>(event->y), x, y);
+    Gtk::TextIter at;
+    get_iter_at_location(at, x, y);
+    for (const auto& tag : at.get_tags()) {
+      auto found = links_.find(tag.operator->());
+      if (found != links_.end()) {
+        options_.onLink(found->second);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  RichTextViewOptions options_;
+  std::map<const Gtk::TextTag*, std::string> links_;
+};
+
+}  // namespace
+
+Gtk::Widget* makeRichTextView(const std::string& key, const RichDocument& document, RichTextViewOptions options) {
+  auto* view = Gtk::make_managed<RichTextViewWidget>(document, std::move(options));
+  view->set_name(key);
+  return view;
+}
+
+}  // namespace ulvi::rich_text

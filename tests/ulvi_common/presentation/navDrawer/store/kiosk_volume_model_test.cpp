@@ -50,9 +50,11 @@ class Mixer : public ::testing::Test {
 
   void script(const std::string& answers) {
     const auto path = dir / "amixer";
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" << (dir / "log").string()
-                        << "'; done\necho >> '" << (dir / "log").string() << "'\ncase \"$*\" in\n"
-                        << answers << "\n  *) exit 1;;\nesac\n";
+    // Each call's line is written at once: a test polling the log must never read half a line.
+    std::ofstream(path)
+        << "#!/bin/sh\nline=''\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> '"
+        << (dir / "log").string() << "'\ncase \"$*\" in\n"
+        << answers << "\n  *) exit 1;;\nesac\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   std::vector<std::string> log() const {

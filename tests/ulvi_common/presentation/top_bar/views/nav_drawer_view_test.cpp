@@ -35,10 +35,12 @@ struct Mixer {
             ("amixer-view-" + std::to_string(::getpid()) + "-" + std::to_string(++count))) {
     std::filesystem::create_directories(dir);
     const auto path = dir / "amixer";
-    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> '" << (dir / "log").string()
-                        << "'; done\necho >> '" << (dir / "log").string() << "'\ncase \"$*\" in\n"
-                        << "  \"-c 0 sget Master\") printf '" << answer << "\\n';;\n"
-                        << "  \"-c 0 set Master \"*) exit 0;;\n  *) exit 1;;\nesac\n";
+    // Each call's line is written at once: a test polling the log must never read half a line.
+    std::ofstream(path)
+        << "#!/bin/sh\nline=''\nfor a in \"$@\"; do line=\"$line[$a]\"; done\nprintf '%s\\n' \"$line\" >> '"
+        << (dir / "log").string() << "'\ncase \"$*\" in\n"
+        << "  \"-c 0 sget Master\") printf '" << answer << "\\n';;\n"
+        << "  \"-c 0 set Master \"*) exit 0;;\n  *) exit 1;;\nesac\n";
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
   }
   // A stand-in still running from an earlier row may be writing its log while the folder goes: that race is

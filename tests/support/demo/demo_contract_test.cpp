@@ -1304,8 +1304,9 @@ TEST_F(DemoContractTest, EventVideoUrlsAndTheClipAnswerWhatThePlayerReads) {
 }
 
 // The alert details of the video answers and the grouped falls of the core rows, as the event video dialog
-// reads them: "video" on each row, two "children" of the same room before some falls, each child's video
-// known, and a notification list with calls, SMS and a script in RFC 2822 times (one without a valid month).
+// reads them: two "children" of the same room before some falls, each child's video known (and the parent's
+// by its own id, as the core rows name no capture), and a notification list with calls, SMS and a script in RFC 2822
+// times (one without a valid month).
 TEST_F(DemoContractTest, GroupedFallsAndTheirNotificationListsInTheVideoAnswers) {
   onGlib.emplace(glib);
   startClients();
@@ -1317,12 +1318,12 @@ TEST_F(DemoContractTest, GroupedFallsAndTheirNotificationListsInTheVideoAnswers)
   ASSERT_EQ(r.statusCode(), 200) << r.bodyString;
   const Json rows = Json::parse(r.bodyString)["data"]["alerts"];
   const Json* grouped = nullptr;
-  for (const auto& row : rows) {
-    EXPECT_EQ(row.value("video", ""), "cap-" + row.value("id", "")) << row.dump();
+  for (const auto& row : rows)
     if (row.contains("children") && !grouped) grouped = &row;
-  }
   ASSERT_NE(grouped, nullptr) << "no grouped fall among " << rows.size() << " rows";
   EXPECT_EQ((*grouped)["type"], 5);
+  auto own = driveGlib(core->reportVideourlCaptureOIDGet((*grouped)["id"].get<std::string>()));
+  EXPECT_FALSE(Json::parse(own.bodyString)["data"].value("videoUrl", "").empty()) << own.bodyString;
   const Json& children = (*grouped)["children"];
   ASSERT_EQ(children.size(), 2u);
   for (const auto& child : children) {

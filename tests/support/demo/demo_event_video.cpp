@@ -135,7 +135,7 @@ Json demoAlertDetails(const DemoState& state, const DemoAlert& parent, std::stri
   return details;
 }
 
-void addCoreVideoFields(Json& answer, DemoState& state) {
+void addCoreGroupedAlerts(Json& answer, DemoState& state) {
   auto data = answer.find("data");
   if (data == answer.end() || !data->is_object()) return;
   auto rows = data->find("alerts");
@@ -143,7 +143,6 @@ void addCoreVideoFields(Json& answer, DemoState& state) {
   for (auto& row : *rows) {
     if (!row.is_object() || !row.contains("id") || !row["id"].is_string()) continue;
     const std::string id = row["id"].get<std::string>();
-    row["video"] = "cap-" + id;
     const DemoAlert* alert = alertById(state, id);
     if (!alert || !hasGroupedAlerts(*alert)) continue;
     Json children = Json::array();

@@ -1,9 +1,9 @@
 #pragma once
 
 // The demonstration event videos' alert details: some falls come with two grouped alerts of the same room a
-// minute or two before them ("children" in the core rows), every core row names its capture ("video"), and the
-// video answers carry "alertDetails": the notification list (calls, SMS, an alert script, RFC 2822 times, one
-// of them without a valid month) and the handling fields.
+// minute or two before them ("children" in the core rows, each naming its capture), and the video answers carry
+// "alertDetails": the notification list (calls, SMS, an alert script, RFC 2822 times, one of them without a valid
+// month) and the handling fields.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +31,8 @@ base::json::Json demoTwilioList(const DemoAlert& parent, std::string_view id);
 // handling fields.
 base::json::Json demoAlertDetails(const DemoState& state, const DemoAlert& parent, std::string_view id);
 
-// Adds "video" (the capture) to each row of a core alert list answer ("data"."alerts") and "children" to the
-// rows of grouped falls; rows are matched to the state's alerts by "id".
-void addCoreVideoFields(base::json::Json& answer, DemoState& state);
+// Adds "children" to the rows of grouped falls in a core alert list answer ("data"."alerts"); rows are matched
+// to the state's alerts by "id".
+void addCoreGroupedAlerts(base::json::Json& answer, DemoState& state);
 
 }  // namespace tevra::demo

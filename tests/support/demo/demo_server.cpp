@@ -1218,7 +1218,7 @@ struct DemoServer::Impl {
     answer.statistics = stats;
     answer.compact = false;
     Json out = ulvicore::ULVIResponseNgAlertsResponse{.data = answer, .status = 200}.toJson();
-    addCoreVideoFields(out, state);
+    addCoreGroupedAlerts(out, state);
     return Reply::json(out.dump());
   }
 
@@ -1557,9 +1557,10 @@ struct DemoServer::Impl {
   // fetches it as a plain URL) and logged masked, as the token opens the video.
   static constexpr const char* kVideoTokenPrefix = "dv-";
   // A grouped alert's capture finds its parent (demo_event_video.h).
+  // The core server's rows name no capture: their lookups send the alert's own id.
   const DemoAlert* alertOfCapture(const std::string& capture) const {
-    if (!capture.starts_with("cap-")) return nullptr;
-    const std::string id = capture.substr(4);
+    const std::string id = capture.starts_with("cap-") ? capture.substr(4) : capture;
+    if (id.empty()) return nullptr;
     const auto parent = groupParentId(id);
     for (const auto& a : state.alerts)
       if (a.id == id || (parent && a.id == *parent && hasGroupedAlerts(a))) return &a;
@@ -1570,7 +1571,7 @@ struct DemoServer::Impl {
     const DemoAlert* alert = alertOfCapture(capture);
     if (!alert) return failure(404, "no such capture");
     Json data = Json::object();
-    const std::string id = capture.substr(4);
+    const std::string id = capture.starts_with("cap-") ? capture.substr(4) : capture;
     if (&state.alerts.front() != alert) data["videoUrl"] = kVideoTokenPrefix + id;
     data["alertDetails"] = demoAlertDetails(state, *alert, id);
     return Reply::json(Json{{"status", 200}, {"data", data}}.dump());

@@ -75,7 +75,7 @@ TEST_F(KioskRoomDetails, TheAlertListFollowsTheRoomWhileOpenAndTheFiltersComeBac
   EXPECT_EQ(world.fleet->currentRoom(), r1);
   EXPECT_EQ(sorted(world.filters->selectedRooms()), std::vector<std::string>{"r1"});
   EXPECT_EQ(sorted(world.filters->selectedRoomsets()), std::vector<std::string>{"Wing"});
-  EXPECT_EQ(world.filters->selectedDateOption(), std::optional<std::string>("Last 30 days"));
+  EXPECT_EQ(world.filters->selectedDateOption(), std::optional<std::string>("insights.time.last_30_days"));
 
   host->closeAllDialogs();
   pumpUntil([&] { return opening.isReady(); });

@@ -109,6 +109,7 @@ class HistoryTile final : public Gtk::Box {
     row->pack_start(*arrow, Gtk::PACK_SHRINK);
     auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("tevra.detection_event_occurred"));
     title->set_xalign(0);
+    title->set_ellipsize(Pango::ELLIPSIZE_END);  // the narrow column of a wide window holds the time whole
     row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
     row->pack_start(*ui::named<Gtk::Label>("notificationHistoryTileTime",
                                            ulvi::DateTimeHelper::formatUtcToLocalTimeOnly(alert_->date())),

@@ -207,7 +207,8 @@ class EventVideoDialog final : public Gtk::Overlay {
     if (!wide) {
       auto scroller = std::make_unique<Gtk::ScrolledWindow>();
       scroller->set_name("eventVideoDialogBodyMobile");
-      scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+      // External: the panel's width, not the content's, sets the column's (texts wrap or shorten).
+      scroller->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
       auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
       column->set_margin_start(12);
       column->set_margin_end(12);
@@ -226,7 +227,7 @@ class EventVideoDialog final : public Gtk::Overlay {
     row->set_margin_top(16);
     auto scrolled = [](std::unique_ptr<Gtk::Widget> child) {
       auto* s = Gtk::make_managed<Gtk::ScrolledWindow>();
-      s->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+      s->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_AUTOMATIC);
       s->add(*Gtk::manage(child.release()));
       return s;
     };

@@ -70,6 +70,11 @@ Gtk::Widget* entryRow(const HistoryEntry& e) {
   auto* time = ui::named<Gtk::Label>("notificationHistoryTime", e.time);
   time->set_size_request(62, -1);
   time->set_xalign(1);
+  // An unreadable time shows as received: it wraps rather than widen the column.
+  time->set_line_wrap(true);
+  time->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  time->set_max_width_chars(10);
+  time->set_justify(Gtk::JUSTIFY_RIGHT);
   styled(*time, "tabular");
   line->pack_start(*time, Gtk::PACK_SHRINK);
   auto* delta = ui::named<Gtk::Label>("notificationHistoryDelta", e.delta ? "(" + *e.delta + ")" : std::string());
@@ -144,6 +149,7 @@ class HistoryTile final : public Gtk::Box {
         auto* link = ui::named<Gtk::Button>("notificationHistoryChannelLink");
         link->set_relief(Gtk::RELIEF_NONE);
         auto* text = Gtk::make_managed<Gtk::Label>();
+        text->set_line_wrap(true);
         text->set_markup("<b><u>" + Glib::Markup::escape_text(g.subject) + "</u></b>");
         styled(*text, "notification-history-channel-link");
         link->add(*text);
@@ -157,11 +163,14 @@ class HistoryTile final : public Gtk::Box {
         head->pack_start(*link, Gtk::PACK_SHRINK);
       } else {
         auto* subject = ui::named<Gtk::Label>("notificationHistorySubject");
+        subject->set_line_wrap(true);
+        subject->set_xalign(0);
         subject->set_markup("<b>" + Glib::Markup::escape_text(g.subject) + "</b>");
         head->pack_start(*subject, Gtk::PACK_SHRINK);
       }
       if (g.number) {
         auto* number = ui::named<Gtk::Label>("notificationHistoryNumber", "  (" + *g.number + ")");
+        number->set_ellipsize(Pango::ELLIPSIZE_END);
         styled(*number, "dim-label");
         head->pack_start(*number, Gtk::PACK_SHRINK);
       }

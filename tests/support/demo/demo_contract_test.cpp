@@ -1303,6 +1303,55 @@ TEST_F(DemoContractTest, EventVideoUrlsAndTheClipAnswerWhatThePlayerReads) {
   for (const auto& line : serverLines) EXPECT_EQ(line.find(token), std::string::npos) << line;
 }
 
+// The alert details of the video answers and the grouped falls of the core rows, as the event video dialog
+// reads them: two "children" of the same room before some falls, each child's video known (and the parent's
+// by its own id, as the core rows name no capture), and a notification list with calls, SMS and a script in RFC 2822
+// times (one without a valid month).
+TEST_F(DemoContractTest, GroupedFallsAndTheirNotificationListsInTheVideoAnswers) {
+  onGlib.emplace(glib);
+  startClients();
+  login("medadmin@tilleuls.demo.example");
+  auto core = api->broker();
+  ulvicore::NgAlertsRequest query{
+      .org = "tilleuls", .since = "2000-01-01T00:00:00Z", .to = "2100-01-01T00:00:00Z", .page = 1, .perPage = 500};
+  auto r = driveGlib(core->reportNgAlertsPost(query));
+  ASSERT_EQ(r.statusCode(), 200) << r.bodyString;
+  const Json rows = Json::parse(r.bodyString)["data"]["alerts"];
+  const Json* grouped = nullptr;
+  for (const auto& row : rows)
+    if (row.contains("children") && !grouped) grouped = &row;
+  ASSERT_NE(grouped, nullptr) << "no grouped fall among " << rows.size() << " rows";
+  EXPECT_EQ((*grouped)["type"], 5);
+  auto own = driveGlib(core->reportVideourlCaptureOIDGet((*grouped)["id"].get<std::string>()));
+  EXPECT_FALSE(Json::parse(own.bodyString)["data"].value("videoUrl", "").empty()) << own.bodyString;
+  const Json& children = (*grouped)["children"];
+  ASSERT_EQ(children.size(), 2u);
+  for (const auto& child : children) {
+    EXPECT_EQ(child["room"], (*grouped)["room"]);
+    EXPECT_LT(ulvi::wire::parseDateTime(child["date"].get<std::string>())->micros,
+              ulvi::wire::parseDateTime((*grouped)["date"].get<std::string>())->micros);
+    auto answer = driveGlib(core->reportVideourlCaptureOIDGet(child["video"].get<std::string>()));
+    ASSERT_EQ(answer.statusCode(), 200) << answer.bodyString;
+    const Json data = Json::parse(answer.bodyString)["data"];
+    EXPECT_FALSE(data.value("videoUrl", "").empty());
+    const Json& list = data["alertDetails"]["twilioList"];
+    ASSERT_TRUE(list.is_array());
+    std::set<std::string> directions;
+    int unreadable = 0;
+    for (const auto& item : list) {
+      const Json& record = item.contains("data") ? item["data"] : item;
+      directions.insert(record.value("Direction", ""));
+      if (record.value("Timestamp", "").find(" Xyz ") != std::string::npos) ++unreadable;
+    }
+    EXPECT_EQ(directions, (std::set<std::string>{"outbound-api", "worker2sensor"}));
+    EXPECT_EQ(unreadable, 1);
+  }
+  auto ng = driveGlib(api->openapi()->reportVideourlngCaptureOIDGet(children[0]["video"].get<std::string>()));
+  ASSERT_TRUE(ng.body) << ng.error.value_or(ng.bodyString);
+  ASSERT_TRUE(ng.body->data.alertDetails);
+  EXPECT_FALSE(ng.body->data.alertDetails->twilioList.empty());
+}
+
 }  // namespace
 }  // namespace tevra::demo
 

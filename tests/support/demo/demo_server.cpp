@@ -14,6 +14,7 @@
 #include "base/sys/clock.h"
 #include "base/sys/random.h"
 #include "tests/support/demo/demo_chat.h"
+#include "tests/support/demo/demo_event_video.h"
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
@@ -1216,7 +1217,9 @@ struct DemoServer::Impl {
     answer.filters = ulvicore::NgFiltersInfo{.org = org, .since = body.since, .to = body.to};
     answer.statistics = stats;
     answer.compact = false;
-    return record(ulvicore::ULVIResponseNgAlertsResponse{.data = answer, .status = 200});
+    Json out = ulvicore::ULVIResponseNgAlertsResponse{.data = answer, .status = 200}.toJson();
+    addCoreGroupedAlerts(out, state);
+    return Reply::json(out.dump());
   }
 
   // A write about a room: found, in an organization the account may change, on this server generation.
@@ -1553,17 +1556,24 @@ struct DemoServer::Impl {
   // alert, whose answer has none; the clip itself is served for a known token without a session (the player
   // fetches it as a plain URL) and logged masked, as the token opens the video.
   static constexpr const char* kVideoTokenPrefix = "dv-";
+  // A grouped alert's capture finds its parent (demo_event_video.h).
+  // The core server's rows name no capture: their lookups send the alert's own id.
   const DemoAlert* alertOfCapture(const std::string& capture) const {
-    if (!capture.starts_with("cap-")) return nullptr;
+    const std::string id = capture.starts_with("cap-") ? capture.substr(4) : capture;
+    if (id.empty()) return nullptr;
+    const auto parent = groupParentId(id);
     for (const auto& a : state.alerts)
-      if (a.id == capture.substr(4)) return &a;
+      if (a.id == id || (parent && a.id == *parent && hasGroupedAlerts(a))) return &a;
     return nullptr;
   }
   Reply videoUrlAnswer(const std::string& path, const std::string& prefix) {
-    const DemoAlert* alert = alertOfCapture(path.substr(prefix.size()));
+    const std::string capture = path.substr(prefix.size());
+    const DemoAlert* alert = alertOfCapture(capture);
     if (!alert) return failure(404, "no such capture");
     Json data = Json::object();
-    if (&state.alerts.front() != alert) data["videoUrl"] = kVideoTokenPrefix + alert->id;
+    const std::string id = capture.starts_with("cap-") ? capture.substr(4) : capture;
+    if (&state.alerts.front() != alert) data["videoUrl"] = kVideoTokenPrefix + id;
+    data["alertDetails"] = demoAlertDetails(state, *alert, id);
     return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
   }
   void routeVideo(Kind kind) {

@@ -1,16 +1,25 @@
 // The room details opened from the kiosk page: the alert list follows the room while the dialog is open and
-// the filters from before come back when it closes; a refused rights check opens nothing.
+// the filters from before come back when it closes; a refused rights check opens nothing. The same opening from
+// the event video dialog's room link, over the dialog, in the insights form.
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
 #include "tests/support/drive.h"
+#include "tests/tevra/presentation/features/video_player/fake_media_player.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
+#include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
+#include "tevra/presentation/features/video_player/store/video_player_store.h"
 #include "tevra/presentation/my_app/kiosk_page.h"
+#include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/domain/store/alert/alert_filter_store.h"
 #include "ulvi_common/domain/store/alert/alert_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/domain/usecase/alert/get_video_url_use_case.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 
@@ -75,7 +84,7 @@ TEST_F(KioskRoomDetails, TheAlertListFollowsTheRoomWhileOpenAndTheFiltersComeBac
   EXPECT_EQ(world.fleet->currentRoom(), r1);
   EXPECT_EQ(sorted(world.filters->selectedRooms()), std::vector<std::string>{"r1"});
   EXPECT_EQ(sorted(world.filters->selectedRoomsets()), std::vector<std::string>{"Wing"});
-  EXPECT_EQ(world.filters->selectedDateOption(), std::optional<std::string>("Last 30 days"));
+  EXPECT_EQ(world.filters->selectedDateOption(), std::optional<std::string>("insights.time.last_30_days"));
 
   host->closeAllDialogs();
   pumpUntil([&] { return opening.isReady(); });
@@ -91,6 +100,45 @@ TEST_F(KioskRoomDetails, ARefusedRightsCheckOpensNothingAndKeepsTheFilters) {
   EXPECT_EQ(host->dialogCount(), 0);
   EXPECT_EQ(sorted(world.filters->selectedRooms()), std::vector<std::string>{"r2"});
   EXPECT_EQ(world.fleet->currentRoom(), nullptr);
+}
+
+TEST_F(KioskRoomDetails, TheVideoDialogsRoomLinkOpensTheRoomOverItAndTheFiltersComeBackAfter) {
+  using ulvi::usecase::GetVideoUrlParams;
+  using ulvi::usecase::GetVideoUrlResult;
+  auto page = std::make_unique<Gtk::Box>();
+  auto* context = page.get();
+  host->setContent(std::move(page));
+  window.show_all();
+  auto none = [](GetVideoUrlParams) -> Task<GetVideoUrlResult> { co_return GetVideoUrlResult::failure("none"); };
+  tevra::insights::video::EventVideoDialogOptions o;
+  o.services.popup = std::make_shared<ulvi::PopupStore>(world.scheduler);
+  o.services.lookup = none;
+  o.kiosk = true;
+  o.channels = [] { return std::vector<tevra::insights::video::ChannelPtr>{}; };
+  o.playerStore = std::make_shared<tevra::video_player::VideoPlayerStore>(none);
+  o.players = [](tevra::video_player::MediaPlayerOptions m) {
+    return std::make_unique<tevra::video_player::test::FakeMediaPlayer>(m);
+  };
+  tevra::insights::AlertItemModel item;
+  item.careUnit = "Wing";
+  item.room = "r1";
+  auto alert = std::make_shared<ulvi::ObservableAlert>(ulvi::AlertInit{.id = "a1", .room = std::string("r1")});
+  tevra::insights::InsightsDialogUtils::showSensorDetailsHalfScreen(*context, item, alert, std::move(o));
+  pumpUntil([&] { return host->dialogCount() == 1; });
+  EXPECT_EQ(host->dialogFrame(0)->get_accessible()->get_name(), "SensorDetails");
+
+  ui::test::find<Gtk::Button>(*host->dialogFrame(0), "eventVideoRoomLink").clicked();
+  pumpUntil([&] { return host->dialogCount() == 2; });
+  EXPECT_EQ(host->dialogFrame(1)->get_accessible()->get_name(), "RoomDetails");
+  EXPECT_EQ(world.fleet->currentRoom(), room("r1"));
+  EXPECT_EQ(sorted(world.filters->selectedRooms()), std::vector<std::string>{"r1"});
+  EXPECT_EQ(world.filters->selectedDateOption(), std::optional<std::string>("insights.time.last_30_days"));
+
+  ui::test::find<Gtk::Button>(*host->dialogFrame(1), "roomDetailCloseButton").clicked();
+  pumpUntil([&] { return host->dialogCount() == 1; });
+  EXPECT_EQ(world.fleet->currentRoom(), nullptr);
+  EXPECT_EQ(sorted(world.filters->selectedRooms()), std::vector<std::string>{"r2"});
+  EXPECT_EQ(world.filters->selectedDateOption(), std::optional<std::string>("last_7_days"));
 }
 
 }  // namespace

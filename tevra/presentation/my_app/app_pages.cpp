@@ -6,11 +6,13 @@
 #include <string>
 
 #include "tevra/presentation/features/admin/care_units/view/care_units_screen.h"
+#include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/notification_edit_dialog.h"
 #include "tevra/presentation/features/admin/notifications/notifications_screen.h"
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 #include "tevra/presentation/features/home/home_screen.h"
 #include "tevra/presentation/features/home/organization_selector_page.h"
+#include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
 #include "tevra/presentation/features/messaging/notification_preferences_view.h"
 #include "tevra/presentation/features/sessions/landing_pages.h"
 #include "tevra/presentation/features/ticketing/ticket_detail_screen.h"
@@ -48,6 +50,11 @@ void openNetworkConfig() {
 }
 
 void installAppPages(AppRouter& router) {
+  // The notification history's channel names open the channel's editor.
+  tevra::insights::setNotificationChannelOpener(
+      [](ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableNotificationChannel> channel) {
+        return tevra::admin::notifications::showNotificationEditDialog(host, std::move(channel), false, {});
+      });
   router.setPage("/login", [](const AppRouter::RouteState&) {
     auto& locator = ServiceLocator::current();
     ulvi::LoginScreenOptions options = loginPageOptions(locator.get<ulvi::UserStore>(), openNetworkConfig);

@@ -2,30 +2,20 @@
 
 #include <gtkmm/widget.h>
 
-#include <chrono>
-#include <ctime>
 #include <limits>
 #include <memory>
 
 #include "base/rx/batch.h"
-#include "base/sys/clock.h"
+#include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
 #include "tevra/presentation/features/kiosk/follow_up/follow_up_flow.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
 #include "tevra/presentation/features/kiosk/message_banner/organization_message_banner.h"
-#include "tevra/presentation/features/kiosk/room_details/alerts_configuration_widget.h"
-#include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
-#include "tevra/presentation/features/kiosk/room_details_dialog/room_details_dialog_body.h"
-#include "tevra/presentation/features/kiosk/room_details_dialog/store/room_sensor_switch.h"
 #include "tevra/presentation/my_app/app_router.h"
-#include "ulvi_common/core/extensions/date_range_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
-#include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
-#include "ulvi_common/domain/store/alert/alert_filter_store.h"
-#include "ulvi_common/domain/store/alert/alert_store.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
@@ -46,66 +36,16 @@ using base::async::Task;
 
 // The "admin" entry of the roles.
 constexpr std::int64_t kAdminRole = 4;
-constexpr int kRoomAlertsDays = 30;
-
-// Local midnight `days` days before today.
-std::chrono::system_clock::time_point midnightDaysAgo(std::chrono::system_clock::time_point now, int days) {
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  local.tm_mday -= days;
-  local.tm_hour = local.tm_min = local.tm_sec = 0;
-  local.tm_isdst = -1;
-  return std::chrono::system_clock::from_time_t(std::mktime(&local));
-}
 
 }  // namespace
 
-// The room details of a room: a personal login first on a kiosk; while it is open the alert list shows the
-// room's last 30 days, and the filters from before come back when it closes, however it closes.
+// The room details of a room: a personal login first on a kiosk; the shared opening keeps the room's last
+// 30 days on the alert list while it is open and brings the filters back when it closes.
 Task<void> openKioskRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
                                 std::function<Task<bool>()> checkRights) {
-  if (checkRights) {
-    auto asking = checkRights();
-    if (!co_await asking) co_return;
-  }
-  auto& locator = ulvi::di::ServiceLocator::current();
-  auto fleet = locator.get<ulvi::FleetStore>();
-  auto filters = locator.tryGet<ulvi::AlertFilterStore>();
-  auto alerts = locator.tryGet<ulvi::AlertStore>();
-  if (filters) filters->saveCurrentFilter();
-  fleet->setCurrentRoom(room);
-  if (filters) {
-    ulvi::FilterState state;
-    for (const auto& type : filters->defaultAlertTypes()) state.selectedAlertTypes.emplace_back(type.name());
-    const auto roomset = room->roomset();
-    state.selectedRoomsets = {roomset ? roomset->label().value_or("") : std::string()};
-    state.selectedRooms = {room->label().value_or(room->oid().value_or(""))};
-    const auto now = base::sys::Clock::current().now();
-    state.dateRange = ulvi::DateRange::between(midnightDaysAgo(now, kRoomAlertsDays), now);
-    state.selectedDateOption = "Last 30 days";
-    filters->applyFilterState(state);
-  }
-  if (alerts) alerts->getRoomAlerts();
-
-  tevra::kiosk::details::RoomDetailsDialogOptions options;
-  options.showSummary = true;
-  options.showSpokenTexts = false;
-  // One room details store for the detection settings and the header's sensor switch.
-  if (auto store = locator.tryGet<tevra::kiosk::RoomDetailsStore>()) {
-    options.services.sensorSwitch =
-        std::make_shared<tevra::kiosk::details::SensorSwitchOf<tevra::kiosk::RoomDetailsStore>>(store);
-    options.detectionSettings = [store](tevra::kiosk::RoomPtr r, ulvi::PopupStore& popup) {
-      tevra::kiosk::AlertsConfigurationWidgetOptions o;
-      o.store = store;
-      return tevra::kiosk::makeAlertsConfigurationWidget(std::move(r), popup, std::move(o));
-    };
-  }
-  // Named, not a temporary of the co_await expression (g++ 12 destroys such temporaries twice).
-  auto showing = tevra::kiosk::details::showRoomDetailsDialog(host, room, std::move(options));
-  co_await showing;
-  fleet->setCurrentRoom(nullptr);
-  if (filters) filters->popLastFilter();
+  auto opening = tevra::insights::openRoomDetails(host, std::move(room),
+                                                  tevra::insights::kioskRoomDetailsForm(std::move(checkRights)));
+  co_await opening;
 }
 
 std::unique_ptr<Gtk::Widget> makeKioskPage() {

@@ -273,6 +273,7 @@ std::unique_ptr<Gtk::Widget> makeRoomDetailsDialogBody(RoomPtr room, RoomDetails
 
 base::async::Task<void> showRoomDetailsDialog(ui::OverlayHost& host, RoomPtr room, RoomDetailsDialogOptions options) {
   if (!options.host) options.host = &host;
+  const std::string barrier = options.barrierLabel;
   auto shown = ui::TevraDialogManager::showSlideDialog(
       host,
       [room, options](ui::DialogHandle handle) mutable {
@@ -290,7 +291,7 @@ base::async::Task<void> showRoomDetailsDialog(ui::OverlayHost& host, RoomPtr roo
         }
         return makeRoomDetailsDialogBody(room, options);
       },
-      "SensorDetails");
+      barrier);
   (void)co_await shown;
 }
 

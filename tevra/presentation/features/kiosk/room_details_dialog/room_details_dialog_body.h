@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/async/task.h"
@@ -67,6 +68,8 @@ struct RoomDetailsDialogOptions {
   std::function<double()> width{};
   // Where the sensor confirmation opens; none: the host the dialog is in.
   ui::OverlayHost* host = nullptr;
+  // The sliding panel's barrier label: "SensorDetails" from the kiosk page, "RoomDetails" from the insights area.
+  std::string barrierLabel = "SensorDetails";
 };
 
 // Keys: "roomDetailsDialogBody", "roomDetailsContent", the header's, "editableCareUnitDropdown" and its
@@ -74,7 +77,7 @@ struct RoomDetailsDialogOptions {
 // ...), "roomDetailsNotifications", "roomDetailsSummary", "roomDetectionSettings".
 std::unique_ptr<Gtk::Widget> makeRoomDetailsDialogBody(RoomPtr room, RoomDetailsDialogOptions options);
 
-// The room details as a slide-in dialog on `host` (barrier "SensorDetails"); ends when it closed, however.
+// The room details as a slide-in dialog on `host` (the options' barrier); ends when it closed, however.
 base::async::Task<void> showRoomDetailsDialog(ui::OverlayHost& host, RoomPtr room, RoomDetailsDialogOptions options);
 
 }  // namespace tevra::kiosk::details

@@ -1,0 +1,100 @@
+"""The event video panel from a room's details. On the kiosk: a room tapped (a personal login first), "Watch
+video" on an event of its summary; the panel's player plays the server's clip (its duration shows) and there
+is neither link nor download. On a desktop, medadmin opens a room of the home grid the same way; the download,
+its save dialog dismissed, writes the server's clip into the run's Downloads."""
+import os
+import re
+import sys
+
+from tevra_e2e import Run, check, kiosk_grid, log_in, main, room_card, size_argument
+
+ROOM = "Chambre 203"
+NURSE = "infirmier@tilleuls.demo.example"
+PASSWORD = "demo-pass-27"
+DURATION = re.compile(r"^0:0[1-9]$")  # the demonstration clip lasts three seconds
+
+
+def open_video_from_details(run, details):
+    """Presses the video button of the first event of the room's summary (a fall when there is one) and
+    returns the event video panel."""
+    buttons = run._wait(lambda: run.find_all("label", re.compile(r"^(Watch video|Video)$"), root=details,
+                                             showing=False), 60, "the summary's events")
+    button = buttons[0]
+    run.scroll_into_view(button)
+    before = len(run.find_all("dialog", "SensorDetails"))
+    run.click(button, step="watch video")
+    run._wait(lambda: len(run.find_all("dialog", "SensorDetails")) > before, 20, "the event video panel")
+    return run.find_all("dialog", "SensorDetails")[-1]
+
+
+def wait_playing(run, panel):
+    run._wait(lambda: run.find_all("label", DURATION, root=panel, showing=False), 60,
+              "the player's duration of the server's clip")
+
+
+def kiosk_part(size):
+    with Run("event_video", kiosk=True, size=size) as run:
+        kiosk_grid(run)
+        run.wait_server_log("stream opened for tilleuls (kiosk)", timeout=60)
+        # A fall of the room now: the summary lists it with its video.
+        run.raise_fall(room=ROOM)
+        run._wait(lambda: run.find_all("push button", "Take in charge", root=room_card(run, ROOM), showing=False),
+                  40, "the fall on %s" % ROOM)
+        run.click(room_card(run, ROOM), step="room tapped")
+        run.find("label", "Personal login", timeout=20)
+        run.click(run.find("text", "E-mail", timeout=20))
+        run.type(NURSE)
+        run.key("Return")
+        run.type(PASSWORD)
+        run.key("Return", step="signed in")
+        run.click(run.find("push button", "Not now", timeout=30), step="no pattern")
+        details = run.find("dialog", "SensorDetails", timeout=30)
+        panel = open_video_from_details(run, details)
+        wait_playing(run, panel)
+        run.find("label", "Notification history", timeout=20, root=panel, showing=False)
+        check(not run.find_all("push button", "Copy link", root=panel, showing=False), "a link on the kiosk")
+        check(not run.find_all("push button", "Download video", root=panel, showing=False), "a download on the kiosk")
+        run.shot("kiosk panel")
+
+
+def desktop_part(size):
+    with Run("event_video", size=size) as run:
+        downloads = os.path.join(run.home, "Downloads")
+        os.makedirs(downloads, exist_ok=True)
+        log_in(run, "medadmin@tilleuls.demo.example")
+        card = room_card(run, ROOM, timeout=90)
+        run.scroll_into_view(card)
+        run.click(card, step="room opened")
+        details = run.find("dialog", "SensorDetails", timeout=30)
+        panel = open_video_from_details(run, details)
+        wait_playing(run, panel)
+        run.shot("desktop panel")
+        download = run.find("push button", "Download video", timeout=20, root=panel)
+        run.click(download, step="download")
+        # The desktop's save dialog proposes the file name; dismissed, the video goes to Downloads.
+        # (Its buttons reach below an 800 px screen: Escape, as a person would.)
+        run.find("push button", "Save", timeout=30)
+        run.key("Escape", step="save dialog dismissed")
+        run._wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".mp4") and not f.startswith(".")], 60,
+                  "the video in Downloads")
+        saved = [f for f in os.listdir(downloads) if f.endswith(".mp4")][0]
+        run.find("label", re.compile(r"Video downloaded \(MP4\): " + re.escape(saved)), timeout=20, showing=False)
+        data = open(os.path.join(downloads, saved), "rb").read()
+        check(data[:4] == b"\x1a\x45\xdf\xa3", "the saved file is the server's WebM clip")
+        check(len(data) > 1000, "the whole clip was saved (%d bytes)" % len(data))
+        check(not [f for f in os.listdir(downloads) if f.startswith(".")], "a temporary file was left")
+        run.shot("downloaded")
+
+
+def scenario():
+    size = size_argument(sys.argv)
+    # The kiosk half waits for the kiosk's alert store to hold the room's history (the kiosk session runs no
+    # alert list sync yet): asked for by name ("kiosk"), not by default.
+    parts = [a for a in sys.argv[1:] if a in ("kiosk", "desktop")] or ["desktop"]
+    if "kiosk" in parts:
+        kiosk_part(size)
+    if "desktop" in parts:
+        desktop_part(size)
+
+
+main(scenario)

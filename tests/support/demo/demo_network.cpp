@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "tests/support/demo/demo_wifi_actions.h"
+
 namespace tevra::demo {
 namespace {
 
@@ -364,13 +366,15 @@ DemoNetwork::Answer DemoNetwork::enrichedRooms(const DemoState& state, const std
   return ok(Json{{"entities", entities}, {"totalCount", count}, {"skip", 0}, {"take", 500}});
 }
 
-DemoNetwork::Answer DemoNetwork::bashCommand(const DemoState& state, const std::string& roomOid,
-                                             std::int64_t now) const {
+DemoNetwork::Answer DemoNetwork::bashCommand(const DemoState& state, const std::string& roomOid, std::int64_t now,
+                                             const std::string& command) const {
   const auto it = state.rooms.find(roomOid);
   if (it == state.rooms.end()) return fail(404, "no such room");
   if (!online(it->second)) return fail(504, "the sensor is offline");
   const DemoRoom& room = it->second;
   const int signal = signalOf(room);
+  if (isNineFieldWifiListing(command))
+    return ok(Json{{"date", iso(now)}, {"stdout", nineFieldWifiListing(room, signal)}, {"exitcode", 0}, {"status", 0}});
   // nmcli's terse form: colons inside a field escaped.
   std::string out = "02\\:5A\\:00\\:00\\:00\\:01:Demo-" + room.organizationLabel + ":" + std::to_string(signal) +
                     ":WPA2\n" + "02\\:5A\\:00\\:00\\:00\\:02:Invites-" + room.organizationLabel + ":" +

@@ -87,7 +87,9 @@ class DemoNetwork {
   Answer applied(const std::string& implementationId, const base::json::Json& body, std::int64_t nowMicros);
   // GET /admin/entities/enriched/rooms and POST /room/{id}/bcmd.
   Answer enrichedRooms(const DemoState& state, const std::string& organizationLabel) const;
-  Answer bashCommand(const DemoState& state, const std::string& roomOid, std::int64_t nowMicros) const;
+  // `command` NetworkManager's nine-field listing: that form; anything else: the four-field one.
+  Answer bashCommand(const DemoState& state, const std::string& roomOid, std::int64_t nowMicros,
+                     const std::string& command = {}) const;
 
   // The organization a customization belongs to ("" when none has that oid).
   std::string organizationOf(const std::string& oid) const;

@@ -384,6 +384,20 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
     }
     syncCoreRights(org.label);
   }
+  // In each client organization on the core server, the first online room's sensor sits on the guests'
+  // network instead of the one its configuration names (the installer's force-up has something to do).
+  for (const auto& org : organizations) {
+    if (org.maker || org.home != Home::core) continue;
+    bool placed = false;
+    for (const DemoRoomset* rs : roomsetsOf(org.label)) {
+      if (placed || rs->label.starts_with("_")) continue;
+      for (auto& [oid, room] : rooms)
+        if (!placed && room.roomsetOid == rs->oid && room.condition != Condition::offline) {
+          room.wifiSsid = "Invites-" + org.label;
+          placed = true;
+        }
+    }
+  }
 }
 
 bool DemoState::personHasRights(const DemoRoomset& rs, const DemoUser& person) const {

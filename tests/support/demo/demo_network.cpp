@@ -139,6 +139,7 @@ void DemoNetwork::ensureSeeded(const DemoState& state) {
       }
       demo.events.push_back(DemoInstallEvent{newId("ev"), request.createdAt, request.id, impl.id, impl.roomId,
                                              "Create CustomizationInstallationRequestImplementation"});
+      if (impl.status == 3 || impl.status == 4) impl.changedAt = request.createdAt + 90 * kSecond;
       if (impl.status == 3)
         demo.events.push_back(DemoInstallEvent{newId("ev"), request.createdAt + 90 * kSecond, request.id, impl.id,
                                                impl.roomId, "Applied via BASH bypass"});
@@ -181,6 +182,7 @@ void DemoNetwork::settle(const DemoState& state, std::int64_t now) {
       const auto it = state.rooms.find(impl.roomId);
       const bool up = it != state.rooms.end() && online(it->second);
       impl.status = up ? 3 : 4;
+      impl.changedAt = impl.createdAt + kApplyDelay;
       impl.hash = up ? c.hash : std::string();
       c.events.push_back(DemoInstallEvent{newId("ev"), impl.createdAt + kApplyDelay, impl.requestId, impl.id,
                                           impl.roomId,
@@ -234,6 +236,7 @@ DemoNetwork::Answer DemoNetwork::list(const DemoState& state, const std::string&
       Json item = {{"id", i.id},
                    {"CustomizationInstallationRequestId", i.requestId},
                    {"lastRequestDate", iso(i.createdAt)},
+                   {"lastStatusChange", iso(i.changedAt ? i.changedAt : i.createdAt)},
                    {"status", i.status},
                    {"roomId", i.roomId},
                    {"failCount", i.status == 4 ? 5 : 0},
@@ -326,6 +329,7 @@ DemoNetwork::Answer DemoNetwork::retry(const std::string& implementationId, std:
       if (impl.id == implementationId) {
         impl.status = 2;
         impl.createdAt = now;
+        impl.changedAt = 0;
         impl.settles = true;
         c.events.push_back(DemoInstallEvent{newId("ev"), now, impl.requestId, impl.id, impl.roomId,
                                             "Manual retry requested by admin"});
@@ -345,6 +349,7 @@ DemoNetwork::Answer DemoNetwork::applied(const std::string& implementationId, co
       if (impl.id == implementationId) {
         impl.status = success ? 3 : 4;
         impl.createdAt = now;
+        impl.changedAt = 0;
         impl.settles = false;
         if (success) impl.hash = c.hash;
         c.events.push_back(DemoInstallEvent{newId("ev"), now, impl.requestId, impl.id, impl.roomId, description});

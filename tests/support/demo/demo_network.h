@@ -36,7 +36,8 @@ struct DemoImplementation {
   int status = 1;  // 1 to do, 2 requested, 3 done, 4 failed
   std::string hash;
   std::int64_t createdAt = 0;
-  bool settles = false;  // moves to done (or failed) a few seconds after `createdAt`
+  bool settles = false;        // moves to done (or failed) a few seconds after `createdAt`
+  std::int64_t changedAt = 0;  // its last status change; 0: `createdAt`
 };
 
 struct DemoInstallEvent {

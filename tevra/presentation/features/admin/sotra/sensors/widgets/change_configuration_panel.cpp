@@ -108,11 +108,14 @@ class ChangeConfigurationView final : public Gtk::Box {
 
     selector_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
     pack_start(*selector_, Gtk::PACK_SHRINK);
+    // Configurations compare by oid alone: a renamed one counts as a change too.
     scope_.react(
-        [store = store_] {
-          return std::pair{store->loading(), store->configurations()};
+        [this] {
+          loading_ = store_->loading();
+          listed_ = store_->configurations();
+          return ++generation_;
         },
-        [this](const auto& state) { buildSelector(state.first, state.second); });
+        [this](std::uint64_t) { buildSelector(loading_, listed_); });
     // A later selection (the preselection, the list's own) shows in the drop-down.
     scope_.react([store = store_] { return store->selected(); }, [this](const auto&) { showSelection(); });
 
@@ -309,6 +312,9 @@ class ChangeConfigurationView final : public Gtk::Box {
   sigc::connection changed_;
   std::vector<ulvi::WifiConfiguration> configurations_;
   std::unique_ptr<ui::Scope> selectorScope_;
+  bool loading_ = false;
+  std::vector<ulvi::WifiConfiguration> listed_;
+  std::uint64_t generation_ = 0;
   ui::Scope scope_;  // last
 };
 

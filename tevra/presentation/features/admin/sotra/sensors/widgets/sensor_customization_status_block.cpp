@@ -95,12 +95,14 @@ class StatusBlockView final : public Gtk::Box {
       options_.forceApply = std::move(s);
     }
     if (!options_.now) options_.now = [] { return base::sys::Clock::current().now(); };
+    // Statuses compare by oid alone, so every change of what the rows read counts, not the values' equality.
     scope_.react(
         [this] {
           const auto facts = room_ ? RoomFacts::of(*room_) : RoomFacts{};
-          return std::pair{facts.roomId(), options_.statuses()};
+          rows_ = delivery::statusRowsFor(facts.roomId(), options_.statuses());
+          return ++generation_;
         },
-        [this](const auto& state) { rebuild(delivery::statusRowsFor(state.first, state.second)); });
+        [this](std::uint64_t) { rebuild(rows_); });
   }
   ~StatusBlockView() override {
     if (tileStore_) tileStore_->dispose();
@@ -257,6 +259,8 @@ class StatusBlockView final : public Gtk::Box {
   StatusBlockOptions options_;
   std::shared_ptr<WifiActionStore> tileStore_;
   std::unique_ptr<ui::Scope> rowsScope_;
+  delivery::StatusRows rows_;
+  std::uint64_t generation_ = 0;
   ui::Scope scope_;  // last
 };
 

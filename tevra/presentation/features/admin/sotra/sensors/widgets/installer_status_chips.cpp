@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/installer_status_chips.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -17,6 +18,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::sotra {
 namespace {
@@ -43,6 +45,7 @@ class BtDiscoveryStatusChip final : public Gtk::Button {
                         base::async::Scheduler& scheduler)
       : service_(std::move(service)), scheduler_(scheduler) {
     set_name("btDiscoveryStatusChip");
+    get_accessible()->set_name(ui::tr("sotra.chips.bt_discovery"));
     set_relief(Gtk::RELIEF_NONE);
     set_size_request(28, 28);
     set_valign(Gtk::ALIGN_CENTER);
@@ -80,6 +83,7 @@ class BtDiscoveryStatusChip final : public Gtk::Button {
                 : look.tone == BtChipTone::scanning ? "chip-blue"
                                                     : "chip-grey");
     set_tooltip_text(look.tooltip);
+    get_accessible()->set_description(look.tooltip);
     if (look.spinning && !turn_.active() && get_mapped()) {
       turn_ = scheduler_.every(kTurn / kTurnSteps, [this] {
         step_ = (step_ + 1) % kTurnSteps;
@@ -124,6 +128,7 @@ class WakeHotspotChip final : public Gtk::Button {
   explicit WakeHotspotChip(std::shared_ptr<services::bluetooth::WakeHotspotService> service)
       : service_(std::move(service)) {
     set_name("wakeHotspotChip");
+    get_accessible()->set_name(ui::tr("sotra.chips.wake_hotspot"));
     set_relief(Gtk::RELIEF_NONE);
     set_size_request(28, 28);
     set_valign(Gtk::ALIGN_CENTER);
@@ -161,6 +166,7 @@ class WakeHotspotChip final : public Gtk::Button {
                                 Gtk::ICON_SIZE_BUTTON);
     }
     set_tooltip_text(look.tooltip);
+    get_accessible()->set_description(look.tooltip);
     set_sensitive(look.tappable);
   }
 

@@ -8,7 +8,8 @@
 // organization (most rooms done, 3 on an older version, 2 pending, 1 failed) and "Invités" (open, never
 // deployed). An implementation asked for later is done a few seconds after its request, or failed when the
 // room's sensor is offline. Sensors answer a scan (POST /room/{id}/bcmd) with a terse listing of the
-// organization's networks.
+// organization's networks (NetworkManager's nine-field form when asked for it). Each client organization's
+// first online room sits on "Invites-<label>" though it runs "Demo-<label>" (demo_wifi_actions.h).
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -9,7 +9,8 @@
 // deployed). An implementation asked for later is done a few seconds after its request, or failed when the
 // room's sensor is offline. Sensors answer a scan (POST /room/{id}/bcmd) with a terse listing of the
 // organization's networks (NetworkManager's nine-field form when asked for it). Each client organization's
-// first online room sits on "Invites-<label>" though it runs "Demo-<label>" (demo_wifi_actions.h).
+// first online and first offline rooms sit on "Invites-<label>" though they run "Demo-<label>"
+// (demo_wifi_actions.h).
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/container.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -90,6 +91,18 @@ class WifiDeliveryDemoTest : public AdminDemoTest {
     }
     show(std::move(block));
   }
+  // Whether the snack bar shows the text of `key`.
+  bool snackBarSays(const std::string& key) {
+    std::function<bool(Gtk::Widget&)> says = [&](Gtk::Widget& w) {
+      if (auto* l = dynamic_cast<Gtk::Label*>(&w); l && l->get_text() == ui::tr(key)) return true;
+      if (auto* c = dynamic_cast<Gtk::Container*>(&w))
+        for (auto* child : c->get_children())
+          if (says(*child)) return true;
+      return false;
+    };
+    auto* bar = host->snackBar();
+    return bar && says(*bar);
+  }
   Gtk::Label& label(const std::string& key) { return ui::test::find<Gtk::Label>(*host, key); }
   std::vector<tevra::test::RecordedRequest> sent(const std::string& path) {
     return server->brokerServer().requestsTo(path);
@@ -133,7 +146,7 @@ TEST_F(WifiDeliveryDemoTest, PublishingToAnOnlineRoomQueuesItAndTheRowGoesFromPe
   ASSERT_EQ(requests.size(), 1u);
   const auto body = Json::parse(requests[0].body);
   EXPECT_EQ(body.dump().find(*room->oid()) != std::string::npos, true);
-  ASSERT_TRUE(host->snackBar());
+  EXPECT_TRUE(snackBarSays("sotra.sensors.change_config.queued"));
 
   reload();
   pumpUntil([&] {
@@ -164,7 +177,7 @@ TEST_F(WifiDeliveryDemoTest, ForceUpScansThenPostsWifiUpAndDeletingTheRunningCon
   EXPECT_TRUE(ui::test::findAll(*host, "forceApplyNotVisible").empty());
   ui::test::find<Gtk::Button>(*host, "forceApplyConfirm").clicked();
   const std::string path = "/room/" + guest->roomOid().value_or(*guest->oid()) + "/wifi-up";
-  pumpUntil([&] { return sent(path).size() == 1 && host->snackBar(); });
+  pumpUntil([&] { return sent(path).size() == 1 && snackBarSays("sotra.sensors.customization.force_apply.queued"); });
   EXPECT_EQ(Json::parse(sent(path)[0].body), Json({{"connectionId", "Demo-horizon"}}));
   EXPECT_FALSE(label("customizationError").is_visible());
 
@@ -182,19 +195,17 @@ TEST_F(WifiDeliveryDemoTest, ForceUpScansThenPostsWifiUpAndDeletingTheRunningCon
 TEST_F(WifiDeliveryDemoTest, OnAnOfflineRoomBothActionsAreDisabled) {
   open();
   auto offline = roomWhere([&](ulvi::ObservableRoom& r) {
-    if (r.isOnline() == 1) return false;
+    if (r.isOnline() == 1 || r.wlan_ssid() != "Invites-horizon") return false;
     for (const auto& s : customizations->customizationStatuses().items())
       if (s.lastDoneForRoom(r.oid().value_or(""))) return true;
     return false;
   });
-  ASSERT_TRUE(offline);
+  ASSERT_TRUE(offline) << "the demonstration's offline room last seen on the guests' network";
   mount(offline);
   for (const char* key : {"customizationForceApply", "customizationWifiDelete"}) {
-    auto all = ui::test::findAll(*host, key);
-    for (auto* w : all) {
-      EXPECT_FALSE(w->get_sensitive()) << key;
-      EXPECT_EQ(w->get_tooltip_text(), ui::tr("sotra.sensors.customization.force_apply.disabled")) << key;
-    }
+    auto& button = ui::test::find<Gtk::Button>(*host, key);
+    EXPECT_FALSE(button.get_sensitive()) << key;
+    EXPECT_EQ(button.get_tooltip_text(), ui::tr("sotra.sensors.customization.force_apply.disabled")) << key;
   }
 }
 

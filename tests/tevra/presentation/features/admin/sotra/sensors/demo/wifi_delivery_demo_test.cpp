@@ -162,6 +162,36 @@ TEST_F(WifiDeliveryDemoTest, PublishingToAnOnlineRoomQueuesItAndTheRowGoesFromPe
   });
 }
 
+TEST_F(WifiDeliveryDemoTest, AnOfflineSensorNotSeenNearbyGetsTheGuidanceAndNothingIsSent) {
+  open();
+  auto offline = roomWhere([](ulvi::ObservableRoom& r) { return r.isOnline() == -1; });
+  ASSERT_TRUE(offline);
+  auto store = sotra::delivery::ChangeConfigurationStore::create(
+      sotra::delivery::ChangeConfigurationStore::Services::fromLocator(locator, offline));
+  bool closed = false, published = true;
+  [](ulvi::di::ServiceLocator& l, ui::OverlayHost& h, auto s, bool& p, bool& c) -> base::async::Task<void> {
+    p = co_await sotra::ChangeConfigurationPanel::show(l, h, s);
+    c = true;
+  }(locator, *host, store, published, closed)
+                                                                                       .detach();
+  pumpUntil([&] { return !ui::test::findAll(*host, "changeConfigSelect").empty(); });
+  EXPECT_FALSE(ui::test::findAll(*host, "changeConfigHintNotice").empty());
+  auto& combo = ui::test::find<Gtk::ComboBoxText>(*host, "changeConfigSelect");
+  for (const auto& c : wifi->wifiConfigurationsByCurrentOrg())
+    if (c.name == "Invités") combo.set_active_id(c.oid);
+  ui::test::find<Gtk::Button>(*host, "changeConfigPublish").clicked();
+  pumpUntil([&] { return !ui::test::findAll(*host, "changeConfigOfflineGuidance").empty(); });
+  ui::test::find<Gtk::Button>(*host, "changeConfigOfflineClose").clicked();
+  pumpUntil([&] { return ui::test::findAll(*host, "changeConfigOfflineGuidance").empty(); });
+  // The panel stays open, unchanged; nothing reached the server.
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(store->selected()->name, "Invités");
+  EXPECT_TRUE(sent("/customization/request").empty());
+  ui::test::find<Gtk::Button>(*host, "changeConfigCancel").clicked();
+  pumpUntil([&] { return closed; });
+  EXPECT_FALSE(published);
+}
+
 TEST_F(WifiDeliveryDemoTest, ForceUpScansThenPostsWifiUpAndDeletingTheRunningConnectionShowsTheSensorsError) {
   open();
   auto guest = appliedRoom(true, "Invites-horizon");

@@ -1,16 +1,23 @@
 // The Bluetooth discovery chip on the display over a discovery service with a scripted Bluetooth source, on
 // a fake clock and the manual scheduler: its colour and tooltip in each state, the stale turn at 76 s, the
-// turning icon while a window runs, the tap that forces a window, and no refresh while it is off screen.
+// turning icon while a window runs, the tap that forces a window, and no refresh while it is off screen. The
+// hotspot chip over the hotspot service with a fake NetworkManager: a failed start, a live hotspot, its stop.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "base/sys/clock.h"
+#include "base/sys/process_runner.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/usecase/fleet_use_case_fixture.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/installer_status_chips.h"
+#include "tevra/services/bluetooth/wake_hotspot_service.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
 
 namespace tevra::admin::sotra {
@@ -135,6 +142,65 @@ TEST_F(InstallerChipsViewTest, OffScreenItNeitherTicksNorTurns) {
   window.show_all();
   settle();
   EXPECT_TRUE(tone("chip-blue"));  // back on screen: read again at once
+}
+
+struct ScriptedActivator final : services::bluetooth::HotspotActivator {
+  std::optional<std::string> failure;
+  base::async::Task<void> activate(services::bluetooth::HotspotSettings) override {
+    if (failure) throw std::runtime_error(*failure);
+    co_return;
+  }
+};
+
+TEST_F(InstallerChipsViewTest, TheHotspotChipShowsAFailedStartsErrorThenTheLiveHotspotAndStopsIt) {
+  const std::string passphrase = "Sentinel-9q7Z";
+  auto runner = std::make_shared<base::sys::FakeProcessRunner>();
+  auto activator = std::make_shared<ScriptedActivator>();
+  activator->failure = "No Wi-Fi device found";
+  services::bluetooth::WakeHotspotService::Options o;
+  o.runner = runner;
+  o.activator = activator;
+  o.passphrase = [passphrase] { return passphrase; };
+  o.nmcliPath = "/usr/bin/nmcli";
+  o.toolCheck = [](const std::string&) { return true; };
+  locator.registerSingleton<services::bluetooth::WakeHotspotService>(
+      std::make_shared<services::bluetooth::WakeHotspotService>(o));
+  window.remove();
+  auto hotspot = makeWakeHotspotChip(locator);
+  window.add(*hotspot);
+  window.show_all();
+  settle();
+  auto& button = static_cast<Gtk::Button&>(*hotspot);
+  auto& icon = ui::test::find<Gtk::Image>(*hotspot, "wakeHotspotIcon");
+  EXPECT_TRUE(hotspot->get_style_context()->has_class("chip-grey"));
+  EXPECT_EQ(std::string(hotspot->get_tooltip_text()).find("Last error"), std::string::npos);
+
+  button.clicked();
+  settle();
+  const std::string failed = hotspot->get_tooltip_text();
+  EXPECT_NE(failed.find("\nLast error: "), std::string::npos) << failed;
+  EXPECT_NE(failed.find("No Wi-Fi device found"), std::string::npos) << failed;
+  EXPECT_EQ(failed.find(passphrase), std::string::npos);
+  EXPECT_EQ(icon.property_icon_name().get_value(), "network-wireless-disabled-symbolic");
+  EXPECT_TRUE(hotspot->get_style_context()->has_class("chip-grey"));
+
+  activator->failure.reset();
+  runner->respondWith([](const std::vector<std::string>& argv, const base::sys::ProcessOptions&) {
+    if (std::find(argv.begin(), argv.end(), "--active") != argv.end())
+      return base::sys::FakeProcessRunner::ok("Hotspot:802-11-wireless:wlan0\n");
+    return base::sys::FakeProcessRunner::ok();
+  });
+  button.clicked();
+  settle();
+  EXPECT_TRUE(hotspot->get_style_context()->has_class("chip-warm"));
+  EXPECT_EQ(icon.property_icon_name().get_value(), "network-wireless-hotspot-symbolic");
+  EXPECT_EQ(std::string(hotspot->get_tooltip_text()).rfind("KarvoInstaller hotspot LIVE", 0), 0u);
+  EXPECT_EQ(std::string(hotspot->get_tooltip_text()).find(passphrase), std::string::npos);
+
+  button.clicked();  // up: the tap stops it
+  settle();
+  EXPECT_TRUE(hotspot->get_style_context()->has_class("chip-grey"));
+  window.remove();
 }
 
 TEST(InstallerChipsWithoutServices, NoDiscoveryServiceNoChip) {

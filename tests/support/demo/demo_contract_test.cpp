@@ -51,6 +51,7 @@
 #include "ulvi_common/domain/entity/network/wifi_configuration.h"
 #include "ulvi_common/domain/usecase/customization/customization_wire.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/domain/usecase/sensor/sensor_command_use_cases.h"
 #include "ulvi_common/presentation/common/sotra/sotra_api.h"
 #include "ulvi_common/presentation/rich_text/markdown_to_rich_document.h"
 
@@ -1246,6 +1247,56 @@ TEST_F(DemoContractTest, NetworkConfigurationsReadThroughTheCustomizationReaders
   held = statuses();
   EXPECT_EQ(held.at("Demo-horizon").implementationsPending(), 1);
   EXPECT_EQ(held.at("Demo-horizon").implementationsDone(), 28);
+}
+
+TEST_F(DemoContractTest, SensorWifiActionsAndTheNineFieldListingReadThroughTheClientRecords) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@horizon.demo.example");
+  const std::string broker = server->brokerUrl();
+  auto call = [&](const std::string& path, const Json& body) {
+    base::net::HttpRequest req;
+    req.method = "POST";
+    req.url = broker + path;
+    req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(broker).value_or("")},
+                   {"Accept", "application/json"},
+                   {"Content-Type", "application/json"}};
+    req.body = body.dump();
+    return driveGlib(http->send(req));
+  };
+  // One online room of horizon sits on its guests' network; the others on the organization's own.
+  const tevra::demo::DemoRoom* guest = nullptr;
+  const tevra::demo::DemoRoom* own = nullptr;
+  for (const auto& [oid, room] : server->state().rooms) {
+    if (room.organizationLabel != "horizon" || room.condition == tevra::demo::Condition::offline) continue;
+    if (room.wifiSsid == "Invites-horizon")
+      guest = &room;
+    else if (!own)
+      own = &room;
+  }
+  ASSERT_TRUE(guest && own);
+  auto action = [&](const std::string& oid, const char* verb, const std::string& id) {
+    const auto answer = call("/room/" + oid + "/" + verb, Json{{"connectionId", id}});
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    return ulvicore::ULVIResponseWifiConnectionActionResult::fromJson(Json::parse(answer.body)).data.value();
+  };
+  EXPECT_TRUE(action(guest->oid, "wifi-up", "Demo-horizon").ok.value_or(false));
+  const auto refused = action(own->oid, "wifi-delete", "Demo-horizon");
+  EXPECT_FALSE(refused.ok.value_or(true));
+  EXPECT_NE(refused.stdErr.value_or("").find("active connection"), std::string::npos);
+  EXPECT_TRUE(action(guest->oid, "wifi-delete", "Demo-horizon").ok.value_or(false));
+  EXPECT_EQ(call("/room/" + own->oid + "/wifi-up", Json::object()).status, 400);
+
+  const auto listing =
+      call("/room/" + guest->oid + "/bcmd",
+           Json{{"author", "t"}, {"command", std::string(ulvi::usecase::ExecuteBashCommandUseCase::kWifiListCommand)}});
+  const auto envelope = ulvicore::ULVIResponsePostKioskBashResultRequest::fromJson(Json::parse(listing.body));
+  ASSERT_TRUE(envelope.data && envelope.data->stdOut);
+  const auto networks = ulvi::usecase::ScanWifiNetworksUseCase::parseNmcliTerse(*envelope.data->stdOut);
+  ASSERT_EQ(networks.size(), 2u);
+  EXPECT_EQ(networks[0].ssid, "Demo-horizon");
+  EXPECT_EQ(networks[0].bssid, "02:5A:00:00:00:01");
+  EXPECT_GT(networks[0].signal.value_or(0), 1);
 }
 
 TEST_F(DemoContractTest, StockRoutesAreForAdministrators) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "tests/support/demo/demo_wifi_actions.h"
+
 namespace tevra::demo {
 namespace {
 
@@ -137,6 +139,7 @@ void DemoNetwork::ensureSeeded(const DemoState& state) {
       }
       demo.events.push_back(DemoInstallEvent{newId("ev"), request.createdAt, request.id, impl.id, impl.roomId,
                                              "Create CustomizationInstallationRequestImplementation"});
+      if (impl.status == 3 || impl.status == 4) impl.changedAt = request.createdAt + 90 * kSecond;
       if (impl.status == 3)
         demo.events.push_back(DemoInstallEvent{newId("ev"), request.createdAt + 90 * kSecond, request.id, impl.id,
                                                impl.roomId, "Applied via BASH bypass"});
@@ -179,6 +182,7 @@ void DemoNetwork::settle(const DemoState& state, std::int64_t now) {
       const auto it = state.rooms.find(impl.roomId);
       const bool up = it != state.rooms.end() && online(it->second);
       impl.status = up ? 3 : 4;
+      impl.changedAt = impl.createdAt + kApplyDelay;
       impl.hash = up ? c.hash : std::string();
       c.events.push_back(DemoInstallEvent{newId("ev"), impl.createdAt + kApplyDelay, impl.requestId, impl.id,
                                           impl.roomId,
@@ -232,6 +236,7 @@ DemoNetwork::Answer DemoNetwork::list(const DemoState& state, const std::string&
       Json item = {{"id", i.id},
                    {"CustomizationInstallationRequestId", i.requestId},
                    {"lastRequestDate", iso(i.createdAt)},
+                   {"lastStatusChange", iso(i.changedAt ? i.changedAt : i.createdAt)},
                    {"status", i.status},
                    {"roomId", i.roomId},
                    {"failCount", i.status == 4 ? 5 : 0},
@@ -324,6 +329,7 @@ DemoNetwork::Answer DemoNetwork::retry(const std::string& implementationId, std:
       if (impl.id == implementationId) {
         impl.status = 2;
         impl.createdAt = now;
+        impl.changedAt = 0;
         impl.settles = true;
         c.events.push_back(DemoInstallEvent{newId("ev"), now, impl.requestId, impl.id, impl.roomId,
                                             "Manual retry requested by admin"});
@@ -343,6 +349,7 @@ DemoNetwork::Answer DemoNetwork::applied(const std::string& implementationId, co
       if (impl.id == implementationId) {
         impl.status = success ? 3 : 4;
         impl.createdAt = now;
+        impl.changedAt = 0;
         impl.settles = false;
         if (success) impl.hash = c.hash;
         c.events.push_back(DemoInstallEvent{newId("ev"), now, impl.requestId, impl.id, impl.roomId, description});
@@ -364,13 +371,15 @@ DemoNetwork::Answer DemoNetwork::enrichedRooms(const DemoState& state, const std
   return ok(Json{{"entities", entities}, {"totalCount", count}, {"skip", 0}, {"take", 500}});
 }
 
-DemoNetwork::Answer DemoNetwork::bashCommand(const DemoState& state, const std::string& roomOid,
-                                             std::int64_t now) const {
+DemoNetwork::Answer DemoNetwork::bashCommand(const DemoState& state, const std::string& roomOid, std::int64_t now,
+                                             const std::string& command) const {
   const auto it = state.rooms.find(roomOid);
   if (it == state.rooms.end()) return fail(404, "no such room");
   if (!online(it->second)) return fail(504, "the sensor is offline");
   const DemoRoom& room = it->second;
   const int signal = signalOf(room);
+  if (isNineFieldWifiListing(command))
+    return ok(Json{{"date", iso(now)}, {"stdout", nineFieldWifiListing(room, signal)}, {"exitcode", 0}, {"status", 0}});
   // nmcli's terse form: colons inside a field escaped.
   std::string out = "02\\:5A\\:00\\:00\\:00\\:01:Demo-" + room.organizationLabel + ":" + std::to_string(signal) +
                     ":WPA2\n" + "02\\:5A\\:00\\:00\\:00\\:02:Invites-" + room.organizationLabel + ":" +

@@ -8,7 +8,9 @@
 // organization (most rooms done, 3 on an older version, 2 pending, 1 failed) and "Invités" (open, never
 // deployed). An implementation asked for later is done a few seconds after its request, or failed when the
 // room's sensor is offline. Sensors answer a scan (POST /room/{id}/bcmd) with a terse listing of the
-// organization's networks.
+// organization's networks (NetworkManager's nine-field form when asked for it). Each client organization's
+// first online and first offline rooms sit on "Invites-<label>" though they run "Demo-<label>"
+// (demo_wifi_actions.h).
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +38,8 @@ struct DemoImplementation {
   int status = 1;  // 1 to do, 2 requested, 3 done, 4 failed
   std::string hash;
   std::int64_t createdAt = 0;
-  bool settles = false;  // moves to done (or failed) a few seconds after `createdAt`
+  bool settles = false;        // moves to done (or failed) a few seconds after `createdAt`
+  std::int64_t changedAt = 0;  // its last status change; 0: `createdAt`
 };
 
 struct DemoInstallEvent {
@@ -87,7 +90,9 @@ class DemoNetwork {
   Answer applied(const std::string& implementationId, const base::json::Json& body, std::int64_t nowMicros);
   // GET /admin/entities/enriched/rooms and POST /room/{id}/bcmd.
   Answer enrichedRooms(const DemoState& state, const std::string& organizationLabel) const;
-  Answer bashCommand(const DemoState& state, const std::string& roomOid, std::int64_t nowMicros) const;
+  // `command` NetworkManager's nine-field listing: that form; anything else: the four-field one.
+  Answer bashCommand(const DemoState& state, const std::string& roomOid, std::int64_t nowMicros,
+                     const std::string& command = {}) const;
 
   // The organization a customization belongs to ("" when none has that oid).
   std::string organizationOf(const std::string& oid) const;

@@ -23,6 +23,7 @@
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_tickets.h"
 #include "tests/support/demo/demo_video.h"
+#include "tests/support/demo/demo_wifi_actions.h"
 #include "tests/support/demo/demo_wire.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
@@ -935,8 +936,20 @@ struct DemoServer::Impl {
       const std::string oid = req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size());
       const DemoRoom* room = state.room(oid);
       if (room && !administrator(req, room->organizationLabel)) return failure(403, "administrators only");
-      return networkReply(network.bashCommand(state, oid, now()));
+      const Json body = jsonBody(req);
+      const std::string command = body.is_object() ? body.value("command", std::string()) : std::string();
+      return networkReply(network.bashCommand(state, oid, now(), command));
     });
+    for (const bool up : {true, false}) {
+      on(kind, "POST", up ? "/room/*/wifi-up" : "/room/*/wifi-delete", [this, up](const RecordedRequest& req) {
+        const std::string prefix = "/room/", suffix = up ? "/wifi-up" : "/wifi-delete";
+        const std::string oid = req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size());
+        const DemoRoom* room = state.room(oid);
+        if (room && !administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+        network.ensureSeeded(state);
+        return networkReply(demoWifiAction(state, network, oid, jsonBody(req), up, now()));
+      });
+    }
   }
 
   // PUT /roomset creates, POST /roomset renames or changes the features; DELETE only an empty one.

@@ -384,6 +384,23 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
     }
     syncCoreRights(org.label);
   }
+  // In each client organization on the core server, the first online room's sensor sits on the guests'
+  // network instead of the one its configuration names (the installer's force-up has something to do), and so
+  // did the first offline room's when it was last heard of.
+  for (const auto& org : organizations) {
+    if (org.maker || org.home != Home::core) continue;
+    bool online = false, offline = false;
+    for (const DemoRoomset* rs : roomsetsOf(org.label)) {
+      if (rs->label.starts_with("_")) continue;
+      for (auto& [oid, room] : rooms) {
+        if (room.roomsetOid != rs->oid) continue;
+        bool& placed = room.condition == Condition::offline ? offline : online;
+        if (placed) continue;
+        room.wifiSsid = "Invites-" + org.label;
+        placed = true;
+      }
+    }
+  }
 }
 
 bool DemoState::personHasRights(const DemoRoomset& rs, const DemoUser& person) const {

@@ -113,6 +113,7 @@ struct DemoRoom {
   std::int64_t noBedReturnThreshold = 20;
   std::string openapiBedExitRanges;
   std::string externalId;  // empty: derived from the serial number
+  std::string wifiSsid;    // the network its sensor is on; empty: "Demo-<organization>"
 };
 
 // One care unit a channel covers: all its rooms, or only `roomOids`.

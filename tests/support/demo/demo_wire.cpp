@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/json/json.h"
+#include "tests/support/demo/demo_wifi_actions.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 
 namespace tevra::demo {
@@ -277,7 +278,7 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
   hw.algoVersion = "4.2.0";
   hw.hardware = "sotra-v3";
   hw.serialNumber = room.serialNumber;
-  hw.wanSsid = "Demo-" + room.organizationLabel;
+  hw.wanSsid = demoSensorSsid(room);
   hw.wanSignal = -52;
   out.userSensor = hw;
   if (room.condition != Condition::setup) {

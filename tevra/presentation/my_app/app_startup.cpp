@@ -19,6 +19,7 @@
 #include "base/sys/process_runner.h"
 #include "engine/host.h"
 #include "engine/method_channel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/installer_status_chips.h"
 #include "tevra/presentation/features/chat/chat_overlay.h"
 #include "tevra/presentation/features/kiosk/follow_up/floating_follow_up_view.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
@@ -225,6 +226,11 @@ void fillDefaults(AppStartupHooks& hooks) {
     shell.startMemoryHeartbeat = [] { desktop::MemoryHealthService::instance().start(); };
   if (!shell.runDevAutoFlow) shell.runDevAutoFlow = [] { return desktop::DevAutoFlowService::instance().maybeRun(); };
   if (!hooks.splashPage) hooks.splashPage = [] { return ulvi::makeSplashScreen(); };
+  if (!hooks.discoveryStatusChip) {
+    hooks.discoveryStatusChip = [] {
+      return tevra::admin::sotra::makeBtDiscoveryStatusChip(ulvi::di::ServiceLocator::current());
+    };
+  }
   if (!hooks.setPages) hooks.setPages = installAppPages;
   if (!hooks.chatOverlay) hooks.chatOverlay = makeAppChatOverlay;
   if (!hooks.showWindow) hooks.showWindow = [] { return showAndFocusWindow(); };

@@ -1,5 +1,7 @@
 #include "ulvi_common/domain/entity/network/keyfile_sections.h"
 
+#include <cctype>
+
 namespace ulvi {
 
 std::string_view trimKeyfileText(std::string_view text) {
@@ -66,6 +68,44 @@ std::optional<std::string> KeyfileSections::value(std::string_view section, std:
   if (s == nullptr) return std::nullopt;
   const std::string* v = s->find(key);
   return v ? std::optional<std::string>(*v) : std::nullopt;
+}
+
+namespace {
+
+std::string lowerKeyfileText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> KeyfileSections::lookup(std::string_view text, std::string_view section,
+                                                   std::string_view key) {
+  if (text.empty()) return std::nullopt;
+  const std::string header = "[" + lowerKeyfileText(section) + "]";
+  const std::string wanted = lowerKeyfileText(key);
+  bool inside = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = trimKeyfileText(text.substr(start, end - start));
+    start = end + 1;
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[' && line.back() == ']') {
+      inside = lowerKeyfileText(line) == header;
+      continue;
+    }
+    if (!inside) continue;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) continue;
+    if (lowerKeyfileText(trimKeyfileText(line.substr(0, eq))) != wanted) continue;
+    const std::string_view value = trimKeyfileText(line.substr(eq + 1));
+    if (value.empty()) return std::nullopt;
+    return std::string(value);
+  }
+  return std::nullopt;
 }
 
 }  // namespace ulvi

@@ -29,6 +29,11 @@ class KeyfileSections {
   // The value of `key` in `section`, or absent when either is missing.
   std::optional<std::string> value(std::string_view section, std::string_view key) const;
 
+  // One value read straight from the text, section and key compared ignoring case: lines end at a line feed,
+  // a carriage return or both; the first line of the section with the key decides, and an empty value is
+  // none. A section may be opened again further down; keys before any header belong to none.
+  static std::optional<std::string> lookup(std::string_view text, std::string_view section, std::string_view key);
+
  private:
   std::vector<Section> sections_;
 };

@@ -21,6 +21,8 @@ struct Link {
   std::string secret;
   std::string pending;
   bool authenticated = false;
+  // After the bare request line "bash": every line goes to the shell table.
+  bool inShell = false;
   char buffer[4096];
 };
 
@@ -44,6 +46,14 @@ bool onLine(Link* link, std::string line) {
     if (line != "auth=" + link->secret) return false;
     link->authenticated = true;
     send(link, "ready\r\n");
+    return true;
+  }
+  if (link->inShell) {
+    send(link, link->shell->shellLine(line));
+    return true;
+  }
+  if (line == "bash") {
+    link->inShell = true;
     return true;
   }
   const auto eq = line.find('=');

@@ -4,7 +4,8 @@
 // the user (the Bluetooth plug-in reaches them under the test-server switch, TEVRA_TEST_RFCOMM_DIR): each link
 // is greeted with "auth", answers "ready" only to "auth=<the demo secret>" (another answer closes it), then
 // answers each request line from the sensor's DemoSensorShell as "<verb>=<payload>!!END" or
-// "error=<message>!!END". On the default GLib main context.
+// "error=<message>!!END"; after the bare request line "bash" every line goes to the shell's table
+// (DemoSensorShell::shellLine) instead. On the default GLib main context.
 
 #include <map>
 #include <memory>

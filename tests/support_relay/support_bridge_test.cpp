@@ -122,7 +122,7 @@ TEST_F(SupportBridgeTest, TheHandshakeIsBounded) {
     sensor.script.beforeGreeting = c.noise;
     const std::string id = "h" + std::to_string(++n);
     emitOpen(id);
-    settle([&] { return controller->activeBridge() && controller->activeBridge()->phase() == _Phase::waitingAuth; });
+    settle([&] { return controller->activeBridge() && controller->activeBridge()->phase() != _Phase::connecting; });
     advance(Millis(2000), Millis(100));
     EXPECT_GE(sensor.authAnswers(), 1) << "the line goes after 2 s without a greeting";
     advance(Millis(28000), Millis(500));

@@ -184,25 +184,41 @@ TEST_F(SupportRelayApiTest, TheHeartbeatReportsRoomsWithFreshSignal) {
   EXPECT_EQ(heartbeat._collectVisibleSensors().back(), (SupportRelaySeenSensor{"room-4", -55}));
 }
 
+// The relay client, counting the heartbeats whose answer came back (so virtual time moves only between them).
+class AnsweredApi : public SupportRelayApi {
+ public:
+  using SupportRelayApi::SupportRelayApi;
+  base::async::Task<bool> postHeartbeat(std::string id, std::vector<SupportRelaySeenSensor> sensors) override {
+    const bool ok = co_await SupportRelayApi::postHeartbeat(std::move(id), std::move(sensors));
+    results.push_back(ok);
+    co_return ok;
+  }
+  std::vector<bool> results;
+};
+
 TEST_F(SupportRelayApiTest, TheHeartbeatTicksAtOnceThenEveryMinute) {
-  RelayHeartbeatService heartbeat(store, ids, api);
+  auto answered = std::make_shared<AnsweredApi>(broker.baseUrl(), [] { return std::string("user-jwt"); },
+                                                std::make_shared<base::net::SoupHttpClient>());
+  RelayHeartbeatService heartbeat(store, ids, answered);
   auto start = heartbeat.start();
   auto again = heartbeat.start();
-  settle([&] { return start.isReady() && again.isReady() && heartbeats().size() == 1; });
+  settle([&] { return start.isReady() && again.isReady() && answered->results.size() == 1; });
   EXPECT_EQ(heartbeats().at(0), Json::parse(R"({"relayInstanceId":"relay-7","sensors":[{"roomId":"room-1"}]})"));
   EXPECT_TRUE(logged("[RelayHeartbeat] started (interval=60s)"));
   scheduler.advance(Millis(59999));
-  pumpGlib([] { return false; }, Millis(20));
+  scheduler.runUntilIdle();
   EXPECT_EQ(heartbeats().size(), 1u);
   scheduler.advance(Millis(1));
-  settle([&] { return heartbeats().size() == 2; });
+  settle([&] { return answered->results.size() == 2; });
   scheduler.advance(Millis(60000));
-  settle([&] { return heartbeats().size() == 3; }) ;
+  settle([&] { return answered->results.size() == 3; });
   EXPECT_EQ(heartbeats().size(), 3u) << "one timer for two starts";
+  EXPECT_EQ(answered->results, (std::vector<bool>{true, true, true}));
 
   broker.route("POST", "/api/support/relay/heartbeat", Reply::text("no", 503));
   scheduler.advance(Millis(60000));
-  settle([&] { return logged("[RelayHeartbeat] tick failed (non-2xx)"); });
+  settle([&] { return answered->results.size() == 4; });
+  EXPECT_TRUE(logged("[RelayHeartbeat] tick failed (non-2xx)"));
   EXPECT_TRUE(heartbeat.isRunning());
 
   heartbeat.stop();
@@ -210,10 +226,11 @@ TEST_F(SupportRelayApiTest, TheHeartbeatTicksAtOnceThenEveryMinute) {
   EXPECT_TRUE(logged("[RelayHeartbeat] stopped"));
   broker.route("POST", "/api/support/relay/heartbeat", Reply::json("{}"));
   scheduler.advance(Millis(120000));
-  pumpGlib([] { return false; }, Millis(20));
+  scheduler.runUntilIdle();
   EXPECT_EQ(heartbeats().size(), 4u);
   auto restart = heartbeat.start();
-  settle([&] { return restart.isReady() && heartbeats().size() == 5; });
+  settle([&] { return restart.isReady() && answered->results.size() == 5; });
+  EXPECT_TRUE(answered->results.back());
 }
 
 class HeldIdService : public RelayInstanceIdService {

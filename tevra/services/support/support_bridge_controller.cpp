@@ -114,6 +114,8 @@ base::async::Task<void> _ActiveBridge::open() {
     if (!b || b->disposed_ || b->phase_ != _Phase::waitingAuth) return;
     bridgeLog("[SupportBridge] greeting timeout; sending auth eagerly");
     b->phase_ = _Phase::sentAuth;
+    // Only a ready line that follows the answer confirms it.
+    b->handshake_.clear();
     b->writeAuth();
   });
   // A sensor that never lets the shell start must not hold the session (nor this machine's one bridge).

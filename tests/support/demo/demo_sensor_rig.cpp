@@ -324,8 +324,12 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
     int taken = 0;
     for (const auto& oid : rooms) {
       if (taken == count) break;
-      const DemoRoom* room = state.room(oid);
-      if (!room) continue;
+      auto found = state.rooms.find(oid);
+      if (found == state.rooms.end()) continue;
+      DemoRoom* room = &found->second;
+      // A sensor in range carries a sensor's name, which Bluetooth discovery counts and which is also the host
+      // name its room gives the clients, so the sighting joins the room's entry.
+      if (room->externalId.empty()) room->externalId = demoSensorName(hostnameOf(*room));
       DemoSensorShell::Facts facts;
       facts.hostname = hostnameOf(*room);
       facts.tracerouteStops = added == 0;

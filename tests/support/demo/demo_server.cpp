@@ -606,8 +606,13 @@ struct DemoServer::Impl {
   void publishToUser(const std::string& username, const Json& message) {
     if (username.empty()) return;
     std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
+    std::string reached;
     for (auto& sub : subscribers)
-      if (sub.ticket.username == username && !sub.ticket.kiosk && sub.ticket.kind != Kind::openapi) send(sub, message);
+      if (sub.ticket.username == username && !sub.ticket.kiosk && sub.ticket.kind != Kind::openapi) {
+        send(sub, message);
+        reached += std::string(reached.empty() ? "" : ", ") + kindName(sub.ticket.kind);
+      }
+    log(message.value("type", "") + " to " + username + " on the core streams: " + reached);
   }
 
   void openStream(Kind kind, const RecordedRequest& req, std::shared_ptr<ServerStream> stream) {
@@ -624,6 +629,8 @@ struct DemoServer::Impl {
         (ticket.kiosk ? " (kiosk)" : ""));
     subscribers.push_back(Subscriber{std::move(stream), ticket, now(), std::nullopt});
     send(subscribers.back(), Json{{"type", "idle"}});
+    if (supportRelay && !ticket.kiosk && ticket.kind != Kind::openapi)
+      for (const auto& event : supportRelay->unclaimedOpens(ticket.username)) send(subscribers.back(), event);
   }
 
   // The one stream writer, where the stream faults act.

@@ -112,6 +112,25 @@ void DemoSupport::deliver(DemoSupportSession& s) {
   if (delivered) s.pendingInput.clear();
 }
 
+Json DemoSupport::openEvent(const DemoSupportSession& s) {
+  return Json{{"type", "relay:session_open"},
+              {"data",
+               {{"sessionId", s.id},
+                {"conversationId", s.conversationId},
+                {"relayInstanceId", s.relayId},
+                {"roomId", s.roomId}}}};
+}
+
+std::vector<Json> DemoSupport::unclaimedOpens(const std::string& username) const {
+  std::vector<Json> out;
+  for (const auto& s : sessions_) {
+    if (!s.open || s.claimed) continue;
+    auto r = relays_.find(s.relayId);
+    if (r != relays_.end() && r->second.username == username) out.push_back(openEvent(s));
+  }
+  return out;
+}
+
 Json DemoSupport::view(const DemoSupportSession& s) const {
   return Json{{"id", s.id},
               {"conversationId", s.conversationId},
@@ -140,11 +159,14 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
       if (s.contains("rssi") && s["rssi"].is_number_integer()) rssi = s["rssi"].get<std::int64_t>();
       relay.sensors.emplace_back(s["roomId"].get<std::string>(), rssi);
     }
-    hooks_.log("support relay " + id + " heartbeat: " + std::to_string(relay.sensors.size()) + " sensors");
+    const auto heard = std::count_if(relay.sensors.begin(), relay.sensors.end(), [](const auto& s) { return s.second; });
+    hooks_.log("support relay " + id + " heartbeat: " + std::to_string(relay.sensors.size()) + " sensors, " +
+               std::to_string(heard) + " heard over Bluetooth");
     return Reply::json("{}");
   });
   broker.route("GET", "/api/support/session/active-for-relay", [this](const RecordedRequest& req) {
     const std::string id = supportQueryValue(req.query, "relayInstanceId");
+    hooks_.log("support probe for relay " + id);
     for (const auto& s : sessions_)
       if (s.open && s.relayId == id)
         return Reply::json(Json{{"id", s.id},
@@ -158,6 +180,7 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
     auto [id, action] = supportSplit(req.path, "/api/support/session/");
     DemoSupportSession* s = find(id);
     if (!s) return supportFailure(404, "no such session");
+    s->claimed = true;
     const Json body = supportBody(req);
     if (action == "io") {
       const std::string kind = body.value("kind", "");
@@ -170,6 +193,7 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
       }
       if (kind == "stdout") {
         s->output += bytes;
+        hooks_.log("support session " + id + " output: " + std::to_string(bytes.size()) + " bytes");
       } else if (kind == "exit") {
         s->exited = true;
         hooks_.log("support session " + id + " exit record");
@@ -191,6 +215,11 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
   broker.route("GET", "/api/chat/sseurl", [this](const RecordedRequest& req) {
     auto user = hooks_.userOf(req);
     if (!user || !hasOpenSessionFor(*user)) return supportFailure(404, "no chat stream on the demonstration server");
+    hooks_.log("support chat stream token for " + *user);
+    for (auto& s : sessions_) {
+      auto r = relays_.find(s.relayId);
+      if (s.open && r != relays_.end() && r->second.username == *user) s.claimed = true;
+    }
     const std::string token = "chat-st-" + std::to_string(++next_);
     chatTokens_[token] = *user;
     return Reply::json(Json{{"url", token}}.dump());
@@ -202,6 +231,7 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
       stream->close();
       return;
     }
+    hooks_.log("support chat stream opened for " + it->second);
     chatStreams_.push_back({it->second, std::move(stream)});
     chatTokens_.erase(it);
     chatStreams_.back().stream->send("data: {\"type\":\"idle\"}\n\n");
@@ -223,12 +253,7 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
     s.roomId = roomId;
     sessions_.push_back(s);
     hooks_.log("support session " + s.id + " opened for room " + roomId + " on relay " + relay->id);
-    hooks_.publishToUser(relay->username, Json{{"type", "relay:session_open"},
-                                               {"data",
-                                                {{"sessionId", s.id},
-                                                 {"conversationId", s.conversationId},
-                                                 {"relayInstanceId", s.relayId},
-                                                 {"roomId", roomId}}}});
+    hooks_.publishToUser(relay->username, openEvent(s));
     return Reply::json(view(s).dump(), 201);
   });
   control.route("GET", "/support/relays", [this](const RecordedRequest&) {

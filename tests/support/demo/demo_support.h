@@ -47,6 +47,7 @@ struct DemoSupportSession {
   bool exited = false;
   std::optional<std::string> closeReason;
   std::vector<std::string> pendingInput;  // Base64, until a chat stream of the relay's user is there
+  bool claimed = false;                   // the relay took it up (its chat stream or a record came)
 };
 
 class DemoSupport {
@@ -66,6 +67,9 @@ class DemoSupport {
   void route(test::FakeServer& broker, test::FakeServer& control);
 
   const std::map<std::string, DemoRelay>& relays() const { return relays_; }
+  // The session openings a user's relay has not taken up yet (no chat stream, no record since), for a core
+  // stream of the user that opens now: one sent while the client was between two streams is not lost.
+  std::vector<base::json::Json> unclaimedOpens(const std::string& username) const;
   const DemoSupportSession* session(const std::string& id) const;
 
  private:
@@ -78,6 +82,7 @@ class DemoSupport {
   bool hasOpenSessionFor(const std::string& username) const;
   void deliver(DemoSupportSession& s);
   base::json::Json view(const DemoSupportSession& s) const;
+  static base::json::Json openEvent(const DemoSupportSession& s);
 
   Hooks hooks_;
   std::map<std::string, DemoRelay> relays_;

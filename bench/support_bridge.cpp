@@ -69,9 +69,10 @@ void BM_PassthroughBurst(benchmark::State& state) {
     SupportBridgeSettings settings;
     settings.secret = kBenchSecret;
     settings.chat.http = benchSoup();
-    auto api = std::make_shared<SupportRelayApi>(broker.baseUrl(), [] { return std::string("jwt"); }, benchSoup());
-    auto bridge = std::make_shared<_ActiveBridge>(api, broker.baseUrl(), "conv", [] { return std::string("jwt"); },
-                                                  kBenchAddress, "bench", settings);
+    auto api = std::make_shared<SupportRelayApi>(
+        broker.baseUrl(), [] { return std::string("jwt"); }, benchSoup());
+    auto bridge = std::make_shared<_ActiveBridge>(
+        api, broker.baseUrl(), "conv", [] { return std::string("jwt"); }, kBenchAddress, "bench", settings);
     auto open = bridge->open();
     tevra::test::pumpGlib([&] {
       world.scheduler.runUntilIdle();
@@ -87,7 +88,8 @@ void BM_PassthroughBurst(benchmark::State& state) {
         arrived.push_back(world.scheduler.now());
       }
       world.scheduler.advance(Millis(1));
-      tevra::test::pumpGlib([] { return false; }, Millis(0));
+      // The loopback answers come on the real loop: a millisecond of it per virtual one.
+      tevra::test::pumpGlib([] { return false; }, Millis(1));
     }
     world.scheduler.advance(Millis(200));
     tevra::test::pumpGlib([&] {
@@ -108,7 +110,7 @@ void BM_PassthroughBurst(benchmark::State& state) {
   state.counters["added_latency_ms_per_byte"] = latency;
   state.SetItemsProcessed(state.iterations() * kBytes);
 }
-BENCHMARK(BM_PassthroughBurst)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PassthroughBurst)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

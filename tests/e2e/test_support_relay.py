@@ -35,7 +35,7 @@ def wait_session(run, session_id, predicate, what, timeout=60):
 
 def scenario():
     # The relay's own lines (DEBUG) show in the program's output, for the failure report.
-    with Run("support_relay", size=size_argument(sys.argv), env={"ENABLE_LOG_DEBUG": "true", "ENABLE_LOG_SSE": "true"}) as run:
+    with Run("support_relay", size=size_argument(sys.argv), env={"ENABLE_LOG_DEBUG": "true"}) as run:
         log_in(run, ADMIN)
         run.find("push button", "Profile", timeout=60)
         relay, room = heard_room(run)

@@ -1,12 +1,11 @@
 // The support bridge against a loopback broker and a fake sensor whose bash session is the demo sensor's table.
-#include "tevra/services/support/support_bridge_controller.h"
-
 #include <gtest/gtest.h>
 
 #include "base/async/completer.h"
 #include "tests/support/drive.h"
 #include "tests/support_relay/support_relay_fixture.h"
 #include "tevra/services/support/relay_instance_id_service.h"
+#include "tevra/services/support/support_bridge_controller.h"
 
 namespace tevra::test::support_relay {
 namespace {
@@ -187,7 +186,7 @@ TEST_F(SupportBridgeTest, InputThatIsNotTheAgentsIsIgnored) {
   startController();
   openSession();
   sendChat("other-conv", R"({"kind":"stdin"})", "ZWNobyBvdGhlcgo=");  // echo other
-  sendChat("conv-1", "", "ZWNobyBub21ldGEK");                        // no metadata
+  sendChat("conv-1", "", "ZWNobyBub21ldGEK");                         // no metadata
   sendChat("conv-1", "{not json", "ZWNobyBiYWRtZXRhCg==");
   sendChat("conv-1", R"(["stdin"])", "ZWNobyBsaXN0Cg==");
   sendChat("conv-1", R"({"kind":"stdout"})", "ZWNobyBzdGRvdXQK");

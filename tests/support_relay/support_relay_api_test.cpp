@@ -110,8 +110,10 @@ TEST_F(SupportRelayApiTest, RequestsCarryTheirHeadersBodiesAndTimeLimit) {
   EXPECT_EQ(broker.requests().size(), before);
 
   // No token: the content type alone.
-  SupportRelayApi anonymous(broker.baseUrl(), [] { return std::string(); }, nullptr);
-  EXPECT_EQ(anonymous._headers(), (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "application/json"}}));
+  SupportRelayApi anonymous(
+      broker.baseUrl(), [] { return std::string(); }, nullptr);
+  EXPECT_EQ(anonymous._headers(),
+            (std::vector<std::pair<std::string, std::string>>{{"Content-Type", "application/json"}}));
 
   // A broker that does not answer: false after 10 s, and the request is ended.
   broker.route("POST", "/api/support/session/*/close", [](const RecordedRequest&) {
@@ -169,8 +171,8 @@ TEST_F(SupportRelayApiTest, TheHeartbeatReportsRoomsWithFreshSignal) {
   clock.t += std::chrono::seconds(10);
   RelayHeartbeatService heartbeat(store, ids, api);
   auto seen = heartbeat._collectVisibleSensors();
-  EXPECT_EQ(seen, (std::vector<SupportRelaySeenSensor>{{kRoom, std::nullopt}, {"room-3", std::nullopt},
-                                                         {"room-4", -70}}));
+  EXPECT_EQ(seen,
+            (std::vector<SupportRelaySeenSensor>{{kRoom, std::nullopt}, {"room-3", std::nullopt}, {"room-4", -70}}));
   // 60 s old: the sighting's own integer detail, else nothing.
   clock.t += std::chrono::seconds(50);
   EXPECT_EQ(heartbeat._collectVisibleSensors().back(), (SupportRelaySeenSensor{"room-4", std::nullopt}));
@@ -197,8 +199,8 @@ class AnsweredApi : public SupportRelayApi {
 };
 
 TEST_F(SupportRelayApiTest, TheHeartbeatTicksAtOnceThenEveryMinute) {
-  auto answered = std::make_shared<AnsweredApi>(broker.baseUrl(), [] { return std::string("user-jwt"); },
-                                                std::make_shared<base::net::SoupHttpClient>());
+  auto answered = std::make_shared<AnsweredApi>(
+      broker.baseUrl(), [] { return std::string("user-jwt"); }, std::make_shared<base::net::SoupHttpClient>());
   RelayHeartbeatService heartbeat(store, ids, answered);
   auto start = heartbeat.start();
   auto again = heartbeat.start();

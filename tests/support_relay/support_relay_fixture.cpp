@@ -1,9 +1,9 @@
 #include "tests/support_relay/support_relay_fixture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <unistd.h>
 
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
@@ -137,8 +137,8 @@ void SupportRelayWorld::advanceUntil(const std::function<bool()>& until, base::a
 }
 
 std::shared_ptr<ulvi::ObservableRoom> SupportRelayWorld::addEntry(const std::string& id,
-                                                                   std::optional<std::string> roomId,
-                                                                   const std::string& address) {
+                                                                  std::optional<std::string> roomId,
+                                                                  const std::string& address) {
   services::discovery::NearbySensor entry;
   if (roomId) {
     auto room = std::make_shared<ulvi::ObservableRoom>();

@@ -5,14 +5,14 @@
 // table, a nearby sensors store holding the sensor's room, and the relay's services over them. Sockets run on the
 // real loop; timers (flush, greeting, handshake bound, heartbeat) on the manual scheduler's virtual time.
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/support/bluetooth/bluetooth_fixture.h"
 #include "tests/support/bluetooth/fake_sensor.h"
@@ -66,7 +66,7 @@ class SupportRelayWorld : public ::testing::Test, public BluetoothFixture {
 
   // Adds a nearby entry: `roomId` (none: no room) with a Bluetooth sighting at `address` (empty: none).
   std::shared_ptr<ulvi::ObservableRoom> addEntry(const std::string& id, std::optional<std::string> roomId,
-                                                  const std::string& address);
+                                                 const std::string& address);
 
   void emitOpen(const std::string& sessionId, const std::string& relayId = kRelayId,
                 const std::string& conversationId = "conv-1", const std::string& roomId = kRoom);

@@ -132,8 +132,7 @@ std::string DemoSensorShell::shellLine(const std::string& raw) const {
   if (line.rfind("echo ", 0) == 0) return line.substr(5) + "\n";
   if (line == "ls") return "config\nfirmware.bin\nlogs\nstate.json\n";
   if (line == "pwd") return "/home/ulvi\n";
-  if (line == "uname -a")
-    return "Linux " + facts_.hostname + " 6.1.21-v8+ #1642 SMP PREEMPT aarch64 GNU/Linux\n";
+  if (line == "uname -a") return "Linux " + facts_.hostname + " 6.1.21-v8+ #1642 SMP PREEMPT aarch64 GNU/Linux\n";
   const std::string command = line.substr(0, line.find(' '));
   return "bash: " + command + ": command not found\n";
 }

@@ -14,13 +14,13 @@
 #include "base/sys/clock.h"
 #include "base/sys/random.h"
 #include "tests/support/demo/demo_chat.h"
-#include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_stock.h"
+#include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
 #include "tests/support/demo/demo_video.h"
 #include "tests/support/demo/demo_wire.h"
@@ -263,8 +263,10 @@ struct DemoServer::Impl {
   DemoNetwork network{now0};                // the Wi-Fi configurations (customizations) and their deliveries
   DemoTickets supportTickets{state, now0};  // the broker's ticketing (demo_tickets.h)
   DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
-  std::unique_ptr<DemoSupport> supportRelay;  // the broker's support relay (demo_support.h)
   std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
+
+  // The broker's support relay (demo_support.h).
+  std::unique_ptr<DemoSupport> supportRelay;
   std::unique_ptr<FakeServer> openapi, logistic, broker, pellam, control;
   std::unique_ptr<KioskKey> kioskKey;
   std::map<std::string, Session> sessions;  // by bearer token
@@ -1673,9 +1675,10 @@ struct DemoServer::Impl {
       const auto body = readBody<ulvicore::GetSSEUrlRequest>(req);
       const std::string org = organizationFor(*session(req), body.organizationLabel);
       if (org.empty()) return failure(403, "not an organization of this account");
-      return record(ulvicore::GetSSEUrlAnswer{
-          .wka = 20000, .ska = 15000, .affinity = kindName(kind),
-          .url = streamToken(org, false, kind, session(req)->username)});
+      return record(ulvicore::GetSSEUrlAnswer{.wka = 20000,
+                                              .ska = 15000,
+                                              .affinity = kindName(kind),
+                                              .url = streamToken(org, false, kind, session(req)->username)});
     });
     server(kind).stream("GET", "/short-polling/spsse/*", [this, kind](const RecordedRequest& req, auto stream) {
       log(std::string(kindName(kind)) + " GET /short-polling/spsse/*** stream");

@@ -159,7 +159,8 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
       if (s.contains("rssi") && s["rssi"].is_number_integer()) rssi = s["rssi"].get<std::int64_t>();
       relay.sensors.emplace_back(s["roomId"].get<std::string>(), rssi);
     }
-    const auto heard = std::count_if(relay.sensors.begin(), relay.sensors.end(), [](const auto& s) { return s.second; });
+    const auto heard =
+        std::count_if(relay.sensors.begin(), relay.sensors.end(), [](const auto& s) { return s.second; });
     hooks_.log("support relay " + id + " heartbeat: " + std::to_string(relay.sensors.size()) + " sensors, " +
                std::to_string(heard) + " heard over Bluetooth");
     return Reply::json("{}");
@@ -169,11 +170,9 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
     hooks_.log("support probe for relay " + id);
     for (const auto& s : sessions_)
       if (s.open && s.relayId == id)
-        return Reply::json(Json{{"id", s.id},
-                                {"conversationId", s.conversationId},
-                                {"roomId", s.roomId},
-                                {"organizationLabel", ""}}
-                               .dump());
+        return Reply::json(
+            Json{{"id", s.id}, {"conversationId", s.conversationId}, {"roomId", s.roomId}, {"organizationLabel", ""}}
+                .dump());
     return Reply::text("", 204);
   });
   broker.route("POST", "/api/support/session/*", [this](const RecordedRequest& req) {
@@ -224,20 +223,21 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
     chatTokens_[token] = *user;
     return Reply::json(Json{{"url", token}}.dump());
   });
-  broker.stream("GET", "/api/chat/sse/*", [this](const RecordedRequest& req, std::shared_ptr<test::ServerStream> stream) {
-    const std::string token = req.path.substr(std::string("/api/chat/sse/").size());
-    auto it = chatTokens_.find(token);
-    if (it == chatTokens_.end()) {
-      stream->close();
-      return;
-    }
-    hooks_.log("support chat stream opened for " + it->second);
-    chatStreams_.push_back({it->second, std::move(stream)});
-    chatTokens_.erase(it);
-    chatStreams_.back().stream->send("data: {\"type\":\"idle\"}\n\n");
-    for (auto& s : sessions_)
-      if (s.open) deliver(s);
-  });
+  broker.stream("GET", "/api/chat/sse/*",
+                [this](const RecordedRequest& req, std::shared_ptr<test::ServerStream> stream) {
+                  const std::string token = req.path.substr(std::string("/api/chat/sse/").size());
+                  auto it = chatTokens_.find(token);
+                  if (it == chatTokens_.end()) {
+                    stream->close();
+                    return;
+                  }
+                  hooks_.log("support chat stream opened for " + it->second);
+                  chatStreams_.push_back({it->second, std::move(stream)});
+                  chatTokens_.erase(it);
+                  chatStreams_.back().stream->send("data: {\"type\":\"idle\"}\n\n");
+                  for (auto& s : sessions_)
+                    if (s.open) deliver(s);
+                });
 
   control.route("POST", "/support/sessions", [this](const RecordedRequest& req) {
     const std::string roomId = supportBody(req).value("roomId", "");
@@ -245,7 +245,8 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
     const DemoRelay* relay = relayFor(roomId);
     if (!relay) return supportFailure(409, "no relay reported room " + roomId);
     for (const auto& s : sessions_)
-      if (s.open && s.relayId == relay->id) return supportFailure(409, "relay " + relay->id + " already carries " + s.id);
+      if (s.open && s.relayId == relay->id)
+        return supportFailure(409, "relay " + relay->id + " already carries " + s.id);
     DemoSupportSession s;
     s.id = "support-" + std::to_string(++next_);
     s.conversationId = "support-conv-" + std::to_string(next_);
@@ -287,9 +288,9 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
         s->open = false;
         s->closeReason = "agent_closed";
         auto relay = relays_.find(s->relayId);
-        hooks_.publishToUser(relay == relays_.end() ? std::string() : relay->second.username,
-                             Json{{"type", "relay:session_close"},
-                                  {"data", {{"sessionId", s->id}, {"reason", "agent_closed"}}}});
+        hooks_.publishToUser(
+            relay == relays_.end() ? std::string() : relay->second.username,
+            Json{{"type", "relay:session_close"}, {"data", {{"sessionId", s->id}, {"reason", "agent_closed"}}}});
         hooks_.log("support session " + id + " closed by the agent");
       }
       return Reply::json(view(*s).dump());

@@ -87,7 +87,8 @@ base::async::Task<void> RelayHeartbeatService::tick(std::shared_ptr<RelayInstanc
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) ulvi::Logger::instance().debug("[RelayHeartbeat] tick threw: " + ulvi::LogError(failure).text.value_or(""));
+  if (failure)
+    ulvi::Logger::instance().debug("[RelayHeartbeat] tick threw: " + ulvi::LogError(failure).text.value_or(""));
 }
 
 std::vector<SupportRelaySeenSensor> RelayHeartbeatService::_collectVisibleSensors() const {

@@ -16,7 +16,6 @@
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/json/json.h"
-
 #include "base/net/errors.h"
 
 namespace base::net {
@@ -69,7 +68,8 @@ class SupportRelayApi {
   const std::string& baseUrl() const { return baseUrl_; }
 
   // True on a 2xx status; every failure is false.
-  virtual base::async::Task<bool> postHeartbeat(std::string relayInstanceId, std::vector<SupportRelaySeenSensor> sensors);
+  virtual base::async::Task<bool> postHeartbeat(std::string relayInstanceId,
+                                                std::vector<SupportRelaySeenSensor> sensors);
   // None on 204, or on a 2xx body that is not a JSON object. Fails with an HttpError "get active-for-relay <status>"
   // on another status, and on a body that is not JSON, a transport failure or the time-out.
   virtual base::async::Task<std::optional<SupportRelayActiveSession>> getActiveForRelay(std::string relayInstanceId);

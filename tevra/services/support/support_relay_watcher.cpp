@@ -51,7 +51,8 @@ base::async::Task<void> SupportRelayWatcher::onLoggedInChanged(bool loggedIn) {
     heartbeat->stop();
     auto stopped = co_await base::async::settle(controller->stop());
     if (!*alive) co_return;
-    if (!stopped.hasValue()) log.debug("[SupportRelay] bridge stop failed: " + ulvi::LogError(stopped.error()).text.value_or(""));
+    if (!stopped.hasValue())
+      log.debug("[SupportRelay] bridge stop failed: " + ulvi::LogError(stopped.error()).text.value_or(""));
   }
 }
 

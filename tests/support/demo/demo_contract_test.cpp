@@ -1755,15 +1755,16 @@ TEST_F(DemoContractTest, TheSupportRelayCarriesASessionBetweenTheAgentAndTheRela
   ASSERT_TRUE(driveGlib(relay.postHeartbeat("relay-1", {{room, -60}})));
   EXPECT_FALSE(driveGlib(relay.getActiveForRelay("relay-1")));
 
-  // The relay's user's core stream hears the session open.
+  // The relay's user's core stream hears the session open, also when it opens after the session did (a client
+  // between two streams): the opening goes again until the relay takes the session up.
+  const auto opened = control("POST", "/support/sessions", Json{{"roomId", room}});
+  ASSERT_EQ(opened.status, 201) << opened.body;
+  const std::string id = Json::parse(opened.body)["id"].get<std::string>();
   auto url = driveGlib(
       api->broker()->shortPollingSpsseurlPost({.fingerprint = "", .organizationLabel = "tilleuls", .tool = "tevra"}));
   ASSERT_TRUE(url.body && url.body->url);
   auto stream = openStream(broker + "/short-polling/spsse/" + *url.body->url);
   EXPECT_EQ(stream.next().value("type", ""), "idle");
-  const auto opened = control("POST", "/support/sessions", Json{{"roomId", room}});
-  ASSERT_EQ(opened.status, 201) << opened.body;
-  const std::string id = Json::parse(opened.body)["id"].get<std::string>();
   Json event = stream.next();
   while (event.value("type", "") == "idle") event = stream.next();
   EXPECT_EQ(event["type"], "relay:session_open");

@@ -63,7 +63,8 @@ class DemoBluezMock {
 
 class DemoServer;
 // The sensors in range of the demonstration machine: six rooms of "tilleuls" (those its Wi-Fi configuration
-// waits for first) and three of "horizon", each named by its room's host name as clients read it; the first
+// waits for first) and three of "horizon", each named by its room's host name as clients read it (a room
+// without an external id is given a sensor's name, demoSensorName, which Bluetooth discovery counts); the first
 // one's traceroute stops and the second one's clock is 45 s behind. Returns how many were added.
 int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock* bluez = nullptr);
 

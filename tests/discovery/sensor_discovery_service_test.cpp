@@ -64,6 +64,17 @@ TEST(SensorDiscovery, LostBluetoothSightingRemovesTheEntryAndTheNextPassBringsTh
   EXPECT_TRUE(w.entry("ulvi-r1")->activeDiscoveryMethods().empty());
 }
 
+TEST(SensorDiscovery, TheFirstOrganizationKeepsWhatWasFoundBeforeIt) {
+  RunningWorld w;
+  w.bluetooth->found.add(bluetoothSighting("ulvi-r1", "S1"));
+  w.settle();
+  ASSERT_TRUE(w.entry("ulvi-r1"));
+  w.advance(5000);  // the watch records "care": no organization came before it
+  EXPECT_EQ(w.service->store()->currentOrganizationId(), "care");
+  ASSERT_TRUE(w.entry("ulvi-r1"));
+  EXPECT_TRUE(w.entry("ulvi-r1")->bluetoothResult);
+}
+
 TEST(SensorDiscovery, OrganizationChangeEmptiesTheStoreAndPassesRefillIt) {
   RunningWorld w;
   w.advance(5000);  // the watch has recorded "care"

@@ -38,6 +38,9 @@ FakeSensor::~FakeSensor() {
 }
 
 void FakeSensor::enablePassthrough(std::filesystem::path folder) { passthroughFolder_ = std::move(folder); }
+void FakeSensor::enablePassthrough(std::function<std::string(const std::string& line)> table) {
+  passthroughTable_ = std::move(table);
+}
 
 void FakeSensor::startShell() {
   int in[2], out[2];
@@ -145,6 +148,7 @@ void FakeSensor::connected(std::int64_t id) {
 void FakeSensor::disconnected(std::int64_t id) {
   if (id_ != id) return;
   id_.reset();
+  tableShellRunning_ = false;
   stopShell();
 }
 
@@ -152,7 +156,7 @@ void FakeSensor::received(std::int64_t id, const engine::Bytes& bytes) {
   if (id_ != id) return;
   pendingBytes_.append(bytes.begin(), bytes.end());
   for (;;) {
-    if (shellPid_ > 0) {
+    if (shellPid_ > 0 || tableShellRunning_) {
       // Raw shell input: lines end with LF, a CR before it is dropped.
       auto end = pendingBytes_.find('\n');
       if (end == std::string::npos) return;
@@ -160,7 +164,11 @@ void FakeSensor::received(std::int64_t id, const engine::Bytes& bytes) {
       pendingBytes_.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines_.push_back(line);
-      feedShell(line);
+      if (tableShellRunning_) {
+        if (auto out = passthroughTable_(line); !out.empty()) send(out, script.replyDelay);
+      } else {
+        feedShell(line);
+      }
       continue;
     }
     auto end = pendingBytes_.find("\r\n");
@@ -185,6 +193,10 @@ void FakeSensor::answer(const std::string& line) {
     return;
   }
   if (!authenticated_) return;
+  if (line == "bash" && passthroughTable_) {
+    tableShellRunning_ = true;
+    return;
+  }
   if (line == "bash" && passthroughFolder_) {
     startShell();
     return;

@@ -50,7 +50,9 @@ class FakeSensor : public FakeBluetoothPeer {
   // The bare request line "bash" starts a `bash -s` in `folder`; from then on every line received goes to
   // its standard input and the output it produced for that line comes back as one chunk.
   void enablePassthrough(std::filesystem::path folder);
-  bool passthroughRunning() const { return shellPid_ > 0; }
+  // The same session answered by `table` (one call per input line, its text sent back as one chunk): no process.
+  void enablePassthrough(std::function<std::string(const std::string& line)> table);
+  bool passthroughRunning() const { return shellPid_ > 0 || tableShellRunning_; }
 
   // Every complete line received, the auth answers included.
   const std::vector<std::string>& lines() const { return lines_; }
@@ -80,6 +82,8 @@ class FakeSensor : public FakeBluetoothPeer {
   std::map<std::string, Handler> handlers_;
   std::optional<std::filesystem::path> bashFolder_;
   std::optional<std::filesystem::path> passthroughFolder_;
+  std::function<std::string(const std::string&)> passthroughTable_;
+  bool tableShellRunning_ = false;
   int shellPid_ = -1;
   int shellIn_ = -1;
   int shellOut_ = -1;

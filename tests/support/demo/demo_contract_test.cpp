@@ -33,12 +33,15 @@
 #include "tevra/presentation/features/admin/sotra/sensors/models/stock_models.h"
 #include "tevra/presentation/features/sleep/store/latest_night_store.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
+#include "tevra/services/support/support_relay_api.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
+#include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/core/models/coverage/notification_coverage.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/data/network/apis/chat/chat_api_service.h"
+#include "ulvi_common/data/network/apis/chat/chat_sse_client.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
@@ -1823,6 +1826,79 @@ TEST_F(DemoContractTest, TheSensorsInBluetoothRangeIncludeTheRoomsAConfiguration
     EXPECT_GE(pendingInRange, 2);
   }
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The support relay's routes through the relay's own client, the agent played through the control endpoint.
+TEST_F(DemoContractTest, TheSupportRelayCarriesASessionBetweenTheAgentAndTheRelay) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  const std::string broker = server->brokerUrl();
+  services::support::SupportRelayApi relay(
+      broker, [this, broker] { return tokens->getUserJWT(broker).value_or(""); }, loopbackHttp());
+  auto control = [&](const std::string& method, const std::string& path, const Json& body = Json()) {
+    base::net::HttpRequest req;
+    req.method = method;
+    req.url = server->controlUrl() + path;
+    if (!body.is_null()) req.body = body.dump();
+    return driveGlib(http->send(req));
+  };
+  const std::string room = server->state().rooms.begin()->first;
+
+  EXPECT_EQ(control("POST", "/support/sessions", Json{{"roomId", room}}).status, 409) << "no relay reported it";
+  ASSERT_TRUE(driveGlib(relay.postHeartbeat("relay-1", {{room, -60}})));
+  EXPECT_FALSE(driveGlib(relay.getActiveForRelay("relay-1")));
+
+  // The relay's user's core stream hears the session open, also when it opens after the session did (a client
+  // between two streams): the opening goes again until the relay takes the session up.
+  const auto opened = control("POST", "/support/sessions", Json{{"roomId", room}});
+  ASSERT_EQ(opened.status, 201) << opened.body;
+  const std::string id = Json::parse(opened.body)["id"].get<std::string>();
+  auto url = driveGlib(
+      api->broker()->shortPollingSpsseurlPost({.fingerprint = "", .organizationLabel = "tilleuls", .tool = "tevra"}));
+  ASSERT_TRUE(url.body && url.body->url);
+  auto stream = openStream(broker + "/short-polling/spsse/" + *url.body->url);
+  EXPECT_EQ(stream.next().value("type", ""), "idle");
+  Json event = stream.next();
+  while (event.value("type", "") == "idle") event = stream.next();
+  EXPECT_EQ(event["type"], "relay:session_open");
+  EXPECT_EQ(event["data"]["relayInstanceId"], "relay-1");
+  EXPECT_EQ(event["data"]["roomId"], room);
+  const auto active = driveGlib(relay.getActiveForRelay("relay-1"));
+  ASSERT_TRUE(active);
+  EXPECT_EQ(active->id, id);
+
+  // The agent's input on the relay's chat stream, the relay's output back to the agent.
+  auto chat = ulvi::chat::ChatSSEClient::create(
+      broker, [this, broker] { return tokens->getUserJWT(broker).value_or(""); }, {.http = loopbackHttp()});
+  std::vector<ulvi::chat::ChatSSEEvent> events;
+  auto listening = chat->events().listen([&](const ulvi::chat::ChatSSEEvent& e) { events.push_back(e); });
+  ulvi::sse::ScopedSseHttpClient sseHttp{[] { return loopbackHttp(); }};
+  driveGlib(chat->connect());
+  EXPECT_EQ(control("POST", "/support/sessions/" + id + "/input", Json{{"text", "echo hi"}}).status, 200);
+  ASSERT_TRUE(tevra::test::pumpGlib([&] { return !events.empty(); }));
+  EXPECT_EQ(events[0].type, "chat:message");
+  EXPECT_EQ(events[0].data["content"], "ZWNobyBoaQo=");
+  EXPECT_EQ(Json::parse(events[0].data["metadata"].get<std::string>())["kind"], "stdin");
+  chat->dispose();
+
+  EXPECT_TRUE(driveGlib(relay.appendIo(id, "aGkK", "stdout")));
+  EXPECT_TRUE(driveGlib(relay.appendIo(id, "", "exit")));
+  EXPECT_FALSE(driveGlib(relay.appendIo("support-none", "", "exit")));
+  Json seen = Json::parse(control("GET", "/support/sessions/" + id).body);
+  EXPECT_EQ(seen["output"], "hi\n");
+  EXPECT_EQ(seen["exited"], true);
+  EXPECT_EQ(control("DELETE", "/support/sessions/" + id).status, 200);
+  event = stream.next();
+  while (event.value("type", "") == "idle") event = stream.next();
+  EXPECT_EQ(event["type"], "relay:session_close");
+  EXPECT_FALSE(driveGlib(relay.getActiveForRelay("relay-1")));
 }
 
 }  // namespace

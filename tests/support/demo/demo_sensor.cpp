@@ -123,6 +123,20 @@ DemoSensorShell::Reply DemoSensorShell::bash(const std::string& commandLine) {
   return {"not in the demonstration sensor's table: bash " + command->substr(0, 40), true};
 }
 
+std::string DemoSensorShell::shellLine(const std::string& raw) const {
+  std::string line = raw;
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+  while (!line.empty() && line.front() == ' ') line.erase(0, 1);
+  if (line.empty()) return {};
+  if (line == "echo") return "\n";
+  if (line.rfind("echo ", 0) == 0) return line.substr(5) + "\n";
+  if (line == "ls") return "config\nfirmware.bin\nlogs\nstate.json\n";
+  if (line == "pwd") return "/home/ulvi\n";
+  if (line == "uname -a") return "Linux " + facts_.hostname + " 6.1.21-v8+ #1642 SMP PREEMPT aarch64 GNU/Linux\n";
+  const std::string command = line.substr(0, line.find(' '));
+  return "bash: " + command + ": command not found\n";
+}
+
 std::string demoSensorName(const std::string& hostname) {
   // FNV-1a: a stable draw of its own, not the fixture's generator.
   std::uint32_t h = 2166136261u;

@@ -32,6 +32,10 @@ class DemoSensorShell {
   DemoSensorShell(Facts facts, std::function<std::int64_t()> nowSeconds);
 
   Reply answer(const std::string& verb, const std::string& args);
+  // One input line of the interactive shell that the bare request line "bash" opens, answered from a table
+  // (`echo ...`, `ls`, `uname -a`, `pwd`); anything else is a "bash: <command>: command not found" line. Nothing
+  // runs. Each answer ends with a line feed; an empty line gives nothing.
+  std::string shellLine(const std::string& line) const;
   // The verbs of the table, for a test double to route.
   static std::vector<std::string> verbs();
 

@@ -21,6 +21,8 @@ struct Link {
   std::string secret;
   std::string pending;
   bool authenticated = false;
+  // After the bare request line "bash": every line goes to the shell table.
+  bool inShell = false;
   char buffer[4096];
 };
 
@@ -44,6 +46,14 @@ bool onLine(Link* link, std::string line) {
     if (line != "auth=" + link->secret) return false;
     link->authenticated = true;
     send(link, "ready\r\n");
+    return true;
+  }
+  if (link->inShell) {
+    send(link, link->shell->shellLine(line));
+    return true;
+  }
+  if (line == "bash") {
+    link->inShell = true;
     return true;
   }
   const auto eq = line.find('=');
@@ -314,8 +324,12 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
     int taken = 0;
     for (const auto& oid : rooms) {
       if (taken == count) break;
-      const DemoRoom* room = state.room(oid);
-      if (!room) continue;
+      auto found = state.rooms.find(oid);
+      if (found == state.rooms.end()) continue;
+      DemoRoom* room = &found->second;
+      // A sensor in range carries a sensor's name, which Bluetooth discovery counts and which is also the host
+      // name its room gives the clients, so the sighting joins the room's entry.
+      if (room->externalId.empty()) room->externalId = demoSensorName(hostnameOf(*room));
       DemoSensorShell::Facts facts;
       facts.hostname = hostnameOf(*room);
       facts.tracerouteStops = added == 0;

@@ -4,7 +4,8 @@
 // the user (the Bluetooth plug-in reaches them under the test-server switch, TEVRA_TEST_RFCOMM_DIR): each link
 // is greeted with "auth", answers "ready" only to "auth=<the demo secret>" (another answer closes it), then
 // answers each request line from the sensor's DemoSensorShell as "<verb>=<payload>!!END" or
-// "error=<message>!!END". On the default GLib main context.
+// "error=<message>!!END"; after the bare request line "bash" every line goes to the shell's table
+// (DemoSensorShell::shellLine) instead. On the default GLib main context.
 
 #include <map>
 #include <memory>
@@ -62,7 +63,8 @@ class DemoBluezMock {
 
 class DemoServer;
 // The sensors in range of the demonstration machine: six rooms of "tilleuls" (those its Wi-Fi configuration
-// waits for first) and three of "horizon", each named by its room's host name as clients read it; the first
+// waits for first) and three of "horizon", each named by its room's host name as clients read it (a room
+// without an external id is given a sensor's name, demoSensorName, which Bluetooth discovery counts); the first
 // one's traceroute stops and the second one's clock is 45 s behind. Returns how many were added.
 int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock* bluez = nullptr);
 

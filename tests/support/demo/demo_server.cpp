@@ -21,6 +21,7 @@
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_stock.h"
+#include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
 #include "tests/support/demo/demo_video.h"
 #include "tests/support/demo/demo_wifi_actions.h"
@@ -85,6 +86,7 @@ struct Ticket {
   std::string organizationLabel;
   bool kiosk = false;
   Kind kind = Kind::logistic;
+  std::string username;  // of a person's core stream: the support relay's events go to it
 };
 
 struct Subscriber {
@@ -264,6 +266,9 @@ struct DemoServer::Impl {
   DemoTickets supportTickets{state, now0};  // the broker's ticketing (demo_tickets.h)
   DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
   std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
+
+  // The broker's support relay (demo_support.h).
+  std::unique_ptr<DemoSupport> supportRelay;
   std::unique_ptr<FakeServer> openapi, logistic, broker, pellam, control;
   std::unique_ptr<KioskKey> kioskKey;
   std::map<std::string, Session> sessions;  // by bearer token
@@ -594,10 +599,24 @@ struct DemoServer::Impl {
     return s ? state.user(s->username) : nullptr;
   }
 
-  std::string streamToken(const std::string& organizationLabel, bool kiosk, Kind kind) {
+  std::string streamToken(const std::string& organizationLabel, bool kiosk, Kind kind,
+                          const std::string& username = std::string()) {
     const std::string token = "st-" + planted("stream_token", base::sys::randomHex(16));
-    tickets[token] = Ticket{organizationLabel, kiosk, kind};
+    tickets[token] = Ticket{organizationLabel, kiosk, kind, username};
     return token;
+  }
+
+  // One message on every core stream a person opened (none of a kiosk's).
+  void publishToUser(const std::string& username, const Json& message) {
+    if (username.empty()) return;
+    std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
+    std::string reached;
+    for (auto& sub : subscribers)
+      if (sub.ticket.username == username && !sub.ticket.kiosk && sub.ticket.kind != Kind::openapi) {
+        send(sub, message);
+        reached += std::string(reached.empty() ? "" : ", ") + kindName(sub.ticket.kind);
+      }
+    log(message.value("type", "") + " to " + username + " on the core streams: " + reached);
   }
 
   void openStream(Kind kind, const RecordedRequest& req, std::shared_ptr<ServerStream> stream) {
@@ -614,6 +633,8 @@ struct DemoServer::Impl {
         (ticket.kiosk ? " (kiosk)" : ""));
     subscribers.push_back(Subscriber{std::move(stream), ticket, now(), std::nullopt});
     send(subscribers.back(), Json{{"type", "idle"}});
+    if (supportRelay && !ticket.kiosk && ticket.kind != Kind::openapi)
+      for (const auto& event : supportRelay->unclaimedOpens(ticket.username)) send(subscribers.back(), event);
   }
 
   // The one stream writer, where the stream faults act.
@@ -1677,8 +1698,10 @@ struct DemoServer::Impl {
       const auto body = readBody<ulvicore::GetSSEUrlRequest>(req);
       const std::string org = organizationFor(*session(req), body.organizationLabel);
       if (org.empty()) return failure(403, "not an organization of this account");
-      return record(ulvicore::GetSSEUrlAnswer{
-          .wka = 20000, .ska = 15000, .affinity = kindName(kind), .url = streamToken(org, false, kind)});
+      return record(ulvicore::GetSSEUrlAnswer{.wka = 20000,
+                                              .ska = 15000,
+                                              .affinity = kindName(kind),
+                                              .url = streamToken(org, false, kind, session(req)->username)});
     });
     server(kind).stream("GET", "/short-polling/spsse/*", [this, kind](const RecordedRequest& req, auto stream) {
       log(std::string(kindName(kind)) + " GET /short-polling/spsse/*** stream");
@@ -2870,6 +2893,15 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
                           [this, k](const RecordedRequest&, Reply& reply) { impl_->alter(k, reply); });
   i.control = std::make_unique<FakeServer>(i.opt.controlPort);
   i.routeControl();
+  i.supportRelay = std::make_unique<DemoSupport>(DemoSupport::Hooks{
+      .userOf = [&i](const RecordedRequest& req) -> std::optional<std::string> {
+        const DemoUser* u = i.userOf(req);
+        return u ? std::optional<std::string>(u->username) : std::nullopt;
+      },
+      .publishToUser = [&i](const std::string& user, const Json& message) { i.publishToUser(user, message); },
+      .log = [&i](const std::string& line) { i.log(line); },
+      .now = [&i] { return i.now(); }});
+  i.supportRelay->route(*i.broker, *i.control);
 }
 
 DemoServer::~DemoServer() {

@@ -14,7 +14,12 @@
 #include "tevra/services/discovery/discovery_registration.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
 #include "tevra/services/discovery/sources/discovery_sources_registration.h"
+#include "tevra/services/support/support_relay_registration.h"
+#include "tevra/services/support/support_relay_watcher.h"
+#include "ulvi_common/api/syncer/sse/relay_session_event_bus.h"
+#include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
 #include "ulvi_common/presentation/kiosk/provisioning/store/kiosk_provisioning_service.h"
 #include "ulvi_common/presentation/login/smart/store/kiosk_login_stores.h"
@@ -59,6 +64,12 @@ base::async::Task<void> PresentationLayerInjection::configurePresentationLayerIn
   }
   if (!locator.isRegistered<services::bluetooth::BtClientStore>())
     services::bluetooth::registerBluetoothServices(locator);
+  // The support relay after discovery and the pool: its heartbeat reads the nearby sensors. It needs the session's
+  // preferences, user store and relay bus, which a bare locator (some tests) does not hold.
+  if (!locator.isRegistered<services::support::SupportRelayWatcher>() &&
+      locator.isRegistered<ulvi::SharedPreferenceHelper>() && locator.isRegistered<ulvi::UserStore>() &&
+      locator.isRegistered<ulvi::sse::RelaySessionEventBus>())
+    services::support::registerSupportRelay(locator);
   if (!locator.isRegistered<services::bluetooth::BtAutoApplyService>())
     services::bluetooth::registerBtAutoApplyService(locator);
   // The login screen's PIN offer and the profile menu's change of PIN share it, so both store for the same

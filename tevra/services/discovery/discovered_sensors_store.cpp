@@ -103,8 +103,12 @@ void DiscoveredSensorsStore::onWatchTick() {
   try {
     auto organization = base::rx::untracked([&] { return fleetStore_ ? fleetStore_->currentOrganization() : nullptr; });
     std::string oid = organization ? base::rx::untracked([&] { return organization->oid(); }) : std::string();
-    if (oid == currentOrganizationId_.peek()) return;
+    const std::string previous = currentOrganizationId_.peek();
+    if (oid == previous) return;
     base::rx::action("_DiscoveredSensorsStore.setCurrentOrganizationId", [&] { currentOrganizationId_.set(oid); });
+    // The first organization of the session replaces none: what the sources found before it stays (the Bluetooth
+    // source reports a device once, so a sighting cleared here would not come back while it stays in range).
+    if (previous.empty()) return;
     _refreshSensorsFromFleet().detach();
   } catch (const std::exception& e) {
     ulvi::smartPrint(std::string("[DiscoveredSensorsStore] organization check failed: ") + e.what());

@@ -566,6 +566,10 @@ class CommonOrganizationSelector final : public Gtk::Box {
           return count == 0 ? 0 : count == 1 ? 1 : 2;
         },
         [waiting, single, scroll](int view) {
+          // A show_all from the page's owner must not bring the other two back.
+          for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(waiting), static_cast<Gtk::Widget*>(single),
+                                 static_cast<Gtk::Widget*>(scroll)})
+            w->set_no_show_all(true);
           waiting->set_visible(view == 0);
           single->set_visible(view == 1);
           scroll->set_visible(view == 2);

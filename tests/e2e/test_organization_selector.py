@@ -18,12 +18,12 @@ def selector(run):
     """Signs the support account in and waits for the selector's tiles."""
     log_in(run, SUPPORT)
     run.find("label", "Choose an organization", timeout=60)
-    run.find("push button", TILLEULS, timeout=60)
-    run.find("push button", BEAULIEU, timeout=60)
+    run.find("push button", TILLEULS, timeout=60, showing=False)
+    run.find("push button", BEAULIEU, timeout=60, showing=False)
 
 
 def tiles(run):
-    return [b.name for b in run.find_all("push button", None) if b.name in (TILLEULS, BEAULIEU, "Karvo",
+    return [b.name for b in run.find_all("push button", None, showing=False) if b.name in (TILLEULS, BEAULIEU, "Karvo",
                                                                              "Résidence Horizon")]
 
 
@@ -33,8 +33,8 @@ def scenario():
     with Run(name, size=size) as run:
         selector(run)
         # The server's figures: the open API's alert counts reach the tiles.
-        run._wait(lambda: run.find_all("label", re.compile(r"^\d+ (fall|bed exit|total) alerts$")), 40,
-                  "alert figures on the tiles")
+        run._wait(lambda: re.search(r"; \d+ fall alerts", run.find("push button", TILLEULS, showing=False).description
+                                    or ""), 40, "the server's alert figures on the Tilleuls tile")
         run.find("label", "APIs Health", timeout=10)
         run.shot("selector")
 
@@ -53,14 +53,21 @@ def scenario():
         run.shot("sorted")
 
         mark = run.output_size()
-        run.click(run.find("push button", TILLEULS), step="tilleuls chosen")
+        tile = run.find("push button", TILLEULS, showing=False)
+        run.scroll_into_view(tile)
+        run.click(tile, step="tilleuls chosen")
         run.gone("text", SEARCH, timeout=30)
         run.wait_output("/home", timeout=30, since=mark)
         run.shot("home")
 
-    with Run(name + "_impersonation", size=size) as run:
-        selector(run)
-        tile = run.find("push button", TILLEULS)
+        # Back to the selector through the top bar's organization menu.
+        menu = [n for n in run.find_all(None, TILLEULS) if run.extents(n)[0][1] < 60]
+        check(menu, "the top bar names the organization")
+        run.click(menu[0], step="organization menu")
+        run.click(run.find(None, "🎯 Organization selector", timeout=20), step="selector again")
+        run.find("text", SEARCH, timeout=30)
+        tile = run.find("push button", TILLEULS, showing=False)
+        run.scroll_into_view(tile, whole=True)
         icons = [b for b in run.find_all("push button", "Impersonate a user from this organization")]
         check(icons, "an impersonation icon on the tiles")
         (tx, ty), (tw, th) = run._settled_extents(tile)
@@ -73,14 +80,15 @@ def scenario():
         check(icon, "the Tilleuls tile carries the impersonation icon")
         run.click(icon[0], step="impersonation dialog")
         run.find("label", "Impersonate user", timeout=20)
-        row = run.find("label", NURSE, timeout=30)
+        run._wait(lambda: [b for b in run.find_all("push button", None) if b.description == NURSE], 30,
+                  "the nurse among the organization's users")
+        row = [b for b in run.find_all("push button", None) if b.description == NURSE][0]
         run.shot("users")
         mark = run.server_log_size()
         run.click(row, step="nurse chosen")
         run.wait_server_log("impersonation of %s by %s" % (NURSE, SUPPORT), timeout=30, since=mark)
         run.gone("label", "Impersonate user", timeout=20)
         run.gone("text", SEARCH, timeout=60)
-        run._wait(lambda: run.find_all(None, re.compile(re.escape(NURSE.split("@")[0]), re.I)) or True, 5, "home")
         run.shot("impersonated")
 
 

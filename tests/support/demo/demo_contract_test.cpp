@@ -1050,7 +1050,7 @@ TEST_F(DemoContractTest, OrganizationSelectorReportsUsersAndImpersonationForTheM
   std::map<std::string, Json> byLabel;
   for (const auto& o : *report.body) byLabel[o["label"].get<std::string>()] = o;
   ASSERT_EQ(byLabel.size(), 4u);
-  EXPECT_EQ(byLabel["tilleuls"]["onboardingPhase"], "live");
+  EXPECT_EQ(byLabel["tilleuls"]["onboardingPhase"], "Live");
   EXPECT_EQ(byLabel["tilleuls"]["hasOdooTicketing"], true);
   EXPECT_EQ(byLabel["beaulieu"]["source"], "openapi");
   EXPECT_TRUE(byLabel["karvo"]["onboardingPhase"].is_null());

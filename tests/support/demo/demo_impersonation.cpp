@@ -1,7 +1,6 @@
 #include "tests/support/demo/demo_impersonation.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "ulvi_common/constants/ulviconsts.h"
@@ -17,9 +16,7 @@ std::string phaseOf(const DemoState& state, const std::string& label) {
   if (it == state.onboardingProjects.end()) return {};
   const Json project = Json::parse(it->second, nullptr, false);
   if (!project.is_object() || !project.contains("Phase") || !project["Phase"].is_string()) return {};
-  std::string phase = project["Phase"].get<std::string>();
-  std::transform(phase.begin(), phase.end(), phase.begin(), [](unsigned char c) { return std::tolower(c); });
-  return phase;
+  return project["Phase"].get<std::string>();
 }
 
 // A room "online" unless the fixture has it offline.

@@ -6,6 +6,7 @@
 #include <gtkmm/entry.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
@@ -146,6 +147,7 @@ Gtk::Widget* organizationTile(const std::shared_ptr<Context>& context,
     recent->get_style_context()->add_class("recent-badge");
     header->pack_start(*recent, Gtk::PACK_SHRINK);
   }
+  Gtk::Button* impersonateIcon = nullptr;
   if (store.anyMakerAdmin()) {
     // _ImpersonateOrgIcon.
     auto* impersonate = ui::named<Gtk::Button>("impersonateOrg_" + label);
@@ -164,7 +166,13 @@ Gtk::Widget* organizationTile(const std::shared_ptr<Context>& context,
           std::make_shared<ImpersonateUserDialogStore>(std::move(services), label, title, c->store->sourceOf(label));
       showImpersonateUserDialog(*c->options.host, std::move(dialog), c->store).detach();
     });
-    header->pack_end(*impersonate, Gtk::PACK_SHRINK);
+    // Over the card rather than in it: a button's content is not exposed to assistive tools, a sibling is.
+    impersonate->set_halign(Gtk::ALIGN_END);
+    impersonate->set_valign(Gtk::ALIGN_START);
+    impersonate->set_margin_top(8);
+    impersonate->set_margin_end(8);
+    impersonateIcon = impersonate;
+    header->set_margin_end(40);  // room for the icon over the card
   }
   card->pack_start(*header, Gtk::PACK_SHRINK);
   const auto customer = organization->erpCustomerName();
@@ -200,11 +208,24 @@ Gtk::Widget* organizationTile(const std::shared_ptr<Context>& context,
   }
   card->pack_start(*columns, Gtk::PACK_SHRINK);
   tile->add(*card);
+  // What the card shows, for assistive tools (a button hides its content from them).
+  std::string description = label;
+  for (auto* child : left->get_children())
+    if (auto* row = dynamic_cast<Gtk::Box*>(child))
+      for (auto* part : row->get_children())
+        if (auto* l = dynamic_cast<Gtk::Label*>(part)) description += "; " + l->get_text();
+  if (stats)
+    for (const auto& line : alertLines(*stats)) description += "; " + line;
+  tile->get_accessible()->set_description(description);
   std::weak_ptr<OrganizationSelectorStore> weakStore = context->store;
   tile->signal_clicked().connect([weakStore, organization] {
     if (auto s = weakStore.lock()) s->selectOrganization(organization);
   });
-  return tile;
+  if (!impersonateIcon) return tile;
+  auto* overlay = ui::named<Gtk::Overlay>("organizationTileCard_" + label);
+  overlay->add(*tile);
+  overlay->add_overlay(*impersonateIcon);
+  return overlay;
 }
 
 // _KioskResetSection: the kiosk account and its reset button; nothing without a kiosk user.
@@ -355,8 +376,8 @@ std::unique_ptr<Gtk::Widget> apiHealth(const std::shared_ptr<Context>& context) 
   for (const auto& [name, present] :
        {std::pair{"OpenAPI", openapi}, std::pair{"Logistic", logistic}, std::pair{"Broker", broker}}) {
     auto* row = ui::named<Gtk::Box>(std::string("apiHealth") + name, Gtk::ORIENTATION_HORIZONTAL, 4);
-    auto* dot = Gtk::make_managed<Gtk::Label>("●");
-    dot->get_style_context()->add_class(present ? "green" : "red");
+    auto* dot = Gtk::make_managed<Gtk::Label>();
+    dot->set_markup(present ? "<span foreground=\"#2e7d32\">●</span>" : "<span foreground=\"#c62828\">●</span>");
     dot->set_tooltip_text(present ? "present" : "absent");
     row->pack_start(*dot, Gtk::PACK_SHRINK);
     row->pack_start(*text(name), Gtk::PACK_SHRINK);

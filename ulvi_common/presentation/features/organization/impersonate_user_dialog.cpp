@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/features/organization/impersonate_user_dialog.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -35,6 +36,8 @@ Gtk::Widget* userRow(const ImpersonateTarget& user, std::function<void()> choose
   auto* row = ui::named<Gtk::Button>("impersonateUser_" + user.username);
   row->set_relief(Gtk::RELIEF_NONE);
   row->get_accessible()->set_name(user.displayName());
+  // A button hides its content from assistive tools: the account it logs in as is told here.
+  row->get_accessible()->set_description(user.username);
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   box->pack_start(*Gtk::make_managed<Gtk::Image>("avatar-default-symbolic", Gtk::ICON_SIZE_BUTTON), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
@@ -73,7 +76,7 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
         box->set_name("impersonateUserDialog");
         box->set_border_width(16);
-        box->set_size_request(-1, -1);
+        box->set_size_request(520, -1);
         auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
         header->pack_start(*Gtk::make_managed<Gtk::Image>("system-users-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR),
                            Gtk::PACK_SHRINK);
@@ -142,13 +145,16 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
             first = false;
             list->pack_start(*userRow(user,
                                       [store, selector, handle, user] {
-                                        // The dialog goes first; the flow goes on in the selector's store.
-                                        handle.close();
-                                        store->close();
-                                        if (auto s = selector.lock())
-                                          s->impersonate(user, store->organizationLabel(), store->organizationName(),
-                                                         store->source())
-                                              .detach();
+                                        // The dialog goes first (on the next turn: closing it frees this row);
+                                        // the flow goes on in the selector's store.
+                                        Glib::signal_idle().connect_once([store, selector, handle, user] {
+                                          handle.close();
+                                          store->close();
+                                          if (auto s = selector.lock())
+                                            s->impersonate(user, store->organizationLabel(), store->organizationName(),
+                                                           store->source())
+                                                .detach();
+                                        });
                                       }),
                              Gtk::PACK_SHRINK);
           }

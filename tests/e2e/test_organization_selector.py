@@ -90,6 +90,10 @@ def scenario():
         run.gone("label", "Impersonate user", timeout=20)
         run.gone("text", SEARCH, timeout=60)
         run.shot("impersonated")
+        # The top bar's profile names the user now acting.
+        run.click(run.find("push button", "Profile", timeout=30), step="profile")
+        run.find("label", NURSE, timeout=20)
+        run.shot("profile of the nurse")
 
 
 main(scenario)

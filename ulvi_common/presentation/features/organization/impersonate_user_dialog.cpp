@@ -1,6 +1,5 @@
 #include "ulvi_common/presentation/features/organization/impersonate_user_dialog.h"
 
-#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -9,8 +8,10 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
 
+#include <optional>
 #include <utility>
 
+#include "base/async/combinators.h"
 #include "ulvi_common/presentation/features/organization/store/impersonate_user_dialog_store.h"
 #include "ulvi_common/presentation/features/organization/store/organization_order.h"
 #include "ulvi_common/presentation/features/organization/store/organization_selector_store.h"
@@ -18,6 +19,7 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/services/debug_overlay/debug_overlay_builders.h"
 
 namespace ulvi::organization {
 
@@ -71,8 +73,11 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
   options.fitContent = true;
   options.width = 560;
   store->loadUsers().detach();
-  co_await host.openDialog(
-      [store, selector](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
+  auto chosen = std::make_shared<std::optional<ImpersonateTarget>>();
+  // Held, not a temporary: the dialog's own tasks end only with this one, which leaves the closing dialog's
+  // stack first (below).
+  auto shown = host.openDialog(
+      [store, chosen](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
         box->set_name("impersonateUserDialog");
         box->set_border_width(16);
@@ -94,15 +99,16 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
         header->pack_end(*close, Gtk::PACK_SHRINK);
         box->pack_start(*header, Gtk::PACK_SHRINK);
 
-        auto body = Gtk::make_managed<ui::Observer>([store, selector, handle]() -> std::unique_ptr<Gtk::Widget> {
+        // Rebuilt with the load; each build is held by the observer in a box of its own.
+        auto* body = debug_overlay::observedPart("impersonateUsersBody", [store, chosen, handle]() -> Gtk::Widget* {
           if (store->loading()) {
-            auto spinner = std::make_unique<Gtk::Spinner>();
+            auto* spinner = Gtk::make_managed<Gtk::Spinner>();
             spinner->set_name("impersonateUsersLoading");
             spinner->start();
             spinner->show();
             return spinner;
           }
-          auto out = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+          auto* out = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
           if (const auto& error = store->errorText()) {
             out->set_name("impersonateUsersFailed");
             auto* failed = Gtk::make_managed<Gtk::Label>(ui::tr("common.impersonate_load_failed"));
@@ -132,7 +138,7 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
             out->show_all();
             return out;
           }
-          auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+          auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
           scroll->set_name("impersonateUsersList");
           scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
           scroll->set_propagate_natural_height(true);
@@ -144,17 +150,11 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
             if (!first) list->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
             first = false;
             list->pack_start(*userRow(user,
-                                      [store, selector, handle, user] {
-                                        // The dialog goes first (on the next turn: closing it frees this row);
-                                        // the flow goes on in the selector's store.
-                                        Glib::signal_idle().connect_once([store, selector, handle, user] {
-                                          handle.close();
-                                          store->close();
-                                          if (auto s = selector.lock())
-                                            s->impersonate(user, store->organizationLabel(), store->organizationName(),
-                                                           store->source())
-                                                .detach();
-                                        });
+                                      [chosen, handle, user] {
+                                        // The dialog goes first; the selector's store takes the flow on once
+                                        // the dialog is gone.
+                                        *chosen = user;
+                                        handle.close();
                                       }),
                              Gtk::PACK_SHRINK);
           }
@@ -167,7 +167,13 @@ base::async::Task<void> showImpersonateUserDialog(ui::OverlayHost& host,
         return box;
       },
       options);
+  co_await shown;
   store->close();
+  // On a turn of its own: the host is still finishing the dialog that just closed.
+  co_await base::async::yieldOnce();
+  if (!*chosen) co_return;
+  if (auto s = selector.lock())
+    s->impersonate(**chosen, store->organizationLabel(), store->organizationName(), store->source()).detach();
 }
 
 }  // namespace ulvi::organization

@@ -24,12 +24,16 @@ namespace ulvi::debug_overlay {
 namespace {
 
 struct ChildRun {
+  std::filesystem::path folder;
   std::optional<base::async::Task<void>> work;
   bool wiped = false;
 };
 
 base::async::Task<void> wipeThenQuit(ChildRun* run) {
-  auto storage = KarvoSecureStorage::shared();
+  // The storage of the child's own home (the process-wide instance may have been made by an earlier test).
+  KarvoSecureStorage::Options o;
+  o.folder = run->folder;
+  auto storage = std::make_shared<KarvoSecureStorage>(std::move(o));
   co_await storage->init();
   co_await storage->write("kiosk_jwt_https://logistic.test", "S3NTINEL-1");
   co_await storage->write("user_credentials", "S3NTINEL-2");
@@ -39,15 +43,18 @@ base::async::Task<void> wipeThenQuit(ChildRun* run) {
   LocalAuthWipe wipe{tokens, storage, {}, {}};
   co_await wipe.run({}, "QUIT_TEST: ");
   run->wiped = true;
-  usecase::OrderlyApplicationTerminator terminator;
+  // The application's orderly quit, waiting for this storage as it waits for the process's own.
+  usecase::OrderlyApplicationTerminator terminator{
+      {[storage]() -> base::async::Task<void> { return storage->init(); }}};
   co_await terminator.terminate();
 }
 
 // Runs in the child: a GLib application whose only work is the wipe and the quit.
-int childMain() {
+int childMain(const std::filesystem::path& folder) {
   base::async::GlibScheduler glib;
   base::async::ScopedScheduler scoped(glib);
   ChildRun run;
+  run.folder = folder;
   GApplication* app = g_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
   g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
                      g_application_hold(application);
@@ -70,7 +77,7 @@ TEST_F(WipeAndQuitTest, TheWipeThenTheOrderlyQuitEndWithStatusZeroAndNoKeyOnTheD
   if (child == 0) {
     setenv("HOME", dir().c_str(), 1);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    _exit(childMain());
+    _exit(childMain(data / "tevra" / "secure_storage"));
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -1043,6 +1043,66 @@ TEST_F(DemoContractTest, OdooPartnersAndTicketingSettingsAnswerWhatTheBlockReads
   EXPECT_EQ(driveGlib(broker->adminOdooPartnersSearchGet("Til")).statusCode(), 403);
 }
 
+TEST_F(DemoContractTest, OrganizationSelectorReportsUsersAndImpersonationForTheMakersStaff) {
+  onGlib.emplace(glib);
+  startClients();
+  login("support@karvo.demo.example");
+  auto broker = api->broker();
+
+  const auto report = driveGlib(broker->adminReportOrganizationsGet());
+  ASSERT_TRUE(report.body && report.body->is_array()) << report.bodyString;
+  std::map<std::string, Json> byLabel;
+  for (const auto& o : *report.body) byLabel[o["label"].get<std::string>()] = o;
+  ASSERT_EQ(byLabel.size(), 4u);
+  EXPECT_EQ(byLabel["tilleuls"]["onboardingPhase"], "Live");
+  EXPECT_EQ(byLabel["tilleuls"]["hasOdooTicketing"], true);
+  EXPECT_EQ(byLabel["beaulieu"]["source"], "openapi");
+  EXPECT_TRUE(byLabel["karvo"]["onboardingPhase"].is_null());
+  EXPECT_GT(byLabel["tilleuls"]["sensorCount"].get<int>(), 0);
+
+  const auto people = driveGlib(broker->adminEntitiesUsersGet("tilleuls"));
+  ASSERT_TRUE(people.body && people.body->data) << people.bodyString;
+  std::vector<std::string> names;
+  for (const auto& u : people.body->data->entities) names.push_back(u.username.value_or(""));
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+  EXPECT_NE(std::find(names.begin(), names.end(), "infirmier@tilleuls.demo.example"), names.end());
+  ASSERT_FALSE(people.body->data->entities.front().userRoles.empty());
+
+  const auto stats = driveGlib(api->openapi()->reportOrganizationsWithStatsGet());
+  ASSERT_TRUE(stats.body && stats.body->data) << stats.bodyString;
+  EXPECT_EQ(stats.body->data->size(), 4u);
+
+  // The open API lists the deleted account and the kiosk to the maker's staff.
+  const auto openUsers = driveGlib(api->openapi()->userGet("beaulieu"));
+  ASSERT_TRUE(openUsers.body) << openUsers.bodyString;
+  bool deleted = false;
+  for (const auto& u : (*openUsers.body)["data"])
+    deleted = deleted || u["username"].get<std::string>().find("%$%DELETED_") != std::string::npos;
+  EXPECT_TRUE(deleted);
+
+  // Each server opens a session of the chosen user, and that session is honoured.
+  const auto minted = driveGlib(
+      broker->userImpersonatePost({.username = "infirmier@tilleuls.demo.example", .organizationLabel = "tilleuls"}));
+  ASSERT_TRUE(minted.body && minted.body->data && minted.body->data->jwt) << minted.bodyString;
+  EXPECT_EQ(minted.body->data->username, std::optional<std::string>("infirmier@tilleuls.demo.example"));
+  const auto open = driveGlib(api->openapi()->userImpersonatePost(
+      {.username = "infirmier@tilleuls.demo.example", .password = "", .organizationLabel = "tilleuls"}));
+  ASSERT_EQ(open.statusCode(), 200) << open.bodyString;
+  EXPECT_FALSE((*open.body)["data"]["jwt"].get<std::string>().empty());
+  tokens->setUserJWT(broker->client()->baseUrl(), *minted.body->data->jwt);
+  const auto who = driveGlib(broker->userWhoamiGet());
+  ASSERT_TRUE(who.body && who.body->data && who.body->data->user) << who.bodyString;
+  EXPECT_EQ(who.body->data->user->username, std::optional<std::string>("infirmier@tilleuls.demo.example"));
+
+  // Nobody else may impersonate or read the report.
+  login("admin@tilleuls.demo.example");
+  EXPECT_EQ(driveGlib(broker->userImpersonatePost(
+                          {.username = "infirmier@tilleuls.demo.example", .organizationLabel = "tilleuls"}))
+                .statusCode(),
+            403);
+  EXPECT_EQ(driveGlib(broker->adminReportOrganizationsGet()).statusCode(), 403);
+}
+
 TEST_F(DemoContractTest, StockAnswersReadThroughTheStockReadersAndChangeThePoll) {
   onGlib.emplace(glib);
   startClients();

@@ -15,6 +15,7 @@
 #include "base/sys/random.h"
 #include "tests/support/demo/demo_chat.h"
 #include "tests/support/demo/demo_event_video.h"
+#include "tests/support/demo/demo_impersonation.h"
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
@@ -560,6 +561,12 @@ struct DemoServer::Impl {
                                 body.organizationLabel == user->organizationLabel || user->role == 5);
     const std::string& expected = user && !user->password.empty() ? user->password : opt.password;
     if (!user || body.password != expected || !orgOk) return failure(401, "wrong user name or password");
+    return sessionAnswer(kind, *user);
+  }
+
+  // A new session of `user`, answered as a login is.
+  Reply sessionAnswer(Kind kind, const DemoUser& account) {
+    const DemoUser* user = &account;
     const std::string jwt = fakeJwt(user->oid, now());
     sessions[jwt] = Session{user->username, user->organizationLabel, user->role};
     ulvicore::UserAuthenticateAnswer answer;
@@ -1663,6 +1670,21 @@ struct DemoServer::Impl {
         },
         true);
     on(kind, "POST", "/user/password", [this, kind](const RecordedRequest& req) { return changePassword(kind, req); });
+    on(kind, "POST", "/user/impersonate", [this, kind](const RecordedRequest& req) { return impersonate(kind, req); });
+    on(kind, "GET", "/admin/entities/users", [this](const RecordedRequest& req) {
+      const Session* s = session(req);
+      if (!s || s->role != 5) return failure(403, "maker administrators only");
+      const std::string take = queryValue(req.query, "take");
+      return Reply::json(
+          adminEntitiesUsers(state, queryValue(req.query, "organizationLabel"), take.empty() ? 200 : std::stoul(take))
+              .dump());
+    });
+    if (kind == Kind::broker)
+      on(kind, "GET", "/admin/report/organizations", [this](const RecordedRequest& req) {
+        const Session* s = session(req);
+        if (!s || s->role != 5) return failure(403, "maker administrators only");
+        return Reply::json(adminOrganizationsReport(state).dump());
+      });
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       ulvicore::WhoAmIResponse who;
       who.user = coreUser(*userOf(req));
@@ -1829,6 +1851,26 @@ struct DemoServer::Impl {
     Json data = body["data"];
     data["jwt"] = body["data"]["jwt"];
     return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+  }
+
+  // POST /user/impersonate: a maker administrator's session opens one of the named user (demo_impersonation.h).
+  Reply impersonate(Kind kind, const RecordedRequest& req) {
+    const Session* s = session(req);
+    if (!s) return failure(401, "not logged in");
+    if (s->role != 5) return failure(403, "only the maker's administrators may impersonate");
+    const Json body = Json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("username") || !body["username"].is_string())
+      return failure(400, "\"username\" is required");
+    std::string name = body["username"].get<std::string>();
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    const DemoUser* user = state.user(name);
+    if (!user || user->notificationUser) return failure(404, "no such user");
+    const std::string administrator = s->username;
+    Reply r = sessionAnswer(kind, *user);
+    log(std::string(kindName(kind)) + " impersonation of " + user->username + " by " + administrator);
+    if (kind != Kind::openapi || r.status != 200) return r;
+    Json answer = Json::parse(r.body);
+    return Reply::json(Json{{"status", 200}, {"data", answer["data"]}}.dump());
   }
 
   openapi::User openapiUser(const DemoUser& u) const {
@@ -2378,6 +2420,13 @@ struct DemoServer::Impl {
         true);
     on(kind, "POST", "/user/password",
        [this](const RecordedRequest& req) { return changePassword(Kind::openapi, req); });
+    on(kind, "POST", "/user/impersonate",
+       [this](const RecordedRequest& req) { return impersonate(Kind::openapi, req); });
+    on(kind, "GET", "/report/organizations-with-stats", [this](const RecordedRequest& req) {
+      const Session* s = session(req);
+      if (!s || s->role != 5) return failure(403, "maker administrators only");
+      return Reply::json(organizationsWithStats(state, now() - 30 * 24 * 60 * kMinute).dump());
+    });
     on(kind, "GET", "/user/whoami", [this](const RecordedRequest& req) {
       Json user = openapiUser(*userOf(req)).toJson();
       user["role"] = userOf(req)->role;
@@ -2408,6 +2457,9 @@ struct DemoServer::Impl {
           j["role"] = u.role;
           list.push_back(j);
         }
+      // The open API keeps deleted accounts under a marked name; its maker administrators see them.
+      if (session(req)->role == 5 && state.organization(org) && state.organization(org)->home == Home::openapi)
+        list.push_back(deletedOpenapiUser(org));
       return Reply::json(Json{{"status", 200}, {"data", list}}.dump());
     });
     on(kind, "POST", "/short-polling", [this](const RecordedRequest& req) {

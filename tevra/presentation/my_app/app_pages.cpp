@@ -11,7 +11,6 @@
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 #include "tevra/presentation/features/home/home_screen.h"
-#include "tevra/presentation/features/home/organization_selector_page.h"
 #include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
 #include "tevra/presentation/features/messaging/notification_preferences_view.h"
 #include "tevra/presentation/features/sessions/landing_pages.h"
@@ -23,10 +22,14 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/presentation/features/network_config/network_config_screen.h"
+#include "ulvi_common/presentation/features/organization/common_organization_selector.h"
+#include "ulvi_common/presentation/features/organization/store/organization_selector_store.h"
 #include "ulvi_common/presentation/kiosk/provisioning/kiosk_provisioning_page.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
 #include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/karvo_app.h"
 
 namespace tevra::presentation::my_app {
 
@@ -73,9 +76,21 @@ void installAppPages(AppRouter& router) {
         ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
         openNetworkConfig);
   });
+  // The common organization selector; choosing an organization or a user to impersonate goes home.
   router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
-    return tevra::home::makeOrganizationSelectorPage(ServiceLocator::current(),
-                                                     [r](std::string route) { r->go(route); });
+    namespace organization = ulvi::organization;
+    auto& locator = ServiceLocator::current();
+    auto services = organization::OrganizationSelectorStore::Services::fromLocator(locator);
+    services.onSelected = [r] { r->goLater("/home"); };
+    organization::CommonOrganizationSelectorOptions options;
+    options.host = &r->navigator().host();
+    options.title = ui::tr("common.organization_selector_title");
+    options.subtitle = ui::tr("common.organization_selector_subtitle");
+    options.linuxKiosk = ulvi::KarvoApp::isLinuxKiosk();
+    auto page = organization::makeCommonOrganizationSelector(
+        locator, organization::OrganizationSelectorStore::create(std::move(services)), std::move(options));
+    page->set_name("organizationSelectorPage");
+    return page;
   });
   router.setPage("/admin/notification-management", [](const AppRouter::RouteState&) {
     return tevra::admin::notifications::makeNotificationsScreen(ServiceLocator::current());

@@ -73,6 +73,9 @@ base::async::Task<void> KioskResetTabStore::performKioskReset() {
     setStatus("✅ Kiosk successfully reset to stock!\nThe device has been reset and is ready for new configuration.");
     log.user(std::string(kResetPrefix) + "Kiosk reset to stock completed successfully");
     co_await base::async::delay(kExitDelay);
+    // The personal logout hands the machine back to its kiosk login, which stores fresh credentials during
+    // these two seconds: they go too, so that nothing stays stored when the program ends.
+    co_await clearLocalData();
     if (!services_.terminator) throw std::runtime_error("No application terminator");
     co_await services_.terminator->terminate();
   } catch (const std::exception& e) {

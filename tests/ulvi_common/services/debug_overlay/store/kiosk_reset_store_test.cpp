@@ -177,7 +177,11 @@ class KioskResetStoreTest : public tevra::test::SecureStorageTest {
     s.wipe = wipe();
     s.logoutUser = [this]() -> base::async::Task<void> {
       ++logouts_;
-      co_return;
+      // As the application's logout does: the machine's kiosk login comes back and stores its credentials.
+      if (reloginAfterLogout_) {
+        co_await base::async::delay(Millis(500));
+        co_await storage_->write("kiosk_jwt_relogin", kSentinel + "relogin");
+      }
     };
     s.terminator = terminator_;
     s.access = access();
@@ -199,6 +203,7 @@ class KioskResetStoreTest : public tevra::test::SecureStorageTest {
   bool kioskDevice_ = true;
   std::shared_ptr<usecase::UpdateKioskDefaultOrganizationUseCase> useCase_;
   int logouts_ = 0;
+  bool reloginAfterLogout_ = false;
 };
 
 // ---- the Kiosk Reset tab ----
@@ -238,6 +243,7 @@ TEST_F(KioskResetTabTest, OneAcceptanceWipesEverythingAndEndsTwoSecondsLater) {
   clients_->logisticServer->answer = {Millis(100), 500};
   clients_->broker->answer = {Millis(300), 200};
   clients_->open->answer = {Millis(200), 500};
+  reloginAfterLogout_ = true;
   auto tab = makeResetTab();
   const TimePoint start = scheduler_.now();
   auto running = tab->performKioskReset();
@@ -246,7 +252,7 @@ TEST_F(KioskResetTabTest, OneAcceptanceWipesEverythingAndEndsTwoSecondsLater) {
   run(std::move(running));
 
   ASSERT_EQ(terminator_->calls.size(), 1u) << tab->resetStatus();
-  EXPECT_EQ(terminator_->calls[0] - start, Millis(300) + KioskResetTabStore::kExitDelay);
+  EXPECT_EQ(terminator_->calls[0] - start, Millis(300) + Millis(500) + KioskResetTabStore::kExitDelay);
   EXPECT_EQ(tab->resetStatus(),
             "✅ Kiosk successfully reset to stock!\nThe device has been reset and is ready for new configuration.");
   EXPECT_TRUE(keys().empty());

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/net/soup_http_client.h"
+#include "tests/support/demo/demo_event_video.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/api/syncer/sp/alert/alert_syncer_fixture.h"
@@ -53,8 +54,11 @@ TEST_F(AlertSyncerDemoTest, OneFullSyncFillsTheStoreWithEveryAlertOfTheFixtureOn
   settle(*broker);
 
   std::multiset<std::string> expected;
-  for (const auto* alert : demo->state().alertsOf("tilleuls", 0, std::numeric_limits<std::int64_t>::max()))
+  for (const auto* alert : demo->state().alertsOf("tilleuls", 0, std::numeric_limits<std::int64_t>::max())) {
     expected.insert(alert->id);
+    // A grouped fall's earlier alerts come as its children.
+    for (const auto& child : tevra::demo::groupedAlertIds(*alert)) expected.insert(child);
+  }
   ASSERT_GT(expected.size(), 300u);  // more than one page
   std::multiset<std::string> held;
   for (const auto& alert : alerts->alerts()) {

@@ -1,10 +1,14 @@
-"""The event video panel from a room's details. On the kiosk: a room tapped (a personal login first), "Watch
-video" on an event of its summary; the panel's player plays the server's clip (its duration shows) and there
-is neither link nor download. On a desktop, medadmin opens a room of the home grid the same way; the download,
-its save dialog dismissed, writes the server's clip into the run's Downloads."""
+"""The event video panel from a room's details. On the kiosk: the kiosk account alone asks no server for the
+alert list (the alert fetch takes the user's token only); a room tapped (a personal login first), the user's
+session loads the room's history, and "Watch video" on an event of its summary opens the panel, whose player
+plays the server's clip (its duration shows), with neither link nor download. On a desktop, medadmin opens a
+room of the home grid the same way; the download, its save dialog dismissed, writes the server's clip into the
+run's Downloads."""
 import os
 import re
+import subprocess
 import sys
+import time
 
 from tevra_e2e import Run, check, kiosk_grid, log_in, main, room_card, size_argument
 
@@ -12,16 +16,28 @@ ROOM = "Chambre 203"
 NURSE = "infirmier@tilleuls.demo.example"
 PASSWORD = "demo-pass-27"
 DURATION = re.compile(r"^0:0[1-9]$")  # the demonstration clip lasts three seconds
+# The kiosk account's full alert sync, refused before any request for want of a user token.
+REFUSED_SYNC = "Erreur d'authentification UlviCore (status=401)"
+# A full sync of a server and organization within 15 s of the previous one is skipped: the user's first one
+# must come later than that after the kiosk's last refused one.
+DUPLICATE_WINDOW = 16
 
 
 def open_video_from_details(run, details):
     """Presses the video button of the first event of the room's summary (a fall when there is one) and
     returns the event video panel."""
-    buttons = run._wait(lambda: run.find_all("label", re.compile(r"^(Watch video|Video)$"), root=details,
-                                             showing=False), 60, "the summary's events")
-    button = buttons[0]
-    run.scroll_into_view(button)
+    def first_button():
+        return run.find_all("label", re.compile(r"^(Watch video|Video)$"), root=details, showing=False)[0]
+
+    run._wait(first_button, 60, "the summary's events")
     before = len(run.find_all("dialog", "SensorDetails"))
+    # The summary is rebuilt when the alert list moves on: a button found before that is gone, find it again.
+    def scrolled_button():
+        run.scroll_into_view(first_button())
+        button = first_button()
+        return button if run.on_screen(button) else None
+
+    button = run._wait(scrolled_button, 20, "the event's video button on screen")
     run.click(button, step="watch video")
     run._wait(lambda: len(run.find_all("dialog", "SensorDetails")) > before, 20, "the event video panel")
     return run.find_all("dialog", "SensorDetails")[-1]
@@ -32,14 +48,30 @@ def wait_playing(run, panel):
               "the player's duration of the server's clip")
 
 
+def wait_quiet(run, text, seconds):
+    """Returns once `text` has not been printed again for `seconds`."""
+    seen, last = run.output_mark, time.monotonic()
+    while time.monotonic() - last < seconds:
+        found = run._find_in(run.output, text, seen)
+        if found:
+            seen, last = found, time.monotonic()
+        time.sleep(0.5)
+
+
 def kiosk_part(size):
-    with Run("event_video", kiosk=True, size=size) as run:
+    with Run("event_video/kiosk", kiosk=True, size=size, env={"ENABLE_LOG_ALERT": "true"}) as run:
         kiosk_grid(run)
         run.wait_server_log("stream opened for tilleuls (kiosk)", timeout=60)
         # A fall of the room now: the summary lists it with its video.
         run.raise_fall(room=ROOM)
         run._wait(lambda: run.find_all("push button", "Take in charge", root=room_card(run, ROOM), showing=False),
                   40, "the fall on %s" % ROOM)
+        # The kiosk account alone gets no alert history: its sync is refused without a request.
+        run.wait_output(REFUSED_SYNC, timeout=60)
+        wait_quiet(run, REFUSED_SYNC, DUPLICATE_WINDOW)
+        check(not run._find_in(os.path.join(run.logs, "server.log"), "/report/ng_alerts", 0),
+              "the kiosk account asked for the alert list")
+        mark = run.server_log_size()
         run.click(room_card(run, ROOM), step="room tapped")
         run.find("label", "Personal login", timeout=20)
         run.click(run.find("text", "E-mail", timeout=20))
@@ -48,6 +80,8 @@ def kiosk_part(size):
         run.type(PASSWORD)
         run.key("Return", step="signed in")
         run.click(run.find("push button", "Not now", timeout=30), step="no pattern")
+        # The nurse's session loads the organization's alerts: the room's history.
+        run.wait_server_log("broker POST /report/ng_alerts 200", timeout=60, since=mark)
         details = run.find("dialog", "SensorDetails", timeout=30)
         panel = open_video_from_details(run, details)
         wait_playing(run, panel)
@@ -58,7 +92,7 @@ def kiosk_part(size):
 
 
 def desktop_part(size):
-    with Run("event_video", size=size) as run:
+    with Run("event_video/desktop", size=size) as run:
         downloads = os.path.join(run.home, "Downloads")
         os.makedirs(downloads, exist_ok=True)
         log_in(run, "medadmin@tilleuls.demo.example")
@@ -88,9 +122,14 @@ def desktop_part(size):
 
 def scenario():
     size = size_argument(sys.argv)
-    # The kiosk half waits for the kiosk's alert store to hold the room's history (the kiosk session runs no
-    # alert list sync yet): asked for by name ("kiosk"), not by default.
-    parts = [a for a in sys.argv[1:] if a in ("kiosk", "desktop")] or ["desktop"]
+    parts = [a for a in sys.argv[1:] if a in ("kiosk", "desktop")]
+    if not parts:
+        # Both halves, each in a process of its own: a process keeps the accessibility bus of its first run.
+        others = [a for a in sys.argv[1:] if a not in ("kiosk", "desktop")]
+        for part in ("kiosk", "desktop"):
+            done = subprocess.run([sys.executable, os.path.abspath(__file__), *others, part])
+            check(done.returncode == 0, "e2e: the %s half failed" % part)
+        return
     if "kiosk" in parts:
         kiosk_part(size)
     if "desktop" in parts:

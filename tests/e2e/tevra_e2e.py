@@ -90,7 +90,8 @@ class Run:
     def __enter__(self):
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts, exist_ok=True)
-        self.work = tempfile.mkdtemp(prefix="tevra-e2e-%s-" % self.scenario)
+        # A scenario of several runs names each "<scenario>/<run>": its artifacts in a folder of their own.
+        self.work = tempfile.mkdtemp(prefix="tevra-e2e-%s-" % self.scenario.replace("/", "-"))
         self.home = os.path.join(self.work, "home")
         self.logs = os.path.join(self.work, "logs")
         os.makedirs(self.home, mode=0o700)

@@ -2,6 +2,8 @@
 // medical administrator of "tilleuls" on the broker, a grouped fall of the server's alert list with the real
 // lookups and GStreamer: thumbnails oldest first, the player plays the server's clip, the history fills with the
 // server's records, and the download (save dialog dismissed) writes the clip into a temporary HOME's Downloads.
+// Then the kiosk: the same fall with only the kiosk account's tokens held plays and lists its history, with
+// neither link nor download.
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "base/async/glib_scheduler.h"
 #include "base/json/json.h"
@@ -77,12 +80,7 @@ class EventVideoDemoTest : public ulvi::api::test::ApiTest {
     };
     api = std::make_unique<ulvi::api::KarvoApiService>(std::make_shared<ulvi::api::ApiClientFactory>(tokens, f));
     driveGlib(api->initialize());
-    for (const auto& core : {api->logistic(), api->broker()}) {
-      auto r = driveGlib(core->userAuthenticatePost(
-          {.username = "medadmin@tilleuls.demo.example", .password = "demo-pass-27", .organizationLabel = "*"}));
-      ASSERT_TRUE(r.body && r.body->data && r.body->data->jwt) << r.bodyString;
-      tokens->setUserJWT(core->client()->baseUrl(), *r.body->data->jwt);
-    }
+    signIn("medadmin@tilleuls.demo.example", Token::user);
     servers = {.editionActive = true,
                .brokerEnabled = true,
                .brokerUrl = server->brokerUrl(),
@@ -90,6 +88,7 @@ class EventVideoDemoTest : public ulvi::api::test::ApiTest {
                .openapiUrl = server->openapiUrl()};
     useCase = std::make_shared<ulvi::usecase::GetVideoUrlUseCase>([this] { return servers; });
     lookup = [uc = useCase](ulvi::usecase::GetVideoUrlParams p) { return uc->execute(std::move(p)); };
+    playerStore = std::make_shared<video_player::VideoPlayerStore>(lookup);
     fs::create_directories(home.path / "Downloads");
   }
   void TearDown() override {
@@ -99,6 +98,63 @@ class EventVideoDemoTest : public ulvi::api::test::ApiTest {
     server.reset();
     onGlib.reset();
     ApiTest::TearDown();
+  }
+
+  enum class Token { user, kiosk };
+  // The account's tokens on both core instances, held as a person's or as the kiosk machine's.
+  void signIn(const std::string& username, Token kind) {
+    for (const auto& core : {api->logistic(), api->broker()}) {
+      auto r = driveGlib(
+          core->userAuthenticatePost({.username = username, .password = "demo-pass-27", .organizationLabel = "*"}));
+      ASSERT_TRUE(r.body && r.body->data && r.body->data->jwt) << username << ": " << r.bodyString;
+      if (kind == Token::user)
+        tokens->setUserJWT(core->client()->baseUrl(), *r.body->data->jwt);
+      else
+        tokens->setKioskJWT(core->client()->baseUrl(), *r.body->data->jwt);
+    }
+  }
+
+  // The dialog of the alert in a 1280 x 800 window, as the room summary opens it.
+  Gtk::Widget& openDialog(const std::shared_ptr<ulvi::ObservableAlert>& alert, bool kiosk) {
+    EventVideoDialogOptions o;
+    o.services.popup = popup;
+    o.services.lookup = lookup;
+    o.width = [] { return 1280.0; };
+    o.kiosk = kiosk;
+    o.webUrl = [] { return std::string("https://app.test"); };
+    o.organizationLabel = [] { return std::string("tilleuls"); };
+    o.channels = [] { return std::vector<ChannelPtr>{}; };
+    o.playerStore = playerStore;
+    o.thumbnailStore = [this] { return std::make_shared<video_player::VideoPlayerStore>(lookup); };
+    o.download.dialog = std::make_shared<ulvi::file_export::test::FakeSaveDialog>(ulvi::file_export::test::dismissed());
+    o.download.paths = &paths;
+    base::net::SoupHttpClientOptions plain;
+    plain.useSystemProxy = false;
+    o.download.http = std::make_shared<base::net::SoupHttpClient>(plain);
+    host = std::make_unique<ui::OverlayHost>(panel, glib);
+    auto dialog = makeEventVideoDialog(alertItemModelOf(*alert), alert, std::move(o));
+    auto* raw = dialog.get();
+    host->setContent(std::move(dialog));
+    window = std::make_unique<Gtk::Window>();
+    window->set_default_size(1280, 800);
+    window->add(*host);
+    window->show_all();
+    return *raw;
+  }
+
+  // The player reaches the server's clip of `alertId`; the history lists the server's call, SMS and script.
+  void expectClipAndHistory(Gtk::Widget& dialog, const std::string& alertId) {
+    auto& player = ui::test::find<video_player::TevraVideoPlayer>(dialog, "eventVideoPlayer");
+    ASSERT_TRUE(pump([&] { return player.player() && player.player()->duration() > 0ms; })) << playerStore->toString();
+    EXPECT_NE(playerStore->videoUrl().find("/report/video/dv-" + alertId + "?o="), std::string::npos);
+    ASSERT_TRUE(pump([&] { return !ui::test::findAll(dialog, "notificationHistoryEntry").empty(); }));
+    std::set<std::string> subjects;
+    for (auto* w : ui::test::findAll(dialog, "notificationHistorySubject"))
+      subjects.insert(static_cast<Gtk::Label*>(w)->get_text());
+    EXPECT_EQ(subjects, (std::set<std::string>{"Équipe de nuit", "SMS direction",
+                                               "tevra.notif_history.script : "
+                                               "Lumière du couloir"}));
+    EXPECT_EQ(ui::test::findAll(dialog, "notificationHistoryEntry").size(), 7u);  // the repeat shown once
   }
 
   // The first grouped fall of the broker's alert list, read as the alert sync reads its rows.
@@ -119,6 +175,8 @@ class EventVideoDemoTest : public ulvi::api::test::ApiTest {
   std::unique_ptr<demo::DemoServer> server;
   std::unique_ptr<ulvi::api::KarvoApiService> api;
   ulvi::usecase::VideoServers servers;
+  std::shared_ptr<ulvi::PopupStore> popup = std::make_shared<ulvi::PopupStore>(glib);
+  std::shared_ptr<video_player::VideoPlayerStore> playerStore;
   std::shared_ptr<ulvi::usecase::GetVideoUrlUseCase> useCase;
   VideoLookup lookup;
   ulvi::file_export::test::TempDir home;
@@ -132,58 +190,39 @@ TEST_F(EventVideoDemoTest, AGroupedFallPlaysListsItsHistoryAndDownloadsTheServer
   auto fall = groupedFall();
   ASSERT_TRUE(fall);
   ASSERT_EQ(fall->children()->size(), 2u);
-  auto playerStore = std::make_shared<video_player::VideoPlayerStore>(lookup);
-  auto popup = std::make_shared<ulvi::PopupStore>(glib);
-  EventVideoDialogOptions o;
-  o.services.popup = popup;
-  o.services.lookup = lookup;
-  o.width = [] { return 1280.0; };
-  o.kiosk = false;
-  o.webUrl = [] { return std::string("https://app.test"); };
-  o.organizationLabel = [] { return std::string("tilleuls"); };
-  o.channels = [] { return std::vector<ChannelPtr>{}; };
-  o.playerStore = playerStore;
-  o.thumbnailStore = [this] { return std::make_shared<video_player::VideoPlayerStore>(lookup); };
-  o.download.dialog = std::make_shared<ulvi::file_export::test::FakeSaveDialog>(ulvi::file_export::test::dismissed());
-  o.download.paths = &paths;
-  base::net::SoupHttpClientOptions plain;
-  plain.useSystemProxy = false;
-  o.download.http = std::make_shared<base::net::SoupHttpClient>(plain);
-  host = std::make_unique<ui::OverlayHost>(panel, glib);
-  auto dialog = makeEventVideoDialog(alertItemModelOf(*fall), fall, std::move(o));
-  auto* raw = dialog.get();
-  host->setContent(std::move(dialog));
-  window = std::make_unique<Gtk::Window>();
-  window->set_default_size(1280, 800);
-  window->add(*host);
-  window->show_all();
+  auto& dialog = openDialog(fall, false);
 
   // Thumbnails oldest first: the two grouped alerts, then the fall; the oldest is the main video.
-  auto* store = eventVideoDialogStoreOf(*raw);
+  auto* store = eventVideoDialogStoreOf(dialog);
   ASSERT_TRUE(store);
-  EXPECT_EQ(ui::test::findAll(*raw, "eventVideoThumbnail").size(), 3u);
+  EXPECT_EQ(ui::test::findAll(dialog, "eventVideoThumbnail").size(), 3u);
   EXPECT_EQ(store->selected()->id(), fall->id() + "-g1");
-  auto& player = ui::test::find<video_player::TevraVideoPlayer>(*raw, "eventVideoPlayer");
-  ASSERT_TRUE(pump([&] { return player.player() && player.player()->duration() > 0ms; })) << playerStore->toString();
-  EXPECT_NE(playerStore->videoUrl().find("/report/video/dv-" + fall->id() + "-g1?o="), std::string::npos);
-
-  // The enrichment fills the lists: the history shows the server's call, SMS and script.
-  ASSERT_TRUE(pump([&] { return !ui::test::findAll(*raw, "notificationHistoryEntry").empty(); }));
-  std::set<std::string> subjects;
-  for (auto* w : ui::test::findAll(*raw, "notificationHistorySubject"))
-    subjects.insert(static_cast<Gtk::Label*>(w)->get_text());
-  EXPECT_EQ(subjects, (std::set<std::string>{"Équipe de nuit", "SMS direction",
-                                             "tevra.notif_history.script : "
-                                             "Lumière du couloir"}));
-  EXPECT_EQ(ui::test::findAll(*raw, "notificationHistoryEntry").size(), 7u);  // the repeat shown once
+  // The enrichment fills the lists: the history shows the server's records.
+  expectClipAndHistory(dialog, fall->id() + "-g1");
 
   // The download, its dialog dismissed: the server's clip in Downloads.
-  ui::test::find<Gtk::Button>(*raw, "eventVideoDownload").clicked();
+  ui::test::find<Gtk::Button>(dialog, "eventVideoDownload").clicked();
   ASSERT_TRUE(pump([&] { return popup->message().find("download_success") != std::string::npos; })) << popup->message();
   const auto files = ulvi::file_export::test::entriesOf(home.path / "Downloads");
   ASSERT_EQ(files.size(), 1u);
   std::ifstream in(home.path / "Downloads" / files[0], std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), demo::demoVideoWebm());
+}
+
+TEST_F(EventVideoDemoTest, OnTheKioskAccountTheFallPlaysAndListsItsHistoryWithoutLinkOrDownload) {
+  // The fall as the nurse's session lists it; then the machine holds only the kiosk account's tokens, which the
+  // look-ups of the video and of its history go with.
+  auto fall = groupedFall();
+  ASSERT_TRUE(fall);
+  tokens->clearUserSessions();
+  signIn("kiosk@tilleuls.demo.example", Token::kiosk);
+  ASSERT_FALSE(tokens->getUserJWT(server->brokerUrl()));
+
+  auto& dialog = openDialog(fall, true);
+  EXPECT_EQ(ui::test::findAll(dialog, "eventVideoThumbnail").size(), 3u);
+  expectClipAndHistory(dialog, fall->id() + "-g1");
+  EXPECT_TRUE(ui::test::findAll(dialog, "eventVideoCopyLink").empty());
+  EXPECT_TRUE(ui::test::findAll(dialog, "eventVideoDownload").empty());
 }
 
 }  // namespace

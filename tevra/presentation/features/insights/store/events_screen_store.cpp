@@ -138,6 +138,26 @@ std::vector<SectionEntry> sectionEntries(const ulvi::AlertList& alerts) {
   return out;
 }
 
+std::vector<ListEntry> listEntries(const std::vector<PeriodSection>& sections,
+                                   const std::vector<std::string>& openRuns) {
+  std::vector<ListEntry> out;
+  for (std::size_t s = 0; s < sections.size(); ++s) {
+    const auto& events = sections[s].events;
+    out.push_back({ListEntry::Kind::sectionHeader, s, 0, events.size()});
+    for (const auto& e : sectionEntries(events)) {
+      if (e.kind == SectionEntry::Kind::row) {
+        out.push_back({ListEntry::Kind::row, s, e.first});
+        continue;
+      }
+      const bool open = std::ranges::find(openRuns, events[e.first]->id()) != openRuns.end();
+      out.push_back({ListEntry::Kind::hiddenRun, s, e.first, e.count, false, open});
+      if (open)
+        for (std::size_t i = e.first; i < e.first + e.count; ++i) out.push_back({ListEntry::Kind::row, s, i, 1, true});
+    }
+  }
+  return out;
+}
+
 std::string hiddenRunText(std::size_t count) {
   return count == 1 ? ulvi::tr("tevra.curation.hidden_one")
                     : replaceCountToken(ulvi::tr("tevra.curation.hidden_many"), count);

@@ -18,6 +18,7 @@
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/rx/observable.h"
+#include "tevra/presentation/features/insights/store/events_view_mode.h"
 #include "ulvi_common/core/extensions/date_range_extension.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 
@@ -37,10 +38,6 @@ struct CurationOutcome;
 namespace tevra::insights {
 
 using TimePoint = std::chrono::system_clock::time_point;
-
-enum class EventsViewMode { alerts, notificationEvents };
-// "EventsViewMode.alerts" / "EventsViewMode.notificationEvents".
-std::string toString(EventsViewMode mode);
 
 // ---- period sections ----
 
@@ -74,6 +71,23 @@ struct SectionEntry {
 std::vector<SectionEntry> sectionEntries(const ulvi::AlertList& alerts);
 // "tevra.curation.hidden_one" for a run of 1, else "tevra.curation.hidden_many" with "{count}" filled.
 std::string hiddenRunText(std::size_t count);
+
+// One entry of the screen's flat, windowed list: a section's header, an alert row (or card), or a hidden
+// run's header; the rows of an unfolded run follow their header, marked hidden.
+struct ListEntry {
+  enum class Kind { sectionHeader, row, hiddenRun };
+  Kind kind = Kind::row;
+  std::size_t section = 0;
+  std::size_t alert = 0;  // index into the section's events (rows and runs: the first alert)
+  std::size_t count = 1;  // runs: their length
+  bool hidden = false;    // a row inside an unfolded run
+  bool open = false;      // runs: unfolded
+
+  bool operator==(const ListEntry&) const = default;
+};
+// `openRuns`: the ids of the first alerts of the unfolded runs.
+std::vector<ListEntry> listEntries(const std::vector<PeriodSection>& sections,
+                                   const std::vector<std::string>& openRuns);
 
 // ---- curation ----
 

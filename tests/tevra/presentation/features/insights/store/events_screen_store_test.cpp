@@ -47,6 +47,17 @@ TEST(EventsSectionsTest, HiddenRunsFoldConsecutiveHiddenAlerts) {
   EXPECT_EQ(sectionEntries(alerts),
             (std::vector<SectionEntry>{{K::hiddenRun, 0, 1}, {K::row, 1, 1}, {K::hiddenRun, 2, 2}, {K::row, 4, 1}}));
   EXPECT_TRUE(sectionEntries({}).empty());
+
+  // The flat list: the header, then the runs; the open run's rows follow its header, marked hidden.
+  using L = ListEntry::Kind;
+  const std::vector<PeriodSection> sections{{"tevra.today", kNow, kNow, alerts}};
+  EXPECT_EQ(listEntries(sections, {"a2"}), (std::vector<ListEntry>{{L::sectionHeader, 0, 0, 5},
+                                                                   {L::hiddenRun, 0, 0, 1},
+                                                                   {L::row, 0, 1},
+                                                                   {L::hiddenRun, 0, 2, 2, false, true},
+                                                                   {L::row, 0, 2, 1, true},
+                                                                   {L::row, 0, 3, 1, true},
+                                                                   {L::row, 0, 4}}));
 }
 
 TEST(EventsSectionsTest, PeriodsFollowTheStoreBoundsAndTheFilterRange) {

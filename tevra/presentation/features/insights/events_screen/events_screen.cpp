@@ -257,9 +257,13 @@ class EventsScreenView final : public Gtk::Box {
     auto* host = ui::OverlayHost::of(*this);
     if (!host) co_return;
     const auto token = scope_.token();
-    const bool yes =
-        co_await ui::showConfirm(*host, "tevra.curation.hide", "tevra.curation.hide_warning",
-                                 {.cancelKey = "common.cancel", .confirmKey = "tevra.curation.hide_confirm"});
+    // A named value, not a braced temporary: g++ 12 destroys a temporary aggregate among a co_await's arguments
+    // twice.
+    ui::ConfirmButtons buttons;
+    buttons.cancelKey = "common.cancel";
+    buttons.confirmKey = "tevra.curation.hide_confirm";
+    auto ask = ui::showConfirm(*host, "tevra.curation.hide", "tevra.curation.hide_warning", std::move(buttons));
+    const bool yes = co_await std::move(ask);
     if (!yes || !token) co_return;
     co_await store_->hideSelection();
   }

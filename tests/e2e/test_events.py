@@ -1,6 +1,7 @@
 """A medical administrator opens Events from the drawer: the period sections of the server's alerts; in edit
 mode one alert is hidden through the confirmation: the server answers the hide and the alert is folded into a
 hidden run; the notification mode asks the server for the notification events."""
+import os
 import re
 import sys
 
@@ -20,6 +21,23 @@ def scenario():
         sections = [n.name for n in run.find_all("label", PERIODS)]
         check(sections, "no period section")
         run.shot("alert list")
+
+        # The download writes the listed alerts as a workbook into the run's Downloads.
+        downloads = os.path.join(run.home, "Downloads")
+        os.makedirs(downloads, exist_ok=True)
+        run.click(run.find("push button", "Download", timeout=20), step="download")
+        run.find("push button", "Save", timeout=30)
+        run.key("Escape", step="save dialog dismissed")
+        books = run._wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".xlsx") and not f.startswith(".")],
+                          60, "the workbook in Downloads")
+        check(open(os.path.join(downloads, books[0]), "rb").read(2) == b"PK", "the workbook is no zip file")
+
+        # "This week" narrows the list to this week's alerts: no section older than seven days.
+        run.click(run.find("push button", "Last 3 months", timeout=20), step="date menu")
+        run.click(run.find("push button", "This week", timeout=20), step="this week")
+        run._wait(lambda: not run.find_all("label", re.compile(r"^(Last 30 days|Older)$")), 30,
+                  "the sections older than a week to go")
+        run.shot("this week")
 
         run.click(run.find("push button", "Edit alerts", timeout=30), step="edit mode")
         boxes = run._wait(lambda: run.find_all("check box", re.compile(r"^select ")), 20, "the selection boxes")

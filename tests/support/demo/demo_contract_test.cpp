@@ -1961,5 +1961,50 @@ TEST_F(DemoContractTest, TheSupportRelayCarriesASessionBetweenTheAgentAndTheRela
   EXPECT_FALSE(driveGlib(relay.getActiveForRelay("relay-1")));
 }
 
+TEST_F(DemoContractTest, CurationMarksStayOnTheNextAlertListAndUnknownIdsCountNothing) {
+  onGlib.emplace(glib);
+  startClients();
+  login("medadmin@tilleuls.demo.example");
+  std::vector<std::string> ids;
+  // The newest ones, on the list's first page.
+  const auto& all = server->state().alerts;
+  for (auto a = all.rbegin(); a != all.rend() && ids.size() < 3; ++a)
+    if (a->organizationLabel == "tilleuls") ids.push_back(a->id);
+  ASSERT_EQ(ids.size(), 3u);
+
+  auto hide = rawPost(server->logisticUrl(), "/report/alerts/hide",
+                      Json{{"alertIds", {ids[0], "no-such-alert"}}, {"hidden", true}});
+  ASSERT_EQ(hide.status, 200) << hide.body;
+  EXPECT_EQ(Json::parse(hide.body)["data"]["updated"], 1);
+  auto group =
+      rawPost(server->brokerUrl(), "/report/alerts/group", Json{{"alertIds", {ids[1], ids[2]}}, {"grouped", true}});
+  ASSERT_EQ(group.status, 200) << group.body;
+  const Json grouped = Json::parse(group.body)["data"];
+  EXPECT_EQ(grouped["updated"], 2);
+  ASSERT_TRUE(grouped["groupId"].is_string());
+
+  const auto list = rawPost(server->logisticUrl(), "/report/ng_alerts",
+                            Json{{"org", "tilleuls"}, {"since", ""}, {"to", ""}, {"page", 1}, {"perPage", 500}});
+  ASSERT_EQ(list.status, 200) << list.body;
+  int marked = 0;
+  const Json answer = Json::parse(list.body);
+  for (const auto& row : answer["data"]["alerts"]) {
+    const auto id = row["id"].get<std::string>();
+    if (id == ids[0]) {
+      EXPECT_TRUE(row.contains("clientHiddenAt"));
+      EXPECT_EQ(row["clientHiddenBy"], "medadmin@tilleuls.demo.example");
+      ++marked;
+    } else if (id == ids[1] || id == ids[2]) {
+      EXPECT_EQ(row["groupKey"], "client:" + grouped["groupId"].get<std::string>());
+      ++marked;
+    } else {
+      EXPECT_FALSE(row.contains("clientHiddenAt")) << id;
+    }
+  }
+  EXPECT_EQ(marked, 3);
+  EXPECT_EQ(rawPost(server->logisticUrl(), "/report/alerts/hide", Json{{"alertIds", "x"}, {"hidden", true}}).status,
+            400);
+}
+
 }  // namespace
 }  // namespace tevra::demo

@@ -14,6 +14,7 @@
 #include "base/sys/clock.h"
 #include "base/sys/random.h"
 #include "tests/support/demo/demo_chat.h"
+#include "tests/support/demo/demo_curation.h"
 #include "tests/support/demo/demo_event_video.h"
 #include "tests/support/demo/demo_impersonation.h"
 #include "tests/support/demo/demo_kiosk_key.h"
@@ -1260,7 +1261,24 @@ struct DemoServer::Impl {
     answer.compact = false;
     Json out = ulvicore::ULVIResponseNgAlertsResponse{.data = answer, .status = 200}.toJson();
     addCoreGroupedAlerts(out, state);
+    addCurationMarks(out, state);
     return Reply::json(out.dump());
+  }
+
+  // Hides or groups alerts by identifier, keeping the marks for the next alert list answers.
+  Reply curate(const RecordedRequest& req, bool hide) {
+    Json body;
+    try {
+      body = Json::parse(req.body.empty() ? std::string("{}") : req.body);
+    } catch (const std::exception& e) {
+      throw BadBody(std::string("body is not JSON: ") + e.what(), "");
+    }
+    try {
+      const Json data = hide ? curationHide(state, body, session(req)->username, now()) : curationGroup(state, body);
+      return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
+    } catch (const std::invalid_argument& e) {
+      throw BadBody(e.what(), "alertIds");
+    }
   }
 
   // A write about a room: found, in an organization the account may change, on this server generation.
@@ -1746,6 +1764,8 @@ struct DemoServer::Impl {
     on(kind, "POST", "/kiosk/ev",
        [](const RecordedRequest&) { return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200}); });
     on(kind, "POST", "/report/ng_alerts", [this](const RecordedRequest& req) { return coreAlerts(req); });
+    on(kind, "POST", "/report/alerts/hide", [this](const RecordedRequest& req) { return curate(req, true); });
+    on(kind, "POST", "/report/alerts/group", [this](const RecordedRequest& req) { return curate(req, false); });
     on(kind, "POST", "/room/*/take-in-charge",
        [this](const RecordedRequest& req) { return takeInCharge(req, Home::core); });
     on(kind, "POST", "/room/*/snooze-alert", [this](const RecordedRequest& req) { return snooze(req, true); });

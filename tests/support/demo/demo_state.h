@@ -207,6 +207,13 @@ struct DemoInvitation {
   std::optional<std::int64_t> usedAt;
 };
 
+// What a curation request left on an alert (by identifier): its hidden mark and its client group.
+struct DemoCurationMark {
+  std::optional<std::int64_t> hiddenAt;  // microseconds since the epoch, UTC
+  std::string hiddenBy;
+  std::string groupKey;
+};
+
 class DemoState {
  public:
   // The fixture for `seed`, with its history ending at `nowMicros` (microseconds since the epoch).
@@ -224,6 +231,9 @@ class DemoState {
   // Onboarding projects by organization label, as the broker answers them (PascalCase JSON text); filled by
   // seedOnboardingProjects (demo_onboarding.h).
   std::map<std::string, std::string> onboardingProjects;
+  // Curation marks by alert identifier (demo_curation.h), and the last group id handed out.
+  std::map<std::string, DemoCurationMark> curationMarks;
+  std::int64_t curationGroups = 0;
 
   const DemoOrganization* organization(const std::string& label) const;
   DemoRoom* room(const std::string& oid);

@@ -1,5 +1,6 @@
 #include "tevra/presentation/my_app/app_pages.h"
 
+#include <gtkmm/label.h>
 #include <gtkmm/widget.h>
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 #include "tevra/presentation/features/home/home_screen.h"
+#include "tevra/presentation/features/insights/events_screen/events_screen.h"
 #include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
 #include "tevra/presentation/features/messaging/notification_preferences_view.h"
 #include "tevra/presentation/features/sessions/landing_pages.h"
@@ -19,6 +21,7 @@
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/kiosk_page.h"
 #include "tevra/presentation/my_app/login_page.h"
+#include "tevra/presentation/my_app/utils/deep_links/deep_link_handler.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/presentation/features/network_config/network_config_screen.h"
@@ -118,6 +121,26 @@ void installAppPages(AppRouter& router) {
     return sessions::makeResetPasswordLandingPage(sessions::makeResetPasswordLandingStore(
         ServiceLocator::current(), state.location.queryParameter("token"), state.location.queryParameter("i"),
         [r](const std::string& location) { r->goLater(location); }));
+  });
+  // The events screen, also with a video to open (its organization in "o"); a video route without identifier is
+  // a plain page.
+  router.setPage("/insights/alert-list", [](const AppRouter::RouteState&) {
+    tevra::insights::EventsScreenOptions options;
+    options.pendingVideo = [] { return DeepLinkHandler::instance().getPendingVideoParams(); };
+    return tevra::insights::makeEventsScreen(std::move(options));
+  });
+  router.setPage("/video/:videoId", [](const AppRouter::RouteState& state) -> std::unique_ptr<Gtk::Widget> {
+    const auto id = state.params.find("videoId");
+    if (id == state.params.end() || id->second.empty()) {
+      auto label = std::make_unique<Gtk::Label>("ID vidéo manquant");
+      label->set_name("missingVideoId");
+      return label;
+    }
+    tevra::insights::EventsScreenOptions options;
+    options.videoId = id->second;
+    options.organizationLabel = state.location.queryParameter("o");
+    options.pendingVideo = [] { return DeepLinkHandler::instance().getPendingVideoParams(); };
+    return tevra::insights::makeEventsScreen(std::move(options));
   });
   // The support tickets: the list, and one ticket at its own route (0 for an id that is not a number).
   router.setPage("/admin/ticketing", [](const AppRouter::RouteState&) {

@@ -15,6 +15,7 @@
 #include "base/async/task.h"
 #include "tevra/presentation/features/insights/alert_excel_downloader.h"
 #include "tevra/presentation/features/insights/store/event_filters.h"
+#include "tevra/presentation/features/insights/store/events_view_mode.h"
 
 namespace Gtk {
 class Widget;
@@ -27,8 +28,6 @@ class AlertStore;
 }  // namespace ulvi
 
 namespace tevra::insights {
-
-enum class EventsViewMode { alerts, notificationEvents };
 
 // The custom range picker: a centred dialog on the page's overlay with a calendar for the first and one for
 // the last day, days from 1 January 2020 to today. Ends with whole days (the first at 00:00, the last at

@@ -293,16 +293,20 @@ AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
   return out;
 }
 
+AlertPeriodBounds alertPeriodBounds(std::chrono::system_clock::time_point now, std::string_view timeZone) {
+  const auto today = base::i18n::localMidnight(now, timeZone);
+  auto daysBefore = [&](int n) {
+    return base::i18n::localMidnight(base::i18n::addLocalDays(today, -n, timeZone), timeZone);
+  };
+  return {today, daysBefore(1), daysBefore(7), daysBefore(30)};
+}
+
 void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
   base::rx::action("_AlertStore._recomputeTimeBuckets", [&] {
     const auto& tz = services_.timeZone;
     const auto now = base::sys::Clock::current().now();
-    const auto today = base::i18n::localMidnight(now, tz);
+    const auto [today, yesterday, start7, start30] = alertPeriodBounds(now, tz);
     bucketsDay_ = today;
-    auto daysBefore = [&](int n) { return base::i18n::localMidnight(base::i18n::addLocalDays(today, -n, tz), tz); };
-    const auto yesterday = daysBefore(1);
-    const auto start7 = daysBefore(7);
-    const auto start30 = daysBefore(30);
     Alerts t, y, l7, l30, older;
     for (const auto& a : filtered) {
       const auto at = instantOf(a->date());

@@ -59,6 +59,16 @@ class CurrentOrganizationInterface;
 class ObservableAlert;
 class ObservableRoom;
 
+// The local midnights that bound the five period lists: today, yesterday, 7 and 30 days back. Each list holds
+// the alerts from its bound up to the next later one (today: from today on, older: before start30).
+struct AlertPeriodBounds {
+  std::chrono::system_clock::time_point today;
+  std::chrono::system_clock::time_point yesterday;
+  std::chrono::system_clock::time_point start7;
+  std::chrono::system_clock::time_point start30;
+};
+AlertPeriodBounds alertPeriodBounds(std::chrono::system_clock::time_point now, std::string_view timeZone);
+
 struct AlertStoreServices {
   std::shared_ptr<AlertFilterStore> filters;
   // The current organization (the fleet store). None: there never is one.

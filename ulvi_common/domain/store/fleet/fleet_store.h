@@ -175,6 +175,9 @@ class FleetStore : public FleetStoreInterface,
 
   // ---- organizations ----
   void setOrganizationList(std::vector<OrganizationPtr> organizations);
+  // Adds one organization at the end of the list as it is (a deep link's placeholder), without the filtering
+  // of setOrganizationList.
+  void appendOrganization(OrganizationPtr organization);
   void populateOrganizationsLight(std::vector<OrganizationSummary> summaries) override;
   void updateOrganizationSummaries(std::vector<OrganizationSummary> summaries);
   void setCurrentOrganization(OrganizationPtr organization);

@@ -15,6 +15,10 @@ namespace ulvi {
 
 // ---- organization list and summaries ----
 
+void FleetStore::appendOrganization(OrganizationPtr organization) {
+  if (organization) organizationList_.push_back(std::move(organization));
+}
+
 void FleetStore::setOrganizationList(std::vector<OrganizationPtr> organizations) {
   base::rx::action("_FleetStore.setOrganizationList", [&] {
     std::vector<OrganizationPtr> kept;

@@ -68,6 +68,8 @@ class NotificationEventsStore : public std::enable_shared_from_this<Notification
   std::int64_t totalEvents() const;
 
   // ---- actions ----
+  // The type filter of the next load, without loading.
+  void setSelectedNotificationType(std::optional<std::string> type) { selectedNotificationType_.set(std::move(type)); }
   base::async::Task<void> loadEvents(ApiType apiType, std::string instanceUrl, std::string organizationLabel);
   base::async::Task<void> setDateRange(NotificationEventsDateRange range, ApiType apiType, std::string dateOption,
                                        std::string instanceUrl, std::string organizationLabel);

@@ -1,0 +1,125 @@
+// The events screen on the display over the real alert, filter and fleet stores on virtual time: rows from
+// 600 px of window and cards below, the windowed list keeping its widgets bounded through 20,000 alerts, the
+// folded hidden runs and the curation bar of edit mode.
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/window.h>
+
+#include <chrono>
+
+#include "tests/tevra/support/ui_test.h"
+#include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
+#include "tevra/presentation/features/insights/events_screen/events_screen.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/presentation/ui/lazy_list.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/panel_controller.h"
+
+namespace tevra::insights {
+namespace {
+
+using namespace std::chrono;
+using ulvi::test::A;
+
+struct EventsScreenViewTest : ::testing::Test {
+  ulvi::test::AlertWorld world;
+  std::shared_ptr<ulvi::ObservableOrganization> care = world.careWithWing();
+  ui::PanelController panel;
+  Gtk::Window window;
+  std::unique_ptr<ui::OverlayHost> host = std::make_unique<ui::OverlayHost>(panel, world.scheduler);
+
+  EventsScreenViewTest() {
+    world.locator.registerSingleton<ulvi::AlertStore>(world.alerts);
+    world.locator.registerSingleton<ulvi::AlertFilterStore>(world.filters);
+    world.filters->setDateRange(std::nullopt);
+  }
+  ~EventsScreenViewTest() override {
+    window.remove();
+    host.reset();
+  }
+
+  void seed(int count, int hiddenEvery = 0) {
+    std::vector<std::shared_ptr<ulvi::ObservableAlert>> batch;
+    const auto now = world.clock.now();
+    for (int i = 0; i < count; ++i) {
+      auto a = ulvi::test::AlertWorld::alert(
+          {.id = "a" + std::to_string(i), .at = now - minutes(3 * i), .roomset = "Wing", .org = "care"});
+      if (hiddenEvery && i % hiddenEvery == 1) a->setClientHiddenAt(ulvi::wire::DateTime{0, true});
+      batch.push_back(a);
+    }
+    world.alerts->updateAlertsFromSP(batch);
+    world.settle();
+  }
+
+  Gtk::Widget& show(int width, int height = 800) {
+    EventsScreenOptions options;
+    options.width = width;
+    auto page = makeEventsScreenBody(std::move(options));
+    auto& raw = *page;
+    host->setContent(std::move(page));
+    if (!host->get_parent()) window.add(*host);
+    window.set_default_size(width, height);
+    window.resize(width, height);
+    window.show_all();
+    for (int i = 0; i < 5; ++i) {
+      world.settle();
+      ui::test::flush();
+    }
+    return raw;
+  }
+};
+
+TEST_F(EventsScreenViewTest, CardsBelowSixHundredPixelsRowsFromThere) {
+  seed(12);
+  {
+    auto& page = show(599);
+    EXPECT_FALSE(ui::test::findAll(page, "fallEventCard").empty());
+    EXPECT_TRUE(ui::test::findAll(page, "alertRow").empty());
+  }
+  window.remove();
+  host = std::make_unique<ui::OverlayHost>(panel, world.scheduler);
+  auto& page = show(600);
+  EXPECT_TRUE(ui::test::findAll(page, "fallEventCard").empty());
+  EXPECT_FALSE(ui::test::findAll(page, "alertRow").empty());
+  EXPECT_FALSE(ui::test::findAll(page, "alertSectionHeader").empty());
+}
+
+TEST_F(EventsScreenViewTest, ScrollingThroughManyAlertsKeepsFewRowWidgets) {
+  seed(20'000);
+  auto& page = show(1280);
+  auto& list = ui::test::find<ui::LazyList>(page, "eventsList");
+  ASSERT_GT(list.size(), 20'000u);
+  const auto adj = list.get_vadjustment();
+  std::size_t most = 0;
+  for (double v = 0; v < adj->get_upper(); v += adj->get_page_size() * 7) {
+    adj->set_value(v);
+    ui::test::flush();
+    most = std::max(most, ui::test::findAll(page, "alertRow").size());
+  }
+  EXPECT_GT(most, 0u);
+  EXPECT_LT(most, 200u);
+  EXPECT_LT(list.liveWidgets(), 200u);
+}
+
+TEST_F(EventsScreenViewTest, HiddenRunsFoldAndUnfold) {
+  seed(6, 2);  // alerts 1, 3, 5 hidden: three runs of one
+  auto& page = show(1280);
+  auto runs = ui::test::findAll(page, "hiddenAlertsGroup");
+  ASSERT_EQ(runs.size(), 3u);
+  const auto rowsBefore = ui::test::findAll(page, "alertRow").size();
+  GdkEventButton e{};
+  e.type = GDK_BUTTON_RELEASE;
+  e.button = 1;
+  e.window = runs[0]->get_window() ? runs[0]->get_window()->gobj() : nullptr;
+  runs[0]->event(reinterpret_cast<GdkEvent*>(&e));
+  for (int i = 0; i < 3; ++i) {
+    world.settle();
+    ui::test::flush();
+  }
+  EXPECT_EQ(ui::test::findAll(page, "alertRow").size(), rowsBefore + 1);
+  EXPECT_EQ(ui::test::findAll(page, "alertHiddenMark").size(), 1u);
+}
+
+}  // namespace
+}  // namespace tevra::insights

@@ -1,0 +1,274 @@
+#include "tevra/presentation/features/insights/events_screen/event_rows.h"
+
+#include <glibmm/markup.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/checkbutton.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/frame.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+
+#include <utility>
+
+#include "tevra/presentation/features/insights/custom_table_row.h"
+#include "tevra/presentation/features/insights/store/alert_item_model.h"
+#include "tevra/presentation/features/insights/store/events_screen_store.h"
+#include "tevra/presentation/features/kiosk/room_summary/watch_video_button.h"
+#include "ulvi_common/core/extensions/date_time_helper.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::insights {
+
+namespace {
+
+void eventsStyled(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
+
+Gtk::Label* eventsLabel(const std::string& text, const char* cls = nullptr) {
+  auto* l = Gtk::make_managed<Gtk::Label>(text);
+  l->set_xalign(0);
+  l->set_ellipsize(Pango::ELLIPSIZE_END);
+  if (cls) eventsStyled(*l, cls);
+  return l;
+}
+
+// A flat button that looks like an underlined link; "-" is plain text.
+Gtk::Widget* eventsLink(const char* key, const std::string& text, std::function<void()> onTap) {
+  if (text == "-" || !onTap) return eventsLabel(text);
+  auto* b = ui::named<Gtk::Button>(key);
+  b->set_relief(Gtk::RELIEF_NONE);
+  auto* l = Gtk::make_managed<Gtk::Label>();
+  l->set_markup("<u>" + Glib::Markup::escape_text(text) + "</u>");
+  l->set_ellipsize(Pango::ELLIPSIZE_END);
+  eventsStyled(*l, "accent-link");
+  b->add(*l);
+  b->get_accessible()->set_name(text);
+  b->signal_clicked().connect(std::move(onTap));
+  return b;
+}
+
+Gtk::Widget* eventsTags(const ulvi::ObservableAlert& alert) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  box->set_size_request(120, -1);
+  box->set_halign(Gtk::ALIGN_END);
+  if (!alert.isTest() && alert.isReviewing()) {
+    auto* t = eventsLabel(ui::tr("tevra.reviewing_tag"), "tag-blue");
+    box->pack_end(*t, Gtk::PACK_SHRINK);
+  }
+  if (alert.isTest()) box->pack_end(*eventsLabel("TEST", "tag-orange"), Gtk::PACK_SHRINK);
+  return box;
+}
+
+Gtk::Widget* eventsVideoButton(const AlertItemModel& item, const AlertRowOptions& o) {
+  return kiosk::summary::makeWatchVideoButton(
+      {.videoCount = item.videoCount,
+       .label = ui::tr(item.hasVideo ? "tevra.watch_video" : "tevra.view_details"),
+       .onTap = o.onVideo,
+       .isUnwatched = false,
+       .hasVideo = item.hasVideo,
+       .width = 1280});
+}
+
+std::string hiddenMarkText(const ulvi::ObservableAlert& alert) {
+  const auto& by = alert.clientHiddenBy();
+  const auto& at = alert.clientHiddenAt();
+  if (!by || !at) return ui::tr("tevra.curation.hidden_event");
+  auto text = ui::tr("tevra.curation.hidden_by");
+  if (const auto p = text.find("{user}"); p != std::string::npos) text.replace(p, 6, *by);
+  if (const auto p = text.find("{date}"); p != std::string::npos)
+    text.replace(p, 6, ulvi::DateTimeHelper::formatUtcToLocalVeryShort(*at));
+  return text;
+}
+
+Gtk::Widget* eventsRow(const AlertItemModel& item, const AlertRowOptions& o) {
+  const auto& alert = *o.alert;
+  std::vector<Gtk::Widget*> cells;
+  auto* type = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  type->pack_start(*eventsLabel(item.type), Gtk::PACK_EXPAND_WIDGET);
+  cells.push_back(type);
+  cells.push_back(eventsLabel(item.date));
+  cells.push_back(eventsLabel(item.careUnit));
+  if (o.roomExists && !item.room.empty())
+    cells.push_back(eventsLink("alertRoomLink", item.room, o.onRoom));
+  else
+    cells.push_back(eventsLabel(item.room));
+  for (auto* c : cells) c->set_hexpand(true);
+  if (item.videoCount > 0 || o.hidden) {
+    auto* end = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    end->pack_start(*eventsTags(alert), Gtk::PACK_SHRINK);
+    if (o.hidden) {
+      end->pack_start(*Gtk::make_managed<Gtk::Image>("view-conceal-symbolic", Gtk::ICON_SIZE_MENU), Gtk::PACK_SHRINK);
+      auto* mark = eventsLabel(hiddenMarkText(alert), "dim-label");
+      mark->set_max_width_chars(36);
+      mark->set_name("alertHiddenMark");
+      end->pack_start(*mark, Gtk::PACK_SHRINK);
+    }
+    if (item.videoCount > 0) end->pack_start(*eventsVideoButton(item, o), Gtk::PACK_SHRINK);
+    cells.push_back(end);
+  }
+  CustomTableRowOptions rowOptions;
+  rowOptions.backgroundClass = o.index % 2 == 0 ? "alert-row-even" : "alert-row-odd";
+  return customTableRow("alertRow", cells, rowOptions);
+}
+
+Gtk::Widget* eventsInfoRow(const std::string& label, Gtk::Widget* value) {
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* l = eventsLabel(label, "dim-label");
+  l->set_size_request(100, -1);
+  row->pack_start(*l, Gtk::PACK_SHRINK);
+  row->pack_start(*value, Gtk::PACK_EXPAND_WIDGET);
+  return row;
+}
+
+Gtk::Widget* eventsCard(const AlertItemModel& item, const AlertRowOptions& o) {
+  auto* card = ui::named<Gtk::Box>("fallEventCard", Gtk::ORIENTATION_HORIZONTAL, 12);
+  eventsStyled(*card, "event-card");
+  card->set_margin_top(4);
+  card->set_margin_bottom(4);
+  auto* col = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  col->pack_start(*eventsLabel(item.type, "title-label"), Gtk::PACK_SHRINK);
+  col->pack_start(*eventsInfoRow(ui::tr("common.date"), eventsLabel(item.date)), Gtk::PACK_SHRINK);
+  col->pack_start(*eventsInfoRow(ui::tr("admin.care_unit.title"), eventsLabel(item.careUnit)), Gtk::PACK_SHRINK);
+  // The card's room is always a link; it opens nothing when the room is unknown.
+  col->pack_start(
+      *eventsInfoRow(ui::tr("admin.room"), eventsLink("alertRoomLink", item.room.empty() ? "-" : item.room,
+                                                      o.roomExists ? o.onRoom : std::function<void()>([] {}))),
+      Gtk::PACK_SHRINK);
+  if (item.videoCount != 0) {
+    auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->pack_start(*eventsTags(*o.alert), Gtk::PACK_SHRINK);
+    row->pack_start(*eventsVideoButton(item, o), Gtk::PACK_SHRINK);
+    col->pack_start(*row, Gtk::PACK_SHRINK);
+  }
+  card->pack_start(*col, Gtk::PACK_EXPAND_WIDGET);
+  return card;
+}
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> makeAlertSectionHeader(const std::string& title, int purgeTaps,
+                                                    std::function<void()> onTap) {
+  auto box = std::make_unique<Gtk::EventBox>();
+  box->set_name("alertSectionHeader");
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  row->set_margin_top(16);
+  row->set_margin_bottom(8);
+  row->pack_start(*eventsLabel(title, "section-title"), Gtk::PACK_SHRINK);
+  if (purgeTaps > 0) row->pack_start(*eventsLabel(std::to_string(purgeTaps) + "/7", "tag-orange"), Gtk::PACK_SHRINK);
+  box->add(*row);
+  box->get_accessible()->set_name(title);
+  box->signal_button_release_event().connect([onTap = std::move(onTap)](GdkEventButton*) {
+    if (onTap) onTap();
+    return true;
+  });
+  return box;
+}
+
+std::unique_ptr<Gtk::Widget> makeAlertEntry(const AlertRowOptions& o) {
+  const auto item = alertItemModelOf(*o.alert);
+  auto outer = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  if (o.unwatched) eventsStyled(*outer, "unwatched");
+  if (o.editMode) {
+    auto* check = ui::named<Gtk::CheckButton>("alertSelect");
+    check->set_active(o.selected);
+    check->set_valign(Gtk::ALIGN_CENTER);
+    check->get_accessible()->set_name("select " + o.alert->id());
+    check->signal_toggled().connect(o.onToggle);
+    outer->pack_start(*check, Gtk::PACK_SHRINK);
+  }
+  Gtk::Widget* body = o.card ? eventsCard(item, o) : eventsRow(item, o);
+  if (o.hidden) {
+    // Dimmed inside a dashed outline (the stylesheet's "hidden-alert" class).
+    auto* frame = Gtk::make_managed<Gtk::Frame>();
+    eventsStyled(*frame, "hidden-alert");
+    frame->set_opacity(0.55);
+    frame->add(*body);
+    body = frame;
+  }
+  outer->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  return outer;
+}
+
+std::unique_ptr<Gtk::Widget> makeHiddenAlertsGroup(std::size_t count, bool open, std::function<void()> onFold) {
+  auto box = std::make_unique<Gtk::EventBox>();
+  box->set_name("hiddenAlertsGroup");
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  const auto text = hiddenRunText(count);
+  row->pack_start(*eventsLabel(text, "dim-label"), Gtk::PACK_SHRINK);
+  row->pack_start(*Gtk::make_managed<Gtk::Image>(open ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_MENU),
+                  Gtk::PACK_SHRINK);
+  auto* line = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL);
+  line->set_valign(Gtk::ALIGN_CENTER);
+  row->pack_start(*line, Gtk::PACK_EXPAND_WIDGET);
+  box->add(*row);
+  box->get_accessible()->set_name(text);
+  box->signal_button_release_event().connect([onFold = std::move(onFold)](GdkEventButton*) {
+    if (onFold) onFold();
+    return true;
+  });
+  return box;
+}
+
+std::unique_ptr<Gtk::Widget> makeNotificationEventsHeader(const std::string& title) {
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  box->set_name("notificationEventsSection");
+  box->pack_start(*eventsLabel(title, "section-title"), Gtk::PACK_SHRINK);
+  std::vector<Gtk::Widget*> heads;
+  const std::pair<std::string, int> columns[] = {{ui::tr("common.date"), 2},
+                                                 {ui::tr("insights.notification_type"), 1},
+                                                 {"Timeline", 3},
+                                                 {ui::tr("insights.notification_channel"), 2},
+                                                 {ui::tr("admin.room"), 2},
+                                                 {"Alert", 2},
+                                                 {ui::tr("insights.events.reason"), 1}};
+  for (const auto& [text, weight] : columns) {
+    auto* l = eventsLabel(text, "column-head");
+    l->set_size_request(weight * 60, -1);
+    l->set_hexpand(true);
+    heads.push_back(l);
+  }
+  CustomTableRowOptions o;
+  o.backgroundClass = "table-head";
+  o.spacing = 8;
+  box->pack_start(*customTableRow("notificationEventsHeader", heads, o), Gtk::PACK_SHRINK);
+  return box;
+}
+
+std::unique_ptr<Gtk::Widget> makeNotificationEventRow(const NotificationEventRowModel& row,
+                                                      NotificationRowCallbacks callbacks) {
+  std::vector<std::pair<Gtk::Widget*, int>> cells;
+  cells.emplace_back(eventsLabel(row.date, "semibold"), 2);
+  auto* type = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  type->pack_start(*Gtk::make_managed<Gtk::Image>(row.typeIcon, Gtk::ICON_SIZE_MENU), Gtk::PACK_SHRINK);
+  type->pack_start(*eventsLabel(row.typeLabel), Gtk::PACK_SHRINK);
+  cells.emplace_back(type, 1);
+  auto* timeline = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  timeline->set_name("notifTimeline");
+  for (const auto& line : row.timeline) timeline->pack_start(*eventsLabel(line, "timeline-line"), Gtk::PACK_SHRINK);
+  cells.emplace_back(timeline, 3);
+  cells.emplace_back(eventsLink("notifChannelLink", row.channel, std::move(callbacks.onChannel)), 2);
+  cells.emplace_back(eventsLink("notifRoomLink", row.room, std::move(callbacks.onRoom)), 2);
+  cells.emplace_back(eventsLink("notifAlertLink", row.alert, std::move(callbacks.onAlert)), 2);
+  if (row.badge)
+    cells.emplace_back(eventsLabel(*row.badge, row.badgeBlue ? "tag-blue" : "tag-orange"), 1);
+  else
+    cells.emplace_back(eventsLabel("-"), 1);
+  std::vector<Gtk::Widget*> widgets;
+  for (auto& [w, weight] : cells) {
+    w->set_size_request(weight * 60, -1);
+    w->set_hexpand(true);
+    w->set_valign(Gtk::ALIGN_CENTER);
+    widgets.push_back(w);
+  }
+  CustomTableRowOptions o;
+  o.backgroundClass = row.odd ? "notif-row-odd" : "notif-row-even";
+  o.spacing = 8;
+  auto* shell = customTableRow("notificationEventRow", widgets, o);
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  box->pack_start(*shell, Gtk::PACK_EXPAND_WIDGET);
+  return box;
+}
+
+}  // namespace tevra::insights

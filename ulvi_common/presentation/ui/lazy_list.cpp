@@ -1,0 +1,101 @@
+#include "ulvi_common/presentation/ui/lazy_list.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/adjustment.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace ui {
+
+LazyList::LazyList(Builder build) : build_(std::move(build)) {
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  add(layout_);
+  layout_.show();
+  scrolled_ = get_vadjustment()->signal_value_changed().connect([this] {
+    layoutWindow();
+    if (onScrolled) {
+      const auto adj = get_vadjustment();
+      onScrolled(adj->get_value(), adj->get_upper() - adj->get_page_size());
+    }
+  });
+  resized_ = layout_.signal_size_allocate().connect([this](Gtk::Allocation& a) {
+    if (a.get_width() == width_) {
+      layoutWindow();
+      return;
+    }
+    width_ = a.get_width();
+    // The width class of the entries may change with it: build them again at the new width.
+    Glib::signal_idle().connect_once([this, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.expired()) return;
+      if (onWidthChanged) onWidthChanged(width_);
+      dropAll();
+      layoutWindow();
+    });
+  });
+}
+
+LazyList::~LazyList() {
+  scrolled_.disconnect();
+  resized_.disconnect();
+  alive_.reset();
+  for (auto& [i, w] : live_) layout_.remove(*w);
+  live_.clear();
+}
+
+void LazyList::setEntries(std::vector<int> heights) {
+  dropAll();
+  heights_ = std::move(heights);
+  offsets_.assign(heights_.size() + 1, 0);
+  for (std::size_t i = 0; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
+  layout_.set_size(1, static_cast<guint>(std::max(1, contentHeight())));
+  layoutWindow();
+}
+
+void LazyList::rebuild() {
+  dropAll();
+  layoutWindow();
+}
+
+Gtk::Widget* LazyList::widgetAt(std::size_t index) const {
+  const auto it = live_.find(index);
+  return it == live_.end() ? nullptr : it->second.get();
+}
+
+void LazyList::dropAll() {
+  for (auto& [i, w] : live_) layout_.remove(*w);
+  live_.clear();
+}
+
+void LazyList::layoutWindow() {
+  if (heights_.empty()) return;
+  const auto adj = get_vadjustment();
+  const int top = static_cast<int>(adj->get_value()) - kMargin;
+  const int page = std::max(static_cast<int>(adj->get_page_size()), get_allocated_height());
+  const int bottom = static_cast<int>(adj->get_value()) + std::max(page, 1) + kMargin;
+  // First entry whose bottom is below `top`, last whose top is above `bottom`.
+  const auto first = static_cast<std::size_t>(
+      std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin() - 1));
+  auto last = static_cast<std::size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), bottom) - offsets_.begin());
+  last = std::min(last, heights_.size());
+  for (auto it = live_.begin(); it != live_.end();) {
+    if (it->first < first || it->first >= last) {
+      layout_.remove(*it->second);
+      it = live_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  const int width = std::max(1, width_ > 1 ? width_ : get_allocated_width());
+  for (std::size_t i = first; i < last; ++i) {
+    if (live_.contains(i)) continue;
+    auto w = build_(i, width);
+    if (!w) continue;
+    w->set_size_request(width, heights_[i]);
+    layout_.put(*w, 0, offsets_[i]);
+    w->show_all();
+    live_.emplace(i, std::move(w));
+  }
+}
+
+}  // namespace ui

@@ -1,0 +1,59 @@
+#pragma once
+
+// A windowed vertical list: entries of a fixed height each (the caller's per entry), laid out on a Gtk::Layout
+// inside a scrolled window; widgets exist only for the entries in sight and a margin around them. A scroll
+// builds the newly visible entries and drops those that left the window, so a list of tens of thousands of
+// entries keeps a few dozen widgets.
+
+#include <gtkmm/layout.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace ui {
+
+class LazyList final : public Gtk::ScrolledWindow {
+ public:
+  static constexpr int kMargin = 600;  // px built beyond each edge of the window
+
+  // The widget of one entry, not managed (the list owns it), at the list's width.
+  using Builder = std::function<std::unique_ptr<Gtk::Widget>(std::size_t index, int width)>;
+
+  explicit LazyList(Builder build);
+  ~LazyList() override;
+
+  // New entries (their heights in order); every widget is rebuilt. The scroll position is kept when it still
+  // fits.
+  void setEntries(std::vector<int> heights);
+  // Rebuilds the widgets in sight (their entries changed, not their heights).
+  void rebuild();
+  std::size_t size() const { return heights_.size(); }
+  std::size_t liveWidgets() const { return live_.size(); }
+  int contentHeight() const { return offsets_.empty() ? 0 : offsets_.back(); }
+  // The entry's widget while it is built, else null.
+  Gtk::Widget* widgetAt(std::size_t index) const;
+  // After every change of the scroll position: (position, maximum position).
+  std::function<void(double, double)> onScrolled;
+  // After a change of the list's width, before its widgets are built again (heights may follow a width class).
+  std::function<void(int width)> onWidthChanged;
+
+ private:
+  void layoutWindow();
+  void dropAll();
+
+  Builder build_;
+  Gtk::Layout layout_;
+  std::vector<int> heights_;
+  std::vector<int> offsets_;  // offsets_[i] = top of entry i; back() = total height
+  std::map<std::size_t, std::unique_ptr<Gtk::Widget>> live_;
+  int width_ = 0;
+  sigc::connection scrolled_;
+  sigc::connection resized_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+}  // namespace ui

@@ -3,6 +3,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/expander.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
@@ -148,7 +149,12 @@ class QuickBtToolboxView : public Gtk::Box {
     top->pack_end(*qbLabel(*addr, {"monospace", "secondary-text"}), Gtk::PACK_SHRINK);
     card->pack_start(*top, Gtk::PACK_SHRINK);
     if (client) card->pack_start(*Gtk::manage(makeBtStatusPanel(client).release()), Gtk::PACK_SHRINK);
-    auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    // The buttons wrap onto several lines when the panel is narrow.
+    auto* buttons = Gtk::make_managed<Gtk::FlowBox>();
+    buttons->set_selection_mode(Gtk::SELECTION_NONE);
+    buttons->set_column_spacing(8);
+    buttons->set_row_spacing(8);
+    buttons->set_homogeneous(false);
     const auto button = [&](const char* name, const char* key, const char* iconName, const char* label) {
       auto* b = ui::named<Gtk::Button>(name, ui::tr(key));
       auto* i = Gtk::make_managed<Gtk::Image>();
@@ -157,7 +163,7 @@ class QuickBtToolboxView : public Gtk::Box {
       b->set_always_show_image(true);
       b->set_sensitive(!busy);
       b->signal_clicked().connect([this, l = std::string(label)] { runQuick(l).detach(); });
-      buttons->pack_start(*b, Gtk::PACK_SHRINK);
+      buttons->add(*b);
     };
     button("quickBtIpd", "sotra.sensors.quick_bt.action.ipd", "network-wired-symbolic", "ipd");
     button("quickBtReboot", "sotra.sensors.quick_bt.action.reboot", "view-refresh-symbolic", "reboot");

@@ -1,0 +1,54 @@
+"""The sensor edit panel as the maker's support uses it: support@karvo.demo.example signs in, picks Résidence Les
+Tilleuls, taps a room on the kiosk page and presses the room details' settings button: the panel slides in. A
+label typed with blanks around the saved one offers no save; a typed rename reaches the server and the identity
+card stays."""
+import sys
+import urllib.parse
+
+from tevra_e2e import Run, check, log_in, main, open_sensor_panel, size_argument
+
+ROOM = "Chambre 204"
+RENAMED = "Chambre 204 bis"
+
+
+def held_labels(run):
+    query = urllib.parse.urlencode({"organization": "tilleuls"})
+    labels = []
+    for unit in run.control("GET", "/roomsets?" + query):
+        labels.extend(unit["roomLabels"])
+    return labels
+
+
+def scenario():
+    size = size_argument(sys.argv)
+    name = "sensor_edit_panel" if size == (1280, 800) else "sensor_edit_panel_%dx%d" % size
+    with Run(name, size=size) as run:
+        panel = open_sensor_panel(run, ROOM)
+        run.find("label", "Sensor settings", root=panel, timeout=20)
+        field = run.find("text", "Label", root=panel, timeout=20)
+        check(field.text == ROOM, "the label field holds the saved label: %r" % field.text)
+        run.shot("panel")
+
+        # Blanks around the saved label are no change: no save button.
+        run.click(field)
+        run.key("End")
+        run.type("  ")
+        check(not run.find_all("push button", "Save", root=panel), "no save button for blanks around the label")
+
+        # A rename typed as a person types it.
+        run._rawinput().keyCombo("<Control>a")
+        run.type(RENAMED)
+        save = run.find("push button", "Save", root=panel, timeout=10)
+        run.click(save, step="rename saved")
+        run.find("label", "Label saved", timeout=20)
+        run._wait(lambda: RENAMED in held_labels(run), 20, "the server to hold the new label")
+        run.gone("push button", "Save", timeout=10)
+        run.shot("renamed")
+
+        close = run.find("push button", "Close", root=panel, timeout=10)
+        run.click(close, step="panel closed")
+        run.gone("dialog", "SensorEdit", timeout=20)
+
+
+if __name__ == "__main__":
+    main(scenario)

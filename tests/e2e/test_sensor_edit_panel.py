@@ -1,7 +1,7 @@
 """The sensor edit panel as the maker's support uses it: support@karvo.demo.example signs in, picks Résidence Les
 Tilleuls, taps a room on the kiosk page and presses the room details' settings button: the panel slides in. A
-label typed with blanks around the saved one offers no save; a typed rename reaches the server and the identity
-card stays."""
+label typed with blanks around the saved one offers no save; a typed rename reaches the server; the quick
+toolbox's network dump of the demonstration sensor in range opens the IP view."""
 import sys
 import urllib.parse
 
@@ -44,6 +44,19 @@ def scenario():
         run._wait(lambda: RENAMED in held_labels(run), 20, "the server to hold the new label")
         run.gone("push button", "Save", timeout=10)
         run.shot("renamed")
+
+        # The demonstration sensor is in Bluetooth range: the quick toolbox's network dump opens the IP view.
+        ipd = run.find("push button", "Network state", root=panel, timeout=60)
+        run.click(ipd, step="network dump asked")
+        run.find("label", "Interfaces", timeout=60)
+        run.find("label", "eth0", timeout=10)
+        run.find("label", "(no IPv4)", timeout=10)
+        run.find("label", "ha-pivar", timeout=10)
+        run.find("label", "failed (Result: exit-code) · 58min ago", timeout=10)
+        run.shot("ip view")
+        # A press above the sheet closes it.
+        run._rawinput().click(640, 40)
+        run.gone("label", "ha-pivar", timeout=20)
 
         close = run.find("push button", "Close", root=panel, timeout=10)
         run.click(close, step="panel closed")

@@ -1,14 +1,18 @@
 """The sensor edit panel as the maker's support uses it: support@karvo.demo.example signs in, picks Résidence Les
 Tilleuls, taps a room on the kiosk page and presses the room details' settings button: the panel slides in. A
 label typed with blanks around the saved one offers no save; a typed rename reaches the server; the quick
-toolbox's network dump of the demonstration sensor in range opens the IP view."""
+toolbox's network dump of the demonstration sensor in range opens the IP view; a sensor with open tickets shows
+them before any new ticket, and a cancel there opens no creation dialog."""
+import re
 import sys
+import time
 import urllib.parse
 
-from tevra_e2e import Run, check, log_in, main, open_sensor_panel, size_argument
+from tevra_e2e import Run, check, main, open_sensor_panel, room_card, settings_panel, size_argument
 
 ROOM = "Chambre 204"
 RENAMED = "Chambre 204 bis"
+TICKETED = "Chambre 201"  # the demonstration's tickets name its sensor's serial
 
 
 def held_labels(run):
@@ -61,6 +65,22 @@ def scenario():
         close = run.find("push button", "Close", root=panel, timeout=10)
         run.click(close, step="panel closed")
         run.gone("dialog", "SensorEdit", timeout=20)
+
+        # A sensor with an open ticket: the existing tickets come first, and cancelling opens no creation dialog.
+        card = room_card(run, TICKETED)
+        run.scroll_into_view(card)
+        run.click(card, step="ticketed room tapped")
+        panel = settings_panel(run)
+        tile = run.find("push button", "Support ticket", root=panel, timeout=20, showing=False)
+        run.scroll_into_view(tile)
+        run.click(tile, step="support ticket pressed")
+        run.find("label", "Existing tickets", timeout=30)
+        run.find("push button", re.compile(r"^#\d+ · \[DEMO-\d+\] "), timeout=10)
+        run.shot("existing tickets")
+        run.click(run.find("push button", "Cancel", timeout=10), step="existing tickets cancelled")
+        run.gone("label", "Existing tickets", timeout=20)
+        time.sleep(1)
+        check(not run.find_all("dialog", "TicketCreate"), "no creation dialog after a cancel")
 
 
 if __name__ == "__main__":

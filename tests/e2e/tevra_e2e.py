@@ -668,6 +668,11 @@ def open_sensor_panel(run, room, account="support@karvo.demo.example", organizat
     card = room_card(run, room)
     run.scroll_into_view(card)
     run.click(card, step="room tapped")
+    return settings_panel(run)
+
+
+def settings_panel(run):
+    """From the open room details, the settings button: the sensor edit panel (the dialog "SensorEdit")."""
     details = run.find("dialog", "SensorDetails", timeout=30)
     # The settings button is an icon: its tooltip is what names it.
     settings = run._wait(lambda: ([b for b in run.find_all("push button", None, root=details)

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_actions_section.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -292,6 +293,7 @@ Gtk::Widget* ticketRow(const ticketing::Ticket& ticket, std::function<void()> on
   chevron->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_MENU);
   row->pack_end(*chevron, Gtk::PACK_SHRINK);
   button->add(*row);
+  button->get_accessible()->set_name("#" + std::to_string(ticket.id) + " · " + ticket.subject);
   button->signal_clicked().connect(std::move(onTap));
   return button;
 }

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_edit_panel.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>

@@ -657,6 +657,32 @@ def room_card(run, room, timeout=20):
     return run.find("push button", re.compile(r"^%s\b" % re.escape(room)), timeout=timeout, showing=False)
 
 
+def open_sensor_panel(run, room, account="support@karvo.demo.example", organization="Résidence Les Tilleuls"):
+    """Signs the maker's `account` in, picks `organization`, taps `room` on the kiosk page and presses the room
+    details' settings button. Returns the sensor edit panel (the dialog "SensorEdit")."""
+    log_in(run, account)
+    tile = run.find("push button", organization, timeout=60, showing=False)
+    run.scroll_into_view(tile)
+    run.click(tile, step="organization chosen")
+    open_from_drawer(run, "Kiosk")
+    kiosk_grid(run)
+    card = room_card(run, room)
+    run.scroll_into_view(card)
+    run.click(card, step="room tapped")
+    return settings_panel(run)
+
+
+def settings_panel(run):
+    """From the open room details, the settings button: the sensor edit panel (the dialog "SensorEdit")."""
+    details = run.find("dialog", "SensorDetails", timeout=30)
+    # The settings button is an icon: its tooltip is what names it.
+    settings = run._wait(lambda: ([b for b in run.find_all("push button", None, root=details)
+                                   if (b.name or b.description or "") == "Sensor settings"] or [None])[0],
+                         20, "the room details' settings button")
+    run.click(settings, step="settings pressed")
+    return run.find("dialog", "SensorEdit", timeout=30)
+
+
 def card_text(card):
     """What a person reads on the card: its name, its description and every label inside."""
     parts = [card.name or "", card.description or ""]

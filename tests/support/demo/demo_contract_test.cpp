@@ -2006,5 +2006,47 @@ TEST_F(DemoContractTest, CurationMarksStayOnTheNextAlertListAndUnknownIdsCountNo
             400);
 }
 
+// What the sensor edit panel reads: the core rooms' network values and history through the room records, and
+// one serial's tickets as the tickets store asks for them (the maker's staff, in any organization).
+TEST_F(DemoContractTest, SensorNetworkValuesAndASerialsTicketsReadThroughTheRecords) {
+  using presentation::features::ticketing::Ticket;
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  std::set<std::string> routes;
+  int oriented = 0, installed = 0;
+  for (const auto& rs : corePoll("tilleuls"))
+    for (const auto& room : rs.roomList) {
+      ASSERT_TRUE(room.userSensor);
+      const auto& s = *room.userSensor;
+      EXPECT_TRUE(s.ipWan && s.ipWan->starts_with("192.168.50.")) << room.oid.value_or("");
+      EXPECT_TRUE(s.wanSignal && *s.wanSignal >= 0 && *s.wanSignal <= 100);
+      routes.insert(s.defaultRoutingDevice.value_or(""));
+      if (room.lastInstalledDate) ++installed;
+      if (room.lastOrientedDate) ++oriented;
+    }
+  EXPECT_EQ(routes, (std::set<std::string>{"eth0", "wlan0", "wwan0"}));
+  EXPECT_GT(oriented, 0);
+  EXPECT_LT(oriented, installed);
+
+  std::string serial;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls" && (serial.empty() || room.serialNumber < serial))
+      serial = room.serialNumber;
+  login("support@karvo.demo.example");
+  base::net::HttpRequest req;
+  req.method = "GET";
+  req.url = server->brokerUrl() + "/ticketing?scope=org&status=any&limit=10&serial=" + serial;
+  req.headers = {{"Authorization", "Bearer " + tokens->getUserJWT(server->brokerUrl()).value_or("")},
+                 {"Accept", "application/json"}};
+  const auto answer = driveGlib(http->send(req));
+  ASSERT_EQ(answer.status, 200) << answer.body;
+  const Json rows = Json::parse(answer.body);
+  ASSERT_EQ(rows.size(), 1u) << answer.body;
+  const Ticket ticket = Ticket::fromJson(rows[0]);
+  EXPECT_TRUE(ticket.subject.starts_with("[" + serial + "] ")) << ticket.subject;
+  EXPECT_FALSE(ticket.isClosed);
+}
+
 }  // namespace
 }  // namespace tevra::demo

@@ -6,6 +6,7 @@
 
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
+#include "tests/support/demo/demo_sensor_ipd.h"
 
 namespace tevra::demo {
 namespace {
@@ -48,7 +49,9 @@ std::string fileNameOf(const std::string& path) {
 DemoSensorShell::DemoSensorShell(Facts facts, std::function<std::int64_t()> nowSeconds)
     : facts_(std::move(facts)), now_(std::move(nowSeconds)) {}
 
-std::vector<std::string> DemoSensorShell::verbs() { return {"ifaces", "clock", "reach", "tr", "sw", "tw", "bash"}; }
+std::vector<std::string> DemoSensorShell::verbs() {
+  return {"ifaces", "clock", "reach", "tr", "sw", "tw", "bash", "ipd", "rn"};
+}
 
 DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const std::string& args) {
   if (verb == "ifaces") {
@@ -95,10 +98,15 @@ DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const st
             "ActiveConnection/7)"};
   }
   if (verb == "bash") return bash(args);
+  // The network dump and the network reset: answered, nothing runs.
+  if (verb == "ipd") return {demoIpdDump(facts_.hostname, facts_.ipv4)};
+  if (verb == "rn") return {"network reset scheduled\n"};
   return {"not in the demonstration sensor's table: " + verb, true};
 }
 
 DemoSensorShell::Reply DemoSensorShell::bash(const std::string& commandLine) {
+  // The quick toolbox's reboot is the bare argument: answered, nothing runs.
+  if (commandLine == "reboot") return {"reboot scheduled\n"};
   const auto command = unwrapTransport(commandLine);
   if (!command) return {"not in the demonstration sensor's table: bash " + commandLine.substr(0, 40), true};
   // The keyfile install command: mkdir, an empty 600 file, the keyfile as Base64 into it, the placeholders

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <stdexcept>
@@ -2077,10 +2078,17 @@ struct DemoServer::Impl {
     on(Kind::broker, "GET", "/ticketing", [this](const RecordedRequest& req) {
       const DemoUser* user = userOf(req);
       if (!user) return failure(401, "not signed in");
-      return Reply::json(supportTickets
-                             .list(ticketOrganization(req), user->username, queryValue(req.query, "scope"),
-                                   queryValue(req.query, "status"))
-                             .dump());
+      const auto limit = queryValue(req.query, "limit");
+      // A serial names one sensor wherever it is: the maker's staff find its tickets in any organization.
+      const std::string serial = queryValue(req.query, "serial");
+      const Session* s = session(req);
+      const bool anyOrganization = !serial.empty() && s && s->role == 5 && !req.headers.get("X-Karvo-Admin-Org");
+      return Reply::json(
+          supportTickets
+              .list(anyOrganization ? std::string() : ticketOrganization(req), user->username,
+                    queryValue(req.query, "scope"), queryValue(req.query, "status"), serial,
+                    limit.empty() ? 0 : static_cast<std::size_t>(std::strtoul(limit.c_str(), nullptr, 10)))
+              .dump());
     });
     on(Kind::broker, "POST", "/ticketing", [this](const RecordedRequest& req) {
       const DemoUser* user = userOf(req);

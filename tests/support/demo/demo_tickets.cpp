@@ -130,10 +130,12 @@ DemoTickets::DemoTickets(const DemoState& state, std::int64_t now) {
 }
 
 Json DemoTickets::list(const std::string& organizationLabel, const std::string& username, const std::string& scope,
-                       const std::string& status) const {
+                       const std::string& status, const std::string& serial, std::size_t limit) const {
   std::vector<const DemoTicket*> shown;
   for (const auto& t : tickets_) {
-    if (t.organizationLabel != organizationLabel) continue;
+    // No organization with a serial: the sensor's tickets wherever they are.
+    if (t.organizationLabel != organizationLabel && !(organizationLabel.empty() && !serial.empty())) continue;
+    if (!serial.empty() && !t.subject.starts_with("[" + serial + "]")) continue;
     if (status == "open" && t.isClosed) continue;
     if (status == "closed" && !t.isClosed) continue;
     if (scope != "org") {
@@ -145,6 +147,7 @@ Json DemoTickets::list(const std::string& organizationLabel, const std::string& 
     shown.push_back(&t);
   }
   std::sort(shown.begin(), shown.end(), [](const DemoTicket* a, const DemoTicket* b) { return a->id > b->id; });
+  if (limit > 0 && shown.size() > limit) shown.resize(limit);
   Json out = Json::array();
   for (const DemoTicket* t : shown) {
     Json row{{"Id", t->id}, {"Subject", t->subject}};

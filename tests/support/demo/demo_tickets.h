@@ -54,9 +54,10 @@ class DemoTickets {
   DemoTickets(const DemoState& state, std::int64_t nowMicros);
 
   // GET /ticketing: "mine" the user's own and followed tickets, "org" all of the organization's; "open",
-  // "closed" or "all"; newest first.
+  // "closed" or "all"; with a serial, only the tickets whose subject names it ("[serial] …"), at most
+  // `limit` (0: all), in every organization when `organizationLabel` is empty; newest first.
   base::json::Json list(const std::string& organizationLabel, const std::string& username, const std::string& scope,
-                        const std::string& status) const;
+                        const std::string& status, const std::string& serial = {}, std::size_t limit = 0) const;
   // GET /ticketing/{id}; none when the organization has no such ticket.
   std::optional<base::json::Json> detail(const std::string& organizationLabel, std::int64_t id,
                                          const std::string& username, const std::string& brokerUrl) const;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "base/json/json.h"
+#include "tests/support/demo/demo_sensor_network.h"
 #include "tests/support/demo/demo_wifi_actions.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 
@@ -279,12 +280,14 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
   hw.hardware = "sotra-v3";
   hw.serialNumber = room.serialNumber;
   hw.wanSsid = demoSensorSsid(room);
-  hw.wanSignal = -52;
-  out.userSensor = hw;
+  std::optional<std::int64_t> installedAt;
   if (room.condition != Condition::setup) {
-    out.lastInstalledDate = utc(room.conditionSince - 200LL * 24 * 60 * kMinute);
+    installedAt = room.conditionSince - 200LL * 24 * 60 * kMinute;
+    out.lastInstalledDate = utc(*installedAt);
     out.lastInstalledByName = "Installateur Démo";
   }
+  fillDemoSensorNetwork(room, installedAt, hw, out);
+  out.userSensor = hw;
   out.frontstate = ulvicore::frontStateNullableFromJson(base::json::Json(frontStateOf(room)));
   out.oid = room.oid;
   out.version = room.version;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/rx/batch.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_edit_panel.h"
 #include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
 #include "tevra/presentation/features/kiosk/follow_up/follow_up_flow.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_page_facts.h"
@@ -43,8 +44,12 @@ constexpr std::int64_t kAdminRole = 4;
 // 30 days on the alert list while it is open and brings the filters back when it closes.
 Task<void> openKioskRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
                                 std::function<Task<bool>()> checkRights) {
-  auto opening = tevra::insights::openRoomDetails(host, std::move(room),
-                                                  tevra::insights::kioskRoomDetailsForm(std::move(checkRights)));
+  auto form = tevra::insights::kioskRoomDetailsForm(std::move(checkRights));
+  // The maker's administrators' settings button: the sensor's edit panel, once the details have closed.
+  form.options.openSensorAdmin = [&host](const std::shared_ptr<ulvi::ObservableRoom>& r) {
+    tevra::admin::sotra::openSensorEditPanel(host, r, "SensorEdit").detach();
+  };
+  auto opening = tevra::insights::openRoomDetails(host, std::move(room), std::move(form));
   co_await opening;
 }
 

@@ -159,8 +159,7 @@ std::vector<ListEntry> listEntries(const std::vector<PeriodSection>& sections,
 }
 
 std::string hiddenRunText(std::size_t count) {
-  return count == 1 ? ulvi::tr("tevra.curation.hidden_one")
-                    : replaceCountToken(ulvi::tr("tevra.curation.hidden_many"), count);
+  return replaceCountToken(ulvi::tr(count == 1 ? "tevra.curation.hidden_one" : "tevra.curation.hidden_many"), count);
 }
 
 // ---- curation ----

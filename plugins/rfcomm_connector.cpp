@@ -82,7 +82,9 @@ class BluezRfcommConnector final : public RfcommConnector {
   base::async::Task<int> connect(std::string address) override {
     bdaddr_t target;
     if (str2ba(address.c_str(), &target) != 0) throw std::runtime_error("connect: malformed address " + address);
-    const int channel = co_await base::async::runInBackground([address] { return serialPortChannel(address); });
+    // Started before the co_await: g++ 12 destroys a capturing lambda of a co_await expression twice.
+    auto lookup = base::async::runInBackground([address] { return serialPortChannel(address); });
+    const int channel = co_await std::move(lookup);
 
     const int fd = ::socket(AF_BLUETOOTH, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, BTPROTO_RFCOMM);
     if (fd < 0) throw std::runtime_error(std::string("connect: no RFCOMM sockets: ") + std::strerror(errno));

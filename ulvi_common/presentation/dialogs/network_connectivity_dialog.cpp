@@ -176,7 +176,8 @@ base::async::Task<void> showNetworkConnectivityDialog(ui::OverlayHost& host, Net
   auto openPage = std::move(options.openConfigPage);
   ConnectivityDialogStore::Options storeOptions{
       .monitor = options.monitor, .info = options.info, .scheduler = options.scheduler, .close = {}};
-  co_await host.openDialog(
+  // Started before the co_await: g++ 12 destroys a capturing lambda of a co_await expression twice.
+  auto shown = host.openDialog(
       [&host, storeOptions, openPage](ui::DialogHandle handle) mutable -> std::unique_ptr<Gtk::Widget> {
         storeOptions.close = [handle] { handle.close(); };
         auto store = std::make_shared<ConnectivityDialogStore>(storeOptions);
@@ -185,6 +186,7 @@ base::async::Task<void> showNetworkConnectivityDialog(ui::OverlayHost& host, Net
         return view;
       },
       placement);
+  co_await std::move(shown);
 }
 
 }  // namespace ulvi

@@ -75,7 +75,8 @@ base::async::Task<void> showKioskResetDialog(ui::OverlayHost& host, KioskResetDi
   ui::DialogOptions options;
   options.fitContent = true;
   options.width = 440;
-  co_await host.openDialog(
+  // Started before the co_await: g++ 12 destroys a capturing lambda of a co_await expression twice.
+  auto shown = host.openDialog(
       [store](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
         box->set_name("kioskResetDialog");
@@ -159,6 +160,7 @@ base::async::Task<void> showKioskResetDialog(ui::OverlayHost& host, KioskResetDi
         return box;
       },
       options);
+  co_await std::move(shown);
 }
 
 }  // namespace ulvi::debug_overlay

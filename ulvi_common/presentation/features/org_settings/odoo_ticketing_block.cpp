@@ -55,7 +55,8 @@ base::async::Task<std::optional<std::string>> askText(Gtk::Widget& context, std:
                                                       std::function<bool(const std::string&)> check = {}) {
   auto* host = ui::OverlayHost::of(context);
   if (!host) co_return std::nullopt;
-  const auto result = co_await ui::TevraDialogManager::showCenteredDialog(
+  // Started before the co_await: g++ 12 destroys a capturing lambda of a co_await expression twice.
+  auto shown = ui::TevraDialogManager::showCenteredDialog(
       *host,
       [=](ui::DialogHandle dialog) -> std::unique_ptr<Gtk::Widget> {
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -94,6 +95,7 @@ base::async::Task<std::optional<std::string>> askText(Gtk::Widget& context, std:
         return box;
       },
       "OdooTextDialog");
+  const auto result = co_await std::move(shown);
   if (const auto* text = std::any_cast<std::string>(&result)) co_return *text;
   co_return std::nullopt;
 }
@@ -412,16 +414,18 @@ class TicketingBlock final : public Gtk::Box {
     Logger::instance().debug(std::string("[odoo-ticketing] open int dialog for \"") + ui::tr(s.label) +
                              "\" current=" + (current.empty() ? "null" : current));
     [](TicketingBlock* self, std::shared_ptr<bool> alive, Setting s, std::string current) -> base::async::Task<void> {
-      const auto text = co_await askText(
+      // Named, not temporaries of the co_await (g++ 12 destroys a capturing lambda there twice).
+      std::function<bool(const std::string&)> check = [label = ui::tr(s.label)](const std::string& t) {
+        const auto parsed = parseInteger(t);
+        Logger::instance().debug("[odoo-ticketing] \"" + label + "\" submit raw=\"" + t +
+                                 "\" parsed=" + (parsed ? std::to_string(*parsed) : "null"));
+        return parsed.has_value();
+      };
+      auto asked = askText(
           *self, ui::tr("odoo.edit") + " " + ui::tr(s.label), "",
           s.fallback ? ui::tr("odoo.default") + ": " + std::to_string(*s.fallback) : ui::tr("odoo.enter_value"),
-          current, ui::tr("common.cancel_button"), ui::tr("common.save_button"),
-          [label = ui::tr(s.label)](const std::string& t) {
-            const auto parsed = parseInteger(t);
-            Logger::instance().debug("[odoo-ticketing] \"" + label + "\" submit raw=\"" + t +
-                                     "\" parsed=" + (parsed ? std::to_string(*parsed) : "null"));
-            return parsed.has_value();
-          });
+          current, ui::tr("common.cancel_button"), ui::tr("common.save_button"), std::move(check));
+      const auto text = co_await std::move(asked);
       if (!*alive) co_return;
       Logger::instance().debug(std::string("[odoo-ticketing] \"") + ui::tr(s.label) +
                                "\" dialog closed result=" + text.value_or("null"));

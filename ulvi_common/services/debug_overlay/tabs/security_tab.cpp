@@ -61,7 +61,8 @@ base::async::Task<bool> confirmDeletion(ui::OverlayHost* host, UserLoginRecord r
   const bool admin = record.organizationLabel == "*";
   ui::DialogOptions options;
   options.fitContent = true;
-  const std::any answer = co_await host->openDialog(
+  // Started before the co_await: g++ 12 destroys a capturing lambda of a co_await expression twice.
+  auto shown = host->openDialog(
       [label, admin](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
         box->set_name("securityDeleteDialog");
@@ -96,6 +97,7 @@ base::async::Task<bool> confirmDeletion(ui::OverlayHost* host, UserLoginRecord r
         return box;
       },
       options);
+  const std::any answer = co_await std::move(shown);
   const bool* yes = std::any_cast<bool>(&answer);
   co_return yes&&* yes;
 }

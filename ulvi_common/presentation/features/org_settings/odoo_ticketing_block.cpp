@@ -421,10 +421,10 @@ class TicketingBlock final : public Gtk::Box {
                                  "\" parsed=" + (parsed ? std::to_string(*parsed) : "null"));
         return parsed.has_value();
       };
-      auto asked = askText(
-          *self, ui::tr("odoo.edit") + " " + ui::tr(s.label), "",
-          s.fallback ? ui::tr("odoo.default") + ": " + std::to_string(*s.fallback) : ui::tr("odoo.enter_value"),
-          current, ui::tr("common.cancel_button"), ui::tr("common.save_button"), std::move(check));
+      auto asked =
+          askText(*self, ui::tr("odoo.edit") + " " + ui::tr(s.label), "",
+                  s.fallback ? ui::tr("odoo.default") + ": " + std::to_string(*s.fallback) : ui::tr("odoo.enter_value"),
+                  current, ui::tr("common.cancel_button"), ui::tr("common.save_button"), std::move(check));
       const auto text = co_await std::move(asked);
       if (!*alive) co_return;
       Logger::instance().debug(std::string("[odoo-ticketing] \"") + ui::tr(s.label) +

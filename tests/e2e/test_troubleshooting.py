@@ -1,0 +1,68 @@
+"""An installer opens Troubleshooting from the drawer: the offline rooms, the installed rooms never oriented and
+the two rooms whose sensor has an open ticket are listed in their cards, as the server holds them; pressing a
+ticket's "View ticket" opens that ticket's page."""
+import sys
+
+from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
+
+ADMIN = "admin@horizon.demo.example"
+
+
+def facts(run):
+    """What the server says the screen should list for horizon (demo_troubleshooting.cpp)."""
+    return run.control("GET", "/troubleshooting?organization=horizon")
+
+
+def card(run, title, timeout=30):
+    return run.find("panel", title, timeout=timeout, showing=False)
+
+
+def lines(run, root):
+    """The rooms a card lists (its lines scroll inside the card: showing or not)."""
+    return sorted(n.name for n in run.find_all("list item", None, root=root, showing=False))
+
+
+def wait_lines(run, title, expected, timeout=40):
+    node = card(run, title)
+    run._wait(lambda: lines(run, node) == sorted(expected), timeout,
+              "the %r card to list %r (it lists %r)" % (title, sorted(expected), lines(run, node)))
+    return node
+
+
+def scenario():
+    size = size_argument(sys.argv)
+    name = "troubleshooting" if size == (1280, 800) else "troubleshooting_%dx%d" % size
+    with Run(name, size=size) as run:
+        log_in(run, ADMIN)
+        open_from_drawer(run, "Troubleshooting")
+        run.find("label", "Troubleshooting", timeout=30)
+        seed = facts(run)
+        check(seed["offline"], "the seed has offline rooms in horizon")
+        check(seed["orientationPending"], "the seed has installed rooms never oriented in horizon")
+        check(len(seed["openTickets"]) == 2, "the seed has two open tickets naming horizon's sensors: %r" %
+              seed["openTickets"])
+
+        wait_lines(run, "Offline", seed["offline"])
+        wait_lines(run, "Waiting for orientation", seed["orientationPending"])
+        run.shot("buckets")
+        tickets = wait_lines(run, "With an open ticket", [t["room"] for t in seed["openTickets"]])
+        run.scroll_into_view(tickets, whole=True)
+        run.shot("tickets")
+
+        # The orientation assistant is not there yet: its bucket offers no button that would do nothing.
+        pending = card(run, "Waiting for orientation")
+        check(not run.find_all("push button", "Orient", root=pending, showing=False),
+              "no Orient action while the orientation assistant is missing")
+
+        # A ticket's action opens its page.
+        ticket = seed["openTickets"][0]
+        row = run.find("list item", ticket["room"], root=tickets, showing=False)
+        action = run.find("push button", "View ticket", root=row, showing=False)
+        run.scroll_into_view(action, whole=True)
+        run.click(action, step="ticket action pressed")
+        run.find("label", ticket["subject"], timeout=30)
+        run.gone("panel", "With an open ticket", timeout=20)
+        run.shot("ticket opened")
+
+
+main(scenario)

@@ -1,6 +1,6 @@
 """An installer opens Troubleshooting from the drawer: the offline rooms, the installed rooms never oriented and
-the two rooms whose sensor has an open ticket are listed in their cards, as the server holds them; pressing a
-ticket's "View ticket" opens that ticket's page."""
+the two rooms whose sensor has an open ticket are listed in their cards, as the server holds them; "Diagnose"
+opens the sensor's edit panel and "View ticket" that ticket's page."""
 import sys
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
@@ -45,6 +45,20 @@ def scenario():
         wait_lines(run, "Offline", seed["offline"])
         wait_lines(run, "Waiting for orientation", seed["orientationPending"])
         run.shot("buckets")
+
+        # A sensor to diagnose opens its edit panel, which closes back onto the screen.
+        diagnose = card(run, "To diagnose")
+        run.scroll_into_view(diagnose)
+        first = run.find_all("push button", "Diagnose", root=diagnose, showing=False)
+        check(first, "the To diagnose card offers Diagnose")
+        run.scroll_into_view(first[0], whole=True)
+        run.click(first[0], step="diagnose pressed")
+        panel = run.find("dialog", "SensorEdit", timeout=30)
+        run.find("label", "Sensor settings", root=panel, timeout=20)
+        run.shot("sensor edit panel")
+        run.click(run.find("push button", "Close", root=panel, timeout=10), step="panel closed")
+        run.gone("dialog", "SensorEdit", timeout=20)
+
         tickets = wait_lines(run, "With an open ticket", [t["room"] for t in seed["openTickets"]])
         run.scroll_into_view(tickets, whole=True)
         run.shot("tickets")

@@ -54,14 +54,17 @@ RoomPtr makeRoom(const RoomSpec& spec) {
   return room;
 }
 
-AlertPtr alert(std::string organization, std::optional<std::string> room, AlertType type) {
+AlertPtr alert(std::string organization, std::optional<std::string> room, AlertType type,
+               std::optional<std::string> roomOid = std::nullopt) {
   ulvi::AlertInit init;
   static int next = 0;
   init.id = "A" + std::to_string(++next);
   init.organizationLabel = std::move(organization);
   init.room = std::move(room);
   init.type = type;
-  return std::make_shared<ulvi::ObservableAlert>(init);
+  auto made = std::make_shared<ulvi::ObservableAlert>(init);
+  made->setRoomOid(std::move(roomOid));
+  return made;
 }
 
 std::vector<std::string> labels(const std::vector<RoomPtr>& rooms) {
@@ -118,17 +121,18 @@ class SensorNotificationsTest : public ::testing::Test {
 
 TEST_F(SensorNotificationsTest, AlertsSortRoomsIntoReorientAndDiagnose) {
   const std::vector<AlertPtr> alerts{
-      alert("horizon", "R1", AlertType::fall),
-      alert("horizon", "R1", AlertType::bedExit),
+      alert("horizon", "R1", AlertType::fall), alert("horizon", "R1", AlertType::bedExit),
       alert("horizon", "R1", AlertType::fall),  // a second fall: still once
-      alert("horizon", "R4", AlertType::noBedReturn),
-      alert("horizon", "R3", AlertType::longTermMissing),
+      alert("horizon", "R4", AlertType::noBedReturn), alert("horizon", "R3", AlertType::longTermMissing),
       alert("horizon", "R4", AlertType::orientationChange),  // already held
       alert("tilleuls", "R2", AlertType::fall),              // another organization
       alert("horizon", std::nullopt, AlertType::fall),       // no room
       alert("horizon", "", AlertType::bedExit),              // empty room
       alert("horizon", "R2", AlertType::unknown),            // unknown type
       alert("horizon", "R99", AlertType::fall),              // no such room
+      // A core alert: the room's label in `room`, its identifier beside it.
+      alert("horizon", "Chambre 6", AlertType::longTermMissing, "R6"),
+      alert("horizon", "Chambre 2", AlertType::orientationChange, ""),  // an empty identifier: by `room`
   };
   const auto all = gatherNotifications("horizon", rooms, alerts, {}, {});
   ASSERT_EQ(all.size(), 7u);
@@ -136,7 +140,7 @@ TEST_F(SensorNotificationsTest, AlertsSortRoomsIntoReorientAndDiagnose) {
   EXPECT_EQ(labels(of(all, NotificationKind::reorientationRequired).rooms),
             (std::vector<std::string>{"Chambre 1", "Chambre 4"}));
   EXPECT_EQ(labels(of(all, NotificationKind::diagnosisRequired).rooms),
-            (std::vector<std::string>{"Chambre 1", "Chambre 3"}));
+            (std::vector<std::string>{"Chambre 1", "Chambre 3", "Chambre 6"}));
 }
 
 TEST_F(SensorNotificationsTest, OrientationCalibrationAndOfflineFollowTheRoomsFields) {

@@ -100,12 +100,15 @@ std::vector<SensorNotification> gatherNotifications(const std::string& label, co
     if (!alert || alert->organizationLabel() != label) continue;
     const auto& room = alert->room();
     if (!hasText(room)) continue;
+    // The core server's alerts name their room by label in `room` and by identifier in `roomOid`: the
+    // identifier is what the rooms are indexed by.
+    const std::string& id = hasText(alert->roomOid()) ? *alert->roomOid() : *room;
     const auto type = alert->type();
     if (type == ulvi::AlertType::orientationChange || type == ulvi::AlertType::bedExit ||
         type == ulvi::AlertType::noBedReturn)
-      reorient.add(*room);
+      reorient.add(id);
     else if (type == ulvi::AlertType::fall || type == ulvi::AlertType::longTermMissing)
-      diagnose.add(*room);
+      diagnose.add(id);
   }
   bucket(NotificationKind::reorientationRequired).rooms = roomsOf(reorient.order, byRoomOid);
   bucket(NotificationKind::diagnosisRequired).rooms = roomsOf(diagnose.order, byRoomOid);

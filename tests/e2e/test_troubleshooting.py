@@ -1,11 +1,14 @@
-"""An installer opens Troubleshooting from the drawer: the offline rooms, the installed rooms never oriented and
-the two rooms whose sensor has an open ticket are listed in their cards, as the server holds them; "Diagnose"
-opens the sensor's edit panel and "View ticket" that ticket's page."""
+"""An installer opens Troubleshooting from the drawer: the offline rooms, the installed rooms never oriented,
+the two rooms whose sensor has an open ticket and the stock sensors waiting to be installed are listed in their
+cards, as the server holds them; "Diagnose" opens the sensor's edit panel and "View ticket" that ticket's page."""
 import sys
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
 ADMIN = "admin@horizon.demo.example"
+# Horizon's stock waiting to be installed: the "_To Install" care unit's four sensors, not the after-sales
+# unit's (demo_stock.cpp).
+TO_INSTALL = ["SOT-H-0101", "SOT-H-0102", "SOT-H-0103", "SOT-H-0104"]
 
 
 def facts(run):
@@ -44,6 +47,7 @@ def scenario():
 
         wait_lines(run, "Offline", seed["offline"])
         wait_lines(run, "Waiting for orientation", seed["orientationPending"])
+        wait_lines(run, "To install", TO_INSTALL)
         run.shot("buckets")
 
         # A sensor to diagnose opens its edit panel, which closes back onto the screen.

@@ -224,7 +224,9 @@ std::shared_ptr<SensorNotificationsStore> SensorNotificationsStore::create(Servi
   return std::shared_ptr<SensorNotificationsStore>(new SensorNotificationsStore(std::move(services)));
 }
 
-SensorNotificationsStore::SensorNotificationsStore(Services services) : services_(std::move(services)) {}
+SensorNotificationsStore::SensorNotificationsStore(Services services)
+    : services_(std::move(services)),
+      notifications_([this] { return gather(); }, "_SensorNotificationsSection.notifications") {}
 
 SensorNotificationsStore::~SensorNotificationsStore() { dispose(); }
 
@@ -252,7 +254,7 @@ bool SensorNotificationsStore::hasOrganization() const {
   return services_.currentOrganization && services_.currentOrganization() != nullptr;
 }
 
-std::vector<SensorNotification> SensorNotificationsStore::notifications() const {
+std::vector<SensorNotification> SensorNotificationsStore::gather() const {
   const auto organization = services_.currentOrganization ? services_.currentOrganization() : nullptr;
   if (!organization) return {};
   const auto alerts = services_.alerts ? services_.alerts() : std::vector<std::shared_ptr<ulvi::ObservableAlert>>{};

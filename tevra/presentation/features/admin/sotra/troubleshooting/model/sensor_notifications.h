@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/async/task.h"
+#include "base/rx/computed.h"
 #include "base/rx/disposer.h"
 #include "base/rx/observable.h"
 #include "tevra/presentation/features/admin/sotra/sensors/models/stock_models.h"
@@ -122,14 +123,16 @@ class SensorNotificationsStore : public std::enable_shared_from_this<SensorNotif
   void start();
   void dispose();
 
-  // Tracked: the buckets of the current organization (none without one).
-  std::vector<SensorNotification> notifications() const;
+  // Tracked: the buckets of the current organization (none without one). Cached while observed, and an equal
+  // result notifies nobody, so the section is not rebuilt for changes that move no sensor.
+  std::vector<SensorNotification> notifications() const { return notifications_.get(); }
   bool hasOrganization() const;
   // Tracked: the open tickets, absent until loaded.
   const std::optional<OpenTicketsBySerial>& openTicketsBySerial() const { return openTickets_.get(); }
 
  private:
   explicit SensorNotificationsStore(Services services);
+  std::vector<SensorNotification> gather() const;
   void loadForCurrentOrg();
   base::async::Task<void> loadOpenTickets();
 
@@ -137,6 +140,7 @@ class SensorNotificationsStore : public std::enable_shared_from_this<SensorNotif
   bool disposed_ = false;
   base::rx::Observable<std::optional<OpenTicketsBySerial>> openTickets_{
       std::nullopt, "_SensorNotificationsSection._openTicketsBySerial"};
+  base::rx::Computed<std::vector<SensorNotification>> notifications_;
   base::rx::Disposer orgReaction_;
 };
 

@@ -26,6 +26,7 @@
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
+#include "tests/support/demo/demo_troubleshooting.h"
 #include "tests/support/demo/demo_video.h"
 #include "tests/support/demo/demo_wifi_actions.h"
 #include "tests/support/demo/demo_wire.h"
@@ -2699,6 +2700,10 @@ struct DemoServer::Impl {
                               "/roomsets, GET /users, GET /invitations, GET /channels, GET /customizations)");
     });
     control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
+    // What the troubleshooting screen should list for an organization (demo_troubleshooting.h).
+    control->route("GET", "/troubleshooting", [this](const RecordedRequest& req) {
+      return Reply::json(troubleshootingFacts(state, supportTickets, queryValue(req.query, "organization")).dump());
+    });
     // What the server holds of an organization's care units, for scenarios that check what a screen wrote.
     control->route("GET", "/roomsets", [this](const RecordedRequest& req) {
       Json list = Json::array();

@@ -26,6 +26,7 @@ class DemoSensorShell {
     std::string ipv4 = "192.168.50.20";  // wlan0
     bool tracerouteStops = false;
     std::int64_t clockSkewSeconds = 0;  // the sensor's clock behind the demonstration's
+    std::string ssid = "Demo-network";  // the network it is on, in its netlog scans
   };
 
   // `nowSeconds`: the demonstration's clock (seconds since 1970).

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "tests/support/demo/demo_server.h"
+#include "tests/support/demo/demo_wifi_actions.h"
 
 namespace tevra::demo {
 namespace {
@@ -334,6 +335,7 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
       facts.hostname = hostnameOf(*room);
       facts.tracerouteStops = added == 0;
       facts.clockSkewSeconds = added == 1 ? 45 : 0;
+      facts.ssid = demoSensorSsid(*room);
       const std::string address = demoSensorAddress(facts.hostname);
       rig.add(address,
               std::make_unique<DemoSensorShell>(facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));

@@ -55,6 +55,7 @@ std::vector<std::string> DemoSensorShell::verbs() {
 }
 
 DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const std::string& args) {
+  if (onRequest) onRequest(verb == "netlog" ? verb + "=" + args : verb);
   if (verb == "ifaces") {
     Json list = Json::array();
     list.push_back({{"ifname", "lo"}, {"addr_info", {{{"family", "inet"}, {"local", "127.0.0.1"}}}}});

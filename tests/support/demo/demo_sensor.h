@@ -33,6 +33,9 @@ class DemoSensorShell {
   DemoSensorShell(Facts facts, std::function<std::int64_t()> nowSeconds);
 
   Reply answer(const std::string& verb, const std::string& args);
+  // Told of every request answered: the verb, and for "netlog" its minutes (never another verb's arguments:
+  // "sw" carries a passkey).
+  std::function<void(const std::string& request)> onRequest;
   // One input line of the interactive shell that the bare request line "bash" opens, answered from a table
   // (`echo ...`, `ls`, `uname -a`, `pwd`); anything else is a "bash: <command>: command not found" line. Nothing
   // runs. Each answer ends with a line feed; an empty line gives nothing.

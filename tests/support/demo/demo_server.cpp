@@ -3079,6 +3079,7 @@ int DemoServer::openStreams() const {
 }
 
 const std::vector<std::string>& DemoServer::logLines() const { return impl_->lines; }
+void DemoServer::log(const std::string& line) { impl_->log(line); }
 tevra::test::FakeServer& DemoServer::openapiServer() { return *impl_->openapi; }
 tevra::test::FakeServer& DemoServer::logisticServer() { return *impl_->logistic; }
 tevra::test::FakeServer& DemoServer::brokerServer() { return *impl_->broker; }

@@ -111,6 +111,8 @@ std::vector<Point> decimate(const std::vector<Point>& pixels) {
 
 Frame layout(const ChartSpec& spec, double width, double height) {
   Frame f;
+  f.width = width;
+  f.height = height;
   const auto [x0, x1] = drawnRange(spec.x.min, spec.x.max, spec.emptyRangePad);
   const auto [y0, y1] = drawnRange(spec.y.min, spec.y.max, 1);
   f.plot =

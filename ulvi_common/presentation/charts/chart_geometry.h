@@ -103,6 +103,7 @@ struct FilledRect {
 
 // What a painter draws, in this order: grid, bars, lines (clipped to `plot`), frame, labels.
 struct Frame {
+  double width = 0, height = 0;  // the whole area; labels are kept inside it
   Rect plot;
   std::vector<Segment> grid;
   std::vector<FilledRect> bars;

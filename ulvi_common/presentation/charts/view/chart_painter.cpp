@@ -3,6 +3,7 @@
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -60,6 +61,8 @@ void paint(const Cairo::RefPtr<Cairo::Context>& cr, const Frame& frame) {
     } else {
       x -= e.x_advance / 2;
       y += e.height;
+      // The first and last time labels stay whole inside the chart.
+      if (frame.width > 0) x = std::clamp(x, 0.0, std::max(0.0, frame.width - e.x_advance));
     }
     cr->move_to(x, y);
     cr->show_text(l.text);

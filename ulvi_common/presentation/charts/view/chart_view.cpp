@@ -77,8 +77,8 @@ class Dot : public Gtk::DrawingArea {
 
 Gtk::Widget* makeColorDot(const Color& color, int px) { return Gtk::make_managed<Dot>(color, px); }
 
-Gtk::Widget* makeLegendRow(const std::vector<LegendEntry>& entries, int dotPx) {
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+std::unique_ptr<Gtk::Widget> makeLegendRow(const std::vector<LegendEntry>& entries, int dotPx) {
+  auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   for (const auto& e : entries) {
     auto* item = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     item->pack_start(*makeColorDot(e.color, dotPx), Gtk::PACK_SHRINK);

@@ -6,6 +6,7 @@
 #include <gtkmm/drawingarea.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,8 +44,8 @@ struct LegendEntry {
   Color color;
   std::string label;
 };
-// Dots of `dotPx` and their labels in one row; a managed widget for the caller to pack.
-Gtk::Widget* makeLegendRow(const std::vector<LegendEntry>& entries, int dotPx = 8);
+// Dots of `dotPx` and their labels in one row (owned by the caller: ui::Observer children are not managed).
+std::unique_ptr<Gtk::Widget> makeLegendRow(const std::vector<LegendEntry>& entries, int dotPx = 8);
 // A disc of `px` in `color` (managed).
 Gtk::Widget* makeColorDot(const Color& color, int px);
 

@@ -77,12 +77,12 @@ HistoryHeader historyHeader(ui::Scope& scope, const std::string& prefix, const c
   return h;
 }
 
-Gtk::Widget* historyBody(ui::Scope& scope, const std::string& prefix, const HistoryFetch& fetch,
-                         const std::string& loadingKey, const std::string& emptyKey, std::function<bool()> empty,
-                         Gtk::Widget* content) {
+Gtk::Widget* historyBody(ui::Scope& scope, const std::string& prefix, std::shared_ptr<const void> owner,
+                         const HistoryFetch& fetch, const std::string& loadingKey, const std::string& emptyKey,
+                         std::function<bool()> empty, Gtk::Widget* content) {
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   const HistoryFetch* f = &fetch;
-  auto* loading = Gtk::make_managed<ui::Observer>([f, prefix, loadingKey]() -> std::unique_ptr<Gtk::Widget> {
+  auto* loading = Gtk::make_managed<ui::Observer>([owner, f, prefix, loadingKey]() -> std::unique_ptr<Gtk::Widget> {
     if (!f->loading()) return nullptr;
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     box->set_name(prefix + "Loading");

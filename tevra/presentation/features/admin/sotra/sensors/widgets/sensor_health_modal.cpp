@@ -70,8 +70,9 @@ class SensorHealthView : public Gtk::Box {
         [s](int minutes) { s->setWindow(minutes).detach(); });
     pack_start(*header.row, Gtk::PACK_SHRINK);
     pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-    header.badgeSlot->pack_start(*Gtk::make_managed<ui::Observer>([s] { return sourceBadge(s->fetch().source()); }),
-                                 Gtk::PACK_SHRINK);
+    header.badgeSlot->pack_start(
+        *Gtk::make_managed<ui::Observer>([keep = store_] { return sourceBadge(keep->fetch().source()); }),
+        Gtk::PACK_SHRINK);
     scope_.connect(header.refresh->signal_clicked(), [s] { s->refresh().detach(); });
     scope_.connect(header.close->signal_clicked(), [handle] { handle.close(); });
     auto* refresh = header.refresh;
@@ -90,18 +91,19 @@ class SensorHealthView : public Gtk::Box {
       title->set_xalign(0);
       top->pack_start(*title, Gtk::PACK_SHRINK);
       const std::size_t index = cards_.size();
-      top->pack_start(*Gtk::make_managed<ui::Observer>([s, index]() -> std::unique_ptr<Gtk::Widget> {
+      // The children outlive the view's members: they hold the store themselves.
+      top->pack_start(*Gtk::make_managed<ui::Observer>([s = store_, index]() -> std::unique_ptr<Gtk::Widget> {
         const auto built = s->charts();
         if (index >= built.size() || built[index].legend.empty()) return nullptr;
         std::vector<charts::LegendEntry> legend;
         for (const auto& [color, label] : built[index].legend) legend.push_back({color, label});
-        auto row = std::unique_ptr<Gtk::Widget>(charts::makeLegendRow(legend));
+        auto row = charts::makeLegendRow(legend);
         row->show_all();
         return row;
       }),
                       Gtk::PACK_SHRINK);
       card.box->pack_start(*top, Gtk::PACK_SHRINK);
-      card.chart = Gtk::make_managed<charts::ChartView>(kHealthChartHeight);
+      card.chart = ui::named<charts::ChartView>(std::string(name) + ".chart", kHealthChartHeight);
       card.box->pack_start(*card.chart, Gtk::PACK_SHRINK);
       list->pack_start(*card.box, Gtk::PACK_SHRINK);
       titles_.push_back(title);
@@ -109,7 +111,7 @@ class SensorHealthView : public Gtk::Box {
     }
     scroller->add(*list);
     pack_start(*historyBody(
-                   scope_, "sensorHealth", store_->fetch(), "sotra.sensors.health.loading",
+                   scope_, "sensorHealth", store_, store_->fetch(), "sotra.sensors.health.loading",
                    "sotra.sensors.health.empty", [s] { return s->samples().empty(); }, scroller),
                Gtk::PACK_EXPAND_WIDGET);
     show_all();

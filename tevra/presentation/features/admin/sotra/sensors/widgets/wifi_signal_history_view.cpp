@@ -65,7 +65,7 @@ class WifiHistoryDialogView : public Gtk::Box {
     content->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
     content->pack_start(*legend(), Gtk::PACK_SHRINK);
     pack_start(*historyBody(
-                   scope_, "wifiHistory", store_->fetch(), "sotra.sensors.wifi_history.loading",
+                   scope_, "wifiHistory", store_, store_->fetch(), "sotra.sensors.wifi_history.loading",
                    "sotra.sensors.wifi_history.empty", [s] { return s->scans().empty(); }, content),
                Gtk::PACK_EXPAND_WIDGET);
     show_all();
@@ -101,7 +101,8 @@ class WifiHistoryDialogView : public Gtk::Box {
                  [count](const std::string& text) { count->set_text(text); });
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller->add(*Gtk::make_managed<ui::Observer>([s] { return rows(s); }));
+    // The rows outlive the view's members: they hold the store themselves.
+    scroller->add(*Gtk::make_managed<ui::Observer>([keep = store_] { return rows(keep.get()); }));
     box->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
     return box;
   }

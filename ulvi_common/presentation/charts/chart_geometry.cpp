@@ -115,8 +115,9 @@ Frame layout(const ChartSpec& spec, double width, double height) {
   f.height = height;
   const auto [x0, x1] = drawnRange(spec.x.min, spec.x.max, spec.emptyRangePad);
   const auto [y0, y1] = drawnRange(spec.y.min, spec.y.max, 1);
-  f.plot =
-      Rect{spec.y.marginPx, 4, std::max(0.0, width - spec.y.marginPx - 8), std::max(0.0, height - spec.x.marginPx - 8)};
+  // 8 px above and right keep the top label and the line's end whole.
+  f.plot = Rect{spec.y.marginPx, 8, std::max(0.0, width - spec.y.marginPx - 8),
+                std::max(0.0, height - spec.x.marginPx - 12)};
   const Mapping map{f.plot, x0, x1, y0, y1};
   const double left = f.plot.x, right = f.plot.x + f.plot.w, top = f.plot.y, bottom = f.plot.y + f.plot.h;
 

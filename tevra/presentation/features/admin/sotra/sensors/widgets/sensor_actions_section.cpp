@@ -103,7 +103,7 @@ TileLook tileLook(ActionId id) {
               "tools-check-spelling-symbolic"};
     case ActionId::wifiHistory:
       return {"actionWifiHistory", "sotra.sensors.edit.action.wifi_history",
-              "sotra.sensors.edit.action.wifi_history.sub", "utilities-system-monitor-symbolic"};
+              "sotra.sensors.edit.action.wifi_history.sub", "network-wireless-connected-symbolic"};
     case ActionId::sensorHealth:
       return {"actionSensorHealth", "sotra.sensors.edit.action.sensor_health",
               "sotra.sensors.edit.action.sensor_health.sub", "emblem-favorite-symbolic"};

@@ -48,7 +48,7 @@ class WifiHistoryDialogView : public Gtk::Box {
     set_size_request(w, h);
     auto* s = store_.get();
     auto header = historyHeader(
-        scope_, "wifiHistory", "utilities-system-monitor-symbolic", ui::tr("sotra.sensors.wifi_history.title"),
+        scope_, "wifiHistory", "network-wireless-connected-symbolic", ui::tr("sotra.sensors.wifi_history.title"),
         WifiHistoryStore::windows(), [s] { return s->windowMinutes(); },
         [s](int minutes) { s->setWindow(minutes).detach(); });
     pack_start(*header.row, Gtk::PACK_SHRINK);
@@ -128,7 +128,8 @@ class WifiHistoryDialogView : public Gtk::Box {
           e.bssid + " · last " + std::to_string(e.lastSignal) + " · " + std::to_string(e.count) + "×";
       auto* facts = Gtk::make_managed<Gtk::Label>(meta);
       facts->set_xalign(0);
-      facts->set_ellipsize(Pango::ELLIPSIZE_END);
+      facts->set_line_wrap(true);
+      facts->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
       facts->get_style_context()->add_class("wifi-legend-meta");
       texts->pack_start(*facts, Gtk::PACK_SHRINK);
       line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);

@@ -24,6 +24,7 @@ void ChartView::setSpec(ChartSpec spec) {
   target_ = std::move(spec);
   if (!get_realized() || (from_.lines.empty() && !from_.bars)) {
     shown_ = target_;
+    frame_.reset();
     queue_draw();
     return;
   }
@@ -37,6 +38,7 @@ bool ChartView::onTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
   if (startMicros_ < 0) startMicros_ = now;
   const double t = std::min(1.0, static_cast<double>(now - startMicros_) / kChartAnimationMicros);
   shown_ = interpolate(from_, target_, t);
+  frame_.reset();
   queue_draw();
   if (t >= 1) {
     tick_ = 0;
@@ -46,7 +48,13 @@ bool ChartView::onTick(const Glib::RefPtr<Gdk::FrameClock>& clock) {
 }
 
 bool ChartView::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-  paint(cr, layout(shown_, get_allocated_width(), get_allocated_height()));
+  const int w = get_allocated_width(), h = get_allocated_height();
+  if (!frame_ || w != frameWidth_ || h != frameHeight_) {
+    frame_ = layout(shown_, w, h);
+    frameWidth_ = w;
+    frameHeight_ = h;
+  }
+  paint(cr, *frame_);
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,9 @@ class ChartView : public Gtk::DrawingArea {
   bool onTick(const Glib::RefPtr<Gdk::FrameClock>& clock);
 
   ChartSpec from_, target_, shown_;
+  // The last layout, kept while neither the shown chart nor the size changes (redraws without a move).
+  std::optional<Frame> frame_;
+  int frameWidth_ = -1, frameHeight_ = -1;
   std::int64_t startMicros_ = -1;
   guint tick_ = 0;
 };

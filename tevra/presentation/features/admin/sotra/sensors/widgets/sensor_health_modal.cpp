@@ -93,7 +93,7 @@ class SensorHealthView : public Gtk::Box {
       const std::size_t index = cards_.size();
       // The children outlive the view's members: they hold the store themselves.
       top->pack_start(*Gtk::make_managed<ui::Observer>([s = store_, index]() -> std::unique_ptr<Gtk::Widget> {
-        const auto built = s->charts();
+        const auto& built = s->charts();
         if (index >= built.size() || built[index].legend.empty()) return nullptr;
         std::vector<charts::LegendEntry> legend;
         for (const auto& [color, label] : built[index].legend) legend.push_back({color, label});
@@ -125,7 +125,7 @@ class SensorHealthView : public Gtk::Box {
 
  private:
   void showCharts() {
-    const auto built = base::rx::untracked([&] { return store_->charts(); });
+    const auto& built = store_->charts();  // an effect: not tracked
     for (std::size_t i = 0; i < cards_.size() && i < built.size(); ++i) {
       titles_[i]->set_text(ui::tr(built[i].title));
       cards_[i].chart->setSpec(built[i].spec);

@@ -95,7 +95,14 @@ SensorHealthStore::SensorHealthStore(HistoryServices services)
     : fetch_(std::move(services), "_SensorHealthModalState") {}
 SensorHealthStore::~SensorHealthStore() = default;
 
-std::vector<HealthChart> SensorHealthStore::charts() const { return buildHealthCharts(samples(), localTimeLabel); }
+const std::vector<HealthChart>& SensorHealthStore::charts() const {
+  const auto& current = samples();  // read first: a reader follows the samples
+  if (chartsRevision_ != revision_) {
+    charts_ = buildHealthCharts(current, localTimeLabel);
+    chartsRevision_ = revision_;
+  }
+  return charts_;
+}
 
 Task<void> SensorHealthStore::refresh() {
   auto self = shared_from_this();
@@ -113,7 +120,10 @@ Task<void> SensorHealthStore::refresh() {
     if (!answer.body || !answer.body->data) co_return std::vector<HealthPoint>{};
     co_return healthFromServer(*answer.body->data);
   };
-  steps.apply = [this](std::vector<HealthPoint> samples) { samples_.set(std::move(samples)); };
+  steps.apply = [this](std::vector<HealthPoint> samples) {
+    ++revision_;
+    samples_.set(std::move(samples));
+  };
   auto running = fetch_.refreshHealth(window_.peek(), std::move(steps));
   co_await running;
 }

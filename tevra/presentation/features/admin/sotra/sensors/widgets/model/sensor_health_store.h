@@ -42,7 +42,8 @@ class SensorHealthStore : public std::enable_shared_from_this<SensorHealthStore>
   int windowMinutes() const { return window_.get(); }
   const std::vector<HealthPoint>& samples() const { return samples_.get(); }
   const HistoryFetch& fetch() const { return fetch_; }
-  std::vector<HealthChart> charts() const;
+  // Built once per set of samples (the three cards and their legends all read them).
+  const std::vector<HealthChart>& charts() const;
 
   base::async::Task<void> refresh();
   // Sets the window and refreshes at once, also while a refresh runs.
@@ -56,6 +57,9 @@ class SensorHealthStore : public std::enable_shared_from_this<SensorHealthStore>
   HistoryFetch fetch_;
   base::rx::Observable<int> window_{2880, "_SensorHealthModalState._windowMinutes"};
   base::rx::Observable<std::vector<HealthPoint>> samples_{{}, "_SensorHealthModalState._samples"};
+  int revision_ = 0;
+  mutable int chartsRevision_ = -1;
+  mutable std::vector<HealthChart> charts_;
 };
 
 }  // namespace tevra::admin::sotra

@@ -337,8 +337,8 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
       facts.clockSkewSeconds = added == 1 ? 45 : 0;
       facts.ssid = demoSensorSsid(*room);
       const std::string address = demoSensorAddress(facts.hostname);
-      auto& shell = rig.add(
-          address, std::make_unique<DemoSensorShell>(facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));
+      auto& shell = rig.add(address, std::make_unique<DemoSensorShell>(
+                                         facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));
       shell.onRequest = [&server, address](const std::string& request) {
         server.log("sensor " + address + ": " + request);
       };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/async/background.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
@@ -315,7 +316,11 @@ Task<void> HistoryFetch::run(int windowMinutes, Steps<Samples> steps, const char
       if (disposed_) co_return;
       if (result.error) throw std::runtime_error(*result.error);
       if (!result.output || result.output->empty()) throw std::runtime_error("netlog failed");
-      samples = steps.viaBluetooth(*result.output);
+      // A week of scans is megabytes of JSON: decoded off the loop (the readers are pure).
+      auto decode = [parse = steps.viaBluetooth, output = *result.output] { return parse(output); };
+      auto decoding = base::async::runInBackground(std::move(decode));
+      samples = co_await decoding;
+      if (disposed_) co_return;
     } else {
       const auto routeId = room.routeId();
       auto client =

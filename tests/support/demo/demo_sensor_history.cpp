@@ -78,7 +78,7 @@ std::vector<ApSample> apsAt(std::uint32_t seed, const std::string& ssid, std::in
   return out;
 }
 
-std::string isoTime(std::int64_t seconds, int style) {
+std::string historyIsoTime(std::int64_t seconds, int style) {
   // style 0: "Z"; 1: "+02:00" (the same instant two hours ahead on the wall clock); 2: no zone (UTC).
   const std::time_t t = static_cast<std::time_t>(seconds + (style == 1 ? 7200 : 0));
   std::tm tm{};
@@ -97,7 +97,7 @@ std::vector<std::int64_t> historyTimes(std::int64_t from, std::int64_t to, std::
   return out;
 }
 
-double rounded(double v) { return std::round(v * 10) / 10; }
+double oneDecimal(double v) { return std::round(v * 10) / 10; }
 
 }  // namespace
 
@@ -111,7 +111,7 @@ std::string demoNetlogReply(const std::string& hostname, const std::string& ssid
   for (const auto t : historyTimes(nowSeconds - span, nowSeconds, step, kMaxNetlogScans)) {
     const auto h = healthAt(seed, t);
     Json temperature = Json::object();
-    for (int p = 0; p < 4; ++p) temperature[kProbeNames[p]] = rounded(h.probes[p]);
+    for (int p = 0; p < 4; ++p) temperature[kProbeNames[p]] = oneDecimal(h.probes[p]);
     // One probe as the firmware sometimes writes it: a text, and "n/a" when the read failed.
     char text[16];
     std::snprintf(text, sizeof text, "%.1f", h.probes[2]);
@@ -120,8 +120,8 @@ std::string demoNetlogReply(const std::string& hostname, const std::string& ssid
     for (const auto& ap : apsAt(seed, ssid, t))
       wifi.push_back(
           {{"bssid", ap.bssid}, {"ssid", ap.ssid}, {"chan", ap.channel}, {"signal", ap.signal}, {"in_use", ap.inUse}});
-    scans.push_back({{"ts", isoTime(t, index % 3)},
-                     {"algo", {{"cpupc", rounded(h.cpu)}, {"rampc", rounded(h.ram)}}},
+    scans.push_back({{"ts", historyIsoTime(t, index % 3)},
+                     {"algo", {{"cpupc", oneDecimal(h.cpu)}, {"rampc", oneDecimal(h.ram)}}},
                      {"temperature", temperature},
                      {"wifi", wifi}});
     ++index;
@@ -137,10 +137,10 @@ Json demoHealthHistory(const std::string& hostname, std::int64_t sinceMicros, st
                                    static_cast<std::size_t>(std::clamp<std::int64_t>(maxEntries, 0, 5000)))) {
     const auto h = healthAt(seed, t);
     Json temperature = Json::object();
-    for (int p = 0; p < 4; ++p) temperature[kProbeNames[p]] = rounded(h.probes[p]);
-    entries.push_back({{"date", isoTime(t, 0)},
-                       {"cpuPct", rounded(h.cpu)},
-                       {"ramPct", rounded(h.ram)},
+    for (int p = 0; p < 4; ++p) temperature[kProbeNames[p]] = oneDecimal(h.probes[p]);
+    entries.push_back({{"date", historyIsoTime(t, 0)},
+                       {"cpuPct", oneDecimal(h.cpu)},
+                       {"ramPct", oneDecimal(h.ram)},
                        {"temperature", temperature}});
   }
   return Json{{"data", {{"entries", entries}}}, {"status", 200}};
@@ -160,7 +160,7 @@ Json demoWifiHistory(const std::string& hostname, const std::string& ssid, std::
                           {"security", "WPA2"},
                           {"channel", ap.channel},
                           {"inUse", ap.inUse}});
-    entries.push_back({{"date", isoTime(t, 0)}, {"networks", networks}});
+    entries.push_back({{"date", historyIsoTime(t, 0)}, {"networks", networks}});
   }
   return Json{{"data", {{"entries", entries}}}, {"status", 200}};
 }

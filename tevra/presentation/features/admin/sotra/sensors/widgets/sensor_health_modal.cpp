@@ -149,9 +149,10 @@ base::async::Task<void> SensorHealthModal::show(ui::OverlayHost& host, std::shar
 }
 
 base::async::Task<void> SensorHealthModal::show(ui::OverlayHost& host, std::shared_ptr<SensorHealthStore> store) {
-  auto opening =
-      host.openDialog([store](ui::DialogHandle handle) { return std::make_unique<SensorHealthView>(store, handle); },
-                      panelPlacement("SensorHealthModal"));
+  auto options = panelPlacement("SensorHealthModal");
+  options.borderRadius = 20;
+  auto opening = host.openDialog(
+      [store](ui::DialogHandle handle) { return std::make_unique<SensorHealthView>(store, handle); }, options);
   (void)co_await opening;
 }
 

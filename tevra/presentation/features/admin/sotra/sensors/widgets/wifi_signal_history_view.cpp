@@ -27,7 +27,7 @@ namespace tevra::admin::sotra {
 
 namespace {
 
-std::string filled(std::string text, const std::string& what, const std::string& with) {
+std::string withValue(std::string text, const std::string& what, const std::string& with) {
   if (const auto at = text.find(what); at != std::string::npos) text.replace(at, what.size(), with);
   return text;
 }
@@ -35,7 +35,7 @@ std::string filled(std::string text, const std::string& what, const std::string&
 // "12 BSSIDs · 5 on chart": the listed entries and the whole selection.
 std::string legendCount(std::size_t listed, std::size_t selected) {
   const std::string key = listed == 1 ? "sotra.sensors.wifi_history.count.one" : "sotra.sensors.wifi_history.count";
-  return filled(filled(ui::tr(key), "{n}", std::to_string(listed)), "{k}", std::to_string(selected));
+  return withValue(withValue(ui::tr(key), "{n}", std::to_string(listed)), "{k}", std::to_string(selected));
 }
 
 class WifiHistoryDialogView : public Gtk::Box {
@@ -158,9 +158,10 @@ base::async::Task<void> WifiSignalHistoryView::show(ui::OverlayHost& host, std::
 }
 
 base::async::Task<void> WifiSignalHistoryView::show(ui::OverlayHost& host, std::shared_ptr<WifiHistoryStore> store) {
+  auto options = panelPlacement("WifiSignalHistoryView");
+  options.borderRadius = 20;
   auto opening = host.openDialog(
-      [store](ui::DialogHandle handle) { return std::make_unique<WifiHistoryDialogView>(store, handle); },
-      panelPlacement("WifiSignalHistoryView"));
+      [store](ui::DialogHandle handle) { return std::make_unique<WifiHistoryDialogView>(store, handle); }, options);
   (void)co_await opening;
 }
 

@@ -2048,5 +2048,58 @@ TEST_F(DemoContractTest, SensorNetworkValuesAndASerialsTicketsReadThroughTheReco
   EXPECT_FALSE(ticket.isClosed);
 }
 
+TEST_F(DemoContractTest, HealthAndWifiHistoryReadThroughTheRoomClient) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  auto core = api->broker();
+  std::string oid;
+  for (const auto& [id, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls" && oid.empty()) oid = id;
+  ASSERT_FALSE(oid.empty());
+  constexpr std::int64_t kTwoDays = 2LL * 24 * 3600 * 1'000'000;
+  const std::int64_t now = kNow;  // the fixture's clock
+
+  ulvicore::HealthHistoryRequest health;
+  health.sinceUtc = ulvi::wire::DateTime{now - kTwoDays, true};
+  auto h = driveGlib(core->roomRoomOidHealthHistoryPost(oid, health));
+  ASSERT_TRUE(h.body && h.body->data) << h.error.value_or(h.bodyString);
+  const auto& entries = h.body->data->entries;
+  ASSERT_GT(entries.size(), 250u);  // one every 10 min over two days
+  EXPECT_LE(entries.size(), 500u);
+  ASSERT_TRUE(entries.front().date);
+  EXPECT_GE(entries.front().date->micros, now - kTwoDays);
+  int hot = 0;
+  for (const auto& [name, value] : entries.back().temperature.value().get().items()) {
+    (void)name;
+    if (value.get<double>() > 80) ++hot;
+  }
+  EXPECT_EQ(entries.back().temperature->get().size(), 4u);
+  EXPECT_EQ(hot, 1);
+  EXPECT_TRUE(entries.back().cpuPct && entries.back().ramPct);
+
+  ulvicore::WifiHistoryRequest wifi;
+  wifi.sinceUtc = ulvi::wire::DateTime{now - kTwoDays, true};
+  wifi.maxEntries = 50;
+  auto w = driveGlib(core->roomRoomOidWifiHistoryPost(oid, wifi));
+  ASSERT_TRUE(w.body && w.body->data) << w.error.value_or(w.bodyString);
+  ASSERT_EQ(w.body->data->entries.size(), 50u);
+  std::set<std::string> bssids;
+  for (const auto& e : w.body->data->entries) {
+    int inUse = 0;
+    for (const auto& n : e.networks) {
+      bssids.insert(n.bssid.value_or(""));
+      if (n.inUse.value_or(false)) ++inUse;
+    }
+    EXPECT_EQ(inUse, 1);
+  }
+  EXPECT_GE(bssids.size(), 10u);
+  EXPECT_LE(bssids.size(), 12u);
+
+  login("admin@horizon.demo.example");
+  auto refused = driveGlib(core->roomRoomOidHealthHistoryPost(oid, health));
+  EXPECT_EQ(refused.statusCode(), 403);
+}
+
 }  // namespace
 }  // namespace tevra::demo

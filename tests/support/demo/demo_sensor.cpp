@@ -6,6 +6,7 @@
 
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
+#include "tests/support/demo/demo_sensor_history.h"
 #include "tests/support/demo/demo_sensor_ipd.h"
 
 namespace tevra::demo {
@@ -50,10 +51,11 @@ DemoSensorShell::DemoSensorShell(Facts facts, std::function<std::int64_t()> nowS
     : facts_(std::move(facts)), now_(std::move(nowSeconds)) {}
 
 std::vector<std::string> DemoSensorShell::verbs() {
-  return {"ifaces", "clock", "reach", "tr", "sw", "tw", "bash", "ipd", "rn"};
+  return {"ifaces", "clock", "reach", "tr", "sw", "tw", "bash", "ipd", "rn", "netlog"};
 }
 
 DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const std::string& args) {
+  if (onRequest) onRequest(verb == "netlog" ? verb + "=" + args : verb);
   if (verb == "ifaces") {
     Json list = Json::array();
     list.push_back({{"ifname", "lo"}, {"addr_info", {{{"family", "inet"}, {"local", "127.0.0.1"}}}}});
@@ -101,6 +103,15 @@ DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const st
   // The network dump and the network reset: answered, nothing runs.
   if (verb == "ipd") return {demoIpdDump(facts_.hostname, facts_.ipv4)};
   if (verb == "rn") return {"network reset scheduled\n"};
+  // The recorded history over the minutes asked (demo_sensor_history).
+  if (verb == "netlog") {
+    int minutes = 0;
+    for (const char c : args) {
+      if (c < '0' || c > '9' || minutes > 1'000'000) return {"netlog: minutes expected", true};
+      minutes = minutes * 10 + (c - '0');
+    }
+    return {demoNetlogReply(facts_.hostname, facts_.ssid, minutes == 0 ? 2880 : minutes, now_())};
+  }
   return {"not in the demonstration sensor's table: " + verb, true};
 }
 

@@ -26,12 +26,16 @@ class DemoSensorShell {
     std::string ipv4 = "192.168.50.20";  // wlan0
     bool tracerouteStops = false;
     std::int64_t clockSkewSeconds = 0;  // the sensor's clock behind the demonstration's
+    std::string ssid = "Demo-network";  // the network it is on, in its netlog scans
   };
 
   // `nowSeconds`: the demonstration's clock (seconds since 1970).
   DemoSensorShell(Facts facts, std::function<std::int64_t()> nowSeconds);
 
   Reply answer(const std::string& verb, const std::string& args);
+  // Told of every request answered: the verb, and for "netlog" its minutes (never another verb's arguments:
+  // "sw" carries a passkey).
+  std::function<void(const std::string& request)> onRequest;
   // One input line of the interactive shell that the bare request line "bash" opens, answered from a table
   // (`echo ...`, `ls`, `uname -a`, `pwd`); anything else is a "bash: <command>: command not found" line. Nothing
   // runs. Each answer ends with a line feed; an empty line gives nothing.

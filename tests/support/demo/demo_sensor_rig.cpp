@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "tests/support/demo/demo_server.h"
+#include "tests/support/demo/demo_wifi_actions.h"
 
 namespace tevra::demo {
 namespace {
@@ -334,9 +335,13 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
       facts.hostname = hostnameOf(*room);
       facts.tracerouteStops = added == 0;
       facts.clockSkewSeconds = added == 1 ? 45 : 0;
+      facts.ssid = demoSensorSsid(*room);
       const std::string address = demoSensorAddress(facts.hostname);
-      rig.add(address,
-              std::make_unique<DemoSensorShell>(facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));
+      auto& shell = rig.add(address, std::make_unique<DemoSensorShell>(
+                                         facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));
+      shell.onRequest = [&server, address](const std::string& request) {
+        server.log("sensor " + address + ": " + request);
+      };
       if (bluez) bluez->addDevice(address, facts.hostname);
       ++taken;
       ++added;

@@ -23,6 +23,7 @@
 #include "tests/support/demo/demo_onboarding.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
+#include "tests/support/demo/demo_sensor_history.h"
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
@@ -971,6 +972,28 @@ struct DemoServer::Impl {
       const std::string command = body.is_object() ? body.value("command", std::string()) : std::string();
       return networkReply(network.bashCommand(state, oid, now(), command));
     });
+    // The sensor's recorded health and Wi-Fi scans (demo_sensor_history).
+    for (const bool health : {true, false}) {
+      on(kind, "POST", health ? "/room/*/health-history" : "/room/*/wifi-history",
+         [this, health](const RecordedRequest& req) {
+           const std::string prefix = "/room/", suffix = health ? "/health-history" : "/wifi-history";
+           const std::string oid = req.path.substr(prefix.size(), req.path.size() - prefix.size() - suffix.size());
+           const DemoRoom* room = state.room(oid);
+           if (!room) return failure(404, "no such room");
+           if (!administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+           const Json body = jsonBody(req);
+           const auto since = ulvi::wire::parseDateTime(body.is_object() ? body.value("sinceUtc", std::string()) : "");
+           if (!since) return failure(400, "sinceUtc expected");
+           const std::int64_t max =
+               body.is_object() && body.contains("maxEntries") && body["maxEntries"].is_number_integer()
+                   ? body["maxEntries"].get<std::int64_t>()
+                   : 500;
+           const std::string host = room->externalId.empty() ? "ext-" + room->serialNumber : room->externalId;
+           const Json answer = health ? demoHealthHistory(host, since->micros, now(), max)
+                                      : demoWifiHistory(host, demoSensorSsid(*room), since->micros, now(), max);
+           return Reply::json(answer.dump(), 200);
+         });
+    }
     for (const bool up : {true, false}) {
       on(kind, "POST", up ? "/room/*/wifi-up" : "/room/*/wifi-delete", [this, up](const RecordedRequest& req) {
         const std::string prefix = "/room/", suffix = up ? "/wifi-up" : "/wifi-delete";
@@ -3061,6 +3084,7 @@ int DemoServer::openStreams() const {
 }
 
 const std::vector<std::string>& DemoServer::logLines() const { return impl_->lines; }
+void DemoServer::log(const std::string& line) { impl_->log(line); }
 tevra::test::FakeServer& DemoServer::openapiServer() { return *impl_->openapi; }
 tevra::test::FakeServer& DemoServer::logisticServer() { return *impl_->logistic; }
 tevra::test::FakeServer& DemoServer::brokerServer() { return *impl_->broker; }

@@ -114,6 +114,8 @@ class DemoServer {
   int openStreams() const;
   // Every line logged so far (also sent to options.log).
   const std::vector<std::string>& logLines() const;
+  // Logs a line of the demonstration's own (its sensors' requests).
+  void log(const std::string& line);
 
   tevra::test::FakeServer& openapiServer();
   tevra::test::FakeServer& logisticServer();

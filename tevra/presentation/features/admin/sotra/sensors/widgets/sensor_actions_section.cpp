@@ -17,7 +17,9 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_health_modal.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/wifi_signal_history_view.h"
 #include "tevra/presentation/features/ticketing/components/ticket_create_dialog.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
 #include "tevra/presentation/features/ticketing/store/tickets_store.h"
@@ -101,7 +103,7 @@ TileLook tileLook(ActionId id) {
               "tools-check-spelling-symbolic"};
     case ActionId::wifiHistory:
       return {"actionWifiHistory", "sotra.sensors.edit.action.wifi_history",
-              "sotra.sensors.edit.action.wifi_history.sub", "utilities-system-monitor-symbolic"};
+              "sotra.sensors.edit.action.wifi_history.sub", "network-wireless-connected-symbolic"};
     case ActionId::sensorHealth:
       return {"actionSensorHealth", "sotra.sensors.edit.action.sensor_health",
               "sotra.sensors.edit.action.sensor_health.sub", "emblem-favorite-symbolic"};
@@ -114,8 +116,9 @@ TileLook tileLook(ActionId id) {
 
 // The tools built so far; the others get their tiles when they exist.
 const std::vector<ActionId>& builtTools() {
-  static const std::vector<ActionId> tools{ActionId::move, ActionId::install,       ActionId::changeConfig,
-                                           ActionId::swap, ActionId::supportTicket, ActionId::swapBySerial};
+  static const std::vector<ActionId> tools{ActionId::move,         ActionId::install,       ActionId::changeConfig,
+                                           ActionId::swap,         ActionId::supportTicket, ActionId::swapBySerial,
+                                           ActionId::sensorHealth, ActionId::wifiHistory};
   return tools;
 }
 
@@ -221,6 +224,12 @@ class ActionsSectionView : public Gtk::Box {
         if (!id.empty()) ulvi::sotra::SotraSwapDialog::show(host_, room_->label(), id).detach();
         break;
       }
+      case ActionId::sensorHealth:
+        SensorHealthModal::show(host_, room_).detach();
+        break;
+      case ActionId::wifiHistory:
+        WifiSignalHistoryView::show(host_, room_).detach();
+        break;
       default:
         break;
     }

@@ -364,23 +364,28 @@ class SotraSetupScreen final : public Gtk::Box {
     title->set_markup(markup);
     if (done) title->get_style_context()->add_class("setup-muted");
     texts->pack_start(*title, Gtk::PACK_SHRINK);
+    std::string assigned;
     if (!row.assignees.empty()) {
       std::string names;
       for (const auto& n : row.assignees) names += (names.empty() ? "" : ", ") + n;
-      auto* line = setupText(setupReplaced(ui::tr("sotra.setup.assignee"), "{names}", names), {"setup-muted-small"});
+      assigned = setupReplaced(ui::tr("sotra.setup.assignee"), "{names}", names);
+      auto* line = setupText(assigned, {"setup-muted-small"});
       line->set_line_wrap(false);
       line->set_ellipsize(Pango::ELLIPSIZE_END);
       line->set_name("setupRowAssignees:" + row.code);
       texts->pack_start(*line, Gtk::PACK_SHRINK);
     }
     box->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-    auto* value = setupText(row.valueIsKey ? ui::tr(row.value) : row.value, {"setup-value", "setup-muted"});
+    const std::string valueText = row.valueIsKey ? ui::tr(row.value) : row.value;
+    auto* value = setupText(valueText, {"setup-value", "setup-muted"});
     value->set_line_wrap(false);
     value->set_name("setupRowValue:" + row.code);
     box->pack_start(*value, Gtk::PACK_SHRINK);
     box->pack_start(*setupGlyph("go-next-symbolic"), Gtk::PACK_SHRINK);
     tile->add(*box);
     tile->get_accessible()->set_name(label);
+    // What the row reads besides its name: its value, then who is assigned.
+    tile->get_accessible()->set_description(assigned.empty() ? valueText : valueText + " | " + assigned);
     // No write over a project the server has not answered yet.
     if (row.action == RowAction::strategyPicker) tile->set_sensitive(model_->canWrite());
     tile->signal_clicked().connect([this, row, strategy = project.connectivityStrategy] {

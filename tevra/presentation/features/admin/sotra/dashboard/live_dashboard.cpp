@@ -184,20 +184,20 @@ Gtk::Widget* configList(const std::string& key, const char* icon, const std::str
 
 Gtk::Widget* staleCard(LiveDashboardContext& c, const setup::StaleGroup& group) {
   auto& states = *c.staleStates;
-  auto& state = states[group.status.oid];
+  auto& state = states[group.oid];
   if (!state) state = c.makeStaleState();
   const bool busy = state->busy();
   const auto error = state->error();
 
-  auto* card = ui::named<Gtk::Box>("dashStale:" + group.status.oid, Gtk::ORIENTATION_VERTICAL, 8);
+  auto* card = ui::named<Gtk::Box>("dashStale:" + group.oid, Gtk::ORIENTATION_VERTICAL, 8);
   card->get_style_context()->add_class("dash-section");
   card->get_style_context()->add_class("dash-stale");
   auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   head->pack_start(*dashGlyph("view-refresh-symbolic", "dash-deep-orange"), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*dashText(dashReplaced(ui::tr("sotra.dashboard.stale.title"), "{name}", group.status.name),
-                              {"dash-section-title"}),
-                    Gtk::PACK_SHRINK);
+  texts->pack_start(
+      *dashText(dashReplaced(ui::tr("sotra.dashboard.stale.title"), "{name}", group.name), {"dash-section-title"}),
+      Gtk::PACK_SHRINK);
   texts->pack_start(
       *dashText(dashReplaced(ui::tr("sotra.dashboard.stale.subtitle"), "{count}", std::to_string(group.rooms.size())),
                 {"dash-muted-small"}),
@@ -205,7 +205,7 @@ Gtk::Widget* staleCard(LiveDashboardContext& c, const setup::StaleGroup& group) 
   head->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   card->pack_start(*head, Gtk::PACK_SHRINK);
 
-  auto* redeploy = ui::named<Gtk::Button>("dashStaleRedeploy:" + group.status.oid);
+  auto* redeploy = ui::named<Gtk::Button>("dashStaleRedeploy:" + group.oid);
   redeploy->get_style_context()->add_class("dash-redeploy");
   auto* inside = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   if (busy) {
@@ -238,7 +238,7 @@ Gtk::Widget* staleCard(LiveDashboardContext& c, const setup::StaleGroup& group) 
          std::function<void(const std::string&)> snack) -> base::async::Task<void> {
         auto self = weak.lock();
         if (!self) co_return;
-        auto sending = self->redeploy(organization, group.status, group.rooms);
+        auto sending = self->redeploy(organization, group.oid, group.rooms);
         self.reset();
         const bool ok = co_await sending;
         if (ok && !weak.expired() && snack)

@@ -197,6 +197,23 @@ TEST_F(FixtureOrganization, AllDoneOnceEverySensorIsPlacedConfiguredAndValidated
   EXPECT_FALSE(allDone(project, SetupStats::from(*org), c));
 }
 
+TEST_F(SetupModelTest, TheConfiguredRoomsAreThoseWhoseLatestDoneDeliveryIsCurrent) {
+  auto unit = roomsetOf(org, "rs-a", "Bloc A");
+  std::vector<RoomPtr> rooms;
+  for (const char* oid : {"r-1", "r-2", "r-3", "r-4"}) rooms.push_back(sensor(unit, oid, {std::string("Ch ") + oid}));
+  auto s = status("c-1", {"r-1", "r-3"}, {"r-2", "r-3"});
+  // r-3: the old version was delivered after the current one, so it runs the old one.
+  (*s.implementations)[1].lastStatusChange = ulvi::wire::parseDateTime("2026-01-01T00:00:00Z");
+  (*s.implementations)[3].lastStatusChange = ulvi::wire::parseDateTime("2026-02-01T00:00:00Z");
+  auto other = status("c-2", {"r-4"}, {});
+  other.hash.reset();  // a configuration without hash: any done delivery counts
+  const std::vector<ulvi::CustomizationStatus> statuses{s, other};
+  const auto configured = configuredRoomIds(statuses);
+  for (const auto& room : rooms)
+    EXPECT_EQ(configured.contains(*room->roomOid()), isConfigured(*room, statuses)) << *room->roomOid();
+  EXPECT_EQ(configured, (std::set<std::string>{"r-1", "r-4"}));
+}
+
 TEST_F(SetupModelTest, TheSensorsPanelsListTodoThenDoneByName) {
   auto stock = roomsetOf(org, "rs-stock", "_Stock");
   auto unit = roomsetOf(org, "rs-a", "Bloc A");
@@ -367,7 +384,7 @@ TEST_F(SetupWritesTest, RedeploySendsTheStaleRoomsAndShowsARefusal) {
   const auto config = status("c-1", {}, oids);
 
   server.route("PUT", "/broker/customization/request", Reply::json(R"({"data":true})"));
-  EXPECT_TRUE(run(state->redeploy("horizon", config, rooms)));
+  EXPECT_TRUE(run(state->redeploy("horizon", config.oid, rooms)));
   const auto sent = base::json::Json::parse(server.requestsTo("/broker/customization/request").at(0).body);
   EXPECT_EQ(sent["organizationLabel"], "horizon");
   EXPECT_EQ(sent["CustomizationId"], "c-1");
@@ -377,14 +394,14 @@ TEST_F(SetupWritesTest, RedeploySendsTheStaleRoomsAndShowsARefusal) {
   EXPECT_FALSE(state->error());
 
   server.route("PUT", "/broker/customization/request", Reply::json(R"({"message":"refused"})", 400));
-  EXPECT_FALSE(run(state->redeploy("horizon", config, rooms)));
+  EXPECT_FALSE(run(state->redeploy("horizon", config.oid, rooms)));
   EXPECT_EQ(state->error(), std::optional<std::string>(R"(Exception: HTTP 400: {"message":"refused"})"));
   EXPECT_FALSE(state->busy());
   EXPECT_EQ(reloads, 1);  // no reload after a refusal
 
   auto none = dashboard::StaleRedeployState::create(
       {[] { return std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations>(); }, services.reloadStatuses});
-  EXPECT_FALSE(run(none->redeploy("horizon", config, rooms)));
+  EXPECT_FALSE(run(none->redeploy("horizon", config.oid, rooms)));
   EXPECT_EQ(none->error(), std::optional<std::string>("Exception: broker UlviCore indisponible"));
 }
 

@@ -70,7 +70,7 @@ RedeployServices RedeployServices::withDefaults(RedeployServices given) {
 }
 
 ulvicore::CustomizationRequest redeployRequest(const std::string& organizationLabel,
-                                               const ulvi::CustomizationStatus& status,
+                                               const std::string& customizationOid,
                                                const std::vector<std::shared_ptr<ulvi::ObservableRoom>>& rooms) {
   ulvicore::CustomizationRequest request;
   request.organizationLabel = organizationLabel;
@@ -78,7 +78,7 @@ ulvicore::CustomizationRequest redeployRequest(const std::string& organizationLa
   for (const auto& room : rooms)
     if (auto oid = room->roomOid()) ids.push_back(*oid);
   request.roomId = std::move(ids);
-  request.customizationId = status.oid;
+  request.customizationId = customizationOid;
   return request;
 }
 
@@ -89,7 +89,7 @@ std::shared_ptr<StaleRedeployState> StaleRedeployState::create(RedeployServices 
 
 StaleRedeployState::StaleRedeployState(RedeployServices services) : services_(std::move(services)) {}
 
-base::async::Task<bool> StaleRedeployState::redeploy(std::string organizationLabel, ulvi::CustomizationStatus status,
+base::async::Task<bool> StaleRedeployState::redeploy(std::string organizationLabel, std::string customizationOid,
                                                      std::vector<std::shared_ptr<ulvi::ObservableRoom>> rooms) {
   std::weak_ptr<StaleRedeployState> weak = weak_from_this();
   busy_.set(true);
@@ -99,7 +99,7 @@ base::async::Task<bool> StaleRedeployState::redeploy(std::string organizationLab
   try {
     auto broker = services.broker();
     if (!broker) throw std::runtime_error("Exception: broker UlviCore indisponible");
-    auto sending = broker->customizationRequestPut(redeployRequest(organizationLabel, status, rooms));
+    auto sending = broker->customizationRequestPut(redeployRequest(organizationLabel, customizationOid, rooms));
     auto answer = co_await sending;
     if (!answer.isSuccessful())
       throw std::runtime_error("Exception: HTTP " + std::to_string(answer.statusCode()) + ": " +

@@ -16,7 +16,6 @@
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
 
 namespace ulvi {
-struct CustomizationStatus;
 class ObservableRoom;
 }  // namespace ulvi
 namespace ulvi::ulvi_api {
@@ -58,9 +57,9 @@ struct RedeployServices {
   static RedeployServices withDefaults(RedeployServices given);
 };
 
-// The request that delivers `status` again to the rooms (those without an oid left out).
+// The request that delivers the configuration again to the rooms (those without an oid left out).
 ulvicore::CustomizationRequest redeployRequest(const std::string& organizationLabel,
-                                               const ulvi::CustomizationStatus& status,
+                                               const std::string& customizationOid,
                                                const std::vector<std::shared_ptr<ulvi::ObservableRoom>>& rooms);
 
 class StaleRedeployState : public std::enable_shared_from_this<StaleRedeployState> {
@@ -72,7 +71,7 @@ class StaleRedeployState : public std::enable_shared_from_this<StaleRedeployStat
 
   // Sends the request, then reloads the statuses; true on success. A failure sets the error ("Exception: "
   // and the message for a missing broker or a refused request).
-  base::async::Task<bool> redeploy(std::string organizationLabel, ulvi::CustomizationStatus status,
+  base::async::Task<bool> redeploy(std::string organizationLabel, std::string customizationOid,
                                    std::vector<std::shared_ptr<ulvi::ObservableRoom>> rooms);
 
  private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project_store.h"
@@ -63,6 +64,17 @@ void completeRow(ChecklistRow& row, const OnboardingProject& project, const std:
   if (row.code != "production_validated") row.guideKey = "sotra.setup.guide." + row.code;
 }
 
+// isLabelledInUnit for every room at once: the unit rooms looked up in a set rather than scanned per room.
+std::vector<bool> labelledInUnitFlags(const SetupStats& stats) {
+  std::unordered_set<const ulvi::ObservableRoom*> units;
+  for (const auto& r : stats.unitRooms) units.insert(r.get());
+  std::vector<bool> out;
+  out.reserve(stats.allRooms.size());
+  for (const auto& r : stats.allRooms)
+    out.push_back(units.contains(r.get()) && isLabelled(*r) && !r->label().value_or("").starts_with("_"));
+  return out;
+}
+
 }  // namespace
 
 std::string toString(ProgressKind kind) {
@@ -104,9 +116,32 @@ SetupCounts setupCounts(const std::string& organizationLabel, const SetupStats& 
   counts.users = countUsers(people, organizationLabel);
   counts.channels = organizationChannels(channels, organizationLabel).size();
   counts.wifiConfigurations = wifiConfigurations;
+  const auto configured = configuredRoomIds(statuses);
   for (const auto& room : stats.unitRooms)
-    if (isConfigured(*room, statuses)) ++counts.configured;
+    if (const auto oid = room->roomOid(); oid && configured.contains(*oid)) ++counts.configured;
   return counts;
+}
+
+std::set<std::string> configuredRoomIds(const std::vector<ulvi::CustomizationStatus>& statuses) {
+  // Asking every configuration about every room scans its deliveries once per room; instead each configuration's
+  // done deliveries are sorted by room once and each room's bucket asked the same question.
+  std::set<std::string> out;
+  for (const auto& status : statuses) {
+    if (!status.implementations) continue;
+    std::map<std::string, ulvi::CustomizationStatus> byRoom;
+    for (const auto& impl : *status.implementations) {
+      if (!impl.isDone() || !impl.roomId || out.contains(*impl.roomId)) continue;
+      auto& bucket = byRoom[*impl.roomId];
+      if (!bucket.implementations) {
+        bucket.hash = status.hash;
+        bucket.implementations.emplace();
+      }
+      bucket.implementations->push_back(impl);
+    }
+    for (const auto& [room, bucket] : byRoom)
+      if (bucket.lastFreshDoneForRoom(room)) out.insert(room);
+  }
+  return out;
 }
 
 std::string phaseKey(OnboardingPhase phase) {
@@ -145,8 +180,8 @@ std::vector<ChecklistRow> checklistRows(const OnboardingProject& project, const 
     return static_cast<std::size_t>(
         std::count_if(rooms.begin(), rooms.end(), [&](const RoomPtr& r) { return pred(*r); }));
   };
-  const std::size_t labelled =
-      count([&](const ulvi::ObservableRoom& r) { return isLabelledInUnit(r, stats); }, stats.allRooms);
+  const auto flags = labelledInUnitFlags(stats);
+  const auto labelled = static_cast<std::size_t>(std::count(flags.begin(), flags.end(), true));
   const std::size_t oriented = count([](const ulvi::ObservableRoom& r) { return isOriented(r); }, stats.unitRooms);
   const std::size_t validated =
       count([](const ulvi::ObservableRoom& r) { return isProductionValidated(r); }, stats.unitRooms);
@@ -231,7 +266,8 @@ SensorsPanelSpec sensorsPanelSpec(SensorsPanel panel) {
 std::vector<SetupSensorEntry> sensorEntries(SensorsPanel panel, const SetupStats& stats) {
   std::vector<SetupSensorEntry> out;
   if (panel == SensorsPanel::labelled) {
-    for (const auto& r : stats.allRooms) out.push_back({r, isLabelledInUnit(*r, stats)});
+    const auto flags = labelledInUnitFlags(stats);
+    for (std::size_t i = 0; i < stats.allRooms.size(); ++i) out.push_back({stats.allRooms[i], flags[i]});
     return out;
   }
   for (const auto& r : stats.unitRooms)
@@ -279,7 +315,7 @@ std::vector<StaleGroup> staleGroups(const std::vector<ulvi::CustomizationStatus>
   std::vector<StaleGroup> out;
   for (const auto& status : statuses) {
     if (status.organizationLabel != organizationLabel) continue;
-    StaleGroup group{status, {}};
+    StaleGroup group{status.oid, status.name, {}};
     for (const auto& id : status.staleRoomIds())
       if (auto it = byOid.find(id); it != byOid.end()) group.rooms.push_back(it->second);
     if (!group.rooms.empty()) out.push_back(std::move(group));
@@ -360,14 +396,20 @@ SetupSources SetupSources::fromLocator(ulvi::di::ServiceLocator& locator) {
     return out;
   };
   auto customizations = locator.tryGet<ulvi::CustomizationStore>();
-  s.statuses = [customizations] {
-    return customizations ? customizations->customizationStatuses().items() : std::vector<ulvi::CustomizationStatus>{};
+  s.statuses = [customizations]() -> const std::vector<ulvi::CustomizationStatus>& {
+    static const std::vector<ulvi::CustomizationStatus> none;
+    return customizations ? customizations->customizationStatuses().items() : none;
   };
   s.projects = locator.tryGet<OnboardingProjectStore>();
   return s;
 }
 
 SetupScreenModel::SetupScreenModel(SetupSources sources) : sources_(std::move(sources)) {}
+
+const std::vector<ulvi::CustomizationStatus>& SetupScreenModel::statuses() const {
+  static const std::vector<ulvi::CustomizationStatus> none;
+  return sources_.statuses ? sources_.statuses() : none;
+}
 
 SetupAppearance SetupScreenModel::appearance() {
   const bool loading = sources_.fleetLoading && sources_.fleetLoading();
@@ -415,8 +457,7 @@ SetupStats SetupScreenModel::stats() const {
 SetupCounts SetupScreenModel::counts() const {
   return setupCounts(organizationLabel(), stats(),
                      sources_.people ? sources_.people() : std::vector<OnboardingPerson>{}, channels(),
-                     wifiConfigurationNames().size(),
-                     sources_.statuses ? sources_.statuses() : std::vector<ulvi::CustomizationStatus>{});
+                     wifiConfigurationNames().size(), statuses());
 }
 
 std::vector<ChecklistRow> SetupScreenModel::rows() {
@@ -441,8 +482,7 @@ std::vector<ChannelRef> SetupScreenModel::channels() const {
 }
 
 std::vector<StaleGroup> SetupScreenModel::staleGroups() const {
-  return setup::staleGroups(sources_.statuses ? sources_.statuses() : std::vector<ulvi::CustomizationStatus>{},
-                            organizationLabel(), stats());
+  return setup::staleGroups(statuses(), organizationLabel(), stats());
 }
 
 base::async::Task<bool> SetupScreenModel::goLive(OnboardingProject shown) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ std::size_t countUsers(const std::vector<OnboardingPerson>& people, const std::s
 // The channels with an id that belong to the organization, in order.
 std::vector<ChannelRef> organizationChannels(const std::vector<ChannelRef>& channels,
                                              const std::string& organizationLabel);
+// The room oids for which isConfigured holds, for all rooms at once.
+std::set<std::string> configuredRoomIds(const std::vector<ulvi::CustomizationStatus>& statuses);
 SetupCounts setupCounts(const std::string& organizationLabel, const SetupStats& stats,
                         const std::vector<OnboardingPerson>& people, const std::vector<ChannelRef>& channels,
                         std::size_t wifiConfigurations, const std::vector<ulvi::CustomizationStatus>& statuses);
@@ -122,8 +125,10 @@ inline constexpr std::size_t kAttentionRows = 8;
 inline constexpr std::size_t kTicketRows = 5;
 inline constexpr std::size_t kStaleChips = 12;
 
+// What a stale card needs of its configuration (not the configuration's deliveries: thousands to copy).
 struct StaleGroup {
-  ulvi::CustomizationStatus status;
+  std::string oid;
+  std::string name;
   std::vector<std::shared_ptr<ulvi::ObservableRoom>> rooms;
 };
 // The unit rooms not online (absent counts as offline), in order.
@@ -162,7 +167,8 @@ struct SetupSources {
   std::function<std::vector<OnboardingPerson>()> people;
   std::function<std::vector<ChannelRef>()> channels;
   std::function<std::vector<std::string>()> wifiConfigurationNames;
-  std::function<std::vector<ulvi::CustomizationStatus>()> statuses;
+  // The store's list itself, not a copy: each rebuild reads it several times.
+  std::function<const std::vector<ulvi::CustomizationStatus>&()> statuses;
   std::shared_ptr<OnboardingProjectStore> projects;
 
   // Every source from the locator's stores (tracked reads).
@@ -200,6 +206,8 @@ class SetupScreenModel {
   base::async::Task<bool> chooseStrategy(OnboardingProject shown, ConnectivityStrategy strategy);
 
  private:
+  const std::vector<ulvi::CustomizationStatus>& statuses() const;
+
   SetupSources sources_;
   bool loadedOnce_ = false;
 };

@@ -157,6 +157,17 @@ TEST_F(SetupScreenDemoTest, HorizonGoesFromItsChecklistToTheLiveDashboard) {
   quiet();
 }
 
+// No project on the server (204): the not-started view, without the start button for the customer's own
+// administrator.
+TEST_F(SetupScreenDemoTest, WithoutAProjectTheCustomersAdministratorHasNothingToStart) {
+  server->state().onboardingProjects.erase("horizon");
+  open("horizon");
+  pumpUntil([&] { return has("setupNotStarted"); });
+  EXPECT_FALSE(has("setupInitProject"));
+  EXPECT_FALSE(has("setupChecklist"));
+  quiet();
+}
+
 TEST_F(SetupScreenDemoTest, TilleulsShowsItsLiveDashboardWithItsOpenTickets) {
   open("tilleuls");
   pumpUntil([&] { return has("liveDashboard") && has("dashPulse:tickets"); });

@@ -313,6 +313,19 @@ class SetupWritesTest : public SetupModelTest {
   std::unique_ptr<SetupScreenModel> model;
 };
 
+TEST_F(SetupModelTest, TheProgressAppearanceOnlyUntilTheFirstFleetLoad) {
+  bool loading = true;
+  SetupSources sources;
+  sources.organization = [this] { return org; };
+  sources.fleetLoading = [&loading] { return loading; };
+  SetupScreenModel model(std::move(sources));
+  EXPECT_EQ(model.appearance(), SetupAppearance::loading);
+  loading = false;
+  EXPECT_EQ(model.appearance(), SetupAppearance::notStarted);
+  loading = true;  // a later poll updates in place
+  EXPECT_EQ(model.appearance(), SetupAppearance::notStarted);
+}
+
 TEST_F(SetupWritesTest, NoProjectShowsTheNotStartedView) {
   server.route("GET", kPath, Reply::json("", 204));
   EXPECT_EQ(model->appearance(), SetupAppearance::notStarted);

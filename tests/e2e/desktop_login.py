@@ -22,9 +22,10 @@ def scenario():
         check(len(password.text) == len(PASSWORD), "the password field holds %d characters" % len(password.text))
         run.key("Return")
         run.wait_server_log("POST /user/authenticate 200", timeout=30)
-        # The home screen: the login form is gone and the administrator's organization is shown.
+        # The home screen: the login form is gone and the administrator's organization is shown (its installation
+        # is live: the Sotra setup screen's dashboard).
         run.gone("text", "E-mail", timeout=40)
-        run.find("label", "Rooms under monitoring", timeout=40)
+        run.find("label", "Needs attention", timeout=40)
         run.shot("home")
 
 

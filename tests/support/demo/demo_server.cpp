@@ -24,6 +24,7 @@
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_sensor_history.h"
+#include "tests/support/demo/demo_setup.h"
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
@@ -2842,6 +2843,8 @@ struct DemoServer::Impl {
                          {"implementations", c.implementations.size()}});
       return Reply::json(out.dump());
     });
+    // The onboarding projects and the delivery requests, for the setup scenarios (demo_setup.h).
+    routeSetupControl(*control, state, network);
     // A message about one room or one care unit, as the maker's staff post them.
     control->route("POST", "/messages", [this](const RecordedRequest& req) {
       Reply r = controlMessage(req);

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "base/rx/batch.h"
 #include "tevra/presentation/features/admin/care_units/view/care_units_screen.h"
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/notification_edit_dialog.h"
 #include "tevra/presentation/features/admin/notifications/notifications_screen.h"
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
 #include "tevra/presentation/features/admin/sotra/troubleshooting/troubleshooting_screen.h"
+#include "tevra/presentation/features/admin/sotra/setup/sotra_setup_screen.h"
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 #include "tevra/presentation/features/home/home_screen.h"
 #include "tevra/presentation/features/insights/events_screen/events_screen.h"
@@ -32,6 +34,7 @@
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
 #include "ulvi_common/presentation/ui/navigator.h"
+#include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/utils/karvo_app.h"
 
@@ -75,10 +78,19 @@ void installAppPages(AppRouter& router) {
         openNetworkConfig);
   });
   router.setPage("/kiosk-provisioning", [](const AppRouter::RouteState&) { return ulvi::makeKioskProvisioningPage(); });
-  router.setPage("/home", [r = &router](const AppRouter::RouteState&) {
-    return tevra::home::makeHomeScreen(
-        ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
-        openNetworkConfig);
+  // An administrator of a core-server organization lands on the Sotra setup screen (the router's home choice);
+  // rebuilt when the values of the choice change, not on the chosen screen's own reads.
+  router.setPage("/home", [r = &router](const AppRouter::RouteState&) -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<ui::Observer>([r]() -> std::unique_ptr<Gtk::Widget> {
+      const auto& choice = r->services().homeShowsSotraSetup;
+      const bool setup = choice && choice();
+      return base::rx::untracked([&]() -> std::unique_ptr<Gtk::Widget> {
+        if (setup) return tevra::admin::sotra::setup::makeSotraSetupScreen(ServiceLocator::current());
+        return tevra::home::makeHomeScreen(
+            ServiceLocator::current(), [] { return makeKioskPage(); }, [r](std::string route) { r->go(route); },
+            openNetworkConfig);
+      });
+    });
   });
   // The common organization selector; choosing an organization or a user to impersonate goes home.
   router.setPage("/organization-selector", [r = &router](const AppRouter::RouteState&) {
@@ -112,6 +124,9 @@ void installAppPages(AppRouter& router) {
   });
   router.setPage("/admin/sotra/troubleshooting", [](const AppRouter::RouteState&) {
     return tevra::admin::sotra::troubleshooting::makeTroubleshootingScreen(ServiceLocator::current());
+  });
+  router.setPage("/admin/sotra/setup", [](const AppRouter::RouteState&) {
+    return tevra::admin::sotra::setup::makeSotraSetupScreen(ServiceLocator::current());
   });
   // The public landing pages of the e-mailed links; their timed navigations leave on a later turn.
   router.setPage("/app/sessions/invitation", [r = &router](const AppRouter::RouteState& state) {

@@ -16,6 +16,7 @@
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/admin/sotra/network/model/network_rules.h"
 #include "tevra/presentation/features/admin/sotra/overview/widgets/deployment_list_section.h"
+#include "tevra/presentation/features/admin/sotra/overview/widgets/network_prerequisites_panel.h"
 #include "tevra/presentation/features/admin/sotra/overview/widgets/wifi_configuration_form_panel.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -260,6 +261,15 @@ class NetworkConfigurationsCard final : public Gtk::Box {
             .detach();
     });
     header->pack_start(*info, Gtk::PACK_SHRINK);
+    // What the customer's network must allow (server address, the sensors' MAC addresses).
+    auto* prereqs = ui::named<Gtk::Button>("networkCardPrereqs", ui::tr("sotra.setup.prereq.cta"));
+    prereqs->set_image_from_icon_name("network-workgroup-symbolic", Gtk::ICON_SIZE_BUTTON);
+    prereqs->set_always_show_image(true);
+    prereqs->set_relief(Gtk::RELIEF_NONE);
+    prereqs->signal_clicked().connect([this] {
+      if (auto* host = ui::OverlayHost::of(*this)) showNetworkPrerequisites(*host).detach();
+    });
+    header->pack_start(*prereqs, Gtk::PACK_SHRINK);
     auto* create = ui::named<Gtk::Button>("networkCardCreate", ui::tr("sotra.network_configurations.create"));
     create->set_image_from_icon_name("list-add-symbolic", Gtk::ICON_SIZE_BUTTON);
     create->set_always_show_image(true);

@@ -77,7 +77,12 @@ def scenario():
         # The next poll files the sensor in Bloc A under its new label.
         skip_prompts(run)
         run.click(run.find("push button", "Bloc A"), step="Bloc A opened")
-        run.find("push button", "Chambre 399", timeout=60)
+        row = run.find("push button", "Chambre 399", timeout=60, showing=False)
+        # Its Demo-horizon cell, on the same line (below the window's edge, so read without showing): the
+        # installation requested.
+        run._wait(lambda: [p for p in run.find_all("label", "Requested", showing=False)
+                           if abs(p.position[1] + p.size[1] / 2 - row.position[1] - row.size[1] / 2) < 12], 60,
+                  "the requested cell beside Chambre 399")
         run.shot("sensor in Bloc A")
 
         # The MAC whitelist: the save dialog dismissed, the workbook lands in Downloads.

@@ -243,9 +243,7 @@ class SotraSensorsScreen final : public Gtk::Box {
     scope_.connect(addFromStock_->signal_clicked(), [this] { addFromStock().detach(); });
     bar->pack_start(*addFromStock_, Gtk::PACK_SHRINK);
     auto* install = toolbarButton("sotraSensorsInstall", "sotra.sensors.install.action", "list-add-symbolic", true);
-    scope_.connect(install->signal_clicked(), [this] {
-      if (auto* host = ui::OverlayHost::of(*this)) InstallSensorPanel::show(*host, locator_).detach();
-    });
+    scope_.connect(install->signal_clicked(), [this] { openInstallWizard().detach(); });
     bar->pack_start(*install, Gtk::PACK_SHRINK);
     hotspotChip_ = makeWakeHotspotChip(locator_);
     if (hotspotChip_) bar->pack_start(*hotspotChip_, Gtk::PACK_SHRINK);
@@ -307,6 +305,16 @@ class SotraSensorsScreen final : public Gtk::Box {
     }
     column->show_all();
     return column;
+  }
+
+  base::async::Task<void> openInstallWizard() {
+    auto* host = ui::OverlayHost::of(*this);
+    if (!host) co_return;
+    auto statuses = statuses_;
+    auto shown = InstallSensorPanel::show(*host, locator_);
+    co_await std::move(shown);
+    // The installation just asked for shows as a requested cell once the statuses are read again.
+    co_await statuses->loadCustomizationStatuses(true);
   }
 
   base::async::Task<void> addFromStock() {

@@ -102,8 +102,15 @@ class SotraSensorsScreen final : public Gtk::Box {
     empty_->set_no_show_all(true);
     pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
 
+    // In a sideways scroller of its own: a narrow window still fits the page (the cards below 600 px).
+    auto* toolbarScroll = Gtk::make_managed<Gtk::ScrolledWindow>();
+    toolbarScroll->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    toolbarScroll->set_propagate_natural_width(true);
+    toolbarScroll->set_propagate_natural_height(true);
     toolbar_ = buildToolbar();
-    pack_start(*toolbar_, Gtk::PACK_SHRINK);
+    toolbarScroll->add(*toolbar_);
+    toolbarFrame_ = toolbarScroll;
+    pack_start(*toolbarScroll, Gtk::PACK_SHRINK);
     filterObserver_ = std::make_unique<ui::Observer>([this] { return buildFilterBar(); });
     filterBar_ = filterObserver_.get();
     pack_start(*filterBar_, Gtk::PACK_SHRINK);
@@ -201,7 +208,7 @@ class SotraSensorsScreen final : public Gtk::Box {
       spinner_->stop();
     empty_->set_visible(m == Mode::empty);
     // Shown with everything in them at construction; only their own visibility changes here.
-    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{toolbar_, filterBar_, scroll_})
+    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{toolbarFrame_, filterBar_, scroll_})
       w->set_visible(m == Mode::content);
     addFromStock_->set_visible(users_ && base::rx::untracked([this] { return users_->isKarvoAdmin(); }));
   }
@@ -377,6 +384,7 @@ class SotraSensorsScreen final : public Gtk::Box {
   Gtk::Spinner* spinner_ = nullptr;
   Gtk::Label* empty_ = nullptr;
   Gtk::Box* toolbar_ = nullptr;
+  Gtk::Widget* toolbarFrame_ = nullptr;
   Gtk::Widget* filterBar_ = nullptr;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Gtk::Button* addFromStock_ = nullptr;

@@ -8,12 +8,17 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "tests/support/demo/demo_server.h"
+#include "tests/support/net/fake_server.h"
 #include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/admin/sotra/sensors/screen/sotra_sensors_screen.h"
+#include "tevra/presentation/features/admin/sotra/sensors/store/install_sensor_store.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/store/customization/customization_store.h"
 #include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
@@ -117,6 +122,39 @@ TEST_F(SotraSensorsScreenDemoTest, ADeploymentEndingAfterTheScreenChangesNothing
   scheduler_.runUntilIdle();
   ui::test::flush();
   pumpUntil([this] { return !locator.get<ulvi::CustomizationStore>()->isLoadingStatuses(); });
+}
+
+TEST_F(SotraSensorsScreenDemoTest, AnInstallationRefusedOnceIsSentAloneTheSecondTime) {
+  open();
+  auto store = tevra::admin::sotra::sensors::InstallSensorStore::create(
+      tevra::admin::sotra::sensors::InstallSensorStore::Services::fromLocator(locator));
+  std::shared_ptr<ulvi::ObservableRoom> sensor;
+  for (const auto& room : store->stockSensors())
+    if (room->label() == "SOT-H-0101") sensor = room;
+  ASSERT_TRUE(sensor);
+  store->chooseSensor(sensor);
+  for (const auto& rs : store->targetRoomsets())
+    if (rs->label() == "Bloc A") store->chooseTarget(rs);
+  store->setLabel("Chambre 399");
+  std::optional<ulvi::WifiConfiguration> demo, guests;
+  for (const auto& c : store->configurations()) (c.name == "Demo-horizon" ? demo : guests) = c;
+  ASSERT_TRUE(demo && guests);
+  // The configuration goes on the server before Finish: the move is done, the installation refused.
+  auto& held = server->network().customizations;
+  held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& c) { return c.oid == demo->oid; }), held.end());
+  store->chooseConfiguration(*demo);
+  auto first = store->submit();
+  pumpUntil([&] { return first.isReady(); });
+  EXPECT_FALSE(first.get());
+  ASSERT_TRUE(store->error());
+  auto& broker = server->brokerServer();
+  EXPECT_EQ(broker.requestsTo("/room").size(), 1u);
+  store->chooseConfiguration(*guests);
+  auto second = store->submit();
+  pumpUntil([&] { return second.isReady(); });
+  EXPECT_TRUE(second.get());
+  EXPECT_EQ(broker.requestsTo("/room").size(), 1u);  // not moved again
+  EXPECT_EQ(broker.requestsTo("/customization/request").size(), 2u);
 }
 
 }  // namespace

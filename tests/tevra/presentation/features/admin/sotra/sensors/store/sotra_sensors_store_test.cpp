@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/async/completer.h"
 #include "base/json/json.h"
 #include "base/sys/machine_paths.h"
 #include "tests/support/drive.h"
@@ -413,6 +414,24 @@ TEST_F(InstallWizardTest, AFailedMoveSendsNoInstallation) {
   ASSERT_TRUE(store->error());
   EXPECT_TRUE(store->error()->key.empty());
   EXPECT_FALSE(store->error()->text.empty());
+}
+
+TEST_F(InstallWizardTest, ClosingWhileFinishRunsStillQueuesTheInstallationAndShowsNothing) {
+  auto moving = std::make_shared<base::async::Completer<ulvi::usecase::MoveAndRenameRoomToRoomsetResult>>();
+  auto s = services();
+  s.move = [moving](ulvi::usecase::MoveAndRenameRoomToRoomsetParameters)
+      -> base::async::Task<ulvi::usecase::MoveAndRenameRoomToRoomsetResult> { co_return co_await moving->future(); };
+  auto store = InstallSensorStore::create(std::move(s));
+  store->chooseSensor(sensor);
+  store->chooseTarget(blocA);
+  store->chooseConfiguration(wifi);
+  auto finishing = store->submit();
+  EXPECT_TRUE(store->busy());
+  store->close();
+  moving->complete(ulvi::usecase::MoveAndRenameRoomToRoomsetResult::succeeded("ok"));
+  EXPECT_FALSE(run(std::move(finishing)));  // the installation was refused: nothing shown on a closed wizard
+  EXPECT_EQ(installs.size(), 1u);
+  EXPECT_FALSE(store->error());
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ inline constexpr std::string_view publicWebUrl = "https://app.ulvi.example.com";
 inline constexpr std::string_view developWebUrl = "https://develop.app.ulvi.example.com";
 // The maker's update mirror (the update manifest; Basic authentication from the deployment's settings).
 inline constexpr std::string_view updateMirrorUrl = "https://updates.ulvi.example.com";
+// Hosts a site's firewall must let the sensors reach besides the servers above (the installation wizard
+// lists them): the maker's MQTT broker and a public time server.
+inline constexpr std::string_view sensorMqttHost = "mqtt.karvo.example.com";
+inline constexpr std::string_view sensorNtpHost = "pool.ntp.org";
 }  // namespace defaults
 
 // The package information compiled into this build (TEVRA_PACKAGE_* definitions of the constants

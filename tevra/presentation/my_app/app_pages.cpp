@@ -11,6 +11,7 @@
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/notification_edit_dialog.h"
 #include "tevra/presentation/features/admin/notifications/notifications_screen.h"
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
+#include "tevra/presentation/features/admin/sotra/sensors/screen/sotra_sensors_screen.h"
 #include "tevra/presentation/features/admin/sotra/setup/sotra_setup_screen.h"
 #include "tevra/presentation/features/admin/sotra/troubleshooting/troubleshooting_screen.h"
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
@@ -127,6 +128,13 @@ void installAppPages(AppRouter& router) {
   });
   router.setPage("/admin/sotra/setup", [](const AppRouter::RouteState&) {
     return tevra::admin::sotra::setup::makeSotraSetupScreen(ServiceLocator::current());
+  });
+  // The Sotra sensors, first filtered by the route's "filter".
+  router.setPage("/admin/sotra/sensors", [r = &router](const AppRouter::RouteState& state) {
+    tevra::admin::sotra::sensors::SotraSensorsScreenOptions options;
+    options.filter = state.location.queryParameter("filter");
+    options.navigate = [r](std::string route) { r->goLater(std::move(route)); };
+    return tevra::admin::sotra::sensors::makeSotraSensorsScreen(ServiceLocator::current(), std::move(options));
   });
   // The public landing pages of the e-mailed links; their timed navigations leave on a later turn.
   router.setPage("/app/sessions/invitation", [r = &router](const AppRouter::RouteState& state) {

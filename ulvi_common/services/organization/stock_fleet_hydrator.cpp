@@ -5,6 +5,7 @@
 
 #include "base/rx/reaction.h"
 #include "ulvi_common/api/syncer/interfaces/admin_roomsets_fetcher_interface.h"
+#include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer_store.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
@@ -20,14 +21,24 @@ bool userStoreSays(bool (UserStore::*test)() const) {
   return users && ((*users).*test)();
 }
 
-std::shared_ptr<syncer::AdminRoomsetsFetcherInterface> firstCoreFleetSyncer() {
+// The core-server fleet syncer of the instance that serves the organization (its roomsets are filed under that
+// instance's URL), else the first one.
+std::shared_ptr<syncer::AdminRoomsetsFetcherInterface> coreFleetSyncerFor(const std::optional<std::string>& url) {
   auto registry = di::ServiceLocator::current().tryGet<syncer::KarvoDataSyncerStore>();
   if (!registry) return nullptr;
+  std::shared_ptr<syncer::AdminRoomsetsFetcherInterface> first;
   for (const auto& s : registry->syncers()) {
     if (!s || s->kind() != syncer::SyncerKind::UlvicoreSPFleet) continue;
-    return std::dynamic_pointer_cast<syncer::AdminRoomsetsFetcherInterface>(s);
+    auto fetcher = std::dynamic_pointer_cast<syncer::AdminRoomsetsFetcherInterface>(s);
+    if (!fetcher) continue;
+    if (url && s->api().url == *url) return fetcher;
+    if (!first) first = fetcher;
   }
-  return nullptr;
+  return first;
+}
+
+std::shared_ptr<syncer::AdminRoomsetsFetcherInterface> firstCoreFleetSyncer() {
+  return coreFleetSyncerFor(std::nullopt);
 }
 
 }  // namespace
@@ -38,7 +49,10 @@ StockFleetHydrator::StockFleetHydrator(Services services) : services_(std::move(
   if (!services_.isMedAdmin) services_.isMedAdmin = [] { return userStoreSays(&UserStore::isMedAdmin); };
   if (!services_.isKarvoAdmin) services_.isKarvoAdmin = [] { return userStoreSays(&UserStore::isKarvoAdmin); };
   if (!services_.sotraEnabled) services_.sotraEnabled = [](const ObservableOrganization&) { return true; };
-  if (!services_.fleetSyncer) services_.fleetSyncer = firstCoreFleetSyncer;
+  if (!services_.fleetSyncer) {
+    defaultSyncer_ = true;
+    services_.fleetSyncer = firstCoreFleetSyncer;
+  }
   if (services_.fleet) {
     // The fleet store empties its organization list when it is cleared (logout, change of user).
     clearedReaction_ = base::rx::reaction([fleet = services_.fleet] { return fleet->organizationList().empty(); },
@@ -68,7 +82,7 @@ base::async::Task<void> StockFleetHydrator::hydrateForOrg(std::string organizati
     smartPrint("StockFleetHydrator: skipped (" + organizationLabel + ": Sotra off)");
     co_return;
   }
-  auto fetcher = services_.fleetSyncer();
+  auto fetcher = defaultSyncer_ ? coreFleetSyncerFor(organization->apiInstanceUrl()) : services_.fleetSyncer();
   if (!fetcher) {
     smartPrint("StockFleetHydrator: no UlvicoreSPFleet syncer registered yet for " + organizationLabel);
     co_return;

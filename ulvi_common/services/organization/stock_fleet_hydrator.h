@@ -54,6 +54,7 @@ class StockFleetHydrator {
     unsigned clears = 0;  // a load that began before the last clear marks nothing
   };
   Services services_;
+  bool defaultSyncer_ = false;  // the registry's syncer of the organization's instance
   // Shared with loads still running, which may end after the hydrator or after a clear.
   std::shared_ptr<Hydrated> hydrated_ = std::make_shared<Hydrated>();
   base::rx::Disposer clearedReaction_;

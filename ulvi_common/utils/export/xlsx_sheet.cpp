@@ -99,6 +99,20 @@ void XlsxSheet::header(const std::vector<std::string>& keys, double width) {
   ++nextRow_;
 }
 
+void XlsxSheet::header(const std::vector<std::string>& keys, const std::vector<double>& widths) {
+  for (std::size_t c = 0; c < widths.size() && c < keys.size(); ++c) {
+    const auto col = static_cast<lxw_col_t>(c);
+    check(worksheet_set_column(book_->sheet, col, col, widths[c], nullptr));
+  }
+  const auto r = static_cast<lxw_row_t>(nextRow_);
+  for (std::size_t c = 0; c < keys.size(); ++c) {
+    if (keys[c].empty()) continue;
+    const std::string text(cellText(keys[c]));
+    check(worksheet_write_string(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(), book_->headerFormat));
+  }
+  ++nextRow_;
+}
+
 void XlsxSheet::row(const std::vector<std::string>& cells) {
   const auto r = static_cast<lxw_row_t>(nextRow_);
   for (std::size_t c = 0; c < cells.size(); ++c) {

@@ -29,6 +29,8 @@ class XlsxSheet {
 
   // Row 1: bold, background #f0f0f0, centred both ways; each column gets `width` (character units).
   void header(const std::vector<std::string>& keys, double width);
+  // The same with one width per column (`widths` as long as `keys`).
+  void header(const std::vector<std::string>& keys, const std::vector<double>& widths);
   // The next row, as text cells aligned left and centred vertically; an empty text leaves the cell empty.
   void row(const std::vector<std::string>& cells);
   int rowsWritten() const { return nextRow_; }

@@ -42,6 +42,7 @@
 
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
+#include "ulvi_common/api/syncer/interfaces/admin_roomsets_fetcher_interface.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_poll_services.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
@@ -86,7 +87,7 @@ struct UlvicoreFleetAnswer {
 // roomsets and no error. Pure, for the worker.
 UlvicoreFleetAnswer decodeUlvicoreShortPollAnswer(std::string_view text);
 
-class UlvicoreSPFleet final : public KarvoDataSyncer {
+class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetcherInterface {
  public:
   static constexpr int kMaximum = 12;
   static constexpr std::chrono::milliseconds kUnauthenticatedRetry{2000};
@@ -148,7 +149,7 @@ class UlvicoreSPFleet final : public KarvoDataSyncer {
   base::async::Task<void> _loadOrganizationDetails();
   base::async::Task<void> _loadMessages();
   std::optional<std::string> _primaryUlviCoreUrl() const;
-  base::async::Task<void> fetchAdminAllRoomsets(std::string organizationLabel);
+  base::async::Task<Outcome> fetchAdminAllRoomsets(std::string organizationLabel) override;
 
   // ---- state, for diagnostics and tests ----
   // None before the first poll; empty after a refused or failed request.

@@ -498,15 +498,16 @@ base::async::Task<void> UlvicoreSPFleet::_loadMessages() {
 
 // ---- the administrators' fetch of all of an organization's roomsets ----
 
-base::async::Task<void> UlvicoreSPFleet::fetchAdminAllRoomsets(std::string organizationLabel) {
-  if (organizationLabel.empty()) co_return;
+base::async::Task<AdminRoomsetsFetcherInterface::Outcome> UlvicoreSPFleet::fetchAdminAllRoomsets(
+    std::string organizationLabel) {
+  if (organizationLabel.empty()) co_return Outcome::noAnswer;
   auto keep = shared_from_this();
   const std::string url = api().url;
   try {
     const auto jwt = http_->jwtFor(url);
     if (!jwt) {
       logger().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: no JWT for " + url);
-      co_return;
+      co_return Outcome::noAnswer;
     }
     auto sending = http_->send(
         "GET", url + "/roomset/all-for-org?organizationLabel=" + base::net::encodeQueryValue(organizationLabel), jwt);
@@ -514,20 +515,20 @@ base::async::Task<void> UlvicoreSPFleet::fetchAdminAllRoomsets(std::string organ
     if (response.status == 403) {
       logger().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: 403 for " + organizationLabel +
                       " — caller is not admin/medAdmin/karvoAdmin");
-      co_return;
+      co_return Outcome::answered;
     }
     if (response.status == 404 || response.status == 405) {
       logger().syncer("UlvicoreSPFleet.fetchAdminAllRoomsets: endpoint not deployed yet (" +
                       std::to_string(response.status) + ")");
-      co_return;
+      co_return Outcome::answered;
     }
     if (response.status < 200 || response.status > 299) {
       logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: HTTP " + std::to_string(response.status));
-      co_return;
+      co_return Outcome::answered;
     }
     const base::json::Json body = base::json::parseJsonLenient(response.body);
     const auto data = body.is_object() ? body.find("data") : body.end();
-    if (!body.is_object() || data == body.end() || !data->is_array()) co_return;
+    if (!body.is_object() || data == body.end() || !data->is_array()) co_return Outcome::answered;
     for (const auto& element : *data) {
       if (!element.is_object()) continue;
       try {
@@ -539,8 +540,11 @@ base::async::Task<void> UlvicoreSPFleet::fetchAdminAllRoomsets(std::string organ
       }
     }
   } catch (const std::exception& e) {
+    // No answer came (the transport failed): the hydrator asks again next time.
     logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: failed", e, "none");
+    co_return Outcome::noAnswer;
   }
+  co_return Outcome::answered;
 }
 
 }  // namespace ulvi::syncer

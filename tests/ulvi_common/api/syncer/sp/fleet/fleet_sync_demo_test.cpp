@@ -142,6 +142,19 @@ TEST_F(FleetSyncDemoTest, OnePollOfEachServerFillsTheStoreWithBothOrganizations)
   }
   EXPECT_TRUE(core->isInitialized());
   EXPECT_TRUE(open->isInitialized());
+
+  // The stock hydrator's fetch: the core poller is the hydrator's fetcher, and tells an answer (a refusal
+  // included) from nothing asked.
+  auto fetcher =
+      std::dynamic_pointer_cast<AdminRoomsetsFetcherInterface>(std::static_pointer_cast<KarvoDataSyncer>(core));
+  ASSERT_TRUE(fetcher);
+  using Outcome = AdminRoomsetsFetcherInterface::Outcome;
+  auto none = fetcher->fetchAdminAllRoomsets("");
+  pumpUntil([&] { return none.isReady(); });
+  EXPECT_EQ(none.get(), Outcome::noAnswer);
+  auto asked = fetcher->fetchAdminAllRoomsets("tilleuls");
+  pumpUntil([&] { return asked.isReady(); });
+  EXPECT_EQ(asked.get(), Outcome::answered);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+// The Sotra sensors screen over the demonstration server, signed in as horizon's administrator: the stock
+// hydrated into the stock section, the route's filter, the matrix from 600 px and the cards below, and a
+// deployment that ends after the screen is gone.
+#include <atkmm/object.h>
+#include <gtest/gtest.h>
+#include <gtkmm/button.h>
+#include <gtkmm/container.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+
+#include "tests/support/demo/demo_server.h"
+#include "tests/support/net/fake_server.h"
+#include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
+#include "tests/tevra/support/ui_test.h"
+#include "tevra/presentation/features/admin/sotra/sensors/screen/sotra_sensors_screen.h"
+#include "tevra/presentation/features/admin/sotra/sensors/store/install_sensor_store.h"
+#include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
+#include "ulvi_common/domain/store/customization/customization_store.h"
+#include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/domain/usecase/customization/customization_use_case_registration.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/services/organization/stock_fleet_hydrator.h"
+
+namespace tevra::admin::test {
+namespace {
+
+// Every widget under `root` whose key starts with `prefix`, in tree order.
+void collect(Gtk::Widget& root, const std::string& prefix, std::vector<Gtk::Widget*>& out) {
+  if (root.get_name().raw().rfind(prefix, 0) == 0) out.push_back(&root);
+  if (auto* c = dynamic_cast<Gtk::Container*>(&root)) c->forall([&](Gtk::Widget& w) { collect(w, prefix, out); });
+}
+std::vector<Gtk::Widget*> withPrefix(Gtk::Widget& root, const std::string& prefix) {
+  std::vector<Gtk::Widget*> out;
+  collect(root, prefix, out);
+  return out;
+}
+
+class SotraSensorsScreenDemoTest : public AdminDemoTest {
+ protected:
+  void open(std::optional<std::string> filter = std::nullopt, int width = 1280) {
+    signInAdmin("horizon");
+    locator.registerSingleton<ulvi::api::KarvoApiService>(apiService);
+    locator.registerSingleton<ulvi::TokenStore>(tokens);
+    ulvi::usecase::registerCustomizationUseCases(locator);
+    ulvi::registerCustomizationStore(locator);
+    ulvi::registerWifiConfigurationStore(locator);
+    ulvi::StockFleetHydrator::Services h;
+    h.fleet = fleet;
+    h.isAdmin = [] { return true; };
+    h.isMedAdmin = [] { return false; };
+    h.isKarvoAdmin = [] { return false; };
+    h.fleetSyncer = [this]() -> std::shared_ptr<ulvi::syncer::AdminRoomsetsFetcherInterface> { return core; };
+    locator.registerSingleton<ulvi::StockFleetHydrator>(std::make_shared<ulvi::StockFleetHydrator>(h));
+    tevra::admin::sotra::sensors::SotraSensorsScreenOptions o;
+    o.filter = std::move(filter);
+    o.scheduler = &scheduler_;
+    o.frame = false;
+    show(tevra::admin::sotra::sensors::makeSotraSensorsScreen(locator, std::move(o)), width);
+    pumpUntil([this] { return !ui::test::findAll(*host, "roomsetMatrixSectionCount_stock").empty(); });
+    pumpUntil([this] {
+      return !locator.get<ulvi::WifiConfigurationStore>()->isLoading() &&
+             !locator.get<ulvi::CustomizationStore>()->isLoadingStatuses();
+    });
+  }
+  std::string count(const std::string& key) {
+    return ui::test::find<Gtk::Label>(*host, "roomsetMatrixSectionCount_" + key).get_text();
+  }
+  void toggle(const std::string& key) {
+    ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_" + key).clicked();
+    scheduler_.runUntilIdle();
+    ui::test::flush();
+  }
+  std::size_t shown(const std::string& prefix) {
+    std::size_t n = 0;
+    for (auto* w : withPrefix(*host, prefix))
+      if (w->get_mapped()) ++n;
+    return n;
+  }
+};
+
+TEST_F(SotraSensorsScreenDemoTest, TheStockSectionAndTheRouteFilter) {
+  open("offline");
+  // Horizon's five stock sensors, three of them off line; the care units follow in label order.
+  EXPECT_EQ(count("stock"), "3");
+  std::vector<std::string> titles;
+  for (auto* w : withPrefix(*host, "roomsetMatrixSectionHeader_")) titles.push_back(w->get_accessible()->get_name());
+  ASSERT_EQ(titles.size(), 4u);
+  EXPECT_EQ(titles[1], "Bloc A");
+  EXPECT_EQ(titles[3], "Bloc C");
+  EXPECT_EQ(shown("sensorMatrixRow_"), 0u);  // closed sections build no rows
+}
+
+TEST_F(SotraSensorsScreenDemoTest, AMatrixFrom600PixelsCardsBelowAndTheOpenSectionKept) {
+  open(std::nullopt, 600);
+  EXPECT_EQ(count("stock"), "5");
+  toggle("stock");
+  EXPECT_EQ(shown("sensorMatrixRow_"), 5u);
+  EXPECT_EQ(shown("sensorCard_"), 0u);
+  resize(599, 800);
+  pumpUntil([this] { return shown("sensorCard_") == 5u; });
+  EXPECT_EQ(shown("sensorMatrixRow_"), 0u);
+}
+
+TEST_F(SotraSensorsScreenDemoTest, ADeploymentEndingAfterTheScreenChangesNothing) {
+  open();
+  toggle("stock");
+  Gtk::Button* deploy = nullptr;
+  for (auto* w : withPrefix(*host, "sensorCellDeploy_"))
+    if (!deploy) deploy = dynamic_cast<Gtk::Button*>(w);
+  ASSERT_TRUE(deploy);
+  const std::string key = deploy->get_name();
+  deploy->clicked();
+  // The cell is made again: its button now shows the running deployment.
+  EXPECT_FALSE(ui::test::find<Gtk::Button>(*host, key).get_sensitive());
+  host->setContent(nullptr);
+  scheduler_.runUntilIdle();
+  ui::test::flush();
+  pumpUntil([this] { return !locator.get<ulvi::CustomizationStore>()->isLoadingStatuses(); });
+}
+
+TEST_F(SotraSensorsScreenDemoTest, AnInstallationRefusedOnceIsSentAloneTheSecondTime) {
+  open();
+  auto store = tevra::admin::sotra::sensors::InstallSensorStore::create(
+      tevra::admin::sotra::sensors::InstallSensorStore::Services::fromLocator(locator));
+  std::shared_ptr<ulvi::ObservableRoom> sensor;
+  for (const auto& room : store->stockSensors())
+    if (room->label() == "SOT-H-0101") sensor = room;
+  ASSERT_TRUE(sensor);
+  store->chooseSensor(sensor);
+  for (const auto& rs : store->targetRoomsets())
+    if (rs->label() == "Bloc A") store->chooseTarget(rs);
+  store->setLabel("Chambre 399");
+  std::optional<ulvi::WifiConfiguration> demo, guests;
+  for (const auto& c : store->configurations()) (c.name == "Demo-horizon" ? demo : guests) = c;
+  ASSERT_TRUE(demo && guests);
+  // The configuration goes on the server before Finish: the move is done, the installation refused.
+  auto& held = server->network().customizations;
+  held.erase(std::remove_if(held.begin(), held.end(), [&](const auto& c) { return c.oid == demo->oid; }), held.end());
+  store->chooseConfiguration(*demo);
+  auto first = store->submit();
+  pumpUntil([&] { return first.isReady(); });
+  EXPECT_FALSE(first.get());
+  ASSERT_TRUE(store->error());
+  auto& broker = server->brokerServer();
+  EXPECT_EQ(broker.requestsTo("/room").size(), 1u);
+  store->chooseConfiguration(*guests);
+  auto second = store->submit();
+  pumpUntil([&] { return second.isReady(); });
+  EXPECT_TRUE(second.get());
+  EXPECT_EQ(broker.requestsTo("/room").size(), 1u);  // not moved again
+  EXPECT_EQ(broker.requestsTo("/customization/request").size(), 2u);
+}
+
+}  // namespace
+}  // namespace tevra::admin::test

@@ -2028,6 +2028,17 @@ TEST_F(DemoContractTest, SensorNetworkValuesAndASerialsTicketsReadThroughTheReco
   EXPECT_EQ(routes, (std::set<std::string>{"eth0", "wlan0", "wwan0"}));
   EXPECT_GT(oriented, 0);
   EXPECT_LT(oriented, installed);
+  // Horizon's offline sensor carries the serial the records mark missing, and its Wi-Fi address.
+  login("admin@horizon.demo.example");
+  int unknown = 0;
+  for (const auto& rs : corePoll("horizon"))
+    for (const auto& room : rs.roomList)
+      if (room.userSensor && room.userSensor->serialNumber == "wtf") {
+        ++unknown;
+        EXPECT_EQ(room.sensor ? room.sensor->isOnline : std::nullopt, std::optional<std::int64_t>(-1));
+        EXPECT_TRUE(room.userSensor->ipWan.has_value());
+      }
+  EXPECT_EQ(unknown, 1);
 
   std::string serial;
   for (const auto& [oid, room] : server->state().rooms)

@@ -23,6 +23,7 @@
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/store/customization/customization_store.h"
 #include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/usecase/customization/customization_use_case_registration.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"

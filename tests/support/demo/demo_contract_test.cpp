@@ -2059,5 +2059,39 @@ TEST_F(DemoContractTest, SensorNetworkValuesAndASerialsTicketsReadThroughTheReco
   EXPECT_FALSE(ticket.isClosed);
 }
 
+// The calibration dialog's two writes through the real client: the calibration is kept as sent and the room's
+// calibrated date and name follow in its record; the environment type is kept.
+TEST_F(DemoContractTest, ACalibrationAndAnEnvironmentAreKeptByTheRoom) {
+  onGlib.emplace(glib);
+  startClients();
+  login("support@karvo.demo.example");
+  std::string roomOid;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls" && room.condition != Condition::offline &&
+        room.condition != Condition::setup)
+      roomOid = oid;
+  ASSERT_FALSE(roomOid.empty());
+  auto core = api->broker();
+  ulvicore::PostCalibrationRequest body;
+  body.floor = ulvicore::CalibrationObjectData{{.relative = true, .x = 0.25, .y = 0.5}};
+  body.floorPoints = std::vector<ulvicore::CalibrationObjectCoordinates>{{.relative = true, .x = 0.25, .y = 0.5}};
+  body.noBed = true;
+  const auto sent = driveGlib(core->roomRoomOidCalibratePost(roomOid, body));
+  ASSERT_EQ(sent.statusCode(), 200) << sent.bodyString;
+  const DemoRoom* room = server->state().room(roomOid);
+  EXPECT_EQ(Json::parse(room->calibrationBody), body.toJson());
+  ASSERT_TRUE(room->calibratedAt);
+  EXPECT_EQ(room->calibratedBy, "support@karvo.demo.example");
+  EXPECT_EQ(coreRoom(server->state(), *room).lastCalibratedDate->micros, *room->calibratedAt);
+
+  const auto env =
+      driveGlib(core->adminEntitiesEnrichedRoomsRoomIdPut(roomOid, {.sensorSettingsEnvironmentType = "toilet"}));
+  ASSERT_EQ(env.statusCode(), 200) << env.bodyString;
+  EXPECT_EQ(server->state().room(roomOid)->environmentType, "toilet");
+  EXPECT_EQ(driveGlib(core->adminEntitiesEnrichedRoomsRoomIdPut("no-such-room", {.sensorSettingsEnvironmentType = "x"}))
+                .statusCode(),
+            404);
+}
+
 }  // namespace
 }  // namespace tevra::demo

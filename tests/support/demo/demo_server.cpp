@@ -1366,6 +1366,38 @@ struct DemoServer::Impl {
     return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
   }
 
+  // A sensor's calibration: the body kept as sent, the room's calibrated date and name set and pushed.
+  Reply calibrate(const RecordedRequest& req) {
+    DemoRoom* room = writableRoom(req, Home::core);
+    if (!room) return failure(404, "no such room");
+    const auto body = base::json::tryParseJsonLenient(req.body);
+    if (!body || !body->is_object()) return failure(400, "a calibration is a JSON object");
+    room->calibrationBody = req.body;
+    room->calibratedAt = now();
+    const Session* s = session(req);
+    room->calibratedBy = s ? s->username : std::string();
+    state.touch(*room);
+    publishRoom(*room);
+    log("room " + room->label + " calibrated");
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
+  // The environment type of a room's sensor, as the calibration dialog sets it.
+  Reply setEnvironment(const RecordedRequest& req) {
+    DemoRoom* room = state.room(segment(req.path, 4));
+    if (!room) return failure(404, "no such room");
+    if (!administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+    const auto body = base::json::tryParseJsonLenient(req.body);
+    if (!body || !body->is_object() || !body->contains("sensorSettingsEnvironmentType") ||
+        !(*body)["sensorSettingsEnvironmentType"].is_string())
+      return failure(400, "sensorSettingsEnvironmentType is required");
+    room->environmentType = (*body)["sensorSettingsEnvironmentType"].get<std::string>();
+    state.touch(*room);
+    publishRoom(*room);
+    log("room " + room->label + " environment " + room->environmentType);
+    return Reply::json(Json{{"status", 200}, {"data", {{"oid", room->oid}}}}.dump());
+  }
+
   // The alerts the statistics count: an organization's between two instants, narrowed by the filter.
   std::vector<const DemoAlert*> statisticsRows(const std::string& org, std::optional<ulvi::wire::DateTime> from,
                                                std::optional<ulvi::wire::DateTime> to,
@@ -1795,6 +1827,9 @@ struct DemoServer::Impl {
       return saveSchedule(req, &DemoRoom::noBedReturnSchedule, &DemoRoom::noBedReturnThreshold);
     });
     on(kind, "POST", "/room/*/sync-preview", [this](const RecordedRequest& req) { return preview(req, Home::core); });
+    on(kind, "POST", "/room/*/calibrate", [this](const RecordedRequest& req) { return calibrate(req); });
+    on(kind, "PUT", "/admin/entities/enriched/rooms/*",
+       [this](const RecordedRequest& req) { return setEnvironment(req); });
     on(kind, "POST", "/report/statistics", [this](const RecordedRequest& req) { return coreStatistics(req); });
     on(kind, "POST", "/report/notification-events",
        [this](const RecordedRequest& req) { return notificationEvents(req, false); });

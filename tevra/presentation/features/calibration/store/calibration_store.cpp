@@ -111,8 +111,18 @@ CalibrationServices CalibrationServices::fromLocator() {
     auto answer = co_await std::move(sending);
     co_return answerOf(answer.statusCode(), std::move(answer.bodyString), std::move(answer.error));
   };
+  s.setEnvironment = [api](std::string roomOid, std::string environment) -> Task<BrokerAnswer> {
+    auto broker = api ? api->broker() : nullptr;
+    if (!broker) throw CalibrationFailure("broker UlviCore indisponible");
+    auto sending = broker->adminEntitiesEnrichedRoomsRoomIdPut(
+        std::move(roomOid), ulvicore::AdminRoomUpdateDto{.sensorSettingsEnvironmentType = std::move(environment)});
+    auto answer = co_await std::move(sending);
+    co_return answerOf(answer.statusCode(), std::move(answer.bodyString), std::move(answer.error));
+  };
   return s;
 }
+
+std::string calibrationFailureText(const std::exception& e) { return failureText(e); }
 
 ulvicore::PostCalibrationRequest buildCalibrationRequest(const std::vector<PointPtr>& points, bool noBed) {
   auto of = [&](CalibrationPointType type) {

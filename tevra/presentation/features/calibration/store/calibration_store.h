@@ -7,6 +7,7 @@
 // through a shared pointer that running tasks hold: `reset` stops the loop, and what arrives later is dropped.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,8 +60,11 @@ struct CalibrationServices {
   std::function<bool()> hasBroker;
   std::function<base::async::Task<BrokerAnswer>(std::string roomOid)> preview;
   std::function<base::async::Task<BrokerAnswer>(std::string roomOid, ulvicore::PostCalibrationRequest body)> calibrate;
+  // PUT /admin/entities/enriched/rooms/{oid} with the room's environment type.
+  std::function<base::async::Task<BrokerAnswer>(std::string roomOid, std::string environment)> setEnvironment;
   base::async::Scheduler* scheduler = nullptr;  // none: Scheduler::current()
-  // KarvoApiService.broker of the locator: POST /room/{oid}/sync-preview and /room/{oid}/calibrate.
+  // KarvoApiService.broker of the locator: POST /room/{oid}/sync-preview and /room/{oid}/calibrate, PUT
+  // /admin/entities/enriched/rooms/{oid}.
   static CalibrationServices fromLocator();
 };
 
@@ -71,6 +75,9 @@ ulvicore::PostCalibrationRequest buildCalibrationRequest(const std::vector<Point
 // The frame of a preview answer: status 200–299, a non-empty JSON object body whose data.binary is standard
 // Base64 text of at most `maxTextBytes`; throws std::runtime_error with the reason otherwise.
 ImagePtr previewFrameOf(const BrokerAnswer& answer, std::size_t maxTextBytes = 8u * 1024 * 1024);
+
+// The text form a dialog shows of a failure ("Exception: " and the message for the store's own).
+std::string calibrationFailureText(const std::exception& e);
 
 class CalibrationStore : public std::enable_shared_from_this<CalibrationStore> {
  public:
@@ -100,6 +107,7 @@ class CalibrationStore : public std::enable_shared_from_this<CalibrationStore> {
   base::async::Task<void> loadPreviewImage(std::string roomOid);
   // True when the server accepted the calibration.
   base::async::Task<bool> submitCalibration(std::string roomOid);
+  const CalibrationServices& services() const { return services_; }
   void addPoint(double x, double y);
   void updatePointPosition(const PointPtr& point, double x, double y);
   void removePoint(const PointPtr& point);

@@ -15,6 +15,7 @@
 
 #include "base/i18n/date_format.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
+#include "tevra/presentation/features/calibration/calibration_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
@@ -114,8 +115,9 @@ TileLook tileLook(ActionId id) {
 
 // The tools built so far; the others get their tiles when they exist.
 const std::vector<ActionId>& builtTools() {
-  static const std::vector<ActionId> tools{ActionId::move, ActionId::install,       ActionId::changeConfig,
-                                           ActionId::swap, ActionId::supportTicket, ActionId::swapBySerial};
+  static const std::vector<ActionId> tools{ActionId::move,          ActionId::install,      ActionId::changeConfig,
+                                           ActionId::swap,          ActionId::supportTicket, ActionId::swapBySerial,
+                                           ActionId::calibrate};
   return tools;
 }
 
@@ -219,6 +221,11 @@ class ActionsSectionView : public Gtk::Box {
       case ActionId::swapBySerial: {
         const auto id = requestIdentifier(*room_);
         if (!id.empty()) ulvi::sotra::SotraSwapDialog::show(host_, room_->label(), id).detach();
+        break;
+      }
+      case ActionId::calibrate: {
+        const auto id = requestIdentifier(*room_);
+        if (!id.empty()) calibration::CalibrationDialog::show(host_, id, room_->label().value_or(id)).detach();
         break;
       }
       default:

@@ -190,6 +190,7 @@ class CalibrationDialogView final : public Gtk::Box {
       area->pack_start(*toolsScroll, Gtk::PACK_EXPAND_WIDGET);
     } else {
       toolsScroll->set_size_request(280, 560);
+      image->set_size_request(640, 520);
       area->pack_start(*toolsScroll, Gtk::PACK_SHRINK);
       area->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
       area->pack_start(*image, Gtk::PACK_EXPAND_WIDGET);

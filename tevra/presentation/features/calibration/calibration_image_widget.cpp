@@ -5,8 +5,6 @@
 #include <gdkmm/cursor.h>
 #include <gdkmm/general.h>
 #include <gtkmm/drawingarea.h>
-#include <gtkmm/gesturedrag.h>
-#include <gtkmm/gesturemultipress.h>
 
 #include <optional>
 #include <utility>
@@ -29,24 +27,28 @@ void setSourceArgb(const Cairo::RefPtr<Cairo::Context>& cr, std::uint32_t argb) 
 
 class CalibrationImageWidget final : public Gtk::DrawingArea {
  public:
-  explicit CalibrationImageWidget(std::shared_ptr<CalibrationStore> store)
-      : store_(std::move(store)),
-        press_(Gtk::GestureMultiPress::create(*this)),
-        drag_(Gtk::GestureDrag::create(*this)) {
+  explicit CalibrationImageWidget(std::shared_ptr<CalibrationStore> store) : store_(std::move(store)) {
     set_name("calibrationImage");
     get_accessible()->set_name(ui::tr("calibration.image"));
     add_events(Gdk::POINTER_MOTION_MASK | Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     set_hexpand(true);
     set_vexpand(true);
-    press_->set_button(0);  // primary and secondary
-    drag_->set_button(1);
-    scope_.connect(press_->signal_pressed(), [this](int, double x, double y) { onPress(x, y); });
-    scope_.connect(drag_->signal_drag_begin(), [this](double x, double y) {
-      dragged_ = pointAt(store_->points().peek(), x, y, get_allocated_width(), get_allocated_height());
+    set_size_request(320, 240);
+    // A press places (no hit test) and, on a point, also starts dragging the first point under it; a right
+    // click removes the point under it. Drags and removals work whether or not a type is selected.
+    scope_.connect(signal_button_press_event(), [this](GdkEventButton* e) {
+      if (e->type == GDK_BUTTON_PRESS) onPress(e->button, e->x, e->y);
+      return true;
     });
-    scope_.connect(drag_->signal_drag_update(), [this](double dx, double dy) { onDragUpdate(dx, dy); });
-    scope_.connect(drag_->signal_drag_end(), [this](double, double) { dragged_.reset(); });
+    scope_.connect(signal_button_release_event(), [this](GdkEventButton*) {
+      dragged_.reset();
+      return true;
+    });
     scope_.connect(signal_motion_notify_event(), [this](GdkEventMotion* e) {
+      if (dragged_ && (e->state & GDK_BUTTON1_MASK)) {
+        const auto f = fractionAt(e->x, e->y, get_allocated_width(), get_allocated_height(), true);
+        store_->updatePointPosition(dragged_, f.x, f.y);
+      }
       if (placing_) {
         hover_ = std::pair{e->x, e->y};
         queue_draw();
@@ -129,25 +131,19 @@ class CalibrationImageWidget final : public Gtk::DrawingArea {
     layout->show_in_cairo_context(cr);
   }
 
-  void onPress(double x, double y) {
+  void onPress(unsigned button, double x, double y) {
     const double W = get_allocated_width(), H = get_allocated_height();
-    const auto button = press_->get_current_button();
+    const auto hit = pointAt(store_->points().peek(), x, y, W, H);
     if (button == 3) {
-      if (auto hit = pointAt(store_->points().peek(), x, y, W, H)) store_->removePoint(hit);
+      if (hit) store_->removePoint(hit);
       return;
     }
-    if (button == 1 && placing_) {
+    if (button != 1) return;
+    dragged_ = hit;
+    if (placing_) {
       const auto f = fractionAt(x, y, W, H, false);
       store_->addPoint(f.x, f.y);
     }
-  }
-
-  void onDragUpdate(double dx, double dy) {
-    if (!dragged_) return;
-    double sx = 0, sy = 0;
-    if (!drag_->get_start_point(sx, sy)) return;
-    const auto f = fractionAt(sx + dx, sy + dy, get_allocated_width(), get_allocated_height(), true);
-    store_->updatePointPosition(dragged_, f.x, f.y);
   }
 
   void decode(const ImagePtr& frame) {
@@ -169,8 +165,6 @@ class CalibrationImageWidget final : public Gtk::DrawingArea {
   }
 
   std::shared_ptr<CalibrationStore> store_;
-  Glib::RefPtr<Gtk::GestureMultiPress> press_;
-  Glib::RefPtr<Gtk::GestureDrag> drag_;
   ImagePtr decoded_;
   kiosk::follow_up::FramePtr picture_;
   PointPtr dragged_;

@@ -101,7 +101,8 @@ class CalibrationDialogView final : public Gtk::Box {
         hasFrame_([s = store_] { return s->previewImage() != nullptr; }, "_CalibrationDialogState.hasFrame") {
     set_name("calibrationDialog");
     get_style_context()->add_class("calibration-dialog");
-    if (!compact_) set_size_request(std::min(1400, static_cast<int>(ui::contextWidth(host)) - 32), -1);
+    // The window's width is the dialog's (show); the picture takes what the tools leave.
+    set_vexpand(true);
     pack_start(*header(roomLabel), Gtk::PACK_SHRINK);
     auto* body = Gtk::make_managed<ui::Observer>([this] { return buildBody(); });
     pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
@@ -139,6 +140,7 @@ class CalibrationDialogView final : public Gtk::Box {
 
   std::unique_ptr<Gtk::Widget> buildBody() {
     // Once a frame exists the work area stays: later frames and errors do not rebuild it.
+    bodyScope_ = std::make_unique<ui::Scope>();  // the old toolbar's reactions go before its widgets
     const bool hasFrame = hasFrame_.get();
     const bool loading = !hasFrame && store_->isLoading();
     const auto error = hasFrame ? std::nullopt : store_->errorMessage();
@@ -189,8 +191,7 @@ class CalibrationDialogView final : public Gtk::Box {
       area->pack_start(*image, Gtk::PACK_SHRINK);
       area->pack_start(*toolsScroll, Gtk::PACK_EXPAND_WIDGET);
     } else {
-      toolsScroll->set_size_request(280, 560);
-      image->set_size_request(640, 520);
+      toolsScroll->set_size_request(280, -1);
       area->pack_start(*toolsScroll, Gtk::PACK_SHRINK);
       area->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
       area->pack_start(*image, Gtk::PACK_EXPAND_WIDGET);
@@ -201,7 +202,7 @@ class CalibrationDialogView final : public Gtk::Box {
 
   Gtk::Box* imageColumn(bool hasFrame) {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    column->pack_start(*Gtk::manage(new ui::Observer([this] { return buildToolbar(); })), Gtk::PACK_SHRINK);
+    column->pack_start(*toolbar(*bodyScope_), Gtk::PACK_SHRINK);
     auto* dark = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     dark->get_style_context()->add_class("calibration-image-area");
     if (hasFrame) {
@@ -215,34 +216,47 @@ class CalibrationDialogView final : public Gtk::Box {
     return column;
   }
 
-  std::unique_ptr<Gtk::Widget> buildToolbar() {
-    auto bar = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  // Built once; its texts follow the store (frames can come many times a second).
+  Gtk::Widget* toolbar(ui::Scope& scope) {
+    auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
     bar->get_style_context()->add_class("calibration-toolbar");
     bar->set_border_width(6);
-    const bool paused = store_->isPaused();
-    const auto frame = store_->previewImage();
-    auto* pause =
-        ui::named<Gtk::Button>("calibrationPause", ui::tr(paused ? "calibration.resume" : "calibration.pause"));
-    pause->set_image_from_icon_name(paused ? "media-playback-start-symbolic" : "media-playback-pause-symbolic");
+    auto* pause = ui::named<Gtk::Button>("calibrationPause", ui::tr("calibration.pause"));
     pause->set_always_show_image(true);
-    pause->set_sensitive(frame != nullptr);
-    pause->signal_clicked().connect([s = store_] { s->togglePause(); });
+    scope.connect(pause->signal_clicked(), [s = store_] { s->togglePause(); });
     bar->pack_start(*pause, Gtk::PACK_SHRINK);
-    if (frame) {
-      const auto fetch = store_->lastFetchDuration();
-      auto* f = calText(ui::tr("calibration.fetch") + " " +
-                            formatCalibrationDuration(fetch ? std::optional<long long>(fetch->count()) : std::nullopt),
-                        {"calibration-pill"});
-      f->set_name("calibrationFetch");
-      f->set_size_request(110, -1);
-      bar->pack_start(*f, Gtk::PACK_SHRINK);
-      char size[32];
-      std::snprintf(size, sizeof size, "%.1f KB", frame->size() / 1024.0);
-      auto* s = calText(size, {"calibration-pill"});
-      s->set_name("calibrationSize");
-      bar->pack_end(*s, Gtk::PACK_SHRINK);
-    }
-    bar->show_all();
+    auto* fetch = calText("", {"calibration-pill"});
+    fetch->set_name("calibrationFetch");
+    fetch->set_size_request(110, -1);
+    bar->pack_start(*fetch, Gtk::PACK_SHRINK);
+    auto* size = calText("", {"calibration-pill"});
+    size->set_name("calibrationSize");
+    bar->pack_end(*size, Gtk::PACK_SHRINK);
+    scope.react(
+        [s = store_] {
+          return std::pair{s->isPaused(), s->previewImage() != nullptr};
+        },
+        [pause](const std::pair<bool, bool>& state) {
+          const auto [paused, hasFrame] = state;
+          pause->set_label(ui::tr(paused ? "calibration.resume" : "calibration.pause"));
+          pause->set_image_from_icon_name(paused ? "media-playback-start-symbolic" : "media-playback-pause-symbolic");
+          pause->set_sensitive(hasFrame);
+        });
+    scope.react(
+        [s = store_] {
+          const auto fetch = s->lastFetchDuration();
+          const auto frame = s->previewImage();
+          return std::pair{fetch ? std::optional<long long>(fetch->count()) : std::nullopt,
+                           frame ? std::optional<std::size_t>(frame->size()) : std::nullopt};
+        },
+        [fetch, size](const std::pair<std::optional<long long>, std::optional<std::size_t>>& state) {
+          fetch->set_visible(state.second.has_value());
+          size->set_visible(state.second.has_value());
+          fetch->set_text(ui::tr("calibration.fetch") + " " + formatCalibrationDuration(state.first));
+          char text[32];
+          std::snprintf(text, sizeof text, "%.1f KB", state.second.value_or(0) / 1024.0);
+          size->set_text(text);
+        });
     return bar;
   }
 
@@ -492,6 +506,7 @@ class CalibrationDialogView final : public Gtk::Box {
   bool environmentBusy_ = false;
   std::optional<std::string> environmentError_;
   base::rx::Computed<bool> hasFrame_;
+  std::unique_ptr<ui::Scope> bodyScope_;
   base::rx::Observable<int> toolsTick_{0, "_EnvironmentFieldState.tick"};
   ui::Scope scope_;  // last
 };
@@ -516,6 +531,10 @@ base::async::Task<void> CalibrationDialog::show(ui::OverlayHost& host, std::stri
   ui::DialogOptions options;
   options.placement = ulvi::DialogPlacement::centred;
   options.barrierLabel = "CalibrationDialog";
+  // Full width on a narrow screen; otherwise at most 1400 wide, 16 px from the edges.
+  const double width = ui::contextWidth(host);
+  options.width = width < kCompactBelow ? width : std::min(1400.0, width - 32);
+  if (width < kCompactBelow) options.borderRadius = 0;
   auto opening = ui::TevraDialogManager::showDialog(
       host,
       [&host, store, roomOid, roomLabel](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {

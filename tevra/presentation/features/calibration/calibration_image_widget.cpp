@@ -100,6 +100,7 @@ class CalibrationImageWidget final : public Gtk::DrawingArea {
       cr->move_to(x, y - 15);
       cr->line_to(x, y + 15);
       cr->stroke();
+      cr->begin_new_path();
       cr->arc(x, y, 8, 0, 2 * G_PI);
       cr->stroke();
     }
@@ -109,13 +110,16 @@ class CalibrationImageWidget final : public Gtk::DrawingArea {
  private:
   void drawPoint(const Cairo::RefPtr<Cairo::Context>& cr, const CalibrationPoint& p, double W, double H) {
     const double x = p.x * W, y = p.y * H;
+    cr->begin_new_path();
     cr->set_source_rgb(1, 1, 1);
     cr->set_line_width(2);
     cr->arc(x, y, 8, 0, 2 * G_PI);
     cr->stroke();
+    cr->begin_new_path();
     setSourceArgb(cr, pointTypeColour(p.type));
     cr->arc(x, y, 6, 0, 2 * G_PI);
     cr->fill();
+    cr->begin_new_path();
     auto layout = create_pango_layout(p.label);
     Pango::FontDescription font;
     font.set_weight(Pango::WEIGHT_BOLD);

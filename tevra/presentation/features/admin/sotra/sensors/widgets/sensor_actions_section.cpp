@@ -15,10 +15,11 @@
 
 #include "base/i18n/date_format.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
-#include "tevra/presentation/features/calibration/calibration_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
+#include "tevra/presentation/features/calibration/calibration_dialog.h"
+#include "tevra/presentation/features/calibration/orientation_assistant_panel.h"
 #include "tevra/presentation/features/ticketing/components/ticket_create_dialog.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
 #include "tevra/presentation/features/ticketing/store/tickets_store.h"
@@ -115,9 +116,9 @@ TileLook tileLook(ActionId id) {
 
 // The tools built so far; the others get their tiles when they exist.
 const std::vector<ActionId>& builtTools() {
-  static const std::vector<ActionId> tools{ActionId::move,          ActionId::install,      ActionId::changeConfig,
-                                           ActionId::swap,          ActionId::supportTicket, ActionId::swapBySerial,
-                                           ActionId::calibrate};
+  static const std::vector<ActionId> tools{ActionId::move,      ActionId::install,       ActionId::changeConfig,
+                                           ActionId::swap,      ActionId::supportTicket, ActionId::swapBySerial,
+                                           ActionId::calibrate, ActionId::orientation};
   return tools;
 }
 
@@ -223,6 +224,9 @@ class ActionsSectionView : public Gtk::Box {
         if (!id.empty()) ulvi::sotra::SotraSwapDialog::show(host_, room_->label(), id).detach();
         break;
       }
+      case ActionId::orientation:
+        calibration::OrientationAssistantPanel::show(host_, room_).detach();
+        break;
       case ActionId::calibrate: {
         const auto id = requestIdentifier(*room_);
         if (!id.empty()) calibration::CalibrationDialog::show(host_, id, room_->label().value_or(id)).detach();

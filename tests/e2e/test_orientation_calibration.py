@@ -1,7 +1,9 @@
-"""Calibration as the maker's support does it: support@karvo.demo.example opens a Tilleuls sensor's edit panel,
-presses "Calibrate": the dialog shows the demonstration's live preview; "Calibrate" stays off until a floor IN
+"""Orientation and calibration as the maker's support does them: support@karvo.demo.example opens a Tilleuls
+sensor's edit panel; "Orientation help" shows the demonstration bot's frame and a direction hint, and a typed
+reply reaches the server; then "Calibrate": the dialog shows the demonstration's live preview; "Calibrate" stays off until a floor IN
 and a bed IN point are placed by clicks on the picture; then the server keeps the calibration, the dialog shows
 its success, and once closed the panel's history names the calibration with who sent it."""
+import re
 import sys
 import time
 
@@ -16,6 +18,24 @@ def scenario():
     name = "orientation_calibration" if size == (1280, 800) else "orientation_calibration_%dx%d" % size
     with Run(name, size=size) as run:
         panel = open_sensor_panel(run, ROOM, account=ACCOUNT)
+        # The orientation assistant: the bot's frame and hints, and a reply the server holds.
+        tile = run.find("push button", "Orientation help", root=panel, timeout=20, showing=False)
+        run.scroll_into_view(tile)
+        run.click(tile, step="orientation pressed")
+        assistant = run.find("dialog", "OrientationAssistant", timeout=20)
+        run.find("label", "● Connected", root=assistant, timeout=30)
+        run.find("label", re.compile(r" · \d+%"), root=assistant, timeout=30)
+        run.shot("frame and hint")
+        reply = run.find("text", "Reply…", root=assistant, timeout=10)
+        run.click(reply)
+        run.type("Je suis devant le capteur")
+        mark = run.server_log_size()
+        run.click(run.find("push button", "Send", root=assistant), step="reply sent")
+        run.wait_server_log("): Je suis devant le capteur", timeout=30, since=mark)
+        run.find("label", "Bien reçu, je regarde l'image.", root=assistant, timeout=20)
+        run.click(run.find("push button", "Cancel", root=assistant), step="assistant closed")
+        run.gone("dialog", "OrientationAssistant", timeout=20)
+
         tile = run.find("push button", "Calibrate", root=panel, timeout=20, showing=False)
         run.scroll_into_view(tile)
         run.click(tile, step="calibrate pressed")

@@ -57,6 +57,7 @@
 #include "ulvi_common/domain/usecase/sensor/sensor_command_use_cases.h"
 #include "ulvi_common/presentation/common/sotra/sotra_api.h"
 #include "ulvi_common/presentation/rich_text/markdown_to_rich_document.h"
+#include "ulvi_common/services/orientation_message.h"
 
 namespace tevra::demo {
 namespace {
@@ -1683,6 +1684,47 @@ TEST_F(DemoContractTest, TicketingAnswersWhatTheTicketRecordsRead) {
 
 namespace tevra::demo {
 namespace {
+
+// The orientation bot's messages as the orientation assistant reads them: a frame that decodes as PNG, a direction
+// hint, the conversation agent-active, and a reply acknowledged.
+TEST_F(DemoContractTest, TheOrientationBotPostsFramesAndHintsAndAnswersAReply) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  ulvi::chat::ChatApiServiceConfig config;
+  config.baseUrl = server->brokerUrl();
+  config.token = [this] { return tokens->getUserJWT(server->brokerUrl()).value_or(""); };
+  ulvi::chat::ChatApiService chat(std::move(config));
+  std::string roomOid;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls") roomOid = oid;
+  const auto conversation = driveGlib(chat.createConversation("[orientation:" + roomOid + "] Chambre @ tilleuls"));
+  const ulvi::wire::DateTime at{kNow, true};
+  int frames = 0, hints = 0;
+  for (const auto& m : driveGlib(chat.getMessages(conversation.id, 30))) {
+    const auto parsed = ulvi::OrientationMessage::tryParse(m.content, at);
+    ASSERT_TRUE(parsed) << m.content.substr(0, 80);
+    if (const auto* f = std::get_if<ulvi::OrientationFrame>(&*parsed)) {
+      const auto png = base::crypto::base64Decode(f->pngBase64);
+      ASSERT_GT(png.size(), 8u);
+      EXPECT_EQ(png[1], 'P');
+      ++frames;
+    } else {
+      ++hints;
+    }
+  }
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(hints, 1);
+  const auto listed = driveGlib(chat.getMyConversations());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front().statusEnum(), ulvi::ConversationStatus::agentActive);
+  driveGlib(chat.sendMessage(conversation.id, "Je suis devant le capteur"));
+  const auto after = driveGlib(chat.getMessages(conversation.id, 30));
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[after.size() - 2].content, "Je suis devant le capteur");
+  EXPECT_EQ(after.back().senderType, 1);
+  EXPECT_FALSE(ulvi::OrientationMessage::tryParse(after.back().content, at));
+}
 
 // The broker's support chat as the chat client reads it: a conversation opened, a message kept with its user
 // context, the bot's Markdown answer (bold, a link into the application, a raw script as text), a rating.

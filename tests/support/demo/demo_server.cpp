@@ -21,6 +21,7 @@
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
+#include "tests/support/demo/demo_orientation_bot.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_stock.h"
@@ -268,6 +269,7 @@ struct DemoServer::Impl {
   DemoNetwork network{now0};                // the Wi-Fi configurations (customizations) and their deliveries
   DemoTickets supportTickets{state, now0};  // the broker's ticketing (demo_tickets.h)
   DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
+  DemoOrientationBot orientationBot;        // the remote side of orientation conversations
   std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
 
   // The broker's support relay (demo_support.h).
@@ -2247,6 +2249,8 @@ struct DemoServer::Impl {
       const std::string rest = req.path.substr(std::string("/api/chat/conversations/").size());
       const auto slash = rest.find('/');
       if (slash == std::string::npos || rest.substr(slash) != "/messages") return failure(404, "no such route");
+      if (auto* c = supportChat.conversation(rest.substr(0, slash)); c && c->userId == user->oid)
+        orientationBot.catchUp(supportChat, *c, state, now());
       auto messages = supportChat.messages(user->oid, rest.substr(0, slash));
       return messages ? Reply::json(messages->dump()) : failure(404, "no such conversation");
     });
@@ -2269,6 +2273,7 @@ struct DemoServer::Impl {
         if (!sent) return failure(404, "no such conversation");
         log("chat message in " + id + " by " + user->username + " (context " + context.value_or("none") +
             "): " + body["content"].get<std::string>());
+        if (auto* c = supportChat.conversation(id)) orientationBot.catchUp(supportChat, *c, state, now());
         return Reply::json(sent->dump());
       }
       auto after = supportChat.act(user->oid, id, action, body, now());

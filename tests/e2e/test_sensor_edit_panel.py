@@ -1,8 +1,10 @@
 """The sensor edit panel as the maker's support uses it: support@karvo.demo.example signs in, picks Résidence Les
 Tilleuls, taps a room on the kiosk page and presses the room details' settings button: the panel slides in. A
 label typed with blanks around the saved one offers no save; a typed rename reaches the server; the quick
-toolbox's network dump of the demonstration sensor in range opens the IP view; a sensor with open tickets shows
-them before any new ticket, and a cancel there opens no creation dialog."""
+toolbox's network dump of the demonstration sensor in range opens the IP view; the change of configuration
+publishes "Invités" (the server holds the installation request); a swap by serial with a stock serial is held
+by the server and the report shows its steps; a sensor with open tickets shows them before any new ticket, and
+a cancel there opens no creation dialog."""
 import re
 import sys
 import time
@@ -13,6 +15,8 @@ from tevra_e2e import Run, check, main, open_sensor_panel, room_card, settings_p
 ROOM = "Chambre 204"
 RENAMED = "Chambre 204 bis"
 TICKETED = "Chambre 201"  # the demonstration's tickets name its sensor's serial
+STOCK_SERIAL = "SOT-T-0103"  # in tilleuls' "_To Install"
+GUESTS = "Invités"
 
 
 def held_labels(run):
@@ -21,6 +25,18 @@ def held_labels(run):
     for unit in run.control("GET", "/roomsets?" + query):
         labels.extend(unit["roomLabels"])
     return labels
+
+
+def guest_requests(run):
+    query = urllib.parse.urlencode({"organization": "tilleuls"})
+    return sum(c["requests"] for c in run.control("GET", "/customizations?" + query) if c["name"] == GUESTS)
+
+
+def press_tile(run, panel, name, step):
+    """Presses the actions section's tile `name`, scrolled into the panel first."""
+    found = run.find("push button", name, root=panel, timeout=20, showing=False)
+    run.scroll_into_view(found)
+    run.click(found, step=step)
 
 
 def scenario():
@@ -61,6 +77,37 @@ def scenario():
         # A press above the sheet closes it.
         run._rawinput().click(640, 40)
         run.gone("label", "ha-pivar", timeout=20)
+
+        # Another Wi-Fi configuration, published to this sensor: the server holds the installation request.
+        before = guest_requests(run)
+        press_tile(run, panel, "Change configuration", "change configuration pressed")
+        run.find("label", "Change Wi-Fi configuration", timeout=20)
+        combo = run.find("combo box", "Wi-Fi configuration", timeout=20)
+        run.click(combo)
+        run.click(run.find("menu item", re.compile("^" + GUESTS + " · "), timeout=20), step="guests chosen")
+        run.click(run.find("push button", "Publish", timeout=10), step="published")
+        run._wait(lambda: guest_requests(run) > before, 30, "the server to hold the installation request")
+        run.gone("label", "Change Wi-Fi configuration", timeout=20)
+        run.shot("configuration published")
+
+        # A swap by serial with a stock sensor: the server swaps, and the report lists the steps.
+        mark = run.server_log_size()
+        press_tile(run, panel, "Swap by serial number", "swap by serial pressed")
+        field = run.find("text", "Serial number", timeout=20)
+        run.click(field)
+        run.type(STOCK_SERIAL)
+        run.find("label", re.compile("^✓ "), timeout=20)
+        run.click(run.find("push button", "Replace", timeout=10), step="swap confirmed")
+        run.wait_server_log("POST /sotra/sensor/swap 200", timeout=30, since=mark)
+        run.find("label", "Done", timeout=30)
+        run.find("label", "Stock sensor found", timeout=10)
+        run.find("label", STOCK_SERIAL, timeout=10)
+        run.find("label", "Installed in " + RENAMED, timeout=10)
+        run.find("label", re.compile(r"^Old sensor sent to "), timeout=10)
+        run.shot("swap report")
+        swap = run.find("dialog", "SotraSwapDialog", timeout=10)
+        run.click(run.find("push button", "Close", root=swap, timeout=10), step="swap report closed")
+        run.gone("dialog", "SotraSwapDialog", timeout=20)
 
         close = run.find("push button", "Close", root=panel, timeout=10)
         run.click(close, step="panel closed")

@@ -49,7 +49,7 @@ Table& table() {
 }
 
 // The role code of the maker's administrators, who may open every location that has an entry.
-constexpr std::string_view kMakerAdminRole = "5";
+constexpr std::string_view kMakerAdminRoleText = "5";
 
 }  // namespace
 
@@ -60,7 +60,7 @@ bool RoutePermissions::hasPermission(std::string_view location, const std::optio
   const Levels& levels = it->second;
   if (levels.count(PermissionLevel::public_)) return true;
   if (!role) return false;
-  if (*role == kMakerAdminRole) return true;
+  if (*role == kMakerAdminRoleText) return true;
   return levels.count(getRolePermissionLevel(*role)) > 0;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/demo/demo_chat.h"
 
+#include <algorithm>
+
 #include "tests/support/demo/demo_wire.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 
@@ -116,6 +118,22 @@ const DemoChatConversation* DemoChat::find(const std::string& id) const {
   for (const auto& c : conversations_)
     if (c.id == id) return &c;
   return nullptr;
+}
+
+DemoChatConversation* DemoChat::conversation(const std::string& id) {
+  for (auto& c : conversations_)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+void DemoChat::post(DemoChatConversation& c, int senderType, std::string content, std::int64_t at) {
+  c.messages.push_back(DemoChatMessage{.id = "msg-" + std::to_string(++nextMessage_),
+                                       .conversationId = c.id,
+                                       .senderType = senderType,
+                                       .content = std::move(content),
+                                       .userContext = std::nullopt,
+                                       .createdAt = at});
+  c.updatedAt = std::max(c.updatedAt, at);
 }
 
 DemoChatConversation* DemoChat::mine(const std::string& userId, const std::string& id) {

@@ -58,6 +58,9 @@ class DemoChat {
                                       const base::json::Json& body, std::int64_t now);
 
   const DemoChatConversation* find(const std::string& id) const;
+  // For the demonstration's other voices (the orientation bot): a conversation by id, and a message appended.
+  DemoChatConversation* conversation(const std::string& id);
+  void post(DemoChatConversation& c, int senderType, std::string content, std::int64_t at);
 
  private:
   DemoChatConversation* mine(const std::string& userId, const std::string& id);

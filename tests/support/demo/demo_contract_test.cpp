@@ -57,6 +57,7 @@
 #include "ulvi_common/domain/usecase/sensor/sensor_command_use_cases.h"
 #include "ulvi_common/presentation/common/sotra/sotra_api.h"
 #include "ulvi_common/presentation/rich_text/markdown_to_rich_document.h"
+#include "ulvi_common/services/orientation_message.h"
 
 namespace tevra::demo {
 namespace {
@@ -1684,6 +1685,47 @@ TEST_F(DemoContractTest, TicketingAnswersWhatTheTicketRecordsRead) {
 namespace tevra::demo {
 namespace {
 
+// The orientation bot's messages as the orientation assistant reads them: a frame that decodes as PNG, a direction
+// hint, the conversation agent-active, and a reply acknowledged.
+TEST_F(DemoContractTest, TheOrientationBotPostsFramesAndHintsAndAnswersAReply) {
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  ulvi::chat::ChatApiServiceConfig config;
+  config.baseUrl = server->brokerUrl();
+  config.token = [this] { return tokens->getUserJWT(server->brokerUrl()).value_or(""); };
+  ulvi::chat::ChatApiService chat(std::move(config));
+  std::string roomOid;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls") roomOid = oid;
+  const auto conversation = driveGlib(chat.createConversation("[orientation:" + roomOid + "] Chambre @ tilleuls"));
+  const ulvi::wire::DateTime at{kNow, true};
+  int frames = 0, hints = 0;
+  for (const auto& m : driveGlib(chat.getMessages(conversation.id, 30))) {
+    const auto parsed = ulvi::OrientationMessage::tryParse(m.content, at);
+    ASSERT_TRUE(parsed) << m.content.substr(0, 80);
+    if (const auto* f = std::get_if<ulvi::OrientationFrame>(&*parsed)) {
+      const auto png = base::crypto::base64Decode(f->pngBase64);
+      ASSERT_GT(png.size(), 8u);
+      EXPECT_EQ(png[1], 'P');
+      ++frames;
+    } else {
+      ++hints;
+    }
+  }
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(hints, 1);
+  const auto listed = driveGlib(chat.getMyConversations());
+  ASSERT_FALSE(listed.empty());
+  EXPECT_EQ(listed.front().statusEnum(), ulvi::ConversationStatus::agentActive);
+  driveGlib(chat.sendMessage(conversation.id, "Je suis devant le capteur"));
+  const auto after = driveGlib(chat.getMessages(conversation.id, 30));
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[after.size() - 2].content, "Je suis devant le capteur");
+  EXPECT_EQ(after.back().senderType, 1);
+  EXPECT_FALSE(ulvi::OrientationMessage::tryParse(after.back().content, at));
+}
+
 // The broker's support chat as the chat client reads it: a conversation opened, a message kept with its user
 // context, the bot's Markdown answer (bold, a link into the application, a raw script as text), a rating.
 TEST_F(DemoContractTest, SupportChatAnswersWhatTheChatClientReads) {
@@ -2028,6 +2070,17 @@ TEST_F(DemoContractTest, SensorNetworkValuesAndASerialsTicketsReadThroughTheReco
   EXPECT_EQ(routes, (std::set<std::string>{"eth0", "wlan0", "wwan0"}));
   EXPECT_GT(oriented, 0);
   EXPECT_LT(oriented, installed);
+  // Horizon's offline sensor carries the serial the records mark missing, and its Wi-Fi address.
+  login("admin@horizon.demo.example");
+  int unknown = 0;
+  for (const auto& rs : corePoll("horizon"))
+    for (const auto& room : rs.roomList)
+      if (room.userSensor && room.userSensor->serialNumber == "wtf") {
+        ++unknown;
+        EXPECT_EQ(room.sensor ? room.sensor->isOnline : std::nullopt, std::optional<std::int64_t>(-1));
+        EXPECT_TRUE(room.userSensor->ipWan.has_value());
+      }
+  EXPECT_EQ(unknown, 1);
 
   std::string serial;
   for (const auto& [oid, room] : server->state().rooms)
@@ -2099,6 +2152,40 @@ TEST_F(DemoContractTest, HealthAndWifiHistoryReadThroughTheRoomClient) {
   login("admin@horizon.demo.example");
   auto refused = driveGlib(core->roomRoomOidHealthHistoryPost(oid, health));
   EXPECT_EQ(refused.statusCode(), 403);
+}
+
+// The calibration dialog's two writes through the real client: the calibration is kept as sent and the room's
+// calibrated date and name follow in its record; the environment type is kept.
+TEST_F(DemoContractTest, ACalibrationAndAnEnvironmentAreKeptByTheRoom) {
+  onGlib.emplace(glib);
+  startClients();
+  login("support@karvo.demo.example");
+  std::string roomOid;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.organizationLabel == "tilleuls" && room.condition != Condition::offline &&
+        room.condition != Condition::setup)
+      roomOid = oid;
+  ASSERT_FALSE(roomOid.empty());
+  auto core = api->broker();
+  ulvicore::PostCalibrationRequest body;
+  body.floor = ulvicore::CalibrationObjectData{{.relative = true, .x = 0.25, .y = 0.5}};
+  body.floorPoints = std::vector<ulvicore::CalibrationObjectCoordinates>{{.relative = true, .x = 0.25, .y = 0.5}};
+  body.noBed = true;
+  const auto sent = driveGlib(core->roomRoomOidCalibratePost(roomOid, body));
+  ASSERT_EQ(sent.statusCode(), 200) << sent.bodyString;
+  const DemoRoom* room = server->state().room(roomOid);
+  EXPECT_EQ(Json::parse(room->calibrationBody), body.toJson());
+  ASSERT_TRUE(room->calibratedAt);
+  EXPECT_EQ(room->calibratedBy, "support@karvo.demo.example");
+  EXPECT_EQ(coreRoom(server->state(), *room).lastCalibratedDate->micros, *room->calibratedAt);
+
+  const auto env =
+      driveGlib(core->adminEntitiesEnrichedRoomsRoomIdPut(roomOid, {.sensorSettingsEnvironmentType = "toilet"}));
+  ASSERT_EQ(env.statusCode(), 200) << env.bodyString;
+  EXPECT_EQ(server->state().room(roomOid)->environmentType, "toilet");
+  EXPECT_EQ(driveGlib(core->adminEntitiesEnrichedRoomsRoomIdPut("no-such-room", {.sensorSettingsEnvironmentType = "x"}))
+                .statusCode(),
+            404);
 }
 
 }  // namespace

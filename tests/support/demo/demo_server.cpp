@@ -21,6 +21,7 @@
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
+#include "tests/support/demo/demo_orientation_bot.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_sensor_history.h"
@@ -271,6 +272,7 @@ struct DemoServer::Impl {
   DemoNetwork network{now0};                // the Wi-Fi configurations (customizations) and their deliveries
   DemoTickets supportTickets{state, now0};  // the broker's ticketing (demo_tickets.h)
   DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
+  DemoOrientationBot orientationBot;        // the remote side of orientation conversations
   std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
 
   // The broker's support relay (demo_support.h).
@@ -1391,6 +1393,38 @@ struct DemoServer::Impl {
     return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
   }
 
+  // A sensor's calibration: the body kept as sent, the room's calibrated date and name set and pushed.
+  Reply calibrate(const RecordedRequest& req) {
+    DemoRoom* room = writableRoom(req, Home::core);
+    if (!room) return failure(404, "no such room");
+    const auto body = base::json::tryParseJsonLenient(req.body);
+    if (!body || !body->is_object()) return failure(400, "a calibration is a JSON object");
+    room->calibrationBody = req.body;
+    room->calibratedAt = now();
+    const Session* s = session(req);
+    room->calibratedBy = s ? s->username : std::string();
+    state.touch(*room);
+    publishRoom(*room);
+    log("room " + room->label + " calibrated");
+    return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
+  }
+
+  // The environment type of a room's sensor, as the calibration dialog sets it.
+  Reply setEnvironment(const RecordedRequest& req) {
+    DemoRoom* room = state.room(segment(req.path, 4));
+    if (!room) return failure(404, "no such room");
+    if (!administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+    const auto body = base::json::tryParseJsonLenient(req.body);
+    if (!body || !body->is_object() || !body->contains("sensorSettingsEnvironmentType") ||
+        !(*body)["sensorSettingsEnvironmentType"].is_string())
+      return failure(400, "sensorSettingsEnvironmentType is required");
+    room->environmentType = (*body)["sensorSettingsEnvironmentType"].get<std::string>();
+    state.touch(*room);
+    publishRoom(*room);
+    log("room " + room->label + " environment " + room->environmentType);
+    return Reply::json(Json{{"status", 200}, {"data", {{"oid", room->oid}}}}.dump());
+  }
+
   // The alerts the statistics count: an organization's between two instants, narrowed by the filter.
   std::vector<const DemoAlert*> statisticsRows(const std::string& org, std::optional<ulvi::wire::DateTime> from,
                                                std::optional<ulvi::wire::DateTime> to,
@@ -1820,6 +1854,9 @@ struct DemoServer::Impl {
       return saveSchedule(req, &DemoRoom::noBedReturnSchedule, &DemoRoom::noBedReturnThreshold);
     });
     on(kind, "POST", "/room/*/sync-preview", [this](const RecordedRequest& req) { return preview(req, Home::core); });
+    on(kind, "POST", "/room/*/calibrate", [this](const RecordedRequest& req) { return calibrate(req); });
+    on(kind, "PUT", "/admin/entities/enriched/rooms/*",
+       [this](const RecordedRequest& req) { return setEnvironment(req); });
     on(kind, "POST", "/report/statistics", [this](const RecordedRequest& req) { return coreStatistics(req); });
     on(kind, "POST", "/report/notification-events",
        [this](const RecordedRequest& req) { return notificationEvents(req, false); });
@@ -2237,6 +2274,8 @@ struct DemoServer::Impl {
       const std::string rest = req.path.substr(std::string("/api/chat/conversations/").size());
       const auto slash = rest.find('/');
       if (slash == std::string::npos || rest.substr(slash) != "/messages") return failure(404, "no such route");
+      if (auto* c = supportChat.conversation(rest.substr(0, slash)); c && c->userId == user->oid)
+        orientationBot.catchUp(supportChat, *c, state, now());
       auto messages = supportChat.messages(user->oid, rest.substr(0, slash));
       return messages ? Reply::json(messages->dump()) : failure(404, "no such conversation");
     });
@@ -2259,6 +2298,7 @@ struct DemoServer::Impl {
         if (!sent) return failure(404, "no such conversation");
         log("chat message in " + id + " by " + user->username + " (context " + context.value_or("none") +
             "): " + body["content"].get<std::string>());
+        if (auto* c = supportChat.conversation(id)) orientationBot.catchUp(supportChat, *c, state, now());
         return Reply::json(sent->dump());
       }
       auto after = supportChat.act(user->oid, id, action, body, now());

@@ -401,6 +401,13 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
       }
     }
   }
+  // Horizon's offline room holds a sensor whose serial the records mark missing ("wtf"); like every sensor it
+  // was last heard of with a Wi-Fi address.
+  for (auto& [oid, room] : rooms)
+    if (room.organizationLabel == "horizon" && room.condition == Condition::offline) {
+      room.serialNumber = "wtf";
+      break;
+    }
 }
 
 bool DemoState::personHasRights(const DemoRoomset& rs, const DemoUser& person) const {

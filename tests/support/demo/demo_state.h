@@ -114,6 +114,12 @@ struct DemoRoom {
   std::string openapiBedExitRanges;
   std::string externalId;  // empty: derived from the serial number
   std::string wifiSsid;    // the network its sensor is on; empty: "Demo-<organization>"
+  // The latest calibration received (its body as sent, when and by whom) and the environment type an
+  // installer set (empty: "room").
+  std::string calibrationBody;
+  std::optional<std::int64_t> calibratedAt;
+  std::string calibratedBy;
+  std::string environmentType;
 };
 
 // One care unit a channel covers: all its rooms, or only `roomOids`.

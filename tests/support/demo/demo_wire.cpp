@@ -265,7 +265,7 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
   settings.longTermMissingScheduleDefinition = schedule(room.longTermMissingSchedule);
   settings.noBedReturnScheduleDefinition = schedule(room.noBedReturnSchedule);
   settings.enableFollowUp = room.followUp;
-  settings.environmentType = "room";
+  settings.environmentType = room.environmentType.empty() ? std::string("room") : room.environmentType;
   ulvicore::RoomSensor sensor;
   sensor.status = room.condition != Condition::offline;
   sensor.settings = settings;
@@ -287,6 +287,10 @@ ulvicore::Room coreRoom(DemoState& state, const DemoRoom& room) {
     out.lastInstalledByName = "Installateur Démo";
   }
   fillDemoSensorNetwork(room, installedAt, hw, out);
+  if (room.calibratedAt) {
+    out.lastCalibratedDate = utc(*room.calibratedAt);
+    out.lastCalibratedByName = room.calibratedBy;
+  }
   out.userSensor = hw;
   out.frontstate = ulvicore::frontStateNullableFromJson(base::json::Json(frontStateOf(room)));
   out.oid = room.oid;

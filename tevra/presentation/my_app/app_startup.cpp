@@ -19,7 +19,9 @@
 #include "base/sys/process_runner.h"
 #include "engine/host.h"
 #include "engine/method_channel.h"
+#include "tevra/presentation/features/admin/sotra/overview/widgets/deployment_list_section.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/installer_status_chips.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_edit_panel.h"
 #include "tevra/presentation/features/chat/chat_overlay.h"
 #include "tevra/presentation/features/kiosk/follow_up/floating_follow_up_view.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
@@ -229,6 +231,11 @@ void fillDefaults(AppStartupHooks& hooks) {
   if (!hooks.discoveryStatusChip) {
     hooks.discoveryStatusChip = [] {
       return tevra::admin::sotra::makeBtDiscoveryStatusChip(ulvi::di::ServiceLocator::current());
+    };
+  }
+  if (!hooks.openSensorPanelFromDeployment) {
+    hooks.openSensorPanelFromDeployment = [](ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room) {
+      tevra::admin::sotra::openSensorEditPanel(host, std::move(room), "SensorEditFromDeployment").detach();
     };
   }
   if (!hooks.setPages) hooks.setPages = installAppPages;
@@ -500,6 +507,7 @@ void startApplication(engine::Host& host, Gtk::Container& container, AppStartupH
   if (shell) return;
   useHostMessenger(host.messenger());
   fillDefaults(hooks);
+  tevra::admin::sotra::network::setSensorPanelOpener(hooks.openSensorPanelFromDeployment);
   shell = new AppShell(host, container, std::move(hooks));
   shell->sequence = std::make_unique<StartupSequence>(shell->steps());
   runLogged(*shell->sequence).detach();

@@ -19,6 +19,12 @@ namespace Gtk {
 class Container;
 class Widget;
 }  // namespace Gtk
+namespace ui {
+class OverlayHost;
+}
+namespace ulvi {
+class ObservableRoom;
+}
 
 namespace tevra::presentation::my_app {
 
@@ -37,6 +43,8 @@ struct AppStartupHooks {
       followUpContent{};
   // The discovery status chip, the top bar's trailing element on guided-installation routes.
   std::function<std::unique_ptr<Gtk::Widget>()> discoveryStatusChip{};
+  // A deployment row's sensor action: the room's sensor edit panel (barrier "SensorEditFromDeployment").
+  std::function<void(ui::OverlayHost&, std::shared_ptr<ulvi::ObservableRoom>)> openSensorPanelFromDeployment{};
   // The window manager: show and focus the window once it can be shown; default the launcher's window.
   std::function<base::async::Task<void>()> showWindow{};
   // TevraTrayService.init.

@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/crypto/encoding.h"
 
@@ -43,12 +44,18 @@ FramePtr decodePreviewFrame(std::string_view text, int decodeWidth, const Previe
   if (text.size() > limits.maxTextBytes) {
     throw PreviewDecodeError("preview text of " + std::to_string(text.size()) + " bytes is over the limit");
   }
-  auto frame = std::make_shared<PreviewFrame>();
+  std::vector<std::uint8_t> bytes;
   try {
-    frame->bytes = base::crypto::base64Decode(text);
+    bytes = base::crypto::base64Decode(text);
   } catch (const std::exception&) {
     throw PreviewDecodeError("preview text is not Base64");
   }
+  return decodePreviewBytes(std::move(bytes), decodeWidth, limits);
+}
+
+FramePtr decodePreviewBytes(std::vector<std::uint8_t> bytes, int decodeWidth, const PreviewLimits& limits) {
+  auto frame = std::make_shared<PreviewFrame>();
+  frame->bytes = std::move(bytes);
   if (frame->bytes.empty()) throw PreviewDecodeError("preview image is empty");
 
   Prepared prepared{.decodeWidth = decodeWidth, .maxPixels = limits.maxPixels};

@@ -42,5 +42,7 @@ class PreviewDecodeError : public std::runtime_error {
 // PreviewDecodeError for a text over the limit, text that is not Base64, data that is no picture, and a
 // picture over the pixel limit.
 FramePtr decodePreviewFrame(std::string_view text, int decodeWidth, const PreviewLimits& limits = {});
+// The same for bytes already decoded from Base64 (the pixel limit applies).
+FramePtr decodePreviewBytes(std::vector<std::uint8_t> bytes, int decodeWidth, const PreviewLimits& limits = {});
 
 }  // namespace tevra::kiosk::follow_up

@@ -1,15 +1,18 @@
 // The quick Bluetooth toolbox on the display, over the fake plug-in and scripted sightings on the manual
 // scheduler: it shows up when a discovery cycle sees the room's host name, a toolbox that goes during a
 // network dump gives the link back once (and the pool closes it after its grace) with the late answer
-// changing nothing, and a declined reboot sends nothing.
+// changing nothing, a declined reboot sends nothing, and the demonstration sensor's network dump opens the IP
+// view.
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
 #include "base/rx/observable.h"
 #include "tests/support/bluetooth/bluetooth_fixture.h"
 #include "tests/support/bluetooth/fake_sensor.h"
+#include "tests/support/demo/demo_sensor_ipd.h"
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/quick_bt_toolbox.h"
@@ -140,6 +143,24 @@ TEST_F(QuickBtToolboxViewTest, ADeclinedRebootSendsNothing) {
   EXPECT_TRUE(sensor.requests().empty());
   EXPECT_TRUE(ui::test::find<Gtk::Button>(*toolbox, "quickBtReboot").get_sensitive());
   EXPECT_TRUE(ui::test::findAll(*toolbox, "quickBtMessage").empty());
+}
+
+TEST_F(QuickBtToolboxViewTest, TheDemoSensorsNetworkDumpOpensTheIpView) {
+  sensor.on("ipd",
+            [](const std::string&) { return FakeSensor::Reply{tevra::demo::demoIpdDump(kHost, "192.168.50.77")}; });
+  seeSensor();
+  mount();
+  ASSERT_TRUE(settle([&] { return cardShown(); }));
+  ui::test::press(ui::test::find<Gtk::Button>(*toolbox, "quickBtIpd"));
+  ASSERT_TRUE(settle([&] { return !ui::test::findAll(*host, "ipDiagnosticView").empty(); }));
+  // The loopback is left out.
+  EXPECT_TRUE(ui::test::findAll(*host, "ipdInterface.lo").empty());
+  for (const char* name : {"ipdInterface.eth0", "ipdInterface.wlan0"})
+    EXPECT_EQ(ui::test::findAll(*host, name).size(), 1u) << name;
+  const std::string routes = ui::test::find<Gtk::Label>(*host, "ipdRoutes").get_text();
+  EXPECT_NE(routes.find("default via 192.168.50.1 dev wlan0"), std::string::npos) << routes;
+  const std::string relay = ui::test::find<Gtk::Label>(*host, "ipdServiceState.srb").get_text();
+  EXPECT_EQ(relay.rfind("failed", 0), 0u) << relay;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/clipboard.h>
+#include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -14,6 +15,7 @@
 
 #include "base/async/scheduler.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/customization/customization_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
@@ -31,6 +33,11 @@ namespace {
 
 constexpr base::async::Millis kRefreshPeriod{10000};
 constexpr int kCompactBelow = 600;
+
+SensorPanelOpener& sensorPanelOpener() {
+  static SensorPanelOpener opener;
+  return opener;
+}
 
 Gtk::Label* text(const std::string& value, const char* styleClass = nullptr, bool ellipsize = true) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
@@ -271,7 +278,7 @@ class DeploymentListSection final : public Gtk::Box {
       line->pack_start(*cell(statusPill(row), 2));
       line->pack_start(*cell(actionButton(row, running, statusName), 2));
       line->pack_start(*historyButton(row, open), Gtk::PACK_SHRINK);
-      return line;
+      return tappable(line, row);
     }
     auto* card = ui::named<Gtk::Box>("deploymentCard", Gtk::ORIENTATION_VERTICAL, 2);
     card->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
@@ -299,7 +306,33 @@ class DeploymentListSection final : public Gtk::Box {
     actions->pack_start(*actionButton(row, running, statusName), Gtk::PACK_EXPAND_WIDGET);
     actions->pack_end(*historyButton(row, open), Gtk::PACK_SHRINK);
     card->pack_start(*actions, Gtk::PACK_SHRINK);
-    return card;
+    return tappable(card, row);
+  }
+
+  // The whole row opens the room's sensor panel. Its buttons have windows of their own: a press on one is
+  // theirs alone, so the row takes only presses on its own window.
+  Gtk::Widget* tappable(Gtk::Widget* row, const DeploymentRow& facts) {
+    if (!facts.roomId || !sensorPanelOpener()) return row;
+    auto* tap = ui::named<Gtk::EventBox>("deploymentRowOpen");
+    tap->add(*row);
+    tap->signal_button_press_event().connect([this, tap, room = *facts.roomId](GdkEventButton* event) {
+      if (event->type != GDK_BUTTON_PRESS || event->button != 1 || event->window != tap->get_window()->gobj())
+        return false;
+      openSensor(room);
+      return true;
+    });
+    return tap;
+  }
+
+  void openSensor(const std::string& roomId) {
+    const auto organization = fleet_->currentOrganization();
+    auto* host = ui::OverlayHost::of(*this);
+    if (!organization || !host || !sensorPanelOpener()) return;
+    for (const auto& room : organization->allRooms().peek())
+      if (room && room->oid() == roomId) {
+        sensorPanelOpener()(*host, room);
+        return;
+      }
   }
 
   Gtk::Widget* historyDrawer(const DeploymentRow& row) {
@@ -391,6 +424,8 @@ class DeploymentListSection final : public Gtk::Box {
 };
 
 }  // namespace
+
+void setSensorPanelOpener(SensorPanelOpener opener) { sensorPanelOpener() = std::move(opener); }
 
 std::unique_ptr<Gtk::Widget> makeDeploymentListSection(ulvi::di::ServiceLocator& locator,
                                                        DeploymentListOptions options) {

@@ -5,6 +5,7 @@
 // configuration form (with the form's scope, previewing its targets) and in the expanded tile of the card
 // (`makeDeploymentPreview`). Keeps the statuses fresh with a silent reload every 10 s while it exists.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,12 @@ class Widget;
 }
 namespace base::async {
 class Scheduler;
+}
+namespace ui {
+class OverlayHost;
+}
+namespace ulvi {
+class ObservableRoom;
 }
 namespace ulvi::di {
 class ServiceLocator;
@@ -31,6 +38,12 @@ struct DeploymentListOptions {
   const base::rx::Observable<std::optional<std::string>>* roomsetId = nullptr;
   base::async::Scheduler* scheduler = nullptr;  // none: Scheduler::current()
 };
+
+// Opens a room's sensor edit panel over `host` with the barrier "SensorEditFromDeployment". The panel's library
+// sits above this one, so the application sets the opener when it composes the screens; unset, a row's tap
+// opens nothing.
+using SensorPanelOpener = std::function<void(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room)>;
+void setSensorPanelOpener(SensorPanelOpener opener);
 
 std::unique_ptr<Gtk::Widget> makeDeploymentListSection(ulvi::di::ServiceLocator& locator,
                                                        DeploymentListOptions options);

@@ -20,6 +20,8 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_health_modal.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/wifi_signal_history_view.h"
+#include "tevra/presentation/features/calibration/calibration_dialog.h"
+#include "tevra/presentation/features/calibration/orientation_assistant_panel.h"
 #include "tevra/presentation/features/ticketing/components/ticket_create_dialog.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
 #include "tevra/presentation/features/ticketing/store/tickets_store.h"
@@ -118,7 +120,8 @@ TileLook tileLook(ActionId id) {
 const std::vector<ActionId>& builtTools() {
   static const std::vector<ActionId> tools{ActionId::move,         ActionId::install,       ActionId::changeConfig,
                                            ActionId::swap,         ActionId::supportTicket, ActionId::swapBySerial,
-                                           ActionId::sensorHealth, ActionId::wifiHistory};
+                                           ActionId::sensorHealth, ActionId::wifiHistory,   ActionId::calibrate,
+                                           ActionId::orientation};
   return tools;
 }
 
@@ -230,6 +233,14 @@ class ActionsSectionView : public Gtk::Box {
       case ActionId::wifiHistory:
         WifiSignalHistoryView::show(host_, room_).detach();
         break;
+      case ActionId::orientation:
+        calibration::OrientationAssistantPanel::show(host_, room_).detach();
+        break;
+      case ActionId::calibrate: {
+        const auto id = requestIdentifier(*room_);
+        if (!id.empty()) calibration::CalibrationDialog::show(host_, id, room_->label().value_or(id)).detach();
+        break;
+      }
       default:
         break;
     }

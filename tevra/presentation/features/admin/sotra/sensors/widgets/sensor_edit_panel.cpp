@@ -248,8 +248,11 @@ class SensorEditPanelView : public Gtk::Box {
         Gtk::PACK_SHRINK);
     column->pack_start(*Gtk::manage(makeQuickBtToolbox(host_, room_).release()), Gtk::PACK_SHRINK);
     column->pack_start(*Gtk::manage(makeSensorActionsSection(host_, room_).release()), Gtk::PACK_SHRINK);
+    // The history follows a save and a pushed orientation or calibration.
     auto* history = Gtk::make_managed<ui::Observer>([this] {
       (void)editor_->originalLabel();
+      (void)room_->lastOrientedDate();
+      (void)room_->lastCalibratedDate();
       return base::rx::untracked([&] { return makeSensorHistorySection(*room_); });
     });
     column->pack_start(*history, Gtk::PACK_SHRINK);

@@ -1,6 +1,7 @@
 // The network configurations screen over the demonstration server, signed in as horizon's administrator: the
 // card lists the seeded configurations with their pills; a new version of the one sensors run keeps the old
-// version on the server under its dated name with its old keyfile; a refused save keeps the form open, as typed.
+// version on the server under its dated name with its old keyfile; a refused save keeps the form open, as typed;
+// a deployment row opens its room's sensor panel, its buttons do not.
 #include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
@@ -13,7 +14,9 @@
 #include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
+#include "tevra/presentation/features/admin/sotra/overview/widgets/deployment_list_section.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/store/customization/customization_store.h"
 #include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
@@ -125,6 +128,30 @@ TEST_F(NetworkScreenDemoTest, ANewVersionKeepsTheOldOneWithItsKeyfile) {
   EXPECT_NE(fresh->data.find("psk=nouvelle-cle-2026"), std::string::npos);
   EXPECT_EQ(fresh->requests.size(), 1u);
   EXPECT_FALSE(fresh->implementations.empty());
+  quiet();
+}
+
+TEST_F(NetworkScreenDemoTest, ADeploymentRowOpensItsRoomsSensorPanelAndItsButtonsDoNot) {
+  std::vector<std::string> opened;
+  sotra::network::setSensorPanelOpener([&opened](ui::OverlayHost&, std::shared_ptr<ulvi::ObservableRoom> room) {
+    opened.push_back(room->label().value_or(""));
+  });
+  open();
+  ui::test::find<Gtk::Button>(*tile("Demo-horizon"), "networkTileToggle").clicked();
+  pumpUntil([this] { return !ui::test::findAll(*tile("Demo-horizon"), "deploymentRowOpen").empty(); });
+  auto* first = ui::test::findAll(*tile("Demo-horizon"), "deploymentRowOpen").front();
+  // The row reads "<care unit>/<room>".
+  const std::string shown = ui::test::findAll(*first, "deploymentRow").front()->get_accessible()->get_name();
+  ui::test::press(*ui::test::findAll(*first, "deploymentHistory").front());
+  EXPECT_TRUE(opened.empty());
+  // The history's toggle rebuilt the list.
+  ui::test::flush();
+  first = ui::test::findAll(*tile("Demo-horizon"), "deploymentRowOpen").front();
+  ui::test::press(*first);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(opened[0].empty());
+  EXPECT_EQ(shown.substr(shown.size() - opened[0].size()), opened[0]);
+  sotra::network::setSensorPanelOpener(nullptr);
   quiet();
 }
 

@@ -1,6 +1,7 @@
 """An installer opens Troubleshooting from the drawer: the offline rooms, the installed rooms never oriented,
 the two rooms whose sensor has an open ticket and the stock sensors waiting to be installed are listed in their
-cards, as the server holds them; "Diagnose" opens the sensor's edit panel and "View ticket" that ticket's page."""
+cards, as the server holds them; "Diagnose" opens the sensor's edit panel, "Orient" the orientation assistant and
+"View ticket" that ticket's page."""
 import sys
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
@@ -67,10 +68,16 @@ def scenario():
         run.scroll_into_view(tickets, whole=True)
         run.shot("tickets")
 
-        # The orientation assistant is not there yet: its bucket offers no button that would do nothing.
+        # A room waiting for its orientation opens the sensor's orientation assistant.
         pending = card(run, "Waiting for orientation")
-        check(not run.find_all("push button", "Orient", root=pending, showing=False),
-              "no Orient action while the orientation assistant is missing")
+        orient = run.find_all("push button", "Orient", root=pending, showing=False)
+        check(orient, "the Waiting for orientation card offers Orient")
+        run.scroll_into_view(orient[0], whole=True)
+        run.click(orient[0], step="orient pressed")
+        assistant = run.find("dialog", "OrientationAssistant", timeout=30)
+        run.shot("orientation assistant")
+        run.click(run.find("push button", "Cancel", root=assistant, timeout=10), step="assistant closed")
+        run.gone("dialog", "OrientationAssistant", timeout=20)
 
         # A ticket's action opens its page.
         ticket = seed["openTickets"][0]

@@ -13,8 +13,10 @@
 #include "tevra/presentation/features/admin/sotra/network/network_configurations_screen.h"
 #include "tevra/presentation/features/admin/sotra/sensors/screen/sotra_sensors_screen.h"
 #include "tevra/presentation/features/admin/sotra/setup/sotra_setup_screen.h"
+#include "tevra/presentation/features/admin/sotra/troubleshooting/sensor_notifications_section.h"
 #include "tevra/presentation/features/admin/sotra/troubleshooting/troubleshooting_screen.h"
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
+#include "tevra/presentation/features/calibration/orientation_assistant_panel.h"
 #include "tevra/presentation/features/home/home_screen.h"
 #include "tevra/presentation/features/insights/events_screen/events_screen.h"
 #include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
@@ -123,6 +125,11 @@ void installAppPages(AppRouter& router) {
   router.setPage("/admin/sotra/network", [](const AppRouter::RouteState&) {
     return tevra::admin::sotra::network::makeNetworkConfigurationsScreen(ServiceLocator::current());
   });
+  // The troubleshooting lines that ask for an orientation open the sensor's orientation assistant.
+  tevra::admin::sotra::troubleshooting::setOrientationAssistantOpener(
+      [](ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room) {
+        tevra::calibration::OrientationAssistantPanel::show(host, std::move(room)).detach();
+      });
   router.setPage("/admin/sotra/troubleshooting", [](const AppRouter::RouteState&) {
     return tevra::admin::sotra::troubleshooting::makeTroubleshootingScreen(ServiceLocator::current());
   });

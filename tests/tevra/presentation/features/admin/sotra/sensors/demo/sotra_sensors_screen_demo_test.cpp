@@ -19,6 +19,7 @@
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/store/customization/customization_store.h"
 #include "ulvi_common/domain/store/customization/wifi_configuration_store.h"

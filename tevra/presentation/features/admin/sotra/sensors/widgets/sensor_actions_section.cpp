@@ -17,6 +17,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/pivar_shell_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
 #include "tevra/presentation/features/ticketing/components/ticket_create_dialog.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
@@ -114,8 +115,9 @@ TileLook tileLook(ActionId id) {
 
 // The tools built so far; the others get their tiles when they exist.
 const std::vector<ActionId>& builtTools() {
-  static const std::vector<ActionId> tools{ActionId::move, ActionId::install,       ActionId::changeConfig,
-                                           ActionId::swap, ActionId::supportTicket, ActionId::swapBySerial};
+  static const std::vector<ActionId> tools{ActionId::move,      ActionId::install,       ActionId::changeConfig,
+                                           ActionId::swap,      ActionId::supportTicket, ActionId::swapBySerial,
+                                           ActionId::pivarShell};
   return tools;
 }
 
@@ -221,6 +223,9 @@ class ActionsSectionView : public Gtk::Box {
         if (!id.empty()) ulvi::sotra::SotraSwapDialog::show(host_, room_->label(), id).detach();
         break;
       }
+      case ActionId::pivarShell:
+        PivarShellDialog::show(host_, room_).detach();
+        break;
       default:
         break;
     }

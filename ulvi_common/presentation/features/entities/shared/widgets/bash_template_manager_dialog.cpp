@@ -5,6 +5,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/frame.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scale.h>
@@ -239,7 +240,14 @@ class EditorView final : public Gtk::Box {
   void field(const std::string& title, Gtk::Widget& w) {
     auto* l = leftLabel(title);
     pack_start(*l, Gtk::PACK_SHRINK);
-    pack_start(w, Gtk::PACK_SHRINK);
+    if (dynamic_cast<Gtk::TextView*>(&w)) {
+      // A text view draws no frame of its own.
+      auto* frame = Gtk::make_managed<Gtk::Frame>();
+      frame->add(w);
+      pack_start(*frame, Gtk::PACK_SHRINK);
+    } else {
+      pack_start(w, Gtk::PACK_SHRINK);
+    }
     w.get_accessible()->set_name(title);
     if (auto* entry = dynamic_cast<Gtk::Entry*>(&w)) l->set_mnemonic_widget(*entry);
   }

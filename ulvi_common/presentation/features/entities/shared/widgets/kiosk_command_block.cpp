@@ -74,11 +74,13 @@ std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e) {
   command->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   head->pack_start(*command, Gtk::PACK_EXPAND_WIDGET);
   auto* exit = ui::named<Gtk::Label>("kioskCommandEntryExit", "exit: " + std::to_string(e.exitCode));
+  exit->set_valign(Gtk::ALIGN_CENTER);
   exit->get_style_context()->add_class("shell-badge");
   exit->get_style_context()->add_class(e.exitCode == 0 ? "shell-badge-ok" : "shell-badge-error");
   head->pack_start(*exit, Gtk::PACK_SHRINK);
   if (e.durationMs) {
     auto* duration = ui::named<Gtk::Label>("kioskCommandEntryDuration", durationText(*e.durationMs));
+    duration->set_valign(Gtk::ALIGN_CENTER);
     duration->get_style_context()->add_class("shell-badge");
     head->pack_start(*duration, Gtk::PACK_SHRINK);
   }
@@ -177,6 +179,7 @@ class KioskCommandBlockView final : public Gtk::Box {
     bar->pack_start(*icon("utilities-terminal-symbolic"), Gtk::PACK_SHRINK);
     bar->pack_start(*plainLabel("Pivar Shell - " + s->serial(), {"semibold", "monospace"}), Gtk::PACK_EXPAND_WIDGET);
     auto* state = ui::named<Gtk::Label>("kioskCommandState");
+    state->set_valign(Gtk::ALIGN_CENTER);
     state->get_style_context()->add_class("shell-badge");
     bar->pack_end(*state, Gtk::PACK_SHRINK);
     terminal->pack_start(*bar, Gtk::PACK_SHRINK);

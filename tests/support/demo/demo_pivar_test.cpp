@@ -6,6 +6,7 @@
 #include "base/async/glib_scheduler.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
+#include "tests/support/demo/demo_sensor.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/api/api_fixture.h"
@@ -113,6 +114,17 @@ TEST_F(DemoPivarTest, OnlineSensorsAreOnTheBrokerHubAndCommandsAndFilesGoThrough
   EXPECT_THROW(driveGlib(xfer.download("/tmp/none")), ulvi::ShellFileNotFoundException);
   const auto cat = driveGlib(transport->sendCommand("cat /etc/hostname", 10000));
   EXPECT_EQ(cat.stdOut, on.externalId.empty() ? "ext-" + on.serialNumber + "\n" : on.externalId + "\n");
+
+  // The same sensor over Bluetooth holds the file too (its shell answers the bash verb from the same table).
+  DemoSensorShell::Facts facts;
+  facts.hostname = "ORBPER-00AA11";
+  const std::string oid = on.oid;
+  facts.commands = [this, oid](const std::string& c) { return server->runOnSensor(oid, c); };
+  DemoSensorShell bt(facts, [] { return std::int64_t{0}; });
+  const auto reply = bt.answer("bash", "timeout 10s bash -c 'cat /tmp/it'\\''s here.txt' 2>&1");
+  EXPECT_FALSE(reply.error);
+  EXPECT_EQ(reply.payload, std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(bt.answer("bash", "timeout 10s bash -c 'ls /tmp' 2>&1").payload, "it's here.txt\n");
 }
 
 TEST_F(DemoPivarTest, ATemplateRoundTripsAndOnlyTheMakersStaffMayTouchThem) {

@@ -26,6 +26,10 @@ class DemoSensorShell {
     std::string ipv4 = "192.168.50.20";  // wlan0
     bool tracerouteStops = false;
     std::int64_t clockSkewSeconds = 0;  // the sensor's clock behind the demonstration's
+    // The command table the Pivar hubs answer from (demo_pivar.h), for a bash command the table above does
+    // not know, with the output as "2>&1" gives it; none: not known. Shared, so a file sent over one path is
+    // there over the other.
+    std::function<std::optional<std::string>(const std::string& command)> commands{};
   };
 
   // `nowSeconds`: the demonstration's clock (seconds since 1970).

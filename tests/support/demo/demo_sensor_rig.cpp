@@ -334,6 +334,7 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
       facts.hostname = hostnameOf(*room);
       facts.tracerouteStops = added == 0;
       facts.clockSkewSeconds = added == 1 ? 45 : 0;
+      facts.commands = [&server, oid](const std::string& command) { return server.runOnSensor(oid, command); };
       const std::string address = demoSensorAddress(facts.hostname);
       rig.add(address,
               std::make_unique<DemoSensorShell>(facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));

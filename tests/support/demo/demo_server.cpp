@@ -21,11 +21,11 @@
 #include "tests/support/demo/demo_kiosk_key.h"
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
+#include "tests/support/demo/demo_pivar.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_support.h"
-#include "tests/support/demo/demo_pivar.h"
 #include "tests/support/demo/demo_tickets.h"
 #include "tests/support/demo/demo_video.h"
 #include "tests/support/demo/demo_wifi_actions.h"
@@ -2600,8 +2600,9 @@ struct DemoServer::Impl {
             !body["args"].is_string())
           return failure(400, "dest and args are required");
         const std::string serial = body["dest"].get<std::string>();
-        const std::int64_t timeoutMs =
-            body.contains("timeout") && body["timeout"].is_number_integer() ? body["timeout"].get<std::int64_t>() : 40000;
+        const std::int64_t timeoutMs = body.contains("timeout") && body["timeout"].is_number_integer()
+                                           ? body["timeout"].get<std::int64_t>()
+                                           : 40000;
         const DemoRoom* room = DemoPivar::roomOf(state, serial);
         if (!room) return failure(404, "no sensor " + serial);
         const std::string command = body["args"].get<std::string>();
@@ -3071,6 +3072,13 @@ std::string DemoServer::openapiUrl() const { return impl_->openapi->baseUrl(); }
 std::string DemoServer::logisticUrl() const { return impl_->logistic->baseUrl(); }
 std::string DemoServer::brokerUrl() const { return impl_->broker->baseUrl(); }
 std::string DemoServer::pellamUrl() const { return impl_->pellam->baseUrl(); }
+
+std::optional<std::string> DemoServer::runOnSensor(const std::string& roomOid, const std::string& command) {
+  const DemoRoom* room = impl_->state.room(roomOid);
+  if (!room) return std::nullopt;
+  const auto answer = impl_->pivar.run(*room, command);
+  return answer.stdOut + answer.stdErr;
+}
 std::string DemoServer::controlUrl() const { return impl_->control->baseUrl(); }
 
 void DemoServer::applyFault(DemoFault fault) { impl_->applyFault(std::move(fault)); }

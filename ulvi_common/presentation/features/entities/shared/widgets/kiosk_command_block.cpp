@@ -61,6 +61,9 @@ std::string durationText(std::int64_t ms) {
   return buf;
 }
 
+// Above this, an entry's text goes into a text view rather than a label.
+constexpr std::size_t kLabelOutputBytes = 16 * 1024;
+
 // One output entry: its header line and its (capped) text; the whole text goes to the clipboard.
 std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e) {
   auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
@@ -94,11 +97,24 @@ std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e) {
   copy->signal_clicked().connect([full] { ui::Clipboard::current().setText(full); });
   head->pack_end(*copy, Gtk::PACK_SHRINK);
   row->pack_start(*head, Gtk::PACK_SHRINK);
-  auto* output = ui::named<Gtk::Label>("kioskCommandEntryOutput", displayOutput(full, trWith("shell.terminal.more")));
-  output->set_xalign(0);
-  output->set_selectable(true);
-  output->set_line_wrap(true);
-  output->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  const std::string shown = displayOutput(full, trWith("shell.terminal.more"));
+  Gtk::Widget* output = nullptr;
+  if (shown.size() <= kLabelOutputBytes) {
+    auto* label = ui::named<Gtk::Label>("kioskCommandEntryOutput", shown);
+    label->set_xalign(0);
+    label->set_selectable(true);
+    label->set_line_wrap(true);
+    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    output = label;
+  } else {
+    // A long text in a text view: it lays its lines out in steps, where a label would lay out all of it at once.
+    auto* view = ui::named<Gtk::TextView>("kioskCommandEntryOutput");
+    view->set_editable(false);
+    view->set_cursor_visible(false);
+    view->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+    view->get_buffer()->set_text(shown);
+    output = view;
+  }
   output->get_style_context()->add_class("monospace");
   output->get_style_context()->add_class(e.exitCode == 0 ? "shell-output-ok" : "shell-output-error");
   row->pack_start(*output, Gtk::PACK_SHRINK);

@@ -308,7 +308,7 @@ class KioskCommandBlockView final : public Gtk::Box {
     scope_.connect(upload->signal_clicked(),
                    [this] { ShellUploadDialog::show(host_, store_->transport(), dialogs_.picker).detach(); });
     scope_.connect(download->signal_clicked(), [this] {
-      ShellDownloadDialog::show(host_, store_->transport(), "capteur", dialogs_.saveDialog).detach();
+      ShellDownloadDialog::show(host_, store_->transport(), store_->noun(), dialogs_.saveDialog).detach();
     });
   }
 

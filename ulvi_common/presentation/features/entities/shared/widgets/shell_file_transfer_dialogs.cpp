@@ -13,6 +13,7 @@
 #include <gtkmm/window.h>
 
 #include <any>
+#include <stdexcept>
 #include <utility>
 
 #include "base/async/completer.h"
@@ -51,7 +52,11 @@ class NativeFilePicker final : public FilePicker {
     char* data = nullptr;
     gsize length = 0;
     std::string etag;
-    file->load_contents(data, length, etag);  // throws Glib::Error with the reason
+    try {
+      file->load_contents(data, length, etag);
+    } catch (const Glib::Error& e) {
+      throw std::runtime_error(e.what());  // the store shows std::exception texts
+    }
     PickedFile picked;
     picked.name = file->get_basename();
     picked.bytes.assign(reinterpret_cast<const std::uint8_t*>(data),

@@ -33,6 +33,13 @@ std::string transferFailureText(std::exception_ptr e) {
   }
 }
 
+class NoSaveDialog final : public file_export::SaveDialog {
+ public:
+  base::async::Task<file_export::SaveDialogAnswer> ask(file_export::SaveDialogRequest) override {
+    co_return file_export::SaveDialogAnswer{file_export::SaveDialogAnswer::Kind::failed, {}, "no save dialog"};
+  }
+};
+
 }  // namespace
 
 FilePicker::~FilePicker() = default;
@@ -234,8 +241,8 @@ Task<void> ShellDownloadStore::run() {
     auto write = [bytes](const std::filesystem::path& target, file_export::XlsxSheet::Existing existing) {
       writeDownloadedFile(target, *bytes, existing == file_export::XlsxSheet::Existing::replace);
     };
-    if (!options_.saveDialog) throw std::runtime_error("no save dialog");
-    auto dialog = options_.saveDialog;
+    // Without a dialog to ask, the file goes to Downloads as after a failed one.
+    auto dialog = options_.saveDialog ? options_.saveDialog : std::make_shared<NoSaveDialog>();
     auto saving = file_export::saveFile(*dialog, std::move(request), std::move(write), paths, scheduler);
     const auto result = co_await std::move(saving);
     saved = result.path;

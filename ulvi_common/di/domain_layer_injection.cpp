@@ -31,9 +31,22 @@
 #include "ulvi_common/domain/usecase/user/user_use_case_registration.h"
 #include "ulvi_common/services/pivar_service.h"
 #include "ulvi_common/services/user_access_rights_service.h"
+#include "ulvi_common/utils/karvo_app.h"
 
 namespace ulvi::di {
 namespace {
+
+// The running edition's Pellam API and hubs (which the test-server switch points at a local server); the
+// built-in ones while no edition is loaded.
+PivarEndpoints configuredPivarEndpoints() {
+  PivarEndpoints endpoints;
+  if (const KarvoApp* app = KarvoApp::currentApp()) {
+    endpoints.pellamUrl = app->API_pellam_url();
+    endpoints.openapiHubUrl = app->API_openapi_url();
+    endpoints.brokerHubUrl = app->API_ulvicoreBrokerEu_url();
+  }
+  return endpoints;
+}
 
 template <class T, class Impl>
 void lazy(ServiceLocator& locator) {
@@ -108,7 +121,7 @@ base::async::Task<void> DomainLayerInjection::configureDomainLayerInjection(Serv
     services.fleet = l->tryGet<FleetStoreSessionInterface>();
     return std::make_shared<usecase::UpdateKioskDefaultOrganizationUseCase>(std::move(services));
   });
-  if (!locator.isRegistered<PivarService>()) registerPivarService(locator);
+  if (!locator.isRegistered<PivarService>()) registerPivarService(locator, configuredPivarEndpoints());
   co_return;
 }
 

@@ -201,7 +201,10 @@ base::async::Task<void> GlobalPresentationLayerInjection::configurePresentationL
   once<AlertSyncersInterface>(locator, syncer::registerAlertSyncers);
   once<ChatStore>(locator, registerChatStore);
   once<FloatingWindowService>(locator, registerFloatingWindowService);
-  once<BashTemplateService>(locator, [](ServiceLocator& l) { registerBashTemplateService(l); });
+  once<BashTemplateService>(locator, [](ServiceLocator& l) {
+    const KarvoApp* app = KarvoApp::currentApp();
+    registerBashTemplateService(l, app ? app->API_pellam_url() : std::string(defaults::pellamUrl));
+  });
   registerCustomization(locator);
   co_return;
 }

@@ -139,6 +139,8 @@ DemoSensorShell::Reply DemoSensorShell::bash(const std::string& commandLine) {
         "Connection successfully activated (D-Bus active path: /org/freedesktop/NetworkManager/"
         "ActiveConnection/8)\n"};
   }
+  if (facts_.commands)
+    if (auto out = facts_.commands(*command)) return {*out};
   return {"not in the demonstration sensor's table: bash " + command->substr(0, 40), true};
 }
 

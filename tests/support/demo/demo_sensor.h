@@ -27,6 +27,10 @@ class DemoSensorShell {
     bool tracerouteStops = false;
     std::int64_t clockSkewSeconds = 0;  // the sensor's clock behind the demonstration's
     std::string ssid = "Demo-network";  // the network it is on, in its netlog scans
+    // The command table the Pivar hubs answer from (demo_pivar.h), for a bash command the table above does
+    // not know, with the output as "2>&1" gives it; none: not known. Shared, so a file sent over one path is
+    // there over the other.
+    std::function<std::optional<std::string>(const std::string& command)> commands{};
   };
 
   // `nowSeconds`: the demonstration's clock (seconds since 1970).

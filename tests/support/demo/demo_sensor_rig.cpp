@@ -336,6 +336,7 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
       facts.tracerouteStops = added == 0;
       facts.clockSkewSeconds = added == 1 ? 45 : 0;
       facts.ssid = demoSensorSsid(*room);
+      facts.commands = [&server, oid](const std::string& command) { return server.runOnSensor(oid, command); };
       const std::string address = demoSensorAddress(facts.hostname);
       auto& shell = rig.add(address, std::make_unique<DemoSensorShell>(
                                          facts, [] { return static_cast<std::int64_t>(std::time(nullptr)); }));

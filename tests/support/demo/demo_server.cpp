@@ -22,6 +22,7 @@
 #include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_onboarding.h"
 #include "tests/support/demo/demo_orientation_bot.h"
+#include "tests/support/demo/demo_pivar.h"
 #include "tests/support/demo/demo_preview.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_sensor_history.h"
@@ -273,6 +274,8 @@ struct DemoServer::Impl {
   DemoTickets supportTickets{state, now0};  // the broker's ticketing (demo_tickets.h)
   DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
   DemoOrientationBot orientationBot;        // the remote side of orientation conversations
+  DemoPivar pivar;                          // the Pivar relay's sensors (demo_pivar.h)
+  DemoBashTemplates bashTemplates{now0};    // the Pellam API's bash templates (demo_pivar.h)
   std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
 
   // The broker's support relay (demo_support.h).
@@ -2642,6 +2645,81 @@ struct DemoServer::Impl {
     on(kind, "POST", "/room", [this](const RecordedRequest& req) { return roomUpdate(req); });
   }
 
+  // ---- the Pivar relay and the bash templates (demo_pivar.h): the maker's administrators only ----
+
+  bool makerAdministrator(const RecordedRequest& req) const {
+    const Session* s = session(req);
+    return s && s->role == 5;
+  }
+
+  void routePivar() {
+    on(Kind::pellam, "GET", "/pivar", [this](const RecordedRequest& req) {
+      if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
+      return Reply::json(pivar.status(state).dump());
+    });
+    for (Kind hub : {Kind::openapi, Kind::broker}) {
+      on(hub, "PUT", "/pivar/command", [this, hub](const RecordedRequest& req) {
+        if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
+        const Json body = jsonBody(req);
+        if (!body.is_object() || !body.contains("dest") || !body["dest"].is_string() || !body.contains("args") ||
+            !body["args"].is_string())
+          return failure(400, "dest and args are required");
+        const std::string serial = body["dest"].get<std::string>();
+        const std::int64_t timeoutMs = body.contains("timeout") && body["timeout"].is_number_integer()
+                                           ? body["timeout"].get<std::int64_t>()
+                                           : 40000;
+        const DemoRoom* room = DemoPivar::roomOf(state, serial);
+        if (!room) return failure(404, "no sensor " + serial);
+        const std::string command = body["args"].get<std::string>();
+        log("pivar " + std::string(hub == Kind::openapi ? "openapi" : "broker") + " " + serial + ": " +
+            command.substr(0, 60));
+        // The relay waits for a sensor that does not answer, then says so.
+        if (!DemoPivar::online(*room))
+          return Reply::json(DemoPivar::timeoutReply(serial, timeoutMs).dump())
+              .after(std::chrono::milliseconds(std::min<std::int64_t>(timeoutMs, 90000)));
+        const auto answer = pivar.run(*room, command);
+        return Reply::json(DemoPivar::reply(serial, answer, 120).dump());
+      });
+    }
+    on(Kind::pellam, "GET", "/bashtemplate", [this](const RecordedRequest& req) {
+      if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
+      const std::string hardware = queryValue(req.query, "hardware");
+      const std::string active = queryValue(req.query, "isActive");
+      std::optional<bool> onlyActive;
+      if (active == "true" || active == "false") onlyActive = active == "true";
+      return Reply::json(
+          bashTemplates.list(hardware.empty() ? 0 : std::strtoll(hardware.c_str(), nullptr, 10), onlyActive).dump());
+    });
+    on(Kind::pellam, "POST", "/bashtemplate", [this](const RecordedRequest& req) {
+      if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
+      try {
+        const Json created = bashTemplates.create(jsonBody(req), session(req)->username, now());
+        log("bash template created: " + created["label"].get<std::string>() + " | " +
+            created["command"].get<std::string>());
+        return Reply::json(created.dump(), 201);
+      } catch (const std::invalid_argument& e) {
+        return failure(400, e.what());
+      }
+    });
+    on(Kind::pellam, "PUT", "/bashtemplate/*", [this](const RecordedRequest& req) {
+      if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
+      try {
+        const auto updated = bashTemplates.update(lastSegment(req.path), jsonBody(req), session(req)->username, now());
+        if (!updated) return failure(404, "no such template");
+        log("bash template updated: " + (*updated)["label"].get<std::string>());
+        return Reply::json(updated->dump());
+      } catch (const std::invalid_argument& e) {
+        return failure(400, e.what());
+      }
+    });
+    on(Kind::pellam, "DELETE", "/bashtemplate/*", [this](const RecordedRequest& req) {
+      if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
+      if (!bashTemplates.remove(lastSegment(req.path))) return failure(404, "no such template");
+      log("bash template deleted: " + lastSegment(req.path));
+      return Reply::text("", 204);
+    });
+  }
+
   void routePellam() {
     fallback(Kind::pellam);
     on(
@@ -3039,6 +3117,7 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
   i.routeChat();
   i.routeChannelTest();
   i.routePellam();
+  i.routePivar();
   for (Kind k : kKinds)
     i.server(k).intercept([this, k](const RecordedRequest& req) { return impl_->refuse(k, req); },
                           [this, k](const RecordedRequest&, Reply& reply) { impl_->alter(k, reply); });
@@ -3064,6 +3143,13 @@ std::string DemoServer::openapiUrl() const { return impl_->openapi->baseUrl(); }
 std::string DemoServer::logisticUrl() const { return impl_->logistic->baseUrl(); }
 std::string DemoServer::brokerUrl() const { return impl_->broker->baseUrl(); }
 std::string DemoServer::pellamUrl() const { return impl_->pellam->baseUrl(); }
+
+std::optional<std::string> DemoServer::runOnSensor(const std::string& roomOid, const std::string& command) {
+  const DemoRoom* room = impl_->state.room(roomOid);
+  if (!room) return std::nullopt;
+  const auto answer = impl_->pivar.run(*room, command);
+  return answer.stdOut + answer.stdErr;
+}
 std::string DemoServer::controlUrl() const { return impl_->control->baseUrl(); }
 
 void DemoServer::applyFault(DemoFault fault) { impl_->applyFault(std::move(fault)); }

@@ -110,6 +110,10 @@ class DemoServer {
   // Pushes the room's current state to the open streams of its organization, as a write does.
   void publishRoom(const std::string& roomOid);
 
+  // The Pivar hubs' command table (demo_pivar.h) on the sensor of the room `roomOid`: stdout then stderr, or
+  // none for an unknown room. The Bluetooth shells of the sensors in range answer from it too.
+  std::optional<std::string> runOnSensor(const std::string& roomOid, const std::string& command);
+
   // Open event streams right now.
   int openStreams() const;
   // Every line logged so far (also sent to options.log).

@@ -17,6 +17,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/pivar_shell_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_health_modal.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/wifi_signal_history_view.h"
@@ -121,7 +122,7 @@ const std::vector<ActionId>& builtTools() {
   static const std::vector<ActionId> tools{ActionId::move,         ActionId::install,       ActionId::changeConfig,
                                            ActionId::swap,         ActionId::supportTicket, ActionId::swapBySerial,
                                            ActionId::sensorHealth, ActionId::wifiHistory,   ActionId::calibrate,
-                                           ActionId::orientation};
+                                           ActionId::orientation,  ActionId::pivarShell};
   return tools;
 }
 
@@ -241,6 +242,9 @@ class ActionsSectionView : public Gtk::Box {
         if (!id.empty()) calibration::CalibrationDialog::show(host_, id, room_->label().value_or(id)).detach();
         break;
       }
+      case ActionId::pivarShell:
+        PivarShellDialog::show(host_, room_).detach();
+        break;
       default:
         break;
     }

@@ -1,0 +1,420 @@
+#include "ulvi_common/presentation/features/entities/shared/widgets/kiosk_command_block.h"
+
+#include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scale.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/spinner.h>
+#include <gtkmm/textview.h>
+
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/bash_template_manager_dialog.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/info_block.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/shell_file_transfer_dialogs.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/store/bash_template_manager_store.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/store/kiosk_command_block_store.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_text.h"
+#include "ulvi_common/presentation/ui/bind.h"
+#include "ulvi_common/presentation/ui/clipboard.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/services/bash_template_service.h"
+#include "ulvi_common/services/pivar_service.h"
+#include "ulvi_common/services/transports/pivar_http_transport.h"
+
+namespace ulvi::shell_widgets {
+namespace {
+
+Gtk::Label* plainLabel(const std::string& text, std::initializer_list<const char*> classes = {}) {
+  auto* l = Gtk::make_managed<Gtk::Label>(text);
+  l->set_xalign(0);
+  for (const char* c : classes) l->get_style_context()->add_class(c);
+  return l;
+}
+
+Gtk::Image* icon(const char* name, Gtk::IconSize size = Gtk::ICON_SIZE_MENU) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  image->set_from_icon_name(name, size);
+  return image;
+}
+
+std::string chipTooltip(const BashTemplate& t) {
+  if (t.description && !t.description->empty()) return t.command + "\n\n" + *t.description;
+  return t.command;
+}
+
+std::string durationText(std::int64_t ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2fs", static_cast<double>(ms) / 1000.0);
+  return buf;
+}
+
+// Above this, an entry's text goes into a text view rather than a label.
+constexpr std::size_t kLabelOutputBytes = 16 * 1024;
+
+// One output entry: its header line and its (capped) text; the whole text goes to the clipboard.
+std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e) {
+  auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  row->set_name("kioskCommandEntry");
+  row->get_style_context()->add_class("shell-entry");
+  auto* head = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  head->pack_start(*plainLabel("[" + e.finishedAt + "] $ ", {"monospace", "secondary-text"}), Gtk::PACK_SHRINK);
+  auto* command = plainLabel(displayOutput(e.command, trWith("shell.terminal.more")), {"monospace", "semibold"});
+  command->set_selectable(true);
+  command->set_line_wrap(true);
+  command->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  head->pack_start(*command, Gtk::PACK_EXPAND_WIDGET);
+  auto* exit = ui::named<Gtk::Label>("kioskCommandEntryExit", "exit: " + std::to_string(e.exitCode));
+  exit->set_valign(Gtk::ALIGN_CENTER);
+  exit->get_style_context()->add_class("shell-badge");
+  exit->get_style_context()->add_class(e.exitCode == 0 ? "shell-badge-ok" : "shell-badge-error");
+  head->pack_start(*exit, Gtk::PACK_SHRINK);
+  if (e.durationMs) {
+    auto* duration = ui::named<Gtk::Label>("kioskCommandEntryDuration", durationText(*e.durationMs));
+    duration->set_valign(Gtk::ALIGN_CENTER);
+    duration->get_style_context()->add_class("shell-badge");
+    head->pack_start(*duration, Gtk::PACK_SHRINK);
+  }
+  const std::string full = e.result();
+  auto* copy = ui::named<Gtk::Button>("kioskCommandEntryCopy");
+  copy->set_image(*icon("edit-copy-symbolic"));
+  copy->set_relief(Gtk::RELIEF_NONE);
+  copy->set_tooltip_text(trWith("shell.terminal.copy"));
+  copy->get_accessible()->set_name(trWith("shell.terminal.copy"));
+  // The button goes with the row: its handler holds only the text.
+  copy->signal_clicked().connect([full] { ui::Clipboard::current().setText(full); });
+  head->pack_end(*copy, Gtk::PACK_SHRINK);
+  row->pack_start(*head, Gtk::PACK_SHRINK);
+  const std::string shown = displayOutput(full, trWith("shell.terminal.more"));
+  Gtk::Widget* output = nullptr;
+  if (shown.size() <= kLabelOutputBytes) {
+    auto* label = ui::named<Gtk::Label>("kioskCommandEntryOutput", shown);
+    label->set_xalign(0);
+    label->set_selectable(true);
+    label->set_line_wrap(true);
+    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    output = label;
+  } else {
+    // A long text in a text view: it lays its lines out in steps, where a label would lay out all of it at once.
+    auto* view = ui::named<Gtk::TextView>("kioskCommandEntryOutput");
+    view->set_editable(false);
+    view->set_cursor_visible(false);
+    view->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+    view->get_buffer()->set_text(shown);
+    output = view;
+  }
+  output->get_style_context()->add_class("monospace");
+  output->get_style_context()->add_class(e.exitCode == 0 ? "shell-output-ok" : "shell-output-error");
+  row->pack_start(*output, Gtk::PACK_SHRINK);
+  row->show_all();
+  return row;
+}
+
+class KioskCommandBlockView final : public Gtk::Box {
+ public:
+  KioskCommandBlockView(ui::OverlayHost& host, std::shared_ptr<KioskCommandBlockStore> store,
+                        std::shared_ptr<BashTemplateRepository> templates, KioskCommandBlockServices dialogs)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10),
+        host_(host),
+        store_(std::move(store)),
+        templates_(std::move(templates)),
+        dialogs_(std::move(dialogs)) {
+    set_name("kioskCommandBlock");
+    auto* s = store_.get();
+    const std::string noun = s->noun();
+
+    // 1. Offline banner.
+    auto* banner = ui::named<Gtk::Box>("kioskCommandOfflineBanner", Gtk::ORIENTATION_HORIZONTAL, 8);
+    banner->get_style_context()->add_class("shell-offline-banner");
+    banner->pack_start(*icon("network-offline-symbolic"), Gtk::PACK_SHRINK);
+    auto* bannerText = plainLabel(trWith("shell.terminal.offline", {{"noun", noun}}));
+    bannerText->set_line_wrap(true);
+    banner->pack_start(*bannerText, Gtk::PACK_EXPAND_WIDGET);
+    pack_start(*banner, Gtk::PACK_SHRINK);
+
+    // 2. Quick command bar.
+    auto* quickHead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    quickHead->pack_start(*icon("weather-storm-symbolic"), Gtk::PACK_SHRINK);
+    quickHead->pack_start(*plainLabel(trWith("shell.terminal.quick"), {"semibold"}), Gtk::PACK_EXPAND_WIDGET);
+    auto* templatesSpinner = ui::named<Gtk::Spinner>("kioskCommandTemplatesSpinner");
+    auto* refresh = ui::named<Gtk::Button>("kioskCommandTemplatesRefresh");
+    refresh->set_image(*icon("view-refresh-symbolic"));
+    refresh->set_relief(Gtk::RELIEF_NONE);
+    refresh->set_tooltip_text(trWith("shell.terminal.refresh"));
+    refresh->get_accessible()->set_name(trWith("shell.terminal.refresh"));
+    auto* manage = ui::named<Gtk::Button>("kioskCommandManage", trWith("shell.terminal.manage"));
+    manage->set_image(*icon("preferences-system-symbolic"));
+    manage->set_always_show_image(true);
+    quickHead->pack_end(*manage, Gtk::PACK_SHRINK);
+    quickHead->pack_end(*refresh, Gtk::PACK_SHRINK);
+    quickHead->pack_end(*templatesSpinner, Gtk::PACK_SHRINK);
+    pack_start(*quickHead, Gtk::PACK_SHRINK);
+    auto* chips = Gtk::make_managed<ui::Observer>([this] { return buildChips(); });
+    pack_start(*chips, Gtk::PACK_SHRINK);
+
+    // 3. Transfers and time-out.
+    auto* controls = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* download = ui::named<Gtk::Button>("kioskCommandDownload");
+    download->set_image(*icon("folder-download-symbolic"));
+    download->get_accessible()->set_name(trWith("shell.terminal.download_tip", {{"noun", noun}}));
+    auto* upload = ui::named<Gtk::Button>("kioskCommandUpload");
+    upload->set_image(*icon("document-send-symbolic"));
+    upload->get_accessible()->set_name(trWith("shell.terminal.upload_tip", {{"noun", noun}}));
+    controls->pack_start(*download, Gtk::PACK_SHRINK);
+    controls->pack_start(*upload, Gtk::PACK_SHRINK);
+    controls->pack_start(*plainLabel("Timeout:"), Gtk::PACK_SHRINK);
+    auto* slider = ui::named<Gtk::Scale>("kioskCommandTimeout", Gtk::ORIENTATION_HORIZONTAL);
+    slider->set_range(KioskCommandBlockStore::kMinTimeoutSeconds, KioskCommandBlockStore::kMaxTimeoutSeconds);
+    slider->set_increments(5, 5);
+    slider->set_digits(0);
+    slider->set_draw_value(false);
+    slider->set_size_request(220, -1);
+    slider->get_accessible()->set_name("Timeout");
+    controls->pack_start(*slider, Gtk::PACK_EXPAND_WIDGET);
+    auto* timeoutText = ui::named<Gtk::Label>("kioskCommandTimeoutText");
+    controls->pack_start(*timeoutText, Gtk::PACK_SHRINK);
+    pack_start(*controls, Gtk::PACK_SHRINK);
+    pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+
+    // 5. The terminal.
+    auto* terminal = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+    terminal->get_style_context()->add_class("shell-terminal");
+    auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    bar->pack_start(*icon("utilities-terminal-symbolic"), Gtk::PACK_SHRINK);
+    bar->pack_start(*plainLabel("Pivar Shell - " + s->serial(), {"semibold", "monospace"}), Gtk::PACK_EXPAND_WIDGET);
+    auto* state = ui::named<Gtk::Label>("kioskCommandState");
+    state->set_valign(Gtk::ALIGN_CENTER);
+    state->get_style_context()->add_class("shell-badge");
+    bar->pack_end(*state, Gtk::PACK_SHRINK);
+    terminal->pack_start(*bar, Gtk::PACK_SHRINK);
+    auto* inputRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    inputRow->pack_start(*plainLabel("$ ", {"monospace"}), Gtk::PACK_SHRINK);
+    input_ = ui::named<Gtk::TextView>("kioskCommandInput");
+    input_->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
+    input_->set_accepts_tab(false);
+    input_->get_style_context()->add_class("monospace");
+    input_->get_style_context()->add_class("shell-input");
+    input_->set_tooltip_text(trWith("shell.terminal.hint"));
+    input_->get_accessible()->set_name(trWith("shell.terminal.hint"));
+    inputRow->pack_start(*input_, Gtk::PACK_EXPAND_WIDGET);
+    auto* running = ui::named<Gtk::Spinner>("kioskCommandRunning");
+    inputRow->pack_end(*running, Gtk::PACK_SHRINK);
+    terminal->pack_start(*inputRow, Gtk::PACK_SHRINK);
+    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller->set_max_content_height(600);
+    scroller->set_propagate_natural_height(true);
+    auto* outputColumn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    empty_ = ui::named<Gtk::Label>("kioskCommandEmpty", trWith("shell.terminal.empty1") + "\n" +
+                                                            trWith("shell.terminal.empty2") + "\n" +
+                                                            trWith("shell.terminal.empty3"));
+    empty_->set_justify(Gtk::JUSTIFY_CENTER);
+    empty_->get_style_context()->add_class("secondary-text");
+    outputColumn->pack_start(*empty_, Gtk::PACK_SHRINK);
+    entries_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+    outputColumn->pack_start(*entries_, Gtk::PACK_SHRINK);
+    scroller->add(*outputColumn);
+    terminal->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    pack_start(*terminal, Gtk::PACK_EXPAND_WIDGET);
+    show_all();
+
+    banner->set_no_show_all(true);
+    download->set_no_show_all(true);
+    templatesSpinner->set_no_show_all(true);
+    refresh->set_no_show_all(true);
+    manage->set_no_show_all(true);
+    running->set_no_show_all(true);
+    empty_->set_no_show_all(true);
+
+    ui::bind(scope_, banner->property_visible(), [s] { return !s->online(); });
+    scope_.react([s] { return s->online(); },
+                 [state](bool online) {
+                   state->set_text(online ? "ONLINE" : "OFFLINE");
+                   auto ctx = state->get_style_context();
+                   ctx->remove_class(online ? "shell-badge-error" : "shell-badge-ok");
+                   ctx->add_class(online ? "shell-badge-ok" : "shell-badge-error");
+                 });
+    scope_.react([s] { return s->templatesLoading(); },
+                 [templatesSpinner, refresh, manage](bool loading) {
+                   templatesSpinner->set_visible(loading);
+                   if (loading)
+                     templatesSpinner->start();
+                   else
+                     templatesSpinner->stop();
+                   refresh->set_visible(!loading);
+                   manage->set_visible(!loading);
+                 });
+    ui::bind(scope_, manage->property_sensitive(), [s] { return !s->running(); });
+    ui::bind(scope_, download->property_visible(), [s] { return s->supportsDownload(); });
+    scope_.react([s] { return s->transfersEnabled(); },
+                 [download, upload, noun](bool enabled) {
+                   download->set_sensitive(enabled);
+                   upload->set_sensitive(enabled);
+                   download->set_tooltip_text(enabled ? trWith("shell.terminal.download_tip", {{"noun", noun}})
+                                                      : trWith("shell.terminal.transfer_unavailable"));
+                   upload->set_tooltip_text(enabled ? trWith("shell.terminal.upload_tip", {{"noun", noun}})
+                                                    : trWith("shell.terminal.transfer_unavailable"));
+                 });
+    scope_.react([s] { return s->timeoutSeconds(); },
+                 [slider, timeoutText](int seconds) {
+                   if (static_cast<int>(slider->get_value()) != seconds) slider->set_value(seconds);
+                   timeoutText->set_text(std::to_string(seconds) + "s");
+                 });
+    scope_.connect(slider->signal_value_changed(), [this, slider] {
+      // Steps of 5 s.
+      const int v = static_cast<int>((slider->get_value() + 2.5) / 5.0) * 5;
+      store_->setTimeoutSeconds(v);
+    });
+    scope_.react([s] { return s->running(); },
+                 [this, running](bool busy) {
+                   input_->set_sensitive(!busy);
+                   running->set_visible(busy);
+                   if (busy)
+                     running->start();
+                   else
+                     running->stop();
+                   if (!busy) input_->grab_focus();
+                 });
+    // The input and the store's text, both ways.
+    auto buffer = input_->get_buffer();
+    auto changed = std::make_shared<sigc::connection>(
+        buffer->signal_changed().connect([this] { store_->setInput(input_->get_buffer()->get_text()); }));
+    scope_.keep(*changed);
+    scope_.react([s] { return s->input(); },
+                 [this, changed](const std::string& text) {
+                   auto b = input_->get_buffer();
+                   if (b->get_text() == text) return;
+                   changed->block();
+                   b->set_text(text);
+                   b->place_cursor(b->end());
+                   changed->unblock();
+                 });
+    scope_.keep(input_->signal_key_press_event().connect(sigc::mem_fun(*this, &KioskCommandBlockView::onKey), false));
+    scope_.react([s] { return s->entriesVersion(); }, [this](std::uint64_t) { syncEntries(); });
+    scope_.connect(refresh->signal_clicked(), [this] { store_->loadTemplates().detach(); });
+    scope_.connect(manage->signal_clicked(), [this] { openManager().detach(); });
+    scope_.connect(upload->signal_clicked(),
+                   [this] { ShellUploadDialog::show(host_, store_->transport(), dialogs_.picker).detach(); });
+    scope_.connect(download->signal_clicked(), [this] {
+      ShellDownloadDialog::show(host_, store_->transport(), store_->noun(), dialogs_.saveDialog).detach();
+    });
+  }
+
+ private:
+  bool onKey(GdkEventKey* event) {
+    const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+    switch (event->keyval) {
+      case GDK_KEY_Return:
+      case GDK_KEY_KP_Enter:
+        if (shift) return false;  // the text view breaks the line
+        store_->execute().detach();
+        return true;
+      case GDK_KEY_Up:
+        store_->recall(true);
+        return true;
+      case GDK_KEY_Down:
+        store_->recall(false);
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  std::unique_ptr<Gtk::Widget> buildChips() {
+    auto* s = store_.get();
+    const bool loading = s->templatesLoading();
+    const auto& list = s->templates();
+    const bool running = s->running();
+    auto box = std::make_unique<Gtk::FlowBox>();
+    box->set_selection_mode(Gtk::SELECTION_NONE);
+    box->set_max_children_per_line(8);
+    box->set_column_spacing(6);
+    box->set_row_spacing(6);
+    if (!loading && list.empty()) {
+      auto* note = ui::named<Gtk::Label>("kioskCommandNoTemplates", trWith("shell.terminal.no_templates"));
+      note->set_line_wrap(true);
+      note->get_style_context()->add_class("italic");
+      box->add(*note);
+    }
+    for (const auto& t : list) {
+      auto* chip = ui::named<Gtk::Button>("kioskCommandChip", t.label);
+      chip->set_image(*icon("utilities-terminal-symbolic"));
+      chip->set_always_show_image(true);
+      chip->set_tooltip_text(chipTooltip(t));
+      chip->set_sensitive(!running);
+      chip->get_style_context()->add_class("shell-chip");
+      chip->signal_clicked().connect([this, t] { store_->runTemplate(t).detach(); });
+      box->add(*chip);
+    }
+    box->show_all();
+    return box;
+  }
+
+  // Adds the rows of entries past those shown, each at the top; a shorter list (clear) drops them all.
+  void syncEntries() {
+    const auto& list = store_->entries();
+    if (list.size() < rows_.size()) rows_.clear();
+    for (std::size_t i = rows_.size(); i < list.size(); ++i) {
+      auto row = entryRow(list[i]);
+      entries_->pack_start(*row, Gtk::PACK_SHRINK);
+      entries_->reorder_child(*row, 0);
+      rows_.push_back(std::move(row));
+    }
+    empty_->set_visible(list.empty());
+  }
+
+  base::async::Task<void> openManager() {
+    auto alive = scope_.token();
+    auto store = store_;
+    auto opening = BashTemplateManagerDialog::show(host_, templates_, store->hardware());
+    const bool changed = co_await std::move(opening);
+    if (!alive) co_return;
+    if (changed) store->loadTemplates().detach();
+  }
+
+  ui::OverlayHost& host_;
+  std::shared_ptr<KioskCommandBlockStore> store_;
+  std::shared_ptr<BashTemplateRepository> templates_;
+  KioskCommandBlockServices dialogs_;
+  Gtk::TextView* input_ = nullptr;
+  Gtk::Label* empty_ = nullptr;
+  Gtk::Box* entries_ = nullptr;
+  std::vector<std::unique_ptr<Gtk::Widget>> rows_;
+  ui::Scope scope_;  // last
+};
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> makeKioskCommandBlock(ui::OverlayHost& host, KioskCommandBlockServices services) {
+  auto& locator = di::ServiceLocator::current();
+  if (!services.transport)
+    services.transport = std::make_shared<PivarHttpTransport>(services.serial, locator.get<PivarService>());
+  if (!services.templates) services.templates = serviceRepository(locator.get<BashTemplateService>());
+  KioskCommandBlockStore::Options o;
+  o.serial = services.serial;
+  o.hardware = services.hardware;
+  o.noun = services.noun;
+  o.transport = services.transport;
+  o.timeOfDay = services.timeOfDay;
+  auto repository = services.templates;
+  o.templates = [repository](HardwareType hardware) { return repository->getTemplates(hardware, true, true); };
+  auto store = KioskCommandBlockStore::create(std::move(o));
+  store->loadTemplates().detach();
+  store->refreshStatus().detach();
+  auto view = std::make_unique<KioskCommandBlockView>(host, store, repository, std::move(services));
+  return makeInfoBlock("Pivar Remote Terminal", "utilities-terminal-symbolic", "accent-deep-purple", std::move(view));
+}
+
+}  // namespace ulvi::shell_widgets

@@ -42,6 +42,8 @@ class CalibrationStoreTest : public ::testing::Test {
   }
   ~CalibrationStoreTest() override {
     store->reset();
+    // Requests a test left waiting end as a real one would, so their runs (which hold the store) finish.
+    while (!pending.empty()) answer(BrokerAnswer{0, "", "closed"});
     scheduler.advance(Millis(1000));
   }
   // Answers the oldest request still waiting.

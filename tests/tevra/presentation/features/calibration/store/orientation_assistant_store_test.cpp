@@ -74,7 +74,11 @@ class OrientationAssistantStoreTest : public ::testing::Test {
     chat.scheduler = &scheduler;
     store = OrientationAssistantStore::create(std::move(chat), {"R1", "Room 1", "Org"});
   }
-  ~OrientationAssistantStoreTest() override { store->close(); }
+  ~OrientationAssistantStoreTest() override {
+    store->close();
+    // Reads a test left waiting end, so their runs (which hold the store) finish.
+    while (!reads.empty()) answer({});
+  }
   void answer(std::vector<ChatMessage> messages) {
     ASSERT_FALSE(reads.empty());
     auto c = reads.front();

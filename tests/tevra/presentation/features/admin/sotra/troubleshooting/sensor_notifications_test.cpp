@@ -212,7 +212,7 @@ TEST(SensorNotificationsRules, LineTextsCountLabelsAndActions) {
   EXPECT_EQ(toString(NotificationKind::realOffline), "_NotificationKind.realOffline");
 
   const auto room = makeRoom({.roomOid = "R1"});
-  const auto act = [&room](NotificationKind kind, const RoomPtr& r) {
+  const auto act = [](NotificationKind kind, const RoomPtr& r) {
     return lineAction(SensorNotification{.kind = kind}, r);
   };
   EXPECT_EQ(act(NotificationKind::reorientationRequired, room).kind, LineActionKind::orientationAssistant);

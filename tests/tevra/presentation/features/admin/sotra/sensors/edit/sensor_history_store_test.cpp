@@ -74,7 +74,10 @@ TEST(NetlogReply, BadRepliesFailWithTheDecodingFailureOrTheirOwnError) {
       {R"({"error": "netlog: busy", "scans": []})", "netlog: busy"},
       {R"({"error": {"code": 5}})", R"({"code":5})"},
   };
-  for (const auto& [reply, expected] : cases) {
+  for (const auto& entry : cases) {
+    // Named members, not a structured binding: clang 14 cannot capture bindings in the lambdas.
+    const auto& reply = entry.first;
+    const auto& expected = entry.second;
     EXPECT_EQ(failureOf([&] { parseNetlogHealth(reply); }).rfind(expected, 0), 0u) << reply;
     EXPECT_EQ(failureOf([&] { parseNetlogWifi(reply); }).rfind(expected, 0), 0u) << reply;
   }

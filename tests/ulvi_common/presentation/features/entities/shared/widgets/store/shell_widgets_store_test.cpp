@@ -122,6 +122,8 @@ TEST_F(ShellStoreTest, AChipRunsItsTemplateWithItsTimeOut) {
   s->runTemplate(s->templates()[0]).detach();
   EXPECT_EQ(transport->sent.back(), (std::pair<std::string, std::int64_t>{"journalctl -n 5", 38000}));
   EXPECT_EQ(s->timeoutSeconds(), 38);
+  transport->reply({"-- Logs --", "", 0, 10});  // the run ends, so nothing is left waiting
+  EXPECT_FALSE(s->running());
 }
 
 TEST_F(ShellStoreTest, AnOfflineTransportStillSendsAndDisablesTransfers) {

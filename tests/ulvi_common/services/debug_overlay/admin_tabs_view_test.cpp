@@ -2,6 +2,7 @@
 // after the Logging tab opened, the Stores tab without an organization, a refresh outlived by the overlay, the
 // translation report dialog, and the data tree of a two-source organization.
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/expander.h>
 #include <gtkmm/label.h>

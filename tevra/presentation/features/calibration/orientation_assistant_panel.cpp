@@ -93,7 +93,7 @@ class OrientationAssistantView final : public Gtk::Box {
  public:
   OrientationAssistantView(ui::OverlayHost& host, ui::DialogHandle handle,
                            std::shared_ptr<OrientationAssistantStore> store, std::string sensorName)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), host_(host), handle_(std::move(handle)), store_(std::move(store)) {
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), handle_(std::move(handle)), store_(std::move(store)) {
     set_name("orientationAssistantPanel");
     set_border_width(24);
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
@@ -258,7 +258,6 @@ class OrientationAssistantView final : public Gtk::Box {
     if (sent) reply_->set_text("");
   }
 
-  ui::OverlayHost& host_;
   ui::DialogHandle handle_;
   std::shared_ptr<OrientationAssistantStore> store_;
   Gtk::Entry* reply_ = nullptr;

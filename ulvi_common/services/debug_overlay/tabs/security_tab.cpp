@@ -113,7 +113,7 @@ base::async::Task<void> runDeletion(std::shared_ptr<SecurityTabStore> store, Use
 
 class SecurityTab final : public Gtk::ScrolledWindow {
  public:
-  SecurityTab(const DebugOverlaySources& sources, ui::OverlayHost* host) : host_(host) {
+  SecurityTab(const DebugOverlaySources& sources, ui::OverlayHost* host) {
     auto services = sources.security ? sources.security() : SecurityTabStore::Services{};
     services.notify = [host](SecurityTabStore::Notice notice) {
       if (host)
@@ -254,7 +254,6 @@ class SecurityTab final : public Gtk::ScrolledWindow {
     return buildSection("Token Store Status", *body);
   }
 
-  ui::OverlayHost* host_;
   std::shared_ptr<SecurityTabStore> store_;
 };
 

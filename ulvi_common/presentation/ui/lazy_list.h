@@ -31,6 +31,14 @@ class LazyList final : public Gtk::ScrolledWindow {
   void setEntries(std::vector<int> heights);
   // Rebuilds the widgets in sight (their entries changed, not their heights).
   void rebuild();
+  // One new entry before `index` (the end at most): the widgets built stay, those after it move down.
+  void insert(std::size_t index, int height);
+  // A changed height of one entry: the widgets built stay, those after it move.
+  void setHeight(std::size_t index, int height);
+  int heightAt(std::size_t index) const { return heights_[index]; }
+  // Heights as estimates: each widget built is measured at the list's width and its entry takes that height.
+  // Off by default: the heights given are the widgets' heights.
+  void setMeasureBuilt(bool on) { measureBuilt_ = on; }
   std::size_t size() const { return heights_.size(); }
   std::size_t liveWidgets() const { return live_.size(); }
   int contentHeight() const { return offsets_.empty() ? 0 : offsets_.back(); }
@@ -44,6 +52,8 @@ class LazyList final : public Gtk::ScrolledWindow {
  private:
   void layoutWindow();
   void dropAll();
+  // offsets_ from entry `from` on, the live widgets from there moved, the layout's height.
+  void reflow(std::size_t from);
 
   Builder build_;
   Gtk::Layout layout_;
@@ -51,6 +61,7 @@ class LazyList final : public Gtk::ScrolledWindow {
   std::vector<int> offsets_;  // offsets_[i] = top of entry i; back() = total height
   std::map<std::size_t, std::unique_ptr<Gtk::Widget>> live_;
   int width_ = 0;
+  bool measureBuilt_ = false;
   sigc::connection scrolled_;
   sigc::connection resized_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

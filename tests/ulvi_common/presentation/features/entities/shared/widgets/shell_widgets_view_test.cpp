@@ -9,6 +9,8 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "base/async/manual_scheduler.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/presentation/features/entities/shared/widgets/shell_fakes.h"
@@ -25,6 +27,13 @@ namespace {
 
 using ui::test::find;
 using ui::test::findAll;
+
+// A row's top in the terminal's list: rows are placed by position, not in the order of their widgets.
+int shellRowTop(Gtk::Widget& row) {
+  int y = 0;
+  gtk_container_child_get(GTK_CONTAINER(row.get_parent()->gobj()), row.gobj(), "y", &y, nullptr);
+  return y;
+}
 
 class ShellViewTest : public ::testing::Test {
  protected:
@@ -73,6 +82,12 @@ class ShellViewTest : public ::testing::Test {
 
 TEST_F(ShellViewTest, EnterRunsShiftEnterBreaksTheLineAndRowsAreAddedAtTheTop) {
   auto& b = block();
+  // The entries' rows from the top: they are laid out by position, not in the order of their widgets.
+  auto rowsTopDown = [&b] {
+    auto rows = findAll(b, "kioskCommandEntry");
+    std::sort(rows.begin(), rows.end(), [](auto* l, auto* r) { return shellRowTop(*l) < shellRowTop(*r); });
+    return rows;
+  };
   auto& input = find<Gtk::TextView>(b, "kioskCommandInput");
   EXPECT_TRUE(find<Gtk::Label>(b, "kioskCommandEmpty").get_visible());
   input.grab_focus();
@@ -100,7 +115,7 @@ TEST_F(ShellViewTest, EnterRunsShiftEnterBreaksTheLineAndRowsAreAddedAtTheTop) {
   ui::test::sendKey(window, GDK_KEY_Return);
   transport->reply({"", "", 1, std::nullopt});
   settle();
-  auto rows = findAll(b, "kioskCommandEntry");
+  auto rows = rowsTopDown();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1], first[0]);  // the earlier row stays, below the new one
   EXPECT_EQ(find<Gtk::Label>(*rows[0], "kioskCommandEntryExit").get_text(), "exit: 1");

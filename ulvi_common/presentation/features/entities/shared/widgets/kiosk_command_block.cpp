@@ -449,7 +449,9 @@ class KioskCommandBlockView final : public Gtk::Box {
     }
     const int width = listWidth();
     for (std::size_t i = shown_.size(); i < list.size(); ++i) {
-      shown_.push_back(displayOutput(list[i].result(), trWith("shell.terminal.more")));
+      // Only the head of a huge output is shown: it alone is copied out of the entry.
+      shown_.push_back(displayOutput(list[i].result(kShownOutputBytes + 4), trWith("shell.terminal.more"),
+                                     kShownOutputBytes, list[i].resultSize()));
       list_->insert(0, estimate(shown_.back(), width));
     }
     empty_->set_visible(list.empty());

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ulvi_common/core/localization/localization_extension.h"
@@ -69,7 +70,8 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
 
 }  // namespace
 
-std::string displayOutput(std::string_view text, std::string_view more, std::size_t limit) {
+std::string displayOutput(std::string_view text, std::string_view more, std::size_t limit, std::size_t wholeSize) {
+  wholeSize = std::max(wholeSize, text.size());
   std::string out;
   out.reserve(std::min(text.size(), limit) + 16);
   std::size_t i = 0;
@@ -92,8 +94,8 @@ std::string displayOutput(std::string_view text, std::string_view more, std::siz
       i += n;
     }
   }
-  if (i < text.size()) {
-    const auto left = (text.size() - i + 1023) / 1024;
+  if (i < wholeSize) {
+    const auto left = (wholeSize - i + 1023) / 1024;
     std::string tail(more);
     if (const auto at = tail.find("{n}"); at != std::string::npos) tail.replace(at, 3, std::to_string(left));
     out += "\n" + tail;

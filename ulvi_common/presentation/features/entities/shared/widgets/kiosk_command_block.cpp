@@ -64,10 +64,12 @@ std::string durationText(std::int64_t ms) {
   return buf;
 }
 
-// Above this, an entry's text goes into a text view in its own scroller rather than a label.
+// Above this, an entry's text is cut in parts shown in a windowed list of its own, kViewLines high.
 constexpr std::size_t kLabelOutputBytes = 16 * 1024;
-// The text view's scroller shows at most this many lines.
 constexpr int kViewLines = 30;
+// A part: at most this many lines and bytes.
+constexpr int kPartLines = 50;
+constexpr std::size_t kPartBytes = 4096;
 
 // Lines of `text` wrapped at `columns` characters: each of its lines takes at least one, a long one one more per
 // `columns` code points. An estimate: the row says its own height once it is built.
@@ -97,9 +99,46 @@ class OutputLabel final : public Gtk::Label {
   void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 1; }
 };
 
+// A wrapping, selectable label of output.
+std::unique_ptr<Gtk::Label> outputLabel(const std::string& text, bool ok) {
+  auto label = std::make_unique<OutputLabel>(text);
+  label->set_xalign(0);
+  label->set_selectable(true);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label->get_style_context()->add_class("monospace");
+  label->get_style_context()->add_class(ok ? "shell-output-ok" : "shell-output-error");
+  return label;
+}
+
+// `text` cut after every kPartLines lines, and within a longer line at the last character start before
+// kPartBytes.
+std::vector<std::string> outputParts(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  int lines = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t end = std::string_view::npos;
+    if (text[i] == '\n' && ++lines == kPartLines) {
+      end = i;  // the line feed stays out: a part's lines are its label's
+    } else if (i - start == kPartBytes) {
+      end = i;
+      while (end > start && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+      if (end == start) end = i;
+    }
+    if (end == std::string_view::npos) continue;
+    parts.emplace_back(text.substr(start, end - start));
+    start = text[end] == '\n' ? end + 1 : end;
+    i = start - 1;
+    lines = 0;
+  }
+  if (start < text.size() || parts.empty()) parts.emplace_back(text.substr(start));
+  return parts;
+}
+
 // One output entry: its header line and its (capped) text `shown`; `copy` puts the whole text on the clipboard.
-std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e, const std::string& shown, int lineHeight,
-                                      std::function<void()> copyText) {
+std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e, const std::string& shown, int width,
+                                      std::pair<int, int> metrics, std::function<void()> copyText) {
   auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   row->set_name("kioskCommandEntry");
   row->get_style_context()->add_class("shell-entry");
@@ -130,33 +169,30 @@ std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e, const s
   copy->signal_clicked().connect(std::move(copyText));
   head->pack_end(*copy, Gtk::PACK_SHRINK);
   row->pack_start(*head, Gtk::PACK_SHRINK);
-  Gtk::Widget* output = nullptr;
+  const bool ok = e.exitCode == 0;
   Gtk::Widget* packed = nullptr;
   if (shown.size() <= kLabelOutputBytes) {
-    auto* label = ui::named<OutputLabel>("kioskCommandEntryOutput", shown);
-    label->set_xalign(0);
-    label->set_selectable(true);
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    output = label;
-    packed = label;
+    packed = Gtk::manage(outputLabel(shown, ok).release());
   } else {
-    // A long text in a text view in a scroller of its own: it lays out the lines in sight first and the rest
-    // in steps, where a label would lay out all of it at once.
-    auto* view = ui::named<Gtk::TextView>("kioskCommandEntryOutput");
-    view->set_editable(false);
-    view->set_cursor_visible(false);
-    view->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
-    view->get_buffer()->set_text(shown);
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller->set_size_request(-1, kViewLines * lineHeight);
-    scroller->add(*view);
-    output = view;
-    packed = scroller;
+    // A long text in parts, only those in sight as labels: one label would lay all of it out at once, and a
+    // text view lays out thousands of lines in steps that each hold the loop for a frame or more.
+    const auto [charWidth, lineHeight] = metrics;
+    auto parts = std::make_shared<const std::vector<std::string>>(outputParts(shown));
+    auto* list = Gtk::make_managed<ui::LazyList>(
+        [parts, ok](std::size_t i, int) -> std::unique_ptr<Gtk::Widget> { return outputLabel((*parts)[i], ok); });
+    list->setMeasureBuilt(true);
+    list->set_size_request(-1, kViewLines * lineHeight);
+    auto heightsAt = [parts, charWidth, lineHeight](int w) {
+      std::vector<int> heights;
+      heights.reserve(parts->size());
+      for (const auto& part : *parts) heights.push_back(wrappedLines(part, std::max(1, w / charWidth)) * lineHeight);
+      return heights;
+    };
+    list->onWidthChanged = [list, heightsAt](int w) { list->setEntries(heightsAt(w)); };
+    list->setEntries(heightsAt(width));
+    packed = list;
   }
-  output->get_style_context()->add_class("monospace");
-  output->get_style_context()->add_class(e.exitCode == 0 ? "shell-output-ok" : "shell-output-error");
+  packed->set_name("kioskCommandEntryOutput");
   row->pack_start(*packed, Gtk::PACK_SHRINK);
   row->show_all();
   return row;
@@ -259,7 +295,7 @@ class KioskCommandBlockView final : public Gtk::Box {
     empty_->get_style_context()->add_class("secondary-text");
     terminal->pack_start(*empty_, Gtk::PACK_SHRINK);
     // Newest first; only the rows in sight are widgets, so an append costs the same after thousands of entries.
-    list_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildRow(i); });
+    list_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int width) { return buildRow(i, width); });
     list_->setMeasureBuilt(true);
     // Shown while empty too, so that it has its width when the first entry comes.
     list_->set_min_content_height(1);
@@ -401,10 +437,10 @@ class KioskCommandBlockView final : public Gtk::Box {
   }
 
   // The entry shown at `i`: the newest at 0.
-  std::unique_ptr<Gtk::Widget> buildRow(std::size_t i) {
+  std::unique_ptr<Gtk::Widget> buildRow(std::size_t i, int width) {
     const std::size_t k = shown_.size() - 1 - i;
     std::weak_ptr<KioskCommandBlockStore> store = store_;
-    return entryRow(store_->entries()[k], shown_[k], metrics().second, [store, k] {
+    return entryRow(store_->entries()[k], shown_[k], width, metrics(), [store, k] {
       if (auto s = store.lock(); s && k < s->entries().size())
         ui::Clipboard::current().setText(s->entries()[k].result());
     });

@@ -19,6 +19,8 @@
 #include "ulvi_common/presentation/features/entities/shared/widgets/kiosk_command_block.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/shell_file_transfer_dialogs.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_transfer_store.h"
+#include "ulvi_common/presentation/ui/clipboard.h"
+#include "ulvi_common/presentation/ui/lazy_list.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 
@@ -124,6 +126,44 @@ TEST_F(ShellViewTest, EnterRunsShiftEnterBreaksTheLineAndRowsAreAddedAtTheTop) {
 
   ui::test::sendKey(window, GDK_KEY_Up);
   EXPECT_EQ(inputText(b), "false");
+}
+
+// Copies go here instead of the display's clipboard.
+class RecordingClipboard final : public ui::Clipboard {
+ public:
+  void setText(const std::string& text) override { last = text; }
+  std::string last;
+};
+
+// A long output shows in parts of a list of its own, only those in sight built; the copy button still takes
+// all of it, beyond what is shown.
+TEST_F(ShellViewTest, AHugeOutputShowsInPartsAndItsCopyTakesAllOfIt) {
+  auto& b = block();
+  std::string output;
+  for (int i = 0; output.size() < 300 * 1024; ++i) output += "line " + std::to_string(i) + " of the log\n";
+  auto& input = find<Gtk::TextView>(b, "kioskCommandInput");
+  input.grab_focus();
+  input.get_buffer()->set_text("cat big.log");
+  ui::test::sendKey(window, GDK_KEY_Return);
+  settle();
+  ASSERT_EQ(transport->sent.size(), 1u);
+  transport->reply({output, "", 0, 10});
+  settle();
+  auto& parts = find<ui::LazyList>(find<Gtk::Widget>(b, "kioskCommandEntry"), "kioskCommandEntryOutput");
+  EXPECT_GT(parts.size(), 100u);  // 256 KiB shown, 50 lines a part
+  EXPECT_GT(parts.liveWidgets(), 0u);
+  EXPECT_LT(parts.liveWidgets(), 10u);
+  auto* first = dynamic_cast<Gtk::Label*>(parts.widgetAt(0));
+  ASSERT_NE(first, nullptr);
+  const std::string text = first->get_text();
+  EXPECT_EQ(text.substr(0, 19), "line 0 of the log\nl");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 49);
+
+  RecordingClipboard clipboard;
+  auto* previous = ui::Clipboard::setCurrent(&clipboard);
+  find<Gtk::Button>(b, "kioskCommandEntryCopy").clicked();
+  ui::Clipboard::setCurrent(previous);
+  EXPECT_EQ(clipboard.last, output);
 }
 
 TEST_F(ShellViewTest, TheCollapsedCardKeepsItsState) {

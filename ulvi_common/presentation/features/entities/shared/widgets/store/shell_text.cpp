@@ -75,12 +75,18 @@ std::string displayOutput(std::string_view text, std::string_view more, std::siz
   std::string out;
   out.reserve(std::min(text.size(), limit) + 16);
   std::size_t i = 0;
-  while (i < text.size() && i < limit) {
+  const std::size_t end = std::min(text.size(), limit);
+  while (i < end) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\t' || c == '\n') {
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20) {
+    // A run of printable ASCII, tabs and line feeds (most output) goes over in one append.
+    std::size_t run = i;
+    while (run < end && ((text[run] >= 0x20 && text[run] < 0x7F) || text[run] == '\t' || text[run] == '\n')) ++run;
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
+    if (c < 0x20) {
       appendCodePoint(out, 0x2400 + c);
       ++i;
     } else if (c == 0x7F) {

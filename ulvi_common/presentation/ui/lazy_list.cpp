@@ -69,16 +69,7 @@ void LazyList::insert(std::size_t index, int height) {
   layoutWindow();
 }
 
-void LazyList::setHeight(std::size_t index, int height) {
-  if (index >= heights_.size() || heights_[index] == height) return;
-  heights_[index] = height;
-  if (auto it = live_.find(index); it != live_.end()) it->second->set_size_request(width_ > 1 ? width_ : -1, height);
-  reflow(index);
-  layoutWindow();
-}
-
 void LazyList::reflow(std::size_t from) {
-  if (offsets_.size() != heights_.size() + 1) offsets_.assign(heights_.size() + 1, 0);
   for (std::size_t i = from; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
   for (auto it = live_.lower_bound(from); it != live_.end(); ++it) layout_.move(*it->second, 0, offsets_[it->first]);
   layout_.set_size(1, static_cast<guint>(std::max(1, contentHeight())));
@@ -120,25 +111,27 @@ void LazyList::layoutWindow() {
     if (live_.contains(i)) continue;
     auto w = build_(i, width);
     if (!w) continue;
-    layout_.put(*w, 0, offsets_[i]);
-    w->show_all();
-    if (measureBuilt_) {
-      int minimum = 0, natural = 0;
-      w->get_preferred_height_for_width(width, minimum, natural);
-      w->set_size_request(width, std::max(1, minimum));
-      const bool changed = std::max(1, minimum) != heights_[i];
-      heights_[i] = std::max(1, minimum);
+    if (!measureBuilt_) {
+      w->set_size_request(width, heights_[i]);
+      layout_.put(*w, 0, offsets_[i]);
+      w->show_all();
       live_.emplace(i, std::move(w));
-      if (changed) {
-        reflow(i);
-        // The entries after it moved: the window is laid out again from the start.
-        layoutWindow();
-        return;
-      }
       continue;
     }
-    w->set_size_request(width, heights_[i]);
+    layout_.put(*w, 0, offsets_[i]);
+    w->show_all();
+    int minimum = 0, natural = 0;
+    w->get_preferred_height_for_width(width, minimum, natural);
+    const int height = std::max(1, minimum);
+    w->set_size_request(width, height);
     live_.emplace(i, std::move(w));
+    if (height != heights_[i]) {
+      heights_[i] = height;
+      reflow(i);
+      // The entries after it moved: the window is laid out again from the start.
+      layoutWindow();
+      return;
+    }
   }
 }
 

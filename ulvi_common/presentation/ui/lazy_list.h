@@ -1,6 +1,7 @@
 #pragma once
 
-// A windowed vertical list: entries of a fixed height each (the caller's per entry), laid out on a Gtk::Layout
+// A windowed vertical list: entries of a fixed height each (the caller's per entry, or estimates corrected as
+// the widgets are built: setMeasureBuilt), laid out on a Gtk::Layout
 // inside a scrolled window; widgets exist only for the entries in sight and a margin around them. A scroll
 // builds the newly visible entries and drops those that left the window, so a list of tens of thousands of
 // entries keeps a few dozen widgets.
@@ -33,9 +34,6 @@ class LazyList final : public Gtk::ScrolledWindow {
   void rebuild();
   // One new entry before `index` (the end at most): the widgets built stay, those after it move down.
   void insert(std::size_t index, int height);
-  // A changed height of one entry: the widgets built stay, those after it move.
-  void setHeight(std::size_t index, int height);
-  int heightAt(std::size_t index) const { return heights_[index]; }
   // Heights as estimates: each widget built is measured at the list's width and its entry takes that height.
   // Off by default: the heights given are the widgets' heights.
   void setMeasureBuilt(bool on) { measureBuilt_ = on; }

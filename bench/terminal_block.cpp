@@ -2,6 +2,9 @@
 // and 2,000 entries of 4 KiB already shown, so a rebuild of the list would show as a time growing with the
 // count; and one entry of 10 MiB (shown capped) against the 16 ms of a frame. Run under Xvfb:
 // `xvfb-run -a build/bench/terminal_block`. A report only; nothing is asserted.
+// Debug, Xvfb, a loaded 8-core machine: 12.9 ms after 0 entries, 9.3 ms after 1,000, 10.1 ms after 2,000 (flat:
+// only the rows in sight are widgets); the 10 MiB entry 40-47 ms (before the windowed list: 140 ms, 530 ms after
+// 1,000, and 364 ms).
 #include <benchmark/benchmark.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>

@@ -2,6 +2,9 @@
 // and 2,000 entries of 4 KiB already shown, so a rebuild of the list would show as a time growing with the
 // count; and one entry of 10 MiB (shown capped) against the 16 ms of a frame. Run under Xvfb:
 // `xvfb-run -a build/bench/terminal_block`. A report only; nothing is asserted.
+// Debug, Xvfb, a loaded 8-core machine: 12.9 ms after 0 entries, 9.3 ms after 1,000, 10.1 ms after 2,000 (flat:
+// only the rows in sight are widgets); the 10 MiB entry 40-47 ms (before the windowed list: 140 ms, 530 ms after
+// 1,000, and 364 ms).
 #include <benchmark/benchmark.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
@@ -37,12 +40,15 @@ std::string logText(std::size_t bytes) {
   return out;
 }
 
-// Answers every command at once with `output`.
+// Answers every command at once with `output`, made before the command (`prepare`): the copy of a 10 MiB
+// answer is the transport's, not the terminal's.
 class EchoTransport final : public RemoteShellTransport {
  public:
   std::string output;
+  std::string next;
+  void prepare() { next = output; }
   base::async::Task<ShellCommandResult> sendCommand(std::string, std::int64_t) override {
-    co_return ShellCommandResult{output, "", 0, 12};
+    co_return ShellCommandResult{std::move(next), "", 0, 12};
   }
   base::async::Task<void> refreshStatus() override { co_return; }
   bool isOnline() const override { return true; }
@@ -103,7 +109,10 @@ struct Terminal {
     window.remove();
   }
   // One command as typed: its text, then Enter, then what GTK does before the next frame.
-  void run() {
+  // Its time in seconds.
+  double run() {
+    transport->prepare();
+    const auto start = std::chrono::steady_clock::now();
     input->get_buffer()->set_text("cat /var/log/big.log");
     GdkEvent* event = gdk_event_new(GDK_KEY_PRESS);
     event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(input->gobj()))));
@@ -111,6 +120,7 @@ struct Terminal {
     gtk_widget_event(GTK_WIDGET(input->gobj()), event);
     gdk_event_free(event);
     drain();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
 
   ui::PanelController panel;
@@ -124,18 +134,14 @@ void appendAfter(benchmark::State& state) {
   Terminal t(logText(4096));
   for (int i = 0; i < state.range(0); ++i) t.run();
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    t.run();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(t.run());
   }
 }
 
 void hugeEntry(benchmark::State& state) {
   Terminal t(logText(10 << 20));
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    t.run();
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.SetIterationTime(t.run());
   }
 }
 

@@ -57,6 +57,24 @@ void LazyList::rebuild() {
   layoutWindow();
 }
 
+void LazyList::insert(std::size_t index, int height) {
+  index = std::min(index, heights_.size());
+  heights_.insert(heights_.begin() + static_cast<std::ptrdiff_t>(index), height);
+  offsets_.resize(heights_.size() + 1, 0);
+  // The few live widgets at and past `index` take the next key.
+  std::map<std::size_t, std::unique_ptr<Gtk::Widget>> shifted;
+  for (auto& [i, w] : live_) shifted.emplace(i >= index ? i + 1 : i, std::move(w));
+  live_ = std::move(shifted);
+  reflow(index);
+  layoutWindow();
+}
+
+void LazyList::reflow(std::size_t from) {
+  for (std::size_t i = from; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
+  for (auto it = live_.lower_bound(from); it != live_.end(); ++it) layout_.move(*it->second, 0, offsets_[it->first]);
+  layout_.set_size(1, static_cast<guint>(std::max(1, contentHeight())));
+}
+
 Gtk::Widget* LazyList::widgetAt(std::size_t index) const {
   const auto it = live_.find(index);
   return it == live_.end() ? nullptr : it->second.get();
@@ -69,6 +87,8 @@ void LazyList::dropAll() {
 
 void LazyList::layoutWindow() {
   if (heights_.empty()) return;
+  // Measured at no width, a wrapping widget would be one character wide: wait for the first allocation.
+  if (measureBuilt_ && width_ <= 1) return;
   const auto adj = get_vadjustment();
   const int top = static_cast<int>(adj->get_value()) - kMargin;
   const int page = std::max(static_cast<int>(adj->get_page_size()), get_allocated_height());
@@ -91,10 +111,27 @@ void LazyList::layoutWindow() {
     if (live_.contains(i)) continue;
     auto w = build_(i, width);
     if (!w) continue;
-    w->set_size_request(width, heights_[i]);
+    if (!measureBuilt_) {
+      w->set_size_request(width, heights_[i]);
+      layout_.put(*w, 0, offsets_[i]);
+      w->show_all();
+      live_.emplace(i, std::move(w));
+      continue;
+    }
     layout_.put(*w, 0, offsets_[i]);
     w->show_all();
+    int minimum = 0, natural = 0;
+    w->get_preferred_height_for_width(width, minimum, natural);
+    const int height = std::max(1, minimum);
+    w->set_size_request(width, height);
     live_.emplace(i, std::move(w));
+    if (height != heights_[i]) {
+      heights_[i] = height;
+      reflow(i);
+      // The entries after it moved: the window is laid out again from the start.
+      layoutWindow();
+      return;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// A windowed vertical list: entries of a fixed height each (the caller's per entry), laid out on a Gtk::Layout
+// A windowed vertical list: entries of a fixed height each (the caller's per entry, or estimates corrected as
+// the widgets are built: setMeasureBuilt), laid out on a Gtk::Layout
 // inside a scrolled window; widgets exist only for the entries in sight and a margin around them. A scroll
 // builds the newly visible entries and drops those that left the window, so a list of tens of thousands of
 // entries keeps a few dozen widgets.
@@ -31,6 +32,11 @@ class LazyList final : public Gtk::ScrolledWindow {
   void setEntries(std::vector<int> heights);
   // Rebuilds the widgets in sight (their entries changed, not their heights).
   void rebuild();
+  // One new entry before `index` (the end at most): the widgets built stay, those after it move down.
+  void insert(std::size_t index, int height);
+  // Heights as estimates: each widget built is measured at the list's width and its entry takes that height.
+  // Off by default: the heights given are the widgets' heights.
+  void setMeasureBuilt(bool on) { measureBuilt_ = on; }
   std::size_t size() const { return heights_.size(); }
   std::size_t liveWidgets() const { return live_.size(); }
   int contentHeight() const { return offsets_.empty() ? 0 : offsets_.back(); }
@@ -44,6 +50,8 @@ class LazyList final : public Gtk::ScrolledWindow {
  private:
   void layoutWindow();
   void dropAll();
+  // offsets_ from entry `from` on, the live widgets from there moved, the layout's height.
+  void reflow(std::size_t from);
 
   Builder build_;
   Gtk::Layout layout_;
@@ -51,6 +59,7 @@ class LazyList final : public Gtk::ScrolledWindow {
   std::vector<int> offsets_;  // offsets_[i] = top of entry i; back() = total height
   std::map<std::size_t, std::unique_ptr<Gtk::Widget>> live_;
   int width_ = 0;
+  bool measureBuilt_ = false;
   sigc::connection scrolled_;
   sigc::connection resized_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -12,7 +12,9 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/textview.h>
+#include <pangomm/fontdescription.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_text.h"
 #include "ulvi_common/presentation/ui/bind.h"
 #include "ulvi_common/presentation/ui/clipboard.h"
+#include "ulvi_common/presentation/ui/lazy_list.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -61,11 +64,81 @@ std::string durationText(std::int64_t ms) {
   return buf;
 }
 
-// Above this, an entry's text goes into a text view rather than a label.
+// Above this, an entry's text is cut in parts shown in a windowed list of its own, kViewLines high.
 constexpr std::size_t kLabelOutputBytes = 16 * 1024;
+constexpr int kViewLines = 30;
+// A part: at most this many lines and bytes.
+constexpr int kPartLines = 50;
+constexpr std::size_t kPartBytes = 4096;
 
-// One output entry: its header line and its (capped) text; the whole text goes to the clipboard.
-std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e) {
+// Lines of `text` wrapped at `columns` characters: each of its lines takes at least one, a long one one more per
+// `columns` code points. An estimate: the row says its own height once it is built.
+int wrappedLines(std::string_view text, int columns) {
+  int lines = 0;
+  int column = 0;
+  for (unsigned char c : text) {
+    if (c == '\n') {
+      ++lines;
+      column = 0;
+    } else if ((c & 0xC0) != 0x80 && ++column > columns) {
+      ++lines;
+      column = 1;
+    }
+  }
+  return lines + 1;
+}
+
+// An entry's output as a wrapping label that asks for no width of its own: the list gives every row its width,
+// and a wrapping label works its widths out by laying its whole text out twice more (unwrapped and as narrow as
+// it goes), which for kilobytes of output was most of an append's time.
+class OutputLabel final : public Gtk::Label {
+ public:
+  explicit OutputLabel(const std::string& text) : Gtk::Label(text) {}
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 1; }
+};
+
+// A wrapping, selectable label of output.
+std::unique_ptr<Gtk::Label> outputLabel(const std::string& text, bool ok) {
+  auto label = std::make_unique<OutputLabel>(text);
+  label->set_xalign(0);
+  label->set_selectable(true);
+  label->set_line_wrap(true);
+  label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  label->get_style_context()->add_class("monospace");
+  label->get_style_context()->add_class(ok ? "shell-output-ok" : "shell-output-error");
+  return label;
+}
+
+// `text` cut after every kPartLines lines, and within a longer line at the last character start before
+// kPartBytes.
+std::vector<std::string> outputParts(std::string_view text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  int lines = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::size_t end = std::string_view::npos;
+    if (text[i] == '\n' && ++lines == kPartLines) {
+      end = i;  // the line feed stays out: a part's lines are its label's
+    } else if (i - start == kPartBytes) {
+      end = i;
+      while (end > start && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+      if (end == start) end = i;
+    }
+    if (end == std::string_view::npos) continue;
+    parts.emplace_back(text.substr(start, end - start));
+    start = text[end] == '\n' ? end + 1 : end;
+    i = start - 1;
+    lines = 0;
+  }
+  if (start < text.size() || parts.empty()) parts.emplace_back(text.substr(start));
+  return parts;
+}
+
+// One output entry: its header line and its (capped) text `shown`; `copy` puts the whole text on the clipboard.
+std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e, const std::string& shown, int width,
+                                      std::pair<int, int> metrics, std::function<void()> copyText) {
   auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
   row->set_name("kioskCommandEntry");
   row->get_style_context()->add_class("shell-entry");
@@ -87,37 +160,40 @@ std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e) {
     duration->get_style_context()->add_class("shell-badge");
     head->pack_start(*duration, Gtk::PACK_SHRINK);
   }
-  const std::string full = e.result();
   auto* copy = ui::named<Gtk::Button>("kioskCommandEntryCopy");
   copy->set_image(*icon("edit-copy-symbolic"));
   copy->set_relief(Gtk::RELIEF_NONE);
   copy->set_tooltip_text(trWith("shell.terminal.copy"));
   copy->get_accessible()->set_name(trWith("shell.terminal.copy"));
-  // The button goes with the row: its handler holds only the text.
-  copy->signal_clicked().connect([full] { ui::Clipboard::current().setText(full); });
+  // The button goes with the row: its handler holds no widget.
+  copy->signal_clicked().connect(std::move(copyText));
   head->pack_end(*copy, Gtk::PACK_SHRINK);
   row->pack_start(*head, Gtk::PACK_SHRINK);
-  const std::string shown = displayOutput(full, trWith("shell.terminal.more"));
-  Gtk::Widget* output = nullptr;
+  const bool ok = e.exitCode == 0;
+  Gtk::Widget* packed = nullptr;
   if (shown.size() <= kLabelOutputBytes) {
-    auto* label = ui::named<Gtk::Label>("kioskCommandEntryOutput", shown);
-    label->set_xalign(0);
-    label->set_selectable(true);
-    label->set_line_wrap(true);
-    label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    output = label;
+    packed = Gtk::manage(outputLabel(shown, ok).release());
   } else {
-    // A long text in a text view: it lays its lines out in steps, where a label would lay out all of it at once.
-    auto* view = ui::named<Gtk::TextView>("kioskCommandEntryOutput");
-    view->set_editable(false);
-    view->set_cursor_visible(false);
-    view->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
-    view->get_buffer()->set_text(shown);
-    output = view;
+    // A long text in parts, only those in sight as labels: one label would lay all of it out at once, and a
+    // text view lays out thousands of lines in steps that each hold the loop for a frame or more.
+    const auto [charWidth, lineHeight] = metrics;
+    auto parts = std::make_shared<const std::vector<std::string>>(outputParts(shown));
+    auto* list = Gtk::make_managed<ui::LazyList>(
+        [parts, ok](std::size_t i, int) -> std::unique_ptr<Gtk::Widget> { return outputLabel((*parts)[i], ok); });
+    list->setMeasureBuilt(true);
+    list->set_size_request(-1, kViewLines * lineHeight);
+    auto heightsAt = [parts, charWidth, lineHeight](int w) {
+      std::vector<int> heights;
+      heights.reserve(parts->size());
+      for (const auto& part : *parts) heights.push_back(wrappedLines(part, std::max(1, w / charWidth)) * lineHeight);
+      return heights;
+    };
+    list->onWidthChanged = [list, heightsAt](int w) { list->setEntries(heightsAt(w)); };
+    list->setEntries(heightsAt(width));
+    packed = list;
   }
-  output->get_style_context()->add_class("monospace");
-  output->get_style_context()->add_class(e.exitCode == 0 ? "shell-output-ok" : "shell-output-error");
-  row->pack_start(*output, Gtk::PACK_SHRINK);
+  packed->set_name("kioskCommandEntryOutput");
+  row->pack_start(*packed, Gtk::PACK_SHRINK);
   row->show_all();
   return row;
 }
@@ -212,21 +288,19 @@ class KioskCommandBlockView final : public Gtk::Box {
     auto* running = ui::named<Gtk::Spinner>("kioskCommandRunning");
     inputRow->pack_end(*running, Gtk::PACK_SHRINK);
     terminal->pack_start(*inputRow, Gtk::PACK_SHRINK);
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller->set_max_content_height(600);
-    scroller->set_propagate_natural_height(true);
-    auto* outputColumn = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     empty_ = ui::named<Gtk::Label>("kioskCommandEmpty", trWith("shell.terminal.empty1") + "\n" +
                                                             trWith("shell.terminal.empty2") + "\n" +
                                                             trWith("shell.terminal.empty3"));
     empty_->set_justify(Gtk::JUSTIFY_CENTER);
     empty_->get_style_context()->add_class("secondary-text");
-    outputColumn->pack_start(*empty_, Gtk::PACK_SHRINK);
-    entries_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    outputColumn->pack_start(*entries_, Gtk::PACK_SHRINK);
-    scroller->add(*outputColumn);
-    terminal->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    terminal->pack_start(*empty_, Gtk::PACK_SHRINK);
+    // Newest first; only the rows in sight are widgets, so an append costs the same after thousands of entries.
+    list_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int width) { return buildRow(i, width); });
+    list_->setMeasureBuilt(true);
+    // Shown while empty too, so that it has its width when the first entry comes.
+    list_->set_min_content_height(1);
+    list_->onWidthChanged = [this](int width) { reestimate(width); };
+    terminal->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
     pack_start(*terminal, Gtk::PACK_EXPAND_WIDGET);
     show_all();
 
@@ -362,18 +436,66 @@ class KioskCommandBlockView final : public Gtk::Box {
     return box;
   }
 
-  // Adds the rows of entries past those shown, each at the top; a shorter list (clear) drops them all.
+  // The entry shown at `i`: the newest at 0.
+  std::unique_ptr<Gtk::Widget> buildRow(std::size_t i, int width) {
+    const std::size_t k = shown_.size() - 1 - i;
+    std::weak_ptr<KioskCommandBlockStore> store = store_;
+    return entryRow(store_->entries()[k], shown_[k], width, metrics(), [store, k] {
+      if (auto s = store.lock(); s && k < s->entries().size())
+        ui::Clipboard::current().setText(s->entries()[k].result());
+    });
+  }
+
+  // The output font's (character width, line height) in pixels.
+  std::pair<int, int> metrics() {
+    if (charWidth_ == 0) {
+      auto context = list_->get_pango_context();
+      auto font = context->get_font_description();
+      font.set_family("monospace");
+      const auto m = context->get_metrics(font);
+      charWidth_ = std::max(1, m.get_approximate_char_width() / PANGO_SCALE);
+      lineHeight_ = std::max(1, (m.get_ascent() + m.get_descent()) / PANGO_SCALE);
+    }
+    return {charWidth_, lineHeight_};
+  }
+
+  // An entry's height before its row is built: the header and its lines wrapped at the list's width.
+  int estimate(const std::string& shown, int width) {
+    const auto [charWidth, lineHeight] = metrics();
+    constexpr int kHeader = 40;  // the copy button's line, the spacing and the row's padding
+    if (shown.size() > kLabelOutputBytes) return kHeader + kViewLines * lineHeight;
+    return kHeader + wrappedLines(shown, std::max(1, width / charWidth)) * lineHeight;
+  }
+
+  int listWidth() const { return std::max(200, list_->get_allocated_width()); }
+
+  void reestimate(int width) {
+    std::vector<int> heights;
+    heights.reserve(shown_.size());
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) heights.push_back(estimate(*it, width));
+    list_->setEntries(std::move(heights));
+  }
+
+  // Adds the entries past those shown, each at the top; a shorter list (clear) drops them all.
   void syncEntries() {
     const auto& list = store_->entries();
-    if (list.size() < rows_.size()) rows_.clear();
-    for (std::size_t i = rows_.size(); i < list.size(); ++i) {
-      auto row = entryRow(list[i]);
-      entries_->pack_start(*row, Gtk::PACK_SHRINK);
-      entries_->reorder_child(*row, 0);
-      rows_.push_back(std::move(row));
+    if (list.size() < shown_.size()) {
+      shown_.clear();
+      list_->setEntries({});
+    }
+    const int width = listWidth();
+    for (std::size_t i = shown_.size(); i < list.size(); ++i) {
+      // Only the head of a huge output is shown: it alone is copied out of the entry.
+      shown_.push_back(displayOutput(list[i].result(kShownOutputBytes + 4), trWith("shell.terminal.more"),
+                                     kShownOutputBytes, list[i].resultSize()));
+      list_->insert(0, estimate(shown_.back(), width));
     }
     empty_->set_visible(list.empty());
+    fitHeight();
   }
+
+  // The list as tall as its entries, 600 px at most (then it scrolls).
+  void fitHeight() { list_->set_min_content_height(std::min(600, std::max(1, list_->contentHeight()))); }
 
   base::async::Task<void> openManager() {
     auto alive = scope_.token();
@@ -390,8 +512,10 @@ class KioskCommandBlockView final : public Gtk::Box {
   KioskCommandBlockServices dialogs_;
   Gtk::TextView* input_ = nullptr;
   Gtk::Label* empty_ = nullptr;
-  Gtk::Box* entries_ = nullptr;
-  std::vector<std::unique_ptr<Gtk::Widget>> rows_;
+  ui::LazyList* list_ = nullptr;
+  std::vector<std::string> shown_;  // the entries' texts as displayed (capped), in order of execution
+  int charWidth_ = 0;
+  int lineHeight_ = 0;
   ui::Scope scope_;  // last
 };
 

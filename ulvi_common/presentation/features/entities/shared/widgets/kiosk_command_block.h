@@ -2,14 +2,14 @@
 
 // KioskCommandBlock: a terminal on one remote device inside an InfoBlock card ("Pivar Remote Terminal"):
 // quick command chips from the bash templates, upload and download, a time-out slider, and the shell with its
-// recall list and its output entries (newest first; each new entry adds one row, nothing is rebuilt). It runs
-// on whatever RemoteShellTransport it is given, the Pivar relay when none.
+// recall list and its output entries (newest first, on a windowed list: only the rows in sight are widgets, and a
+// new entry keeps those built). It runs on whatever RemoteShellTransport it is given, the Pivar relay when none.
 // Keys: "kioskCommandBlock", "kioskCommandOfflineBanner", "kioskCommandTemplatesSpinner",
 // "kioskCommandTemplatesRefresh", "kioskCommandManage", "kioskCommandNoTemplates", "kioskCommandChip" (one per
 // template), "kioskCommandDownload", "kioskCommandUpload", "kioskCommandTimeout", "kioskCommandTimeoutText",
 // "kioskCommandState", "kioskCommandInput", "kioskCommandRunning", "kioskCommandEmpty", "kioskCommandEntry"
 // (one per entry) with "kioskCommandEntryExit", "kioskCommandEntryDuration", "kioskCommandEntryOutput",
-// "kioskCommandEntryCopy".
+// "kioskCommandEntryCopy" ("kioskCommandEntryOutput" is a label, above 16 KiB a ui::LazyList of labels).
 #include <functional>
 #include <memory>
 #include <string>

@@ -10,6 +10,7 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "base/json/json.h"
@@ -35,6 +36,13 @@ namespace {
 using base::json::Json;
 using ui::test::find;
 using ui::test::findAll;
+
+// A row's top in the terminal's list: rows are placed by position, not in the order of their widgets.
+int demoShellRowTop(Gtk::Widget& row) {
+  int y = 0;
+  gtk_container_child_get(GTK_CONTAINER(row.get_parent()->gobj()), row.gobj(), "y", &y, nullptr);
+  return y;
+}
 
 std::shared_ptr<base::net::HttpClient> demoLoopback() {
   base::net::SoupHttpClientOptions o;
@@ -102,8 +110,11 @@ class ShellDemoViewTest : public api::test::ApiTest {
     throw std::runtime_error("no online room");
   }
   std::string newestOutput(Gtk::Widget& b) {
+    // The rows are laid out by position, not in the order of their widgets.
     auto rows = findAll(b, "kioskCommandEntry");
-    return rows.empty() ? std::string() : std::string(find<Gtk::Label>(*rows[0], "kioskCommandEntryOutput").get_text());
+    auto top = std::min_element(rows.begin(), rows.end(),
+                                [](auto* l, auto* r) { return demoShellRowTop(*l) < demoShellRowTop(*r); });
+    return rows.empty() ? std::string() : std::string(find<Gtk::Label>(**top, "kioskCommandEntryOutput").get_text());
   }
 
   std::unique_ptr<tevra::demo::DemoServer> server;

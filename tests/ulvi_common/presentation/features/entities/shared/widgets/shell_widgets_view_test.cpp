@@ -9,6 +9,8 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "base/async/manual_scheduler.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/presentation/features/entities/shared/widgets/shell_fakes.h"
@@ -17,6 +19,8 @@
 #include "ulvi_common/presentation/features/entities/shared/widgets/kiosk_command_block.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/shell_file_transfer_dialogs.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_transfer_store.h"
+#include "ulvi_common/presentation/ui/clipboard.h"
+#include "ulvi_common/presentation/ui/lazy_list.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 
@@ -25,6 +29,13 @@ namespace {
 
 using ui::test::find;
 using ui::test::findAll;
+
+// A row's top in the terminal's list: rows are placed by position, not in the order of their widgets.
+int shellRowTop(Gtk::Widget& row) {
+  int y = 0;
+  gtk_container_child_get(GTK_CONTAINER(row.get_parent()->gobj()), row.gobj(), "y", &y, nullptr);
+  return y;
+}
 
 class ShellViewTest : public ::testing::Test {
  protected:
@@ -73,6 +84,12 @@ class ShellViewTest : public ::testing::Test {
 
 TEST_F(ShellViewTest, EnterRunsShiftEnterBreaksTheLineAndRowsAreAddedAtTheTop) {
   auto& b = block();
+  // The entries' rows from the top: they are laid out by position, not in the order of their widgets.
+  auto rowsTopDown = [&b] {
+    auto rows = findAll(b, "kioskCommandEntry");
+    std::sort(rows.begin(), rows.end(), [](auto* l, auto* r) { return shellRowTop(*l) < shellRowTop(*r); });
+    return rows;
+  };
   auto& input = find<Gtk::TextView>(b, "kioskCommandInput");
   EXPECT_TRUE(find<Gtk::Label>(b, "kioskCommandEmpty").get_visible());
   input.grab_focus();
@@ -100,7 +117,7 @@ TEST_F(ShellViewTest, EnterRunsShiftEnterBreaksTheLineAndRowsAreAddedAtTheTop) {
   ui::test::sendKey(window, GDK_KEY_Return);
   transport->reply({"", "", 1, std::nullopt});
   settle();
-  auto rows = findAll(b, "kioskCommandEntry");
+  auto rows = rowsTopDown();
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1], first[0]);  // the earlier row stays, below the new one
   EXPECT_EQ(find<Gtk::Label>(*rows[0], "kioskCommandEntryExit").get_text(), "exit: 1");
@@ -109,6 +126,44 @@ TEST_F(ShellViewTest, EnterRunsShiftEnterBreaksTheLineAndRowsAreAddedAtTheTop) {
 
   ui::test::sendKey(window, GDK_KEY_Up);
   EXPECT_EQ(inputText(b), "false");
+}
+
+// Copies go here instead of the display's clipboard.
+class RecordingClipboard final : public ui::Clipboard {
+ public:
+  void setText(const std::string& text) override { last = text; }
+  std::string last;
+};
+
+// A long output shows in parts of a list of its own, only those in sight built; the copy button still takes
+// all of it, beyond what is shown.
+TEST_F(ShellViewTest, AHugeOutputShowsInPartsAndItsCopyTakesAllOfIt) {
+  auto& b = block();
+  std::string output;
+  for (int i = 0; output.size() < 300 * 1024; ++i) output += "line " + std::to_string(i) + " of the log\n";
+  auto& input = find<Gtk::TextView>(b, "kioskCommandInput");
+  input.grab_focus();
+  input.get_buffer()->set_text("cat big.log");
+  ui::test::sendKey(window, GDK_KEY_Return);
+  settle();
+  ASSERT_EQ(transport->sent.size(), 1u);
+  transport->reply({output, "", 0, 10});
+  settle();
+  auto& parts = find<ui::LazyList>(find<Gtk::Widget>(b, "kioskCommandEntry"), "kioskCommandEntryOutput");
+  EXPECT_GT(parts.size(), 100u);  // 256 KiB shown, 50 lines a part
+  EXPECT_GT(parts.liveWidgets(), 0u);
+  EXPECT_LT(parts.liveWidgets(), 10u);
+  auto* first = dynamic_cast<Gtk::Label*>(parts.widgetAt(0));
+  ASSERT_NE(first, nullptr);
+  const std::string text = first->get_text();
+  EXPECT_EQ(text.substr(0, 19), "line 0 of the log\nl");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 49);
+
+  RecordingClipboard clipboard;
+  auto* previous = ui::Clipboard::setCurrent(&clipboard);
+  find<Gtk::Button>(b, "kioskCommandEntryCopy").clicked();
+  ui::Clipboard::setCurrent(previous);
+  EXPECT_EQ(clipboard.last, output);
 }
 
 TEST_F(ShellViewTest, TheCollapsedCardKeepsItsState) {

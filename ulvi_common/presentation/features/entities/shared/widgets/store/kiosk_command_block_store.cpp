@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "base/rx/batch.h"
@@ -37,11 +38,24 @@ std::string failureText(std::exception_ptr e) {
 
 }  // namespace
 
-std::string PivarCommandHistoryEntry::result() const {
-  if (!stdOut.empty() && !stdErr.empty()) return stdOut + "\n\nSTDERR:\n" + stdErr;
-  if (!stdOut.empty()) return stdOut;
-  if (!stdErr.empty()) return "STDERR:\n" + stdErr;
-  return ulvi::tr("shell.terminal.no_output");
+std::string PivarCommandHistoryEntry::result(std::size_t atMost) const {
+  if (stdOut.empty() && stdErr.empty()) return ulvi::tr("shell.terminal.no_output").substr(0, atMost);
+  std::string out;
+  out.reserve(std::min(atMost, resultSize()));
+  auto add = [&](std::string_view part) { out.append(part.substr(0, std::min(part.size(), atMost - out.size()))); };
+  add(stdOut);
+  if (!stdErr.empty()) {
+    add(stdOut.empty() ? "STDERR:\n" : "\n\nSTDERR:\n");
+    add(stdErr);
+  }
+  return out;
+}
+
+std::size_t PivarCommandHistoryEntry::resultSize() const {
+  if (stdOut.empty() && stdErr.empty()) return ulvi::tr("shell.terminal.no_output").size();
+  if (stdErr.empty()) return stdOut.size();
+  return stdOut.size() + (stdOut.empty() ? std::string_view("STDERR:\n") : std::string_view("\n\nSTDERR:\n")).size() +
+         stdErr.size();
 }
 
 int templateTimeoutSeconds(std::int64_t timeoutMs) {

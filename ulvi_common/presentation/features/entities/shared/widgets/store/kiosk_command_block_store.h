@@ -28,7 +28,10 @@ struct PivarCommandHistoryEntry {
 
   // The output, then "\n\nSTDERR:\n" and the error; either alone ("STDERR:\n" before an error); the
   // no-output text when both are empty.
-  std::string result() const;
+  std::string result() const { return result(std::string::npos); }
+  // The first `atMost` bytes of result(), and its size: the head of a huge output without a copy of all of it.
+  std::string result(std::size_t atMost) const;
+  std::size_t resultSize() const;
 };
 
 // The time-out a template asks for, in whole seconds: rounded up, within 5 … 90.

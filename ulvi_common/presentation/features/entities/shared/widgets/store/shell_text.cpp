@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_text.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ulvi_common/core/localization/localization_extension.h"
@@ -69,16 +70,23 @@ void appendCodePoint(std::string& out, std::uint32_t cp) {
 
 }  // namespace
 
-std::string displayOutput(std::string_view text, std::string_view more, std::size_t limit) {
+std::string displayOutput(std::string_view text, std::string_view more, std::size_t limit, std::size_t wholeSize) {
+  wholeSize = std::max(wholeSize, text.size());
   std::string out;
   out.reserve(std::min(text.size(), limit) + 16);
   std::size_t i = 0;
-  while (i < text.size() && i < limit) {
+  const std::size_t end = std::min(text.size(), limit);
+  while (i < end) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\t' || c == '\n') {
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c < 0x20) {
+    // A run of printable ASCII, tabs and line feeds (most output) goes over in one append.
+    std::size_t run = i;
+    while (run < end && ((text[run] >= 0x20 && text[run] < 0x7F) || text[run] == '\t' || text[run] == '\n')) ++run;
+    if (run > i) {
+      out.append(text.substr(i, run - i));
+      i = run;
+      continue;
+    }
+    if (c < 0x20) {
       appendCodePoint(out, 0x2400 + c);
       ++i;
     } else if (c == 0x7F) {
@@ -92,8 +100,8 @@ std::string displayOutput(std::string_view text, std::string_view more, std::siz
       i += n;
     }
   }
-  if (i < text.size()) {
-    const auto left = (text.size() - i + 1023) / 1024;
+  if (i < wholeSize) {
+    const auto left = (wholeSize - i + 1023) / 1024;
     std::string tail(more);
     if (const auto at = tail.find("{n}"); at != std::string::npos) tail.replace(at, 3, std::to_string(left));
     out += "\n" + tail;

@@ -146,6 +146,23 @@ TEST(ShellText, OutputShowsControlsAsSymbolsAndIsCappedWithTheRestCounted) {
   EXPECT_EQ(displayOutput(big, "… ({n} KiB de plus)", 1024), std::string(1024, 'x') + "\n… (3 KiB de plus)");
 }
 
+// The view shows a huge output from its head alone: the head and the size must agree with the whole text, and
+// the capped text with the one made from all of it, a character cut by the limit included.
+TEST_F(ShellStoreTest, AnOutputsHeadShowsAsTheWholeOutputWould) {
+  const std::string wide = std::string(1023, 'x') + "\u00e9\u20ac" + std::string(2000, 'y');  // é and € across 1024
+  for (const auto& [out, err] : std::vector<std::pair<std::string, std::string>>{
+           {wide, "warn"}, {wide, ""}, {"", wide}, {"", ""}, {"ab", wide}}) {
+    PivarCommandHistoryEntry e;
+    e.stdOut = out;
+    e.stdErr = err;
+    const std::string whole = e.result();
+    EXPECT_EQ(e.resultSize(), whole.size());
+    for (std::size_t n : {0u, 1u, 5u, 1024u, 1028u, 100000u}) EXPECT_EQ(e.result(n), whole.substr(0, n)) << n;
+    EXPECT_EQ(displayOutput(e.result(1024 + 4), "more {n}", 1024, e.resultSize()),
+              displayOutput(whole, "more {n}", 1024));
+  }
+}
+
 TEST(ShellText, SizesAndBaseNames) {
   for (auto [bytes, text] : std::vector<std::pair<std::int64_t, std::string>>{{512, "512 B"},
                                                                               {1023, "1023 B"},

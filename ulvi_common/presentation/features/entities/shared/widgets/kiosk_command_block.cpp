@@ -176,7 +176,9 @@ std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e, const s
   } else {
     // A long text in parts, only those in sight as labels: one label would lay all of it out at once, and a
     // text view lays out thousands of lines in steps that each hold the loop for a frame or more.
-    const auto [charWidth, lineHeight] = metrics;
+    // Named, not a structured binding: the lambda below captures them (clang 14 refuses bindings there).
+    const int charWidth = metrics.first;
+    const int lineHeight = metrics.second;
     auto parts = std::make_shared<const std::vector<std::string>>(outputParts(shown));
     auto* list = Gtk::make_managed<ui::LazyList>(
         [parts, ok](std::size_t i, int) -> std::unique_ptr<Gtk::Widget> { return outputLabel((*parts)[i], ok); });

@@ -454,9 +454,11 @@ class KioskCommandBlockView final : public Gtk::Box {
       auto context = list_->get_pango_context();
       auto font = context->get_font_description();
       font.set_family("monospace");
-      const auto m = context->get_metrics(font);
-      charWidth_ = std::max(1, m.get_approximate_char_width() / PANGO_SCALE);
-      lineHeight_ = std::max(1, (m.get_ascent() + m.get_descent()) / PANGO_SCALE);
+      // The C call, released here: pangomm's wrapper keeps a reference of its own to the metrics.
+      PangoFontMetrics* m = pango_context_get_metrics(context->gobj(), font.gobj(), nullptr);
+      charWidth_ = std::max(1, pango_font_metrics_get_approximate_char_width(m) / PANGO_SCALE);
+      lineHeight_ = std::max(1, (pango_font_metrics_get_ascent(m) + pango_font_metrics_get_descent(m)) / PANGO_SCALE);
+      pango_font_metrics_unref(m);
     }
     return {charWidth_, lineHeight_};
   }

@@ -194,6 +194,8 @@ TEST_F(ShellViewTest, OfflineShowsTheBannerAndDisablesTransfersWithoutDownloadSu
   ASSERT_EQ(transport->sent.size(), 1u);  // sent all the same
   EXPECT_EQ(transport->sent[0], (std::pair<std::string, std::int64_t>{"uptime", 5000}));
   EXPECT_FALSE(find<Gtk::Button>(b, "kioskCommandChip").get_sensitive());
+  transport->reply({"up 3 days", "", 0, 5});  // the run ends, so nothing is left waiting
+  settle();
 }
 
 TEST_F(ShellViewTest, TheBlockGoingWhileACommandRunsLeavesNothingBehind) {

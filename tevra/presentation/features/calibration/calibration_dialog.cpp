@@ -1,12 +1,15 @@
 #include "tevra/presentation/features/calibration/calibration_dialog.h"
 
 #include <atkmm/object.h>
+#include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -14,6 +17,7 @@
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -73,6 +77,43 @@ const char* toolKey(CalibrationPointType type) {
       break;
   }
   return "calibrationTool.anchor";
+}
+
+// The class that gives a tool or statistics row its type's colour (the stylesheet holds the colours).
+const char* typeClass(CalibrationPointType type) {
+  switch (type) {
+    case CalibrationPointType::floorIn:
+      return "calibration-type-floor-in";
+    case CalibrationPointType::floorOut:
+      return "calibration-type-floor-out";
+    case CalibrationPointType::bedIn:
+      return "calibration-type-bed-in";
+    case CalibrationPointType::bedOut:
+      return "calibration-type-bed-out";
+    case CalibrationPointType::anchor:
+      break;
+  }
+  return "calibration-type-anchor";
+}
+
+// The picture with its corners cut round (a Gtk::Image does not clip to the stylesheet's radius).
+Glib::RefPtr<Gdk::Pixbuf> withRoundedCorners(const Glib::RefPtr<Gdk::Pixbuf>& picture, double radius) {
+  const int w = picture->get_width(), h = picture->get_height();
+  auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  auto* cr = cairo_create(surface);
+  const double r = std::min({radius, w / 2.0, h / 2.0});
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, w - r, r, r, -G_PI / 2, 0);
+  cairo_arc(cr, w - r, h - r, r, 0, G_PI / 2);
+  cairo_arc(cr, r, h - r, r, G_PI / 2, G_PI);
+  cairo_arc(cr, r, r, r, G_PI, 3 * G_PI / 2);
+  cairo_close_path(cr);
+  gdk_cairo_set_source_pixbuf(cr, picture->gobj(), 0, 0);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  auto rounded = Glib::wrap(gdk_pixbuf_get_from_surface(surface, 0, 0, w, h));
+  cairo_surface_destroy(surface);
+  return rounded ? rounded : picture;
 }
 
 Gtk::Label* calText(const std::string& text, std::initializer_list<const char*> classes = {}) {
@@ -229,9 +270,33 @@ class CalibrationDialogView final : public Gtk::Box {
     fetch->set_name("calibrationFetch");
     fetch->set_size_request(110, -1);
     bar->pack_start(*fetch, Gtk::PACK_SHRINK);
+    // The frame's age, drawn rather than a label: its text changes four times a second, and a label's text
+    // changes each reach the accessibility bus (enough of them starve a screen reader's or a test's lookups).
+    auto* age = ui::named<Gtk::DrawingArea>("calibrationAge");
+    age->get_style_context()->add_class("calibration-pill");
+    age->set_size_request(110, -1);
+    age->get_accessible()->set_name(ui::tr("calibration.age"));
+    age->signal_draw().connect([age, s = store_](const Cairo::RefPtr<Cairo::Context>& cr) {
+      auto layout = age->create_pango_layout(calibrationAgeText(s->lastFrameAt(), s->scheduler().now()));
+      int w = 0, h = 0;
+      layout->get_pixel_size(w, h);
+      const auto colour = age->get_style_context()->get_color(age->get_state_flags());
+      cr->set_source_rgba(colour.get_red(), colour.get_green(), colour.get_blue(), colour.get_alpha());
+      cr->move_to(0, (age->get_allocated_height() - h) / 2.0);
+      layout->show_in_cairo_context(cr);
+      return true;
+    });
+    bar->pack_start(*age, Gtk::PACK_SHRINK);
     auto* size = calText("", {"calibration-pill"});
     size->set_name("calibrationSize");
     bar->pack_end(*size, Gtk::PACK_SHRINK);
+    // The age counts on between frames; the timer goes with the toolbar.
+    scope.keep(store_->scheduler().every(Millis(250), [age] { age->queue_draw(); }));
+    scope.react([s = store_] { return s->previewImage() != nullptr; },
+                [age](bool hasFrame) {
+                  age->set_visible(hasFrame);
+                  age->queue_draw();
+                });
     scope.react(
         [s = store_] {
           return std::pair{s->isPaused(), s->previewImage() != nullptr};
@@ -288,7 +353,7 @@ class CalibrationDialogView final : public Gtk::Box {
       auto* picture = ui::named<Gtk::Image>("calibrationResult");
       try {
         const auto decoded = kioskDecode(*result);
-        if (decoded) picture->set(decoded);
+        if (decoded) picture->set(withRoundedCorners(decoded, 8));
       } catch (const std::exception&) {
       }
       box->pack_start(*picture, Gtk::PACK_SHRINK);
@@ -322,13 +387,14 @@ class CalibrationDialogView final : public Gtk::Box {
                   {CalibrationPointType::bedIn, CalibrationPointType::bedOut, CalibrationPointType::anchor});
     for (auto t : rows) {
       const auto n = t == CalibrationPointType::anchor ? (store_->anchorPoint() ? 1 : 0) : store_->pointsOf(t).size();
-      stats->pack_start(
-          *statRow(std::string("calibrationCount.") + pointTypeText(t).substr(21), pointTypeLabel(t), n, false),
-          Gtk::PACK_SHRINK);
+      stats->pack_start(*statRow(std::string("calibrationCount.") + pointTypeText(t).substr(21), pointTypeLabel(t), n,
+                                 false, typeClass(t)),
+                        Gtk::PACK_SHRINK);
     }
     stats->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-    stats->pack_start(*statRow("calibrationCount.total", ui::tr("calibration.total"), points.size(), true),
-                      Gtk::PACK_SHRINK);
+    stats->pack_start(
+        *statRow("calibrationCount.total", ui::tr("calibration.total"), points.size(), true, "calibration-type-total"),
+        Gtk::PACK_SHRINK);
     box->pack_start(*stats, Gtk::PACK_SHRINK);
     auto* clear = ui::named<Gtk::Button>("calibrationClear", ui::tr("calibration.clear"));
     clear->get_style_context()->add_class("destructive-action");
@@ -345,8 +411,11 @@ class CalibrationDialogView final : public Gtk::Box {
     return Glib::wrap(frame->picture.get(), true);
   }
 
-  Gtk::Widget* statRow(const std::string& key, const std::string& label, std::size_t count, bool total) {
+  Gtk::Widget* statRow(const std::string& key, const std::string& label, std::size_t count, bool total,
+                       const char* colour) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    row->get_style_context()->add_class(colour);
+    row->pack_start(*calText("●", {"calibration-dot"}), Gtk::PACK_SHRINK);
     row->pack_start(*calText(label, {total ? "semibold" : "calibration-stat"}), Gtk::PACK_EXPAND_WIDGET);
     auto* n = calText(std::to_string(count), {"semibold"});
     n->set_name(key);
@@ -358,13 +427,14 @@ class CalibrationDialogView final : public Gtk::Box {
     const auto look = toolLook(type);
     auto* button = ui::named<Gtk::Button>(toolKey(type));
     button->get_style_context()->add_class("calibration-tool");
+    button->get_style_context()->add_class(typeClass(type));
     if (selected) button->get_style_context()->add_class("calibration-tool-selected");
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* icon = Gtk::make_managed<Gtk::Image>();
     icon->set_from_icon_name(look.icon, Gtk::ICON_SIZE_BUTTON);
     row->pack_start(*icon, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    texts->pack_start(*calText(pointTypeLabel(type), {"semibold"}), Gtk::PACK_SHRINK);
+    texts->pack_start(*calText(pointTypeLabel(type), {"semibold", "calibration-type-label"}), Gtk::PACK_SHRINK);
     texts->pack_start(*calText(ui::tr(look.hintKey), {"secondary-text"}), Gtk::PACK_SHRINK);
     row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
     if (selected) {
@@ -512,6 +582,12 @@ class CalibrationDialogView final : public Gtk::Box {
 };
 
 }  // namespace
+
+std::string calibrationAgeText(std::optional<base::async::TimePoint> frameAt, base::async::TimePoint now) {
+  if (!frameAt) return "—";
+  const auto age = std::chrono::duration_cast<Millis>(now - *frameAt).count();
+  return replacedFirst(ui::tr("calibration.ago"), "{0}", formatCalibrationDuration(std::max<long long>(0, age)));
+}
 
 std::string formatCalibrationDuration(std::optional<long long> millis) {
   if (!millis) return "—";

@@ -6,6 +6,7 @@
 // hold, starts the first load when it opens and resets the store when it goes, however it goes: a submission
 // that ends after the close lands on the reset store. A tap outside does not close it.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ class CalibrationStore;
 
 // "1.2 s", "999 ms", "1 min 15 s"; none: "—".
 std::string formatCalibrationDuration(std::optional<long long> millis);
+// The age pill's text: "—" without a frame, else the frame's age as above and " ago" (translated).
+std::string calibrationAgeText(std::optional<std::chrono::steady_clock::time_point> frameAt,
+                               std::chrono::steady_clock::time_point now);
 
 struct CalibrationDialog {
   // `roomOid` is the room's core-server identifier (callers open it only when it is not empty).

@@ -57,6 +57,20 @@ const char* arrowOf(OrientationDirection d) {
   return "↺";
 }
 
+const char* statusClass(OrientationStatus status) {
+  switch (status) {
+    case OrientationStatus::connecting:
+      return "status-connecting";
+    case OrientationStatus::closed:
+      return "status-closed";
+    case OrientationStatus::connected:
+      return "status-connected";
+    case OrientationStatus::waiting:
+      break;
+  }
+  return "status-waiting";
+}
+
 Gtk::Label* orText(const std::string& text, std::initializer_list<const char*> classes = {}) {
   auto* l = Gtk::make_managed<Gtk::Label>(text);
   l->set_xalign(0);
@@ -82,9 +96,11 @@ Gtk::Widget* guidanceBadge(const ulvi::OrientationGuidance& g) {
   std::string text = ui::tr(std::string("sotra.sensors.orientation.direction.") +
                             std::string(ulvi::orientationDirectionName(g.direction))) +
                      " · " + std::to_string(percent) + "%";
-  if (g.note && !g.note->empty()) text += " — " + *g.note;
-  auto* label = orText(text);
-  pill->pack_start(*label, Gtk::PACK_SHRINK);
+  pill->pack_start(*orText(text), Gtk::PACK_SHRINK);
+  if (g.note && !g.note->empty()) {
+    pill->pack_start(*orText("— " + *g.note, {"orientation-badge-note"}), Gtk::PACK_SHRINK);
+    text += " — " + *g.note;
+  }
   pill->get_accessible()->set_name(text);
   return pill;
 }
@@ -107,7 +123,14 @@ class OrientationAssistantView final : public Gtk::Box {
     auto* pill = ui::named<Gtk::Label>("orientationStatus");
     pill->get_style_context()->add_class("orientation-status");
     scope_.react([s = store_] { return s->status(); },
-                 [pill](OrientationStatus status) { pill->set_text("● " + ui::tr(orientationStatusKey(status))); });
+                 [pill](OrientationStatus status) {
+                   pill->set_text("● " + ui::tr(orientationStatusKey(status)));
+                   // The colour follows the state: orange while connecting or waiting, grey closed, teal connected.
+                   auto style = pill->get_style_context();
+                   for (const char* c : {"status-connecting", "status-closed", "status-connected", "status-waiting"})
+                     style->remove_class(c);
+                   style->add_class(statusClass(status));
+                 });
     header->pack_start(*pill, Gtk::PACK_SHRINK);
     auto* close = ui::named<Gtk::Button>("orientationClose");
     close->set_image_from_icon_name("window-close-symbolic");

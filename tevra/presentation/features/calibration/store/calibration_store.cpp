@@ -1,7 +1,9 @@
 #include "tevra/presentation/features/calibration/store/calibration_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -383,6 +385,7 @@ void CalibrationStore::reset() {
     points_.clear();
     selectedPointType_.set(std::nullopt);
     noBed_.set(false);
+    requestId_.reset();
     previewImage_.set(nullptr);
     calibratedImage_.set(nullptr);
     errorMessage_.set(std::nullopt);
@@ -393,6 +396,62 @@ void CalibrationStore::reset() {
     lastFetchDuration_.set(std::nullopt);
     lastFrameAt_.set(std::nullopt);
   });
+}
+
+namespace {
+
+std::string describeBytes(const ImagePtr& image) { return image ? std::to_string(image->size()) + " bytes" : "null"; }
+
+std::string describePoints(const std::vector<PointPtr>& points) {
+  std::ostringstream out;
+  out << '[';
+  for (std::size_t i = 0; i < points.size(); ++i)
+    out << (i ? ", " : "") << points[i]->label << " (" << points[i]->x << ", " << points[i]->y << ')';
+  out << ']';
+  return out.str();
+}
+
+}  // namespace
+
+std::string CalibrationStore::toString() const {
+  std::ostringstream out;
+  out << std::boolalpha;
+  const auto ms = [](const auto& d) { return d ? std::to_string(d->count()) + " ms" : std::string("null"); };
+  const auto& points = points_.peek();
+  const auto frameAt = lastFrameAt_.peek();
+  const auto anchor = std::find_if(points.begin(), points.end(),
+                                   [](const PointPtr& p) { return p->type == CalibrationPointType::anchor; });
+  out << "isLoading: " << isLoading_.peek() << ",\n"
+      << "isSubmitting: " << isSubmitting_.peek() << ",\n"
+      << "errorMessage: " << errorMessage_.peek().value_or("null") << ",\n"
+      << "successMessage: " << successMessage_.peek().value_or("null") << ",\n"
+      << "previewImage: " << describeBytes(previewImage_.peek()) << ",\n"
+      << "calibratedImage: " << describeBytes(calibratedImage_.peek()) << ",\n"
+      << "points: " << describePoints(points) << ",\n"
+      << "selectedPointType: "
+      << (selectedPointType_.peek() ? pointTypeText(*selectedPointType_.peek()) : std::string("null")) << ",\n"
+      << "noBed: " << noBed_.peek() << ",\n"
+      << "requestId: " << (requestId_ ? std::to_string(*requestId_) : std::string("null")) << ",\n"
+      << "imageType: " << imageType() << ",\n"
+      << "isPaused: " << isPaused_.peek() << ",\n"
+      << "lastFetchDuration: " << ms(lastFetchDuration_.peek()) << ",\n"
+      << "lastFrameAt: "
+      << (frameAt
+              ? std::to_string(std::chrono::duration_cast<base::async::Millis>(frameAt->time_since_epoch()).count()) +
+                    " ms"
+              : std::string("null"))
+      << ",\n";
+  for (auto t : {CalibrationPointType::floorIn, CalibrationPointType::floorOut, CalibrationPointType::bedIn,
+                 CalibrationPointType::bedOut}) {
+    std::vector<PointPtr> of;
+    for (const auto& p : points)
+      if (p->type == t) of.push_back(p);
+    static const char* const names[] = {"floorInPoints", "floorOutPoints", "bedInPoints", "bedOutPoints"};
+    out << names[static_cast<int>(t)] << ": " << describePoints(of) << ",\n";
+  }
+  out << "anchorPoint: " << (anchor == points.end() ? std::string("null") : describePoints({*anchor})) << ",\n"
+      << "canSubmit: " << canSubmit_.get();
+  return out.str();
 }
 
 }  // namespace tevra::calibration

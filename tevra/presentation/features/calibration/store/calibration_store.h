@@ -102,12 +102,20 @@ class CalibrationStore : public std::enable_shared_from_this<CalibrationStore> {
   std::vector<PointPtr> pointsOf(CalibrationPointType type) const;
   PointPtr anchorPoint() const;
   bool canSubmit() const { return canSubmit_.get(); }
+  // Never set here and never sent; `reset` clears it.
+  std::optional<int> requestId() const { return requestId_; }
+  // The preview's image type; fixed and not sent.
+  static constexpr int imageType() { return 14; }
+  // For debugging: each value as "name: value", joined by ",\n", in declaration order, then the computed ones.
+  std::string toString() const;
 
   // The first frame, then the refresh loop (started once; a later successful load while it runs starts none).
   base::async::Task<void> loadPreviewImage(std::string roomOid);
   // True when the server accepted the calibration.
   base::async::Task<bool> submitCalibration(std::string roomOid);
   const CalibrationServices& services() const { return services_; }
+  // The clock of lastFrameAt.
+  base::async::Scheduler& scheduler() const { return scheduler_; }
   void addPoint(double x, double y);
   void updatePointPosition(const PointPtr& point, double x, double y);
   void removePoint(const PointPtr& point);
@@ -126,7 +134,8 @@ class CalibrationStore : public std::enable_shared_from_this<CalibrationStore> {
   CalibrationServices services_;
   base::async::Scheduler& scheduler_;
   bool refreshStopped_ = true;
-  std::uint64_t generation_ = 0;  // bumped by reset: a loop or answer of an older generation is dropped
+  std::uint64_t generation_ = 0;
+  std::optional<int> requestId_;  // bumped by reset: a loop or answer of an older generation is dropped
 
   base::rx::Observable<bool> isLoading_{false, "_CalibrationStore.isLoading"};
   base::rx::Observable<bool> isSubmitting_{false, "_CalibrationStore.isSubmitting"};

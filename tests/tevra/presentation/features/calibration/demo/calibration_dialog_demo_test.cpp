@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/drawingarea.h>
 #include <gtkmm/window.h>
+
+#include <chrono>
 
 #include "base/json/json.h"
 #include "tests/support/demo/demo_server.h"
@@ -84,6 +87,14 @@ TEST_F(CalibrationDialogDemoTest, PlacedPointsAreSentAndTheServerKeepsThemThenTh
   pumpUntil([this] { return !ui::test::findAll(*host, "calibrationResult").empty(); });
   ASSERT_TRUE(room->calibratedAt);
   EXPECT_EQ(tevra::demo::coreRoom(server->state(), *room).lastCalibratedDate->micros, *room->calibratedAt);
+}
+
+// The age pill counts from the latest frame, in the toolbar's duration form.
+TEST_F(CalibrationDialogDemoTest, TheAgePillShowsTheLatestFramesAge) {
+  EXPECT_EQ(tevra::calibration::calibrationAgeText(std::nullopt, std::chrono::steady_clock::now()), "—");
+  open();
+  EXPECT_TRUE(ui::test::find<Gtk::DrawingArea>(*host, "calibrationAge").get_visible());
+  EXPECT_NE(tevra::calibration::calibrationAgeText(store->lastFrameAt(), store->scheduler().now()), "—");
 }
 
 TEST_F(CalibrationDialogDemoTest, AnEnvironmentChosenTwiceIsSentOnce) {

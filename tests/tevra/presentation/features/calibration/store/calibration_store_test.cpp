@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sstream>
 
 #include "base/async/completer.h"
 #include "base/async/manual_scheduler.h"
@@ -94,6 +95,23 @@ TEST_F(CalibrationStoreTest, LabelsCountThePointsPresentAndASecondAnchorIsRefuse
   store->removePoint(store->anchorPoint());
   store->addPoint(0.6, 0.6);
   EXPECT_EQ(store->anchorPoint()->x, 0.6);
+}
+
+// The debug text: every value in declaration order, then the computed ones, one per line.
+TEST_F(CalibrationStoreTest, TheTextFormListsTheValuesInOrder) {
+  place(CalibrationPointType::floorIn, 0.25, 0.5);
+  const auto text = store->toString();
+  std::vector<std::string> names;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) names.push_back(line.substr(0, line.find(':')));
+  EXPECT_EQ(names, (std::vector<std::string>{
+                       "isLoading",       "isSubmitting", "errorMessage",      "successMessage", "previewImage",
+                       "calibratedImage", "points",       "selectedPointType", "noBed",          "requestId",
+                       "imageType",       "isPaused",     "lastFetchDuration", "lastFrameAt",    "floorInPoints",
+                       "floorOutPoints",  "bedInPoints",  "bedOutPoints",      "anchorPoint",    "canSubmit"}));
+  EXPECT_NE(text.find("points: [Floor IN 0 (0.25, 0.5)],\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("imageType: 14,\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("canSubmit: false"), std::string::npos) << text;  // a bed IN point is still missing
 }
 
 TEST_F(CalibrationStoreTest, NoBedDropsTheBedPointsAndABedTypeLeftSelected) {

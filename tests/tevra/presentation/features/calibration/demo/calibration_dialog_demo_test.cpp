@@ -91,7 +91,7 @@ TEST_F(CalibrationDialogDemoTest, PlacedPointsAreSentAndTheServerKeepsThemThenTh
 
 // The age pill counts from the latest frame, in the toolbar's duration form.
 TEST_F(CalibrationDialogDemoTest, TheAgePillShowsTheLatestFramesAge) {
-  EXPECT_EQ(tevra::calibration::calibrationAgeText(std::nullopt, std::chrono::steady_clock::now()), "—");
+  EXPECT_EQ(tevra::calibration::calibrationAgeText(std::nullopt, std::chrono::steady_clock::time_point{}), "—");
   open();
   EXPECT_TRUE(ui::test::find<Gtk::DrawingArea>(*host, "calibrationAge").get_visible());
   EXPECT_NE(tevra::calibration::calibrationAgeText(store->lastFrameAt(), store->scheduler().now()), "—");

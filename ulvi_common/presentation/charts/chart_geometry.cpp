@@ -125,7 +125,8 @@ Frame layout(const ChartSpec& spec, double width, double height) {
   const auto yTicks = ticks(y0, y1, spec.y.step);
   if (spec.grid) {
     for (double v : yTicks) f.grid.push_back({{left, map.py(v)}, {right, map.py(v)}, spec.gridColor, 1});
-    for (double v : xTicks) f.grid.push_back({{map.px(v), top}, {map.px(v), bottom}, spec.gridColor, 1});
+    if (spec.verticalGrid)
+      for (double v : xTicks) f.grid.push_back({{map.px(v), top}, {map.px(v), bottom}, spec.gridColor, 1});
   }
   if (spec.y.format)
     for (double v : yTicks) f.labels.push_back({left - 4, map.py(v), spec.y.format(v), Anchor::rightMiddle});

@@ -64,6 +64,8 @@ struct ChartSpec {
   std::vector<LineSeries> lines;
   std::optional<BarGroups> bars;
   bool grid = true;
+  // With `grid`: also the vertical lines at the x ticks (off: horizontal lines only).
+  bool verticalGrid = true;
   FrameSides frame;
   Color gridColor = Color::hex(0xE6E6E6);
   Color frameColor = Color::hex(0xBDBDBD);

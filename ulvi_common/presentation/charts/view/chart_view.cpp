@@ -15,7 +15,8 @@ namespace charts {
 ChartView::ChartView(int heightPx) { set_size_request(-1, heightPx); }
 
 ChartView::~ChartView() {
-  if (tick_) remove_tick_callback(tick_);
+  // A managed view destroyed with its container has no GTK object left here, nor any tick to remove.
+  if (tick_ && gobj()) remove_tick_callback(tick_);
 }
 
 void ChartView::setSpec(ChartSpec spec) {

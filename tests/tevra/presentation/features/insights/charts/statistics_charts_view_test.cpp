@@ -208,6 +208,25 @@ TEST_F(StatisticsChartsViewTest, CompactWindowRepeatsTheHeadingTintsTheChipsAndD
       ui::test::find<Gtk::Widget>(window, "eventHistoryChartLegend.fall").get_style_context()->has_class("tinted"));
 }
 
+TEST_F(StatisticsChartsViewTest, ChartsGoneBeforeTheAnswerOrTheirWidthChangeTouchNothing) {
+  open(800);
+  store->observe();
+  auto loading = store->refresh();
+  settle();
+  // A width change is posted, then both charts go before it runs and before the answer comes.
+  window.resize(1200, 800);
+  ASSERT_TRUE(tevra::test::pumpGlib([&] { return window.get_allocated_width() == 1200; }));
+  window.remove();
+  column.remove(*history);
+  column.remove(*hours);
+  history.reset();
+  hours.reset();
+  world.scheduler.runUntilIdle();
+  answer(figures());
+  EXPECT_TRUE(loading.isReady());
+  EXPECT_NE(store->filteredFallEventHistory(), std::nullopt);
+}
+
 // Both charts drawn from fixtures into $TEVRA_ARTIFACTS_DIR/charts (else the temporary folder), to look at.
 TEST(StatisticsChartPngs, BothChartsFromFixtures) {
   const char* artifacts = std::getenv("TEVRA_ARTIFACTS_DIR");

@@ -133,12 +133,12 @@ void StatisticsChartFrame::show(const ChartFrameState& state) {
   plot_->get_accessible()->set_description(state.description);
 
   const auto& chips = state.legend ? *state.legend : std::vector<LegendChip>{};
-  const bool same = chips.size() == shownLegend_.size() && shownTint_ == state.tintedLegend &&
+  const bool same = chips.size() == shownLegend_.size() && shownCompact_ == state.compact &&
                     std::equal(chips.begin(), chips.end(), shownLegend_.begin(),
                                [](const LegendChip& a, const LegendChip& b) { return a.series == b.series; });
   if (legend_ && same) return;
   shownLegend_ = chips;
-  shownTint_ = state.tintedLegend;
+  shownCompact_ = state.compact;
   legend_ = std::make_unique<Gtk::FlowBox>();
   legend_->set_selection_mode(Gtk::SELECTION_NONE);
   legend_->set_homogeneous(false);
@@ -146,11 +146,13 @@ void StatisticsChartFrame::show(const ChartFrameState& state) {
   legend_->set_column_spacing(12);
   legend_->set_row_spacing(4);
   legend_->set_max_children_per_line(8);
+  // Centred, the box would take its narrowest width, one chip a line: keep a few side by side.
+  legend_->set_min_children_per_line(std::min<guint>(static_cast<guint>(chips.size()), state.compact ? 2 : 4));
   for (const auto& chip : chips) {
     const auto& series = statisticsSeries()[static_cast<std::size_t>(chip.series)];
     auto* box = ui::named<Gtk::Box>(options_.key + "Legend." + series.key, Gtk::ORIENTATION_HORIZONTAL, 6);
     box->get_style_context()->add_class("statistics-legend-chip");
-    if (state.tintedLegend) {
+    if (state.compact) {
       box->get_style_context()->add_class("tinted");
       box->get_style_context()->add_class(std::string("series-") + series.key);
     }

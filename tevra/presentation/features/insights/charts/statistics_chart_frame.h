@@ -40,7 +40,7 @@ struct ChartFrameState {
   bool ownHeading = false;
   double height = 320;
   std::optional<double> width;  // none: the plot fills its row
-  bool tintedLegend = false;
+  bool compact = false;         // compact window: tinted chips, two a line at least
   const charts::ChartSpec* spec = nullptr;
   const std::vector<LegendChip>* legend = nullptr;
   std::string description;  // the plot's accessible description
@@ -62,7 +62,7 @@ class StatisticsChartFrame final : public Gtk::Box {
   Gtk::Box* legendHolder_ = nullptr;
   std::unique_ptr<Gtk::FlowBox> legend_;
   std::vector<LegendChip> shownLegend_;
-  bool shownTint_ = false;
+  bool shownCompact_ = false;
 };
 
 }  // namespace tevra::insights

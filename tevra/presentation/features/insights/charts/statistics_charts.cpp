@@ -72,7 +72,7 @@ class RealEventHistoryChart final : public Gtk::Box {
                    state.ownHeading = chart.ownHeading;
                    state.height = chart.chartHeight;
                    state.width = chart.chartWidth;
-                   state.tintedLegend = chart.widthClass == ChartWidthClass::compact;
+                   state.compact = chart.widthClass == ChartWidthClass::compact;
                    state.spec = &chart.spec;
                    state.legend = &chart.legend;
                    state.description = describe(chart.rows.size(), chart.shown.size());
@@ -114,7 +114,7 @@ class RealHoursDistributionChart final : public Gtk::Box {
           state.content = chart.content;
           state.ownHeading = chart.ownHeading;
           state.height = chart.chartHeight;
-          state.tintedLegend = chart.widthClass == ChartWidthClass::compact;
+          state.compact = chart.widthClass == ChartWidthClass::compact;
           state.spec = &chart.spec;
           state.legend = &chart.legend;
           state.description = describe(24, chart.shown.size());

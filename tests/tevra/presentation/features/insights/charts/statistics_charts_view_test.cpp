@@ -22,6 +22,7 @@
 #include "ulvi_common/domain/usecase/statistics/fetch_statistics_use_case.h"
 #include "ulvi_common/presentation/charts/view/chart_painter.h"
 #include "ulvi_common/presentation/charts/view/chart_view.h"
+#include "ulvi_common/presentation/ui/styles.h"
 
 namespace tevra::insights {
 namespace {
@@ -69,6 +70,7 @@ struct StatisticsChartsViewTest : ::testing::Test {
   std::unique_ptr<Gtk::Widget> history, hours;
 
   StatisticsChartsViewTest() {
+    ui::loadStyles();  // the chips' tints and the headings come from the stylesheet
     world.locator.registerSingleton<ulvi::StatisticsStore>(store);
     world.locator.registerSingleton<ulvi::AlertFilterStore>(world.filters);
   }
@@ -196,6 +198,7 @@ TEST_F(StatisticsChartsViewTest, CompactWindowRepeatsTheHeadingTintsTheChipsAndD
   const auto& spec = plotted("hoursDistributionChart");
   EXPECT_EQ(spec.x.step, 4);
   EXPECT_FALSE(spec.verticalGrid);
+  ui::test::shotIfAsked(window, "TEVRA_ARTIFACTS_DIR", "statistics_charts_599.png");
 
   // The window grows past 600 px: the charts follow the window's width class.
   window.resize(1000, 800);
@@ -204,6 +207,7 @@ TEST_F(StatisticsChartsViewTest, CompactWindowRepeatsTheHeadingTintsTheChipsAndD
   EXPECT_FALSE(ui::test::find<Gtk::Label>(window, "eventHistoryChartHeading").get_visible());
   EXPECT_TRUE(ui::test::find<Gtk::Label>(window, "eventHistoryChartAxisTitle").get_visible());
   EXPECT_EQ(plotted("hoursDistributionChart").x.step, 2);
+  ui::test::shotIfAsked(window, "TEVRA_ARTIFACTS_DIR", "statistics_charts_1000.png");
   EXPECT_FALSE(
       ui::test::find<Gtk::Widget>(window, "eventHistoryChartLegend.fall").get_style_context()->has_class("tinted"));
 }

@@ -138,8 +138,13 @@ Frame layout(const ChartSpec& spec, double width, double height) {
     const double slot = f.plot.w / static_cast<double>(b.categories.size());
     const std::size_t series = std::max<std::size_t>(1, b.values.size());
     const double bar = std::clamp(slot * b.groupFraction / static_cast<double>(series), b.minBarPx, b.maxBarPx);
+    const double groups = static_cast<double>(b.categories.size());
+    const double groupPx = bar * static_cast<double>(series);
+    const double gap = (f.plot.w - groups * groupPx) / (groups + 1);
+    const bool evenly = b.spread == BarSpread::evenly && gap >= 0;
     for (std::size_t c = 0; c < b.categories.size(); ++c) {
-      const double centre = left + slot * (static_cast<double>(c) + 0.5);
+      const double at = static_cast<double>(c);
+      const double centre = evenly ? left + gap * (at + 1) + groupPx * (at + 0.5) : left + slot * (at + 0.5);
       const double start = centre - bar * static_cast<double>(series) / 2;
       for (std::size_t s = 0; s < b.values.size(); ++s) {
         if (c >= b.values[s].size()) continue;

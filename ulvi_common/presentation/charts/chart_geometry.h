@@ -46,6 +46,10 @@ struct LineSeries {
   std::string label;  // empty: not in a legend
 };
 
+// Where the groups of bars stand: `around`, each centred in an equal share of the width; `evenly`, with equal
+// gaps between groups and at both ends (groups too wide for any gap fall back to `around`).
+enum class BarSpread { around, evenly };
+
 // Bars grouped by category: group g, series s takes one slot of the group's width.
 struct BarGroups {
   std::vector<std::string> categories;
@@ -53,6 +57,7 @@ struct BarGroups {
   std::vector<std::vector<double>> values;  // [series][category]
   double groupFraction = 0.8;               // share of a category's width the bars take
   double minBarPx = 2, maxBarPx = 48;       // each bar's width is clamped to these
+  BarSpread spread = BarSpread::around;
 };
 
 struct FrameSides {

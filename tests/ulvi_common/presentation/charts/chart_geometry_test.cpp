@@ -114,6 +114,22 @@ TEST(ChartBars, GroupedBarsTakeTheirSlotsWithClampedWidths) {
   EXPECT_EQ(f.labels.size(), 2u);                // the categories under their groups
 }
 
+TEST(ChartBars, EvenlySpreadGroupsLeaveEqualGapsBetweenThemAndAtBothEnds) {
+  ChartSpec s;
+  s.x = Axis{0, 1, 0, nullptr, 20};
+  s.y = Axis{0, 10, 5, nullptr, 0};
+  s.bars = BarGroups{{"a", "b", "c"}, {Color::hex(0xFF0000)}, {{1, 2, 3}}, 0.8, 20, 20, BarSpread::evenly};
+  // Plot 200 wide, three groups of 20: gaps of (200 - 60) / 4 = 35.
+  const auto f = layout(s, 208, 120);
+  ASSERT_EQ(f.bars.size(), 3u);
+  for (std::size_t c = 0; c < 3; ++c) EXPECT_DOUBLE_EQ(f.bars[c].rect.x, 35 + 55 * static_cast<double>(c)) << c;
+  EXPECT_DOUBLE_EQ(f.labels[0].x, 45);  // the label stays centred under its group
+  // Groups wider than the plot: shares of the width as `around` gives them.
+  s.bars->minBarPx = s.bars->maxBarPx = 90;
+  const auto crowded = layout(s, 208, 120);
+  EXPECT_DOUBLE_EQ(crowded.bars[0].rect.x, 200.0 / 6 - 45);
+}
+
 TEST(ChartMotion, YValuesMoveLinearlyFromTheShownChartAndNewLinesRiseFromTheAxis) {
   auto from = sample();
   auto to = sample();

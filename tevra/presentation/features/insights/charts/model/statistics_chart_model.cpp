@@ -168,6 +168,8 @@ EventHistoryChart buildEventHistoryChart(const EventHistoryInputs& inputs, doubl
   spec.y = charts::Axis{0, c.scale.top, c.scale.interval, wholeNumber, kYAxisMarginPx};
   charts::BarGroups bars;
   bars.minBarPx = bars.maxBarPx = c.barWidth;
+  // Few dates: equal gaps between the groups and at both ends; many: equal room either side of each group.
+  bars.spread = c.manyDates ? charts::BarSpread::around : charts::BarSpread::evenly;
   for (int i = 0; i < c.groups; ++i)
     bars.categories.push_back(i < n && i % c.labelStep == 0 ? c.dates[static_cast<std::size_t>(i)] : "");
   for (int s : c.shown) {

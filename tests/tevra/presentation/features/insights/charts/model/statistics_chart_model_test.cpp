@@ -61,6 +61,7 @@ TEST(EventHistoryChartModel, FewAndManyDatesSetBarWidthsSpacingAndLabels) {
     EXPECT_EQ(chart.groupSpace, c.space);
     EXPECT_DOUBLE_EQ(chart.barWidth, c.bar);
     EXPECT_EQ(chart.labelStep, c.step);
+    EXPECT_EQ(chart.spec.bars->spread, c.many ? charts::BarSpread::around : charts::BarSpread::evenly);
     ASSERT_EQ(chart.spec.bars->categories.size(), static_cast<std::size_t>(c.dates));
     for (int i = 0; i < c.dates; ++i)
       EXPECT_EQ(chart.spec.bars->categories[static_cast<std::size_t>(i)].empty(), i % c.step != 0) << i;

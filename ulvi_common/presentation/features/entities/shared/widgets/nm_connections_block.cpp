@@ -232,8 +232,10 @@ class NmHostDialogs final : public NmBlockDialogs {
           return a;
         });
   }
-  void snack(std::string text, bool error) override {
-    host_.showSnackBarText(text, error ? ui::SnackBarKind::error : ui::SnackBarKind::neutral);
+  void snack(std::string text, NmSnackKind kind) override {
+    host_.showSnackBarText(text, kind == NmSnackKind::error     ? ui::SnackBarKind::error
+                                 : kind == NmSnackKind::success ? ui::SnackBarKind::success
+                                                                : ui::SnackBarKind::neutral);
   }
 
  private:

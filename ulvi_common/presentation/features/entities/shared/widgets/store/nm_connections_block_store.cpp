@@ -66,8 +66,8 @@ bool NmConnectionsBlockStore::online() const {
   return options_.transport && options_.transport->isOnline();
 }
 
-void NmConnectionsBlockStore::snack(std::string text, bool error) {
-  if (!closed_ && options_.dialogs) options_.dialogs->snack(std::move(text), error);
+void NmConnectionsBlockStore::snack(std::string text, NmSnackKind kind) {
+  if (!closed_ && options_.dialogs) options_.dialogs->snack(std::move(text), kind);
 }
 
 void NmConnectionsBlockStore::start() {
@@ -187,11 +187,11 @@ Task<void> NmConnectionsBlockStore::setConnectionActive(NmConnection connection,
   auto outcome = co_await std::move(running);
   if (closed_) co_return;
   if (!outcome.result) {
-    snack(trWith("nm.error", {{"text", outcome.failure}}), true);
+    snack(trWith("nm.error", {{"text", outcome.failure}}), NmSnackKind::error);
   } else if (outcome.result->exitCode == 0) {
     snack(ulvi::tr(activate ? "nm.activated" : "nm.deactivated"));
   } else {
-    snack(nmStderrOr(*outcome.result, "nm.failed_code"), true);
+    snack(nmStderrOr(*outcome.result, "nm.failed_code"), NmSnackKind::error);
   }
   busy_.set(false);
   co_await reloadAfter(connection.uuid);
@@ -217,12 +217,12 @@ Task<void> NmConnectionsBlockStore::editIp(NmConnection connection) {
   auto outcome = co_await std::move(running);
   if (closed_) co_return;
   if (!outcome.result) {
-    snack(trWith("nm.error", {{"text", outcome.failure}}), true);
+    snack(trWith("nm.error", {{"text", outcome.failure}}), NmSnackKind::error);
     busy_.set(false);
     co_return;
   }
   if (outcome.result->exitCode != 0) {
-    snack(nmStderrOr(*outcome.result, "nm.modify_failed_code"), true);
+    snack(nmStderrOr(*outcome.result, "nm.modify_failed_code"), NmSnackKind::error);
     busy_.set(false);
     co_return;
   }
@@ -269,12 +269,12 @@ Task<void> NmConnectionsBlockStore::captureToCustomization(NmConnection connecti
   if (closed_) co_return;
   busy_.set(false);
   if (!outcome.result) {
-    snack(trWith("nm.read_error", {{"text", outcome.failure}}), true);
+    snack(trWith("nm.read_error", {{"text", outcome.failure}}), NmSnackKind::error);
     co_return;
   }
   const auto& r = *outcome.result;
   if (r.exitCode != 0 || trimmed(r.stdOut).empty() || r.stdOut.find("__NOKEYFILE__") != std::string::npos) {
-    snack(trWith("nm.keyfile_missing", {{"name", connection.name}}), true);
+    snack(trWith("nm.keyfile_missing", {{"name", connection.name}}), NmSnackKind::error);
     co_return;
   }
   const std::string keyfile = r.stdOut;
@@ -304,7 +304,7 @@ Task<void> NmConnectionsBlockStore::captureToCustomization(NmConnection connecti
   if (ok)
     snack(ulvi::tr(isStatic ? "nm.static_saved" : "nm.dhcp_saved"));
   else
-    snack(ulvi::tr("nm.store_failed"), true);
+    snack(ulvi::tr("nm.store_failed"), NmSnackKind::error);
   busy_.set(false);
 }
 
@@ -324,14 +324,14 @@ Task<void> NmConnectionsBlockStore::applyStoredConfig() {
   busy_.set(false);
   auto configs = options_.networkConfigurations ? options_.networkConfigurations() : std::vector<Customization>();
   if (configs.empty()) {
-    snack(ulvi::tr("nm.no_configs"));
+    snack(ulvi::tr("nm.no_configs"), NmSnackKind::plain);
     co_return;
   }
   auto picking = options_.dialogs->pickConfiguration(std::move(configs));
   auto picked = co_await std::move(picking);
   if (closed_ || !picked) co_return;
   if (!picked->data || picked->data->empty()) {
-    snack(ulvi::tr("nm.empty_config"), true);
+    snack(ulvi::tr("nm.empty_config"), NmSnackKind::error);
     co_return;
   }
   std::optional<std::string> address;
@@ -350,7 +350,7 @@ Task<void> NmConnectionsBlockStore::applyStoredConfig() {
         *picked->data, name, address ? std::optional<std::string_view>(*address) : std::nullopt);
   } catch (const std::invalid_argument&) {
     // Only an address/prefix list may go into the keyfile: anything else is refused before sending.
-    snack(ulvi::tr("nm.invalid_address"), true);
+    snack(ulvi::tr("nm.invalid_address"), NmSnackKind::error);
     co_return;
   }
   busy_.set(true);
@@ -359,11 +359,11 @@ Task<void> NmConnectionsBlockStore::applyStoredConfig() {
   if (closed_) co_return;
   if (!outcome.result) {
     // Applying may cut the very link that carried the command: not necessarily a failure.
-    snack(trWith("nm.sent_interrupted", {{"text", outcome.failure}}), false);
+    snack(trWith("nm.sent_interrupted", {{"text", outcome.failure}}), NmSnackKind::plain);
   } else if (outcome.result->exitCode == 0) {
     snack(ulvi::tr("nm.applied"));
   } else {
-    snack(nmStderrOr(*outcome.result, "nm.apply_failed_code"), true);
+    snack(nmStderrOr(*outcome.result, "nm.apply_failed_code"), NmSnackKind::error);
   }
   busy_.set(false);
   co_await loadConnections();
@@ -382,11 +382,11 @@ Task<void> NmConnectionsBlockStore::createConnection() {
   if (closed_) co_return;
   busy_.set(false);
   if (!outcome.result) {
-    snack(trWith("nm.error", {{"text", outcome.failure}}), true);
+    snack(trWith("nm.error", {{"text", outcome.failure}}), NmSnackKind::error);
     co_return;
   }
   if (outcome.result->exitCode != 0) {
-    snack(nmStderrOr(*outcome.result, "nm.create_failed_code"), true);
+    snack(nmStderrOr(*outcome.result, "nm.create_failed_code"), NmSnackKind::error);
     co_return;
   }
   snack(trWith("nm.created", {{"name", answer->name}}));

@@ -39,6 +39,9 @@ struct NmCreateResult {
   friend bool operator==(const NmCreateResult&, const NmCreateResult&) = default;
 };
 
+// How a message shows: a done action, a failure (red), or a plain notice.
+enum class NmSnackKind { success, error, plain };
+
 // What the block asks and tells the user. Dismissing a question answers no / none.
 class NmBlockDialogs {
  public:
@@ -53,8 +56,8 @@ class NmBlockDialogs {
   virtual base::async::Task<std::optional<Customization>> pickConfiguration(std::vector<Customization> list) = 0;
   // The checked address with its prefix.
   virtual base::async::Task<std::optional<std::string>> promptStaticIp() = 0;
-  // A translated message; `error`: on red.
-  virtual void snack(std::string text, bool error) = 0;
+  // A translated message.
+  virtual void snack(std::string text, NmSnackKind kind) = 0;
 };
 
 class NmConnectionsBlockStore : public std::enable_shared_from_this<NmConnectionsBlockStore> {
@@ -122,7 +125,7 @@ class NmConnectionsBlockStore : public std::enable_shared_from_this<NmConnection
   base::async::Task<void> reloadAfter(std::string uuid);
   // Runs the up command and forgets its outcome.
   base::async::Task<void> applyQuietly(std::string uuid);
-  void snack(std::string text, bool error = false);
+  void snack(std::string text, NmSnackKind kind = NmSnackKind::success);
 
   Options options_;
   bool closed_ = false;

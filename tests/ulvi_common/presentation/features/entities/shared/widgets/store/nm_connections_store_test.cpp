@@ -91,7 +91,12 @@ class FakeDialogs final : public NmBlockDialogs {
     co_return list.at(*pick);
   }
   base::async::Task<std::optional<std::string>> promptStaticIp() override { co_return staticIp; }
-  void snack(std::string text, bool error) override { snacks.emplace_back(std::move(text), error); }
+  // The text and whether it shows on red; plain notices are kept apart.
+  void snack(std::string text, NmSnackKind kind) override {
+    if (kind == NmSnackKind::plain) plain.push_back(text);
+    snacks.emplace_back(std::move(text), kind == NmSnackKind::error);
+  }
+  std::vector<std::string> plain;
 };
 
 class NmStoreTest : public ::testing::Test {
@@ -303,7 +308,7 @@ TEST_F(NmStoreTest, ATransportFailureWhileApplyingIsAPlainNotice) {
   scheduler.runUntilIdle();
   scripted->fail("link lost");
   scheduler.runUntilIdle();
-  EXPECT_EQ(dialogs->snacks.back(), (std::pair<std::string, bool>{"Command sent (answer cut off?): link lost", false}));
+  EXPECT_EQ(dialogs->plain, (std::vector<std::string>{"Command sent (answer cut off?): link lost"}));
   EXPECT_FALSE(s->busy());
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
+#include <gtkmm/container.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/radiobutton.h>
@@ -192,6 +193,63 @@ TEST_F(NmViewTest, APanelClosedWhileACommandRunsShowsNoSnack) {
   settle();
   EXPECT_EQ(host->snackBar(), nullptr);
   EXPECT_TRUE(transport->pending.empty());  // and no reload
+}
+
+// The scripted transport under another name: the name alone says whether the link is out of band.
+class NmNamedTransport final : public RemoteShellTransport {
+ public:
+  NmNamedTransport(std::shared_ptr<test::ScriptedTransport> inner, std::string name)
+      : inner_(std::move(inner)), name_(std::move(name)) {}
+  base::async::Task<ShellCommandResult> sendCommand(std::string command, std::int64_t timeoutMs) override {
+    return inner_->sendCommand(std::move(command), timeoutMs);
+  }
+  base::async::Task<void> refreshStatus() override { return inner_->refreshStatus(); }
+  bool isOnline() const override { return true; }
+  std::string displayName() const override { return name_; }
+  ShellCapabilities caps() const override { return {}; }
+
+ private:
+  std::shared_ptr<test::ScriptedTransport> inner_;
+  std::string name_;
+};
+
+TEST_F(NmViewTest, TheDeactivationWarningFollowsTheLink) {
+  const struct {
+    const char* name;
+    const char* start;
+    bool red;
+  } cases[] = {
+      {"Bluetooth · AA:BB", "“Bureau” is active. You are on Bluetooth (out of band)", false},
+      {"Pivar broker · SN1", "“Bureau” is active. If it is the sensor's uplink", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host->setContent(
+        NmConnectionsBlock::create(*host, {"SN1", "capteur", std::make_shared<NmNamedTransport>(transport, c.name)}));
+    host->show_all();
+    settle();
+    auto& b = *host->content();
+    find<Gtk::Button>(b, "nmTile").clicked();
+    settle();
+    find<Gtk::Button>(b, "nmToggleActive").clicked();
+    settle();
+    ASSERT_EQ(host->dialogCount(), 1);
+    auto& dialog = *host->dialogFrame(0);
+    bool found = false;
+    std::vector<Gtk::Widget*> stack{&dialog};
+    while (!stack.empty()) {
+      auto* w = stack.back();
+      stack.pop_back();
+      if (auto* l = dynamic_cast<Gtk::Label*>(w); l && l->get_text().find(c.start) == 0) found = true;
+      if (auto* container = dynamic_cast<Gtk::Container*>(w))
+        for (auto* child : container->get_children()) stack.push_back(child);
+    }
+    EXPECT_TRUE(found);
+    auto& yes = find<Gtk::Button>(dialog, "nmConfirmYes");
+    EXPECT_EQ(yes.get_style_context()->has_class("destructive-action"), c.red);
+    find<Gtk::Button>(dialog, "nmConfirmNo").clicked();
+    settle();
+  }
 }
 
 }  // namespace

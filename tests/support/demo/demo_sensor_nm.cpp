@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <functional>
 #include <regex>
+#include <sstream>
+
+#include "base/crypto/encoding.h"
 
 namespace tevra::demo {
 namespace {
@@ -101,6 +104,43 @@ std::string nmKeyfileValue(const DemoNmProfile& p, const std::string& key) {
   return v == "--" ? std::string() : v;
 }
 
+// A profile made from an installed keyfile (its placeholders replaced), named by its id.
+DemoNmProfile nmProfileFromKeyfile(const std::string& serial, int n, const std::string& keyfile,
+                                   const std::string& fileName) {
+  DemoNmProfile p;
+  p.uuid = nmUuidFor(serial + "+installed", n);
+  p.fileName = fileName;
+  std::string section, method = "auto", addresses = "--", gateway = "--", ssid;
+  std::istringstream in(keyfile);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.front() == '[') {
+      section = line.substr(1, line.find(']') - 1);
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (section == "connection" && key == "id") p.name = value;
+    if (section == "connection" && key == "type") p.type = value == "ethernet" ? "802-3-ethernet" : "802-11-wireless";
+    if (section == "wifi" && key == "ssid") ssid = value;
+    if (section == "wifi-security" && key == "psk") p.psk = value;
+    if (section == "ipv4" && key == "method") method = value;
+    if (section == "ipv4" && key == "addresses") addresses = value;
+    if (section == "ipv4" && key == "gateway") gateway = value;
+  }
+  if (p.type.empty()) p.type = "802-11-wireless";
+  p.properties = {{"connection.id", p.name}, {"connection.uuid", p.uuid}, {"connection.type", p.type}};
+  if (!ssid.empty()) p.properties.emplace_back("802-11-wireless.ssid", ssid);
+  if (!p.psk.empty()) {
+    p.properties.emplace_back("802-11-wireless-security.key-mgmt", "wpa-psk");
+    p.properties.emplace_back("802-11-wireless-security.psk", "<hidden>");
+  }
+  p.properties.insert(
+      p.properties.end(),
+      {{"ipv4.method", method}, {"ipv4.addresses", addresses}, {"ipv4.gateway", gateway}, {"ipv6.method", "auto"}});
+  return p;
+}
+
 }  // namespace
 
 std::string DemoNmProfile::property(const std::string& key) const {
@@ -193,6 +233,31 @@ std::optional<DemoNmAnswer> DemoSensorNm::run(const std::string& serial, const s
     const DemoNmProfile* p = byUuid(m[1].str());
     if (!p) return DemoNmAnswer{"__NOKEYFILE__\n", "", 0};
     return DemoNmAnswer{keyfileOf(*p), "", 0};
+  }
+  // A stored configuration's install: the keyfile (Base64) and its placeholders, then the profile brought up.
+  static const std::regex install(
+      R"(^mkdir -p '[^']*' && : > '([^']*)' && chmod 600 '[^']*' && printf '%s' '([A-Za-z0-9+/=]*)' \| base64 -d > '[^']*' && sed -i -e 's\|%%INTERFACENAME%%\|([a-z0-9]*)\|g'(?: -e 's\|%%STATICIP%%\|([0-9a-fA-F.:/,]*)\|g')? '[^']*' && nmcli connection reload && nmcli connection up id '([^']*)'$)");
+  if (std::regex_match(command, m, install)) {
+    std::string keyfile;
+    try {
+      const auto bytes = base::crypto::base64Decode(m[2].str());
+      keyfile.assign(bytes.begin(), bytes.end());
+    } catch (...) {
+      return DemoNmAnswer{"", "base64: invalid input\n", 1};
+    }
+    for (const auto& [placeholder, value] :
+         {std::pair<std::string, std::string>{"%%INTERFACENAME%%", m[3].str()}, {"%%STATICIP%%", m[4].str()}})
+      for (auto at = keyfile.find(placeholder); at != std::string::npos; at = keyfile.find(placeholder, at))
+        keyfile.replace(at, placeholder.size(), value);
+    auto p = nmProfileFromKeyfile(serial, ++added_, keyfile, m[1].str());
+    if (p.name.empty()) p.name = m[5].str();
+    p.state = "activated";
+    p.device = p.type == "802-3-ethernet" ? "eth0" : "wlan0";
+    std::erase_if(profiles, [&](const DemoNmProfile& old) { return old.name == p.name; });
+    profiles.push_back(std::move(p));
+    return DemoNmAnswer{
+        "Connection successfully activated (D-Bus active path: /org/freedesktop/NetworkManager/ActiveConnection/10)\n",
+        "", 0};
   }
   if (command.rfind("nmcli ", 0) != 0) return std::nullopt;
   const auto words = shellWords(command);

@@ -3,7 +3,8 @@
 // The NetworkManager profiles of the demonstration's sensors, and the `nmcli` command lines the connections
 // block sends, answered from them (never run): the terse list, a profile's terse detail (a Wi-Fi profile with
 // escaped IPv6 colons, "--" values and "<hidden>" secrets, an Ethernet one with a static address), modify, up,
-// down, add, delete, the UUID and file listing, and the keyfile script (the profile's keyfile, or its marker).
+// down, add, delete, the UUID and file listing, the keyfile script (the profile's keyfile, or its marker) and a
+// stored configuration's install (the keyfile becomes an active profile, its placeholders replaced).
 // An unknown UUID exits 10 with NetworkManager's message. Both roads reach it: the Pivar hubs and the
 // Bluetooth "bash" verb, which falls back on the hubs' table.
 #include <cstdint>

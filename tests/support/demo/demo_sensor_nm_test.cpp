@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ulvi_common/domain/entity/network/network_config_customization.h"
 #include "ulvi_common/domain/entity/network/nmcli_parser.h"
 
 namespace tevra::demo {
@@ -48,6 +49,17 @@ TEST(DemoSensorNm, AnswersTheBlocksCommandsFromTheSensorsProfiles) {
   EXPECT_EQ(nm.run("SN1", NmcliParser::upDownCommand(wifi, false))->exitCode, 0);
   EXPECT_EQ(nm.profilesOf("SN1")[0].state, "");
   EXPECT_FALSE(nm.run("SN1", "ls /"));
+
+  // A captured static keyfile applied with an address: the sensor holds the profile with it.
+  const auto templ =
+      ulvi::NetworkConfigCustomization::prepareCapturedKeyfile(DemoSensorNm::keyfileOf(nm.profilesOf("SN1")[1]));
+  const auto install = ulvi::NetworkConfigCustomization::buildApplyKeyfileCommand(templ, "Filaire bureau",
+                                                                                  std::string_view("10.0.0.7/24"));
+  ASSERT_EQ(nm.run("SN1", install)->exitCode, 0);
+  const auto& applied = nm.profilesOf("SN1").back();
+  EXPECT_EQ(applied.name, "Filaire bureau");
+  EXPECT_EQ(applied.property("ipv4.addresses"), "10.0.0.7/24");
+  EXPECT_EQ(applied.state, "activated");
 }
 
 }  // namespace

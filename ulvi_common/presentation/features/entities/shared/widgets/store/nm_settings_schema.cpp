@@ -8,87 +8,81 @@
 namespace ulvi::shell_widgets {
 namespace {
 
-const std::vector<std::pair<std::string_view, std::string_view>>& nmAdvancedHelp() {
-  // The few properties outside the schema that installers meet; NetworkManager's own wording, in English.
-  static const std::vector<std::pair<std::string_view, std::string_view>> help{
-      {"type", "Connection type (wifi, ethernet…), set at creation."},
-      {"autoconnect-priority", "Higher values are tried first when several profiles can connect."},
-      {"autoconnect-retries", "How many times autoconnect is retried: -1 default, 0 forever."},
-      {"metered", "Treat the link as metered: 0 unknown, 1 yes, 2 no."},
-      {"permissions", "Users allowed to activate this profile (empty: everyone)."},
-      {"secondaries", "Connections (VPN) activated together with this one."},
-      {"mdns", "Multicast DNS (.local): -1 default, 0 off, 1 resolve, 2 full."},
-      {"llmnr", "Link-Local Multicast Name Resolution: -1 default, 0 off, 1 resolve, 2 full."},
-      {"lldp", "Receive LLDP frames: -1 default, 0 off, 1 receive."},
-      {"stable-id", "Seed for the stable MAC address and IPv6 stable-privacy addresses."},
-      {"wait-device-timeout", "Milliseconds to wait for the device to appear before failing."},
-      {"dns-over-tls", "DNS-over-TLS: -1 default, 0 off, 1 opportunistic, 2 required."},
-      {"mud-url", "Manufacturer Usage Description URL sent over DHCP."},
-      {"gateway-ping-timeout", "Seconds to wait for the gateway to answer a ping before the link counts as up."},
-      {"band", "Force a band: a (5 GHz) or bg (2.4 GHz)."},
-      {"channel", "Wireless channel to use (0: any)."},
-      {"bssid", "Only connect to the access point with this BSSID."},
-      {"powersave", "Wi-Fi power saving: 0 default, 1 ignore, 2 disable, 3 enable."},
-      {"mac-address", "Only use the device with this permanent MAC address."},
-      {"mac-address-blacklist", "MAC addresses of devices this profile never uses."},
-      {"ap-isolation", "Keep access-point clients from talking to each other: -1 default, 0 off, 1 on."},
-      {"powersave-flags",
-       "Secret storage: 0 = stored in the profile, 1 = ask an agent, 2 = not saved, 4 = not required."},
-      {"auth-alg", "802.11 authentication algorithm: open, shared (WEP) or leap."},
-      {"proto", "Allowed WPA protocol versions: wpa, rsn."},
-      {"pairwise", "Allowed pairwise ciphers: tkip, ccmp."},
-      {"group", "Allowed group ciphers: wep40, wep104, tkip, ccmp."},
-      {"leap-username", "User name for LEAP authentication (legacy)."},
-      {"leap-password", "Password for LEAP authentication (legacy)."},
-      {"wep-key0", "Static WEP key #0 (legacy, insecure)."},
-      {"wep-key1", "Static WEP key #1 (legacy, insecure)."},
-      {"wep-key2", "Static WEP key #2 (legacy, insecure)."},
-      {"wep-key3", "Static WEP key #3 (legacy, insecure)."},
-      {"wep-key-type", "How WEP keys are read: 0 unknown, 1 key, 2 passphrase."},
-      {"wep-tx-keyidx", "Index of the WEP key used to send (0 to 3)."},
-      {"pmf", "Protected Management Frames: 0 default, 1 disable, 2 optional, 3 required."},
-      {"fils", "Fast Initial Link Setup: 0 default, 1 disable, 2 optional, 3 required."},
-      {"anonymous-identity", "Outer identity sent in the clear before the tunnel is set up."},
-      {"domain-suffix-match", "The server certificate's name must end with this domain."},
-      {"domain-match", "The server certificate's name must equal one of these domains."},
-      {"ca-cert", "CA certificate that checks the authentication server."},
-      {"ca-path", "Directory of CA certificates that check the server."},
-      {"client-cert", "Client certificate for TLS authentication."},
-      {"private-key", "Private key of the client certificate."},
-      {"private-key-password", "Password of the private key."},
-      {"subject-match", "Text the server certificate's subject must contain."},
-      {"altsubject-matches", "Alternative subject names the server certificate must hold."},
-      {"phase1-peapver", "PEAP version: 0 or 1 (empty: automatic)."},
-      {"phase2-auth", "Inner authentication inside the tunnel: mschapv2, pap, gtc…"},
-      {"phase2-autheap", "Inner EAP method inside the tunnel: mschapv2, md5, gtc…"},
-      {"pac-file", "PAC file for EAP-FAST."},
-      {"pin", "PIN of a smart card or SIM."},
-      {"system-ca-certs", "Use the system's CA certificates to check the server."},
-      {"route-metric", "Priority of this connection’s routes (lower wins)."},
-      {"routes", "Static routes added with this connection."},
-      {"route-table", "Routing table for this connection's routes (0: main)."},
-      {"dns-priority", "Priority of this connection's DNS servers (lower wins)."},
-      {"dns-options", "Resolver options (for example timeout:2, rotate)."},
-      {"dhcp-hostname", "Host name sent to the DHCP server."},
-      {"dhcp-client-id", "Client identifier sent to the DHCP server."},
-      {"dhcp-timeout", "Seconds to wait for a DHCP lease (0: default)."},
-      {"dhcp-send-hostname", "Whether the host name is sent to the DHCP server."},
-      {"dad-timeout", "Milliseconds of duplicate address detection: -1 default, 0 off."},
-      {"addr-gen-mode", "IPv6 interface identifier: 0 eui64, 1 stable-privacy."},
-      {"ip6-privacy", "IPv6 privacy (temporary) addresses: -1 default, 0 off, 1 on, 2 prefer-temp."},
-      {"token", "IPv6 interface token used to build the address."},
-      {"auto-negotiate", "Negotiate speed and duplex with the link partner."},
-      {"speed", "Forced link speed in Mbit/s (0: negotiate)."},
-      {"duplex", "Forced duplex: half or full."},
-      {"wake-on-lan", "Wake-on-LAN flags: 1 phy, 2 unicast, 4 multicast, 8 broadcast, 32 magic, 0x8000 ignore."},
-      {"pac-script", "PAC script text for the automatic proxy."},
-      {"browser-only", "The proxy is only for browsers."},
-  };
-  return help;
+// The properties outside the schema that installers meet; each one's help is "nm.advanced." + its name.
+const std::vector<std::string_view>& nmAdvancedHelp() {
+  static const std::vector<std::string_view> names{"type",
+                                                   "autoconnect-priority",
+                                                   "autoconnect-retries",
+                                                   "metered",
+                                                   "permissions",
+                                                   "secondaries",
+                                                   "mdns",
+                                                   "llmnr",
+                                                   "lldp",
+                                                   "stable-id",
+                                                   "wait-device-timeout",
+                                                   "dns-over-tls",
+                                                   "mud-url",
+                                                   "gateway-ping-timeout",
+                                                   "band",
+                                                   "channel",
+                                                   "bssid",
+                                                   "powersave",
+                                                   "mac-address",
+                                                   "mac-address-blacklist",
+                                                   "ap-isolation",
+                                                   "powersave-flags",
+                                                   "auth-alg",
+                                                   "proto",
+                                                   "pairwise",
+                                                   "group",
+                                                   "leap-username",
+                                                   "leap-password",
+                                                   "wep-key0",
+                                                   "wep-key1",
+                                                   "wep-key2",
+                                                   "wep-key3",
+                                                   "wep-key-type",
+                                                   "wep-tx-keyidx",
+                                                   "pmf",
+                                                   "fils",
+                                                   "anonymous-identity",
+                                                   "domain-suffix-match",
+                                                   "domain-match",
+                                                   "ca-cert",
+                                                   "ca-path",
+                                                   "client-cert",
+                                                   "private-key",
+                                                   "private-key-password",
+                                                   "subject-match",
+                                                   "altsubject-matches",
+                                                   "phase1-peapver",
+                                                   "phase2-auth",
+                                                   "phase2-autheap",
+                                                   "pac-file",
+                                                   "pin",
+                                                   "system-ca-certs",
+                                                   "route-metric",
+                                                   "routes",
+                                                   "route-table",
+                                                   "dns-priority",
+                                                   "dns-options",
+                                                   "dhcp-hostname",
+                                                   "dhcp-client-id",
+                                                   "dhcp-timeout",
+                                                   "dhcp-send-hostname",
+                                                   "dad-timeout",
+                                                   "addr-gen-mode",
+                                                   "ip6-privacy",
+                                                   "token",
+                                                   "auto-negotiate",
+                                                   "speed",
+                                                   "duplex",
+                                                   "wake-on-lan",
+                                                   "pac-script",
+                                                   "browser-only"};
+  return names;
 }
-
-constexpr std::string_view kNmFlagsHelp =
-    "Secret storage: 0 = stored in the profile, 1 = ask an agent, 2 = not saved, 4 = not required.";
 
 }  // namespace
 
@@ -244,9 +238,11 @@ std::optional<std::string> nmAdvancedHelpFor(std::string_view key) {
   const auto dot = key.find('.');
   const std::string_view property = dot == std::string_view::npos ? key : key.substr(dot + 1);
   for (std::string_view lookup : {key, property})
-    for (const auto& [name, text] : nmAdvancedHelp())
-      if (name == lookup) return std::string(text);
-  if (property.size() >= 6 && property.substr(property.size() - 6) == "-flags") return std::string(kNmFlagsHelp);
+    for (const auto name : nmAdvancedHelp())
+      if (name == lookup) return ulvi::tr("nm.advanced." + std::string(name));
+  // Every secret's storage flags read like the power-save flags' text.
+  if (property.size() >= 6 && property.substr(property.size() - 6) == "-flags")
+    return ulvi::tr("nm.advanced.powersave-flags");
   return std::nullopt;
 }
 

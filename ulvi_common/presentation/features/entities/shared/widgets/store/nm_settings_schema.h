@@ -2,7 +2,7 @@
 
 // The full NetworkManager editor's schema: the properties that get a labelled, typed field (in the order the
 // editor shows them within a setting), the settings' order and labels, and the one-line help of further
-// properties shown raw in the editor's advanced part. Labels and help texts are translation keys.
+// properties shown raw in the editor's advanced part. Every label and help text is a translation key.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +32,7 @@ const std::vector<std::string>& nmSettingOrder();
 std::string nmSettingLabel(std::string_view setting);
 // Listed settings first in list order, the others after them by name.
 bool nmSettingLess(std::string_view a, std::string_view b);
-// The English help of a property outside the schema: by full name, then by property name, then the
+// The (translated) help of a property outside the schema: by full name, then by property name, then the
 // secret-storage text for any "-flags" property; none otherwise.
 std::optional<std::string> nmAdvancedHelpFor(std::string_view key);
 

@@ -391,7 +391,8 @@ TEST_F(NmStoreTest, FullEditorSendsOnlyWhatChanged) {
 
 // ---- schema ----
 
-TEST(NmSchema, TablesAndLookups) {
+// The help texts are read in English.
+TEST_F(NmStoreTest, SchemaTablesAndLookups) {
   EXPECT_EQ(nmSchema().size(), 32u);
   EXPECT_EQ(nmSchema().front().key, "connection.id");
   EXPECT_EQ(nmSchemaEntry("802-11-wireless.mode")->options,

@@ -250,6 +250,9 @@ TEST_F(PivarServiceTest, LogLinesHoldNoCommandOrOutputUnlessTheDeveloperSwitchIs
   EXPECT_TRUE(printed("[PivarService] ✅ Command completed successfully on openapi"));
   EXPECT_EQ(secretLines(), 0);
   env_.set("TEVRA_SHELL_TRACE_CONTENT", "true");
+  // A confidential command (a keyfile with its Wi-Fi key) stays out of the log even then.
+  (void)await(service->sendCommand("cat keyfile", "S1", 1500, true));
+  EXPECT_EQ(secretLines(), 0);
   (void)await(service->sendCommand("echo SECRET-CMD", "S1", 1500));
   EXPECT_GT(secretLines(), 0);
 }

@@ -17,6 +17,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/nm_connections_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/pivar_shell_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_health_modal.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
@@ -122,7 +123,7 @@ const std::vector<ActionId>& builtTools() {
   static const std::vector<ActionId> tools{ActionId::move,         ActionId::install,       ActionId::changeConfig,
                                            ActionId::swap,         ActionId::supportTicket, ActionId::swapBySerial,
                                            ActionId::sensorHealth, ActionId::wifiHistory,   ActionId::calibrate,
-                                           ActionId::orientation,  ActionId::pivarShell};
+                                           ActionId::orientation,  ActionId::pivarShell,    ActionId::nmConnections};
   return tools;
 }
 
@@ -244,6 +245,9 @@ class ActionsSectionView : public Gtk::Box {
       }
       case ActionId::pivarShell:
         PivarShellDialog::show(host_, room_).detach();
+        break;
+      case ActionId::nmConnections:
+        NmConnectionsDialog::show(host_, room_).detach();
         break;
       default:
         break;

@@ -1,5 +1,5 @@
 """The sensor edit panel's network connections as the maker's support uses them: support@karvo.demo.example opens
-a room of Résidence Les Tilleuls, presses "Connexions réseau" in the panel's administration group: the demonstration
+a room of Résidence Les Tilleuls, presses "Network connections" in the panel's administration group: the demonstration
 sensor's NetworkManager profiles load through the Pivar hub. The Ethernet profile's detail opens, "Quick IP" sets
 192.168.1.50 (the editor adds the /24) and the detail read back from the sensor holds it; "Save as config" stores
 the profile's keyfile as a network configuration, which the server then holds."""
@@ -15,7 +15,7 @@ def scenario():
     size = size_argument(sys.argv)
     with Run("nm_connections", size=size) as run:
         panel = open_sensor_panel(run, ROOM)
-        tile = run.find("push button", "Connexions réseau", root=panel, timeout=30, showing=False)
+        tile = run.find("push button", "Network connections", root=panel, timeout=30, showing=False)
         run.scroll_into_view(tile)
         since = run.server_log_size()
         run.click(tile, step="network connections pressed")

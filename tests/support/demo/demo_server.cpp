@@ -27,6 +27,7 @@
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_sensor_history.h"
 #include "tests/support/demo/demo_setup.h"
+#include "tests/support/demo/demo_statistics.h"
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
@@ -1551,7 +1552,10 @@ struct DemoServer::Impl {
     const auto body = readBody<ulvicore::AlertFilter>(req);
     const std::string org = organizationFor(*session(req), body.org.value_or(""));
     if (org.empty()) return failure(403, "not an organization of this account");
-    const Json figures = statisticsJson(state, statisticsRows(org, body.from, body.to, &body), false);
+    Json figures = statisticsJson(state, statisticsRows(org, body.from, body.to, &body), false);
+    addStatisticsShowcase(state, org, figures);
+    log("statistics " + org + " from " + (body.from ? ulvi::wire::formatDateTime(*body.from) : "-") + " to " +
+        (body.to ? ulvi::wire::formatDateTime(*body.to) : "-"));
     return record(ulvicore::ULVIResponseStatisticsResponse{.data = ulvicore::StatisticsResponse::fromJson(figures),
                                                            .status = 200});
   }
@@ -1559,10 +1563,12 @@ struct DemoServer::Impl {
   Reply openapiStatistics(const RecordedRequest& req) {
     const std::string org = organizationFor(*session(req), queryValue(req.query, "org"));
     if (org.empty()) return failure(403, "not an organization of this account");
-    const Json figures = statisticsJson(state,
-                                        statisticsRows(org, ulvi::wire::parseDateTime(queryValue(req.query, "since")),
-                                                       ulvi::wire::parseDateTime(queryValue(req.query, "to")), nullptr),
-                                        true);
+    Json figures = statisticsJson(state,
+                                  statisticsRows(org, ulvi::wire::parseDateTime(queryValue(req.query, "since")),
+                                                 ulvi::wire::parseDateTime(queryValue(req.query, "to")), nullptr),
+                                  true);
+    addStatisticsShowcase(state, org, figures);
+    log("statistics " + org + " from " + queryValue(req.query, "since") + " to " + queryValue(req.query, "to"));
     return record(
         openapi::ULVIResponseStatisticsModel{.data = openapi::StatisticsModel::fromJson(figures), .status = 200});
   }

@@ -12,6 +12,8 @@
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <set>
+#include <string>
 
 #include "base/i18n/local_time.h"
 #include "base/json/json.h"
@@ -170,6 +172,16 @@ TEST_F(StatisticsScreenDemoTest, RoomLinkOpensDetailsAndClosingRestoresTheFilter
   loaded();
   const auto links = findAll(*host, "roomStatisticsLink");
   ASSERT_FALSE(links.empty());
+  // The retired sensor shares a room's label: one row for both; the entry known by host name only is that
+  // room's again, not a row of its own. The merge mark is the maker's alone.
+  std::set<std::string> names;
+  for (auto* row : findAll(*host, "roomStatisticsRow")) {
+    const std::string name = row->get_accessible()->get_name();
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_FALSE(name.starts_with("ext-")) << name;
+  }
+  EXPECT_EQ(names.size(), links.size());
+  EXPECT_TRUE(findAll(*host, "roomStatisticsMergeMark").empty());
   const auto rangeBefore = filters->dateRange();
   // The room details' notification section reads the organization's messages.
   locator.registerSingleton<ulvi::MessageStore>(std::make_shared<ulvi::MessageStore>(ulvi::MessageStore::Options{}));

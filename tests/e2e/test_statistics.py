@@ -1,6 +1,7 @@
 """A medical administrator signs in by typing and opens Statistics from the drawer: the detection tiles show the
-server's totals for the default period (over the rooms of the one care unit they see); "Last 7 days" makes the server answer one statistics request for the
-last seven days, ending today, and the tiles follow; a room name of the room table opens that room's details."""
+server's totals for the default period (over the rooms of the one care unit they see); "Last 7 days" makes the
+server answer one statistics request for the last seven days, ending today, and the tiles follow; a room name of
+the room table opens that room's details."""
 import datetime
 import json
 import os

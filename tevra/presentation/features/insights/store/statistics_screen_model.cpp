@@ -24,17 +24,34 @@ bool sameLocalDay(const base::i18n::LocalDateTime& a, const base::i18n::LocalDat
 
 bool visibleUnit(const std::optional<std::string>& label) { return label && !label->starts_with('_'); }
 
-std::string fallRateParts(std::int64_t days, std::int64_t hours, std::int64_t minutes) {
+// The unit words, translated once per table build rather than once per row.
+struct FallRateWords {
+  std::string days = ulvi::tr("common.days");
+  std::string hours = ulvi::tr("common.hours");
+  std::string minutes = ulvi::tr("common.minutes");
+};
+
+std::string fallRateParts(std::int64_t days, std::int64_t hours, std::int64_t minutes, const FallRateWords& words) {
   std::string out;
-  auto part = [&](std::int64_t n, const char* key) {
+  auto part = [&](std::int64_t n, const std::string& word) {
     if (n <= 0) return;
     if (!out.empty()) out += ' ';
-    out += std::to_string(n) + " " + ulvi::tr(key);
+    out += std::to_string(n) + " " + word;
   };
-  part(days, "common.days");
-  part(hours, "common.hours");
-  part(minutes, "common.minutes");
-  return out.empty() ? "0 " + ulvi::tr("common.minutes") : out;
+  part(days, words.days);
+  part(hours, words.hours);
+  part(minutes, words.minutes);
+  return out.empty() ? "0 " + words.minutes : out;
+}
+
+std::string rateText(const std::optional<ulvi::TimeData>& rate, std::optional<std::int64_t> falls,
+                     const FallRateWords& words) {
+  if (!rate || !falls || *falls <= 1) return "N/A";
+  return fallRateParts(rate->days, rate->hours, rate->minutes, words);
+}
+
+std::string rateTextFromSeconds(std::int64_t s, const FallRateWords& words) {
+  return fallRateParts(s / 86'400, (s % 86'400) / 3'600, (s % 3'600) / 60, words);
 }
 
 const ulvi::RoomAlertsModel& defaultEntry() {
@@ -49,9 +66,9 @@ const ulvi::RoomAlertsModel& defaultEntry() {
 }
 
 // The counts and fall rate of `entry` on `row`.
-void fillFigures(RoomStatisticsDisplayModel& row, const ulvi::RoomAlertsModel& entry) {
+void fillFigures(RoomStatisticsDisplayModel& row, const ulvi::RoomAlertsModel& entry, const FallRateWords& words) {
   row.fallCount = entry.estimatedFallsCount.value_or(0);
-  row.fallRateText = formatFallRate(entry.fallRate, entry.estimatedFallsCount);
+  row.fallRateText = rateText(entry.fallRate, entry.estimatedFallsCount, words);
   if (entry.fallRate)
     row.fallRateSeconds = entry.fallRate->days * 86'400 + entry.fallRate->hours * 3'600 + entry.fallRate->minutes * 60;
   row.bedExitCount = entry.totalBEAlerts.value_or(0);
@@ -173,13 +190,10 @@ void readOrganization(const ulvi::ObservableOrganization* organization, RoomRows
 }
 
 std::string formatFallRate(const std::optional<ulvi::TimeData>& rate, std::optional<std::int64_t> falls) {
-  if (!rate || !falls || *falls <= 1) return "N/A";
-  return fallRateParts(rate->days, rate->hours, rate->minutes);
+  return rateText(rate, falls, FallRateWords{});
 }
 
-std::string formatFallRateFromSeconds(std::int64_t s) {
-  return fallRateParts(s / 86'400, (s % 86'400) / 3'600, (s % 3'600) / 60);
-}
+std::string formatFallRateFromSeconds(std::int64_t s) { return rateTextFromSeconds(s, FallRateWords{}); }
 
 std::vector<RoomStatisticsDisplayModel> buildCompleteRoomList(const RoomRowsInput& input) {
   std::set<std::string> visible;
@@ -190,6 +204,7 @@ std::vector<RoomStatisticsDisplayModel> buildCompleteRoomList(const RoomRowsInpu
   };
 
   const EntryIndex index(input.entries);
+  const FallRateWords words;
   std::vector<RoomStatisticsDisplayModel> rows;
   std::set<std::string> seen;
   std::set<std::string> seenOids;
@@ -201,7 +216,7 @@ std::vector<RoomStatisticsDisplayModel> buildCompleteRoomList(const RoomRowsInpu
     row.label = room.label ? *room.label : room.hostname ? *room.hostname : input.unknownRoomName;
     row.roomOid = room.oid;
     row.room = room.room;
-    fillFigures(row, entry);
+    fillFigures(row, entry, words);
     rows.push_back(std::move(row));
     const auto& name = room.label ? room.label : room.hostname;
     if (room.oid && name) seen.insert(*room.oid + "|" + *name);
@@ -220,13 +235,14 @@ std::vector<RoomStatisticsDisplayModel> buildCompleteRoomList(const RoomRowsInpu
     RoomStatisticsDisplayModel row;
     row.label = entry.roomName.value_or(input.unknownRoomName);
     row.roomOid = entry.roomOid;
-    fillFigures(row, entry);
+    fillFigures(row, entry, words);
     rows.push_back(std::move(row));
   }
   return groupRoomsByLabel(std::move(rows));
 }
 
 std::vector<RoomStatisticsDisplayModel> groupRoomsByLabel(std::vector<RoomStatisticsDisplayModel> rows) {
+  const FallRateWords words;
   std::vector<std::vector<RoomStatisticsDisplayModel>> groups;
   std::unordered_map<std::string, std::size_t> byLabel;
   for (auto& row : rows) {
@@ -264,7 +280,7 @@ std::vector<RoomStatisticsDisplayModel> groupRoomsByLabel(std::vector<RoomStatis
       merged.fallRateText = "N/A";
     } else {
       merged.fallRateSeconds = weighted / weights;
-      merged.fallRateText = formatFallRateFromSeconds(*merged.fallRateSeconds);
+      merged.fallRateText = rateTextFromSeconds(*merged.fallRateSeconds, words);
     }
     out.push_back(std::move(merged));
   }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "base/i18n/local_time.h"
+#include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 
 namespace tevra::insights {
@@ -182,6 +185,34 @@ TEST(RoomSortTest, HeaderTapsAndStableOrder) {
   EXPECT_EQ(sort, (RoomSort{SortColumn::room, true}));
   EXPECT_EQ(statsOrder(rows, sort), (std::vector<std::string>{"A", "a", "b", "c"}));  // by character codes
   EXPECT_EQ(toString(SortColumn::beCount), "SortColumn.beCount");
+}
+
+}  // namespace
+}  // namespace tevra::insights
+
+namespace tevra::insights {
+namespace {
+
+// A statistics preset chosen in the bar is the events screen's filter too: "This week" on a Monday keeps that
+// Monday's alerts listed.
+TEST(StatisticsRangeTest, ThisWeekOnAMondayKeepsTheDaysAlertsInTheEventsList) {
+  ulvi::test::AlertWorld w;
+  w.careWithWing();
+  const auto now = base::i18n::fromLocal(2026, 3, 2, 10, 0, 0, "UTC");
+  w.clock.set(now);
+  w.alerts->updateAlertsFromSP(
+      {ulvi::test::AlertWorld::alert({.id = "monday", .at = base::i18n::fromLocal(2026, 3, 2, 8, 0, 0, "UTC")}),
+       ulvi::test::AlertWorld::alert({.id = "sunday", .at = base::i18n::fromLocal(2026, 3, 1, 20, 0, 0, "UTC")})});
+  AlertFilterModels models(*w.filters, [&] { return w.fleet->currentOrganization(); });
+  const auto& presets = statisticsDatePresets();
+  const auto week = std::find_if(presets.begin(), presets.end(), [](const auto& p) { return p.label == "This week"; });
+  ASSERT_NE(week, presets.end());
+  models.choosePreset(*week, [&](std::string label) { return statisticsRangeForLabel(label, now, "UTC"); });
+  w.settle();
+  ASSERT_TRUE(w.filters->dateRange());
+  EXPECT_EQ(w.filters->dateRange()->start, base::i18n::fromLocal(2026, 3, 2, 0, 0, 0, "UTC"));
+  EXPECT_EQ(w.filters->dateRange()->end, base::i18n::fromLocal(2026, 3, 2, 23, 59, 59, "UTC"));
+  EXPECT_EQ(w.ids(w.alerts->filteredAlerts()), std::vector<std::string>{"monday"});
 }
 
 }  // namespace

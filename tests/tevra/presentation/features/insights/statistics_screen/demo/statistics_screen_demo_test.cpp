@@ -11,6 +11,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <string>
@@ -230,6 +231,39 @@ TEST_F(StatisticsScreenDemoTest, InfoIconOpensItsCardAndAFreeTapRemovesIt) {
   ui::test::press(find<Gtk::Widget>(*host, "statisticsTapArea"));
   EXPECT_EQ(StatisticsTooltipManager::currentTooltip(), nullptr);
   EXPECT_TRUE(findAll(*host, "statisticsInfoTooltip").empty());
+}
+
+}  // namespace
+}  // namespace tevra::insights
+
+namespace tevra::insights {
+namespace {
+
+std::vector<std::string> rowNames(Gtk::Widget& root) {
+  std::vector<std::string> names;
+  for (auto* row : ui::test::findAll(root, "roomStatisticsRow")) names.push_back(row->get_accessible()->get_name());
+  return names;
+}
+
+TEST_F(StatisticsScreenDemoTest, HeaderTapsSortAndTheDescriptionIconOnlyExplains) {
+  for (const char* unit : {"Aile Nord", "Aile Sud", "Unité Iris"})
+    if (!filters->selectedRoomsets().contains(unit)) filters->toggleRoomset(unit);
+  show(makeStatisticsScreenBody());
+  loaded();
+  const auto byFalls = rowNames(*host);
+  ASSERT_GT(byFalls.size(), 2u);
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  auto sorted = rowNames(*host);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  const auto descending = rowNames(*host);
+  EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+  // The falls description: its card, and the sort stays by room.
+  const auto before = rowNames(*host);
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeaderInfo:fallCount"));
+  ASSERT_NE(StatisticsTooltipManager::currentTooltip(), nullptr);
+  EXPECT_EQ(StatisticsTooltipManager::currentTooltip()->get_name(), "statisticsTooltip");
+  EXPECT_EQ(rowNames(*host), before);
 }
 
 }  // namespace

@@ -461,12 +461,26 @@ TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheC
   auto noBedExit = driveGlib(core->reportStatisticsPost(filter));
   ASSERT_TRUE(noBedExit.body && noBedExit.body->data);
   EXPECT_EQ(noBedExit.body->data->totalBEAlerts, 0);
+  // Room rows name their rooms by host name; the retired sensor and the host-name-only entry decode as well.
+  auto showcase = [](const auto& rows) {
+    int retired = 0, hostOnly = 0;
+    for (const auto& r : rows) {
+      retired += r.roomOid == std::optional<std::string>("room-retired-tilleuls");
+      hostOnly += !r.roomOid && r.roomName && r.roomName->starts_with("ext-");
+    }
+    return std::make_pair(retired, hostOnly);
+  };
+  EXPECT_EQ(showcase(figures.roomAlerts), std::make_pair(1, 1));
+  EXPECT_FALSE(figures.graphData->eventHistory->dates.empty());
 
   auto open = api->openapi();
   tokens->setUserJWT(server->openapiUrl(), tokens->getUserJWT(server->logisticUrl()).value_or(""));
   auto openStats = driveGlib(open->reportStatisticsGet(std::string("tilleuls"), std::nullopt, std::nullopt));
   EXPECT_TRUE(openStats.body && openStats.body->data && openStats.body->data->statistics_by_roomset)
       << openStats.error.value_or(openStats.bodyString);
+  ASSERT_TRUE(openStats.body && openStats.body->data);
+  EXPECT_EQ(showcase(openStats.body->data->roomAlerts), std::make_pair(1, 1));
+  EXPECT_EQ(openStats.body->data->graphData->hourlyDistribution->hours.size(), 24u);
 
   // Invitations: listed, created, shown to the invited person without a login, accepted once.
   auto listed = driveGlib(core->userInvitationGet(std::string("tilleuls")));

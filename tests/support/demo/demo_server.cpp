@@ -27,6 +27,7 @@
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_sensor_history.h"
 #include "tests/support/demo/demo_setup.h"
+#include "tests/support/demo/demo_statistics.h"
 #include "tests/support/demo/demo_stock.h"
 #include "tests/support/demo/demo_support.h"
 #include "tests/support/demo/demo_tickets.h"
@@ -286,6 +287,8 @@ struct DemoServer::Impl {
   std::map<std::string, Ticket> tickets;    // by stream token
   std::vector<Subscriber> subscribers;
   std::vector<std::string> lines;
+  // The figures of the last statistics answer by organization, for scenarios that check what a screen shows.
+  std::map<std::string, Json> lastStatistics;
   std::vector<base::async::TimerHandle> timers;
   std::uint64_t requestCount = 0;
   std::uint64_t scenarioStep = 0;
@@ -1551,7 +1554,11 @@ struct DemoServer::Impl {
     const auto body = readBody<ulvicore::AlertFilter>(req);
     const std::string org = organizationFor(*session(req), body.org.value_or(""));
     if (org.empty()) return failure(403, "not an organization of this account");
-    const Json figures = statisticsJson(state, statisticsRows(org, body.from, body.to, &body), false);
+    Json figures = statisticsJson(state, statisticsRows(org, body.from, body.to, &body), false);
+    addStatisticsShowcase(state, org, figures);
+    lastStatistics[org] = figures;
+    log("statistics " + org + " from " + (body.from ? ulvi::wire::formatDateTime(*body.from) : "-") + " to " +
+        (body.to ? ulvi::wire::formatDateTime(*body.to) : "-"));
     return record(ulvicore::ULVIResponseStatisticsResponse{.data = ulvicore::StatisticsResponse::fromJson(figures),
                                                            .status = 200});
   }
@@ -1559,10 +1566,13 @@ struct DemoServer::Impl {
   Reply openapiStatistics(const RecordedRequest& req) {
     const std::string org = organizationFor(*session(req), queryValue(req.query, "org"));
     if (org.empty()) return failure(403, "not an organization of this account");
-    const Json figures = statisticsJson(state,
-                                        statisticsRows(org, ulvi::wire::parseDateTime(queryValue(req.query, "since")),
-                                                       ulvi::wire::parseDateTime(queryValue(req.query, "to")), nullptr),
-                                        true);
+    Json figures = statisticsJson(state,
+                                  statisticsRows(org, ulvi::wire::parseDateTime(queryValue(req.query, "since")),
+                                                 ulvi::wire::parseDateTime(queryValue(req.query, "to")), nullptr),
+                                  true);
+    addStatisticsShowcase(state, org, figures);
+    lastStatistics[org] = figures;
+    log("statistics " + org + " from " + queryValue(req.query, "since") + " to " + queryValue(req.query, "to"));
     return record(
         openapi::ULVIResponseStatisticsModel{.data = openapi::StatisticsModel::fromJson(figures), .status = 200});
   }
@@ -2842,6 +2852,10 @@ struct DemoServer::Impl {
                               "/roomsets, GET /users, GET /invitations, GET /channels, GET /customizations)");
     });
     control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
+    control->route("GET", "/statistics", [this](const RecordedRequest& req) {
+      const auto it = lastStatistics.find(queryValue(req.query, "organization"));
+      return Reply::json(it == lastStatistics.end() ? "null" : it->second.dump());
+    });
     // What the troubleshooting screen should list for an organization (demo_troubleshooting.h).
     control->route("GET", "/troubleshooting", [this](const RecordedRequest& req) {
       return Reply::json(troubleshootingFacts(state, supportTickets, queryValue(req.query, "organization")).dump());

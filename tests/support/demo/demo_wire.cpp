@@ -7,6 +7,7 @@
 
 #include "base/json/json.h"
 #include "tests/support/demo/demo_sensor_network.h"
+#include "tests/support/demo/demo_statistics.h"
 #include "tests/support/demo/demo_wifi_actions.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 
@@ -156,7 +157,7 @@ base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAl
     std::int64_t f = 0, b = 0, l = 0, n = 0;
     for (const DemoAlert* a : list) (a->type == 4 ? b : a->type == 7 ? l : a->type == 11 ? n : f) += 1;
     rooms.push_back({{"roomOid", oid},
-                     {"roomName", room ? room->label : std::string()},
+                     {"roomName", room ? demoHostName(*room) : std::string()},
                      {"roomsetOid", rs ? rs->oid : std::string()},
                      {"roomsetLabel", rs ? rs->label : std::string()},
                      {"estimatedFallsCount", f},

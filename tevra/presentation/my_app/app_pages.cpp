@@ -19,6 +19,7 @@
 #include "tevra/presentation/features/calibration/orientation_assistant_panel.h"
 #include "tevra/presentation/features/home/home_screen.h"
 #include "tevra/presentation/features/insights/events_screen/events_screen.h"
+#include "tevra/presentation/features/insights/statistics_screen/statistics_screen.h"
 #include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
 #include "tevra/presentation/features/messaging/notification_preferences_view.h"
 #include "tevra/presentation/features/sessions/landing_pages.h"
@@ -163,6 +164,8 @@ void installAppPages(AppRouter& router) {
     options.pendingVideo = [] { return DeepLinkHandler::instance().getPendingVideoParams(); };
     return tevra::insights::makeEventsScreen(std::move(options));
   });
+  router.setPage("/insights/statistics",
+                 [](const AppRouter::RouteState&) { return tevra::insights::makeStatisticsScreen(); });
   router.setPage("/video/:videoId", [](const AppRouter::RouteState& state) -> std::unique_ptr<Gtk::Widget> {
     const auto id = state.params.find("videoId");
     if (id == state.params.end() || id->second.empty()) {

@@ -1,0 +1,93 @@
+"""A medical administrator signs in by typing and opens Statistics from the drawer: the detection tiles show the
+server's totals for the default period (over the rooms of the one care unit they see); "Last 7 days" makes the
+server answer one statistics request for the last seven days, ending today, and the tiles follow; a room name of
+the room table opens that room's details."""
+import datetime
+import json
+import os
+import re
+import sys
+
+from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
+
+MEDADMIN = "medadmin@tilleuls.demo.example"
+HERE = os.path.dirname(os.path.abspath(__file__))
+with open(os.path.join(HERE, "..", "..", "ulvi_common", "assets", "lang", "en.json"), encoding="utf-8") as f:
+    EN = json.load(f)
+# The tiles' types and the server's figure for each.
+TOTALS = {
+    EN["common.alert.type.bedexit"]: "totalBEAlerts",
+    EN["common.alert.type.fall"]: "estimatedFallsCount",
+    EN["common.alert.type.longtermmissing"]: "totalLTMAlerts",
+    EN["common.alert.type.nobedreturn"]: "totalNBRAlerts",
+}
+TILE = re.compile(r"^(%s): (\d+)$" % "|".join(re.escape(t) for t in TOTALS))
+RANGE = re.compile(rb"statistics tilleuls from (\S+) to (\S+)")
+
+
+def tiles(run):
+    found = {}
+    for node in run.find_all("label", TILE):
+        kind, value = TILE.match(node.name).groups()
+        found[kind] = int(value)
+    return found
+
+
+def server_totals(run, units=("Aile Nord",)):
+    """The last statistics answer's figures summed over the rooms of `units` (the medical administrator's care
+    unit, the one the screen shows)."""
+    figures = run.control("GET", "/statistics?organization=tilleuls") or {}
+    rooms = [r for r in figures.get("roomAlerts", []) if r.get("roomsetLabel") in units]
+    return {kind: sum(r.get(key, 0) or 0 for r in rooms) for kind, key in TOTALS.items()}
+
+
+def tiles_match_server(run):
+    shown = tiles(run)
+    return shown and all(shown[k] == v for k, v in server_totals(run).items() if k in shown)
+
+
+def statistics_requests(run, since):
+    with open(os.path.join(run.logs, "server.log"), "rb") as f:
+        return RANGE.findall(f.read()[since:])
+
+
+def scenario():
+    size = size_argument(sys.argv)
+    name = "statistics" if size == (1280, 800) else "statistics_%dx%d" % size
+    with Run(name, size=size) as run:
+        log_in(run, MEDADMIN)
+        mark = run.server_log_size()
+        open_from_drawer(run, "Statistics")
+        run.wait_server_log("statistics tilleuls from", timeout=60, since=mark)
+        run._wait(lambda: tiles_match_server(run), 60, "the tiles to show the server's totals")
+        check(len(tiles(run)) == 4, "not four detection tiles: %s" % tiles(run))
+        run.shot("default period")
+
+        mark = run.server_log_size()
+        run.click(run.find("push button", EN["last_3_months"], timeout=20), step="date menu")
+        run.click(run.find("push button", EN["insights.time.last_7_days"], timeout=20), step="last 7 days")
+        run.wait_server_log("statistics tilleuls from", timeout=30, since=mark)
+        run._wait(lambda: tiles_match_server(run), 30, "the tiles to follow the last 7 days")
+        requests = statistics_requests(run, mark)
+        check(len(requests) == 1, "the server got %d statistics requests for the preset" % len(requests))
+        start, end = (datetime.datetime.fromisoformat(v.decode().replace("Z", "+00:00")) for v in requests[0])
+        check(datetime.timedelta(days=6) <= end - start <= datetime.timedelta(days=8),
+              "the request is not the last 7 days: %s to %s" % (start, end))
+        run.shot("last 7 days")
+
+        # The medical administrator's care unit, chosen in the bar when none is, lists its rooms in the table.
+        if not run.find_all("push button", re.compile(r"^Chambre \d+$"), showing=False):
+            run.click(run.find("push button", re.compile(r"^Care units"), timeout=20), step="care units menu")
+            run.click(run.find("push button", "Aile Nord", timeout=20), step="Aile Nord")
+            run.key("Escape")
+        room = run.find("push button", re.compile(r"^Chambre \d+$"), timeout=30, showing=False)
+        check(run.scroll_into_view(room, whole=True), "the first room link cannot be scrolled into view")
+        label = room.name
+        run.click(room, step="room link")
+        details = run.find("dialog", "RoomDetails", timeout=30)
+        run._wait(lambda: run.find_all(None, re.compile(r"^%s\b" % re.escape(label)), root=details), 20,
+                  "the room details to name %s" % label)
+        run.shot("room details")
+
+
+main(scenario)

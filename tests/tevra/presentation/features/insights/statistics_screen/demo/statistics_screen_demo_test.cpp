@@ -1,0 +1,270 @@
+// The statistics screen against the demonstration server in-process, on virtual time: the administrator of
+// "tilleuls" signed in on the broker (no demonstration link), the real fleet store, alert filter and statistics
+// store loading from the broker. The tiles show the server's totals for the default period; "Last 7 days"
+// sends one request with that range (ending at today's last second) and the figures follow; a failed load
+// keeps them under the error line; a room link opens the room's details and closing them restores the filter;
+// the cards stack or stand side by side by window width; an info icon opens its card, a tap on free space
+// removes it.
+#include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/label.h>
+#include <gtkmm/window.h>
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+
+#include "base/i18n/local_time.h"
+#include "base/json/json.h"
+#include "base/sys/clock.h"
+#include "tests/support/demo/demo_faults.h"
+#include "tests/support/demo/demo_server.h"
+#include "tests/support/net/fake_server.h"
+#include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
+#include "tests/tevra/support/ui_test.h"
+#include "tevra/presentation/features/insights/statistics_screen/statistics_screen.h"
+#include "tevra/presentation/features/insights/statistics_screen/statistics_widgets.h"
+#include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/api/syncer/fetcher/alert/statistics_repository_impl.h"
+#include "ulvi_common/core/localization/localization_extension.h"
+#include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/domain/store/alert/alert_filter_store.h"
+#include "ulvi_common/domain/store/alert/statistics/statistics_store.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/domain/store/message/message_store.h"
+#include "ulvi_common/domain/usecase/statistics/fetch_statistics_use_case.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+
+namespace tevra::insights {
+namespace {
+
+using ui::test::find;
+using ui::test::findAll;
+
+struct SignedIn final : ulvi::UserStoreInterface {
+  bool isLoggedIn() const override { return true; }
+  bool isKioskLoggedIn() const override { return false; }
+  const base::rx::ObservableMap<std::string, std::shared_ptr<ulvi::User>>& loggedInUsers() const override {
+    return users;
+  }
+  std::shared_ptr<ulvi::User> kioskUser() const override { return nullptr; }
+  base::rx::ObservableMap<std::string, std::shared_ptr<ulvi::User>> users;
+};
+
+class StatisticsScreenDemoTest : public tevra::admin::test::AdminDemoTest {
+ protected:
+  void SetUp() override {
+    AdminDemoTest::SetUp();
+    signInAdmin("tilleuls");
+    ASSERT_FALSE(HasFailure());
+    locator.registerSingleton<ulvi::api::KarvoApiService>(apiService);
+    filters = std::make_shared<ulvi::AlertFilterStore>(fleet);
+    locator.registerSingleton<ulvi::AlertFilterStore>(filters);
+    ulvi::StatisticsStoreServices s;
+    s.filters = filters;
+    s.fleet = fleet;
+    s.user = std::make_shared<SignedIn>();
+    s.fetchStatistics =
+        std::make_shared<ulvi::FetchStatisticsUseCase>(std::make_shared<ulvi::StatisticsRepositoryImpl>(apiService));
+    s.locator = &locator;
+    s.isDemoMode = [] { return false; };
+    s.statisticsEnabled = [] { return true; };
+    s.scheduler = &scheduler_;
+    statistics = std::make_shared<ulvi::StatisticsStore>(std::move(s));
+    locator.registerSingleton<ulvi::StatisticsStore>(statistics);
+  }
+
+  void TearDown() override {
+    StatisticsTooltipManager::removeAllTooltips();
+    if (host) host->setContent(nullptr);
+    statistics.reset();
+    filters.reset();
+    AdminDemoTest::TearDown();
+  }
+
+  // The loop, the due timers and virtual time until `done`.
+  void settle(const std::function<bool()>& done) {
+    for (int round = 0; round < 400 && !done(); ++round) {
+      for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); ++i) {
+      }
+      if (scheduler_.runUntilIdle() == 0 && !done()) scheduler_.advance(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(done());
+  }
+  void loaded() {
+    settle([&] { return !statistics->isLoading() && !statistics->isStarting() && !statisticsRequests().empty(); });
+  }
+
+  std::vector<const tevra::test::RecordedRequest*> statisticsRequests() {
+    std::vector<const tevra::test::RecordedRequest*> out;
+    for (const auto& r : server->brokerServer().requests())
+      if (r.method == "POST" && r.path == "/report/statistics") out.push_back(&r);
+    return out;
+  }
+
+  // The detection tiles' values, in order.
+  std::vector<std::string> detectionValues() {
+    std::vector<std::string> out;
+    for (auto* w : findAll(find<Gtk::Widget>(*host, "statisticsDetections"), "statisticsInfoValue"))
+      out.push_back(static_cast<Gtk::Label*>(w)->get_text());
+    return out;
+  }
+  std::vector<std::string> storeTotals() {
+    return {std::to_string(statistics->totalBedExits()), std::to_string(statistics->totalFalls()),
+            std::to_string(statistics->totalLongTermMissing()), std::to_string(statistics->totalNoBedReturn())};
+  }
+
+  std::shared_ptr<ulvi::AlertFilterStore> filters;
+  std::shared_ptr<ulvi::StatisticsStore> statistics;
+};
+
+TEST_F(StatisticsScreenDemoTest, TilesFollowTheServerAndLastSevenDaysAsksOnce) {
+  show(makeStatisticsScreenBody());
+  loaded();
+  ASSERT_EQ(statisticsRequests().size(), 1u);
+  const auto first = base::json::Json::parse(statisticsRequests().back()->body);
+  EXPECT_EQ(detectionValues(), storeTotals());
+  EXPECT_NE(detectionValues(), (std::vector<std::string>{"0", "0", "0", "0"}));  // the seeded alerts count
+
+  find<Gtk::Button>(*host, "statsFilterDate").clicked();
+  find<Gtk::Button>(*window, "statsFilterDateItem:insights.time.last_7_days").clicked();
+  loaded();
+  const auto requests = statisticsRequests();
+  ASSERT_EQ(requests.size(), 2u);  // the callback's refresh and the store's own reaction are served once
+  const auto body = base::json::Json::parse(requests.back()->body);
+  EXPECT_NE(body.value("from", std::string()), first.value("from", std::string()));
+  // The shared filter ends at today's last second, so the events list keeps today's alerts.
+  const auto range = filters->dateRange();
+  ASSERT_TRUE(range);
+  const auto end = base::i18n::toLocal(range->end);
+  const auto today = base::i18n::toLocal(base::sys::Clock::current().now());
+  EXPECT_EQ(std::make_tuple(end.day, end.hour, end.minute, end.second), std::make_tuple(today.day, 23, 59, 59));
+  EXPECT_EQ(statistics->dateRange(), range);
+  EXPECT_EQ(detectionValues(), storeTotals());
+  EXPECT_EQ(
+      find<Gtk::Label>(*host, "statisticsRangeSummary").get_text().find(ulvi::tr("common.today")) != std::string::npos,
+      true);
+}
+
+TEST_F(StatisticsScreenDemoTest, FailedLoadKeepsTheFiguresUnderTheErrorLine) {
+  show(makeStatisticsScreenBody());
+  loaded();
+  const auto before = detectionValues();
+  server->applyFault({.kind = tevra::demo::FaultKind::serverErrors});  // both generations fail
+  scheduler_.advance(std::chrono::seconds(4));                         // past the 3-s guard of the same period
+  find<Gtk::Button>(*host, "statisticsRefreshButton").clicked();
+  settle([&] { return statistics->error().has_value() && !statistics->isLoading(); });
+  EXPECT_EQ(detectionValues(), before);
+  EXPECT_TRUE(find<Gtk::Widget>(*host, "statisticsError").is_visible());
+  server->liftFaults();
+  scheduler_.advance(std::chrono::seconds(4));  // past the 3-s guard of the same period
+  find<Gtk::Button>(*host, "statisticsRetryButton").clicked();
+  settle([&] { return !statistics->error().has_value() && !statistics->isLoading(); });
+  EXPECT_TRUE(findAll(*host, "statisticsError").empty());
+}
+
+TEST_F(StatisticsScreenDemoTest, RoomLinkOpensDetailsAndClosingRestoresTheFilter) {
+  // Every care unit selected, so that the table lists the rooms.
+  for (const char* unit : {"Aile Nord", "Aile Sud", "Unité Iris"})
+    if (!filters->selectedRoomsets().contains(unit)) filters->toggleRoomset(unit);
+  show(makeStatisticsScreenBody());
+  loaded();
+  const auto links = findAll(*host, "roomStatisticsLink");
+  ASSERT_FALSE(links.empty());
+  // The retired sensor shares a room's label: one row for both; the entry known by host name only is that
+  // room's again, not a row of its own. The merge mark is the maker's alone.
+  std::set<std::string> names;
+  for (auto* row : findAll(*host, "roomStatisticsRow")) {
+    const std::string name = row->get_accessible()->get_name();
+    EXPECT_TRUE(names.insert(name).second) << name;
+    EXPECT_FALSE(name.starts_with("ext-")) << name;
+  }
+  EXPECT_EQ(names.size(), links.size());
+  EXPECT_TRUE(findAll(*host, "roomStatisticsMergeMark").empty());
+  const auto rangeBefore = filters->dateRange();
+  // The room details' notification section reads the organization's messages.
+  locator.registerSingleton<ulvi::MessageStore>(std::make_shared<ulvi::MessageStore>(ulvi::MessageStore::Options{}));
+  ui::test::press(*links.front());
+  settle([&] { return host->dialogCount() == 1; });
+  EXPECT_NE(filters->dateRange(), rangeBefore);  // the room's last 30 days while the panel is open
+  host->closeAllDialogs();
+  settle([&] { return host->dialogCount() == 0 && filters->dateRange() == rangeBefore; });
+}
+
+TEST_F(StatisticsScreenDemoTest, LayoutByWindowWidth) {
+  struct Case {
+    int width;
+    bool summariesSideBySide;
+    bool chartsSideBySide;
+    bool pageTitle;
+  };
+  show(makeStatisticsScreenBody(), 1280, 800);
+  loaded();
+  for (const Case c : {Case{599, false, false, true}, Case{600, true, false, true}, Case{1000, true, true, false}}) {
+    SCOPED_TRACE(c.width);
+    resize(c.width, 800);
+    settle([&] {
+      auto all = findAll(*host, "statisticsChartCards");
+      return all.size() == 1 && static_cast<Gtk::Box*>(all.front())->get_orientation() ==
+                                    (c.chartsSideBySide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL);
+    });
+    EXPECT_EQ(find<Gtk::Box>(*host, "statisticsSummaryCards").get_orientation() == Gtk::ORIENTATION_HORIZONTAL,
+              c.summariesSideBySide);
+    EXPECT_EQ(findAll(*host, "statisticsPageTitle").size(), c.pageTitle ? 1u : 0u);
+    EXPECT_EQ(findAll(*host, "statisticsAlertRateHeading").size(), c.width < 600 ? 1u : 0u);
+  }
+}
+
+TEST_F(StatisticsScreenDemoTest, InfoIconOpensItsCardAndAFreeTapRemovesIt) {
+  show(makeStatisticsScreenBody());
+  loaded();
+  const auto icons = findAll(*host, "statisticsInfoIcon");
+  ASSERT_EQ(icons.size(), 2u);  // the two response times; the detections have no description
+  ui::test::press(*icons.front());
+  ASSERT_NE(StatisticsTooltipManager::currentTooltip(), nullptr);
+  EXPECT_EQ(StatisticsTooltipManager::currentTooltip()->get_name(), "statisticsInfoTooltip");
+  EXPECT_EQ(findAll(*host, "statisticsInfoTooltip").size(), 1u);
+  ui::test::press(*icons.back());  // the other one replaces it
+  EXPECT_EQ(findAll(*host, "statisticsInfoTooltip").size(), 1u);
+  ui::test::press(find<Gtk::Widget>(*host, "statisticsTapArea"));
+  EXPECT_EQ(StatisticsTooltipManager::currentTooltip(), nullptr);
+  EXPECT_TRUE(findAll(*host, "statisticsInfoTooltip").empty());
+}
+
+}  // namespace
+}  // namespace tevra::insights
+
+namespace tevra::insights {
+namespace {
+
+std::vector<std::string> rowNames(Gtk::Widget& root) {
+  std::vector<std::string> names;
+  for (auto* row : ui::test::findAll(root, "roomStatisticsRow")) names.push_back(row->get_accessible()->get_name());
+  return names;
+}
+
+TEST_F(StatisticsScreenDemoTest, HeaderTapsSortAndTheDescriptionIconOnlyExplains) {
+  for (const char* unit : {"Aile Nord", "Aile Sud", "Unité Iris"})
+    if (!filters->selectedRoomsets().contains(unit)) filters->toggleRoomset(unit);
+  show(makeStatisticsScreenBody());
+  loaded();
+  const auto byFalls = rowNames(*host);
+  ASSERT_GT(byFalls.size(), 2u);
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  auto sorted = rowNames(*host);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  const auto descending = rowNames(*host);
+  EXPECT_TRUE(std::is_sorted(descending.rbegin(), descending.rend()));
+  // The falls description: its card, and the sort stays by room.
+  const auto before = rowNames(*host);
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeaderInfo:fallCount"));
+  ASSERT_NE(StatisticsTooltipManager::currentTooltip(), nullptr);
+  EXPECT_EQ(StatisticsTooltipManager::currentTooltip()->get_name(), "statisticsTooltip");
+  EXPECT_EQ(rowNames(*host), before);
+}
+
+}  // namespace
+}  // namespace tevra::insights

@@ -1,0 +1,345 @@
+#include "tevra/presentation/features/insights/statistics_screen/room_statistics_table.h"
+
+#include <gdkmm/cursor.h>
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/spinner.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/rx/batch.h"
+#include "base/rx/observable.h"
+#include "tevra/presentation/features/insights/custom_table_row.h"
+#include "tevra/presentation/features/insights/statistics_screen/statistics_widgets.h"
+#include "tevra/presentation/features/insights/store/statistics_screen_model.h"
+#include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/alert/alert_filter_store.h"
+#include "ulvi_common/domain/store/alert/statistics/statistics_store.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
+#include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::insights {
+
+namespace {
+
+constexpr const char* kGroupedText = "Grouped: multiple sensors with same label";
+
+struct ColumnSpec {
+  SortColumn column;
+  int desktopWeight;
+  int compactWeight;
+  const char* headerKey;
+  const char* descriptionKey;  // none for the room
+  const char* icon;            // the compact header's: an icon name or an asset
+};
+
+const std::vector<ColumnSpec>& allColumns() {
+  static const std::vector<ColumnSpec> columns{
+      {SortColumn::room, 2, 3, "insights.statistics.table.column.room", nullptr, nullptr},
+      {SortColumn::fallCount, 1, 1, "insights.statistics.table.column.fall_count",
+       "insights.statistics.tooltip.fall_count_description", "dialog-warning-symbolic"},
+      {SortColumn::fallRate, 2, 2, "insights.statistics.table.column.fall_rate",
+       "insights.statistics.tooltip.fall_rate_description", "alarm-symbolic"},
+      {SortColumn::beCount, 1, 1, "insights.statistics.table.column.bed_exit_count",
+       "insights.statistics.tooltip.bed_exit_count_description", "assets/icons/v2/bed_exit_icon.svg"},
+      {SortColumn::ltmCount, 1, 1, "insights.statistics.table.column.ltm_count",
+       "insights.statistics.tooltip.ltm_count_description", "assets/icons/v2/long_term_missing_icon.svg"},
+      {SortColumn::nbrCount, 1, 1, "insights.statistics.table.column.nbr_count",
+       "insights.statistics.tooltip.nbr_count_description", "weather-clear-night-symbolic"},
+  };
+  return columns;
+}
+
+std::string columnName(SortColumn c) { return toString(c).substr(std::string("SortColumn.").size()); }
+
+Gtk::Image* columnIcon(const char* icon) {
+  const std::string name(icon);
+  if (name.starts_with("assets/"))
+    return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(name, 18));
+  return Gtk::make_managed<Gtk::Image>(name, Gtk::ICON_SIZE_SMALL_TOOLBAR);
+}
+
+Gtk::Image* arrow(bool up) {
+  return Gtk::make_managed<Gtk::Image>(up ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_MENU);
+}
+
+void handCursor(Gtk::Widget& w) {
+  w.signal_realize().connect([&w] {
+    if (auto window = w.get_window()) window->set_cursor(Gdk::Cursor::create(w.get_display(), "pointer"));
+  });
+}
+
+// A press-taken cell: one press, one action.
+Gtk::EventBox* tappable(const std::string& key, const std::string& accessibleName, std::function<void()> onTap) {
+  auto* box = ui::named<Gtk::EventBox>(key);
+  box->set_visible_window(false);
+  box->add_events(Gdk::BUTTON_PRESS_MASK);
+  box->get_accessible()->set_name(accessibleName);
+  box->get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
+  box->signal_button_press_event().connect([onTap = std::move(onTap)](GdkEventButton* e) {
+    if (e->button != 1 || e->type != GDK_BUTTON_PRESS) return false;
+    onTap();
+    return true;
+  });
+  return box;
+}
+
+// The room name as a link: accent colour, underlined while hovered, the clicking hand over it.
+Gtk::Widget* roomLink(const std::string& text, bool twoLines, std::function<void()> onTap) {
+  auto* box = tappable("roomStatisticsLink", text, std::move(onTap));
+  box->set_visible_window(true);
+  box->get_style_context()->add_class("statistics-room-link");
+  box->set_halign(Gtk::ALIGN_START);
+  auto* label = Gtk::make_managed<Gtk::Label>(text);
+  label->set_xalign(0);
+  if (twoLines) {
+    label->set_lines(2);
+    label->set_line_wrap(true);
+    label->set_ellipsize(Pango::ELLIPSIZE_END);
+  }
+  box->add(*label);
+  box->add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
+  box->signal_enter_notify_event().connect([box](GdkEventCrossing*) {
+    box->get_style_context()->add_class("hovered");
+    return false;
+  });
+  box->signal_leave_notify_event().connect([box](GdkEventCrossing*) {
+    box->get_style_context()->remove_class("hovered");
+    return false;
+  });
+  handCursor(*box);
+  return box;
+}
+
+class RoomStatisticsTable final : public Gtk::Box {
+ public:
+  explicit RoomStatisticsTable(double windowWidth)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), compact_(windowWidth < 600), windowWidth_(windowWidth) {
+    set_name("roomStatisticsTable");
+    auto& locator = ulvi::di::ServiceLocator::current();
+    fleet_ = locator.tryGet<ulvi::FleetStore>();
+    filters_ = locator.tryGet<ulvi::AlertFilterStore>();
+    statistics_ = locator.tryGet<ulvi::StatisticsStore>();
+    users_ = locator.tryGet<ulvi::UserStore>();
+    auto body = std::make_unique<ui::Observer>([this] { return build(); });
+    auto card =
+        makeStatisticsWidgetWrapper(std::move(body), ui::tr("insights.statistics.room_statistics.title"), windowWidth_);
+    card_ = std::move(card);
+    pack_start(*card_, Gtk::PACK_EXPAND_WIDGET);
+    show_all();
+  }
+
+ private:
+  std::unique_ptr<Gtk::Widget> build() {
+    const RoomSort sort = sort_.get();
+    RoomRowsInput input;
+    const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
+    readOrganization(organization.get(), input);
+    if (filters_)
+      for (const auto& unit : filters_->selectedRoomsets()) input.selectedRoomsets.insert(unit);
+    if (statistics_) input.entries = statistics_->roomStatistics();
+    input.unknownRoomName = ui::tr("insights.statistics.unknown_room");
+    const bool makerAdmin = users_ && users_->isKarvoAdmin();
+    const bool extra = organization && organization->orgIsMigrated();
+    const bool loading = statistics_ && statistics_->isLoading();
+    auto rows = buildCompleteRoomList(input);
+    sortRoomRows(rows, sort);
+    return base::rx::untracked([&] { return layout(rows, sort, makerAdmin, extra, loading); });
+  }
+
+  std::unique_ptr<Gtk::Widget> layout(const std::vector<RoomStatisticsDisplayModel>& rows, RoomSort sort,
+                                      bool makerAdmin, bool extra, bool loading) {
+    auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    if (loading) {
+      auto* waiting = ui::named<Gtk::Box>("roomStatisticsLoading", Gtk::ORIENTATION_VERTICAL, 8);
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->start();
+      waiting->pack_start(*spinner, Gtk::PACK_SHRINK);
+      waiting->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("insights.statistics.room_statistics.loading")), Gtk::PACK_SHRINK);
+      waiting->set_halign(Gtk::ALIGN_CENTER);
+      box->pack_start(*waiting, Gtk::PACK_SHRINK);
+    } else if (rows.empty()) {
+      box->pack_start(*ui::named<Gtk::Label>("roomStatisticsEmpty", ui::tr("insights.statistics.room_statistics.no_rooms")), Gtk::PACK_SHRINK);
+    } else {
+      std::vector<const ColumnSpec*> columns;
+      for (const auto& c : allColumns())
+        if (extra || (c.column != SortColumn::ltmCount && c.column != SortColumn::nbrCount)) columns.push_back(&c);
+      box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
+      box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        box->pack_start(*row(rows[i], columns, i % 2 == 1, makerAdmin), Gtk::PACK_SHRINK);
+    }
+    box->show_all();
+    return box;
+  }
+
+  // Header and rows share the column weights: one homogeneous grid column per unit of weight.
+  static Gtk::Grid* grid() {
+    auto* g = Gtk::make_managed<Gtk::Grid>();
+    g->set_column_homogeneous(true);
+    g->set_column_spacing(8);
+    g->set_hexpand(true);
+    return g;
+  }
+  int weight(const ColumnSpec& c) const { return compact_ ? c.compactWeight : c.desktopWeight; }
+
+  Gtk::Widget* header(const std::vector<const ColumnSpec*>& columns, RoomSort sort) {
+    auto* g = grid();
+    g->set_margin_start(12);
+    g->set_margin_end(12);
+    g->set_margin_bottom(8);
+    int at = 0;
+    for (const ColumnSpec* c : columns) {
+      const std::string text = ui::tr(c->headerKey);
+      const SortColumn column = c->column;
+      auto* cell = tappable("roomStatisticsHeader:" + columnName(column), text, [this, column] { tap(column); });
+      auto* inner = Gtk::make_managed<Gtk::Box>(
+          compact_ && column != SortColumn::room ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL, 4);
+      const bool sorted = sort.column == column;
+      if (column == SortColumn::room || !compact_) {
+        auto* label = Gtk::make_managed<Gtk::Label>(text);
+        label->get_style_context()->add_class(compact_ ? "statistics-header-small" : "statistics-header");
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+        label->set_xalign(column == SortColumn::room ? 0 : 0.5);
+        inner->pack_start(*label, column == SortColumn::room ? Gtk::PACK_SHRINK : Gtk::PACK_EXPAND_WIDGET);
+      } else {
+        inner->pack_start(*columnIcon(c->icon), Gtk::PACK_SHRINK);
+      }
+      if (!compact_ && c->descriptionKey) inner->pack_start(*descriptionIcon(*c, text), Gtk::PACK_SHRINK);
+      // The compact room header always points up.
+      if (sorted)
+        inner->pack_start(*arrow(compact_ && column == SortColumn::room ? true : sort.ascending), Gtk::PACK_SHRINK);
+      if (column != SortColumn::room) inner->set_halign(Gtk::ALIGN_CENTER);
+      cell->add(*inner);
+      g->attach(*cell, at, 0, weight(*c), 1);
+      at += weight(*c);
+    }
+    return g;
+  }
+
+  Gtk::Widget* descriptionIcon(const ColumnSpec& c, const std::string& title) {
+    auto* icon = ui::named<Gtk::EventBox>("roomStatisticsHeaderInfo:" + columnName(c.column));
+    icon->add(*Gtk::make_managed<Gtk::Image>("dialog-information-symbolic", Gtk::ICON_SIZE_MENU));
+    icon->get_accessible()->set_name(title + " (i)");
+    icon->get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
+    icon->add_events(Gdk::BUTTON_PRESS_MASK);
+    const std::string text = ui::tr(c.descriptionKey);
+    // Shows the description and keeps the press from the cell beneath (the sort stays).
+    icon->signal_button_press_event().connect([icon, title, text](GdkEventButton* e) {
+      StatisticsTooltipManager::showTooltip(
+          *icon, e->x, e->y,
+          makeStatisticsTooltip(title, text, [] { StatisticsTooltipManager::removeCurrentTooltip(); }),
+          "header_" + title);
+      return true;
+    });
+    return icon;
+  }
+
+  Gtk::Widget* row(const RoomStatisticsDisplayModel& r, const std::vector<const ColumnSpec*>& columns, bool shaded,
+                   bool makerAdmin) {
+    auto* g = grid();
+    int at = 0;
+    for (const ColumnSpec* c : columns) {
+      Gtk::Widget* cell = nullptr;
+      if (c->column == SortColumn::room) {
+        auto* name = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+        if (r.room) {
+          auto room = r.room;
+          name->pack_start(*roomLink(r.label, compact_, [this, room] { openRoom(room); }), Gtk::PACK_SHRINK);
+        } else {
+          auto* plain = ui::named<Gtk::Label>("roomStatisticsName", r.label);
+          plain->set_xalign(0);
+          plain->set_ellipsize(Pango::ELLIPSIZE_END);
+          if (compact_) {
+            plain->set_lines(2);
+            plain->set_line_wrap(true);
+          }
+          plain->get_style_context()->add_class("dim-label");
+          name->pack_start(*plain, Gtk::PACK_SHRINK);
+        }
+        if (r.isGrouped && makerAdmin) {
+          auto* mark = ui::named<Gtk::Image>("roomStatisticsMergeMark", "object-merge-symbolic", Gtk::ICON_SIZE_MENU);
+          mark->get_style_context()->add_class("statistics-merge-mark");
+          mark->set_tooltip_text(kGroupedText);
+          mark->get_accessible()->set_name(kGroupedText);
+          name->pack_start(*mark, Gtk::PACK_SHRINK);
+        }
+        cell = name;
+      } else {
+        std::string text;
+        switch (c->column) {
+          case SortColumn::fallCount:
+            text = std::to_string(r.fallCount);
+            break;
+          case SortColumn::fallRate:
+            text = r.fallRateText;
+            break;
+          case SortColumn::beCount:
+            text = std::to_string(r.bedExitCount);
+            break;
+          case SortColumn::ltmCount:
+            text = std::to_string(r.ltmCount);
+            break;
+          case SortColumn::nbrCount:
+            text = std::to_string(r.nbrCount);
+            break;
+          case SortColumn::room:
+            break;
+        }
+        auto* label = Gtk::make_managed<Gtk::Label>(text);
+        label->set_ellipsize(Pango::ELLIPSIZE_END);
+        label->set_name("roomStatisticsCell:" + columnName(c->column));
+        cell = label;
+      }
+      cell->set_valign(Gtk::ALIGN_CENTER);
+      g->attach(*cell, at, 0, weight(*c), 1);
+      at += weight(*c);
+    }
+    CustomTableRowOptions options;
+    options.backgroundClass = shaded ? "stat-row-shaded" : "stat-row";
+    options.cornerRadius = 12;
+    options.padding = compact_ ? 8 : 12;
+    auto* shell = customTableRow("roomStatisticsRow", {g}, options);
+    shell->get_accessible()->set_name(r.label);
+    return shell;
+  }
+
+  void tap(SortColumn column) { sort_.set(tapColumn(sort_.peek(), column)); }
+
+  void openRoom(std::shared_ptr<ulvi::ObservableRoom> room) {
+    auto* host = ui::OverlayHost::of(*this);
+    if (!host || !room) return;
+    openRoomDetails(*host, std::move(room), insightsRoomDetailsForm()).detach();
+  }
+
+  const bool compact_;
+  const double windowWidth_;
+  std::shared_ptr<ulvi::FleetStore> fleet_;
+  std::shared_ptr<ulvi::AlertFilterStore> filters_;
+  std::shared_ptr<ulvi::StatisticsStore> statistics_;
+  std::shared_ptr<ulvi::UserStore> users_;
+  // Lives as long as the table: a new screen starts again with falls, largest first.
+  base::rx::Observable<RoomSort> sort_{RoomSort{}, "_RealAlertRateSectionState.sort"};
+  std::unique_ptr<Gtk::Widget> card_;  // last: the observer stops reading before the stores go
+};
+
+}  // namespace
+
+std::unique_ptr<Gtk::Widget> makeRealAlertRateSection(double windowWidth) {
+  return std::make_unique<RoomStatisticsTable>(windowWidth);
+}
+
+}  // namespace tevra::insights

@@ -70,4 +70,3 @@ void BM_SortRows(benchmark::State& state) {
 BENCHMARK(BM_SortRows)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-

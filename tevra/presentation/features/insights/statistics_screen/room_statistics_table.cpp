@@ -168,11 +168,14 @@ class RoomStatisticsTable final : public Gtk::Box {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
       spinner->start();
       waiting->pack_start(*spinner, Gtk::PACK_SHRINK);
-      waiting->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("insights.statistics.room_statistics.loading")), Gtk::PACK_SHRINK);
+      waiting->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("insights.statistics.room_statistics.loading")),
+                          Gtk::PACK_SHRINK);
       waiting->set_halign(Gtk::ALIGN_CENTER);
       box->pack_start(*waiting, Gtk::PACK_SHRINK);
     } else if (rows.empty()) {
-      box->pack_start(*ui::named<Gtk::Label>("roomStatisticsEmpty", ui::tr("insights.statistics.room_statistics.no_rooms")), Gtk::PACK_SHRINK);
+      box->pack_start(
+          *ui::named<Gtk::Label>("roomStatisticsEmpty", ui::tr("insights.statistics.room_statistics.no_rooms")),
+          Gtk::PACK_SHRINK);
     } else {
       std::vector<const ColumnSpec*> columns;
       for (const auto& c : allColumns())

@@ -149,8 +149,8 @@ class StatisticsScreenView final : public Gtk::Box {
         width == PageWidth::wide ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL, 0);
     charts->set_name("statisticsChartCards");
     charts->set_homogeneous(width == PageWidth::wide);
-    auto history = makeStatisticsWidgetWrapper(makeRealEventHistoryChart(), ui::tr("insights.event.history"),
-                                               windowWidth);
+    auto history =
+        makeStatisticsWidgetWrapper(makeRealEventHistoryChart(), ui::tr("insights.event.history"), windowWidth);
     history->set_name("statisticsEventHistoryCard");
     charts->pack_start(*Gtk::manage(history.release()), Gtk::PACK_EXPAND_WIDGET);
     auto hours = makeStatisticsWidgetWrapper(

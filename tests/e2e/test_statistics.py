@@ -14,6 +14,8 @@ MEDADMIN = "medadmin@tilleuls.demo.example"
 HERE = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(HERE, "..", "..", "ulvi_common", "assets", "lang", "en.json"), encoding="utf-8") as f:
     EN = json.load(f)
+with open(os.path.join(HERE, "..", "..", "assets", "lang", "en.json"), encoding="utf-8") as f:
+    EN_APP = json.load(f)
 # The tiles' types and the server's figure for each.
 TOTALS = {
     EN["common.alert.type.bedexit"]: "totalBEAlerts",
@@ -74,6 +76,16 @@ def scenario():
         check(datetime.timedelta(days=6) <= end - start <= datetime.timedelta(days=8),
               "the request is not the last 7 days: %s to %s" % (start, end))
         run.shot("last 7 days")
+
+        # Both charts, scrolled to from the room table's title below them (the shot shows their bars and curves).
+        run.find("label", "Event history", timeout=30, showing=False)
+        run.find("label", "Hourly distribution (local time)", timeout=10, showing=False)
+        below = run.find("label", "Statistics by room", timeout=30, showing=False)
+        check(run.scroll_into_view(below, whole=True), "the charts cannot be scrolled into view")
+        check(not run.find_all("label", EN_APP["tevra.no_event_data"]), "the event history shows no data")
+        check(not run.find_all("label", EN_APP["tevra.no_hourly_distribution_data"]),
+              "the hours distribution shows no data")
+        run.shot("charts")
 
         # The medical administrator's care unit, chosen in the bar when none is, lists its rooms in the table.
         if not run.find_all("push button", re.compile(r"^Chambre \d+$"), showing=False):

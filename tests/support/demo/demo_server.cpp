@@ -1554,8 +1554,17 @@ struct DemoServer::Impl {
     const auto body = readBody<ulvicore::AlertFilter>(req);
     const std::string org = organizationFor(*session(req), body.org.value_or(""));
     if (org.empty()) return failure(403, "not an organization of this account");
-    Json figures = statisticsJson(state, statisticsRows(org, body.from, body.to, &body), false);
-    addStatisticsShowcase(state, org, figures);
+    auto rows = statisticsRows(org, body.from, body.to, &body);
+    // A person with rights on some care units only gets the figures of those.
+    const DemoUser* person = state.user(session(req)->username);
+    const std::vector<std::string> units = person ? person->coreRights : std::vector<std::string>{};
+    if (!units.empty())
+      std::erase_if(rows, [&](const DemoAlert* a) {
+        return std::find(units.begin(), units.end(), a->roomsetOid) == units.end();
+      });
+    Json figures = statisticsJson(state, rows, false);
+    addStatisticsShowcase(state, org, figures, units);
+    coreStatisticsKeys(figures);
     lastStatistics[org] = figures;
     log("statistics " + org + " from " + (body.from ? ulvi::wire::formatDateTime(*body.from) : "-") + " to " +
         (body.to ? ulvi::wire::formatDateTime(*body.to) : "-"));

@@ -1,5 +1,6 @@
 #include "tests/support/demo/demo_statistics.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/json/json.h"
@@ -23,10 +24,13 @@ std::string demoHostName(const DemoRoom& room) {
   return room.externalId.empty() ? "ext-" + room.serialNumber : room.externalId;
 }
 
-void addStatisticsShowcase(const DemoState& state, const std::string& organizationLabel, base::json::Json& figures) {
+void addStatisticsShowcase(const DemoState& state, const std::string& organizationLabel, base::json::Json& figures,
+                           const std::vector<std::string>& visible) {
   std::vector<const DemoRoomset*> units;
   for (const DemoRoomset* rs : state.roomsetsOf(organizationLabel))
-    if (!rs->label.starts_with("_")) units.push_back(rs);
+    if (!rs->label.starts_with("_") &&
+        (visible.empty() || std::find(visible.begin(), visible.end(), rs->oid) != visible.end()))
+      units.push_back(rs);
   if (units.size() < 2 || !figures.contains("roomAlerts")) return;
   const DemoRoom* first = firstRoomOf(state, *units[0]);
   if (!first) return;

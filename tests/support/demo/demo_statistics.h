@@ -6,6 +6,7 @@
 // care unit (one row for both), and an entry without room oid that names a listed room by its host name only
 // (listed once).
 #include <string>
+#include <vector>
 
 #include "base/json/json_fwd.h"
 
@@ -17,7 +18,9 @@ struct DemoRoom;
 // The host name a room's sensor reports: its external id, else "ext-" and its serial number.
 std::string demoHostName(const DemoRoom& room);
 
-// Appends the two showcase entries of `organizationLabel` to `figures`' "roomAlerts".
-void addStatisticsShowcase(const DemoState& state, const std::string& organizationLabel, base::json::Json& figures);
+// Appends the two showcase entries of `organizationLabel` to `figures`' "roomAlerts", among the care units of
+// `visible` (their oids; empty: all of them).
+void addStatisticsShowcase(const DemoState& state, const std::string& organizationLabel, base::json::Json& figures,
+                           const std::vector<std::string>& visible = {});
 
 }  // namespace tevra::demo

@@ -182,6 +182,21 @@ base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAl
   return out;
 }
 
+void coreStatisticsKeys(base::json::Json& figures) {
+  auto graph = figures.find("graphData");
+  if (graph == figures.end() || !graph->is_object()) return;
+  for (const char* chart : {"eventHistory", "hourlyDistribution"}) {
+    auto series = graph->find(chart);
+    if (series == graph->end() || !series->is_object()) continue;
+    for (const auto& [lower, upper] : {std::pair{"be", "BE"}, std::pair{"ltm", "LTM"}, std::pair{"nbr", "NBR"}}) {
+      auto it = series->find(lower);
+      if (it == series->end()) continue;
+      (*series)[upper] = std::move(*it);
+      series->erase(lower);
+    }
+  }
+}
+
 ulvi::wire::DateTime utc(std::int64_t micros) { return ulvi::wire::DateTime{micros, true}; }
 
 int frontStateOf(const DemoRoom& room) {

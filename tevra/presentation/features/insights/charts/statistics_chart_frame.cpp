@@ -20,6 +20,27 @@ namespace tevra::insights {
 
 namespace {
 
+// The plot: the width the chart asks for is its natural width, never its minimum, so a chart sized from the
+// window still fits the half-width card it stands in beside its sibling.
+class StatisticsPlot final : public charts::ChartView {
+ public:
+  using ChartView::ChartView;
+  void setNaturalWidth(int px) {
+    if (px == natural_) return;
+    natural_ = px;
+    queue_resize();
+  }
+
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    minimum = natural_ > 0 ? std::min(natural_, 120) : 0;
+    natural = std::max(natural_, minimum);
+  }
+
+ private:
+  int natural_ = -1;
+};
+
 // The colour sample of a legend chip: a square for bars, a short thick bar for curves.
 class StatisticsLegendMarker final : public Gtk::DrawingArea {
  public:
@@ -103,7 +124,7 @@ StatisticsChartFrame::StatisticsChartFrame(ChartFrameOptions options)
   axisTitle_->get_style_context()->add_class("secondary-text");
   axisTitle_->set_no_show_all(true);
   row->pack_start(*axisTitle_, Gtk::PACK_SHRINK);
-  plot_ = ui::named<charts::ChartView>(options_.key + "Plot", 320);
+  plot_ = ui::named<StatisticsPlot>(options_.key + "Plot", 320);
   plot_->get_accessible()->set_name(ui::tr(options_.headingKey));
   row->pack_start(*plot_, Gtk::PACK_EXPAND_WIDGET);
   page->pack_start(*row, Gtk::PACK_SHRINK);
@@ -126,7 +147,8 @@ void StatisticsChartFrame::show(const ChartFrameState& state) {
 
   heading_->set_visible(state.ownHeading);
   axisTitle_->set_visible(!state.ownHeading);
-  plot_->set_size_request(state.width ? static_cast<int>(*state.width) : -1, static_cast<int>(state.height));
+  static_cast<StatisticsPlot*>(plot_)->setNaturalWidth(state.width ? static_cast<int>(*state.width) : -1);
+  plot_->set_size_request(-1, static_cast<int>(state.height));
   plot_->set_halign(state.width ? Gtk::ALIGN_CENTER : Gtk::ALIGN_FILL);
   plot_->set_hexpand(!state.width.has_value());
   if (state.spec) plot_->setSpec(*state.spec);

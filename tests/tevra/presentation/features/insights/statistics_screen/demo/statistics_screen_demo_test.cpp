@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <set>
 #include <string>
 
@@ -127,6 +128,11 @@ TEST_F(StatisticsScreenDemoTest, TilesFollowTheServerAndLastSevenDaysAsksOnce) {
   const auto first = base::json::Json::parse(statisticsRequests().back()->body);
   EXPECT_EQ(detectionValues(), storeTotals());
   EXPECT_NE(detectionValues(), (std::vector<std::string>{"0", "0", "0", "0"}));  // the seeded alerts count
+  // Every kind's chart series reaches the store (the core server names three of them in capitals).
+  EXPECT_TRUE(statistics->filteredFallEventHistory() && statistics->filteredBedExitEventHistory() &&
+              statistics->filteredLtmEventHistory() && statistics->filteredNbrEventHistory());
+  const auto hours = statistics->filteredBedExitHourlyDistribution();
+  EXPECT_TRUE(hours && std::accumulate(hours->begin(), hours->end(), std::int64_t{0}) > 0);
 
   find<Gtk::Button>(*host, "statsFilterDate").clicked();
   find<Gtk::Button>(*window, "statsFilterDateItem:insights.time.last_7_days").clicked();

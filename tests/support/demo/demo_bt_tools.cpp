@@ -73,6 +73,12 @@ void attach(DemoTickets& tickets, const std::string& organizationLabel, std::int
 
 }  // namespace
 
+std::string demoBtTicketOrganization(const Json& body) {
+  if (!body.is_object()) return {};
+  const Json* sensor = context(body, "sensorContext", "SensorContext");
+  return sensor ? field(*sensor, "orgLabel", "OrgLabel") : std::string();
+}
+
 std::string demoSensorLogs(const std::string& hostname, std::int64_t nowSeconds, std::size_t approxBytes) {
   static const char* kServices[] = {"ulvi-core", "ulvi-vision", "ulvi-uploader", "bluulvi", "NetworkManager"};
   Json services = Json::object();

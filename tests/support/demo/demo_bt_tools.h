@@ -19,6 +19,9 @@ struct DemoUser;
 std::string demoSensorLogs(const std::string& hostname, std::int64_t nowSeconds,
                            std::size_t approxBytes = 3u * 1024 * 1024);
 
+// The organization label the body's sensor context names ("orgLabel" or "OrgLabel"), else empty.
+std::string demoBtTicketOrganization(const base::json::Json& body);
+
 // POST /ticketing/tickets/from-bt-diagnostic: {"TicketId", "Enriched"}. Throws std::invalid_argument for a
 // body that is not an object with a file.
 base::json::Json demoTicketFromBtDiagnostic(DemoTickets& tickets, const std::string& organizationLabel,

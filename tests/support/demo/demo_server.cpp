@@ -2150,7 +2150,11 @@ struct DemoServer::Impl {
         if (!user) return failure(401, "not signed in");
         const Json body = Json::parse(req.body, nullptr, false);
         if (!body.is_object()) throw BadBody("the body is not a JSON object", "");
-        const std::string org = ticketOrganization(req);
+        std::string org = ticketOrganization(req);
+        // The maker's staff file a sensor's ticket in the sensor's organization, which the body names.
+        const Session* s = session(req);
+        if (s && s->role == 5 && !req.headers.get("X-Karvo-Admin-Org"))
+          if (auto named = demoBtTicketOrganization(body); !named.empty()) org = named;
         const Json reply = logs ? demoTicketFromBluetoothLogs(supportTickets, org, *user, body, now())
                                 : demoTicketFromBtDiagnostic(supportTickets, org, *user, body, now());
         log(std::string(logs ? "bluetooth logs" : "bt diagnostic") + " ticket in " + org + ": " + reply.dump());

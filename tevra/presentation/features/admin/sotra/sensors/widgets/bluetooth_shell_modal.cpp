@@ -45,7 +45,8 @@ Gtk::ScrolledWindow* pageScroller(std::unique_ptr<Gtk::Widget> page) {
 class BtShellView : public Gtk::Box {
  public:
   BtShellView(ui::OverlayHost& host, std::string address, std::shared_ptr<ulvi::ObservableRoom> room,
-              std::shared_ptr<services::bluetooth::BtClientStore> clients, ui::DialogHandle handle)
+              std::shared_ptr<services::bluetooth::BtClientStore> clients,
+              std::shared_ptr<ulvi::shell_widgets::BashTemplateRepository> templates, ui::DialogHandle handle)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10), address_(std::move(address)), clients_(std::move(clients)) {
     set_name("btShellModal");
     set_border_width(12);
@@ -104,6 +105,7 @@ class BtShellView : public Gtk::Box {
     terminal.hardware = ulvi::hardwareTypeForHostName(room->hostname().value_or(""));
     terminal.noun = ui::tr("shell.noun.sensor");
     terminal.transport = transport;
+    terminal.templates = std::move(templates);
     stack->add(*pageScroller(ulvi::shell_widgets::makeKioskCommandBlock(host, std::move(terminal))), "shell");
     stack->add(*pageScroller(btNetworkPage(host, serial, transport)), "network");
     stack->set_visible_child("shell");
@@ -128,14 +130,15 @@ class BtShellView : public Gtk::Box {
 
 }  // namespace
 
-base::async::Task<void> BluetoothShellModal::show(ui::OverlayHost& host, std::string btAddress,
-                                                  std::shared_ptr<ulvi::ObservableRoom> room,
-                                                  std::shared_ptr<services::bluetooth::BtClientStore> clients) {
+base::async::Task<void> BluetoothShellModal::show(
+    ui::OverlayHost& host, std::string btAddress, std::shared_ptr<ulvi::ObservableRoom> room,
+    std::shared_ptr<services::bluetooth::BtClientStore> clients,
+    std::shared_ptr<ulvi::shell_widgets::BashTemplateRepository> templates) {
   if (!clients) clients = ulvi::di::ServiceLocator::current().tryGet<services::bluetooth::BtClientStore>();
   auto options = panelPlacement("BluetoothShellModal");
   auto opening = host.openDialog(
-      [&host, btAddress, room, clients](ui::DialogHandle handle) {
-        return std::make_unique<BtShellView>(host, btAddress, room, clients, std::move(handle));
+      [&host, btAddress, room, clients, templates](ui::DialogHandle handle) {
+        return std::make_unique<BtShellView>(host, btAddress, room, clients, templates, std::move(handle));
       },
       options);
   (void)co_await std::move(opening);

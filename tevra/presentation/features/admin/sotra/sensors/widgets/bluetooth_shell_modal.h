@@ -16,8 +16,8 @@ class OverlayHost;
 namespace ulvi {
 class ObservableRoom;
 }
-namespace ulvi::file_export {
-class SaveDialog;
+namespace ulvi::shell_widgets {
+class BashTemplateRepository;
 }
 namespace tevra::services::bluetooth {
 class BtClientStore;
@@ -26,10 +26,11 @@ class BtClientStore;
 namespace tevra::admin::sotra {
 
 struct BluetoothShellModal {
-  // `clients` none: the locator's pool.
+  // `clients` none: the locator's pool; `templates` none: the terminal's default.
   static base::async::Task<void> show(ui::OverlayHost& host, std::string btAddress,
                                       std::shared_ptr<ulvi::ObservableRoom> room,
-                                      std::shared_ptr<services::bluetooth::BtClientStore> clients = nullptr);
+                                      std::shared_ptr<services::bluetooth::BtClientStore> clients = nullptr,
+                                      std::shared_ptr<ulvi::shell_widgets::BashTemplateRepository> templates = nullptr);
 };
 
 }  // namespace tevra::admin::sotra

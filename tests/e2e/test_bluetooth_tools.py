@@ -2,7 +2,8 @@
 edit panel of a Tilleuls room whose sensor is in Bluetooth range. "Diagnose" runs the eight checks on the
 demonstration sensor and streams them in; "Send to support" creates the ticket on the server and opens it.
 "Bluetooth logs" fetches the sensor's logs and, the save dialog dismissed, writes them into the run's Downloads.
-"BT Shell" answers a typed `echo hi` over the sensor's Bluetooth link."""
+"BT Shell" answers a typed `echo hi` over the sensor's Bluetooth link and lists the sensor's NetworkManager profiles
+on its "Network" page; back on "Shell" the answer is still there."""
 import os
 import re
 import sys
@@ -104,6 +105,10 @@ def scenario():
         run.find("label", re.compile(r"^hi\s*$"), root=shell, timeout=60)
         run.shot("echo answered")
         run.click(run.find("radio button", "Network", root=shell, timeout=10), step="network page")
+        # The sensor's NetworkManager profiles, read over the same Bluetooth link.
+        run.find("push button", "Filaire bureau", root=shell, timeout=60)
+        run.find("label", re.compile(r"^via Bluetooth"), root=shell, timeout=20)
+        run.shot("profiles over bluetooth")
         run.click(run.find("radio button", "Shell", root=shell, timeout=10), step="shell page again")
         run.find("label", re.compile(r"^hi\s*$"), root=shell, timeout=10)
         run.click(run.find("push button", "Close", root=shell, timeout=10), step="shell closed")

@@ -283,11 +283,12 @@ Task<std::vector<PivarHub>> PivarService::determineHubs(std::string serial) {
   co_return order;
 }
 
-Task<PivarCommandResult> PivarService::sendCommand(std::string command, std::string serial, std::int64_t timeoutMs) {
+Task<PivarCommandResult> PivarService::sendCommand(std::string command, std::string serial, std::int64_t timeoutMs,
+                                                   bool confidential) {
   auto self = shared_from_this();
   auto hubs = co_await determineHubs(serial);
   Completer<PivarCommandResult> done;
-  queue_.push_back(QueuedCommand{serial, std::move(command), timeoutMs, hubs, done});
+  queue_.push_back(QueuedCommand{serial, std::move(command), timeoutMs, hubs, done, confidential});
   logPivar("Queued command #" + std::to_string(queue_.size()) + " for " + serial + " via " + joinHubs(hubs) + " (" +
            std::to_string(timeoutMs) + "ms)");
   if (!processing_) processQueue().detach();
@@ -311,7 +312,8 @@ Task<void> PivarService::processQueue() {
     for (std::size_t i = 0; i < next.hubs.size() && !delivered; ++i) {
       const PivarHub hub = next.hubs[i];
       try {
-        PivarCommandResult result = co_await executeCommand(next.command, hub, next.serial, next.timeoutMs);
+        PivarCommandResult result =
+            co_await executeCommand(next.command, hub, next.serial, next.timeoutMs, next.confidential);
         next.done.complete(std::move(result));
         delivered = true;
         logPivar("✅ Command completed successfully on " + std::string(pivarHubName(hub)));
@@ -333,8 +335,11 @@ Task<void> PivarService::processQueue() {
 }
 
 Task<PivarCommandResult> PivarService::executeCommand(std::string command, PivarHub hub, std::string serial,
-                                                      std::int64_t timeoutMs) {
+                                                      std::int64_t timeoutMs, bool confidential) {
   auto self = shared_from_this();
+  const auto shownAs = [confidential](const std::string& text) {
+    return confidential ? std::to_string(text.size()) + " chars" : shown(text);
+  };
   const std::string& base =
       hub == PivarHub::openapi ? options_.endpoints.openapiHubUrl : options_.endpoints.brokerHubUrl;
   std::string separator;
@@ -377,16 +382,16 @@ Task<PivarCommandResult> PivarService::executeCommand(std::string command, Pivar
       throw std::runtime_error(std::string("Failed to send Pivar command: ") + e.what());
     }
     if (response.status < 200 || response.status > 299) {
-      logPivar("HTTP status " + std::to_string(response.status) + ", body " + shown(response.body));
+      logPivar("HTTP status " + std::to_string(response.status) + ", body " + shownAs(response.body));
       throw std::runtime_error("Failed to send Pivar command: HTTP status " + std::to_string(response.status));
     }
     const Json payload = response.body.empty() ? Json::object() : base::json::parseJsonLenient(response.body);
     logPivar("Reply in " + std::to_string(elapsedMs(started)) + "ms, status " + std::to_string(response.status) + ", " +
-             payload.type_name() + ": " + shown(base::json::dumpJson(payload)));
+             payload.type_name() + ": " + shownAs(base::json::dumpJson(payload)));
     PivarCommandResult result = PivarCommandResult::fromJson(payload);
     logPivar("Parsed: " + result.toString());
-    if (!result.stdOut.empty()) logPivar("stdout: " + shown(result.stdOut));
-    if (!result.stdErr.empty() && shellTraceContent()) logPivar("stderr: " + result.stdErr);
+    if (!result.stdOut.empty()) logPivar("stdout: " + shownAs(result.stdOut));
+    if (!result.stdErr.empty() && shellTraceContent() && !confidential) logPivar("stderr: " + result.stdErr);
     co_return result;
   } catch (const std::exception& e) {
     const std::string what = e.what();

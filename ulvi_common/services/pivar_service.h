@@ -101,8 +101,9 @@ class PivarService : public std::enable_shared_from_this<PivarService> {
   const base::json::Json& pivarData() const { return data_; }
 
   // Queues the command; completes with the relay's result (whatever its success), or fails when every hub
-  // failed.
-  base::async::Task<PivarCommandResult> sendCommand(std::string command, std::string serial, std::int64_t timeoutMs);
+  // failed. A confidential command's reply and output never reach the log, whatever the trace switch says.
+  base::async::Task<PivarCommandResult> sendCommand(std::string command, std::string serial, std::int64_t timeoutMs,
+                                                    bool confidential = false);
 
   static std::vector<PivarHub> hubsFromStatus(const base::json::Json& status);
   static std::vector<PivarHub> hubOrderFromStatus(const base::json::Json& status);
@@ -119,6 +120,7 @@ class PivarService : public std::enable_shared_from_this<PivarService> {
     std::int64_t timeoutMs = 0;
     std::vector<PivarHub> hubs;
     base::async::Completer<PivarCommandResult> done;
+    bool confidential = false;
   };
 
   base::async::Task<void> sharedFetch();
@@ -127,7 +129,7 @@ class PivarService : public std::enable_shared_from_this<PivarService> {
   base::async::Task<std::vector<PivarHub>> determineHubs(std::string serial);
   base::async::Task<void> processQueue();
   base::async::Task<PivarCommandResult> executeCommand(std::string command, PivarHub hub, std::string serial,
-                                                       std::int64_t timeoutMs);
+                                                       std::int64_t timeoutMs, bool confidential = false);
   const base::json::Json* statusOf(const std::string& serial) const;
 
   Options options_;

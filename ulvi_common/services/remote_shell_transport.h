@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/async/task.h"
 
@@ -33,6 +34,11 @@ class RemoteShellTransport {
  public:
   virtual ~RemoteShellTransport() = default;
   virtual base::async::Task<ShellCommandResult> sendCommand(std::string command, std::int64_t timeoutMs) = 0;
+  // The same for a command whose text or output is confidential (a keyfile with its Wi-Fi key): a transport
+  // that traces commands leaves their content out, whatever its trace settings.
+  virtual base::async::Task<ShellCommandResult> sendConfidentialCommand(std::string command, std::int64_t timeoutMs) {
+    return sendCommand(std::move(command), timeoutMs);
+  }
   // Completes when the online status is as fresh as the transport can make it.
   virtual base::async::Task<void> refreshStatus() = 0;
   // Read at once (tracked where the transport's state is observable).

@@ -256,7 +256,7 @@ DemoNetwork::Answer DemoNetwork::list(const DemoState& state, const std::string&
                  {"name", c.name},
                  {"organizationLabel", c.organizationLabel},
                  {"createdAt", iso(c.createdAt)},
-                 {"type", 2},
+                 {"type", c.type},
                  {"data", c.data},
                  {"hash", c.hash},
                  {"Requests", requests},
@@ -283,6 +283,7 @@ DemoNetwork::Answer DemoNetwork::write(const DemoState& state, const Json& body,
     c.organizationLabel = org;
     c.roomsetOid = text(body, "roomsetOid");
     c.data = data;
+    if (const auto t = body.find("type"); t != body.end() && t->is_number_integer()) c.type = t->get<std::int64_t>();
     c.hash = hashOf(data);
     c.createdAt = now;
     c.createdByOid = userOid;

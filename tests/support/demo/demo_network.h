@@ -56,7 +56,8 @@ struct DemoCustomization {
   std::string name;
   std::string organizationLabel;
   std::string roomsetOid;
-  std::string data;  // a NetworkManager keyfile
+  std::string data;       // a NetworkManager keyfile
+  std::int64_t type = 2;  // as created
   std::string hash;
   std::int64_t createdAt = 0;
   std::string createdByOid;

@@ -144,6 +144,7 @@ DemoShellAnswer DemoPivar::run(const DemoRoom& room, const std::string& raw) {
   (void)filesOf(room);
   auto& files = files_[room.serialNumber];
   const std::string command = trimmedLine(raw);
+  if (auto nm = nm_.run(room.serialNumber, command)) return {nm->stdOut, nm->stdErr, nm->exitCode};
   static const std::regex finalize(R"(^base64 -d (/tmp/tevra-upload-[0-9]+\.b64) > )" + kQuoted +
                                    R"( && rm -f /tmp/tevra-upload-[0-9]+\.b64 && md5sum < )" + kQuoted +
                                    R"( \| cut -d' ' -f1 && echo '::OK::'$)");

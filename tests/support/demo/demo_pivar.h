@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/support/demo/demo_sensor_nm.h"
 #include "tests/support/demo/demo_state.h"
 
 namespace tevra::demo {
@@ -42,9 +43,12 @@ class DemoPivar {
 
   // The files a sensor holds (uploaded ones and a few of its own), by path.
   const std::map<std::string, std::string>& filesOf(const DemoRoom& room);
+  // The sensors' NetworkManager profiles, whose nmcli command lines the table answers first.
+  DemoSensorNm& nm() { return nm_; }
 
  private:
   std::map<std::string, std::map<std::string, std::string>> files_;  // by serial
+  DemoSensorNm nm_;
 };
 
 class DemoBashTemplates {

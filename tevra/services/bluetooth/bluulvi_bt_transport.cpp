@@ -33,9 +33,17 @@ std::string BluulviBtTransport::wrapForShell(std::string_view command, std::int6
 }
 
 Task<ShellCommandResult> BluulviBtTransport::sendCommand(std::string command, std::int64_t timeoutMs) {
+  return run(std::move(command), timeoutMs, false);
+}
+
+Task<ShellCommandResult> BluulviBtTransport::sendConfidentialCommand(std::string command, std::int64_t timeoutMs) {
+  return run(std::move(command), timeoutMs, true);
+}
+
+Task<ShellCommandResult> BluulviBtTransport::run(std::string command, std::int64_t timeoutMs, bool confidential) {
   auto client = client_;
   std::string line = wrapForShell(command, timeoutMs);
-  UlviBtResult r = co_await client->runCommand("bash", Millis(timeoutMs + 5000), std::move(line));
+  UlviBtResult r = co_await client->runCommand("bash", Millis(timeoutMs + 5000), std::move(line), confidential);
   ShellCommandResult out;
   if (!r.error && r.output) {
     out.stdOut = std::move(*r.output);

@@ -21,6 +21,9 @@ class BluulviBtTransport final : public ulvi::RemoteShellTransport {
 
   // Never fails: link, authentication and time-out failures come back with exit code -1 and their text.
   base::async::Task<ulvi::ShellCommandResult> sendCommand(std::string command, std::int64_t timeoutMs) override;
+  // Its reply is never previewed in the client's traces.
+  base::async::Task<ulvi::ShellCommandResult> sendConfidentialCommand(std::string command,
+                                                                      std::int64_t timeoutMs) override;
   base::async::Task<void> refreshStatus() override;
   bool isOnline() const override;
   // "Bluetooth · ADDRESS".
@@ -33,6 +36,8 @@ class BluulviBtTransport final : public ulvi::RemoteShellTransport {
   static std::string wrapForShell(std::string_view command, std::int64_t timeoutMs);
 
  private:
+  base::async::Task<ulvi::ShellCommandResult> run(std::string command, std::int64_t timeoutMs, bool confidential);
+
   std::shared_ptr<UlviBtCommandClient> client_;
 };
 

@@ -17,6 +17,12 @@ Task<ShellCommandResult> PivarHttpTransport::sendCommand(std::string command, st
   co_return ShellCommandResult{std::move(r.stdOut), std::move(r.stdErr), r.exitCode, r.duration};
 }
 
+Task<ShellCommandResult> PivarHttpTransport::sendConfidentialCommand(std::string command, std::int64_t timeoutMs) {
+  auto service = service_;
+  PivarCommandResult r = co_await service->sendCommand(std::move(command), serial_, timeoutMs, true);
+  co_return ShellCommandResult{std::move(r.stdOut), std::move(r.stdErr), r.exitCode, r.duration};
+}
+
 Task<void> PivarHttpTransport::refreshStatus() { return service_->ensureFresh(); }
 
 bool PivarHttpTransport::isOnline() const { return service_->isDeviceOnline(serial_); }

@@ -18,6 +18,7 @@ class PivarHttpTransport final : public RemoteShellTransport {
 
   // Fails with the relay's failure when no hub accepted the command.
   base::async::Task<ShellCommandResult> sendCommand(std::string command, std::int64_t timeoutMs) override;
+  base::async::Task<ShellCommandResult> sendConfidentialCommand(std::string command, std::int64_t timeoutMs) override;
   base::async::Task<void> refreshStatus() override;
   bool isOnline() const override;
   // "Pivar openapi · SERIAL" with an online hub, else "Pivar · SERIAL".

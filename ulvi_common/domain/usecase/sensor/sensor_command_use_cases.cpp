@@ -8,6 +8,7 @@
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/domain/entity/network/nmcli_parser.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -139,22 +140,7 @@ base::async::Task<BashCommandResult> ExecuteBashCommandUseCase::executeWithParam
 }
 
 std::vector<std::string> ScanWifiNetworksUseCase::splitTerse(std::string_view line) {
-  std::vector<std::string> fields;
-  std::string current;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '\\' && i + 1 < line.size() && line[i + 1] == ':') {
-      current += ':';
-      ++i;
-    } else if (c == ':') {
-      fields.push_back(std::move(current));
-      current.clear();
-    } else {
-      current += c;
-    }
-  }
-  fields.push_back(std::move(current));
-  return fields;
+  return NmcliParser::splitTerse(line);
 }
 
 std::vector<WifiNetworkInfo> ScanWifiNetworksUseCase::parseNmcliTerse(std::string_view output) {

@@ -8,6 +8,8 @@
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
+
 #include "tests/support/bluetooth/bluetooth_fixture.h"
 #include "tests/support/bluetooth/fake_sensor.h"
 #include "tests/support/drive.h"
@@ -86,8 +88,11 @@ TEST_F(BtToolsViewTest, TheShellKeepsItsHistoryAcrossPagesAndGivesItsOneReferenc
   input.get_buffer()->set_text("echo hi");
   ui::test::sendKey(window, GDK_KEY_Return);
   ASSERT_TRUE(settle([&] { return ui::test::findAll(*host, "kioskCommandEntry").size() == 1; }));
-  ASSERT_EQ(sensor.requests().size(), 1u);
-  EXPECT_EQ(sensor.requests()[0].rfind("bash=timeout ", 0), 0u) << sensor.requests()[0];
+  // The terminal's command went out as the "bash" verb (the connections page asks on the same link).
+  const auto requests = sensor.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const std::string& r) {
+    return r.rfind("bash=timeout ", 0) == 0 && r.find("echo hi") != std::string::npos;
+  }));
 
   auto& stack = ui::test::find<Gtk::Stack>(*host, "btShellPages");
   ui::test::find<Gtk::RadioButton>(*host, "btShellTab.network").set_active(true);

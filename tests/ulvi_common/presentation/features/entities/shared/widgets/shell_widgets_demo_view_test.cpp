@@ -1,12 +1,14 @@
 // The command terminal against the demonstration server in-process, through the real Pivar relay client and the
 // real template service, with the maker's support signed in on the broker: `ls /` and a template chip run on a
 // "tilleuls" sensor, a file goes up and comes back down into the temporary HOME's Downloads, and a command
-// created in the manager reaches the server.
+// created in the manager reaches the server; the NetworkManager block lists the sensor's profiles and a quick static
+// address reaches the demo sensor's profile.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
 #include <gtkmm/textview.h>
 #include <gtkmm/window.h>
 
@@ -22,7 +24,9 @@
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/presentation/features/entities/shared/widgets/shell_fakes.h"
 #include "tests/ulvi_common/utils/export/export_fakes.h"
+#include "ulvi_common/domain/entity/network/nmcli_parser.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/kiosk_command_block.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/nm_connections_block.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/bash_template_manager_store.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
@@ -215,6 +219,43 @@ TEST_F(ShellDemoViewTest, CommandsTemplatesTransfersAndTheManagerReachTheDemoSen
       if (static_cast<Gtk::Button*>(w)->get_label() == "Hostname") return true;
     return false;
   });
+}
+
+TEST_F(ShellDemoViewTest, TheNetworkConnectionsOfADemoSensorLoadAndAQuickStaticAddressReachesItsProfile) {
+  const auto& room = onlineRoom();
+  PivarService::Options po;
+  po.endpoints = {server->pellamUrl(), server->openapiUrl(), server->brokerUrl()};
+  po.tokens = tokens;
+  po.pellamClient = demoLoopback();
+  po.commandClient = demoLoopback();
+  po.commandSpacing = base::async::Millis(0);
+  auto pivar = PivarService::create(std::move(po));
+  host->setContent(NmConnectionsBlock::create(
+      *host, {room.serialNumber, "capteur", std::make_shared<PivarHttpTransport>(room.serialNumber, pivar)}));
+  host->show_all();
+  auto& b = *host->content();
+  pumpUntil([&] { return findAll(b, "nmTile").size() == 2; });
+  // The Ethernet profile, inactive: no apply question after the change.
+  Gtk::Button* wired = nullptr;
+  for (auto* w : findAll(b, "nmTile"))
+    if (w->get_accessible()->get_name() == "Filaire bureau") wired = static_cast<Gtk::Button*>(w);
+  ASSERT_TRUE(wired);
+  wired->clicked();
+  pumpUntil([&] { return !findAll(b, "nmDetailRow").empty(); });
+  find<Gtk::Button>(b, "nmQuickIp").clicked();
+  pumpUntil([&] { return host->dialogCount() == 1; });
+  auto& editor = *host->dialogFrame(0);
+  EXPECT_TRUE(find<Gtk::RadioButton>(editor, "nmIpStatic").get_active());
+  find<Gtk::Entry>(editor, "nmIpAddress").set_text("192.168.1.50");
+  find<Gtk::Button>(editor, "nmIpSave").clicked();
+  pumpUntil([&] { return host->dialogCount() == 0 && logged("nmcli connection modify"); });
+  const auto list = NmcliParser::parseConnectionList(
+      server->runOnSensor(room.oid, std::string(NmcliParser::kListCommand)).value_or(""));
+  ASSERT_EQ(list.size(), 2u);
+  const auto detail = NmcliParser::parseConnectionDetail(
+      server->runOnSensor(room.oid, NmcliParser::detailCommand(list[1].uuid)).value_or(""));
+  EXPECT_EQ(detail.ipv4Addresses(), "192.168.1.50/24");
+  EXPECT_EQ(detail.ipv4Method(), "manual");
 }
 
 }  // namespace

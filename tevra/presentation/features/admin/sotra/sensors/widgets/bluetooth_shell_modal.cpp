@@ -19,6 +19,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/bash/hardware_type.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/kiosk_command_block.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/nm_connections_block.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"
@@ -26,12 +27,14 @@
 namespace tevra::admin::sotra {
 namespace {
 
-// network page: NmConnectionsBlock
-std::unique_ptr<Gtk::Widget> btNetworkPage(ui::OverlayHost&, const std::string&,
-                                           std::shared_ptr<ulvi::RemoteShellTransport>) {
-  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-  box->set_name("btShellNetworkPage");
-  return box;
+// The connections panel on the same transport as the terminal.
+std::unique_ptr<Gtk::Widget> btNetworkPage(ui::OverlayHost& host, const std::string& serial,
+                                           std::shared_ptr<ulvi::RemoteShellTransport> transport) {
+  ulvi::shell_widgets::NmConnectionsBlockServices services;
+  services.serial = serial;
+  services.targetLabel = ui::tr("shell.noun.sensor");
+  services.transport = std::move(transport);
+  return ulvi::shell_widgets::NmConnectionsBlock::create(host, std::move(services));
 }
 
 Gtk::ScrolledWindow* pageScroller(std::unique_ptr<Gtk::Widget> page) {

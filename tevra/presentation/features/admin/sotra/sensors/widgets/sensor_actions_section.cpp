@@ -21,6 +21,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/diagnose_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/nm_connections_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/pivar_shell_dialog.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_health_modal.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
@@ -126,8 +127,8 @@ const std::vector<ActionId>& builtTools() {
   static const std::vector<ActionId> tools{ActionId::move,         ActionId::install,       ActionId::changeConfig,
                                            ActionId::swap,         ActionId::supportTicket, ActionId::swapBySerial,
                                            ActionId::sensorHealth, ActionId::wifiHistory,   ActionId::calibrate,
-                                           ActionId::orientation,  ActionId::pivarShell,    ActionId::diagnose,
-                                           ActionId::btLogs,       ActionId::btShell};
+                                           ActionId::orientation,  ActionId::pivarShell,    ActionId::nmConnections,
+                                           ActionId::diagnose,     ActionId::btLogs,        ActionId::btShell};
   return tools;
 }
 
@@ -249,6 +250,9 @@ class ActionsSectionView : public Gtk::Box {
       }
       case ActionId::pivarShell:
         PivarShellDialog::show(host_, room_).detach();
+        break;
+      case ActionId::nmConnections:
+        NmConnectionsDialog::show(host_, room_).detach();
         break;
       case ActionId::diagnose:
         DiagnoseSensorPanel::show(host_, room_).detach();

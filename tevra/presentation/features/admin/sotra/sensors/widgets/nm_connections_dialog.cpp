@@ -1,0 +1,77 @@
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/nm_connections_dialog.h"
+
+#include <atkmm/object.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/image.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include <utility>
+
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/presentation/features/entities/shared/widgets/nm_connections_block.h"
+#include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/tr.h"
+
+namespace tevra::admin::sotra {
+namespace {
+
+std::unique_ptr<Gtk::Widget> nmConnectionsContent(ui::OverlayHost& host, const std::string& serial,
+                                                  ui::DialogHandle handle) {
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  box->set_name("nmConnectionsDialog");
+  box->set_border_width(12);
+  box->set_size_request(680, 640);
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  icon->set_from_icon_name("network-workgroup-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  header->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("nm.dialog.title"));
+  title->set_xalign(0);
+  title->get_style_context()->add_class("title-medium");
+  header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
+  auto* close = ui::named<Gtk::Button>("nmConnectionsClose");
+  auto* closeIcon = Gtk::make_managed<Gtk::Image>();
+  closeIcon->set_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
+  close->set_image(*closeIcon);
+  close->set_relief(Gtk::RELIEF_NONE);
+  close->get_accessible()->set_name(ui::tr("nm.close"));
+  close->signal_clicked().connect([handle] { handle.close(); });
+  handle.onPopAttempt([handle] { handle.close(); });
+  header->pack_end(*close, Gtk::PACK_SHRINK);
+  box->pack_start(*header, Gtk::PACK_SHRINK);
+  auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
+  scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  ulvi::shell_widgets::NmConnectionsBlockServices services;
+  services.serial = serial;
+  services.targetLabel = ui::tr("shell.noun.sensor");
+  auto block = ulvi::shell_widgets::NmConnectionsBlock::create(host, std::move(services));
+  // The scroller's child lives as long as the dialog's content.
+  scroller->add(*Gtk::manage(block.release()));
+  box->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+  box->show_all();
+  return box;
+}
+
+}  // namespace
+
+base::async::Task<void> NmConnectionsDialog::show(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room) {
+  const auto serial = normalizedSerial(room->serial().value_or(""));
+  if (!serial) {
+    host.showSnackBar("sotra.sensors.edit.action.pivar_shell.no_serial", ui::SnackBarKind::error);
+    co_return;
+  }
+  ui::DialogOptions options;
+  options.placement = ulvi::DialogPlacement::centred;
+  options.fitContent = true;
+  options.barrierLabel = "NmConnectionsDialog";
+  const std::string s = *serial;
+  auto opening = host.openDialog(
+      [&host, s](ui::DialogHandle handle) { return nmConnectionsContent(host, s, std::move(handle)); }, options);
+  (void)co_await std::move(opening);
+}
+
+}  // namespace tevra::admin::sotra

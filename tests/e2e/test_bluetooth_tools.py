@@ -64,6 +64,15 @@ def scenario():
                          "eight finished checks")
         check(any(r.name.startswith("Interfaces · success") for r in rows), "the interfaces check passed")
         run.shot("diagnostic done")
+        # A finished check opens the sensor's answer laid out: the interfaces' cards.
+        interfaces = [r for r in rows if r.name.startswith("Interfaces · ")][0]
+        run.click(interfaces, step="interfaces opened")
+        payload = run.find("dialog", "BtPayloadDialog", timeout=20)
+        run.find("label", "wlan0", root=payload, timeout=10)
+        run.find("label", "192.168.50.20/24", root=payload, timeout=10)
+        run.shot("interfaces payload")
+        run.click(run.find("push button", "Close", root=payload, timeout=10), step="payload closed")
+        run.gone("dialog", "BtPayloadDialog", timeout=20)
         since = run.server_log_size()
         run.click(send, step="sent to support")
         run.wait_server_log("bt diagnostic ticket in ", timeout=60, since=since)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/sys/clock.h"
 #include "base/sys/machine_paths.h"
@@ -44,6 +45,27 @@ class NoBrokerServers final : public ticketing::TicketingServers {
                                                   std::optional<std::string>) const override {
     throw std::runtime_error("no server");
   }
+};
+
+// Direct requests answered at once with `answer`; the bodies are kept.
+class ScriptedServers final : public ticketing::TicketingServers {
+ public:
+  explicit ScriptedServers(std::string answer) : answer_(std::move(answer)) {}
+  std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations> broker() const override { return nullptr; }
+  std::string brokerUrl() const override { return "https://broker.test"; }
+  std::optional<std::string> userJwt(const std::string&) const override { return std::string("jwt"); }
+  base::async::Task<base::net::HttpResponse> send(std::string, std::string url, std::string,
+                                                  std::optional<std::string> body) const override {
+    sent.emplace_back(std::move(url), body.value_or(""));
+    base::net::HttpResponse r;
+    r.status = 200;
+    r.body = answer_;
+    co_return r;
+  }
+  mutable std::vector<std::pair<std::string, std::string>> sent;
+
+ private:
+  std::string answer_;
 };
 
 struct ToolWorld : tevra::test::BluetoothFixture {
@@ -122,6 +144,32 @@ TEST(DiagnoseSensorStoreTest, ARunStreamsItsChecksAndARefusedTicketKeepsThem) {
   EXPECT_FALSE(store->sending());
   store->close();
   EXPECT_EQ(w.clients->refCount(kToolAddress), 0);
+}
+
+TEST(DiagnoseSensorStoreTest, SendToSupportPostsTheDocumentAndOpensTheEnrichedTicket) {
+  ToolWorld w;
+  auto servers = std::make_shared<ScriptedServers>(R"({"TicketId":42,"Enriched":true})");
+  auto services = w.services();
+  services.newTickets = [servers] { return ticketing::TicketsStore::create(servers); };
+  auto store = DiagnoseSensorStore::create(w.facts(), services);  // a room without serial and host name
+  tevra::test::drive(w.scheduler, store->start());
+  const auto notice = tevra::test::drive(w.scheduler, store->sendToSupport());
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(*notice, (ToolNotice{"sotra.sensors.diagnose.ticket_enriched", "42", "", NoticeTone::teal, 5000, 42}));
+  ASSERT_EQ(servers->sent.size(), 1u);
+  EXPECT_EQ(servers->sent[0].first, "https://broker.test/ticketing/tickets/from-bt-diagnostic");
+  const auto body = base::json::Json::parse(servers->sent[0].second);
+  EXPECT_EQ(body["fileName"], "btdiag-sensor-1767225600000.json");
+  EXPECT_EQ(body["sensorContext"], (base::json::Json{{"orgLabel", "Tilleuls"}}));
+  EXPECT_EQ(body["summary"].get<std::string>().rfind("✅ Interfaces — ", 0), 0u) << body["summary"];
+  const auto bytes = base::crypto::base64Decode(body["base64Bytes"].get<std::string>());
+  const auto doc = base::json::Json::parse(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : doc.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"kind", "capturedAt", "sensor", "checks"}));
+  EXPECT_EQ(doc["capturedAt"], "2026-01-01T00:00:00.000Z");
+  ASSERT_EQ(doc["checks"].size(), 8u);
+  EXPECT_EQ(doc["checks"][0]["state"], "success");
 }
 
 TEST(DiagnoseSensorStoreTest, ClosingDuringTheFirstTracerouteSendsNoFurtherVerb) {

@@ -1,7 +1,8 @@
 """The sensor tools over Bluetooth as the maker's support uses them: support@karvo.demo.example opens the sensor
 edit panel of a Tilleuls room whose sensor is in Bluetooth range. "Diagnose" runs the eight checks on the
 demonstration sensor and streams them in; "Send to support" creates the ticket on the server and opens it.
-"Bluetooth logs" fetches the sensor's logs and, the save dialog dismissed, writes them into the run's Downloads.
+"Bluetooth logs" fetches the sensor's logs and, the save dialog dismissed, writes them into the run's Downloads;
+sent to support, they come back with the server's analysis in the snack bar and their ticket opens.
 "BT Shell" answers a typed `echo hi` over the sensor's Bluetooth link and lists the sensor's NetworkManager profiles
 on its "Network" page; back on "Shell" the answer is still there."""
 import os
@@ -99,8 +100,15 @@ def scenario():
         check(re.match(r"^sensor-logs-.+-\d{4}-\d{2}-\d{2}T\d{2}-\d{2}-\d{2}\.json$", saved[0]), "name: %r" % saved[0])
         check(os.path.getsize(os.path.join(downloads, saved[0])) > 1024 * 1024, "the whole logs written")
         run.shot("logs saved")
-        run.click(run.find("push button", "Close", root=logs, timeout=20), step="logs closed")
-        run.gone("dialog", "BluetoothLogsDownloadModal", timeout=20)
+        # Sent to support: the server's analysis finds the uploader's warnings, and the new ticket opens.
+        since = run.server_log_size()
+        run.click(run.find("push button", "Send to support", root=logs, timeout=20), step="logs sent")
+        run.wait_server_log('bluetooth logs ticket in tilleuls: {"TicketId":', timeout=120, since=since)
+        run.gone("dialog", "BluetoothLogsDownloadModal", timeout=60)
+        run.find("label", re.compile(r"warnings, all from ulvi-uploader"), timeout=30, showing=False)
+        run._wait(lambda: any("Logs du capteur" in t for t in texts(run)), 60, "the logs ticket")
+        run.shot("logs ticket")
+        panel = reopen_panel(run)
 
         # BT Shell: a command typed over the Bluetooth link.
         shell = open_tool(run, panel, "BT Shell", "BluetoothShellModal")

@@ -23,6 +23,7 @@
 #include "base/net/line_splitter.h"
 #include "base/net/soup_http_client.h"
 #include "base/net/url.h"
+#include "tests/support/demo/demo_bt_tools.h"
 #include "tests/support/demo/demo_sensor_rig.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_wire.h"
@@ -33,9 +34,12 @@
 #include "tevra/presentation/features/admin/sotra/sensors/models/stock_models.h"
 #include "tevra/presentation/features/sleep/store/latest_night_store.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
+#include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
+#include "tevra/presentation/features/ticketing/store/tickets_store.h"
 #include "tevra/services/support/support_relay_api.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/core/models/coverage/notification_coverage.h"
@@ -2200,6 +2204,80 @@ TEST_F(DemoContractTest, ACalibrationAndAnEnvironmentAreKeptByTheRoom) {
   EXPECT_EQ(driveGlib(core->adminEntitiesEnrichedRoomsRoomIdPut("no-such-room", {.sensorSettingsEnvironmentType = "x"}))
                 .statusCode(),
             404);
+}
+
+}  // namespace
+}  // namespace tevra::demo
+
+namespace tevra::demo {
+namespace {
+
+// The Bluetooth tools' tickets through the ticketing store, as the tools send them: a diagnostic for a serial
+// with an open ticket enriches it, one without a serial creates a ticket; logs with warnings come back with a
+// "warn" analysis; each ticket's detail holds the file.
+TEST_F(DemoContractTest, BluetoothToolTicketsAreCreatedOrEnrichedWithTheirFile) {
+  namespace ticketing = presentation::features::ticketing;
+  onGlib.emplace(glib);
+  startClients();
+  login("admin@tilleuls.demo.example");
+  struct Servers final : ticketing::TicketingServers {
+    std::string url;
+    std::shared_ptr<ulvi::TokenStore> tokens;
+    std::shared_ptr<ulvi::api::PlainHttpClient> plain;
+    std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations> client;
+    std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations> broker() const override { return client; }
+    std::string brokerUrl() const override { return url; }
+    std::optional<std::string> userJwt(const std::string& baseUrl) const override {
+      return tokens->getUserJWT(baseUrl);
+    }
+    base::async::Task<base::net::HttpResponse> send(std::string method, std::string target, std::string jwt,
+                                                    std::optional<std::string> body) const override {
+      return plain->send(std::move(method), std::move(target), std::move(jwt), std::move(body));
+    }
+  };
+  auto servers = std::make_shared<Servers>();
+  servers->url = server->brokerUrl();
+  servers->client = api->broker();
+  servers->tokens = tokens;
+  servers->plain = std::make_shared<ulvi::api::PlainHttpClient>(tokens, loopbackHttp());
+  auto store = ticketing::TicketsStore::create(servers);
+
+  const auto bySerial = driveGlib(store->loadOpenTicketsBySerial());
+  ASSERT_FALSE(bySerial.empty());
+  const auto& [serial, ticket] = *bySerial.begin();
+  ticketing::SensorTicketContext sensor;
+  sensor.serial = serial;
+  const std::string doc = R"({"kind":"bt_diagnostic"})";
+  const auto enriched = driveGlib(store->createTicketFromBtDiagnostic(std::vector<std::uint8_t>(doc.begin(), doc.end()),
+                                                                      "btdiag-x.json", sensor, "✅ Clock\n"));
+  ASSERT_TRUE(enriched) << store->errorMessage().value_or("");
+  EXPECT_TRUE(enriched->enriched);
+  EXPECT_EQ(enriched->ticketId, ticket.id);
+  const auto created = driveGlib(store->createTicketFromBtDiagnostic(std::vector<std::uint8_t>(doc.begin(), doc.end()),
+                                                                     "btdiag-sensor-1.json", {}, "· Clock\n"));
+  ASSERT_TRUE(created);
+  EXPECT_FALSE(created->enriched);
+  EXPECT_NE(created->ticketId, ticket.id);
+
+  const auto logs = demoSensorLogs("ORBPER-00AA11", 1767225600, 64 * 1024);
+  const auto fromLogs = driveGlib(store->createTicketFromBluetoothLogs(
+      std::vector<std::uint8_t>(logs.begin(), logs.end()), "sensor-logs-unknown-x.json", sensor));
+  ASSERT_TRUE(fromLogs) << store->errorMessage().value_or("");
+  EXPECT_EQ(fromLogs->analysis.severity, "warn");
+  EXPECT_FALSE(fromLogs->analysis.summary.empty());
+
+  auto broker = api->broker();
+  for (const auto& [id, file] :
+       std::vector<std::pair<std::int64_t, std::string>>{{ticket.id, "btdiag-x.json"},
+                                                         {created->ticketId, "btdiag-sensor-1.json"},
+                                                         {fromLogs->ticketId, "sensor-logs-unknown-x.json"}}) {
+    auto detail = driveGlib(broker->ticketingIdGet(id));
+    ASSERT_TRUE(detail.body) << id;
+    const auto read = ticketing::TicketDetail::fromJson(*detail.body);
+    ASSERT_FALSE(read.messages.empty()) << id;
+    ASSERT_FALSE(read.messages.back().attachments.empty()) << id;
+    EXPECT_EQ(read.messages.back().attachments.back().name, file);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
+#include "tests/support/demo/demo_bt_tools.h"
 #include "tests/support/demo/demo_sensor_history.h"
 #include "tests/support/demo/demo_sensor_ipd.h"
 
@@ -51,7 +52,7 @@ DemoSensorShell::DemoSensorShell(Facts facts, std::function<std::int64_t()> nowS
     : facts_(std::move(facts)), now_(std::move(nowSeconds)) {}
 
 std::vector<std::string> DemoSensorShell::verbs() {
-  return {"ifaces", "clock", "reach", "tr", "sw", "tw", "bash", "ipd", "rn", "netlog"};
+  return {"ifaces", "clock", "reach", "tr", "sw", "tw", "bash", "ipd", "rn", "netlog", "logs"};
 }
 
 DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const std::string& args) {
@@ -112,6 +113,8 @@ DemoSensorShell::Reply DemoSensorShell::answer(const std::string& verb, const st
     }
     return {demoNetlogReply(facts_.hostname, facts_.ssid, minutes == 0 ? 2880 : minutes, now_())};
   }
+  // The journal of its services (demo_bt_tools).
+  if (verb == "logs") return {demoSensorLogs(facts_.hostname, now_())};
   return {"not in the demonstration sensor's table: " + verb, true};
 }
 

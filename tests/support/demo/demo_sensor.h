@@ -26,6 +26,7 @@ class DemoSensorShell {
     std::string ipv4 = "192.168.50.20";  // wlan0
     bool tracerouteStops = false;
     std::int64_t clockSkewSeconds = 0;  // the sensor's clock behind the demonstration's
+    bool slowReplies = false;           // long replies trickle in (64 KiB every 100 ms) over a real link
     std::string ssid = "Demo-network";  // the network it is on, in its netlog scans
     // The command table the Pivar hubs answer from (demo_pivar.h), for a bash command the table above does
     // not know, with the output as "2>&1" gives it; none: not known. Shared, so a file sent over one path is

@@ -40,6 +40,32 @@ void send(Link* link, const std::string& text) {
 
 void readMore(Link* link);
 
+// A slow sensor's long reply: 64 KiB every 100 ms. The pacing holds its own reference on the connection, so a
+// link closed meanwhile only makes the remaining writes fail.
+constexpr std::size_t kPaceBytes = 64 * 1024;
+struct Paced {
+  GSocketConnection* connection;
+  std::string text;
+  std::size_t sent = 0;
+};
+
+gboolean sendNextPace(gpointer data) {
+  auto* paced = static_cast<Paced*>(data);
+  const std::size_t n = std::min(kPaceBytes, paced->text.size() - paced->sent);
+  GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(paced->connection));
+  const bool ok = g_output_stream_write_all(out, paced->text.data() + paced->sent, n, nullptr, nullptr, nullptr);
+  paced->sent += n;
+  if (ok && paced->sent < paced->text.size()) return G_SOURCE_CONTINUE;
+  g_object_unref(paced->connection);
+  delete paced;
+  return G_SOURCE_REMOVE;
+}
+
+void sendPaced(Link* link, std::string text) {
+  auto* paced = new Paced{G_SOCKET_CONNECTION(g_object_ref(link->connection)), std::move(text)};
+  g_timeout_add(100, sendNextPace, paced);
+}
+
 // Returns false when the link must close.
 bool onLine(Link* link, std::string line) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -61,7 +87,12 @@ bool onLine(Link* link, std::string line) {
   const std::string verb = line.substr(0, eq);
   const std::string args = eq == std::string::npos ? std::string() : line.substr(eq + 1);
   const auto reply = link->shell->answer(verb, args);
-  send(link, (reply.error ? "error=" : verb + "=") + reply.payload + "!!END");
+  std::string wire = (reply.error ? "error=" : verb + "=") + reply.payload + "!!END";
+  if (link->shell->facts().slowReplies && wire.size() > kPaceBytes) {
+    sendPaced(link, std::move(wire));
+  } else {
+    send(link, wire);
+  }
   return true;
 }
 
@@ -335,6 +366,7 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
       facts.hostname = hostnameOf(*room);
       facts.tracerouteStops = added == 0;
       facts.clockSkewSeconds = added == 1 ? 45 : 0;
+      facts.slowReplies = added == 2;
       facts.ssid = demoSensorSsid(*room);
       facts.commands = [&server, oid](const std::string& command) { return server.runOnSensor(oid, command); };
       const std::string address = demoSensorAddress(facts.hostname);

@@ -14,6 +14,7 @@
 #include "base/json/json.h"
 #include "base/sys/clock.h"
 #include "base/sys/random.h"
+#include "tests/support/demo/demo_bt_tools.h"
 #include "tests/support/demo/demo_chat.h"
 #include "tests/support/demo/demo_curation.h"
 #include "tests/support/demo/demo_event_video.h"
@@ -2158,6 +2159,29 @@ struct DemoServer::Impl {
     return std::stoll(digits);
   }
 
+  // The Bluetooth tools' tickets (demo_bt_tools.h); after routeTicketing, so they win over "/ticketing/*".
+  void routeBtTickets() {
+    for (const bool logs : {false, true}) {
+      const std::string path =
+          logs ? "/ticketing/tickets/from-bluetooth-logs" : "/ticketing/tickets/from-bt-diagnostic";
+      on(Kind::broker, "POST", path, [this, logs](const RecordedRequest& req) {
+        const DemoUser* user = userOf(req);
+        if (!user) return failure(401, "not signed in");
+        const Json body = Json::parse(req.body, nullptr, false);
+        if (!body.is_object()) throw BadBody("the body is not a JSON object", "");
+        std::string org = ticketOrganization(req);
+        // The maker's staff file a sensor's ticket in the sensor's organization, which the body names.
+        const Session* s = session(req);
+        if (s && s->role == 5 && !req.headers.get("X-Karvo-Admin-Org"))
+          if (auto named = demoBtTicketOrganization(body); !named.empty()) org = named;
+        const Json reply = logs ? demoTicketFromBluetoothLogs(supportTickets, org, *user, body, now())
+                                : demoTicketFromBtDiagnostic(supportTickets, org, *user, body, now());
+        log(std::string(logs ? "bluetooth logs" : "bt diagnostic") + " ticket in " + org + ": " + reply.dump());
+        return Reply::json(reply.dump());
+      });
+    }
+  }
+
   void routeTicketing() {
     on(Kind::broker, "GET", "/ticketing", [this](const RecordedRequest& req) {
       const DemoUser* user = userOf(req);
@@ -3137,6 +3161,7 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
   i.routeSleep();
   i.routeOdoo();
   i.routeTicketing();
+  i.routeBtTickets();
   i.routeChat();
   i.routeChannelTest();
   i.routePellam();

@@ -14,7 +14,11 @@
 #include <utility>
 
 #include "base/i18n/date_format.h"
+#include "base/rx/batch.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/bluetooth_logs_download_modal.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/bluetooth_shell_modal.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/change_configuration_panel.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/diagnose_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/nm_connections_dialog.h"
@@ -123,7 +127,8 @@ const std::vector<ActionId>& builtTools() {
   static const std::vector<ActionId> tools{ActionId::move,         ActionId::install,       ActionId::changeConfig,
                                            ActionId::swap,         ActionId::supportTicket, ActionId::swapBySerial,
                                            ActionId::sensorHealth, ActionId::wifiHistory,   ActionId::calibrate,
-                                           ActionId::orientation,  ActionId::pivarShell,    ActionId::nmConnections};
+                                           ActionId::orientation,  ActionId::pivarShell,    ActionId::nmConnections,
+                                           ActionId::diagnose,     ActionId::btLogs,        ActionId::btShell};
   return tools;
 }
 
@@ -249,9 +254,35 @@ class ActionsSectionView : public Gtk::Box {
       case ActionId::nmConnections:
         NmConnectionsDialog::show(host_, room_).detach();
         break;
+      case ActionId::diagnose:
+        DiagnoseSensorPanel::show(host_, room_).detach();
+        break;
+      case ActionId::btLogs:
+        BluetoothLogsDownloadModal::show(host_, room_).detach();
+        break;
+      case ActionId::btShell:
+        openBluetoothShell();
+        break;
       default:
         break;
     }
+  }
+
+  void openBluetoothShell() {
+    if (!normalizedSerial(room_->serial().value_or(""))) {
+      host_.showSnackBar("sotra.sensors.edit.action.pivar_shell.no_serial", ui::SnackBarKind::error);
+      return;
+    }
+    // The sensor may have left the sightings since the tile was drawn.
+    const auto address = base::rx::untracked([&] {
+      return resolveBtAddress(room_->hostname(), room_->oid(),
+                              discovery_ ? discovery_->bluetoothSensors() : services::discovery::NearbySensorList{});
+    });
+    if (!address) {
+      host_.showSnackBar("sotra.sensors.edit.action.bluetooth_logs.not_visible", ui::SnackBarKind::error);
+      return;
+    }
+    BluetoothShellModal::show(host_, *address, room_).detach();
   }
 
   base::async::Task<void> openSupportTicket() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "tevra/presentation/features/admin/sotra/troubleshooting/model/sensor_notifications.h"
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace {
 

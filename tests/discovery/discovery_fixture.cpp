@@ -1,6 +1,7 @@
 #include "tests/discovery/discovery_fixture.h"
 
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 
 namespace tevra::services::discovery::test {

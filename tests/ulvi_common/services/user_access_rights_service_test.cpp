@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/ulvi_common/core/models/model_fakes.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::test {

@@ -6,7 +6,7 @@
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/utils/routes/route_location.h"
 #include "ulvi_common/core/extensions/overlay_manager.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/user_store.h"

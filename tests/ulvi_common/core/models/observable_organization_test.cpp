@@ -1,9 +1,9 @@
-#include "ulvi_common/core/models/observables/observable_organization.h"
-
 #include <gtest/gtest.h>
 
 #include "base/rx/reaction.h"
 #include "model_fakes.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::test {

@@ -6,7 +6,7 @@
 #include "ulvi_common/core/models/interfaces/get_preview_use_case_interface.h"
 #include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
 #include "ulvi_common/core/models/interfaces/update_follow_up_enabled_use_case_interface.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {

@@ -1,5 +1,3 @@
-#include "ulvi_common/core/models/observables/observable_room.h"
-
 #include <gtest/gtest.h>
 
 #include "base/async/manual_scheduler.h"
@@ -8,6 +6,8 @@
 #include "base/sys/clock.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/utils/console.h"
 

@@ -1,10 +1,10 @@
-#include "ulvi_common/core/models/observables/observable_roomset.h"
-
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
 #include "base/rx/reaction.h"
 #include "model_fakes.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::test {

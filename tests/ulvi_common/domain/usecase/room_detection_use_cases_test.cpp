@@ -6,6 +6,7 @@
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "tests/ulvi_common/domain/usecase/use_case_fixture.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/room/update_detection_schedule_use_case.h"
 #include "ulvi_common/domain/usecase/room/update_detection_settings_use_case.h"

@@ -26,6 +26,7 @@
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"

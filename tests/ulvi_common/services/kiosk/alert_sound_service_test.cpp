@@ -5,7 +5,7 @@
 #include "base/async/completer.h"
 #include "base/rx/observable.h"
 #include "tests/ulvi_common/services/kiosk/kiosk_fixture.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/services/kiosk/alert_monitor_service.h"
 #include "ulvi_common/services/kiosk/audio_player.h"
 

@@ -11,7 +11,7 @@
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/services/tracking/admin_action_tracking_service.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
 

@@ -13,7 +13,7 @@
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
-#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"

@@ -5,9 +5,11 @@
 #include <exception>
 
 #include "base/rx/batch.h"
+#include "base/rx/computed.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/utils/debug_dump.h"
@@ -70,103 +72,177 @@ std::string recordText(const std::optional<Record>& r) {
 // and derived value it holds.
 ObservableOrganization::~ObservableOrganization() = default;
 
-ObservableOrganization::ObservableOrganization()
-    : orgIsMigrated_([this] { return computeOrgIsMigrated(); }, organizationMember("orgIsMigrated")),
-      api_([this]() -> std::optional<ApiType> { return orgIsMigrated() ? ApiType::ulvicore : ApiType::openAPI; },
-           organizationMember("api")),
-      apiInstanceType_([this] { return api().value_or(ApiType::openAPI); }, organizationMember("apiInstanceType")),
-      apiInstanceUrl_(
-          [this]() -> std::optional<std::string> {
-            if (orgIsMigrated()) {
-              if (auto url = _getBestUlviCoreUrl()) return url;
-              return _lazyUlviCoreUrl();
+struct ObservableOrganization::Records {
+  explicit Records(ObservableOrganization& org);
+
+  SourceMap<OrganizationSource> sourceOrganization{"_ObservableOrganization.SourceDTO_Organization"};
+  SourceMap<ulvicore::Organization> sourceErpData{"_ObservableOrganization.SourceDTO_ErpData"};
+  base::rx::Observable<std::optional<ulvicore::OnboardingProjectDto>> onboardingProjectOverride{
+      std::nullopt, "_ObservableOrganization.onboardingProjectOverride"};
+  base::rx::Computed<bool> orgIsMigrated;
+  base::rx::Computed<std::optional<ApiType>> api;
+  base::rx::Computed<ApiType> apiInstanceType;
+  base::rx::Computed<std::optional<std::string>> apiInstanceUrl;
+  base::rx::Computed<std::optional<ulvicore::Organization>> erpData;
+  base::rx::Computed<RoomsetListPtr> roomSets;
+  base::rx::Computed<std::vector<std::shared_ptr<ObservableRoom>>> rooms;
+  base::rx::Computed<RoomsetListPtr> adminRoomsets;
+  base::rx::Computed<bool> isUlviCore;
+  base::rx::Computed<std::optional<std::string>> erpCustomerName;
+  base::rx::Computed<std::optional<std::string>> erpCustomerGroup;
+  base::rx::Computed<std::optional<ulvicore::Organization>> organizationData;
+  base::rx::Computed<std::optional<OrganizationSource>> bestSourceDTO;
+  base::rx::Computed<std::vector<std::shared_ptr<ObservableRoomset>>> roomSetsSorted;
+  base::rx::Computed<std::vector<std::shared_ptr<ObservableRoom>>> unfilteredRooms;
+  base::rx::Computed<std::optional<ulvicore::OnboardingProjectDto>> onboardingProject;
+  base::rx::Computed<std::optional<std::chrono::seconds>> inactivityLogoutOverride;
+};
+
+ObservableOrganization::Records::Records(ObservableOrganization& org)
+    : orgIsMigrated([&org] { return org.computeOrgIsMigrated(); }, organizationMember("orgIsMigrated")),
+      api([&org]() -> std::optional<ApiType> { return org.orgIsMigrated() ? ApiType::ulvicore : ApiType::openAPI; },
+          organizationMember("api")),
+      apiInstanceType([&org] { return org.api().value_or(ApiType::openAPI); }, organizationMember("apiInstanceType")),
+      apiInstanceUrl(
+          [&org]() -> std::optional<std::string> {
+            if (org.orgIsMigrated()) {
+              if (auto url = org._getBestUlviCoreUrl()) return url;
+              return org._lazyUlviCoreUrl();
             }
-            if (auto url = _getBestOpenApiUrl()) return url;
-            if (auto url = _lazyOpenApiUrl()) return url;
+            if (auto url = org._getBestOpenApiUrl()) return url;
+            if (auto url = org._lazyOpenApiUrl()) return url;
             return SourceKeys::current().openapi;
           },
           organizationMember("apiInstanceUrl")),
-      erpData_(
-          [this]() -> std::optional<ulvicore::Organization> {
+      erpData(
+          [&org]() -> std::optional<ulvicore::Organization> {
             const auto keys = SourceKeys::current();
             for (const auto& key : {keys.broker, keys.logistic}) {
               if (!key) continue;
-              if (const auto* erp = sourceErpData_.get(*key)) return *erp;
+              if (const auto* erp = org.records_->sourceErpData.get(*key)) return *erp;
             }
-            if (auto first = firstEntry(sourceErpData_)) return first->second;
+            if (auto first = firstEntry(org.records_->sourceErpData)) return first->second;
             return std::nullopt;
           },
           organizationMember("erpData")),
-      roomSets_([this] { return computeRoomSets(); }, organizationMember("roomSets"), sameRoomsets),
-      rooms_([this] { return computeRooms(); }, organizationMember("rooms")),
-      adminRoomsets_(
-          [this] {
-            auto url = apiInstanceUrl();
-            return url ? _getRoomsets(*url) : std::make_shared<RoomsetList>();
+      roomSets([&org] { return org.computeRoomSets(); }, organizationMember("roomSets"), sameRoomsets),
+      rooms([&org] { return org.computeRooms(); }, organizationMember("rooms")),
+      adminRoomsets(
+          [&org] {
+            auto url = org.apiInstanceUrl();
+            return url ? org._getRoomsets(*url) : std::make_shared<RoomsetList>();
           },
           organizationMember("adminRoomsets"), sameRoomsets),
-      isUlviCore_(
-          [this] {
-            for (const auto& [key, erp] : sourceErpData_)
+      isUlviCore(
+          [&org] {
+            for (const auto& [key, erp] : org.records_->sourceErpData)
               if (erp.readyToMigrate.value_or(false)) return true;
             return false;
           },
           organizationMember("isUlviCore")),
-      erpCustomerName_([this] { return erpWalk(&ulvicore::Organization::erpPartnerName); },
-                       organizationMember("erpCustomerName")),
-      erpCustomerGroup_([this] { return erpWalk(&ulvicore::Organization::erpPartnerGroup); },
-                        organizationMember("erpCustomerGroup")),
-      organizationData_(
-          [this]() -> std::optional<ulvicore::Organization> {
-            if (auto first = firstEntry(sourceErpData_)) return first->second;
+      erpCustomerName([&org] { return org.erpWalk(&ulvicore::Organization::erpPartnerName); },
+                      organizationMember("erpCustomerName")),
+      erpCustomerGroup([&org] { return org.erpWalk(&ulvicore::Organization::erpPartnerGroup); },
+                       organizationMember("erpCustomerGroup")),
+      organizationData(
+          [&org]() -> std::optional<ulvicore::Organization> {
+            if (auto first = firstEntry(org.records_->sourceErpData)) return first->second;
             return std::nullopt;
           },
           organizationMember("OrganizationData")),
-      bestSourceDTO_(
-          [this]() -> std::optional<OrganizationSource> {
-            if (auto first = firstEntry(sourceOrganization_)) return first->second;
+      bestSourceDTO(
+          [&org]() -> std::optional<OrganizationSource> {
+            if (auto first = firstEntry(org.records_->sourceOrganization)) return first->second;
             return std::nullopt;
           },
           organizationMember("bestSourceDTO")),
-      roomSetsSorted_(
-          [this] {
-            auto sorted = roomSets()->peek();
+      roomSetsSorted(
+          [&org] {
+            auto sorted = org.roomSets()->peek();
             std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
               return lower(a->label().value_or(std::string())) < lower(b->label().value_or(std::string()));
             });
             return sorted;
           },
           organizationMember("roomSetsSorted")),
-      unfilteredRooms_(
-          [this] {
+      unfilteredRooms(
+          [&org] {
             std::vector<std::shared_ptr<ObservableRoom>> out;
-            auto url = apiInstanceUrl();
+            auto url = org.apiInstanceUrl();
             if (!url) return out;
-            const auto visible = roomSets();
+            const auto visible = org.roomSets();
             for (const auto& roomset : visible->peek()) {
               const auto refs = refsOf(roomset->SourceDTO_RoomRefs(), *url);
-              for (const auto& room : allRooms_) {
+              for (const auto& room : org.allRooms_) {
                 if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(refs)) out.push_back(room);
               }
             }
             return out;
           },
           organizationMember("unfilteredRooms")),
-      onboardingProject_(
-          [this]() -> std::optional<ulvicore::OnboardingProjectDto> {
-            if (const auto& local = onboardingProjectOverride_.get()) return local;
-            if (auto erp = erpData()) return erp->onboardingProject;
+      onboardingProject(
+          [&org]() -> std::optional<ulvicore::OnboardingProjectDto> {
+            if (const auto& local = org.records_->onboardingProjectOverride.get()) return local;
+            if (auto erp = org.erpData()) return erp->onboardingProject;
             return std::nullopt;
           },
           organizationMember("onboardingProject")),
-      inactivityLogoutOverride_(
-          [this]() -> std::optional<std::chrono::seconds> {
-            if (apiInstanceType() != ApiType::ulvicore) return std::nullopt;
-            auto erp = erpData();
+      inactivityLogoutOverride(
+          [&org]() -> std::optional<std::chrono::seconds> {
+            if (org.apiInstanceType() != ApiType::ulvicore) return std::nullopt;
+            auto erp = org.erpData();
             if (!erp) return std::nullopt;
-            return inactivityLogoutFor(erp->licencing ? erp->licencing->inactivityLogoutSeconds : std::nullopt);
+            return org.inactivityLogoutFor(erp->licencing ? erp->licencing->inactivityLogoutSeconds : std::nullopt);
           },
           organizationMember("inactivityLogoutOverride")) {}
+
+void ObservableOrganization::RecordsDeleter::operator()(Records* records) const { delete records; }
+
+ObservableOrganization::ObservableOrganization() : records_(new Records(*this)) {}
+
+SourceMap<OrganizationSource>& ObservableOrganization::SourceDTO_Organization() { return records_->sourceOrganization; }
+const SourceMap<OrganizationSource>& ObservableOrganization::SourceDTO_Organization() const {
+  return records_->sourceOrganization;
+}
+SourceMap<ulvicore::Organization>& ObservableOrganization::SourceDTO_ErpData() { return records_->sourceErpData; }
+const SourceMap<ulvicore::Organization>& ObservableOrganization::SourceDTO_ErpData() const {
+  return records_->sourceErpData;
+}
+const std::optional<ulvicore::OnboardingProjectDto>& ObservableOrganization::onboardingProjectOverride() const {
+  return records_->onboardingProjectOverride.get();
+}
+void ObservableOrganization::setOnboardingProjectOverride(std::optional<ulvicore::OnboardingProjectDto> v) {
+  records_->onboardingProjectOverride.set(std::move(v));
+}
+bool ObservableOrganization::orgIsMigrated() const { return records_->orgIsMigrated.get(); }
+std::optional<ApiType> ObservableOrganization::api() const { return records_->api.get(); }
+ApiType ObservableOrganization::apiInstanceType() const { return records_->apiInstanceType.get(); }
+std::optional<std::string> ObservableOrganization::apiInstanceUrl() const { return records_->apiInstanceUrl.get(); }
+std::optional<ulvicore::Organization> ObservableOrganization::erpData() const { return records_->erpData.get(); }
+RoomsetListPtr ObservableOrganization::roomSets() const { return records_->roomSets.get(); }
+std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::rooms() const { return records_->rooms.get(); }
+RoomsetListPtr ObservableOrganization::adminRoomsets() const { return records_->adminRoomsets.get(); }
+bool ObservableOrganization::isUlviCore() const { return records_->isUlviCore.get(); }
+std::optional<std::string> ObservableOrganization::erpCustomerName() const { return records_->erpCustomerName.get(); }
+std::optional<std::string> ObservableOrganization::erpCustomerGroup() const { return records_->erpCustomerGroup.get(); }
+std::optional<ulvicore::Organization> ObservableOrganization::OrganizationData() const {
+  return records_->organizationData.get();
+}
+std::optional<OrganizationSource> ObservableOrganization::bestSourceDTO() const {
+  return records_->bestSourceDTO.get();
+}
+std::vector<std::shared_ptr<ObservableRoomset>> ObservableOrganization::roomSetsSorted() const {
+  return records_->roomSetsSorted.get();
+}
+std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::unfilteredRooms() const {
+  return records_->unfilteredRooms.get();
+}
+std::optional<ulvicore::OnboardingProjectDto> ObservableOrganization::onboardingProject() const {
+  return records_->onboardingProject.get();
+}
+std::optional<std::chrono::seconds> ObservableOrganization::inactivityLogoutOverride() const {
+  return records_->inactivityLogoutOverride.get();
+}
 
 std::optional<std::chrono::seconds> ObservableOrganization::inactivityLogoutFor(std::optional<std::int64_t> seconds) {
   if (!seconds || *seconds <= 0) return std::nullopt;
@@ -182,9 +258,9 @@ std::string ObservableOrganization::toString() const {
   return DebugDump()
       .add("organizationLabel", organizationLabel_.peek())
       .add("oid", oid_.peek())
-      .line("SourceDTO_Organization", keysOf(sourceOrganization_))
-      .line("SourceDTO_ErpData", keysOf(sourceErpData_))
-      .line("onboardingProjectOverride", recordText(onboardingProjectOverride_.peek()))
+      .line("SourceDTO_Organization", keysOf(records_->sourceOrganization))
+      .line("SourceDTO_ErpData", keysOf(records_->sourceErpData))
+      .line("onboardingProjectOverride", recordText(records_->onboardingProjectOverride.peek()))
       .add("ucode", codes)
       .line("dtoRoomsets", roomsetOids(dtoRoomsets_.peek()))
       .line("SourceDTO_RoomsetRefs", refsText(roomsetRefs_))
@@ -213,7 +289,7 @@ std::string ObservableOrganization::toString() const {
 std::optional<std::string> ObservableOrganization::erpWalk(
     std::optional<std::string> ulvicore::Organization::*field) const {
   std::optional<std::string> remembered;
-  for (const auto& [key, erp] : sourceErpData_) {
+  for (const auto& [key, erp] : records_->sourceErpData) {
     if (erp.readyToMigrate.value_or(false)) return erp.*field;
     if (erp.*field) remembered = erp.*field;
   }
@@ -222,21 +298,21 @@ std::optional<std::string> ObservableOrganization::erpWalk(
 
 std::optional<std::string> ObservableOrganization::_getBestOpenApiUrl() const {
   const auto keys = SourceKeys::current();
-  if (keys.openapi && sourceOrganization_.contains(*keys.openapi)) return keys.openapi;
+  if (keys.openapi && records_->sourceOrganization.contains(*keys.openapi)) return keys.openapi;
   return std::nullopt;
 }
 
 std::optional<std::string> ObservableOrganization::_getBestUlviCoreUrl() const {
   const auto keys = SourceKeys::current();
   for (const auto& key : {keys.broker, keys.logistic}) {
-    if (key && sourceErpData_.contains(*key)) return key;
+    if (key && records_->sourceErpData.contains(*key)) return key;
   }
-  if (auto first = firstEntry(sourceErpData_)) return first->first;
+  if (auto first = firstEntry(records_->sourceErpData)) return first->first;
   return std::nullopt;
 }
 
 std::optional<std::string> ObservableOrganization::_lazySource() const {
-  if (!sourceErpData_.empty()) return std::nullopt;
+  if (!records_->sourceErpData.empty()) return std::nullopt;
   try {
     auto fleet = fromLocator<FleetStoreInterface>();
     if (!fleet) return std::nullopt;
@@ -282,7 +358,7 @@ bool ObservableOrganization::computeOrgIsMigrated() const {
     const bool preview = fleet && base::rx::untracked([&] { return fleet->ulvicorePreviewModeEnabled(); });
     if (preview) {
       auto url = _getBestUlviCoreUrl();
-      if (url && sourceErpData_.contains(*url)) {
+      if (url && records_->sourceErpData.contains(*url)) {
         Logger::instance().user("🔍 ULVICore Preview Mode: Forcing orgIsMigrated=true for " + organizationLabel());
         return true;
       }

@@ -13,14 +13,18 @@
 #include <variant>
 #include <vector>
 
-#include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/models/observables/source_map.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+
+// Only named here, like the room's records: files that read them include observable_organization_records.h.
+namespace ulvicore {
+struct Organization;
+struct OnboardingProjectDto;
+}  // namespace ulvicore
 
 namespace ulvi {
 
@@ -43,17 +47,13 @@ class ObservableOrganization {
   void setOrganizationLabel(std::string v) { organizationLabel_.set(std::move(v)); }
   const std::string& oid() const { return oid_.get(); }
   void setOid(std::string v) { oid_.set(std::move(v)); }
-  SourceMap<OrganizationSource>& SourceDTO_Organization() { return sourceOrganization_; }
-  const SourceMap<OrganizationSource>& SourceDTO_Organization() const { return sourceOrganization_; }
-  SourceMap<ulvicore::Organization>& SourceDTO_ErpData() { return sourceErpData_; }
-  const SourceMap<ulvicore::Organization>& SourceDTO_ErpData() const { return sourceErpData_; }
+  SourceMap<OrganizationSource>& SourceDTO_Organization();
+  const SourceMap<OrganizationSource>& SourceDTO_Organization() const;
+  SourceMap<ulvicore::Organization>& SourceDTO_ErpData();
+  const SourceMap<ulvicore::Organization>& SourceDTO_ErpData() const;
   // A project set locally (fleet store, onboarding store); wins over the ERP record's.
-  const std::optional<ulvicore::OnboardingProjectDto>& onboardingProjectOverride() const {
-    return onboardingProjectOverride_.get();
-  }
-  void setOnboardingProjectOverride(std::optional<ulvicore::OnboardingProjectDto> v) {
-    onboardingProjectOverride_.set(std::move(v));
-  }
+  const std::optional<ulvicore::OnboardingProjectDto>& onboardingProjectOverride() const;
+  void setOnboardingProjectOverride(std::optional<ulvicore::OnboardingProjectDto> v);
   UcodeMap& ucode() { return ucode_; }
   const UcodeMap& ucode() const { return ucode_; }
   RoomsetList& dtoRoomsets() { return dtoRoomsets_; }
@@ -66,30 +66,30 @@ class ObservableOrganization {
   const RefMap& SourceDTO_RoomRefs() const { return roomRefs_; }
 
   // ---- derived values ----
-  bool orgIsMigrated() const { return orgIsMigrated_.get(); }
-  std::optional<ApiType> api() const { return api_.get(); }
-  ApiType apiInstanceType() const { return apiInstanceType_.get(); }
-  std::optional<std::string> apiInstanceUrl() const { return apiInstanceUrl_.get(); }
-  std::optional<ulvicore::Organization> erpData() const { return erpData_.get(); }
+  bool orgIsMigrated() const;
+  std::optional<ApiType> api() const;
+  ApiType apiInstanceType() const;
+  std::optional<std::string> apiInstanceUrl() const;
+  std::optional<ulvicore::Organization> erpData() const;
   // The accessible, visible roomsets of the serving instance.
-  RoomsetListPtr roomSets() const { return roomSets_.get(); }
+  RoomsetListPtr roomSets() const;
   // Every room of the serving instance.
-  std::vector<std::shared_ptr<ObservableRoom>> rooms() const { return rooms_.get(); }
+  std::vector<std::shared_ptr<ObservableRoom>> rooms() const;
   // Every roomset of the serving instance, without the label or access filter.
-  RoomsetListPtr adminRoomsets() const { return adminRoomsets_.get(); }
-  bool isUlviCore() const { return isUlviCore_.get(); }
-  std::optional<std::string> erpCustomerName() const { return erpCustomerName_.get(); }
-  std::optional<std::string> erpCustomerGroup() const { return erpCustomerGroup_.get(); }
-  std::optional<ulvicore::Organization> OrganizationData() const { return organizationData_.get(); }
-  std::optional<OrganizationSource> bestSourceDTO() const { return bestSourceDTO_.get(); }
+  RoomsetListPtr adminRoomsets() const;
+  bool isUlviCore() const;
+  std::optional<std::string> erpCustomerName() const;
+  std::optional<std::string> erpCustomerGroup() const;
+  std::optional<ulvicore::Organization> OrganizationData() const;
+  std::optional<OrganizationSource> bestSourceDTO() const;
   // roomSets by label, ignoring case.
-  std::vector<std::shared_ptr<ObservableRoomset>> roomSetsSorted() const { return roomSetsSorted_.get(); }
+  std::vector<std::shared_ptr<ObservableRoomset>> roomSetsSorted() const;
   // The rooms of every roomset of roomSets on the serving instance, roomset after roomset (a room listed by
   // two roomsets comes twice).
-  std::vector<std::shared_ptr<ObservableRoom>> unfilteredRooms() const { return unfilteredRooms_.get(); }
-  std::optional<ulvicore::OnboardingProjectDto> onboardingProject() const { return onboardingProject_.get(); }
+  std::vector<std::shared_ptr<ObservableRoom>> unfilteredRooms() const;
+  std::optional<ulvicore::OnboardingProjectDto> onboardingProject() const;
   // The organization's own inactivity logout time on the core server (at least 60 s), else none.
-  std::optional<std::chrono::seconds> inactivityLogoutOverride() const { return inactivityLogoutOverride_.get(); }
+  std::optional<std::chrono::seconds> inactivityLogoutOverride() const;
 
   // The override rule on a configured number of seconds: none for an absent, zero or negative value,
   // else at least 60 s.
@@ -108,9 +108,6 @@ class ObservableOrganization {
   RoomsetListPtr _getRoomsets(const std::string& sourceKey) const;
 
  private:
-  template <class T>
-  using C = base::rx::Computed<T>;
-
   bool computeOrgIsMigrated() const;
   RoomsetListPtr computeRoomSets() const;
   std::vector<std::shared_ptr<ObservableRoom>> computeRooms() const;
@@ -118,33 +115,18 @@ class ObservableOrganization {
 
   base::rx::Observable<std::string> organizationLabel_{std::string(), "_ObservableOrganization.organizationLabel"};
   base::rx::Observable<std::string> oid_{std::string(), "_ObservableOrganization.oid"};
-  SourceMap<OrganizationSource> sourceOrganization_{"_ObservableOrganization.SourceDTO_Organization"};
-  SourceMap<ulvicore::Organization> sourceErpData_{"_ObservableOrganization.SourceDTO_ErpData"};
-  base::rx::Observable<std::optional<ulvicore::OnboardingProjectDto>> onboardingProjectOverride_{
-      std::nullopt, "_ObservableOrganization.onboardingProjectOverride"};
   UcodeMap ucode_{"_ObservableOrganization.ucode"};
   RoomsetList dtoRoomsets_{"_ObservableOrganization.dtoRoomsets"};
   RefMap roomsetRefs_{"_ObservableOrganization.SourceDTO_RoomsetRefs"};
   RoomList allRooms_{"_ObservableOrganization.allRooms"};
   RefMap roomRefs_{"_ObservableOrganization.SourceDTO_RoomRefs"};
 
-  C<bool> orgIsMigrated_;
-  C<std::optional<ApiType>> api_;
-  C<ApiType> apiInstanceType_;
-  C<std::optional<std::string>> apiInstanceUrl_;
-  C<std::optional<ulvicore::Organization>> erpData_;
-  C<RoomsetListPtr> roomSets_;
-  C<std::vector<std::shared_ptr<ObservableRoom>>> rooms_;
-  C<RoomsetListPtr> adminRoomsets_;
-  C<bool> isUlviCore_;
-  C<std::optional<std::string>> erpCustomerName_;
-  C<std::optional<std::string>> erpCustomerGroup_;
-  C<std::optional<ulvicore::Organization>> organizationData_;
-  C<std::optional<OrganizationSource>> bestSourceDTO_;
-  C<std::vector<std::shared_ptr<ObservableRoomset>>> roomSetsSorted_;
-  C<std::vector<std::shared_ptr<ObservableRoom>>> unfilteredRooms_;
-  C<std::optional<ulvicore::OnboardingProjectDto>> onboardingProject_;
-  C<std::optional<std::chrono::seconds>> inactivityLogoutOverride_;
+  // The per-server records, the local project and the values computed from them, defined with the records.
+  struct Records;
+  struct RecordsDeleter {
+    void operator()(Records* records) const;
+  };
+  std::unique_ptr<Records, RecordsDeleter> records_;
 };
 
 }  // namespace ulvi

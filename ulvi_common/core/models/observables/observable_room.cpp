@@ -180,75 +180,74 @@ FrontRoomState openFront(const openapi::Room& r) {
 
 ObservableRoom::~ObservableRoom() = default;
 
-ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
-    : context_(context ? std::move(context) : locatorContext()),
-      apiInstanceUrl_([this] { return getBest().key; }, nameOf("apiInstanceUrl")),
-      apiInstanceType_(
-          [this] {
-            auto b = getBest();
+ObservableRoom::Records::Records(ObservableRoom& room)
+    : apiInstanceUrl([&room] { return room.getBest().key; }, nameOf("apiInstanceUrl")),
+      apiInstanceType(
+          [&room] {
+            auto b = room.getBest();
             return core(b) ? ApiType::ulvicore : open(b) ? ApiType::openAPI : ApiType::unknown;
           },
           nameOf("apiInstanceType")),
-      apiInstance_(
-          [this] {
-            auto b = getBest();
+      apiInstance(
+          [&room] {
+            auto b = room.getBest();
             return std::string(core(b) ? "ulvicore" : open(b) ? "openapi" : "wtf");
           },
           nameOf("apiInstance")),
-      label_(
-          [this]() -> std::optional<std::string> {
-            auto b = getBest();
+      label(
+          [&room]() -> std::optional<std::string> {
+            auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) { return r.label; });
           },
           nameOf("label")),
-      roomOid_(
-          [this]() -> std::optional<std::string> {
-            auto b = getBest();
+      roomOid(
+          [&room]() -> std::optional<std::string> {
+            auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) { return r.oid; });
           },
           nameOf("roomOid")),
-      hostname_(
-          [this]() -> std::optional<std::string> {
-            auto b = getBest();
+      hostname(
+          [&room]() -> std::optional<std::string> {
+            auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) { return r.externalID; });
           },
           nameOf("hostname")),
-      serial_(
-          [this]() -> std::optional<std::string> {
-            auto b = getBest();
+      serial(
+          [&room]() -> std::optional<std::string> {
+            auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) {
               return r.userSensor ? r.userSensor->serialNumber : std::optional<std::string>();
             });
           },
           nameOf("serial")),
-      dashboardPosition_(
-          [this]() -> std::optional<std::int64_t> {
-            auto b = getBest();
+      dashboardPosition(
+          [&room]() -> std::optional<std::int64_t> {
+            auto b = room.getBest();
             if (!b.room) return std::nullopt;
             return withRoom(b, [](const auto& r) { return r.dashboardPosition; });
           },
           nameOf("currentDashboardPosition")),
-      currentVersion_(
-          [this]() -> std::int64_t {
-            auto b = getBest();
+      currentVersion(
+          [&room]() -> std::int64_t {
+            auto b = room.getBest();
             if (!b.room) return 0;
             return withRoom(b, [](const auto& r) { return r.version.value_or(0); });
           },
           nameOf("currentVersion")),
-      createdAt_(
-          [this]() -> std::optional<wire::DateTime> {
-            auto b = getBest();
+      createdAt(
+          [&room]() -> std::optional<wire::DateTime> {
+            auto b = room.getBest();
             const auto* r = core(b);
             return r ? r->createdAt : std::nullopt;
           },
           nameOf("createdAt")),
-      spokenTextOverride_(
-          [this]() -> std::optional<SpokenTextSource> {
-            auto b = getBest();
+      spokenTextOverride(
+          [&room]() -> std::optional<SpokenTextSource> {
+            auto b = room.getBest();
             if (!b.room) return std::nullopt;
             return withRoom(b, [](const auto& r) -> std::optional<SpokenTextSource> {
               if (!r.spokenTextOverride) return std::nullopt;
@@ -256,9 +255,9 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             });
           },
           nameOf("spokenTextOverride")),
-      spokenTextOverrides_(
-          [this] {
-            auto b = getBest();
+      spokenTextOverrides(
+          [&room] {
+            auto b = room.getBest();
             if (!b.room) return SpokenTextOver{};
             return withRoom(b, [](const auto& r) {
               SpokenTextOver s;
@@ -271,9 +270,9 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             });
           },
           nameOf("spokenTextOverrides")),
-      roomset_(
-          [this]() -> std::shared_ptr<ObservableRoomset> {
-            auto context = context_.lock();
+      roomset(
+          [&room]() -> std::shared_ptr<ObservableRoomset> {
+            auto context = room.context_.lock();
             if (!context) return nullptr;
             auto org = context->currentOrganization();
             if (!org) return nullptr;
@@ -282,31 +281,31 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             auto sets = org->roomSets();
             if (!sets) return nullptr;
             for (const auto& rs : *sets) {
-              if (rs && matchesRefs(refsOf(rs->SourceDTO_RoomRefs(), *url))) return rs;
+              if (rs && room.matchesRefs(refsOf(rs->SourceDTO_RoomRefs(), *url))) return rs;
             }
             return nullptr;
           },
           nameOf("roomset")),
-      isOnline_(
-          [this]() -> std::optional<std::int64_t> {
-            auto b = getBest();
+      isOnline(
+          [&room]() -> std::optional<std::int64_t> {
+            auto b = room.getBest();
             if (!b.room) return -1;
             return withRoom(b, [](const auto& r) { return r.sensor ? r.sensor->isOnline : std::nullopt; });
           },
           nameOf("isOnline")),
-      frontState_(
-          [this] {
-            auto b = getBest();
+      frontState(
+          [&room] {
+            auto b = room.getBest();
             if (const auto* c = core(b)) return coreFront(*c);
             if (const auto* o = open(b)) return openFront(*o);
             return FrontRoomState{};
           },
           nameOf("frontState")),
-      currentStateMinutesAgo_(
-          [this]() -> std::optional<std::int64_t> {
-            if (auto context = context_.lock())
+      currentStateMinutesAgo(
+          [&room]() -> std::optional<std::int64_t> {
+            if (auto context = room.context_.lock())
               (void)context->currentMinute();  // recompute once a minute while observed
-            auto b = getBest();
+            auto b = room.getBest();
             if (!b.room) return std::nullopt;
             auto start = withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
               if (r.admissionList.empty()) return std::nullopt;
@@ -319,10 +318,52 @@ ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
             return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
           },
           nameOf("currentStateMinutesAgo")),
-      stateIcon_([this] { return stateImage(frontState().icon); }, nameOf("state_icon")),
-      stateDetection_([] { return StateDetections::normal; }, nameOf("state_detection")),
+      stateIcon([&room] { return stateImage(room.frontState().icon); }, nameOf("state_icon")),
+      stateDetection([] { return StateDetections::normal; }, nameOf("state_detection")) {}
+
+void ObservableRoom::RecordsDeleter::operator()(Records* records) const { delete records; }
+
+ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
+    : context_(context ? std::move(context) : locatorContext()),
+      records_(new Records(*this)),
       detection_(makeDetectionValues()),
       sensor_(makeSensorValues()) {}
+
+SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() { return records_->sourceRooms; }
+const SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() const { return records_->sourceRooms; }
+
+bool ObservableRoom::matchesRefs(const std::vector<std::string>& refs) const {
+  if (listed(refs, oid())) return true;
+  for (const auto& [key, record] : records_->sourceRooms) {
+    if (const auto* core = std::get_if<ulvicore::Room>(&record); core && listed(refs, core->migrationId)) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> ObservableRoom::apiInstanceUrl() const { return records_->apiInstanceUrl.get(); }
+ApiType ObservableRoom::apiInstanceType() const { return records_->apiInstanceType.get(); }
+std::string ObservableRoom::apiInstance() const { return records_->apiInstance.get(); }
+std::optional<std::string> ObservableRoom::label() const { return records_->label.get(); }
+std::optional<std::string> ObservableRoom::roomOid() const { return records_->roomOid.get(); }
+std::optional<std::string> ObservableRoom::hostname() const { return records_->hostname.get(); }
+std::optional<std::string> ObservableRoom::serial() const { return records_->serial.get(); }
+std::optional<std::int64_t> ObservableRoom::currentDashboardPosition() const {
+  return records_->dashboardPosition.get();
+}
+std::int64_t ObservableRoom::currentVersion() const { return records_->currentVersion.get(); }
+std::optional<wire::DateTime> ObservableRoom::createdAt() const { return records_->createdAt.get(); }
+std::optional<SpokenTextSource> ObservableRoom::spokenTextOverride() const {
+  return records_->spokenTextOverride.get();
+}
+SpokenTextOver ObservableRoom::spokenTextOverrides() const { return records_->spokenTextOverrides.get(); }
+std::shared_ptr<ObservableRoomset> ObservableRoom::roomset() const { return records_->roomset.get(); }
+std::optional<std::int64_t> ObservableRoom::isOnline() const { return records_->isOnline.get(); }
+FrontRoomState ObservableRoom::frontState() const { return records_->frontState.get(); }
+std::optional<std::int64_t> ObservableRoom::currentStateMinutesAgo() const {
+  return records_->currentStateMinutesAgo.get();
+}
+std::string ObservableRoom::state_icon() const { return records_->stateIcon.get(); }
+StateDetections ObservableRoom::state_detection() const { return records_->stateDetection.get(); }
 
 BestRoom ObservableRoom::getBest() const {
   // Ranks, best first: an online code >= 0 (the higher the better), then a known change of online state (the
@@ -341,7 +382,7 @@ BestRoom ObservableRoom::getBest() const {
   };
   BestRoom best;
   Rank bestRank;
-  for (const auto& [key, record] : sourceRooms_) {
+  for (const auto& [key, record] : records_->sourceRooms) {
     const auto [hasSensor, online, changed] = std::visit(
         [](const auto& r) {
           return std::tuple(r.sensor.has_value(), r.sensor ? r.sensor->isOnline : std::nullopt,
@@ -358,9 +399,9 @@ BestRoom ObservableRoom::getBest() const {
     } else {
       rank = {0, 0};
     }
-    rank.changed = sourceRooms_.changeOrder(key);
+    rank.changed = records_->sourceRooms.changeOrder(key);
     if (best.room && !better(rank, bestRank)) continue;
-    best.room = record;
+    best.room = &record;
     best.key = key;
     bestRank = rank;
   }

@@ -21,8 +21,18 @@
 #include "ulvi_common/core/models/observables/room_state.h"
 #include "ulvi_common/core/models/observables/source_map.h"
 #include "ulvi_common/core/models/schedules/timeschedule_item.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/wire/date_time.h"
+
+// The records are only named here: their headers cost every file that includes this one, and most only show
+// the computed values. Files that read the records include observable_room_records.h.
+namespace ulvicore {
+struct Room;
+struct MultilingualText;
+}  // namespace ulvicore
+namespace openapi {
+struct Room;
+struct MultilingualText;
+}  // namespace openapi
 
 namespace ulvi {
 
@@ -33,9 +43,10 @@ using SpokenTextSource = std::variant<ulvicore::MultilingualText, openapi::Multi
 class ObservableRoomset;
 class RoomContextInterface;
 
-// The chosen record and its source key; both absent when no record is usable.
+// The chosen record and its source key; both absent when no record is usable. `room` points into the room's
+// per-server map, not a copy: it is valid until that map next changes, so read it at once.
 struct BestRoom {
-  std::optional<RoomSource> room;
+  const RoomSource* room = nullptr;
   std::optional<std::string> key;
 };
 
@@ -51,8 +62,8 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
 
   std::optional<std::string> oid() const { return oid_.get(); }
   void setOid(std::optional<std::string> v) { oid_.set(std::move(v)); }
-  SourceMap<RoomSource>& SourceDTO_Rooms() { return sourceRooms_; }
-  const SourceMap<RoomSource>& SourceDTO_Rooms() const { return sourceRooms_; }
+  SourceMap<RoomSource>& SourceDTO_Rooms();
+  const SourceMap<RoomSource>& SourceDTO_Rooms() const;
   UcodeMap& ucode() { return ucode_; }
   std::int64_t version() const { return version_; }
   void setVersion(std::int64_t v) { version_ = v; }
@@ -62,40 +73,34 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
 
   // Whether this room is named in `refs`: by its oid, or by the migration id of any of its core-server
   // records (the oid it had on the open API).
-  bool matchesRefs(const std::vector<std::string>& refs) const {
-    if (listed(refs, oid())) return true;
-    for (const auto& [key, record] : sourceRooms_) {
-      if (const auto* core = std::get_if<ulvicore::Room>(&record); core && listed(refs, core->migrationId)) return true;
-    }
-    return false;
-  }
+  bool matchesRefs(const std::vector<std::string>& refs) const;
 
   // ---- best record and identity ----
   BestRoom getBest() const;
-  std::optional<std::string> apiInstanceUrl() const { return apiInstanceUrl_.get(); }
-  ApiType apiInstanceType() const { return apiInstanceType_.get(); }
-  std::string apiInstance() const { return apiInstance_.get(); }
-  std::optional<std::string> label() const { return label_.get(); }
-  std::optional<std::string> roomOid() const { return roomOid_.get(); }
-  std::optional<std::string> hostname() const { return hostname_.get(); }
-  std::optional<std::string> serial() const { return serial_.get(); }
-  std::optional<std::int64_t> currentDashboardPosition() const { return dashboardPosition_.get(); }
-  std::int64_t currentVersion() const { return currentVersion_.get(); }
-  std::optional<wire::DateTime> createdAt() const { return createdAt_.get(); }
-  std::optional<SpokenTextSource> spokenTextOverride() const { return spokenTextOverride_.get(); }
-  SpokenTextOver spokenTextOverrides() const { return spokenTextOverrides_.get(); }
+  std::optional<std::string> apiInstanceUrl() const;
+  ApiType apiInstanceType() const;
+  std::string apiInstance() const;
+  std::optional<std::string> label() const;
+  std::optional<std::string> roomOid() const;
+  std::optional<std::string> hostname() const;
+  std::optional<std::string> serial() const;
+  std::optional<std::int64_t> currentDashboardPosition() const;
+  std::int64_t currentVersion() const;
+  std::optional<wire::DateTime> createdAt() const;
+  std::optional<SpokenTextSource> spokenTextOverride() const;
+  SpokenTextOver spokenTextOverrides() const;
   // The care unit among the current organization's accessible roomsets that lists this room.
-  std::shared_ptr<ObservableRoomset> roomset() const { return roomset_.get(); }
+  std::shared_ptr<ObservableRoomset> roomset() const;
 
   // ---- sensor state ----
-  std::optional<std::int64_t> isOnline() const { return isOnline_.get(); }
-  FrontRoomState frontState() const { return frontState_.get(); }
+  std::optional<std::int64_t> isOnline() const;
+  FrontRoomState frontState() const;
   // Whole minutes since the current state began (the live alert, else the last stable state); absent
   // without a start. Refreshed with the context's minute.
-  std::optional<std::int64_t> currentStateMinutesAgo() const { return currentStateMinutesAgo_.get(); }
+  std::optional<std::int64_t> currentStateMinutesAgo() const;
   // The state image of the front state's icon (debug text form only).
-  std::string state_icon() const { return stateIcon_.get(); }
-  StateDetections state_detection() const { return stateDetection_.get(); }
+  std::string state_icon() const;
+  StateDetections state_detection() const;
   AlertStatus getAlertStatus() const;
   AlertStatus computeAlertStatus() const;
   bool burstSnoozed() const;
@@ -215,7 +220,6 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
 
   std::weak_ptr<RoomContextInterface> context_;
   base::rx::Observable<std::optional<std::string>> oid_{std::nullopt, "_ObservableRoom.oid"};
-  SourceMap<RoomSource> sourceRooms_{"_ObservableRoom.SourceDTO_Rooms"};
   UcodeMap ucode_{"_ObservableRoom.ucode"};
   std::int64_t version_ = 0;
   base::rx::Observable<std::optional<std::string>> btDevice_{std::nullopt, "_ObservableRoom.BTDevice"};
@@ -232,21 +236,12 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   // Last non-empty list parsed from a core definition, per detection.
   mutable std::optional<Items> bedExitCache_, ltmCache_, nbrCache_;
 
-  C<std::optional<std::string>> apiInstanceUrl_;
-  C<ApiType> apiInstanceType_;
-  C<std::string> apiInstance_;
-  C<std::optional<std::string>> label_, roomOid_, hostname_, serial_;
-  C<std::optional<std::int64_t>> dashboardPosition_;
-  C<std::int64_t> currentVersion_;
-  C<std::optional<wire::DateTime>> createdAt_;
-  C<std::optional<SpokenTextSource>> spokenTextOverride_;
-  C<SpokenTextOver> spokenTextOverrides_;
-  C<std::shared_ptr<ObservableRoomset>> roomset_;
-  C<std::optional<std::int64_t>> isOnline_;
-  C<FrontRoomState> frontState_;
-  C<std::optional<std::int64_t>> currentStateMinutesAgo_;
-  C<std::string> stateIcon_;
-  C<StateDetections> stateDetection_;
+  // The per-server records and the values computed from them, defined with the records.
+  struct Records;
+  struct RecordsDeleter {
+    void operator()(Records* records) const;
+  };
+  std::unique_ptr<Records, RecordsDeleter> records_;
 
   // The detection and sensor values, each built in its own source file.
   struct DetectionValues;

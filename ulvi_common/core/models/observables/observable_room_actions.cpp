@@ -95,7 +95,7 @@ std::weak_ptr<SourceMap<RoomSource>> ObservableRoom::sourceMapRef() {
   // Shares the room's ownership, so the map lives exactly as long as the room.
   auto self = weak_from_this().lock();
   if (!self) return {};
-  return std::shared_ptr<SourceMap<RoomSource>>(self, &sourceRooms_);
+  return std::shared_ptr<SourceMap<RoomSource>>(self, &self->records_->sourceRooms);
 }
 
 base::async::Task<bool> ObservableRoom::updateFollowupEnabled(bool enabled) {

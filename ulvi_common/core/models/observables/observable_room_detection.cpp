@@ -314,7 +314,7 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
                                          std::optional<bool> alwaysEnabled) {
   auto b = getBest();
   if (!b.key) return;
-  const RoomSource* stored = sourceRooms_.get(*b.key);
+  const RoomSource* stored = records_->sourceRooms.get(*b.key);
   if (!stored) return;
   if (const auto* o = std::get_if<openapi::Room>(stored)) {
     if (!d.bedExit) {
@@ -325,7 +325,7 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
       std::vector<openapi::RoomSensorSettings::TimeRangeItem> ranges;
       for (const auto& i : items) ranges.push_back({i.start_hour, i.start_minute, i.end_hour, i.end_minute});
       auto room = o->copyWithSensorSettings({.bedExitTimeRanges = std::move(ranges), .enableBedExitDetection = true});
-      sourceRooms_.set(*b.key, std::move(room));
+      records_->sourceRooms.set(*b.key, std::move(room));
     } catch (const std::exception& e) {
       Logger::instance().debugError("Error updating bedexit enabled for OpenAPI", e);
     }
@@ -361,7 +361,7 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
         cache.reset();
       }
     }
-    sourceRooms_.set(*b.key, std::move(room));
+    records_->sourceRooms.set(*b.key, std::move(room));
   } catch (const std::exception& e) {
     Logger::instance().debugError(d.failMessage, e);
   }

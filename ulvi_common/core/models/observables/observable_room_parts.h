@@ -6,7 +6,33 @@
 #include <string>
 #include <variant>
 
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "base/rx/computed.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
+
+namespace ulvi {
+
+struct ObservableRoom::Records {
+  explicit Records(ObservableRoom& room);
+
+  SourceMap<RoomSource> sourceRooms{"_ObservableRoom.SourceDTO_Rooms"};
+  C<std::optional<std::string>> apiInstanceUrl;
+  C<ApiType> apiInstanceType;
+  C<std::string> apiInstance;
+  C<std::optional<std::string>> label, roomOid, hostname, serial;
+  C<std::optional<std::int64_t>> dashboardPosition;
+  C<std::int64_t> currentVersion;
+  C<std::optional<wire::DateTime>> createdAt;
+  C<std::optional<SpokenTextSource>> spokenTextOverride;
+  C<SpokenTextOver> spokenTextOverrides;
+  C<std::shared_ptr<ObservableRoomset>> roomset;
+  C<std::optional<std::int64_t>> isOnline;
+  C<FrontRoomState> frontState;
+  C<std::optional<std::int64_t>> currentStateMinutesAgo;
+  C<std::string> stateIcon;
+  C<StateDetections> stateDetection;
+};
+
+}  // namespace ulvi
 
 namespace ulvi::room_parts {
 

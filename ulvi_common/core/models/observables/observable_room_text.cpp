@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_parts.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/utils/debug_dump.h"
 
@@ -69,7 +70,7 @@ std::string ObservableRoom::toString() const {
       .line("oid", text(oid()))
       .line("BTDevice", text(BTDevice()))
       .line("BTDeviceLastSeen", text(BTDeviceLastSeen()))
-      .line("SourceDTO_Rooms", text(sourceRooms_))
+      .line("SourceDTO_Rooms", text(records_->sourceRooms))
       .line("ucode", text(ucode_))
       .line("apiInstance", text(apiInstance()))
       .line("apiInstanceType", text(apiInstanceType()))

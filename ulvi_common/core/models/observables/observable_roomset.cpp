@@ -2,8 +2,10 @@
 
 #include "base/json/json.h"
 #include "base/rx/batch.h"
+#include "base/rx/computed.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"
@@ -44,78 +46,99 @@ std::string roomsetMember(const char* member) { return std::string(kRoomsetName)
 
 }  // namespace
 
-ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetStore)
-    : fleetStore_(fleetStore ? std::move(fleetStore) : locatorFleetStore()),
-      rooms_(
-          [this] {
-            auto parent = parentOrg();
+struct ObservableRoomset::Records {
+  explicit Records(ObservableRoomset& set);
+
+  SourceMap<RoomsetSource> sourceRoomset{"_ObservableRoomset.SourceDTO_Roomset"};
+  base::rx::Computed<RoomListPtr> rooms;
+  base::rx::Computed<std::optional<std::string>> label;
+  base::rx::Computed<std::optional<std::string>> roomsetOid;
+  base::rx::Computed<std::optional<ulvi::wire::DateTime>> createdAt;
+  base::rx::Computed<std::vector<std::string>> authorizedUsers;
+  base::rx::Computed<std::optional<ApiType>> apiType;
+  base::rx::Computed<std::string> oldOid;
+  base::rx::Computed<std::string> timezone;
+  base::rx::Computed<bool> featFollowUpEnabled;
+  base::rx::Computed<bool> featFollowUpAlways;
+  base::rx::Computed<std::int64_t> featFollowUpWindowMinutes;
+  base::rx::Computed<bool> featBedExitEnabled;
+  base::rx::Computed<bool> featLtmEnabled;
+  base::rx::Computed<bool> featReportWeeklyEnabled;
+  base::rx::Computed<bool> featReportMonthlyEnabled;
+  base::rx::Computed<std::vector<std::string>> getAuthorizedUserId;
+};
+
+ObservableRoomset::Records::Records(ObservableRoomset& set)
+    : rooms(
+          [&set] {
+            auto parent = set.parentOrg();
             if (!parent) return std::make_shared<RoomList>();
             auto url = parent->apiInstanceUrl();
             if (!url) return std::make_shared<RoomList>();
-            return getRooms(*url);
+            return set.getRooms(*url);
           },
           roomsetMember("rooms"), [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
-      label_(
-          [this]() -> std::optional<std::string> {
-            auto best = getBest();
+      label(
+          [&set]() -> std::optional<std::string> {
+            auto best = set.getBest();
             if (!best) return std::string("wtf");
             return std::visit([](const auto& rec) { return rec.label; }, *best);
           },
           roomsetMember("label")),
-      roomsetOid_(
-          [this]() -> std::optional<std::string> {
-            auto best = getBest();
+      roomsetOid(
+          [&set]() -> std::optional<std::string> {
+            auto best = set.getBest();
             if (!best) return std::string("wtf");
             return oidOf(*best);
           },
           roomsetMember("roomsetOid")),
-      createdAt_(
-          [this]() -> std::optional<ulvi::wire::DateTime> {
-            auto best = getBest();
+      createdAt(
+          [&set]() -> std::optional<ulvi::wire::DateTime> {
+            auto best = set.getBest();
             if (!best) return std::nullopt;
             return std::visit([](const auto& rec) { return rec.createdAt; }, *best);
           },
           roomsetMember("createdAt")),
-      authorizedUsers_(
-          [this] {
-            auto best = getBest();
+      authorizedUsers(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return std::vector<std::string>{};
             return authorizedList(*best).value_or(std::vector<std::string>{});
           },
           roomsetMember("authorized_users")),
-      apiType_(
-          [this]() -> std::optional<ApiType> {
-            auto parent = parentOrg();
+      apiType(
+          [&set]() -> std::optional<ApiType> {
+            auto parent = set.parentOrg();
             if (!parent) return std::nullopt;
             return parent->api();
           },
           roomsetMember("apiType")),
-      oldOid_(
-          [this] {
-            for (const auto& [key, record] : sourceRoomset_) {
+      oldOid(
+          [&set] {
+            for (const auto& [key, record] : set.records_->sourceRoomset) {
               if (isOpenapiRoomset(record)) return oidOf(record).value_or(std::string());
             }
             return std::string();
           },
           roomsetMember("oldOid")),
-      timezone_(
-          [this] {
-            auto best = getBest();
+      timezone(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return std::string();
             // A record without a time zone is not expected; it reads as empty text like any other gap.
             return std::visit([](const auto& rec) { return rec.timezone.value_or(std::string()); }, *best);
           },
           roomsetMember("timezone")),
-      featFollowUpEnabled_(
-          [this] {
-            auto best = getBest();
+      featFollowUpEnabled(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureCloseFollowUpEnabled.value_or(false); }, *best);
           },
           roomsetMember("featFollowUpEnabled")),
-      featFollowUpAlways_(
-          [this] {
-            auto best = getBest();
+      featFollowUpAlways(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return true;
             if (const auto* a = std::get_if<ulvicore::Roomset>(&*best))
               return a->featureCloseFollowUpAlways.value_or(true);
@@ -124,9 +147,9 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             return true;
           },
           roomsetMember("featFollowUpAlways")),
-      featFollowUpWindowMinutes_(
-          [this]() -> std::int64_t {
-            auto best = getBest();
+      featFollowUpWindowMinutes(
+          [&set]() -> std::int64_t {
+            auto best = set.getBest();
             std::optional<std::int64_t> minutes;
             if (best) {
               if (const auto* a = std::get_if<ulvicore::Roomset>(&*best))
@@ -137,42 +160,66 @@ ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetS
             return minutes && *minutes > 0 ? *minutes : 10;
           },
           roomsetMember("featFollowUpWindowMinutes")),
-      featBedExitEnabled_(
-          [this] {
-            auto best = getBest();
+      featBedExitEnabled(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return false;
             if (isCoreRoomset(*best)) return true;  // the core server always offers bed exit
             return std::get<openapi::PutRoomsetCreateRequest>(*best).featureBedexitEnabled.value_or(false);
           },
           roomsetMember("featBedExitEnabled")),
-      featLtmEnabled_(
-          [this] {
-            auto best = getBest();
+      featLtmEnabled(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureLongTermMissingEnabled.value_or(false); }, *best);
           },
           roomsetMember("featLtmEnabled")),
-      featReportWeeklyEnabled_(
-          [this] {
-            auto best = getBest();
+      featReportWeeklyEnabled(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureWeeklyReportEnabled.value_or(false); }, *best);
           },
           roomsetMember("featReportWeeklyEnabled")),
-      featReportMonthlyEnabled_(
-          [this] {
-            auto best = getBest();
+      featReportMonthlyEnabled(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return false;
             return std::visit([](const auto& rec) { return rec.featureMonthlyReportEnabled.value_or(false); }, *best);
           },
           roomsetMember("featReportMonthlyEnabled")),
-      getAuthorizedUserId_(
-          [this] {
-            auto best = getBest();
+      getAuthorizedUserId(
+          [&set] {
+            auto best = set.getBest();
             if (!best) return std::vector<std::string>{};
             return authorizedList(*best).value_or(std::vector<std::string>{});
           },
           roomsetMember("getAuthorizedUserId")) {}
+
+void ObservableRoomset::RecordsDeleter::operator()(Records* records) const { delete records; }
+
+ObservableRoomset::ObservableRoomset(std::shared_ptr<FleetStoreInterface> fleetStore)
+    : fleetStore_(fleetStore ? std::move(fleetStore) : locatorFleetStore()), records_(new Records(*this)) {}
+
+SourceMap<RoomsetSource>& ObservableRoomset::SourceDTO_Roomset() { return records_->sourceRoomset; }
+const SourceMap<RoomsetSource>& ObservableRoomset::SourceDTO_Roomset() const { return records_->sourceRoomset; }
+RoomListPtr ObservableRoomset::rooms() const { return records_->rooms.get(); }
+std::optional<std::string> ObservableRoomset::label() const { return records_->label.get(); }
+std::optional<std::string> ObservableRoomset::roomsetOid() const { return records_->roomsetOid.get(); }
+std::optional<ulvi::wire::DateTime> ObservableRoomset::createdAt() const { return records_->createdAt.get(); }
+std::vector<std::string> ObservableRoomset::authorized_users() const { return records_->authorizedUsers.get(); }
+std::optional<ApiType> ObservableRoomset::apiType() const { return records_->apiType.get(); }
+std::string ObservableRoomset::oldOid() const { return records_->oldOid.get(); }
+std::string ObservableRoomset::timezone() const { return records_->timezone.get(); }
+bool ObservableRoomset::featFollowUpEnabled() const { return records_->featFollowUpEnabled.get(); }
+bool ObservableRoomset::featFollowUpAlways() const { return records_->featFollowUpAlways.get(); }
+std::int64_t ObservableRoomset::featFollowUpWindowMinutes() const { return records_->featFollowUpWindowMinutes.get(); }
+bool ObservableRoomset::featBedExitEnabled() const { return records_->featBedExitEnabled.get(); }
+bool ObservableRoomset::featLtmEnabled() const { return records_->featLtmEnabled.get(); }
+bool ObservableRoomset::featReportWeeklyEnabled() const { return records_->featReportWeeklyEnabled.get(); }
+bool ObservableRoomset::featReportMonthlyEnabled() const { return records_->featReportMonthlyEnabled.get(); }
+std::vector<std::string> ObservableRoomset::getAuthorizedUserId() const { return records_->getAuthorizedUserId.get(); }
 
 ObservableRoomset::~ObservableRoomset() = default;
 
@@ -191,13 +238,13 @@ std::shared_ptr<ObservableOrganization> ObservableRoomset::parentOrg() const {
 std::optional<std::pair<std::string, RoomsetSource>> ObservableRoomset::getBestEntry() const {
   std::string key;
   if (auto parent = parentOrg()) key = parent->apiInstanceUrl().value_or(std::string());
-  return entryOrFirst(sourceRoomset_, key);
+  return entryOrFirst(records_->sourceRoomset, key);
 }
 
-std::optional<RoomsetSource> ObservableRoomset::getBest() const {
-  auto entry = getBestEntry();
-  if (!entry) return std::nullopt;
-  return std::move(entry->second);
+const RoomsetSource* ObservableRoomset::getBest() const {
+  std::string key;
+  if (auto parent = parentOrg()) key = parent->apiInstanceUrl().value_or(std::string());
+  return recordOrFirst(records_->sourceRoomset, key);
 }
 
 std::string ObservableRoomset::getBestKey() const {
@@ -227,7 +274,7 @@ std::optional<std::vector<std::string>> ObservableRoomset::getAuthorizedUserIdLi
 std::optional<std::string> ObservableRoomset::getOpenAPIOid() const {
   const auto keys = SourceKeys::current();
   if (!keys.openapi) return std::nullopt;
-  const auto* record = sourceRoomset_.get(*keys.openapi);
+  const auto* record = records_->sourceRoomset.get(*keys.openapi);
   if (const auto* open = holding<openapi::PutRoomsetCreateRequest>(record)) return open->oid;
   return std::nullopt;
 }
@@ -236,7 +283,7 @@ std::optional<std::string> ObservableRoomset::getUlvicoreOid() const {
   const auto keys = SourceKeys::current();
   for (const auto& key : {keys.broker, keys.logistic}) {
     if (!key) continue;
-    const auto* record = sourceRoomset_.get(*key);
+    const auto* record = records_->sourceRoomset.get(*key);
     if (record && isCoreRoomset(*record)) return oidOf(*record);
   }
   return std::nullopt;
@@ -246,14 +293,14 @@ std::optional<std::string> ObservableRoomset::getMigrationId() const {
   const auto keys = SourceKeys::current();
   for (const auto& key : {keys.broker, keys.logistic}) {
     if (!key) continue;
-    if (auto id = coreMigrationId(sourceRoomset_.get(*key))) return id;
+    if (auto id = coreMigrationId(records_->sourceRoomset.get(*key))) return id;
   }
   return std::nullopt;
 }
 
 void ObservableRoomset::updateSourceDTORoomset(RoomsetSource record) {
   base::rx::action(roomsetMember("updateSourceDTORoomset"),
-                   [&] { sourceRoomset_.set(getBestKey(), std::move(record)); });
+                   [&] { records_->sourceRoomset.set(getBestKey(), std::move(record)); });
 }
 
 void ObservableRoomset::updateSourceDTORoomset(const base::json::Json& object) {
@@ -265,7 +312,7 @@ void ObservableRoomset::updateSourceDTORoomset(const base::json::Json& object) {
       Logger::instance().userError("Error converting Map to Roomset", e);
       return;
     }
-    sourceRoomset_.set(getBestKey(), std::move(decoded));
+    records_->sourceRoomset.set(getBestKey(), std::move(decoded));
   });
 }
 
@@ -287,7 +334,7 @@ void ObservableRoomset::updateAuthorizedUsers(std::vector<std::string> userOids)
           }
         },
         record);
-    if (carries) sourceRoomset_.set(key, std::move(record));
+    if (carries) records_->sourceRoomset.set(key, std::move(record));
   });
 }
 

@@ -14,14 +14,21 @@
 #include <vector>
 
 #include "base/json/json_fwd.h"
-#include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/source_map.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/wire/date_time.h"
+
+// Only named here, like the room's records: files that read them include observable_roomset_records.h.
+namespace ulvicore {
+struct Roomset;
+struct PutRoomsetCreateRequest;
+}  // namespace ulvicore
+namespace openapi {
+struct PutRoomsetCreateRequest;
+}  // namespace openapi
 
 namespace ulvi {
 
@@ -61,33 +68,34 @@ class ObservableRoomset {
   const RefMap& SourceDTO_RoomRefs() const { return roomRefs_; }
   UcodeMap& ucode() { return ucode_; }
   const UcodeMap& ucode() const { return ucode_; }
-  SourceMap<RoomsetSource>& SourceDTO_Roomset() { return sourceRoomset_; }
-  const SourceMap<RoomsetSource>& SourceDTO_Roomset() const { return sourceRoomset_; }
+  SourceMap<RoomsetSource>& SourceDTO_Roomset();
+  const SourceMap<RoomsetSource>& SourceDTO_Roomset() const;
   std::int64_t version() const { return version_; }
   void setVersion(std::int64_t v) { version_ = v; }
 
   // ---- derived values ----
-  RoomListPtr rooms() const { return rooms_.get(); }
-  std::optional<std::string> label() const { return label_.get(); }
-  std::optional<std::string> roomsetOid() const { return roomsetOid_.get(); }
-  std::optional<ulvi::wire::DateTime> createdAt() const { return createdAt_.get(); }
-  std::vector<std::string> authorized_users() const { return authorizedUsers_.get(); }
-  std::optional<ApiType> apiType() const { return apiType_.get(); }
-  std::string oldOid() const { return oldOid_.get(); }
-  std::string timezone() const { return timezone_.get(); }
-  bool featFollowUpEnabled() const { return featFollowUpEnabled_.get(); }
-  bool featFollowUpAlways() const { return featFollowUpAlways_.get(); }
-  std::int64_t featFollowUpWindowMinutes() const { return featFollowUpWindowMinutes_.get(); }
-  bool featBedExitEnabled() const { return featBedExitEnabled_.get(); }
-  bool featLtmEnabled() const { return featLtmEnabled_.get(); }
-  bool featReportWeeklyEnabled() const { return featReportWeeklyEnabled_.get(); }
-  bool featReportMonthlyEnabled() const { return featReportMonthlyEnabled_.get(); }
-  std::vector<std::string> getAuthorizedUserId() const { return getAuthorizedUserId_.get(); }
+  RoomListPtr rooms() const;
+  std::optional<std::string> label() const;
+  std::optional<std::string> roomsetOid() const;
+  std::optional<ulvi::wire::DateTime> createdAt() const;
+  std::vector<std::string> authorized_users() const;
+  std::optional<ApiType> apiType() const;
+  std::string oldOid() const;
+  std::string timezone() const;
+  bool featFollowUpEnabled() const;
+  bool featFollowUpAlways() const;
+  std::int64_t featFollowUpWindowMinutes() const;
+  bool featBedExitEnabled() const;
+  bool featLtmEnabled() const;
+  bool featReportWeeklyEnabled() const;
+  bool featReportMonthlyEnabled() const;
+  std::vector<std::string> getAuthorizedUserId() const;
 
   // ---- plain functions ----
   // The best record and its key: under the parent's serving URL, else the first one.
   std::optional<std::pair<std::string, RoomsetSource>> getBestEntry() const;
-  std::optional<RoomsetSource> getBest() const;
+  // The best record itself, not a copy (null without one): valid until the roomset's records next change.
+  const RoomsetSource* getBest() const;
   // The parent organization, found untracked by label.
   std::shared_ptr<ObservableOrganization> parentOrg() const;
   // The parent's serving URL, or empty text.
@@ -111,9 +119,6 @@ class ObservableRoomset {
   std::string toString() const;
 
  private:
-  template <class T>
-  using C = base::rx::Computed<T>;
-
   std::weak_ptr<FleetStoreInterface> fleetStore_;
   base::rx::Observable<std::string> oid_{std::string(), "_ObservableRoomset.oid"};
   base::rx::Observable<std::optional<std::string>> organizationLabel_{std::nullopt,
@@ -121,25 +126,14 @@ class ObservableRoomset {
   RoomList dtoRooms_{"_ObservableRoomset.dtoRooms"};
   RefMap roomRefs_{"_ObservableRoomset.SourceDTO_RoomRefs"};
   UcodeMap ucode_{"_ObservableRoomset.ucode"};
-  SourceMap<RoomsetSource> sourceRoomset_{"_ObservableRoomset.SourceDTO_Roomset"};
   std::int64_t version_ = 0;
 
-  C<RoomListPtr> rooms_;
-  C<std::optional<std::string>> label_;
-  C<std::optional<std::string>> roomsetOid_;
-  C<std::optional<ulvi::wire::DateTime>> createdAt_;
-  C<std::vector<std::string>> authorizedUsers_;
-  C<std::optional<ApiType>> apiType_;
-  C<std::string> oldOid_;
-  C<std::string> timezone_;
-  C<bool> featFollowUpEnabled_;
-  C<bool> featFollowUpAlways_;
-  C<std::int64_t> featFollowUpWindowMinutes_;
-  C<bool> featBedExitEnabled_;
-  C<bool> featLtmEnabled_;
-  C<bool> featReportWeeklyEnabled_;
-  C<bool> featReportMonthlyEnabled_;
-  C<std::vector<std::string>> getAuthorizedUserId_;
+  // The per-server records and the values computed from them, defined with the records.
+  struct Records;
+  struct RecordsDeleter {
+    void operator()(Records* records) const;
+  };
+  std::unique_ptr<Records, RecordsDeleter> records_;
 };
 
 }  // namespace ulvi

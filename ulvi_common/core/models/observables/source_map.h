@@ -89,6 +89,18 @@ std::optional<std::pair<std::string, V>> entryOrFirst(const SourceMap<V>& map, c
   return firstEntry(map);
 }
 
+// The same two without a copy: the record in the map, valid until the map next changes (null when empty).
+template <class V>
+const V* firstRecord(const SourceMap<V>& map) {
+  auto it = map.begin();
+  return it == map.end() ? nullptr : &it->second;
+}
+template <class V>
+const V* recordOrFirst(const SourceMap<V>& map, const std::string& key) {
+  if (const V* v = map.get(key)) return v;
+  return firstRecord(map);
+}
+
 // The reference list of `key`, empty when absent.
 inline std::vector<std::string> refsOf(const RefMap& refs, const std::string& key) {
   const auto* list = refs.get(key);

@@ -20,7 +20,7 @@
 #include "base/rx/batch.h"
 #include "base/rx/observable.h"
 #include "ulvi_common/api/karvo_api_service.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"

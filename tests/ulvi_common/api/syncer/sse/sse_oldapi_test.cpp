@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/ulvi_common/api/syncer/sse/event_stream_fixture.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
 
 namespace ulvi::sse::test {

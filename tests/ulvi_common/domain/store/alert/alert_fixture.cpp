@@ -3,6 +3,7 @@
 #include "base/rx/observable_map.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
 #include "ulvi_common/services/user_access_rights_service.h"

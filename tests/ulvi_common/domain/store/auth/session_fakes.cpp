@@ -7,7 +7,7 @@
 #include "base/rx/batch.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/data/sharedpref/memory_secure_backend.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/stores/error_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/domain/store/auth/user_store_lifetime.h"

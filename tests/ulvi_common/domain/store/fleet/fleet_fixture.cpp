@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/services/user_access_rights_service.h"
 #include "ulvi_common/utils/source_keys.h"
 

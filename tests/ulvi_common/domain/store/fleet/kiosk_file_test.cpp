@@ -2,6 +2,7 @@
 
 #include "fleet_fixture.h"
 #include "tests/support/drive.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/domain/store/fleet/interfaces/open_api_fleet_syncer_status_interface.h"
 #include "ulvi_common/domain/store/fleet/kiosk_roomset_config_service.h"
 

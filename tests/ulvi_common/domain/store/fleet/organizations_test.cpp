@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fleet_fixture.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 
 namespace ulvi::test {
 namespace {

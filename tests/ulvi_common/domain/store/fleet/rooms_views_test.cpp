@@ -4,6 +4,7 @@
 #include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "fleet_fixture.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 
 namespace ulvi::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "tests/ulvi_common/domain/usecase/user/account_use_case_fixture.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_type_code.h"
 #include "ulvi_common/domain/usecase/notificationChannel/create_notification_channel_use_case.h"

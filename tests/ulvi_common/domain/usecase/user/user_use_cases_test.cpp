@@ -9,7 +9,7 @@
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/domain/usecase/user/account_use_case_fixture.h"
-#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/usecase/user/check_credentials_use_case_impl.h"

@@ -11,7 +11,7 @@
 #include "base/rx/reaction.h"
 #include "base/sys/environment.h"
 #include "base/sys/machine_paths.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/presentation/navDrawer/store/api_status_block.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_configuration.h"
 #include "ulvi_common/services/network_metrics_service.h"

@@ -8,6 +8,7 @@
 #include "shell_fakes.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/presentation/top_bar/store/profile_menu_store.h"
 
 namespace ulvi::test {

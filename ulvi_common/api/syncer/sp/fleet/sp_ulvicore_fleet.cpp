@@ -16,7 +16,7 @@
 #include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 #include "ulvi_common/data/network/wire/dom_value.h"

@@ -6,8 +6,8 @@
 
 #include "base/json/json.h"
 #include "ulvi_common/api/syncer/sse/updates/stream_updates.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -18,7 +18,7 @@
 #include "tevra/presentation/features/admin/care_units/store/edit_care_unit_store.h"
 #include "tevra/presentation/features/admin/care_units/view/edit_care_unit_dialog.h"
 #include "tevra/presentation/features/admin/care_units/view/editable_name_field.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"

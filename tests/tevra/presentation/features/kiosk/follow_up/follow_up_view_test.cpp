@@ -25,7 +25,7 @@
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/sensor_store.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/domain/usecase/room/update_follow_up_enabled_use_case.h"
 #include "ulvi_common/domain/usecase/sensor/get_preview_use_case.h"

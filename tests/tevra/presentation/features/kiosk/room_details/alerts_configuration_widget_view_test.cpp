@@ -16,6 +16,7 @@
 #include "tests/ulvi_common/domain/usecase/use_case_fixture.h"
 #include "tevra/presentation/features/kiosk/room_details/alerts_configuration_widget.h"
 #include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/domain/usecase/room/update_detection_schedule_use_case.h"
 #include "ulvi_common/domain/usecase/room/update_detection_settings_use_case.h"

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "tests/ulvi_common/api/syncer/sp/fleet/fleet_sync_fixture.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 
 namespace ulvi::syncer::test {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/async/completer.h"
 #include "tests/ulvi_common/api/syncer/sp/fleet/fleet_sync_fixture.h"
 #include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/utils/karvo_app.h"
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "tests/ulvi_common/api/syncer/sse/updates/stream_updates_fixture.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace ulvi::test {
 namespace {

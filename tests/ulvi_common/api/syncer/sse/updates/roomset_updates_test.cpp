@@ -3,6 +3,8 @@
 #include <variant>
 
 #include "tests/ulvi_common/api/syncer/sse/updates/stream_updates_fixture.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 
 namespace ulvi::test {
 namespace {

@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "ulvi_common/core/models/observables/observable_room_records.h"
+
 namespace ulvi::test {
 
 using base::json::Json;

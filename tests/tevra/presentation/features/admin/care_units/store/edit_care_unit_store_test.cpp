@@ -15,7 +15,7 @@
 #include "base/async/task.h"
 #include "base/sys/clock.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/domain/store/fleet/room_position_update_blocker.h"
 

@@ -11,7 +11,7 @@
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project_store.h"
 #include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"

@@ -15,7 +15,7 @@
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace tevra::admin::sotra::troubleshooting {
 namespace {

@@ -19,7 +19,7 @@
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/bluetooth/ulvi_bt_command_client.h"
 #include "tevra/services/discovery/discovered_sensor.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 

@@ -14,6 +14,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/models/swap_sensor_panel_store.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/move_sensor_panel.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/swap_sensor_panel.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/tr.h"

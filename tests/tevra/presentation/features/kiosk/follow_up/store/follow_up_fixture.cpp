@@ -6,7 +6,7 @@
 
 #include "base/crypto/encoding.h"
 #include "ulvi_common/core/models/interfaces/get_preview_use_case_interface.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace tevra::kiosk::follow_up::test {
 

@@ -33,6 +33,7 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"

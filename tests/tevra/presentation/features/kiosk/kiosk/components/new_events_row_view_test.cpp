@@ -16,7 +16,7 @@
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace tevra::kiosk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace tevra::kiosk {
 namespace {

@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
+
 namespace tevra::kiosk::test {
 
 namespace {

@@ -11,6 +11,7 @@
 #include "base/rx/observable.h"
 #include "tests/ulvi_common/domain/usecase/use_case_fixture.h"
 #include "tevra/presentation/features/kiosk/room_details/store/room_details_store.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/domain/usecase/room/update_detection_schedule_use_case.h"
 #include "ulvi_common/domain/usecase/room/update_detection_settings_use_case.h"

@@ -2,6 +2,7 @@
 
 #include "base/json/json.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/domain/usecase/room/update_detection_settings_use_case.h"
 
 namespace tevra::kiosk::details::test {

@@ -8,7 +8,7 @@
 
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project_store.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
-#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/network/wifi_configuration.h"

@@ -16,6 +16,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/store/mac_addresses_export.h"
 #include "tevra/presentation/features/admin/sotra/sensors/store/matrix_section_state.h"
 #include "tevra/presentation/features/admin/sotra/sensors/store/sotra_sensors_rules.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/domain/usecase/room/move_room_to_roomset_use_case.h"
 
 namespace tevra::admin::sotra::sensors {

@@ -12,7 +12,7 @@
 #include "tevra/presentation/features/admin/sotra/troubleshooting/model/sensor_notifications.h"
 #include "tevra/presentation/features/admin/sotra/troubleshooting/troubleshooting_screen.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/source_map.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"

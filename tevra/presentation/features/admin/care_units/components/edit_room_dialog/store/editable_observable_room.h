@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/rx/observable.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 
 namespace tevra::admin::care_units {
 

@@ -8,7 +8,7 @@
 
 #include "tevra/services/discovery/discovered_sensor.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -5,6 +5,7 @@
 
 #include "base/json/json.h"
 #include "tests/tevra/presentation/features/kiosk/room_details_dialog/support/room_details_fixture.h"
+#include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/domain/usecase/room/update_room_use_case.h"
 
 namespace tevra::admin::care_units {

@@ -12,6 +12,7 @@
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/store/notification_edit_dialog_store.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/domain/store/onesignal/one_signal_channel_local_storage.h"
 #include "ulvi_common/domain/store/onesignal/one_signal_service.h"

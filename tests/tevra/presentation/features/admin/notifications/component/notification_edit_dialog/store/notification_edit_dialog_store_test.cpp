@@ -17,6 +17,7 @@
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "ulvi_common/core/models/channels/channel_settings.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"

@@ -8,6 +8,7 @@
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
+#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "user_model_fakes.h"
 
 namespace ulvi::test {

@@ -22,6 +22,7 @@
 #include "tevra/presentation/features/insights/event_filters_view.h"
 #include "tevra/presentation/features/insights/statistics_screen/room_statistics_table.h"
 #include "tevra/presentation/features/insights/statistics_screen/statistics_widgets.h"
+#include "tevra/presentation/features/insights/store/alert_item_model.h"
 #include "tevra/presentation/features/insights/store/statistics_screen_model.h"
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -44,24 +45,6 @@ namespace {
 enum class PageWidth { compact, medium, wide };
 PageWidth pageWidthOf(double width) {
   return width < 600 ? PageWidth::compact : width < 1000 ? PageWidth::medium : PageWidth::wide;
-}
-
-const char* tileIconOf(ulvi::AlertType type) {
-  switch (type.value()) {
-    case ulvi::AlertType::Value::orientationChange:
-      return "assets/icons/v2/warning_icon.svg";
-    case ulvi::AlertType::Value::bedExit:
-      return "assets/icons/v2/bed_exit_icon.svg";
-    case ulvi::AlertType::Value::fall:
-      return "assets/icons/v2/fall_alert_icon.svg";
-    case ulvi::AlertType::Value::longTermMissing:
-      return "assets/icons/v2/long_term_missing_icon.svg";
-    case ulvi::AlertType::Value::noBedReturn:
-      return "assets/icons/v2/no_bed_return_icon.svg";
-    case ulvi::AlertType::Value::unknown:
-      break;
-  }
-  return "assets/icons/v2/error_icon.svg";
 }
 
 class StatisticsScreenView final : public Gtk::Box {
@@ -285,7 +268,7 @@ class StatisticsScreenView final : public Gtk::Box {
         if (type == ulvi::AlertType::bedExit) value = std::to_string(statistics_->totalBedExits());
         if (type == ulvi::AlertType::longTermMissing) value = std::to_string(statistics_->totalLongTermMissing());
         if (type == ulvi::AlertType::noBedReturn) value = std::to_string(statistics_->totalNoBedReturn());
-        tiles.push_back(StatisticsInfoTile{.iconAsset = tileIconOf(type),
+        tiles.push_back(StatisticsInfoTile{.iconAsset = alertTypeIconPath(type),
                                            .tooltipType = StatisticsTooltipType::alertResponseTime,
                                            .title = type.getName(),
                                            .value = value,

@@ -26,24 +26,6 @@
 namespace tevra::admin::sotra {
 namespace {
 
-Gtk::Button* logsButton(const char* name, const std::string& text, const char* icon, bool spinner) {
-  auto* button = ui::named<Gtk::Button>(name);
-  auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  if (spinner) {
-    auto* s = Gtk::make_managed<Gtk::Spinner>();
-    s->start();
-    inner->pack_start(*s, Gtk::PACK_SHRINK);
-  } else if (icon) {
-    auto* i = Gtk::make_managed<Gtk::Image>();
-    i->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-    inner->pack_start(*i, Gtk::PACK_SHRINK);
-  }
-  inner->pack_start(*Gtk::make_managed<Gtk::Label>(text), Gtk::PACK_SHRINK);
-  button->add(*inner);
-  button->get_accessible()->set_name(text);
-  return button;
-}
-
 std::size_t characterCount(const std::string& text) {
   std::size_t n = 0;
   for (unsigned char c : text)
@@ -120,31 +102,31 @@ class BtLogsView : public Gtk::Box {
     const bool saving = s->saving();
     auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     row->set_halign(Gtk::ALIGN_END);
-    auto* close = logsButton(
+    auto* close = btToolButton(
         "btLogsClose", ui::tr(held ? "sotra.sensors.bt_logs.close" : "sotra.wifi_form.action.cancel"), nullptr, false);
     close->set_relief(Gtk::RELIEF_NONE);
     close->set_sensitive(!fetching && !sending);
     close->signal_clicked().connect([h = handle_] { h.close(); });
     row->pack_start(*close, Gtk::PACK_SHRINK);
     if (held) {
-      auto* download = logsButton("btLogsDownload", ui::tr("sotra.sensors.bt_logs.download_local"),
-                                  "document-save-symbolic", saving);
+      auto* download = btToolButton("btLogsDownload", ui::tr("sotra.sensors.bt_logs.download_local"),
+                                    "document-save-symbolic", saving);
       download->set_sensitive(!sending && !saving);
       download->signal_clicked().connect([this] { downloadLocal().detach(); });
       row->pack_start(*download, Gtk::PACK_SHRINK);
       auto* send =
-          logsButton("btLogsSend", ui::tr("sotra.sensors.bt_logs.send_to_support"), "mail-send-symbolic", sending);
+          btToolButton("btLogsSend", ui::tr("sotra.sensors.bt_logs.send_to_support"), "mail-send-symbolic", sending);
       send->get_style_context()->add_class("suggested-action");
       send->set_sensitive(!sending);
       send->signal_clicked().connect([this] { sendToSupport().detach(); });
       row->pack_start(*send, Gtk::PACK_SHRINK);
-      auto* again = logsButton("btLogsAgain", ui::tr("sotra.sensors.bt_logs.again"), "view-refresh-symbolic", false);
+      auto* again = btToolButton("btLogsAgain", ui::tr("sotra.sensors.bt_logs.again"), "view-refresh-symbolic", false);
       again->set_sensitive(!fetching && !sending);
       again->signal_clicked().connect([s] { s->start().detach(); });
       row->pack_start(*again, Gtk::PACK_SHRINK);
     } else {
       auto* start =
-          logsButton("btLogsStart", ui::tr("sotra.sensors.bt_logs.start"), "media-playback-start-symbolic", fetching);
+          btToolButton("btLogsStart", ui::tr("sotra.sensors.bt_logs.start"), "media-playback-start-symbolic", fetching);
       start->get_style_context()->add_class("suggested-action");
       start->set_sensitive(!fetching);
       start->signal_clicked().connect([s] { s->start().detach(); });

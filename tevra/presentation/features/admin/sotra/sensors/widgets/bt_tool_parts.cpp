@@ -1,17 +1,38 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/bt_tool_parts.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
 
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/diagnose_sensor_store.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/interfaces/session_router_interface.h"
+#include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::sotra {
+
+Gtk::Button* btToolButton(const char* name, const std::string& text, const char* icon, bool spinner) {
+  auto* button = ui::named<Gtk::Button>(name);
+  auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+  if (spinner) {
+    auto* s = Gtk::make_managed<Gtk::Spinner>();
+    s->start();
+    inner->pack_start(*s, Gtk::PACK_SHRINK);
+  } else if (icon) {
+    auto* i = Gtk::make_managed<Gtk::Image>();
+    i->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
+    inner->pack_start(*i, Gtk::PACK_SHRINK);
+  }
+  inner->pack_start(*Gtk::make_managed<Gtk::Label>(text), Gtk::PACK_SHRINK);
+  button->add(*inner);
+  button->get_accessible()->set_name(text);
+  return button;
+}
 
 Gtk::Widget* btToolTitle(const char* iconName, const std::string& titleKey) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

@@ -26,24 +26,6 @@
 namespace tevra::admin::sotra {
 namespace {
 
-Gtk::Button* diagButton(const char* name, const std::string& text, const char* icon, bool spinner) {
-  auto* button = ui::named<Gtk::Button>(name);
-  auto* inner = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  if (spinner) {
-    auto* s = Gtk::make_managed<Gtk::Spinner>();
-    s->start();
-    inner->pack_start(*s, Gtk::PACK_SHRINK);
-  } else if (icon) {
-    auto* i = Gtk::make_managed<Gtk::Image>();
-    i->set_from_icon_name(icon, Gtk::ICON_SIZE_BUTTON);
-    inner->pack_start(*i, Gtk::PACK_SHRINK);
-  }
-  inner->pack_start(*Gtk::make_managed<Gtk::Label>(text), Gtk::PACK_SHRINK);
-  button->add(*inner);
-  button->get_accessible()->set_name(text);
-  return button;
-}
-
 class DiagnoseSensorView : public Gtk::Box {
  public:
   DiagnoseSensorView(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
@@ -115,14 +97,14 @@ class DiagnoseSensorView : public Gtk::Box {
     auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     row->set_halign(Gtk::ALIGN_END);
     auto* close =
-        diagButton("diagnoseClose",
-                   ui::tr(hasOutcome || hasChecks ? "sotra.sensors.diagnose.close" : "sotra.wifi_form.action.cancel"),
-                   nullptr, false);
+        btToolButton("diagnoseClose",
+                     ui::tr(hasOutcome || hasChecks ? "sotra.sensors.diagnose.close" : "sotra.wifi_form.action.cancel"),
+                     nullptr, false);
     close->set_relief(Gtk::RELIEF_NONE);
     close->signal_clicked().connect([h = handle_] { h.close(); });
     row->pack_start(*close, Gtk::PACK_SHRINK);
     if (hasChecks && !running) {
-      auto* send = diagButton(
+      auto* send = btToolButton(
           "diagnoseSend", ui::tr(sending ? "sotra.sensors.diagnose.sending" : "sotra.sensors.diagnose.send_to_support"),
           "help-faq-symbolic", sending);
       send->set_relief(Gtk::RELIEF_NONE);
@@ -132,8 +114,8 @@ class DiagnoseSensorView : public Gtk::Box {
     }
     const bool fresh = !hasOutcome && !hasChecks;
     auto* start =
-        diagButton("diagnoseStart", ui::tr(fresh ? "sotra.sensors.diagnose.start" : "sotra.sensors.diagnose.again"),
-                   fresh ? "media-playback-start-symbolic" : "view-refresh-symbolic", running);
+        btToolButton("diagnoseStart", ui::tr(fresh ? "sotra.sensors.diagnose.start" : "sotra.sensors.diagnose.again"),
+                     fresh ? "media-playback-start-symbolic" : "view-refresh-symbolic", running);
     start->get_style_context()->add_class("suggested-action");
     start->set_sensitive(fresh ? !running : !running && !sending);
     start->signal_clicked().connect([s] { s->start().detach(); });

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/rx/batch.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/domain/entity/network/network_config_customization.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_text.h"
 

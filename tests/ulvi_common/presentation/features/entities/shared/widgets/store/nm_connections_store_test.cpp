@@ -310,6 +310,12 @@ TEST_F(NmStoreTest, ATransportFailureWhileApplyingIsAPlainNotice) {
   scheduler.runUntilIdle();
   EXPECT_EQ(dialogs->plain, (std::vector<std::string>{"Command sent (answer cut off?): link lost"}));
   EXPECT_FALSE(s->busy());
+  // The reload that follows is still waiting on the link: end it, so that nothing outlives the test.
+  s->close();
+  while (!scripted->pending.empty()) {
+    scripted->fail("closed");
+    scheduler.runUntilIdle();
+  }
 }
 
 TEST_F(NmStoreTest, AClosedPanelShowsNothingOfACommandStillRunning) {

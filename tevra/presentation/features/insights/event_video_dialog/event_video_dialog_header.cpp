@@ -3,6 +3,7 @@
 #include <glibmm/markup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
 

@@ -230,8 +230,8 @@ class NmCreateView final : public Gtk::Box {
 
 class NmFullEditView final : public Gtk::Box {
  public:
-  NmFullEditView(ui::OverlayHost& host, std::shared_ptr<NmFullEditStore> store, ui::DialogHandle handle)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), host_(host), store_(std::move(store)), handle_(std::move(handle)) {
+  NmFullEditView(std::shared_ptr<NmFullEditStore> store, ui::DialogHandle handle)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 0), store_(std::move(store)), handle_(std::move(handle)) {
     set_name("nmFullEdit");
     set_size_request(600, 640);
     auto* s = store_.get();
@@ -445,7 +445,6 @@ class NmFullEditView final : public Gtk::Box {
     handle.close(*answer);
   }
 
-  ui::OverlayHost& host_;
   std::shared_ptr<NmFullEditStore> store_;
   ui::DialogHandle handle_;
   ui::Scope scope_;  // last
@@ -471,8 +470,8 @@ base::async::Task<bool> NmFullEditDialog::show(ui::OverlayHost& host, std::share
       NmFullEditStore::create({std::move(transport), std::move(uuid), std::move(name),
                                [where](std::string text) { where->showSnackBarText(text, ui::SnackBarKind::error); }});
   store->fetch().detach();
-  auto build = [where, store](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
-    return std::make_unique<NmFullEditView>(*where, store, std::move(handle));
+  auto build = [store](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
+    return std::make_unique<NmFullEditView>(store, std::move(handle));
   };
   auto opening = host.openDialog(std::move(build), nmEditPlacement("NmFullEditDialog"));
   const std::any answer = co_await std::move(opening);

@@ -13,6 +13,8 @@
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/session_api_clients.h"
 #include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_pellam.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"

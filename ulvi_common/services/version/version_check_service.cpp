@@ -7,6 +7,8 @@
 #include "base/json/json.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/constants/app_config.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"

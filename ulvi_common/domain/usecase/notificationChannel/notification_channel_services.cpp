@@ -13,6 +13,8 @@
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/sharedpref/token_store.h"

@@ -8,6 +8,8 @@
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"

@@ -12,6 +12,8 @@
 #include "base/async/combinators.h"
 #include "base/async/scheduler.h"
 #include "base/json/json.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"

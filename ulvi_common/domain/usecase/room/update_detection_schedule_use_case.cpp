@@ -10,6 +10,8 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"

@@ -15,6 +15,8 @@
 #include "base/json/json.h"
 #include "base/storage/preferences_file.h"
 #include "tests/ulvi_common/domain/store/auth/session_fakes.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/open_api_operations.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_account_operations.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"

@@ -9,6 +9,8 @@
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "tests/ulvi_common/domain/store/auth/session_fakes.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"

@@ -19,6 +19,7 @@
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/presentation/features/org_settings/odoo_ticketing_block.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"

@@ -11,6 +11,7 @@
 #include "base/net/url.h"
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_report_operations.h"
 #include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"

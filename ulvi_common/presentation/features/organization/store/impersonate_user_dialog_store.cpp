@@ -8,6 +8,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/constants/ulviconsts.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"

@@ -7,6 +7,8 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/interfaces/organization_summary.h"

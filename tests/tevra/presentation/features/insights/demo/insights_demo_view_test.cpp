@@ -24,6 +24,7 @@
 #include "tevra/presentation/features/insights/store/alert_item_model.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"

@@ -14,6 +14,8 @@
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/session_api_clients.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/usecase/kiosk/application_terminator.h"

@@ -7,6 +7,7 @@
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project_store.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"

@@ -10,8 +10,9 @@
 //   virtual base::async::Task<rest::Response<base::json::Json>> userPrTokenGet(std::string token);
 //   virtual base::async::Task<rest::Response<base::json::Json>> adminReportOrganizationsGet();
 //
-// Include the records of the signatures in this header. Source (include
-// "ulvi_common/data/network/rest/operation.h"): one return of
+// The header only declares the records of the signatures (add new ones to
+// generated_code/openapi/openapi_records_fwd.h); callers and the source include the record headers they
+// use. Source (include "ulvi_common/data/network/rest/operation.h"): one return of
 // restClient().call<Kind>(method, path template, path arguments, query entries, body). The kind is
 // rest::answer::Record<T>, ListOf<T>, RawJson, Text, DateTime or None; query values may be texts, booleans,
 // integers, dates, optionals (absent: left out), lists (key repeated) and QueryValue::Map (dotted keys).
@@ -33,20 +34,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/invitation.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/post_kiosk_event_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/video_url.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/report_notification_events_post_request_body.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/openapi_records_fwd.h"
 #include "ulvi_common/data/network/rest/response.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 

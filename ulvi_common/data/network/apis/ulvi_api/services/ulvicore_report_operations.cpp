@@ -1,5 +1,16 @@
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_report_operations.h"
 
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/notification_event.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/video_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
 #include "ulvi_common/data/network/rest/operation.h"
 
 namespace ulvi::ulvi_api {

@@ -1,5 +1,15 @@
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_room_operations.h"
 
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
 #include "ulvi_common/data/network/rest/operation.h"
 
 namespace ulvi::ulvi_api {

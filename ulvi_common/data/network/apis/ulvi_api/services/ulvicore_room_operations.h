@@ -10,8 +10,9 @@
 //   virtual base::async::Task<rest::Response<ulvicore::ULVIResponseBoolean>> userPrTokenGet(std::string token);
 //   virtual base::async::Task<rest::Response<base::json::Json>> adminReportOrganizationsGet();
 //
-// Include the records of the signatures in this header. Source (include
-// "ulvi_common/data/network/rest/operation.h"): one return of
+// The header only declares the records of the signatures (add new ones to
+// generated_code/ulvicore/ulvicore_records_fwd.h); callers and the source include the record headers they
+// use. Source (include "ulvi_common/data/network/rest/operation.h"): one return of
 // restClient().call<Kind>(method, path template, path arguments, query entries, body). The kind is
 // rest::answer::Record<T>, ListOf<T>, RawJson, Text, DateTime or None; query values may be texts, booleans,
 // integers, dates, optionals (absent: left out), lists (key repeated) and QueryValue::Map (dotted keys).
@@ -34,16 +35,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_records_fwd.h"
 #include "ulvi_common/data/network/rest/response.h"
 
 namespace ulvi::rest {

@@ -36,6 +36,8 @@
 #include "ulvi_common/api/syncer/sp/alert/ulvicore_alert.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
 #include "ulvi_common/domain/usecase/alert/get_video_url_use_case.h"

@@ -21,6 +21,8 @@
 #include "ulvi_common/api/syncer/sp/alert/ulvicore_alert.h"
 #include "ulvi_common/api/syncer/sp/alert_call_log.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/domain/store/alert/alert_filter_store.h"

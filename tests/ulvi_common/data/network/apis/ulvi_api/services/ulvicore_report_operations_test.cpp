@@ -11,6 +11,14 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/video_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 
 namespace ulvi::ulvi_api {

@@ -197,6 +197,7 @@ TEST_F(StatisticsScreenDemoTest, RoomLinkOpensDetailsAndClosingRestoresTheFilter
   EXPECT_NE(filters->dateRange(), rangeBefore);  // the room's last 30 days while the panel is open
   host->closeAllDialogs();
   settle([&] { return host->dialogCount() == 0 && filters->dateRange() == rangeBefore; });
+  loaded();  // the reload for the restored period ends within the test
 }
 
 TEST_F(StatisticsScreenDemoTest, LayoutByWindowWidth) {

@@ -5,6 +5,7 @@
 // address reaches the demo sensor's profile.
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
@@ -256,6 +257,13 @@ TEST_F(ShellDemoViewTest, TheNetworkConnectionsOfADemoSensorLoadAndAQuickStaticA
       server->runOnSensor(room.oid, NmcliParser::detailCommand(list[1].uuid)).value_or(""));
   EXPECT_EQ(detail.ipv4Addresses(), "192.168.1.50/24");
   EXPECT_EQ(detail.ipv4Method(), "manual");
+  // The block reads the profile again after the change: the panel shows the new address once it has.
+  pumpUntil([&] {
+    for (auto* row : findAll(b, "nmDetailRow"))
+      for (auto* child : static_cast<Gtk::Box*>(row)->get_children())
+        if (auto* text = dynamic_cast<Gtk::Label*>(child); text && text->get_text() == "192.168.1.50/24") return true;
+    return false;
+  });
 }
 
 }  // namespace

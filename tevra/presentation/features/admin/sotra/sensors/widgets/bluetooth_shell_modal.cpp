@@ -61,23 +61,9 @@ class BtShellView : public Gtk::Box {
     acquired_ = clients_ != nullptr;
     auto transport = std::make_shared<services::bluetooth::BluulviBtTransport>(client);
 
-    auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    auto* icon = Gtk::make_managed<Gtk::Image>();
-    icon->set_from_icon_name("bluetooth-active-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-    icon->get_style_context()->add_class("tone-teal");
-    header->pack_start(*icon, Gtk::PACK_SHRINK);
-    auto* title = Gtk::make_managed<Gtk::Label>("BT — " + serial);
-    title->set_xalign(0);
-    title->get_style_context()->add_class("title-medium");
-    header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-    auto* close = ui::named<Gtk::Button>("btShellClose");
-    close->set_image_from_icon_name("window-close-symbolic");
-    close->set_relief(Gtk::RELIEF_NONE);
-    close->get_accessible()->set_name(ui::tr("shell.transfer.close"));
-    close->signal_clicked().connect([handle] { handle.close(); });
-    handle.onPopAttempt([handle] { handle.close(); });
-    header->pack_end(*close, Gtk::PACK_SHRINK);
-    pack_start(*header, Gtk::PACK_SHRINK);
+    pack_start(*panelDialogHeader("bluetooth-active-symbolic", "BT — " + serial, "btShellClose",
+                                  ui::tr("shell.transfer.close"), handle, "tone-teal"),
+               Gtk::PACK_SHRINK);
 
     // Two segments, one selected at a time: radio buttons drawn as toggles.
     auto* segments = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);

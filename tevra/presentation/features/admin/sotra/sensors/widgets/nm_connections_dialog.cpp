@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/panel_parts.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/nm_connections_block.h"
 #include "ulvi_common/presentation/ui/named.h"
@@ -25,24 +26,9 @@ std::unique_ptr<Gtk::Widget> nmConnectionsContent(ui::OverlayHost& host, const s
   box->set_name("nmConnectionsDialog");
   box->set_border_width(12);
   box->set_size_request(680, 640);
-  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name("network-workgroup-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  header->pack_start(*icon, Gtk::PACK_SHRINK);
-  auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("nm.dialog.title"));
-  title->set_xalign(0);
-  title->get_style_context()->add_class("title-medium");
-  header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-  auto* close = ui::named<Gtk::Button>("nmConnectionsClose");
-  auto* closeIcon = Gtk::make_managed<Gtk::Image>();
-  closeIcon->set_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
-  close->set_image(*closeIcon);
-  close->set_relief(Gtk::RELIEF_NONE);
-  close->get_accessible()->set_name(ui::tr("nm.close"));
-  close->signal_clicked().connect([handle] { handle.close(); });
-  handle.onPopAttempt([handle] { handle.close(); });
-  header->pack_end(*close, Gtk::PACK_SHRINK);
-  box->pack_start(*header, Gtk::PACK_SHRINK);
+  box->pack_start(*panelDialogHeader("network-workgroup-symbolic", ui::tr("nm.dialog.title"), "nmConnectionsClose",
+                                     ui::tr("nm.close"), handle),
+                  Gtk::PACK_SHRINK);
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   ulvi::shell_widgets::NmConnectionsBlockServices services;

@@ -66,4 +66,27 @@ ui::DialogOptions panelPlacement(const char* barrier) {
   return options;
 }
 
+Gtk::Box* panelDialogHeader(const char* iconName, const std::string& title, const char* closeName,
+                            const std::string& closeLabel, ui::DialogHandle handle, const char* iconClass) {
+  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  auto* icon = Gtk::make_managed<Gtk::Image>();
+  icon->set_from_icon_name(iconName, Gtk::ICON_SIZE_LARGE_TOOLBAR);
+  if (iconClass) icon->get_style_context()->add_class(iconClass);
+  header->pack_start(*icon, Gtk::PACK_SHRINK);
+  auto* label = Gtk::make_managed<Gtk::Label>(title);
+  label->set_xalign(0);
+  label->get_style_context()->add_class("title-medium");
+  header->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+  auto* close = ui::named<Gtk::Button>(closeName);
+  auto* closeIcon = Gtk::make_managed<Gtk::Image>();
+  closeIcon->set_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
+  close->set_image(*closeIcon);
+  close->set_relief(Gtk::RELIEF_NONE);
+  close->get_accessible()->set_name(closeLabel);
+  close->signal_clicked().connect([handle] { handle.close(); });
+  handle.onPopAttempt([handle] { handle.close(); });
+  header->pack_end(*close, Gtk::PACK_SHRINK);
+  return header;
+}
+
 }  // namespace tevra::admin::sotra

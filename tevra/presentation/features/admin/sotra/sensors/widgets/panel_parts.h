@@ -1,7 +1,7 @@
 #pragma once
 
-// The pieces the move and swap panels share: texts, the button row, the busy confirm button and the centred
-// placement of a task panel.
+// The pieces the sensor panels and tool dialogs share: texts, the button row, the busy confirm button, the
+// centred placement of a task panel and a tool dialog's header.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -26,5 +26,9 @@ Gtk::Box* panelActions();
 Gtk::Button* panelConfirm(ui::Scope& scope, std::string_view key, const std::string& textKey, const char* iconName,
                           std::function<bool()> enabled, std::function<bool()> busy, std::function<void()> onPressed);
 ui::DialogOptions panelPlacement(const char* barrier);
+// A tool dialog's header row: the icon `iconName` (with the CSS class `iconClass`, if any), the title, and a flat
+// close button named `closeName` whose press, like Escape, closes `handle`.
+Gtk::Box* panelDialogHeader(const char* iconName, const std::string& title, const char* closeName,
+                            const std::string& closeLabel, ui::DialogHandle handle, const char* iconClass = nullptr);
 
 }  // namespace tevra::admin::sotra

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/sensor_edit_rules.h"
+#include "tevra/presentation/features/admin/sotra/sensors/widgets/panel_parts.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/domain/entity/bash/hardware_type.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/kiosk_command_block.h"
@@ -26,24 +27,9 @@ std::unique_ptr<Gtk::Widget> pivarShellContent(ui::OverlayHost& host, const std:
   box->set_name("pivarShellDialog");
   box->set_border_width(12);
   box->set_size_request(920, 640);
-  auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-  auto* icon = Gtk::make_managed<Gtk::Image>();
-  icon->set_from_icon_name("utilities-terminal-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  header->pack_start(*icon, Gtk::PACK_SHRINK);
-  auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("sotra.sensors.edit.action.pivar_shell"));
-  title->set_xalign(0);
-  title->get_style_context()->add_class("title-medium");
-  header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-  auto* close = ui::named<Gtk::Button>("pivarShellClose");
-  auto* closeIcon = Gtk::make_managed<Gtk::Image>();
-  closeIcon->set_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_BUTTON);
-  close->set_image(*closeIcon);
-  close->set_relief(Gtk::RELIEF_NONE);
-  close->get_accessible()->set_name(ui::tr("shell.transfer.close"));
-  close->signal_clicked().connect([handle] { handle.close(); });
-  handle.onPopAttempt([handle] { handle.close(); });
-  header->pack_end(*close, Gtk::PACK_SHRINK);
-  box->pack_start(*header, Gtk::PACK_SHRINK);
+  box->pack_start(*panelDialogHeader("utilities-terminal-symbolic", ui::tr("sotra.sensors.edit.action.pivar_shell"),
+                                     "pivarShellClose", ui::tr("shell.transfer.close"), handle),
+                  Gtk::PACK_SHRINK);
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   ulvi::shell_widgets::KioskCommandBlockServices services;

@@ -12,7 +12,8 @@ namespace base::json {
 
 // One reusable simdjson parser per thread: its buffers grow to the largest text it read, so reuse saves the
 // allocation (and page faults) of every parse. Only texts up to kReusedBytes use it, so a thread never keeps
-// the buffers of a large answer.
+// the buffers of a large answer: simdjson's buffers take about 19 bytes per byte of text (40 MB for a 2 MB
+// fleet answer).
 struct ParsedJson::Slot {
   simdjson::dom::parser parser;
   std::unique_ptr<char[]> padded;  // the text with simdjson's padding, so it is not reallocated per parse
@@ -23,7 +24,7 @@ struct ParsedJson::Slot {
 
 namespace {
 
-constexpr std::size_t kReusedBytes = std::size_t{1} << 20;
+constexpr std::size_t kReusedBytes = std::size_t{64} << 10;
 
 // Objects up to this size find a repeated key by scanning; larger ones index their keys.
 constexpr std::size_t kScannedMembers = 16;
@@ -228,14 +229,11 @@ void build(simdjson::dom::element element, Json& out) {
 
 namespace {
 
-// The one spare parser of the process for texts above kReusedBytes (large answers decode on workers). A fresh
-// parser for each large text pays for first touching all its buffers, which cost up to seven times the parse
-// itself; so one is kept for the next large text, on whichever thread it comes. Lock-free: a parse takes it
-// (or makes a new one when another parse holds it) and puts it back when done, unless it grew past
-// kKeptBytes or another is already back. So the process keeps at most one parser for a large answer, never
-// one per worker, and never one for a text larger than kKeptBytes.
-constexpr std::size_t kKeptBytes = std::size_t{16} << 20;
-
+// The one spare parser of the process, for a text parsed while this thread's own parser is busy. Lock-free: a
+// parse takes it (or makes a new one when another parse holds it) and puts it back when done, unless it grew
+// past kReusedBytes or another is already back. A text above kReusedBytes (a large answer, decoded on a worker
+// every few minutes) gets a parser of its own, freed after the parse: first touching its buffers costs a few
+// milliseconds there, while keeping them cost a kiosk tens of megabytes for good.
 struct SpareSlot {
   std::atomic<ParsedJson::Slot*> slot{nullptr};
   ~SpareSlot() { delete slot.load(); }
@@ -261,7 +259,7 @@ void ParsedJson::release() {
     return;
   }
   ownsSlot_ = false;
-  if (slot->parser.capacity() <= kKeptBytes && slot->paddedCapacity <= kKeptBytes + simdjson::SIMDJSON_PADDING) {
+  if (slot->parser.capacity() <= kReusedBytes && slot->paddedCapacity <= kReusedBytes + simdjson::SIMDJSON_PADDING) {
     Slot* empty = nullptr;
     if (spareSlot().slot.compare_exchange_strong(empty, slot, std::memory_order_release)) return;
   }

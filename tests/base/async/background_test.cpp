@@ -27,6 +27,23 @@ TEST(RunInBackground, RunsOffTheLoopAndResumesOnItWithValueOrError) {
   EXPECT_THROW(tevra::test::drive(s, failing), std::invalid_argument);
 }
 
+// A decoded answer can be tens of megabytes: the awaiter gets the worker's value itself, not a copy of it.
+TEST(RunInBackground, HandsTheWorkersValueToTheAwaiterWithoutACopy) {
+  ManualScheduler s(ManualScheduler::Workers::Threads);
+  ScopedScheduler scoped(s);
+  const int* madeAt = nullptr;
+  auto awaiter = [&madeAt]() -> Task<bool> {
+    auto decoding = runInBackground([&madeAt] {
+      std::vector<int> v(1000, 7);
+      madeAt = v.data();
+      return v;
+    });
+    const std::vector<int> got = co_await decoding;
+    co_return got.size() == 1000 && got.data() == madeAt;
+  };
+  EXPECT_TRUE(tevra::test::drive(s, awaiter()));
+}
+
 TEST(RunInBackground, ResumesOnTheRealLoopThread) {
   const auto loopThread = std::this_thread::get_id();
   auto resumedOn = []() -> Task<std::thread::id> {

@@ -1,5 +1,7 @@
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -406,6 +408,16 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
     } else {
       _guardedCleanup(answerOids, roomsets.size() + answer.skippedRoomsetOids.size());
     }
+  }
+  // The answer is merged: its records (tens of megabytes at 2,000 rooms) must not wait in this frame for the
+  // details below.
+  const bool anyRoomsets = !roomsets.empty();
+  answer = {};
+  answerOids = {};
+  // A full answer's decoding and merge free tens of megabytes that glibc keeps in its arenas unless asked.
+  if (full) malloc_trim(0);
+
+  if (sp_position() == 0) {
     if (!_detailsLoaded) {
       bool failed = false;
       try {
@@ -431,12 +443,12 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   setSp_position((sp_position() + 1) % kMaximum);
   setSp_last(clock.now());
   setSp_lastDuration(std::chrono::duration_cast<SyncDuration>(clock.now() - start));
-  if (!isInitialized() && !roomsets.empty()) markAsInitialized();
+  if (!isInitialized() && anyRoomsets) markAsInitialized();
 }
 
-ulvicore::ShortPollRequest UlvicoreSPFleet::extractShortPollRequest(const std::vector<ulvicore::Roomset>& lastRoomsets,
+ulvicore::ShortPollRequest UlvicoreSPFleet::extractShortPollRequest(std::vector<ulvicore::RoomsetVersion> lastVersions,
                                                                     std::optional<std::string> organizationLabel) {
-  return ulvicore::ShortPollRequest::incremental(lastRoomsets, std::move(organizationLabel));
+  return ulvicore::ShortPollRequest::incremental(std::move(lastVersions), std::move(organizationLabel));
 }
 
 base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool full) {
@@ -444,26 +456,26 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
   logger().syncer("sp " + url + " request");
   if (!isAuthenticated()) {
     logger().syncer("User not authenticated on " + url + ", skipping sync");
-    _lastRoomsets.emplace();
+    _lastVersions.emplace();
     co_return UlvicoreFleetAnswer{};
   }
   std::optional<std::string> label;
   if (const auto current = targetFleetStore()->currentOrganization()) label = current->organizationLabel();
   auto request = ulvicore::ShortPollRequest::full(label);
-  if (!full && _lastRoomsets && !_lastRoomsets->empty()) request = extractShortPollRequest(*_lastRoomsets, label);
+  if (!full && _lastVersions && !_lastVersions->empty()) request = extractShortPollRequest(*_lastVersions, label);
 
   UlvicoreFleetAnswer answer;
   try {
     const auto jwt = http_->jwtFor(url, api::PlainHttpClient::KioskFallback::yes);
     if (!jwt) {
-      _lastRoomsets.emplace();
+      _lastVersions.emplace();
       logger().syncer("sp " + url + " no jwt — skipping");
       co_return UlvicoreFleetAnswer{};
     }
     auto sending = http_->send("POST", url + "/short-polling", jwt, request.toJson().dump());
     base::net::HttpResponse response = co_await sending;
     if (response.status < 200 || response.status > 299) {
-      _lastRoomsets.emplace();
+      _lastVersions.emplace();
       setSp_dataFault(false);
       logger().syncer("sp " + url + " request error (status=" + std::to_string(response.status) + ")");
       co_return UlvicoreFleetAnswer{};
@@ -478,7 +490,7 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
     answer = co_await decoding;
     setSp_dataFault(answer.error || !answer.skipped.empty());
     if (answer.error) {
-      _lastRoomsets.emplace();
+      _lastVersions.emplace();
       logger().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
       co_return UlvicoreFleetAnswer{};
     }
@@ -489,10 +501,13 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
         logger().syncerError("Error in _getOrganizations " + url + ": record left out, its held one kept: ", line);
     reportedBadRecords_ = std::move(bad);
     // The version vector of the next poll holds only what was read: what was left out is not claimed as held.
-    _lastRoomsets = answer.roomsets;
+    std::vector<ulvicore::RoomsetVersion> versions;
+    versions.reserve(answer.roomsets.size());
+    for (const auto& roomset : answer.roomsets) versions.push_back(ulvicore::RoomsetVersion::of(roomset));
+    _lastVersions = std::move(versions);
     logger().syncer("sp " + url + " request done");
   } catch (const std::exception& e) {
-    _lastRoomsets.emplace();
+    _lastVersions.emplace();
     setSp_dataFault(false);
     logger().syncerError("Error in _getOrganizations " + url + ": ", e);
     co_return UlvicoreFleetAnswer{};

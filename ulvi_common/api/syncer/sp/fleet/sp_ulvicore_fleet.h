@@ -122,7 +122,7 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   // One request: the decoded answer, empty on any failure. Sets `sp_dataFault`; logs each record left out
   // once while it stays bad.
   base::async::Task<UlvicoreFleetAnswer> _getOrganizations(bool full);
-  static ulvicore::ShortPollRequest extractShortPollRequest(const std::vector<ulvicore::Roomset>& lastRoomsets,
+  static ulvicore::ShortPollRequest extractShortPollRequest(std::vector<ulvicore::RoomsetVersion> lastVersions,
                                                             std::optional<std::string> organizationLabel);
 
   // ---- merge ----
@@ -152,8 +152,10 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   base::async::Task<Outcome> fetchAdminAllRoomsets(std::string organizationLabel) override;
 
   // ---- state, for diagnostics and tests ----
-  // None before the first poll; empty after a refused or failed request.
-  const std::optional<std::vector<ulvicore::Roomset>>& lastRoomsets() const { return _lastRoomsets; }
+  // The versions of the last answer's roomsets (what the next incremental poll sends): none before the first
+  // poll; empty after a refused or failed request. Only the versions are kept: a copy of a full answer's records
+  // was tens of megabytes at 2,000 rooms, and the records themselves live in the fleet's models.
+  const std::optional<std::vector<ulvicore::RoomsetVersion>>& lastVersions() const { return _lastVersions; }
   bool pollArmed() const { return _pollTimer.active(); }
   bool detailsLoaded() const { return _detailsLoaded; }
 
@@ -181,7 +183,7 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   bool _fullPollRequested = false;
   std::optional<std::string> _redundantDroppedFor;  // the organization whose records went
   bool _detailsLoaded = false;
-  std::optional<std::vector<ulvicore::Roomset>> _lastRoomsets;
+  std::optional<std::vector<ulvicore::RoomsetVersion>> _lastVersions;
   AnswerMerge* answerMerge_ = nullptr;        // while mergeAnswer runs
   std::set<std::string> reportedBadRecords_;  // the records left out by the last answers, each logged once
 };

@@ -64,7 +64,7 @@ TEST_F(UlvicoreFleetTest, FirstPollIsTheEmptyFormAndFillsTheStoreThenTheNextSend
   bodies = pollBodies("/logistic");
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_FALSE(bodies[1].contains("augmented"));
-  EXPECT_EQ(bodies[1], ulvicore::ShortPollRequest::incremental(*syncer->lastRoomsets(), "acme").toJson());
+  EXPECT_EQ(bodies[1], ulvicore::ShortPollRequest::incremental(*syncer->lastVersions(), "acme").toJson());
   ASSERT_EQ(bodies[1]["roomsetList"].size(), 2u);
   EXPECT_EQ(bodies[1]["roomsetList"][0]["roomList"][2],
             (Json{{"oid", "rsA-r3"}, {"version", 1}, {"admissionList", {{{"id", 103}, {"version", 3}}}}}));
@@ -179,9 +179,9 @@ TEST_F(UlvicoreFleetTest, ARecordThatDoesNotReadIsLeftOutWithItsHeldOneKeptAndTh
   EXPECT_FALSE(loggedContaining("Removed deleted roomset"));
   EXPECT_TRUE(syncer->sp_dataFault());
   // The next poll claims only what was read: the room and the care unit left out are not in its versions.
-  ASSERT_TRUE(syncer->lastRoomsets());
-  ASSERT_EQ(syncer->lastRoomsets()->size(), 3u);
-  EXPECT_EQ((*syncer->lastRoomsets())[0].roomList.size(), 1u);
+  ASSERT_TRUE(syncer->lastVersions());
+  ASSERT_EQ(syncer->lastVersions()->size(), 3u);
+  EXPECT_EQ((*syncer->lastVersions())[0].roomList.size(), 1u);
 
   logger_.clearLogHistory();
   nextPoll(*syncer);

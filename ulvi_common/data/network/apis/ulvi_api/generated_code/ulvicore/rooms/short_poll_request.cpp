@@ -20,10 +20,15 @@ ShortPollRequest ShortPollRequest::full(std::optional<std::string> organizationL
 
 ShortPollRequest ShortPollRequest::incremental(const std::vector<Roomset>& lastRoomsets,
                                                std::optional<std::string> organizationLabel) {
-  ShortPollRequest out{.organizationLabel = std::move(organizationLabel)};
-  out.roomsetList.reserve(lastRoomsets.size());
-  for (const Roomset& roomset : lastRoomsets) out.roomsetList.push_back(RoomsetVersion::of(roomset));
-  return out;
+  std::vector<RoomsetVersion> versions;
+  versions.reserve(lastRoomsets.size());
+  for (const Roomset& roomset : lastRoomsets) versions.push_back(RoomsetVersion::of(roomset));
+  return incremental(std::move(versions), std::move(organizationLabel));
+}
+
+ShortPollRequest ShortPollRequest::incremental(std::vector<RoomsetVersion> versions,
+                                               std::optional<std::string> organizationLabel) {
+  return {.roomsetList = std::move(versions), .organizationLabel = std::move(organizationLabel)};
 }
 
 }  // namespace ulvicore

@@ -38,6 +38,9 @@ struct ShortPollRequest {
   // An incremental poll: the versions of the roomsets, rooms and stays of the last answer, in its order.
   static ShortPollRequest incremental(const std::vector<Roomset>& lastRoomsets,
                                       std::optional<std::string> organizationLabel);
+  // The same from the versions alone (`RoomsetVersion::of` of each roomset), which is all a poller keeps.
+  static ShortPollRequest incremental(std::vector<RoomsetVersion> versions,
+                                      std::optional<std::string> organizationLabel);
   ULVI_WIRE_RECORD(ShortPollRequest)
 };
 

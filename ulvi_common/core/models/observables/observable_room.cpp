@@ -319,15 +319,22 @@ ObservableRoom::Records::Records(ObservableRoom& room)
           },
           nameOf("currentStateMinutesAgo")),
       stateIcon([&room] { return stateImage(room.frontState().icon); }, nameOf("state_icon")),
-      stateDetection([] { return StateDetections::normal; }, nameOf("state_detection")) {}
+      stateDetection([] { return StateDetections::normal; }, nameOf("state_detection")),
+      enabled(
+          [&room] {
+            auto b = room.getBest();
+            if (const auto* s = coreSettings(b)) return s->enableFallDetection.value_or(false);
+            if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
+            return false;
+          },
+          nameOf("enabled")) {}
 
 void ObservableRoom::RecordsDeleter::operator()(Records* records) const { delete records; }
 
+bool ObservableRoom::enabled() const { return records_->enabled.get(); }
+
 ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
-    : context_(context ? std::move(context) : locatorContext()),
-      records_(new Records(*this)),
-      detection_(makeDetectionValues()),
-      sensor_(makeSensorValues()) {}
+    : context_(context ? std::move(context) : locatorContext()), records_(new Records(*this)) {}
 
 SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() { return records_->sourceRooms; }
 const SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() const { return records_->sourceRooms; }

@@ -243,7 +243,9 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   };
   std::unique_ptr<Records, RecordsDeleter> records_;
 
-  // The detection and sensor values, each built in its own source file.
+  // The detection and sensor values, each built in its own source file, on first read: most rooms never show
+  // them (a kiosk shows them for a room whose details are open), and built for every room they were a third
+  // of a room's memory at 2,000 rooms.
   struct DetectionValues;
   struct SensorValues;
   struct DetectionValuesDeleter {
@@ -254,10 +256,10 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   };
   using DetectionValuesPtr = std::unique_ptr<DetectionValues, DetectionValuesDeleter>;
   using SensorValuesPtr = std::unique_ptr<SensorValues, SensorValuesDeleter>;
-  DetectionValuesPtr makeDetectionValues();
-  SensorValuesPtr makeSensorValues() const;
-  DetectionValuesPtr detection_;
-  SensorValuesPtr sensor_;
+  DetectionValues& detection() const;
+  SensorValues& sensor() const;
+  mutable DetectionValuesPtr detection_;
+  mutable SensorValuesPtr sensor_;
 };
 
 }  // namespace ulvi

@@ -118,7 +118,7 @@ std::string scheduleContent(bool flag, const Items& items) {
 struct ObservableRoom::DetectionValues {
   explicit DetectionValues(ObservableRoom& room);
 
-  C<bool> enabled, bedexitEnabled, followupEnabled, nobedreturnEnabled, longtermmissingEnabled, wanderingEnabled;
+  C<bool> bedexitEnabled, followupEnabled, nobedreturnEnabled, longtermmissingEnabled, wanderingEnabled;
   C<std::int64_t> ltmThreshold, nbrThreshold;
   C<Items> bedExitList, ltmList, nbrList, wanderingList;
   C<bool> bedExitAlways, ltmAlways, nbrAlways;
@@ -126,15 +126,7 @@ struct ObservableRoom::DetectionValues {
 };
 
 ObservableRoom::DetectionValues::DetectionValues(ObservableRoom& room)
-    : enabled(
-          [&room] {
-            auto b = room.getBest();
-            if (const auto* s = coreSettings(b)) return s->enableFallDetection.value_or(false);
-            if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
-            return false;
-          },
-          nameOf("enabled")),
-      bedexitEnabled(
+    : bedexitEnabled(
           [&room] {
             if (auto m = room.bedExitMark_.get()) return *m;
             auto b = room.getBest();
@@ -247,29 +239,31 @@ ObservableRoom::DetectionValues::DetectionValues(ObservableRoom& room)
           },
           nameOf("noBedReturn_currentlyActive")) {}
 
-ObservableRoom::DetectionValuesPtr ObservableRoom::makeDetectionValues() {
-  return DetectionValuesPtr(new DetectionValues(*this));
+ObservableRoom::DetectionValues& ObservableRoom::detection() const {
+  // Rooms are never const objects (the fleet holds them by shared_ptr to non-const): the values' actions may
+  // write to the room.
+  if (!detection_) detection_.reset(new DetectionValues(const_cast<ObservableRoom&>(*this)));
+  return *detection_;
 }
 void ObservableRoom::DetectionValuesDeleter::operator()(DetectionValues* values) const { delete values; }
 
-bool ObservableRoom::enabled() const { return detection_->enabled.get(); }
-bool ObservableRoom::bedexit_enabled() const { return detection_->bedexitEnabled.get(); }
-bool ObservableRoom::followup_enabled() const { return detection_->followupEnabled.get(); }
-bool ObservableRoom::nobedreturn_enabled() const { return detection_->nobedreturnEnabled.get(); }
-bool ObservableRoom::longtermmissing_enabled() const { return detection_->longtermmissingEnabled.get(); }
-bool ObservableRoom::wandering_enabled() const { return detection_->wanderingEnabled.get(); }
-std::int64_t ObservableRoom::longTermMissingDurationThresholdValue() const { return detection_->ltmThreshold.get(); }
-std::int64_t ObservableRoom::noBedReturnDurationThresholdValue() const { return detection_->nbrThreshold.get(); }
-std::vector<TimescheduleItem> ObservableRoom::bedExitScheduleList() const { return detection_->bedExitList.get(); }
-std::vector<TimescheduleItem> ObservableRoom::longTermMissingScheduleList() const { return detection_->ltmList.get(); }
-std::vector<TimescheduleItem> ObservableRoom::noBedReturnScheduleList() const { return detection_->nbrList.get(); }
-std::vector<TimescheduleItem> ObservableRoom::wanderingScheduleList() const { return detection_->wanderingList.get(); }
-bool ObservableRoom::bedExitAlwaysEnabled() const { return detection_->bedExitAlways.get(); }
-bool ObservableRoom::longTermMissingAlwaysEnabled() const { return detection_->ltmAlways.get(); }
-bool ObservableRoom::noBedReturnAlwaysEnabled() const { return detection_->nbrAlways.get(); }
-bool ObservableRoom::bedExit_currentlyActive() const { return detection_->bedExitActive.get(); }
-bool ObservableRoom::longTermMissing_currentlyActive() const { return detection_->ltmActive.get(); }
-bool ObservableRoom::noBedReturn_currentlyActive() const { return detection_->nbrActive.get(); }
+bool ObservableRoom::bedexit_enabled() const { return detection().bedexitEnabled.get(); }
+bool ObservableRoom::followup_enabled() const { return detection().followupEnabled.get(); }
+bool ObservableRoom::nobedreturn_enabled() const { return detection().nobedreturnEnabled.get(); }
+bool ObservableRoom::longtermmissing_enabled() const { return detection().longtermmissingEnabled.get(); }
+bool ObservableRoom::wandering_enabled() const { return detection().wanderingEnabled.get(); }
+std::int64_t ObservableRoom::longTermMissingDurationThresholdValue() const { return detection().ltmThreshold.get(); }
+std::int64_t ObservableRoom::noBedReturnDurationThresholdValue() const { return detection().nbrThreshold.get(); }
+std::vector<TimescheduleItem> ObservableRoom::bedExitScheduleList() const { return detection().bedExitList.get(); }
+std::vector<TimescheduleItem> ObservableRoom::longTermMissingScheduleList() const { return detection().ltmList.get(); }
+std::vector<TimescheduleItem> ObservableRoom::noBedReturnScheduleList() const { return detection().nbrList.get(); }
+std::vector<TimescheduleItem> ObservableRoom::wanderingScheduleList() const { return detection().wanderingList.get(); }
+bool ObservableRoom::bedExitAlwaysEnabled() const { return detection().bedExitAlways.get(); }
+bool ObservableRoom::longTermMissingAlwaysEnabled() const { return detection().ltmAlways.get(); }
+bool ObservableRoom::noBedReturnAlwaysEnabled() const { return detection().nbrAlways.get(); }
+bool ObservableRoom::bedExit_currentlyActive() const { return detection().bedExitActive.get(); }
+bool ObservableRoom::longTermMissing_currentlyActive() const { return detection().ltmActive.get(); }
+bool ObservableRoom::noBedReturn_currentlyActive() const { return detection().nbrActive.get(); }
 
 bool ObservableRoom::getAlertEnabled(AlertType type) const {
   if (type == AlertType::bedExit) return bedexit_enabled();

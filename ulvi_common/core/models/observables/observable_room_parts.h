@@ -30,6 +30,9 @@ struct ObservableRoom::Records {
   C<std::optional<std::int64_t>> currentStateMinutesAgo;
   C<std::string> stateIcon;
   C<StateDetections> stateDetection;
+  // Whether the sensor detects at all: the alert monitor reads it for every room, so it is kept here rather
+  // than with the detection values built on first read.
+  C<bool> enabled;
 };
 
 }  // namespace ulvi

@@ -151,42 +151,43 @@ ObservableRoom::SensorValues::SensorValues(const ObservableRoom& room)
 #undef ULVI_RESPONSE
 #undef ULVI_CORE_ROOM
 
-ObservableRoom::SensorValuesPtr ObservableRoom::makeSensorValues() const {
-  return SensorValuesPtr(new SensorValues(*this));
+ObservableRoom::SensorValues& ObservableRoom::sensor() const {
+  if (!sensor_) sensor_.reset(new SensorValues(*this));
+  return *sensor_;
 }
 void ObservableRoom::SensorValuesDeleter::operator()(SensorValues* values) const { delete values; }
 
-std::string ObservableRoom::hardware() const { return sensor_->hardware.get(); }
-std::optional<std::string> ObservableRoom::algoVersion() const { return sensor_->algoVersion.get(); }
-std::string ObservableRoom::lan_ip() const { return sensor_->lanIp.get(); }
-std::string ObservableRoom::wlan_ip() const { return sensor_->wlanIp.get(); }
-std::string ObservableRoom::lte_ip() const { return sensor_->lteIp.get(); }
-std::string ObservableRoom::lan_mac() const { return sensor_->lanMac.get(); }
-std::string ObservableRoom::wlan_mac() const { return sensor_->wlanMac.get(); }
-std::string ObservableRoom::wlan_ssid() const { return sensor_->wlanSsid.get(); }
-std::string ObservableRoom::defaultRoutingDevice() const { return sensor_->defaultRoutingDevice.get(); }
-std::string ObservableRoom::lte_Status() const { return sensor_->lteStatus.get(); }
-std::optional<std::int64_t> ObservableRoom::wlan_signal() const { return sensor_->wlanSignal.get(); }
-std::optional<std::int64_t> ObservableRoom::wlan_channel() const { return sensor_->wlanChannel.get(); }
-std::optional<std::string> ObservableRoom::wlan_security() const { return sensor_->wlanSecurity.get(); }
-std::optional<std::string> ObservableRoom::wlan_freq() const { return sensor_->wlanFreq.get(); }
-std::optional<std::string> ObservableRoom::wlan_rate() const { return sensor_->wlanRate.get(); }
-std::optional<std::string> ObservableRoom::wlan_bssid() const { return sensor_->wlanBssid.get(); }
-double ObservableRoom::lan_responseTime() const { return sensor_->lanResponse.get(); }
-double ObservableRoom::wlan_responseTime() const { return sensor_->wlanResponse.get(); }
-double ObservableRoom::lte_responseTime() const { return sensor_->lteResponse.get(); }
-std::optional<wire::DateTime> ObservableRoom::lastInstalledDate() const { return sensor_->lastInstalledDate.get(); }
-std::optional<wire::DateTime> ObservableRoom::lastOrientedDate() const { return sensor_->lastOrientedDate.get(); }
-std::optional<wire::DateTime> ObservableRoom::lastCalibratedDate() const { return sensor_->lastCalibratedDate.get(); }
-std::optional<std::string> ObservableRoom::lastInstalledByName() const { return sensor_->lastInstalledByName.get(); }
+std::string ObservableRoom::hardware() const { return sensor().hardware.get(); }
+std::optional<std::string> ObservableRoom::algoVersion() const { return sensor().algoVersion.get(); }
+std::string ObservableRoom::lan_ip() const { return sensor().lanIp.get(); }
+std::string ObservableRoom::wlan_ip() const { return sensor().wlanIp.get(); }
+std::string ObservableRoom::lte_ip() const { return sensor().lteIp.get(); }
+std::string ObservableRoom::lan_mac() const { return sensor().lanMac.get(); }
+std::string ObservableRoom::wlan_mac() const { return sensor().wlanMac.get(); }
+std::string ObservableRoom::wlan_ssid() const { return sensor().wlanSsid.get(); }
+std::string ObservableRoom::defaultRoutingDevice() const { return sensor().defaultRoutingDevice.get(); }
+std::string ObservableRoom::lte_Status() const { return sensor().lteStatus.get(); }
+std::optional<std::int64_t> ObservableRoom::wlan_signal() const { return sensor().wlanSignal.get(); }
+std::optional<std::int64_t> ObservableRoom::wlan_channel() const { return sensor().wlanChannel.get(); }
+std::optional<std::string> ObservableRoom::wlan_security() const { return sensor().wlanSecurity.get(); }
+std::optional<std::string> ObservableRoom::wlan_freq() const { return sensor().wlanFreq.get(); }
+std::optional<std::string> ObservableRoom::wlan_rate() const { return sensor().wlanRate.get(); }
+std::optional<std::string> ObservableRoom::wlan_bssid() const { return sensor().wlanBssid.get(); }
+double ObservableRoom::lan_responseTime() const { return sensor().lanResponse.get(); }
+double ObservableRoom::wlan_responseTime() const { return sensor().wlanResponse.get(); }
+double ObservableRoom::lte_responseTime() const { return sensor().lteResponse.get(); }
+std::optional<wire::DateTime> ObservableRoom::lastInstalledDate() const { return sensor().lastInstalledDate.get(); }
+std::optional<wire::DateTime> ObservableRoom::lastOrientedDate() const { return sensor().lastOrientedDate.get(); }
+std::optional<wire::DateTime> ObservableRoom::lastCalibratedDate() const { return sensor().lastCalibratedDate.get(); }
+std::optional<std::string> ObservableRoom::lastInstalledByName() const { return sensor().lastInstalledByName.get(); }
 std::optional<std::string> ObservableRoom::lastInstalledByUserId() const {
-  return sensor_->lastInstalledByUserId.get();
+  return sensor().lastInstalledByUserId.get();
 }
-std::optional<std::string> ObservableRoom::lastOrientedByName() const { return sensor_->lastOrientedByName.get(); }
-std::optional<std::string> ObservableRoom::lastOrientedByUserId() const { return sensor_->lastOrientedByUserId.get(); }
-std::optional<std::string> ObservableRoom::lastCalibratedByName() const { return sensor_->lastCalibratedByName.get(); }
+std::optional<std::string> ObservableRoom::lastOrientedByName() const { return sensor().lastOrientedByName.get(); }
+std::optional<std::string> ObservableRoom::lastOrientedByUserId() const { return sensor().lastOrientedByUserId.get(); }
+std::optional<std::string> ObservableRoom::lastCalibratedByName() const { return sensor().lastCalibratedByName.get(); }
 std::optional<std::string> ObservableRoom::lastCalibratedByUserId() const {
-  return sensor_->lastCalibratedByUserId.get();
+  return sensor().lastCalibratedByUserId.get();
 }
 
 }  // namespace ulvi

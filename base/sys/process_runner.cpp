@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -452,12 +453,13 @@ SupervisedOutcome superviseProcess(SupervisedRun job) {
     signalGroup(SIGTERM);
     killAt = Clock::now() + job.killGrace;
   };
-  auto reaped = [&](int status) {
+  // No status when someone else reaped the child first: the run ends without an exit code.
+  auto reaped = [&](std::optional<int> status) {
     exited = true;
-    if (WIFEXITED(status)) {
-      result.exitCode = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-      result.termSignal = WTERMSIG(status);
+    if (status && WIFEXITED(*status)) {
+      result.exitCode = WEXITSTATUS(*status);
+    } else if (status && WIFSIGNALED(*status)) {
+      result.termSignal = WTERMSIG(*status);
     }
     timeoutAt.reset();
     closeIfOpen(inFd);
@@ -534,14 +536,18 @@ SupervisedOutcome superviseProcess(SupervisedRun job) {
     if (!exited && (hit(pidAt) || pidFd < 0)) {
       int status = 0;
       const pid_t got = waitpid(pid, &status, pidFd < 0 ? WNOHANG : 0);
-      if (got == pid) reaped(status);
+      if (got == pid) {
+        reaped(status);
+      } else if (got < 0 && errno == ECHILD) {
+        reaped(std::nullopt);  // a readable pidfd would otherwise wake this loop forever
+      }
     }
   }
   if (!exited) {
     // Left only when poll itself failed: the child must not stay a zombie.
     signalGroup(SIGKILL);
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid) reaped(status);
+    reaped(waitpid(pid, &status, 0) == pid ? std::optional<int>(status) : std::nullopt);
   }
   closeIfOpen(outFd);
   closeIfOpen(errFd);

@@ -32,6 +32,37 @@ class Player {
     if (options_.audioSink.empty()) {
       if (const char* sink = std::getenv("TEVRA_AUDIO_SINK")) options_.audioSink = sink;
     }
+    // GStreamer's start (its registry, the playbin) is not needed before the first sound: it is made when the
+    // loop first has nothing else to do (a kiosk's splash), or at the first call if that comes sooner.
+    setUpSource_ = g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer self) -> gboolean {
+          auto* player = static_cast<Player*>(self);
+          player->setUpSource_ = 0;
+          player->setUp();
+          return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
+    channel_.setMethodCallHandler(
+        [this](const engine::MethodCall& call, engine::MethodResponse response) { handle(call, std::move(response)); });
+  }
+
+  ~Player() {
+    channel_.setMethodCallHandler(nullptr);
+    if (setUpSource_) g_source_remove(setUpSource_);
+    if (busWatch_) g_source_remove(busWatch_);
+    if (playbin_) {
+      gst_element_set_state(playbin_, GST_STATE_NULL);
+      gst_object_unref(playbin_);
+    }
+  }
+  Player(const Player&) = delete;
+  Player& operator=(const Player&) = delete;
+
+ private:
+  void setUp() {
+    if (setUpDone_) return;
+    setUpDone_ = true;
     GError* error = nullptr;
     if (!gst_init_check(nullptr, nullptr, &error)) {
       unavailable_ = error ? error->message : "GStreamer could not start";
@@ -54,22 +85,8 @@ class Player {
       busWatch_ = gst_bus_add_watch(bus, &Player::onBusMessage, this);
       gst_object_unref(bus);
     }
-    channel_.setMethodCallHandler(
-        [this](const engine::MethodCall& call, engine::MethodResponse response) { handle(call, std::move(response)); });
   }
 
-  ~Player() {
-    channel_.setMethodCallHandler(nullptr);
-    if (busWatch_) g_source_remove(busWatch_);
-    if (playbin_) {
-      gst_element_set_state(playbin_, GST_STATE_NULL);
-      gst_object_unref(playbin_);
-    }
-  }
-  Player(const Player&) = delete;
-  Player& operator=(const Player&) = delete;
-
- private:
   struct Waiting {
     engine::MethodResponse response;
     GstState target;
@@ -81,6 +98,7 @@ class Player {
       response.notImplemented();
       return;
     }
+    setUp();
     if (!unavailable_.empty()) {
       response.error("unavailable", unavailable_);
       return;
@@ -192,6 +210,8 @@ class Player {
   std::string unavailable_;
   GstElement* playbin_ = nullptr;
   guint busWatch_ = 0;
+  guint setUpSource_ = 0;
+  bool setUpDone_ = false;
   bool loop_ = false;
   std::string lastError_;
   std::optional<Waiting> waiting_;

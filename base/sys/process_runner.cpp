@@ -4,13 +4,22 @@
 #include <gio/gio.h>
 #include <gio/gunixinputstream.h>
 #include <gio/gunixoutputstream.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "base/async/background.h"
@@ -365,6 +374,206 @@ class Run : public std::enable_shared_from_this<Run> {
   base::async::Completer<> done_;
 };
 
+// A cancel crossing from the loop to a supervising thread: an eventfd the thread polls.
+class CancelSignal {
+ public:
+  CancelSignal() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~CancelSignal() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CancelSignal(const CancelSignal&) = delete;
+  CancelSignal& operator=(const CancelSignal&) = delete;
+  bool usable() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void raise() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto n = write(fd_, &one, sizeof one);
+  }
+
+ private:
+  int fd_;
+};
+
+struct SupervisedOutcome {
+  ProcessResult result;
+  bool cancelled = false;
+};
+
+// What a supervising thread needs; all plain values, nothing of the loop.
+struct SupervisedRun {
+  std::vector<std::string> argv;
+  std::optional<std::string> stdinText;
+  std::map<std::string, std::string> extraEnv;
+  std::optional<std::filesystem::path> workingDirectory;
+  std::optional<std::chrono::milliseconds> timeout;
+  std::size_t maxCapture = 0;
+  std::chrono::milliseconds killGrace{0};
+  std::chrono::milliseconds drainGrace{0};
+  std::shared_ptr<const CancelSignal> cancel;
+};
+
+// The whole life of one process on the calling (non-loop) thread: spawn, feed stdin, read both pipes, reap,
+// time out, cancel, drain. Same rules as Run: the group is signalled, SIGKILL follows SIGTERM after the kill
+// grace, reading stops a drain grace after the exit.
+SupervisedOutcome superviseProcess(SupervisedRun job) {
+  using Clock = std::chrono::steady_clock;
+  SupervisedOutcome outcome;
+  ProcessResult& result = outcome.result;
+  Spawned spawned = spawnProcess(job.argv, job.stdinText, job.extraEnv, job.workingDirectory);
+  if (spawned.pid <= 0) {
+    result.startFailed = true;
+    result.startError = std::move(spawned.error);
+    return outcome;
+  }
+  const pid_t pid = std::exchange(spawned.pid, 0);
+  // Through syscall(): glibc 2.36 declares pidfd_open without C linkage for C++.
+  int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  int outFd = std::exchange(spawned.stdoutFd, -1);
+  int errFd = std::exchange(spawned.stderrFd, -1);
+  int inFd = std::exchange(spawned.stdinFd, -1);
+  for (int fd : {outFd, errFd, inFd})
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  std::size_t written = 0;
+  const std::string input = job.stdinText.value_or(std::string());
+  if (inFd >= 0 && input.empty()) closeIfOpen(inFd);
+
+  bool exited = false;
+  bool terminating = false;
+  const auto started = Clock::now();
+  std::optional<Clock::time_point> timeoutAt;
+  if (job.timeout) timeoutAt = started + *job.timeout;
+  std::optional<Clock::time_point> killAt;
+  std::optional<Clock::time_point> drainUntil;
+  auto signalGroup = [&](int sig) {
+    if (kill(-pid, sig) != 0 && !exited) kill(pid, sig);
+  };
+  auto terminate = [&] {
+    if (terminating) return;
+    terminating = true;
+    signalGroup(SIGTERM);
+    killAt = Clock::now() + job.killGrace;
+  };
+  // No status when someone else reaped the child first: the run ends without an exit code.
+  auto reaped = [&](std::optional<int> status) {
+    exited = true;
+    if (status && WIFEXITED(*status)) {
+      result.exitCode = WEXITSTATUS(*status);
+    } else if (status && WIFSIGNALED(*status)) {
+      result.termSignal = WTERMSIG(*status);
+    }
+    timeoutAt.reset();
+    closeIfOpen(inFd);
+    if (outFd >= 0 || errFd >= 0) drainUntil = Clock::now() + job.drainGrace;
+  };
+  auto readFrom = [&](int& fd, std::string& sink, bool& truncated) {
+    std::array<char, 64 * 1024> buf{};
+    for (;;) {
+      const ssize_t n = read(fd, buf.data(), buf.size());
+      if (n > 0) {
+        const auto got = static_cast<std::size_t>(n);
+        const std::size_t room = job.maxCapture > sink.size() ? job.maxCapture - sink.size() : 0;
+        if (got > room) truncated = true;
+        sink.append(buf.data(), std::min(got, room));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno == EAGAIN) return;
+      closeIfOpen(fd);  // end of stream or an error
+      return;
+    }
+  };
+
+  while (!exited || outFd >= 0 || errFd >= 0) {
+    const auto now = Clock::now();
+    if (timeoutAt && now >= *timeoutAt) {
+      timeoutAt.reset();
+      result.timedOut = true;
+      terminate();
+    }
+    if (killAt && now >= *killAt) {
+      killAt.reset();
+      signalGroup(SIGKILL);
+    }
+    if (drainUntil && now >= *drainUntil) break;
+    std::optional<Clock::time_point> next;
+    for (const auto& at : {timeoutAt, killAt, drainUntil})
+      if (at && (!next || *at < *next)) next = at;
+    int waitMs = -1;
+    if (next) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*next - now).count();
+      waitMs = static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+    }
+    // Without a pidfd (an old kernel) the exit is looked for every 50 ms.
+    if (!exited && pidFd < 0 && (waitMs < 0 || waitMs > 50)) waitMs = 50;
+
+    std::array<pollfd, 5> fds{};
+    nfds_t count = 0;
+    auto add = [&](int fd, short events) -> int {
+      if (fd < 0) return -1;
+      fds[count] = pollfd{fd, events, 0};
+      return static_cast<int>(count++);
+    };
+    const int outAt = add(outFd, POLLIN);
+    const int errAt = add(errFd, POLLIN);
+    const int inAt = add(inFd, POLLOUT);
+    const int pidAt = exited ? -1 : add(pidFd, POLLIN);
+    const int cancelAt = outcome.cancelled ? -1 : add(job.cancel ? job.cancel->fd() : -1, POLLIN);
+    const int ready = poll(fds.data(), count, waitMs);
+    if (ready < 0 && errno != EINTR) break;
+    auto hit = [&](int at) { return at >= 0 && fds[static_cast<std::size_t>(at)].revents != 0; };
+    if (hit(outAt)) readFrom(outFd, result.out, result.outTruncated);
+    if (hit(errAt)) readFrom(errFd, result.err, result.errTruncated);
+    if (hit(inAt)) {
+      const ssize_t n = write(inFd, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      // A child that exits without reading gives a broken pipe; that is its business.
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written >= input.size()) closeIfOpen(inFd);
+    }
+    if (hit(cancelAt)) {
+      outcome.cancelled = true;
+      terminate();
+    }
+    if (!exited && (hit(pidAt) || pidFd < 0)) {
+      int status = 0;
+      const pid_t got = waitpid(pid, &status, pidFd < 0 ? WNOHANG : 0);
+      if (got == pid) {
+        reaped(status);
+      } else if (got < 0 && errno == ECHILD) {
+        reaped(std::nullopt);  // a readable pidfd would otherwise wake this loop forever
+      }
+    }
+  }
+  if (!exited) {
+    // Left only when poll itself failed: the child must not stay a zombie.
+    signalGroup(SIGKILL);
+    int status = 0;
+    reaped(waitpid(pid, &status, 0) == pid ? std::optional<int>(status) : std::nullopt);
+  }
+  closeIfOpen(outFd);
+  closeIfOpen(errFd);
+  closeIfOpen(inFd);
+  closeIfOpen(pidFd);
+  return outcome;
+}
+
+// A run nobody reads piece by piece is supervised on a thread of its own and comes back to the loop once with
+// its result: an idle kiosk's periodic tools otherwise woke the loop about ten times each (the spawn's answer,
+// every pipe's reads and end, the child watch). A thread, not the shared worker pool: a tool may run for
+// seconds, and the pool decodes the servers' answers. False when no thread could be started.
+bool superviseOnThread(SupervisedRun& job, base::async::Completer<SupervisedOutcome> done) {
+  auto boxed = std::make_shared<SupervisedRun>(std::move(job));
+  try {
+    std::thread([boxed, done] {
+      auto outcome = std::make_shared<SupervisedOutcome>(superviseProcess(std::move(*boxed)));
+      loopTimers().postFromAnyThread([done, outcome]() mutable { done.tryComplete(std::move(*outcome)); });
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    job = std::move(*boxed);
+    return false;
+  }
+}
+
 }  // namespace
 
 GioProcessRunner::GioProcessRunner(std::chrono::milliseconds killGrace, std::chrono::milliseconds drainGrace)
@@ -372,6 +581,34 @@ GioProcessRunner::GioProcessRunner(std::chrono::milliseconds killGrace, std::chr
 
 base::async::Task<ProcessResult> GioProcessRunner::run(std::vector<std::string> argv, ProcessOptions options) {
   options.cancel.throwIfCancelled();
+  if (!argv.empty() && !options.onStdout) {
+    ignoreSigpipeOnce();
+    auto cancel = std::make_shared<CancelSignal>();
+    if (cancel->usable()) {
+      // Registered before the start: an already-cancelled token is seen by the thread's first poll.
+      auto cancelReg = options.cancel.onCancel([cancel] { cancel->raise(); });
+      SupervisedRun job{argv,
+                        std::move(options.stdinText),
+                        std::move(options.extraEnv),
+                        std::move(options.workingDirectory),
+                        options.timeout,
+                        options.maxCapture,
+                        killGrace_,
+                        drainGrace_,
+                        cancel};
+      base::async::Completer<SupervisedOutcome> done;
+      if (superviseOnThread(job, done)) {
+        SupervisedOutcome outcome = co_await done.future();
+        cancelReg.reset();
+        if (outcome.cancelled) throw base::async::CancelledError("process cancelled: " + argv[0]);
+        co_return std::move(outcome.result);
+      }
+      // No thread to be had: the loop supervises it, as a run that streams its output.
+      options.stdinText = std::move(job.stdinText);
+      options.extraEnv = std::move(job.extraEnv);
+      options.workingDirectory = std::move(job.workingDirectory);
+    }
+  }
   auto run = std::make_shared<Run>(options.maxCapture, killGrace_, drainGrace_);
   Spawned spawned;
   if (argv.empty()) {

@@ -49,8 +49,10 @@ class ProcessRunner {
   virtual base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) = 0;
 };
 
-// posix_spawn (no full fork) with the pipes read asynchronously on the default GLib main context (both at
-// once) and the child reaped by a GLib child watch there: the loop never blocks. The child gets its own
+// posix_spawn (no full fork); a run without onStdout is supervised on a thread of its own (pipes, stdin, reaping,
+// time-out, cancel) and wakes the loop once, with its result. One with onStdout has its pipes read
+// asynchronously on the default GLib main context (both at once) and the child reaped by a GLib child watch
+// there. Either way the loop never blocks. The child gets its own
 // process group, so a time-out or a cancel signals the whole group (a shell's children included). When the
 // child has exited but something it left behind still holds its output pipes, reading stops after
 // `drainGrace`.

@@ -1,6 +1,7 @@
 #include "base/sys/process_runner.h"
 
 #include <fcntl.h>
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -187,6 +188,22 @@ TEST(GioProcessRunner, CancellationKills) {
 
   // Already cancelled: nothing starts.
   EXPECT_THROW(driveGlib(runner.run({"sleep", "30"}, o)), CancelledError);
+}
+
+TEST(GioProcessRunner, ARunWithoutStreamedOutputWakesTheLoopOnlyForItsResult) {
+  // An idle kiosk runs tools every 30 s; each used to wake the loop for the spawn, every pipe read and end,
+  // and the child watch. Now the whole run is supervised off the loop, which only dispatches its answer.
+  GioProcessRunner runner;
+  auto task = runner.run({"sh", "-c", "echo out; echo err >&2; exit 2"});
+  int dispatches = 0;
+  while (!task.isReady()) {
+    if (g_main_context_iteration(nullptr, TRUE)) ++dispatches;
+  }
+  const auto r = task.get();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out, "out\n");
+  EXPECT_EQ(r.err, "err\n");
+  EXPECT_LE(dispatches, 1);
 }
 
 TEST(GioProcessRunner, TheLoopGoesOnWhileAProgramNeverAnswers) {

@@ -6,14 +6,14 @@
 
 namespace ulvi {
 namespace {
-DiagnosticLogSink& slot() {
+DiagnosticLogSink& diagnosticSlot() {
   static DiagnosticLogSink sink;
   return sink;
 }
 }  // namespace
 
 void diagnosticLog(std::string_view name, int level, std::string_view message) {
-  if (auto& sink = slot()) {
+  if (auto& sink = diagnosticSlot()) {
     sink(name, level, message);
     return;
   }
@@ -28,8 +28,8 @@ void diagnosticLog(std::string_view name, int level, std::string_view message) {
 }
 
 DiagnosticLogSink setDiagnosticLogSink(DiagnosticLogSink sink) {
-  auto previous = std::move(slot());
-  slot() = std::move(sink);
+  auto previous = std::move(diagnosticSlot());
+  diagnosticSlot() = std::move(sink);
   return previous;
 }
 

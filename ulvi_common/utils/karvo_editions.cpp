@@ -7,7 +7,7 @@
 
 namespace ulvi {
 namespace {
-std::string lower(std::string s) {
+std::string loweredEdition(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
@@ -20,7 +20,7 @@ const Tevra& Tevra::instance() {
 std::string Tevra::packageName() const { return std::string(kLauncherApplicationId); }
 std::string Tevra::WebUrl() const {
   auto info = packageInfo();
-  if (info && lower(info->version).find("develop") != std::string::npos) return std::string(defaults::developWebUrl);
+  if (info && loweredEdition(info->version).find("develop") != std::string::npos) return std::string(defaults::developWebUrl);
   return std::string(defaults::publicWebUrl);
 }
 

@@ -150,8 +150,8 @@ std::optional<JsonSerializableConverter::JsonAnswerJob> JsonSerializableConverte
 
 namespace {
 
-bool isArray(const base::json::Json& value) { return value.is_array(); }
-bool isArray(const ulvi::wire::DomValue& value) { return value.element.is_array(); }
+bool isArrayValue(const base::json::Json& value) { return value.is_array(); }
+bool isArrayValue(const ulvi::wire::DomValue& value) { return value.element.is_array(); }
 const char* typeNameOf(const base::json::Json& value) { return value.type_name(); }
 const char* typeNameOf(const ulvi::wire::DomValue& value) { return base::json::typeName(value.element); }
 
@@ -166,7 +166,7 @@ std::any decodeChecked(const CustomJsonDecoder::Readers& readers, const V& value
   if (answer.kind == AnswerKind::record && std::type_index(decoded.type()) != answer.element) {
     throw RestTypeError(std::string("expected a ") + answer.elementName + " object, got a JSON " + typeNameOf(value));
   }
-  if (answer.kind == AnswerKind::list && !isArray(value)) {
+  if (answer.kind == AnswerKind::list && !isArrayValue(value)) {
     throw RestTypeError(std::string("expected a list of ") + answer.elementName + ", got a JSON " + typeNameOf(value));
   }
   return decoded;

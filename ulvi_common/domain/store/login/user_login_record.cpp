@@ -38,7 +38,7 @@ bool flag(const Json& json, const char* key) {
   return v->get<bool>();
 }
 
-const char* yesNo(bool b) { return b ? "true" : "false"; }
+const char* recordYesNo(bool b) { return b ? "true" : "false"; }
 
 }  // namespace
 
@@ -79,9 +79,9 @@ UserLoginRecord UserLoginRecord::fromJson(const Json& json) {
 std::string UserLoginRecord::toString() const {
   return "username: " + username + ",\norganizationLabel: " + organizationLabel +
          ",\nlastLogin: " + ulvi::wire::formatDateTime(lastLogin) +
-         ",\ncreatedAt: " + ulvi::wire::formatDateTime(createdAt) + ",\nhasPassword: " + yesNo(hasPassword) +
-         ",\nhasBiometrics: " + yesNo(hasBiometrics) + ",\nhasPattern: " + yesNo(hasPattern) +
-         ",\nhasPin: " + yesNo(hasPin) + ",\nhasBadge: " + yesNo(hasBadge);
+         ",\ncreatedAt: " + ulvi::wire::formatDateTime(createdAt) + ",\nhasPassword: " + recordYesNo(hasPassword) +
+         ",\nhasBiometrics: " + recordYesNo(hasBiometrics) + ",\nhasPattern: " + recordYesNo(hasPattern) +
+         ",\nhasPin: " + recordYesNo(hasPin) + ",\nhasBadge: " + recordYesNo(hasBadge);
 }
 
 }  // namespace ulvi

@@ -18,7 +18,7 @@ namespace ulvi {
 namespace {
 
 template <class T>
-std::shared_ptr<T> located(const std::shared_ptr<T>& given) {
+std::shared_ptr<T> locatedOr(const std::shared_ptr<T>& given) {
   return di::ServiceLocator::current().givenOr(given);
 }
 
@@ -26,8 +26,8 @@ std::shared_ptr<T> located(const std::shared_ptr<T>& given) {
 
 base::async::Task<void> ResetPasswordRequestUseCaseImpl::execute(ResetPasswordRequestParams params) {
   auto& log = Logger::instance();
-  auto clients = located(deps_.clients);
-  auto errorDisplay = located(deps_.errorDisplay);
+  auto clients = locatedOr(deps_.clients);
+  auto errorDisplay = locatedOr(deps_.errorDisplay);
   auto fail = [&](const char* why) {
     if (errorDisplay) errorDisplay->showGenericError("server");
     throw std::runtime_error(why);
@@ -65,7 +65,7 @@ base::async::Task<void> ResetPasswordRequestUseCaseImpl::execute(ResetPasswordRe
     log.user("Logistic instance offline, sending the password reset request through the open API");
   }
 
-  auto proxy = located(deps_.proxy);
+  auto proxy = locatedOr(deps_.proxy);
   bool sent = false;
   if (proxy) {
     try {

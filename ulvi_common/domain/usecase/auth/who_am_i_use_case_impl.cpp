@@ -28,7 +28,7 @@ namespace {
 using base::json::Json;
 
 template <class T>
-std::shared_ptr<T> located(const std::shared_ptr<T>& given) {
+std::shared_ptr<T> locatedFor(const std::shared_ptr<T>& given) {
   return di::ServiceLocator::current().givenOr(given);
 }
 
@@ -151,9 +151,9 @@ base::async::Task<std::shared_ptr<User>> WhoAmIUseCaseImpl::execute() {
       co_return nullptr;
     }
     auto tokenStore = deps_.tokenStore ? deps_.tokenStore : di::ServiceLocator::current().get<TokenStore>();
-    auto clients = located(deps_.clients);
+    auto clients = locatedFor(deps_.clients);
     const SourceKeys keys = deps_.serverKeys ? deps_.serverKeys() : SourceKeys::current();
-    Probe probe{*tokenStore, *store, located(deps_.errorDisplay)};
+    Probe probe{*tokenStore, *store, locatedFor(deps_.errorDisplay)};
 
     std::shared_ptr<User> logisticUser;
     std::shared_ptr<User> brokerUser;

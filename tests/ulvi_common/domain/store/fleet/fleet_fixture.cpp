@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "tests/support/models/core_records.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
-#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/services/user_access_rights_service.h"
 #include "ulvi_common/utils/source_keys.h"
 
@@ -52,8 +53,7 @@ std::shared_ptr<ObservableOrganization> FleetWorld::org(const std::string& label
   auto o = std::make_shared<ObservableOrganization>();
   o->setOrganizationLabel(label);
   o->setOid(label);
-  o->SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = true});
-  if (withServerRecord) o->SourceDTO_Organization().set(kLogistic, ulvicore::Organization{.readyToMigrate = true});
+  serveCoreOrganization(*o, kLogistic, true, withServerRecord);
   return o;
 }
 
@@ -62,9 +62,7 @@ std::shared_ptr<ObservableRoomset> FleetWorld::roomset(ObservableOrganization& o
   auto rs = std::make_shared<ObservableRoomset>(store_);
   rs->setOid(oid);
   rs->setOrganizationLabel(o.organizationLabel());
-  rs->SourceDTO_Roomset().set(kLogistic, ulvicore::Roomset{.label = label, .oid = oid});
-  o.dtoRoomsets().push_back(rs);
-  o.SourceDTO_RoomsetRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  serveCoreRoomset(o, rs, kLogistic, oid, std::move(label));
   return rs;
 }
 
@@ -72,10 +70,7 @@ std::shared_ptr<ObservableRoom> FleetWorld::room(ObservableOrganization& o, Obse
                                                  const std::string& oid, std::optional<std::int64_t> position) {
   auto r = std::make_shared<ObservableRoom>(store_);
   r->setOid(oid);
-  r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.dashboardPosition = position, .label = oid, .oid = oid});
-  o.allRooms().push_back(r);
-  o.SourceDTO_RoomRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
-  if (rs) rs->SourceDTO_RoomRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  serveCoreRoom(o, rs, r, kLogistic, oid, position);
   return r;
 }
 

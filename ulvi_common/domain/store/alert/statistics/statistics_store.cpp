@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "base/i18n/local_time.h"
+#include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "base/sys/clock.h"
@@ -78,7 +79,8 @@ StatisticsStore::StatisticsStore(StatisticsStoreServices services)
             return std::optional<DateRange>(DateRange{now - kNinetyDays, now});
           }(),
           "_StatisticsStore.dateRange"),
-      statisticsByBackend_(Json::object(), "_StatisticsStore.statisticsByBackend"),
+      statisticsByBackend_(
+          std::make_unique<base::rx::Observable<Json>>(Json::object(), "_StatisticsStore.statisticsByBackend")),
       hasServerStats_([this] { return serverTotalCount_.get().has_value(); }, "_StatisticsStore.hasServerStats"),
       hasError_([this] { return error_.get().has_value(); }, "_StatisticsStore.hasError"),
       totalFalls_(
@@ -140,6 +142,8 @@ StatisticsStore::~StatisticsStore() {
   lifetime_.cancel();
 }
 
+const base::json::Json& StatisticsStore::statisticsByBackend() const { return statisticsByBackend_->get(); }
+
 bool StatisticsStore::demoMode() const { return services_.isDemoMode && services_.isDemoMode(); }
 
 // ---- actions ----
@@ -200,7 +204,7 @@ void StatisticsStore::clearServerStats() {
     serverLtmCount_.set(std::nullopt);
     serverHourlyDistribution_.set(std::nullopt);
     serverTypeDistribution_.set(std::nullopt);
-    statisticsByBackend_.set(Json::object());
+    statisticsByBackend_->set(Json::object());
   });
 }
 
@@ -311,7 +315,7 @@ bool StatisticsStore::_allRoomsetsSelected() const {
   const auto& selected = services_.filters->selectedRoomsets();
   if (selected.empty()) return !services_.fleet->hasExplicitRoomsetSelection();
   std::set<std::string> keys;
-  for (const auto& [backend, roomsets] : statisticsByBackend_.get().items())
+  for (const auto& [backend, roomsets] : statisticsByBackend_->get().items())
     if (roomsets.is_object())
       for (const auto& [key, _] : roomsets.items()) keys.insert(key);
   if (keys.empty()) return false;
@@ -328,7 +332,7 @@ std::int64_t StatisticsStore::total(const char* name, const char* typeName,
     return 0;
   }
   const auto& selected = services_.filters->selectedRoomsets();
-  const auto& byBackend = statisticsByBackend_.get();
+  const auto& byBackend = statisticsByBackend_->get();
   if (!selected.empty() && !byBackend.empty()) {
     const auto sums = aggregator_.aggregateMultipleBackends(selected.values(), byBackend);
     const std::string kind = typeName;
@@ -348,7 +352,7 @@ std::int64_t StatisticsStore::total(const char* name, const char* typeName,
 
 StatisticsStore::SeriesByDay StatisticsStore::byDay(const char* series,
                                                     std::optional<DateCounts> EventHistoryData::*member) const {
-  const auto& byBackend = statisticsByBackend_.get();
+  const auto& byBackend = statisticsByBackend_->get();
   if (!_allRoomsetsSelected() && !byBackend.empty()) {
     const auto& selected = services_.filters->selectedRoomsets();
     DateCounts sums;
@@ -377,7 +381,7 @@ StatisticsStore::SeriesByDay StatisticsStore::byDay(const char* series,
 
 StatisticsStore::SeriesByHour StatisticsStore::byHour(
     const char* series, std::optional<std::vector<std::int64_t>> HourlyDistributionData::*member) const {
-  const auto& byBackend = statisticsByBackend_.get();
+  const auto& byBackend = statisticsByBackend_->get();
   if (!_allRoomsetsSelected() && !byBackend.empty()) {
     const auto& selected = services_.filters->selectedRoomsets();
     std::vector<std::int64_t> slots(24, 0);
@@ -423,7 +427,7 @@ std::string StatisticsStore::toString() const {
       << "error: " << error_.get().value_or("null") << "\n"
       << "selectedDateOption: " << selectedDateOption_.get().value_or("null") << "\n"
       << "dateRange: " << (range ? isoUtc(range->start) + " - " + isoUtc(range->end) : "null") << "\n"
-      << "statisticsByBackend: " << statisticsByBackend_.get().dump() << "\n"
+      << "statisticsByBackend: " << statisticsByBackend_->get().dump() << "\n"
       << "hasServerStats: " << (hasServerStats() ? "true" : "false") << "\n"
       << "hasError: " << (hasError() ? "true" : "false") << "\n"
       << "totalFalls: " << totalFalls() << "\n"

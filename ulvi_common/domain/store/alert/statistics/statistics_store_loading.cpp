@@ -197,7 +197,7 @@ base::async::Task<void> StatisticsStore::loadStatisticsForCurrentDateRange() {
         kept->roomAlerts = model->roomAlerts;
         kept->graphData = model->graphData;
         base::rx::action("_StatisticsStore.loadStatisticsForCurrentDateRange", [&] {
-          statisticsByBackend_.set(std::move(byBackend));
+          statisticsByBackend_->set(std::move(byBackend));
           statistics_.set(std::move(kept));
           serverFallCount_.set(falls);
           serverBedExitCount_.set(be);
@@ -209,7 +209,7 @@ base::async::Task<void> StatisticsStore::loadStatisticsForCurrentDateRange() {
         debug("$$STAT ✅ Statistiques de " + usedBackend + " enregistrées en une transaction");
         debug("$$STAT   - serverFallCount = " + text(serverFallCount_.get()));
         debug("$$STAT   - serverBedExitCount = " + text(serverBedExitCount_.get()));
-        debug("$$STAT   - statisticsByBackend has " + std::to_string(statisticsByBackend_.get().size()) + " backends");
+        debug("$$STAT   - statisticsByBackend has " + std::to_string(statisticsByBackend_->get().size()) + " backends");
         debug(std::string("$$STAT   - isLoading = ") + (isLoading_.get() ? "true" : "false"));
       }
     }

@@ -63,6 +63,12 @@ User::User() : User(KarvoSecureStorage::instance(), PasswordManager::instance())
 
 User::User(KeyValueSecretStore& storage, PasswordManager& passwords) : storage_(&storage), passwords_(&passwords) {}
 
+User::User(const User&) = default;
+User::User(User&&) noexcept = default;
+User& User::operator=(const User&) = default;
+User& User::operator=(User&&) noexcept = default;
+User::~User() = default;
+
 User User::fromJson(const Json& data) {
   return fromJson(data, KarvoSecureStorage::instance(), PasswordManager::instance());
 }

@@ -31,6 +31,13 @@ class User {
   User();
   // Bound to the given ones (they must outlive the user).
   User(KeyValueSecretStore& storage, PasswordManager& passwords);
+  // Out of line: inline, every file that copies or drops a user compiled the copy and destruction of each
+  // optional member.
+  User(const User&);
+  User(User&&) noexcept;
+  User& operator=(const User&);
+  User& operator=(User&&) noexcept;
+  ~User();
 
   // Reads every key of the answer's data object; a missing or null key gives an absent field, a present
   // value of the wrong type throws ulvi::wire::ReadError and nothing is built.

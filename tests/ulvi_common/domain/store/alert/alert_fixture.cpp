@@ -1,9 +1,11 @@
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 
+#include <utility>
+
 #include "base/rx/observable_map.h"
+#include "tests/support/models/core_records.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
-#include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
 #include "ulvi_common/services/user_access_rights_service.h"
@@ -81,8 +83,7 @@ std::shared_ptr<ObservableOrganization> AlertWorld::org(const std::string& label
   auto o = std::make_shared<ObservableOrganization>();
   o->setOrganizationLabel(label);
   o->setOid(label);
-  o->SourceDTO_ErpData().set(kLogistic, ulvicore::Organization{.readyToMigrate = migrated});
-  o->SourceDTO_Organization().set(kLogistic, ulvicore::Organization{.readyToMigrate = migrated});
+  serveCoreOrganization(*o, kLogistic, migrated, true);
   // Roomsets find their parent in the fleet's list.
   organizations.push_back(o);
   fleet->setOrganizationList(organizations);
@@ -94,9 +95,7 @@ std::shared_ptr<ObservableRoomset> AlertWorld::roomset(ObservableOrganization& o
   auto rs = std::make_shared<ObservableRoomset>(fleet);
   rs->setOid(oid);
   rs->setOrganizationLabel(o.organizationLabel());
-  rs->SourceDTO_Roomset().set(kLogistic, ulvicore::Roomset{.label = label, .oid = oid});
-  o.dtoRoomsets().push_back(rs);
-  o.SourceDTO_RoomsetRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  serveCoreRoomset(o, rs, kLogistic, oid, std::move(label));
   return rs;
 }
 
@@ -104,10 +103,7 @@ std::shared_ptr<ObservableRoom> AlertWorld::room(ObservableOrganization& o, Obse
                                                  const std::string& oid, std::optional<std::int64_t> position) {
   auto r = std::make_shared<ObservableRoom>(fleet);
   r->setOid(oid);
-  r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.dashboardPosition = position, .label = oid, .oid = oid});
-  o.allRooms().push_back(r);
-  o.SourceDTO_RoomRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
-  if (rs) rs->SourceDTO_RoomRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
+  serveCoreRoom(o, rs, r, kLogistic, oid, position);
   return r;
 }
 

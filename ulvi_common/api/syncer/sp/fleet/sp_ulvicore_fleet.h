@@ -28,7 +28,8 @@
 // that a record nothing refreshes any more does not go on deciding what the room shows.
 //
 // The members are implemented in these files:
-//   sp_ulvicore_fleet.cpp        construction, the tick and its timer, the request, the answer's decoding
+//   sp_ulvicore_fleet.cpp        construction, the tick and its timer, the request
+//   sp_ulvicore_fleet_decode.cpp the answer's decoding (the only one that parses simdjson)
 //   sp_ulvicore_fleet_merge.cpp  the roomset and room merge, the cleanup, details and messages, the
 //                                administrators' roomset fetch
 
@@ -45,6 +46,7 @@
 #include "ulvi_common/api/syncer/interfaces/admin_roomsets_fetcher_interface.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_poll_services.h"
+#include "ulvi_common/api/syncer/sp/fleet/ulvicore_fleet_answer.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
 
@@ -65,27 +67,6 @@ class SwaggerUlvicore;
 namespace ulvi::syncer {
 
 class HeldStamps;
-
-// What one short-poll answer decodes to (the worker's part): the roomsets that read, and what did not.
-struct UlvicoreFleetAnswer {
-  // Each roomset whose own members read, holding the rooms that read.
-  std::vector<ulvicore::Roomset> roomsets;
-  // The oids of the roomsets whose own members did not read: still in the answer, so their held records stay
-  // and a full poll's cleanup counts them as answered.
-  std::vector<std::string> skippedRoomsetOids;
-  // A roomset left out whose oid could not be read either: a full poll's cleanup cannot tell which it was.
-  bool skippedWithoutOid = false;
-  // One line per record left out: its path in the answer and the fault, never the value.
-  std::vector<std::string> skipped;
-  // Set when the answer as a whole did not read (not JSON, `data` or its list of the wrong type); then nothing
-  // else is set.
-  std::optional<std::string> error;
-};
-
-// Decodes an answer text: `data.roomsetList`, each element a core Roomset, read record by record: a roomset
-// or room that does not read is left out (and named in `skipped`), the rest kept. No `data` or no list: no
-// roomsets and no error. Pure, for the worker.
-UlvicoreFleetAnswer decodeUlvicoreShortPollAnswer(std::string_view text);
 
 class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetcherInterface {
  public:

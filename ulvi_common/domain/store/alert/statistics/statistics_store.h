@@ -26,7 +26,7 @@
 #include "base/async/cancellation.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
-#include "base/json/json.h"
+#include "base/json/json_fwd.h"
 #include "base/rx/computed.h"
 #include "base/rx/disposer.h"
 #include "base/rx/observable.h"
@@ -96,7 +96,7 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   const std::optional<std::string>& selectedDateOption() const { return selectedDateOption_.get(); }
   const std::optional<DateRange>& dateRange() const { return dateRange_.get(); }
   // Backend name to (roomset key to an object of figures); at most one entry.
-  const base::json::Json& statisticsByBackend() const { return statisticsByBackend_.get(); }
+  const base::json::Json& statisticsByBackend() const;
 
   // ---- computed values ----
   bool hasServerStats() const { return hasServerStats_.get(); }
@@ -185,7 +185,8 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   base::rx::Observable<std::optional<std::string>> selectedDateOption_{std::string("last_3_months"),
                                                                        "_StatisticsStore.selectedDateOption"};
   base::rx::Observable<std::optional<DateRange>> dateRange_;
-  base::rx::Observable<base::json::Json> statisticsByBackend_;
+  // Behind a pointer so that this header needs only the JSON declarations.
+  std::unique_ptr<base::rx::Observable<base::json::Json>> statisticsByBackend_;
 
   base::rx::Computed<bool> hasServerStats_;
   base::rx::Computed<bool> hasError_;

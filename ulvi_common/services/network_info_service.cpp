@@ -36,7 +36,7 @@ std::vector<std::string> lines(std::string_view text) {
   return out;
 }
 
-std::string orNull(const std::optional<std::string>& v) { return v ? *v : "null"; }
+std::string networkOrNull(const std::optional<std::string>& v) { return v ? *v : "null"; }
 
 // A name from the system is one path segment; anything else is not an interface of ours.
 bool isPlainName(std::string_view name) {
@@ -103,8 +103,8 @@ std::optional<std::string> classifyNetworkInterface(std::string_view name) {
 
 std::string NetworkInterfaceInfo::toString() const {
   return "NetworkInterfaceInfo(name: " + name + ", macAddress: " + macAddress +
-         ", isConnected: " + (isConnected ? "true" : "false") + ", ipAddress: " + orNull(ipAddress) +
-         ", type: " + type + ", ssid: " + orNull(ssid) + ", isUp: " + (isUp ? "true" : "false") + ")";
+         ", isConnected: " + (isConnected ? "true" : "false") + ", ipAddress: " + networkOrNull(ipAddress) +
+         ", type: " + type + ", ssid: " + networkOrNull(ssid) + ", isUp: " + (isUp ? "true" : "false") + ")";
 }
 
 std::string NetworkRoute::toString() const {
@@ -236,7 +236,7 @@ base::async::Task<std::vector<NetworkInterfaceInfo>> NetworkInfoService::getNetw
       if (*type == "WiFi") info.ssid = co_await getWifiSSID(name);
       smartPrint("NetworkInfoService: Added " + info.type + " interface " + name +
                  " (UP: " + (info.isUp ? "true" : "false") + ", connected: " + (info.isConnected ? "true" : "false") +
-                 ", IP: " + orNull(info.ipAddress) + ", MAC: " + info.macAddress + ", SSID: " + orNull(info.ssid) +
+                 ", IP: " + networkOrNull(info.ipAddress) + ", MAC: " + info.macAddress + ", SSID: " + networkOrNull(info.ssid) +
                  ")");
       out.push_back(std::move(info));
     }

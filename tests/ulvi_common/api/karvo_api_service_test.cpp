@@ -28,10 +28,10 @@ using ulvi_api::Swagger;
 using ulvi_api::SwaggerPellam;
 using ulvi_api::SwaggerUlvicore;
 
-const std::string kOpenapi(defaults::openapiUrl);
-const std::string kLogistic(defaults::ulvicoreLogisticUrl);
-const std::string kBroker(defaults::ulvicoreBrokerEuUrl);
-const std::string kPellam(defaults::pellamUrl);
+const std::string kServiceOpenapi(defaults::openapiUrl);
+const std::string kServiceLogistic(defaults::ulvicoreLogisticUrl);
+const std::string kServiceBroker(defaults::ulvicoreBrokerEuUrl);
+const std::string kServicePellam(defaults::pellamUrl);
 
 class KarvoApiServiceTest : public ApiTest {
  protected:
@@ -61,7 +61,7 @@ TEST_F(KarvoApiServiceTest, SessionClientViewsFollowTheService) {
   run(service->initialize());
   EXPECT_EQ(session.logistic(), service->logistic());
   EXPECT_EQ(session.openapi(), service->openapi());
-  EXPECT_EQ(session.ulvicoreClient(kBroker), service->broker());
+  EXPECT_EQ(session.ulvicoreClient(kServiceBroker), service->broker());
   EXPECT_EQ(login.logistic(), service->logistic());
   EXPECT_EQ(login.broker(), service->broker());
   EXPECT_EQ(login.openapi(), service->openapi());
@@ -78,16 +78,16 @@ TEST_F(KarvoApiServiceTest, HoldsAndRegistersOneClientPerServerOfTheEdition) {
   EXPECT_TRUE(service->clients().empty());
   run(service->initialize());  // loads the main edition itself
 
-  EXPECT_EQ(keys(), (std::vector<std::string>{kOpenapi, kLogistic, kBroker, kPellam}));
+  EXPECT_EQ(keys(), (std::vector<std::string>{kServiceOpenapi, kServiceLogistic, kServiceBroker, kServicePellam}));
   ASSERT_NE(service->openapi(), nullptr);
   ASSERT_NE(service->logistic(), nullptr);
   ASSERT_NE(service->broker(), nullptr);
   EXPECT_NE(service->logistic(), service->broker());
-  EXPECT_EQ(locator.get<Swagger>(kOpenapi), service->openapi());
-  EXPECT_EQ(locator.get<SwaggerUlvicore>(kLogistic), service->logistic());
-  EXPECT_EQ(locator.get<SwaggerUlvicore>(kBroker), service->broker());
-  EXPECT_EQ(locator.get<SwaggerPellam>(kPellam), service->client<SwaggerPellam>(kPellam));
-  EXPECT_EQ(service->client<Swagger>(kLogistic), nullptr);  // another type there
+  EXPECT_EQ(locator.get<Swagger>(kServiceOpenapi), service->openapi());
+  EXPECT_EQ(locator.get<SwaggerUlvicore>(kServiceLogistic), service->logistic());
+  EXPECT_EQ(locator.get<SwaggerUlvicore>(kServiceBroker), service->broker());
+  EXPECT_EQ(locator.get<SwaggerPellam>(kServicePellam), service->client<SwaggerPellam>(kServicePellam));
+  EXPECT_EQ(service->client<Swagger>(kServiceLogistic), nullptr);  // another type there
 
   // Each client has its own time-out client and the cache buster before the authentication interceptor.
   auto restClient = service->logistic()->client();
@@ -105,11 +105,11 @@ TEST_F(KarvoApiServiceTest, BrokerFollowsTheEditionSwitchAndTheConfiguration) {
     std::vector<std::string> keys;
   };
   const std::vector<Case> cases{
-      {"drenik", std::nullopt, {kOpenapi, kLogistic, kPellam}},
-      {"tevra", "", {kOpenapi, kLogistic, kBroker, kPellam}},
-      {"tevra", "__API_ulvicoreBrokerEu_url__", {kOpenapi, kLogistic, kBroker, kPellam}},
-      {"tevra", "https://broker.test.example.com", {kOpenapi, kLogistic, "https://broker.test.example.com", kPellam}},
-      {"tevra", kLogistic, {kOpenapi, kLogistic, kPellam}},  // one client serves both
+      {"drenik", std::nullopt, {kServiceOpenapi, kServiceLogistic, kServicePellam}},
+      {"tevra", "", {kServiceOpenapi, kServiceLogistic, kServiceBroker, kServicePellam}},
+      {"tevra", "__API_ulvicoreBrokerEu_url__", {kServiceOpenapi, kServiceLogistic, kServiceBroker, kServicePellam}},
+      {"tevra", "https://broker.test.example.com", {kServiceOpenapi, kServiceLogistic, "https://broker.test.example.com", kServicePellam}},
+      {"tevra", kServiceLogistic, {kServiceOpenapi, kServiceLogistic, kServicePellam}},  // one client serves both
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.package + " " + c.brokerSetting.value_or("(unset)"));
@@ -129,9 +129,9 @@ TEST_F(KarvoApiServiceTest, BrokerFollowsTheEditionSwitchAndTheConfiguration) {
       ASSERT_NE(service->broker(), nullptr);
       EXPECT_EQ(service->broker(), service->ulvicoreClient(service->activeBrokerUrl()));
     }
-    if (c.brokerSetting == kLogistic) {
+    if (c.brokerSetting == kServiceLogistic) {
       // The logistic client is kept for the broker: map and locator name the same one.
-      EXPECT_EQ(fresh.get<SwaggerUlvicore>(kLogistic), service->logistic());
+      EXPECT_EQ(fresh.get<SwaggerUlvicore>(kServiceLogistic), service->logistic());
       EXPECT_EQ(service->broker(), service->logistic());
     }
     service->disposeClients();
@@ -146,15 +146,15 @@ TEST_F(KarvoApiServiceTest, ASecondInitializeKeepsTheClientsSoMapAndLocatorAgree
   run(service->initialize());
   EXPECT_EQ(service->logistic(), first);
   EXPECT_EQ(service->openapi(), firstOpenapi);
-  EXPECT_EQ(locator.get<SwaggerUlvicore>(kLogistic), first);
-  EXPECT_EQ(locator.get<Swagger>(kOpenapi), firstOpenapi);
+  EXPECT_EQ(locator.get<SwaggerUlvicore>(kServiceLogistic), first);
+  EXPECT_EQ(locator.get<Swagger>(kServiceOpenapi), firstOpenapi);
   EXPECT_FALSE(first->client()->isClosed());
 
   // A client closed behind the service's back is rebuilt, and the locator follows the map.
   first->client()->close();
   run(service->initialize());
   ASSERT_NE(service->logistic(), first);
-  EXPECT_EQ(locator.get<SwaggerUlvicore>(kLogistic), service->logistic());
+  EXPECT_EQ(locator.get<SwaggerUlvicore>(kServiceLogistic), service->logistic());
   EXPECT_EQ(service->openapi(), firstOpenapi);
 }
 
@@ -174,25 +174,25 @@ TEST_F(KarvoApiServiceTest, DisposeClosesAndUnregistersEverythingAndARebuildRegi
   EXPECT_EQ(service->broker(), nullptr);
   EXPECT_TRUE(old->client()->isClosed());
   EXPECT_TRUE(oldHttp->isClosed());
-  EXPECT_THROW(locator.get<SwaggerUlvicore>(kLogistic), di::ServiceLocatorError);
-  EXPECT_THROW(locator.get<SwaggerPellam>(kPellam), di::ServiceLocatorError);
+  EXPECT_THROW(locator.get<SwaggerUlvicore>(kServiceLogistic), di::ServiceLocatorError);
+  EXPECT_THROW(locator.get<SwaggerPellam>(kServicePellam), di::ServiceLocatorError);
 
   run(service->initialize());
   ASSERT_NE(service->logistic(), nullptr);
   EXPECT_NE(service->logistic(), old);
-  EXPECT_EQ(locator.get<SwaggerUlvicore>(kLogistic), service->logistic());
-  EXPECT_EQ(locator.get<Swagger>(kOpenapi), service->openapi());
+  EXPECT_EQ(locator.get<SwaggerUlvicore>(kServiceLogistic), service->logistic());
+  EXPECT_EQ(locator.get<Swagger>(kServiceOpenapi), service->openapi());
 }
 
 TEST_F(KarvoApiServiceTest, SomebodyElsesRegistrationIsLeftAlone) {
   service = std::make_unique<KarvoApiService>(factory());
   runEdition("tevra");
-  auto mine = factory()->createOpenApiClient(kOpenapi);
-  locator.registerSingleton<Swagger>(mine, kOpenapi);
+  auto mine = factory()->createOpenApiClient(kServiceOpenapi);
+  locator.registerSingleton<Swagger>(mine, kServiceOpenapi);
   run(service->initialize());
-  EXPECT_EQ(locator.get<Swagger>(kOpenapi), mine);
+  EXPECT_EQ(locator.get<Swagger>(kServiceOpenapi), mine);
   service->disposeClients();
-  EXPECT_EQ(locator.get<Swagger>(kOpenapi), mine);
+  EXPECT_EQ(locator.get<Swagger>(kServiceOpenapi), mine);
 }
 
 TEST_F(KarvoApiServiceTest, TheLocatorBuildsTheServiceOverTheRegisteredTokenStore) {

@@ -19,7 +19,7 @@ namespace {
 
 using usecase::ErrorHandlingMixin;
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quotedName(const std::string& s) { return "\"" + s + "\""; }
 
 void log(const std::string& line) { Logger::instance().useCase(line); }
 
@@ -157,7 +157,7 @@ base::async::Task<bool> CustomizationStore::createCustomization(usecase::CreateC
     co_return base::rx::action("_CustomizationStore.createCustomization", [&] {
       if (result.success && result.customization) {
         customizations_.push_back(*result.customization);
-        log("Customization " + quoted(params.name) + " créée avec succès");
+        log("Customization " + quotedName(params.name) + " créée avec succès");
         return true;
       }
       const std::string error = result.error.value_or("Erreur lors de la création de la customization");
@@ -187,7 +187,7 @@ base::async::Task<bool> CustomizationStore::updateCustomization(usecase::UpdateC
           customizations_.update(i, [&](Customization& slot) { slot = *result.customization; });
           break;
         }
-        log("Customization " + quoted(params.oid) + " mise à jour avec succès");
+        log("Customization " + quotedName(params.oid) + " mise à jour avec succès");
         return true;
       }
       const std::string error = result.error.value_or("Erreur lors de la mise à jour de la customization");
@@ -212,7 +212,7 @@ base::async::Task<bool> CustomizationStore::deleteCustomization(std::string oid)
     co_return base::rx::action("_CustomizationStore.deleteCustomization", [&] {
       if (result.success) {
         customizations_.removeWhere([&](const Customization& c) { return c.oid == oid; });
-        log("Customization " + quoted(oid) + " supprimée avec succès");
+        log("Customization " + quotedName(oid) + " supprimée avec succès");
         return true;
       }
       const std::string error = result.error.value_or("Erreur lors de la suppression de la customization");

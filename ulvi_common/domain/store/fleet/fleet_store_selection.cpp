@@ -21,7 +21,7 @@ namespace ulvi {
 
 namespace {
 
-const char* boolText(bool b) { return b ? "true" : "false"; }
+const char* selectionBoolText(bool b) { return b ? "true" : "false"; }
 
 bool isListable(const ObservableRoomset& rs) {
   auto label = rs.label();
@@ -154,8 +154,8 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
   try {
     const bool kioskOnly = _isKioskOnlyMode();
     const bool secure = _shouldUseSecureStorage();
-    smartPrint(std::string("🔧 FleetStore: Restore mode - isKioskOnly=") + boolText(kioskOnly) +
-               ", useSecureStorage=" + boolText(secure));
+    smartPrint(std::string("🔧 FleetStore: Restore mode - isKioskOnly=") + selectionBoolText(kioskOnly) +
+               ", useSecureStorage=" + selectionBoolText(secure));
     if (kioskOnly) {
       auto* kiosk = services_.kioskConfig.get();
       const bool exists = kiosk ? co_await kiosk->configFileExists() : false;
@@ -206,7 +206,7 @@ base::async::Task<void> FleetStore::_restoreSelectedRoomsetsAsync(OrganizationPt
           logger().syncer("FleetStore: Found saved roomset selection with " +
                           (roomsetSelectionCache_ ? std::to_string(roomsetSelectionCache_->size()) + " cache entries"
                                                   : std::string("null (all)")) +
-                          " (explicit: " + boolText(pendingExplicitSelection_) + ")");
+                          " (explicit: " + selectionBoolText(pendingExplicitSelection_) + ")");
           logger().syncer("FleetStore: Successfully restored from SecureStorage (no JSON migration in User mode)");
           restored = true;
         } catch (const std::exception& e) {
@@ -417,8 +417,8 @@ base::async::Task<void> FleetStore::_saveSelectedRoomsetsAsync() {
     if (!org) co_return;
     const bool kioskOnly = _isKioskOnlyMode();
     const bool secure = _shouldUseSecureStorage();
-    smartPrint(std::string("🔧 FleetStore: Save mode - isKioskOnly=") + boolText(kioskOnly) +
-               ", useSecureStorage=" + boolText(secure));
+    smartPrint(std::string("🔧 FleetStore: Save mode - isKioskOnly=") + selectionBoolText(kioskOnly) +
+               ", useSecureStorage=" + selectionBoolText(secure));
     const std::string labels = labelsText(selectedRoomsets_.peek());
     const auto count = selectedRoomsets_.peek().size();
     if (kioskOnly) {
@@ -440,7 +440,7 @@ base::async::Task<void> FleetStore::_saveSelectedRoomsetsAsync() {
       const std::size_t entries = roomsetSelectionCache_ ? roomsetSelectionCache_->size() : 0;
       co_await services_.secureStorage->write(selectedRoomsetsKey(orgLabel), value.dump());
       smartPrint("💾 FleetStore: Saved to SecureStorage - cache with " + std::to_string(entries) +
-                 " entries (explicit: " + boolText(explicitSel) + ") for org \"" + orgLabel + "\": [" + labels + "]");
+                 " entries (explicit: " + selectionBoolText(explicitSel) + ") for org \"" + orgLabel + "\": [" + labels + "]");
     } else {
       logger().syncer("⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - skipping save");
     }

@@ -39,7 +39,7 @@ std::string scheduleContent(const std::vector<TimescheduleItem>& schedule) {
 
 namespace {
 
-struct Target {
+struct ScheduleTarget {
   std::string roomOid;
   std::string url;
   std::optional<std::string> organizationLabel;
@@ -55,7 +55,7 @@ bool everyDay(const TimescheduleItem& item) {
   return days.size() == 7;
 }
 
-void trace(const Target& t, const std::string& apiType, const std::string& endpoint, Json requestData,
+void trace(const ScheduleTarget& t, const std::string& apiType, const std::string& endpoint, Json requestData,
            std::optional<int> status, std::optional<Json> body) {
   ApiCallTrace call;
   call.apiType = apiType;
@@ -83,7 +83,7 @@ std::optional<Json> decoded(const R& r) {
   return std::nullopt;
 }
 
-base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionScheduleParams params, Target t) {
+base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionScheduleParams params, ScheduleTarget t) {
   const AlertType type = params.alertType;
   std::string error;
   try {
@@ -152,7 +152,7 @@ base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionS
   co_return UpdateDetectionScheduleResult::failure("UlviCore error: " + error);
 }
 
-base::async::Task<UpdateDetectionScheduleResult> bedExitOpenApi(UpdateDetectionScheduleParams params, Target t) {
+base::async::Task<UpdateDetectionScheduleResult> bedExitOpenApi(UpdateDetectionScheduleParams params, ScheduleTarget t) {
   std::string error;
   try {
     if (t.roomOid.empty() || t.url.empty())
@@ -188,7 +188,7 @@ base::async::Task<UpdateDetectionScheduleResult> UpdateDetectionScheduleUseCase:
     UpdateDetectionScheduleParams params) {
   std::string error;
   try {
-    Target target;
+    ScheduleTarget target;
     ApiType type = ApiType::unknown;
     {
       auto room = params.room.lock();

@@ -18,7 +18,7 @@ using base::async::Task;
 
 namespace {
 
-User userNamed(const std::string& username) {
+User patternUserNamed(const std::string& username) {
   base::json::Json data = base::json::Json::object();
   data["username"] = username;
   return User::fromJson(data);
@@ -160,7 +160,7 @@ Task<void> PatternLoginFlow::handlePasswordLogin(std::string typed) {
       co_return;
     }
     if (deps_.session->isLoggedIn()) {
-      co_await deps_.history->saveCredentials(userNamed(username_), password, organizationLabel_);
+      co_await deps_.history->saveCredentials(patternUserNamed(username_), password, organizationLabel_);
       if (!*alive) {
         wipe(password);
         co_return;
@@ -218,10 +218,10 @@ Task<void> PatternLoginFlow::saveNewPattern() {
   try {
     const std::vector<int> pattern = *firstPattern_.peek();
     if (!verifiedPassword_.empty()) {
-      co_await deps_.history->saveEncryptedPasswordWithPattern(userNamed(username_), verifiedPassword_, pattern,
+      co_await deps_.history->saveEncryptedPasswordWithPattern(patternUserNamed(username_), verifiedPassword_, pattern,
                                                                organizationLabel_);
     } else {
-      co_await deps_.history->savePatternData(userNamed(username_), organizationLabel_);
+      co_await deps_.history->savePatternData(patternUserNamed(username_), organizationLabel_);
     }
     if (!*alive) co_return;
     if (auto user = deps_.session->user()) {

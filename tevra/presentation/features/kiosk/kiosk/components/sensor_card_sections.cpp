@@ -28,7 +28,7 @@ std::uint32_t withAlpha(std::uint32_t color, double opacity) {
   return (static_cast<std::uint32_t>(std::lround(opacity * 255)) << 24) | (color & 0xFFFFFF);
 }
 
-void addClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
+void addSectionClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
 
 ui::SensorType iconType(ulvi::SensorType t) {
   switch (t) {
@@ -65,7 +65,7 @@ class BurstIndicator final : public Gtk::Overlay {
                                                      withAlpha(kInk, snoozed ? 0.4 : 0.8)));
     column->pack_start(*phone, Gtk::PACK_SHRINK);
     minutes_ = ui::named<Gtk::Label>("burstMinutes");
-    addClass(*minutes_, compact ? "burst-minutes-compact" : "burst-minutes");
+    addSectionClass(*minutes_, compact ? "burst-minutes-compact" : "burst-minutes");
     minutes_->set_no_show_all(true);
     column->pack_start(*minutes_, Gtk::PACK_SHRINK);
     add_overlay(*column);
@@ -108,7 +108,7 @@ class BurstIndicator final : public Gtk::Overlay {
 
 Gtk::Label* textLabel(std::string_view key, const Glib::ustring& text, const char* cls, int lines) {
   auto* l = ui::named<Gtk::Label>(key, text);
-  if (cls) addClass(*l, cls);
+  if (cls) addSectionClass(*l, cls);
   l->set_ellipsize(Pango::ELLIPSIZE_END);
   if (lines > 1) {
     l->set_line_wrap(true);
@@ -203,8 +203,8 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
   auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   if (actions.onFollowUp) {
     auto* eye = ui::named<Gtk::Button>("followUpButton");
-    addClass(*eye, "eye-pill");
-    if (m.followUpEnabled) addClass(*eye, "on");
+    addSectionClass(*eye, "eye-pill");
+    if (m.followUpEnabled) addSectionClass(*eye, "on");
     eye->set_size_request(small ? 50 : 90, small ? 30 : 40);
     eye->set_image(*ui::tevraSvgPicture(ui::iconAsset(m.followUpEnabled ? "eye_icon" : "eye_crossed_icon"), 24, kInk));
     eye->get_accessible()->set_name(ui::tr("common.dialog.follow_up"));
@@ -222,7 +222,7 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     auto* pill = ui::named<Gtk::Button>("acknowledgeButton");
     auto* pillText = textLabel("acknowledgeText", ui::tr("kiosk.alert.acknowledge.button"), nullptr, 1);
     pill->add(*pillText);
-    addClass(*pill, small ? "acknowledge-pill-small" : "acknowledge-pill");
+    addSectionClass(*pill, small ? "acknowledge-pill-small" : "acknowledge-pill");
     pill->signal_clicked().connect(actions.onAcknowledge);
     right = pill;
   } else if (m.burstOngoing) {
@@ -232,7 +232,7 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     auto* chevron = ui::named<Gtk::Image>("cardChevron");
     chevron->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40, small ? 30 : 40,
                                                        withAlpha(kInk, 0.8)));
-    addClass(*chevron, "chevron-circle");
+    addSectionClass(*chevron, "chevron-circle");
     right = chevron;
   }
   right->set_valign(Gtk::ALIGN_END);
@@ -249,7 +249,7 @@ Gtk::Widget* makeBurstIndicator(std::optional<std::int64_t> next, bool snoozed, 
     return indicator;
   }
   auto* button = ui::named<Gtk::Button>("burstIndicator");
-  addClass(*button, "burst-button");
+  addSectionClass(*button, "burst-button");
   button->set_relief(Gtk::RELIEF_NONE);
   button->add(*indicator);
   button->get_accessible()->set_name(ui::tr(snoozed ? "kiosk.alert.snooze.resume" : "kiosk.alert.snooze.confirm"));

@@ -24,12 +24,12 @@
 namespace tevra::admin::care_units {
 namespace {
 
-constexpr std::uint32_t kNavy = 0xFF102444;
+constexpr std::uint32_t kSelectorNavy = 0xFF102444;
 constexpr int kListMaxHeight = 200;
 constexpr int kListGap = 4;
 
 Gtk::Image* icon(const char* asset, int size) {
-  return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size, kNavy));
+  return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size, kSelectorNavy));
 }
 
 class CareUnitSelector final : public Gtk::Box {
@@ -117,7 +117,7 @@ class CareUnitSelector final : public Gtk::Box {
 
   void showArrow() {
     arrow_.set(ui::CachedSvgIcons::instance().pixbuf(
-        open_ ? "assets/icons/v2/arrow_top.svg" : "assets/icons/v2/arrow_bottom.svg", 20, kNavy));
+        open_ ? "assets/icons/v2/arrow_top.svg" : "assets/icons/v2/arrow_bottom.svg", 20, kSelectorNavy));
   }
 
   // Chips and rows are owned here and replaced only when refilled, never from inside their own click.

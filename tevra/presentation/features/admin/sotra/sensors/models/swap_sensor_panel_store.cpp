@@ -19,7 +19,7 @@ namespace {
 using ulvi::usecase::MoveAndRenameRoomToRoomsetParameters;
 using ulvi::usecase::MoveAndRenameRoomToRoomsetResult;
 
-base::async::Task<MoveAndRenameRoomToRoomsetResult> runMove(MoveAndRenameRoomToRoomsetParameters params) {
+base::async::Task<MoveAndRenameRoomToRoomsetResult> runSwapMove(MoveAndRenameRoomToRoomsetParameters params) {
   ulvi::usecase::MoveAndRenameRoomToRoomsetUseCase useCase;
   co_return co_await useCase.execute(std::move(params));
 }
@@ -65,7 +65,7 @@ std::shared_ptr<SwapSensorPanelStore> SwapSensorPanelStore::create(std::shared_p
     };
   }
   if (!services.moveAndRename)
-    services.moveAndRename = [](MoveAndRenameRoomToRoomsetParameters p) { return runMove(std::move(p)); };
+    services.moveAndRename = [](MoveAndRenameRoomToRoomsetParameters p) { return runSwapMove(std::move(p)); };
   if (!services.swapLocal)
     services.swapLocal = [](std::string a, std::string b) { return runSwapLocal(std::move(a), std::move(b)); };
   return std::shared_ptr<SwapSensorPanelStore>(new SwapSensorPanelStore(std::move(room), std::move(services)));

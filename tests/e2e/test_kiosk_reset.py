@@ -75,8 +75,9 @@ def reset_from_tab(run):
     run.shot("kiosk reset tab")
     mark = run.output_size()
     pressed = time.monotonic()
-    run.click(button, step="reset pressed")
-    run.find("label", re.compile(r"Kiosk successfully reset to stock"), timeout=30, showing=False)
+    run.click(button)
+    # The program ends two seconds after it says so: looked for straight after the press.
+    run.transient(re.compile(r"Kiosk successfully reset to stock"), timeout=30, showing=False)
     run.shot("reset done")
     status = run.tevra.wait(timeout=30)
     ended = time.monotonic() - pressed

@@ -81,6 +81,7 @@ class Run:
         self.procs = []
         self.tevra = None
         self.tree = None
+        self._app = None
         self.urls = {}
         self.work = None
         self.output_mark = 0
@@ -231,6 +232,7 @@ class Run:
             except subprocess.TimeoutExpired:
                 os.killpg(self.tevra.pid, signal.SIGKILL)
         self.tree = None
+        self._app = None
 
     def _stop_all(self):
         for p in reversed(self.procs):
@@ -260,7 +262,7 @@ class Run:
     # ---- waiting ----
 
     @staticmethod
-    def _wait(predicate, timeout, what):
+    def _wait(predicate, timeout, what, interval=0.2):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -271,7 +273,7 @@ class Run:
                 return value
             if time.monotonic() >= deadline:
                 raise ScenarioError("e2e: gave up after %g s waiting for %s" % (timeout, what))
-            time.sleep(0.2)
+            time.sleep(interval)
 
     def wait_output(self, text, timeout=30, since=None):
         """Waits for `text` in tevra's output after byte `since` (default: this run's start); returns the
@@ -317,14 +319,24 @@ class Run:
         return self.tree
 
     def app(self, timeout=40):
+        """tevra's application node; kept for the run of the program (every lookup starts from it, and walking
+        the desktop's applications for it each time costs calls on a busy bus)."""
         tree = self._tree()
+        if self._app is not None:
+            try:
+                if self._app.childCount > 0:
+                    return self._app
+            except Exception:  # the program has gone or restarted
+                pass
+            self._app = None
 
         def lookup():
             for a in tree.root.applications():
                 if a.name in ("com.karvo.tevra", "tevra") and a.childCount > 0:
                     return a
             return None
-        return self._wait(lookup, timeout, "tevra on the accessibility bus")
+        self._app = self._wait(lookup, timeout, "tevra on the accessibility bus")
+        return self._app
 
     def window_box(self):
         frames = [c for c in self.app().children if c.roleName in ("frame", "window") and c.showing]
@@ -334,9 +346,43 @@ class Run:
         (x, y), (w, h) = f.position, f.size
         return x, y, w, h
 
+    _roles = None
+
+    def _matches(self, root, role, showing):
+        """The descendants of `root` of `role` (any when None), showing or not, in tree order, matched inside the
+        program in one call (AT-SPI's Collection) rather than by walking the tree node by node, a call or more
+        each: a lookup on a busy machine takes a fraction of the time. None when the program does not offer it."""
+        from gi.repository import Atspi
+        if Run._roles is None:
+            Run._roles = {Atspi.role_get_name(r): r for r in Atspi.Role.__enum_values__.values()}
+        if role is not None and role not in Run._roles:
+            return None
+        states = Atspi.StateSet.new([Atspi.StateType.SHOWING] if showing else [])
+        roles = [Run._roles[role]] if role is not None else []
+        match = Atspi.CollectionMatchType
+        rule = Atspi.MatchRule.new(states, match.ALL, {}, match.ALL, roles, match.ANY if roles else match.ALL, [],
+                                   match.ALL, False)
+        for attempt in range(3):
+            try:
+                found = Atspi.Collection.get_matches(root, rule, Atspi.CollectionSortOrder.CANONICAL, 0, True)
+                return [n for n in found if n != root]
+            except Exception as e:
+                # A program busy for longer than AT-SPI's 800 ms per call is asked again.
+                if "timeout" not in str(e).lower():
+                    return None
+                if attempt == 2:
+                    raise
+
     def find_all(self, role=None, name=None, root=None, showing=True):
         """Every node of `role` whose name is `name` (a string: equal; a compiled pattern: matched)."""
         root = root or self.app()
+        found = self._matches(root, role, showing)
+        if found is not None:
+            if name is None:
+                return found
+            if hasattr(name, "search"):
+                return [n for n in found if name.search(n.name or "")]
+            return [n for n in found if (n.name or "") == name]
 
         def keep(n):
             if role and n.roleName != role:
@@ -359,6 +405,15 @@ class Run:
             return found[0] if len(found) >= 1 else None
         return self._wait(lookup, timeout, "a %s named %r" % (role, name))
 
+    def transient(self, name, role="label", timeout=20, root=None, showing=True):
+        """A message that lives seconds (a toast, a snack bar, a banner: 3 to 4 s), looked for right after the
+        action that shows it and before anything else is waited for; polled at a short interval, so that a
+        program slow to show it on a loaded machine still leaves it time to be seen."""
+        def lookup():
+            found = self.find_all(role, name, root=root, showing=showing)
+            return found[0] if found else None
+        return self._wait(lookup, timeout, "the passing %s %r" % (role, name), interval=0.05)
+
     def gone(self, role, name, timeout=20):
         self._wait(lambda: not self.find_all(role, name), timeout, "the %s %r to go" % (role, name))
 
@@ -375,12 +430,13 @@ class Run:
                     raise
         raise ScenarioError("e2e: no extents")
 
-    def on_screen(self, node, whole=False):
-        """True when the node's centre (with `whole`, all of it) lies inside the window and the screen."""
-        (x, y), (w, h) = self.extents(node)
+    def on_screen(self, node, whole=False, extents=None, box=None):
+        """True when the node's centre (with `whole`, all of it) lies inside the window and the screen.
+        `extents` and `box`: the node's and the window's, when the caller has them already."""
+        (x, y), (w, h) = extents or self.extents(node)
         if w <= 0 or h <= 0 or x < -(1 << 30):
             return False
-        wx, wy, ww, wh = self.window_box()
+        wx, wy, ww, wh = box or self.window_box()
         sw, sh = self.size
         left, top = max(wx, 0), max(wy, 0)
         right, bottom = min(wx + ww, sw), min(wy + wh, sh)
@@ -479,6 +535,26 @@ class Run:
             n = n.parent
         return n if n is not None and n.roleName == "scroll pane" else None
 
+    def _side_of_page(self, node):
+        """Whether a node scrolled out of its page lies further down (True) or up (False), from its place among
+        its siblings against one that is on the page (with extents); None when none tells."""
+        try:
+            item = node
+            for _ in range(4):  # an option may sit in a row of its own
+                parent = item.parent
+                if parent is None:
+                    return None
+                if parent.childCount > 1:
+                    break
+                item = parent
+            mine = item.indexInParent
+            for i in range(parent.childCount):
+                if i != mine and self.extents(parent.getChildAtIndex(i))[0][1] > -(1 << 30):
+                    return mine > i
+        except Exception:  # the tree changed: the default order
+            return None
+        return None
+
     def scroll_into_view(self, node, limit=120, whole=False):
         """Rolls the mouse wheel over the node's page until the node is on screen (with `whole`, all of it
         within the page's visible part); returns whether it got there."""
@@ -489,23 +565,32 @@ class Run:
         (sx, sy), (sw, sh) = pane.position, pane.size
         raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
 
-        def visible():
-            if not self.on_screen(node, whole):
+        # The window stays where it is while its page scrolls: its box is asked once, the node's extents once
+        # a turn.
+        box = self.window_box()
+
+        def visible(extents):
+            if not self.on_screen(node, whole, extents, box):
                 return False
-            (_, y), (_, h) = self.extents(node)
+            (_, y), (_, h) = extents
             return not whole or (sy <= y and y + h <= sy + sh)
+        toward = None
         for turn in range(limit):
-            if visible():
+            extents = self.extents(node)
+            if visible(extents):
                 return True
-            (_, y), (_, h) = self.extents(node)
+            (_, y), (_, h) = extents
             if y > -(1 << 30):
                 down = y + h > sy + sh if whole else y + h / 2 >= sy + sh
             else:
-                # Scrolled out of its page, a widget has no extents to tell which way: down first, then up.
-                down = turn < limit // 2
+                # Scrolled out of its page, a widget has no extents to tell which way: its place against a
+                # sibling on the page tells (a list's option above the chosen one is up); else down first, then up.
+                if toward is None:
+                    toward = self._side_of_page(node)
+                down = (turn < limit // 2) == (toward is not False)
             raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
             time.sleep(0.05)
-        return visible()
+        return visible(self.extents(node))
 
     # ---- the server ----
 

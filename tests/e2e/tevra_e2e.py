@@ -134,7 +134,7 @@ class Run:
         self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
-        number = _read_line(r, 20)
+        number = _read_line(r, 60)
         os.close(r)
         if not number.isdigit():
             raise ScenarioError("e2e: Xvfb gave no display number, cannot run without a display")
@@ -147,7 +147,7 @@ class Run:
         self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w,
                      "--address=unix:path=%s/bus" % runtime], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
-        address = _read_line(r, 20)
+        address = _read_line(r, 60)
         os.close(r)
         if not address.startswith("unix:"):
             raise ScenarioError("e2e: no private session bus (dbus-daemon gave %r)" % address)
@@ -173,7 +173,7 @@ class Run:
         for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "GTK_MODULES", "GSETTINGS_BACKEND"):
             os.environ[k] = self.env[k]
         os.environ.pop("NO_AT_BRIDGE", None)
-        self._wait(lambda: self._a11y_bus_up(), 20, "the accessibility bus to start")
+        self._wait(lambda: self._a11y_bus_up(), 60, "the accessibility bus to start")
 
     def _a11y_bus_up(self):
         out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -204,7 +204,8 @@ class Run:
         urls = os.path.join(self.logs, "urls.env")
         with open(os.path.join(self.logs, "server-run.log"), "ab") as out:
             self.server = self._spawn(self._run_argv(), env=env, stdout=out, stderr=subprocess.STDOUT, cwd=SOURCE)
-        self._wait(lambda: os.path.exists(urls) and os.path.getsize(urls) > 0, 20, "the demonstration server")
+        # A machine that starts many scenarios at once starts each of their programs slowly.
+        self._wait(lambda: os.path.exists(urls) and os.path.getsize(urls) > 0, 60, "the demonstration server")
         for line in open(urls):
             m = re.match(r"\s*(?:export\s+)?(\w+)=['\"]?([^'\"\n]*)", line)
             if m:
@@ -338,13 +339,21 @@ class Run:
         self._app = self._wait(lookup, timeout, "tevra on the accessibility bus")
         return self._app
 
-    def window_box(self):
-        frames = [c for c in self.app().children if c.roleName in ("frame", "window") and c.showing]
-        if not frames:
-            raise ScenarioError("e2e: tevra shows no window")
-        f = max(frames, key=lambda c: c.size[0] * c.size[1])
-        (x, y), (w, h) = f.position, f.size
-        return x, y, w, h
+    def window_box(self, tries=3):
+        """The program's largest window, as x, y, width, height; a call that times out is asked again (see
+        extents)."""
+        from gi.repository import GLib
+        for attempt in range(tries):
+            try:
+                frames = [c for c in self.app().children if c.roleName in ("frame", "window") and c.showing]
+                if not frames:
+                    raise ScenarioError("e2e: tevra shows no window")
+                f = max(frames, key=lambda c: c.size[0] * c.size[1])
+                (x, y), (w, h) = f.position, f.size
+                return x, y, w, h
+            except GLib.GError as e:
+                if "timeout" not in str(e) or attempt == tries - 1:
+                    raise
 
     _roles = None
 
@@ -403,7 +412,10 @@ class Run:
         def lookup():
             found = self.find_all(role, name, root=root, showing=showing)
             return found[0] if len(found) >= 1 else None
-        return self._wait(lookup, timeout, "a %s named %r" % (role, name))
+        node = self._wait(lookup, timeout, "a %s named %r" % (role, name))
+        # How it was found: a click finds it again when the program has rebuilt it in the meantime.
+        node._e2e_lookup = (role, name, root, showing)
+        return node
 
     def transient(self, name, role="label", timeout=20, root=None, showing=True):
         """A message that lives seconds (a toast, a snack bar, a banner: 3 to 4 s), looked for right after the
@@ -466,21 +478,48 @@ class Run:
 
     _TEXT_ROLES = ("text", "password text", "entry")
 
+    @staticmethod
+    def _defunct(node):
+        """Whether the program has destroyed the widget behind the node."""
+        import pyatspi
+        from gi.repository import GLib
+        try:
+            return node.getState().contains(pyatspi.STATE_DEFUNCT)
+        except GLib.GError as e:
+            return "does not exist" in str(e)
+
     def click(self, node, step=None):
         """A real press and release at the node's centre, which must be on screen. A text field is clicked
-        again until it holds the keyboard focus, so what is typed next lands in it."""
+        again until it holds the keyboard focus, so what is typed next lands in it. A node found by `find`
+        that the program rebuilt since (a top bar redrawn after the sign-in) is found again, as a person
+        would press the button that is there now."""
+        for redo in range(3):
+            pressed = []
+            try:
+                self._click_once(node, pressed)
+                break
+            except Exception:
+                # Never a second press: only a node gone before it was pressed is found again.
+                lookup = getattr(node, "_e2e_lookup", None)
+                if pressed or lookup is None or redo == 2 or not self._defunct(node):
+                    raise
+                role, name, root, showing = lookup
+                node = self.find(role, name, timeout=10, root=root, showing=showing)
+        if step:
+            self.shot(step)
+
+    def _click_once(self, node, pressed):
         for attempt in range(3):
             (x, y), (w, h) = self._settled_extents(node)
             if not self.on_screen(node):
                 raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
                                     (node.roleName, node.name, (x, y), (w, h)))
             self._rawinput().click(int(x + w / 2), int(y + h / 2))
+            pressed.append(True)
             time.sleep(0.3)
             if node.roleName not in self._TEXT_ROLES or self._has_focus(node):
                 break
             self._focus_window_at(int(x + w / 2), int(y + h / 2))
-        if step:
-            self.shot(step)
 
     def _focus_window_at(self, x, y):
         """What a window manager does on a click: the top-level window under the pointer gets the keyboard. The
@@ -580,15 +619,23 @@ class Run:
             if visible(extents):
                 return True
             (_, y), (_, h) = extents
+            # More than a page away: three notches a turn (a notch moves a page by the 2/3 power of its height,
+            # so three move it less than its height and cannot pass the node over), since every look at a page
+            # that is busy scrolling waits for the program.
+            notches = 1
             if y > -(1 << 30):
                 down = y + h > sy + sh if whole else y + h / 2 >= sy + sh
+                if (y - (sy + sh) if down else sy - (y + h)) > sh:
+                    notches = 3
             else:
+                notches = 3
                 # Scrolled out of its page, a widget has no extents to tell which way: its place against a
                 # sibling on the page tells (a list's option above the chosen one is up); else down first, then up.
                 if toward is None:
                     toward = self._side_of_page(node)
                 down = (turn < limit // 2) == (toward is not False)
-            raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
+            for _ in range(notches):
+                raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
             time.sleep(0.05)
         return visible(self.extents(node))
 

@@ -376,11 +376,10 @@ class Run:
                 found = Atspi.Collection.get_matches(root, rule, Atspi.CollectionSortOrder.CANONICAL, 0, True)
                 return [n for n in found if n != root]
             except Exception as e:
-                # A program busy for longer than AT-SPI's 800 ms per call is asked again.
+                # A program busy for longer than AT-SPI's 800 ms per call is asked again, then walked as before.
                 if "timeout" not in str(e).lower():
                     return None
-                if attempt == 2:
-                    raise
+        return None
 
     def find_all(self, role=None, name=None, root=None, showing=True):
         """Every node of `role` whose name is `name` (a string: equal; a compiled pattern: matched)."""

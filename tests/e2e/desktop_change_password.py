@@ -60,10 +60,11 @@ def scenario():
 
         type_into(run, "Current password", OLD)
         run.click(run.find("push button", "Change password"))
-        run.wait_server_log("password changed for " + NURSE, timeout=30, since=mark)
-        run.find("label", "Your password has been changed", timeout=20)
-        run.gone("password text", "Current password")
+        # The result lives 3 s: looked for first, the server's log after.
+        run.transient("Your password has been changed", timeout=30)
         run.shot("changed")
+        run.wait_server_log("password changed for " + NURSE, timeout=30, since=mark)
+        run.gone("password text", "Current password")
         # The result sits over the profile button for its 3 s.
         run.gone("label", "Your password has been changed", timeout=20)
 

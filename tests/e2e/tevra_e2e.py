@@ -371,7 +371,7 @@ class Run:
         match = Atspi.CollectionMatchType
         rule = Atspi.MatchRule.new(states, match.ALL, {}, match.ALL, roles, match.ANY if roles else match.ALL, [],
                                    match.ALL, False)
-        for attempt in range(3):
+        for _ in range(3):
             try:
                 found = Atspi.Collection.get_matches(root, rule, Atspi.CollectionSortOrder.CANONICAL, 0, True)
                 return [n for n in found if n != root]
@@ -465,12 +465,14 @@ class Run:
 
     def _settled_extents(self, node, timeout=10):
         """The node's extents once they and the window's stop changing: a window that is still being sized to
-        the screen (the first frames at 1920x1080) moves its widgets after they are found."""
+        the screen (the first frames at 1920x1080) moves its widgets after they are found, and a widget found
+        before its page is laid out has no extents yet."""
         deadline = time.time() + timeout
         last = None
         while True:
             now = (self.extents(node), self.window_box())
-            if now == last or time.time() > deadline:
+            placed = now[0][0][0] > -(1 << 30)
+            if (now == last and placed) or time.time() > deadline:
                 return now[0]
             last = now
             time.sleep(0.3)
@@ -600,7 +602,11 @@ class Run:
         pane = self._scroll_pane(node)
         if pane is None:
             return self.on_screen(node, whole)
-        (sx, sy), (sw, sh) = pane.position, pane.size
+        # A page found before the program has laid it out has no extents yet.
+        def laid_out():
+            (x, y), (w, h) = self.extents(pane)
+            return ((x, y), (w, h)) if x > -(1 << 30) and w > 0 and h > 0 else None
+        (sx, sy), (sw, sh) = self._wait(laid_out, 20, "the page to be laid out")
         raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
 
         # The window stays where it is while its page scrolls: its box is asked once, the node's extents once

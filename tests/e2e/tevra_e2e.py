@@ -618,7 +618,7 @@ class Run:
                 return False
             (_, y), (_, h) = extents
             return not whole or (sy <= y and y + h <= sy + sh)
-        toward = None
+        toward = ()  # not asked yet: asked once, since it looks at every sibling
         for turn in range(limit):
             extents = self.extents(node)
             if visible(extents):
@@ -636,7 +636,7 @@ class Run:
                 notches = 3
                 # Scrolled out of its page, a widget has no extents to tell which way: its place against a
                 # sibling on the page tells (a list's option above the chosen one is up); else down first, then up.
-                if toward is None:
+                if toward == ():
                     toward = self._side_of_page(node)
                 down = (turn < limit // 2) == (toward is not False)
             for _ in range(notches):

@@ -501,11 +501,10 @@ class Run:
                 break
             except Exception:
                 # Never a second press: only a node gone before it was pressed is found again.
-                lookup = getattr(node, "_e2e_lookup", None)
-                if pressed or lookup is None or redo == 2 or not self._defunct(node):
+                again = self._found_again(node) if not pressed and redo < 2 else None
+                if again is None:
                     raise
-                role, name, root, showing = lookup
-                node = self.find(role, name, timeout=10, root=root, showing=showing)
+                node = again
         if step:
             self.shot(step)
 
@@ -595,9 +594,28 @@ class Run:
             return None
         return None
 
+    def _found_again(self, node):
+        """The node found again the way `find` found it when the program has destroyed it since; else None."""
+        lookup = getattr(node, "_e2e_lookup", None)
+        if lookup is None or not self._defunct(node):
+            return None
+        role, name, root, showing = lookup
+        return self.find(role, name, timeout=10, root=root, showing=showing)
+
     def scroll_into_view(self, node, limit=120, whole=False):
         """Rolls the mouse wheel over the node's page until the node is on screen (with `whole`, all of it
-        within the page's visible part); returns whether it got there."""
+        within the page's visible part); returns whether it got there. A node from `find` that the program
+        rebuilt meanwhile is found again."""
+        for redo in range(3):
+            try:
+                return self._scroll_into_view(node, limit, whole)
+            except Exception:
+                again = self._found_again(node) if redo < 2 else None
+                if again is None:
+                    raise
+                node = again
+
+    def _scroll_into_view(self, node, limit, whole):
         raw = self._rawinput()
         pane = self._scroll_pane(node)
         if pane is None:

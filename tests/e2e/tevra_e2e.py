@@ -760,7 +760,8 @@ def log_in(run, account, password=DEMO_PASSWORD):
             run._rawinput().keyCombo("<Control>a")
             run.type(password)
         try:
-            run._wait(lambda: (email.text or "") == account and len(password_field.text or "") == len(password), 5,
+            # A program starting on a busy machine takes seconds to show what was typed.
+            run._wait(lambda: (email.text or "") == account and len(password_field.text or "") == len(password), 15,
                       "the typed e-mail and password")
             break
         except ScenarioError:

@@ -2,7 +2,7 @@
 error, the right one changes it on the server, and after a logout only the new password signs her in."""
 import sys
 
-from tevra_e2e import Run, check, main, size_argument
+from tevra_e2e import Run, check, log_in, main, size_argument
 
 NURSE = "infirmier@tilleuls.demo.example"
 OLD = "demo-pass-27"
@@ -40,9 +40,8 @@ def open_profile_entry(run, entry):
 
 def scenario():
     with Run("desktop_change_password", size=size_argument(sys.argv)) as run:
-        mark = run.server_log_size()
-        sign_in(run, OLD)
-        run.wait_server_log("POST /user/authenticate 200", timeout=30, since=mark)
+        # The first sign-in as the harness does it: a program still starting may drop the first keys.
+        log_in(run, NURSE, OLD)
         open_profile_entry(run, "Change password")
         run.find("label", "Change password")
         run.shot("dialog")
@@ -60,10 +59,11 @@ def scenario():
 
         type_into(run, "Current password", OLD)
         run.click(run.find("push button", "Change password"))
-        run.wait_server_log("password changed for " + NURSE, timeout=30, since=mark)
-        run.find("label", "Your password has been changed", timeout=20)
-        run.gone("password text", "Current password")
+        # The result lives 3 s: looked for first, the server's log after.
+        run.transient("Your password has been changed", timeout=30)
         run.shot("changed")
+        run.wait_server_log("password changed for " + NURSE, timeout=30, since=mark)
+        run.gone("password text", "Current password")
         # The result sits over the profile button for its 3 s.
         run.gone("label", "Your password has been changed", timeout=20)
 

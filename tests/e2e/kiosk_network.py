@@ -81,9 +81,9 @@ def scenario():
               % (len(password.text or ""), len(PASSWORD)))
         apply_button = run.find("push button", "Apply", showing=False)
         check(run.scroll_into_view(apply_button), "the apply button cannot be scrolled into view")
-        run.click(apply_button, "applied")
-
-        run.find("label", "Connected to the network", timeout=30)
+        run.click(apply_button)
+        # The page closes itself soon after it says so: looked for first.
+        run.transient("Connected to the network", timeout=30)
         run.shot("connected")
         run.gone("push button", "Apply", timeout=15)
         keyfile = os.path.join(machine, "root/etc/NetworkManager/system-connections/Residence-Staff.nmconnection")

@@ -40,11 +40,12 @@ def scenario():
         check(run.find_all("label", "Take in charge?", root=dialog), "the dialog is not the confirmation")
         mark_server = run.server_log_size()
         mark = run.output_size()
-        run.click(confirm, step="confirmed")
+        run.click(confirm)
+        # The snack bar lives seconds: looked for first, the server's log and the sound after.
+        run.transient("Alert taken in charge", timeout=20)
+        run.shot("taken in charge")
         run.wait_server_log("/take-in-charge 200", timeout=20, since=mark_server)
         run.wait_output(SOUND_OFF, timeout=20, since=mark)
-        run.find("label", "Alert taken in charge", timeout=10)
-        run.shot("taken in charge")
 
 
 main(scenario)

@@ -56,10 +56,12 @@ def scenario():
         run.click(run.find("push button", "Delete", root=row), step="delete pressed")
         dialog = run.find("dialog", None)
         check(run.find_all("label", re.compile(re.escape(NEW)), root=dialog), "the dialog names the unit")
-        run.click(run.find("push button", "Delete", root=dialog), step="deletion confirmed")
+        run.click(run.find("push button", "Delete", root=dialog))
+        # The banner lives seconds: looked for first, what the server holds and the list after.
+        run.transient("Care unit deleted")
+        run.shot("deletion confirmed")
         run._wait(lambda: NEW not in held(run), 20, "the server to delete %s" % NEW)
         run._wait(lambda: NEW not in rows_shown(run), 20, "%s to leave the list" % NEW)
-        run.find("label", "Care unit deleted", timeout=10)
         check(rows_shown(run) == sorted(SEEDED), "the other units stay: %s" % rows_shown(run))
         run.shot("unit deleted")
 

@@ -69,7 +69,7 @@ def scenario():
         refresh = run.find("push button", "Refresh stores", timeout=10, showing=False)
         run.scroll_into_view(refresh, whole=True)
         run.click(refresh)
-        run.find("label", "Stores refreshed successfully", timeout=20)
+        run.transient("Stores refreshed successfully")
         report = run.find("push button", "Translation Report", timeout=10, showing=False)
         run.scroll_into_view(report, whole=True)
         run.click(report)

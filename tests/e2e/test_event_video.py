@@ -108,11 +108,15 @@ def desktop_part(size):
         # The desktop's save dialog proposes the file name; dismissed, the video goes to Downloads.
         # (Its buttons reach below an 800 px screen: Escape, as a person would.)
         run.find("push button", "Save", timeout=30)
-        run.key("Escape", step="save dialog dismissed")
+        run.key("Escape")
+        # The banner lives seconds: looked for first (its text read at once), the file in Downloads after.
+        banner = run.transient(re.compile(r"Video downloaded \(MP4\): \S+\.mp4"), timeout=60, showing=False).name
+        run.shot("save dialog dismissed")
         run._wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".mp4") and not f.startswith(".")], 60,
                   "the video in Downloads")
         saved = [f for f in os.listdir(downloads) if f.endswith(".mp4")][0]
-        run.find("label", re.compile(r"Video downloaded \(MP4\): " + re.escape(saved)), timeout=20, showing=False)
+        check(re.search(r"Video downloaded \(MP4\): " + re.escape(saved), banner or ""),
+              "the banner names the saved file %s: %r" % (saved, banner))
         data = open(os.path.join(downloads, saved), "rb").read()
         check(data[:4] == b"\x1a\x45\xdf\xa3", "the saved file is the server's WebM clip")
         check(len(data) > 1000, "the whole clip was saved (%d bytes)" % len(data))

@@ -46,9 +46,11 @@ def scenario():
         mark = run.server_log_size()
         run.click(run.find("push button", "Hide", timeout=10), step="hide pressed")
         dialog = run.find("dialog", None, timeout=20)
-        run.click(run.find("push button", "Hide", root=dialog), step="hide confirmed")
+        run.click(run.find("push button", "Hide", root=dialog))
+        # The snack bar lives 2 s: looked for first, the server's log after.
+        run.transient(re.compile(r"alerts hidden$"), timeout=30, showing=False)
+        run.shot("hide confirmed")
         run.wait_server_log("/report/alerts/hide 200", timeout=30, since=mark)
-        run.find("label", re.compile(r"alerts hidden$"), timeout=20, showing=False)
         # The alert is folded into a hidden run at once.
         run.find("label", re.compile(r"^1 hidden alert$|^\d+ hidden alerts$"), timeout=30)
         run.shot("alert hidden")

@@ -30,8 +30,16 @@ def seven_clicks(run, node):
 
 def personal_login(run, account):
     """The top bar's personal sign-in, a new account typed in its form."""
-    run.click(run.find("push button", "Personal sign-in", timeout=60), step="personal sign-in")
-    run.find("label", "Personal login", timeout=20)
+    # A kiosk still busy starting may miss the first press: a person presses again when the form does not come.
+    button = run.find("push button", "Personal sign-in", timeout=60)
+    for attempt in range(3):
+        run.click(button, step="personal sign-in")
+        try:
+            run.find("label", "Personal login", timeout=10)
+            break
+        except ScenarioError:
+            if attempt == 2:
+                raise
     # Without a remembered account the form is open already; otherwise "New user" opens it.
     if not run.find_all("text", "E-mail"):
         run.click(run.find("push button", "New user", timeout=20), step="new user")
@@ -75,8 +83,9 @@ def reset_from_tab(run):
     run.shot("kiosk reset tab")
     mark = run.output_size()
     pressed = time.monotonic()
-    run.click(button, step="reset pressed")
-    run.find("label", re.compile(r"Kiosk successfully reset to stock"), timeout=30, showing=False)
+    run.click(button)
+    # The program ends two seconds after it says so: looked for straight after the press.
+    run.transient(re.compile(r"Kiosk successfully reset to stock"), timeout=30, showing=False)
     run.shot("reset done")
     status = run.tevra.wait(timeout=30)
     ended = time.monotonic() - pressed

@@ -54,11 +54,12 @@ def scenario():
         run.find("text", "Configuration name", root=prompt, timeout=10)
         run.shot("name asked")
         since = run.server_log_size()
-        run.click(run.find("push button", "Save", root=prompt, timeout=10), step="configuration saved")
+        run.click(run.find("push button", "Save", root=prompt, timeout=10))
+        # The snack bar lives seconds: looked for first, the server's log after.
+        run.transient("Static config saved (manual deployment only)", timeout=30, showing=False)
+        run.shot("configuration stored")
         run.gone("dialog", "NmPromptDialog", timeout=20)
         run.wait_server_log("customization created in", timeout=30, since=since)
-        run.find("label", "Static config saved (manual deployment only)", timeout=20, showing=False)
-        run.shot("configuration stored")
 
         run.click(run.find("push button", "Close", root=dialog, timeout=10), step="dialog closed")
         run.gone("dialog", "NmConnectionsDialog", timeout=20)

@@ -115,9 +115,8 @@ def scenario():
         run.click(run.find("push button", "Edit", root=row), step="edit webhook")
         url = reach(run, "text", "Webhook URL *")
         run.click(url)
-        run.key("End")
-        for _ in range(len(url.text or "") + 2):
-            run.key("BackSpace")
+        # The old URL selected whole and typed over, as in the other forms (a BackSpace a character took 15 s).
+        run._rawinput().keyCombo("<Control>a")
         run.type(NEW_URL)
         run.shot("webhook form")
         save = run.find("push button", "Save changes")

@@ -55,11 +55,13 @@ def scenario():
         dialog = run.find("dialog", None)
         check(run.find_all("label", re.compile(r'"Webhook astreinte"'), root=dialog), "the dialog names the webhook")
         mark = run.server_log_size()
-        run.click(run.find("push button", "Delete", root=dialog), step="deletion confirmed")
+        run.click(run.find("push button", "Delete", root=dialog))
+        # The banner lives seconds: looked for first, the server's answer and the list after.
+        run.transient("Notification deleted successfully")
+        run.shot("deletion confirmed")
         run._wait(lambda: deleted_on_server(run, mark), 20, "the server to answer the deletion with 200")
         run.gone("dialog", None, timeout=20)
         run._wait(lambda: "Webhook astreinte" not in rows_shown(run), 20, "the webhook to leave the list")
-        run.find("label", "Notification deleted successfully", timeout=10)
         check(rows_shown(run) == sorted(s for s in SEEDED if s != "Webhook astreinte"),
               "the other channels stay: %s" % rows_shown(run))
         run.shot("webhook deleted")

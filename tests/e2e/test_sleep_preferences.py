@@ -47,10 +47,12 @@ def scenario():
         run.click(email, step="e-mail off")
         run.find("label", "You have unsaved changes", timeout=10, root=panel)
         mark = run.server_log_size()
-        run.click(run.find("push button", "Save changes", root=panel), step="saved")
+        run.click(run.find("push button", "Save changes", root=panel))
+        # The banner lives seconds: looked for first, the server's log after.
+        run.transient("Preferences saved")
+        run.shot("saved")
         run.wait_server_log("notification preferences of %s for tilleuls: email off, push on" % NURSE,
                             timeout=20, since=mark)
-        run.find("label", "Preferences saved", timeout=10)
         run.gone("label", "You have unsaved changes", timeout=10)
 
         run.click(run.find("push button", "Close", root=panel), step="panel closed")

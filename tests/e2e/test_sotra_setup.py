@@ -42,12 +42,14 @@ def in_dialog(run, role, name, dialog_name):
 def admin_part(size, name):
     with Run(name, size=size) as run:
         log_in(run, ADMIN)
-        users = row(run, "Users", timeout=60)
+        row(run, "Users", timeout=60)
         run._wait(lambda: reads(row(run, "Sensors configured"))[0] == "24/30", 30, "the configured count 24/30")
         lead = project(run)["TechLeadUserIds"][0]
         people = {u["oid"]: u for u in run.control("GET", "/users?organization=horizon")}
         lead_name = "%s %s" % (people[lead]["firstName"], people[lead]["lastName"])
-        check(reads(users) == ["6", "Assigned to %s" % lead_name], "the users row: %r" % reads(users))
+        # Read from the row as it is now: the checklist is rebuilt as the project's figures come in.
+        users = reads(row(run, "Users"))
+        check(users == ["6", "Assigned to %s" % lead_name], "the users row: %r" % users)
         check(reads(row(run, "Sensors oriented")) == ["10/30", "Assigned to %s" % PENDING],
               "the oriented row: %r" % reads(row(run, "Sensors oriented")))
         check(reads(row(run, "Connectivity strategy"))[0] == "Wi-Fi", "the strategy row shows Wi-Fi")

@@ -94,21 +94,22 @@ def scenario():
         run._wait(lambda: not run.find_all("push button", "Remove Aile Sud", showing=False), 10, "the chip to go")
         save = run.find("push button", "Save changes")
         run._wait(lambda: save.sensitive, 10, "the save button to be enabled")
-        run.click(save, step="save pressed")
+        run.click(save)
+        # The banner lives seconds: looked for first, what the server holds after.
+        run.transient("User data saved")
+        run.shot("saved")
         run._wait(lambda: held_user(run)["firstName"] == NEW_FIRST_NAME, 20, "the server to hold the new name")
         run._wait(lambda: units_listing_doctor(run) == ["Aile Nord", "Unité Iris", "_Stock"], 20,
                   "Aile Sud to drop medecin, the others and _Stock to keep it")
         run.gone("push button", "Save changes", timeout=20)
-        run.find("label", "User data saved", timeout=20)
-        run.shot("saved")
 
         # The reset link, from the dialog opened again.
         open_edit(run)
         since = run.server_log_size()
-        run.click(reach(run, "push button", "Send a reset link"), step="reset link pressed")
-        run.wait_server_log("logistic password reset link requested for " + DOCTOR, timeout=20, since=since)
-        run.find("label", "A password reset link has been sent", timeout=20)
+        run.click(reach(run, "push button", "Send a reset link"))
+        run.transient("A password reset link has been sent")
         run.shot("reset link sent")
+        run.wait_server_log("logistic password reset link requested for " + DOCTOR, timeout=20, since=since)
         save = run.find("push button", "Save changes")
         check(not save.sensitive, "the reset link left the form clean")
         run.click(run.find("push button", "Close"), step="closed")

@@ -67,12 +67,13 @@ def scenario():
         invite = run.find("push button", "Invite", root=dialog)
         run._wait(lambda: invite.sensitive, 10, "Invite to be enabled")
         run.click(invite)
+        # The banner lives seconds: looked for first, what the server holds after.
+        run.transient("Invitation sent")
         run._wait(lambda: held_invitation(run, INVITED), 20, "the server to hold the invitation")
         made = held_invitation(run, INVITED)
         check(made["role"] == 4, "the invitation's role: %r" % made["role"])
         wanted = unit_oids(run, ["Aile Nord", "Aile Sud"])
         check(made["roomsets"] == wanted, "the invitation's units: %r, not %r" % (made["roomsets"], wanted))
-        run.find("label", "Invitation sent", timeout=10)
         run.find("label", INVITED, timeout=20)  # in the pending invitations
         run.shot("invited")
 
@@ -80,10 +81,11 @@ def scenario():
         run.click(run.find("push button", "Delete", root=row), step="delete pressed")
         dialog = run.find("dialog", None)
         run.find("label", "Delete user", root=dialog)
-        run.click(run.find("push button", "Delete", root=dialog), step="deletion confirmed")
+        run.click(run.find("push button", "Delete", root=dialog))
+        run.transient("User deleted")
+        run.shot("deletion confirmed")
         run._wait(lambda: DOCTOR not in held_users(run), 20, "the server to delete %s" % DOCTOR)
         run._wait(lambda: DOCTOR not in rows_shown(run), 20, "%s to leave the list" % DOCTOR)
-        run.find("label", "User deleted", timeout=20)
         check(rows_shown(run) == sorted(set(LISTED) - {DOCTOR}), "the others stay: %s" % rows_shown(run))
         run.shot("user deleted")
 

@@ -81,6 +81,7 @@ class Run:
         self.procs = []
         self.tevra = None
         self.tree = None
+        self._app = None
         self.urls = {}
         self.work = None
         self.output_mark = 0
@@ -133,7 +134,7 @@ class Run:
         self._spawn(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
                      "-nolisten", "tcp", "-noreset"], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
-        number = _read_line(r, 20)
+        number = _read_line(r, 60)
         os.close(r)
         if not number.isdigit():
             raise ScenarioError("e2e: Xvfb gave no display number, cannot run without a display")
@@ -146,7 +147,7 @@ class Run:
         self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w,
                      "--address=unix:path=%s/bus" % runtime], pass_fds=(w,), stderr=subprocess.DEVNULL)
         os.close(w)
-        address = _read_line(r, 20)
+        address = _read_line(r, 60)
         os.close(r)
         if not address.startswith("unix:"):
             raise ScenarioError("e2e: no private session bus (dbus-daemon gave %r)" % address)
@@ -172,7 +173,7 @@ class Run:
         for k in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR", "GTK_MODULES", "GSETTINGS_BACKEND"):
             os.environ[k] = self.env[k]
         os.environ.pop("NO_AT_BRIDGE", None)
-        self._wait(lambda: self._a11y_bus_up(), 20, "the accessibility bus to start")
+        self._wait(lambda: self._a11y_bus_up(), 60, "the accessibility bus to start")
 
     def _a11y_bus_up(self):
         out = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
@@ -203,7 +204,8 @@ class Run:
         urls = os.path.join(self.logs, "urls.env")
         with open(os.path.join(self.logs, "server-run.log"), "ab") as out:
             self.server = self._spawn(self._run_argv(), env=env, stdout=out, stderr=subprocess.STDOUT, cwd=SOURCE)
-        self._wait(lambda: os.path.exists(urls) and os.path.getsize(urls) > 0, 20, "the demonstration server")
+        # A machine that starts many scenarios at once starts each of their programs slowly.
+        self._wait(lambda: os.path.exists(urls) and os.path.getsize(urls) > 0, 60, "the demonstration server")
         for line in open(urls):
             m = re.match(r"\s*(?:export\s+)?(\w+)=['\"]?([^'\"\n]*)", line)
             if m:
@@ -231,6 +233,7 @@ class Run:
             except subprocess.TimeoutExpired:
                 os.killpg(self.tevra.pid, signal.SIGKILL)
         self.tree = None
+        self._app = None
 
     def _stop_all(self):
         for p in reversed(self.procs):
@@ -260,7 +263,7 @@ class Run:
     # ---- waiting ----
 
     @staticmethod
-    def _wait(predicate, timeout, what):
+    def _wait(predicate, timeout, what, interval=0.2):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -271,7 +274,7 @@ class Run:
                 return value
             if time.monotonic() >= deadline:
                 raise ScenarioError("e2e: gave up after %g s waiting for %s" % (timeout, what))
-            time.sleep(0.2)
+            time.sleep(interval)
 
     def wait_output(self, text, timeout=30, since=None):
         """Waits for `text` in tevra's output after byte `since` (default: this run's start); returns the
@@ -317,26 +320,77 @@ class Run:
         return self.tree
 
     def app(self, timeout=40):
+        """tevra's application node; kept for the run of the program (every lookup starts from it, and walking
+        the desktop's applications for it each time costs calls on a busy bus)."""
         tree = self._tree()
+        if self._app is not None:
+            try:
+                if self._app.childCount > 0:
+                    return self._app
+            except Exception:  # the program has gone or restarted
+                pass
+            self._app = None
 
         def lookup():
             for a in tree.root.applications():
                 if a.name in ("com.karvo.tevra", "tevra") and a.childCount > 0:
                     return a
             return None
-        return self._wait(lookup, timeout, "tevra on the accessibility bus")
+        self._app = self._wait(lookup, timeout, "tevra on the accessibility bus")
+        return self._app
 
-    def window_box(self):
-        frames = [c for c in self.app().children if c.roleName in ("frame", "window") and c.showing]
-        if not frames:
-            raise ScenarioError("e2e: tevra shows no window")
-        f = max(frames, key=lambda c: c.size[0] * c.size[1])
-        (x, y), (w, h) = f.position, f.size
-        return x, y, w, h
+    def window_box(self, tries=3):
+        """The program's largest window, as x, y, width, height; a call that times out is asked again (see
+        extents)."""
+        from gi.repository import GLib
+        for attempt in range(tries):
+            try:
+                frames = [c for c in self.app().children if c.roleName in ("frame", "window") and c.showing]
+                if not frames:
+                    raise ScenarioError("e2e: tevra shows no window")
+                f = max(frames, key=lambda c: c.size[0] * c.size[1])
+                (x, y), (w, h) = f.position, f.size
+                return x, y, w, h
+            except GLib.GError as e:
+                if "timeout" not in str(e) or attempt == tries - 1:
+                    raise
+
+    _roles = None
+
+    def _matches(self, root, role, showing):
+        """The descendants of `root` of `role` (any when None), showing or not, in tree order, matched inside the
+        program in one call (AT-SPI's Collection) rather than by walking the tree node by node, a call or more
+        each: a lookup on a busy machine takes a fraction of the time. None when the program does not offer it."""
+        from gi.repository import Atspi
+        if Run._roles is None:
+            Run._roles = {Atspi.role_get_name(r): r for r in Atspi.Role.__enum_values__.values()}
+        if role is not None and role not in Run._roles:
+            return None
+        states = Atspi.StateSet.new([Atspi.StateType.SHOWING] if showing else [])
+        roles = [Run._roles[role]] if role is not None else []
+        match = Atspi.CollectionMatchType
+        rule = Atspi.MatchRule.new(states, match.ALL, {}, match.ALL, roles, match.ANY if roles else match.ALL, [],
+                                   match.ALL, False)
+        for _ in range(3):
+            try:
+                found = Atspi.Collection.get_matches(root, rule, Atspi.CollectionSortOrder.CANONICAL, 0, True)
+                return [n for n in found if n != root]
+            except Exception as e:
+                # A program busy for longer than AT-SPI's 800 ms per call is asked again, then walked as before.
+                if "timeout" not in str(e).lower():
+                    return None
+        return None
 
     def find_all(self, role=None, name=None, root=None, showing=True):
         """Every node of `role` whose name is `name` (a string: equal; a compiled pattern: matched)."""
         root = root or self.app()
+        found = self._matches(root, role, showing)
+        if found is not None:
+            if name is None:
+                return found
+            if hasattr(name, "search"):
+                return [n for n in found if name.search(n.name or "")]
+            return [n for n in found if (n.name or "") == name]
 
         def keep(n):
             if role and n.roleName != role:
@@ -357,7 +411,19 @@ class Run:
         def lookup():
             found = self.find_all(role, name, root=root, showing=showing)
             return found[0] if len(found) >= 1 else None
-        return self._wait(lookup, timeout, "a %s named %r" % (role, name))
+        node = self._wait(lookup, timeout, "a %s named %r" % (role, name))
+        # How it was found: a click finds it again when the program has rebuilt it in the meantime.
+        node._e2e_lookup = (role, name, root, showing)
+        return node
+
+    def transient(self, name, role="label", timeout=20, root=None, showing=True):
+        """A message that lives seconds (a toast, a snack bar, a banner: 3 to 4 s), looked for right after the
+        action that shows it and before anything else is waited for; polled at a short interval, so that a
+        program slow to show it on a loaded machine still leaves it time to be seen."""
+        def lookup():
+            found = self.find_all(role, name, root=root, showing=showing)
+            return found[0] if found else None
+        return self._wait(lookup, timeout, "the passing %s %r" % (role, name), interval=0.05)
 
     def gone(self, role, name, timeout=20):
         self._wait(lambda: not self.find_all(role, name), timeout, "the %s %r to go" % (role, name))
@@ -375,12 +441,13 @@ class Run:
                     raise
         raise ScenarioError("e2e: no extents")
 
-    def on_screen(self, node, whole=False):
-        """True when the node's centre (with `whole`, all of it) lies inside the window and the screen."""
-        (x, y), (w, h) = self.extents(node)
+    def on_screen(self, node, whole=False, extents=None, box=None):
+        """True when the node's centre (with `whole`, all of it) lies inside the window and the screen.
+        `extents` and `box`: the node's and the window's, when the caller has them already."""
+        (x, y), (w, h) = extents or self.extents(node)
         if w <= 0 or h <= 0 or x < -(1 << 30):
             return False
-        wx, wy, ww, wh = self.window_box()
+        wx, wy, ww, wh = box or self.window_box()
         sw, sh = self.size
         left, top = max(wx, 0), max(wy, 0)
         right, bottom = min(wx + ww, sw), min(wy + wh, sh)
@@ -398,33 +465,61 @@ class Run:
 
     def _settled_extents(self, node, timeout=10):
         """The node's extents once they and the window's stop changing: a window that is still being sized to
-        the screen (the first frames at 1920x1080) moves its widgets after they are found."""
+        the screen (the first frames at 1920x1080) moves its widgets after they are found, and a widget found
+        before its page is laid out has no extents yet."""
         deadline = time.time() + timeout
         last = None
         while True:
             now = (self.extents(node), self.window_box())
-            if now == last or time.time() > deadline:
+            placed = now[0][0][0] > -(1 << 30)
+            if (now == last and placed) or time.time() > deadline:
                 return now[0]
             last = now
             time.sleep(0.3)
 
     _TEXT_ROLES = ("text", "password text", "entry")
 
+    @staticmethod
+    def _defunct(node):
+        """Whether the program has destroyed the widget behind the node."""
+        import pyatspi
+        from gi.repository import GLib
+        try:
+            return node.getState().contains(pyatspi.STATE_DEFUNCT)
+        except GLib.GError as e:
+            return "does not exist" in str(e)
+
     def click(self, node, step=None):
         """A real press and release at the node's centre, which must be on screen. A text field is clicked
-        again until it holds the keyboard focus, so what is typed next lands in it."""
+        again until it holds the keyboard focus, so what is typed next lands in it. A node found by `find`
+        that the program rebuilt since (a top bar redrawn after the sign-in) is found again, as a person
+        would press the button that is there now."""
+        for redo in range(3):
+            pressed = []
+            try:
+                self._click_once(node, pressed)
+                break
+            except Exception:
+                # Never a second press: only a node gone before it was pressed is found again.
+                again = self._found_again(node) if not pressed and redo < 2 else None
+                if again is None:
+                    raise
+                node = again
+        if step:
+            self.shot(step)
+
+    def _click_once(self, node, pressed):
         for attempt in range(3):
             (x, y), (w, h) = self._settled_extents(node)
             if not self.on_screen(node):
                 raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
                                     (node.roleName, node.name, (x, y), (w, h)))
             self._rawinput().click(int(x + w / 2), int(y + h / 2))
+            pressed.append(True)
             time.sleep(0.3)
             if node.roleName not in self._TEXT_ROLES or self._has_focus(node):
                 break
             self._focus_window_at(int(x + w / 2), int(y + h / 2))
-        if step:
-            self.shot(step)
 
     def _focus_window_at(self, x, y):
         """What a window manager does on a click: the top-level window under the pointer gets the keyboard. The
@@ -479,33 +574,93 @@ class Run:
             n = n.parent
         return n if n is not None and n.roleName == "scroll pane" else None
 
+    def _side_of_page(self, node):
+        """Whether a node scrolled out of its page lies further down (True) or up (False), from its place among
+        its siblings against one that is on the page (with extents); None when none tells."""
+        try:
+            item = node
+            for _ in range(4):  # an option may sit in a row of its own
+                parent = item.parent
+                if parent is None:
+                    return None
+                if parent.childCount > 1:
+                    break
+                item = parent
+            mine = item.indexInParent
+            for i in range(parent.childCount):
+                if i != mine and self.extents(parent.getChildAtIndex(i))[0][1] > -(1 << 30):
+                    return mine > i
+        except Exception:  # the tree changed: the default order
+            return None
+        return None
+
+    def _found_again(self, node):
+        """The node found again the way `find` found it when the program has destroyed it since; else None."""
+        lookup = getattr(node, "_e2e_lookup", None)
+        if lookup is None or not self._defunct(node):
+            return None
+        role, name, root, showing = lookup
+        return self.find(role, name, timeout=10, root=root, showing=showing)
+
     def scroll_into_view(self, node, limit=120, whole=False):
         """Rolls the mouse wheel over the node's page until the node is on screen (with `whole`, all of it
-        within the page's visible part); returns whether it got there."""
+        within the page's visible part); returns whether it got there. A node from `find` that the program
+        rebuilt meanwhile is found again."""
+        for redo in range(3):
+            try:
+                return self._scroll_into_view(node, limit, whole)
+            except Exception:
+                again = self._found_again(node) if redo < 2 else None
+                if again is None:
+                    raise
+                node = again
+
+    def _scroll_into_view(self, node, limit, whole):
         raw = self._rawinput()
         pane = self._scroll_pane(node)
         if pane is None:
             return self.on_screen(node, whole)
-        (sx, sy), (sw, sh) = pane.position, pane.size
+        # A page found before the program has laid it out has no extents yet.
+        def laid_out():
+            (x, y), (w, h) = self.extents(pane)
+            return ((x, y), (w, h)) if x > -(1 << 30) and w > 0 and h > 0 else None
+        (sx, sy), (sw, sh) = self._wait(laid_out, 20, "the page to be laid out")
         raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
 
-        def visible():
-            if not self.on_screen(node, whole):
+        # The window stays where it is while its page scrolls: its box is asked once, the node's extents once
+        # a turn.
+        box = self.window_box()
+
+        def visible(extents):
+            if not self.on_screen(node, whole, extents, box):
                 return False
-            (_, y), (_, h) = self.extents(node)
+            (_, y), (_, h) = extents
             return not whole or (sy <= y and y + h <= sy + sh)
+        toward = ()  # not asked yet: asked once, since it looks at every sibling
         for turn in range(limit):
-            if visible():
+            extents = self.extents(node)
+            if visible(extents):
                 return True
-            (_, y), (_, h) = self.extents(node)
+            (_, y), (_, h) = extents
+            # More than a page away: three notches a turn (a notch moves a page by the 2/3 power of its height,
+            # so three move it less than its height and cannot pass the node over), since every look at a page
+            # that is busy scrolling waits for the program.
+            notches = 1
             if y > -(1 << 30):
                 down = y + h > sy + sh if whole else y + h / 2 >= sy + sh
+                if (y - (sy + sh) if down else sy - (y + h)) > sh:
+                    notches = 3
             else:
-                # Scrolled out of its page, a widget has no extents to tell which way: down first, then up.
-                down = turn < limit // 2
-            raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
+                notches = 3
+                # Scrolled out of its page, a widget has no extents to tell which way: its place against a
+                # sibling on the page tells (a list's option above the chosen one is up); else down first, then up.
+                if toward == ():
+                    toward = self._side_of_page(node)
+                down = (turn < limit // 2) == (toward is not False)
+            for _ in range(notches):
+                raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
             time.sleep(0.05)
-        return visible()
+        return visible(self.extents(node))
 
     # ---- the server ----
 
@@ -605,7 +760,8 @@ def log_in(run, account, password=DEMO_PASSWORD):
             run._rawinput().keyCombo("<Control>a")
             run.type(password)
         try:
-            run._wait(lambda: (email.text or "") == account and len(password_field.text or "") == len(password), 5,
+            # A program starting on a busy machine takes seconds to show what was typed.
+            run._wait(lambda: (email.text or "") == account and len(password_field.text or "") == len(password), 15,
                       "the typed e-mail and password")
             break
         except ScenarioError:

@@ -35,7 +35,7 @@ Json step(const std::string& key, const std::string& label, const char* status,
   return out;
 }
 
-DemoStock::Answer failure(int status, const std::string& message) {
+DemoStock::Answer stockFailure(int status, const std::string& message) {
   return DemoStock::Answer{status, Json{{"status", status}, {"message", message}, {"code", status}}, {}, {}};
 }
 
@@ -189,7 +189,7 @@ DemoStock::Answer DemoStock::replace(DemoState& state, DemoRoom& room, DemoStock
 DemoStock::Answer DemoStock::swap(DemoState& state, const std::string& roomOid, const std::string& newSerial,
                                   std::int64_t nowMicros) {
   DemoRoom* room = state.room(roomOid);
-  if (!room) return failure(404, "no such room");
+  if (!room) return stockFailure(404, "no such room");
   auto found = findSensor(room->organizationLabel, newSerial, "");
   if (!found) {
     const auto verdict = resolve(state, newSerial).body;
@@ -207,16 +207,16 @@ DemoStock::Answer DemoStock::swap(DemoState& state, const std::string& roomOid, 
 DemoStock::Answer DemoStock::swapLocal(DemoState& state, const std::string& roomOid,
                                        const std::string& replacementRoomOid, std::int64_t nowMicros) {
   DemoRoom* room = state.room(roomOid);
-  if (!room) return failure(404, "no such room");
+  if (!room) return stockFailure(404, "no such room");
   auto found = findSensor(room->organizationLabel, "", replacementRoomOid);
-  if (!found) return failure(404, "no such stock room");
+  if (!found) return stockFailure(404, "no such stock room");
   return replace(state, *room, *found->first, found->second, nowMicros);
 }
 
 DemoStock::Answer DemoStock::addFromStock(DemoState& state, const std::string& roomsetOid,
                                           const std::vector<std::string>& serials, std::int64_t nowMicros) {
   DemoRoomset* rs = state.roomset(roomsetOid);
-  if (!rs) return failure(404, "no such roomset");
+  if (!rs) return stockFailure(404, "no such roomset");
   Answer out;
   Json items = Json::array();
   std::size_t added = 0;
@@ -269,7 +269,7 @@ std::optional<DemoStock::Answer> DemoStock::moveRoom(DemoState& state, const std
   // A stock sensor into a care unit of its organization.
   if (auto found = findSensor("", "", roomOid)) {
     DemoRoomset* rs = state.roomset(roomsetOid);
-    if (!rs || rs->organizationLabel != found->first->organizationLabel) return failure(404, "no such roomset");
+    if (!rs || rs->organizationLabel != found->first->organizationLabel) return stockFailure(404, "no such roomset");
     DemoRoom room = found->first->sensors[found->second];
     found->first->sensors.erase(found->first->sensors.begin() + static_cast<std::ptrdiff_t>(found->second));
     if (label) room.label = *label;
@@ -287,7 +287,7 @@ std::optional<DemoStock::Answer> DemoStock::moveRoom(DemoState& state, const std
     if (u.oid == roomsetOid) target = &u;
   if (!target) return std::nullopt;
   DemoRoom* room = state.room(roomOid);
-  if (!room || room->organizationLabel != target->organizationLabel) return failure(404, "no such room");
+  if (!room || room->organizationLabel != target->organizationLabel) return stockFailure(404, "no such room");
   DemoRoom moved = *room;
   const std::string from = moved.roomsetOid;
   if (DemoRoomset* old = state.roomset(from)) std::erase(old->roomOids, moved.oid);

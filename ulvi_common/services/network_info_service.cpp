@@ -236,8 +236,8 @@ base::async::Task<std::vector<NetworkInterfaceInfo>> NetworkInfoService::getNetw
       if (*type == "WiFi") info.ssid = co_await getWifiSSID(name);
       smartPrint("NetworkInfoService: Added " + info.type + " interface " + name +
                  " (UP: " + (info.isUp ? "true" : "false") + ", connected: " + (info.isConnected ? "true" : "false") +
-                 ", IP: " + networkOrNull(info.ipAddress) + ", MAC: " + info.macAddress + ", SSID: " + networkOrNull(info.ssid) +
-                 ")");
+                 ", IP: " + networkOrNull(info.ipAddress) + ", MAC: " + info.macAddress +
+                 ", SSID: " + networkOrNull(info.ssid) + ")");
       out.push_back(std::move(info));
     }
   } catch (const std::exception& e) {

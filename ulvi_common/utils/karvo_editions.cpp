@@ -20,7 +20,8 @@ const Tevra& Tevra::instance() {
 std::string Tevra::packageName() const { return std::string(kLauncherApplicationId); }
 std::string Tevra::WebUrl() const {
   auto info = packageInfo();
-  if (info && loweredEdition(info->version).find("develop") != std::string::npos) return std::string(defaults::developWebUrl);
+  if (info && loweredEdition(info->version).find("develop") != std::string::npos)
+    return std::string(defaults::developWebUrl);
   return std::string(defaults::publicWebUrl);
 }
 

@@ -108,7 +108,9 @@ TEST_F(KarvoApiServiceTest, BrokerFollowsTheEditionSwitchAndTheConfiguration) {
       {"drenik", std::nullopt, {kServiceOpenapi, kServiceLogistic, kServicePellam}},
       {"tevra", "", {kServiceOpenapi, kServiceLogistic, kServiceBroker, kServicePellam}},
       {"tevra", "__API_ulvicoreBrokerEu_url__", {kServiceOpenapi, kServiceLogistic, kServiceBroker, kServicePellam}},
-      {"tevra", "https://broker.test.example.com", {kServiceOpenapi, kServiceLogistic, "https://broker.test.example.com", kServicePellam}},
+      {"tevra",
+       "https://broker.test.example.com",
+       {kServiceOpenapi, kServiceLogistic, "https://broker.test.example.com", kServicePellam}},
       {"tevra", kServiceLogistic, {kServiceOpenapi, kServiceLogistic, kServicePellam}},  // one client serves both
   };
   for (const auto& c : cases) {

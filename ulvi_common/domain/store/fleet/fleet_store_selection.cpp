@@ -440,7 +440,8 @@ base::async::Task<void> FleetStore::_saveSelectedRoomsetsAsync() {
       const std::size_t entries = roomsetSelectionCache_ ? roomsetSelectionCache_->size() : 0;
       co_await services_.secureStorage->write(selectedRoomsetsKey(orgLabel), value.dump());
       smartPrint("💾 FleetStore: Saved to SecureStorage - cache with " + std::to_string(entries) +
-                 " entries (explicit: " + selectionBoolText(explicitSel) + ") for org \"" + orgLabel + "\": [" + labels + "]");
+                 " entries (explicit: " + selectionBoolText(explicitSel) + ") for org \"" + orgLabel + "\": [" +
+                 labels + "]");
     } else {
       logger().syncer("⚠️ FleetStore: Neither kiosk-only nor secureStorage mode - skipping save");
     }

@@ -83,7 +83,8 @@ std::optional<Json> decoded(const R& r) {
   return std::nullopt;
 }
 
-base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionScheduleParams params, ScheduleTarget t) {
+base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionScheduleParams params,
+                                                                ScheduleTarget t) {
   const AlertType type = params.alertType;
   std::string error;
   try {
@@ -152,7 +153,8 @@ base::async::Task<UpdateDetectionScheduleResult> handleUlviCore(UpdateDetectionS
   co_return UpdateDetectionScheduleResult::failure("UlviCore error: " + error);
 }
 
-base::async::Task<UpdateDetectionScheduleResult> bedExitOpenApi(UpdateDetectionScheduleParams params, ScheduleTarget t) {
+base::async::Task<UpdateDetectionScheduleResult> bedExitOpenApi(UpdateDetectionScheduleParams params,
+                                                                ScheduleTarget t) {
   std::string error;
   try {
     if (t.roomOid.empty() || t.url.empty())

@@ -52,7 +52,7 @@ class FakeStream final : public HttpStream {
 };
 
 // Answers every request with `status` and `body` (or stalls after the headers); records the requests.
-class FakeHttp final : public base::net::HttpClient {
+class PlainFakeHttp final : public base::net::HttpClient {
  public:
   int status = 200;
   std::string body = "{}";
@@ -70,7 +70,7 @@ class FakeHttp final : public base::net::HttpClient {
 
 class PlainHttpClientTest : public ApiTest {
  protected:
-  std::shared_ptr<FakeHttp> fake = std::make_shared<FakeHttp>();
+  std::shared_ptr<PlainFakeHttp> fake = std::make_shared<PlainFakeHttp>();
 };
 
 TEST_F(PlainHttpClientTest, SendsJsonHeadersAndTheUserJwtAndFallsBackToTheKioskJwtOnlyWhenAsked) {

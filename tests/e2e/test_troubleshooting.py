@@ -52,10 +52,11 @@ def scenario():
         run.shot("buckets")
 
         # A sensor to diagnose opens its edit panel, which closes back onto the screen.
-        diagnose = card(run, "To diagnose")
-        run.scroll_into_view(diagnose)
-        first = run.find_all("push button", "Diagnose", root=diagnose, showing=False)
-        check(first, "the To diagnose card offers Diagnose")
+        # The card is built again when its bucket fills (it can still show "All good" here): wait for the
+        # button, finding the card again each time.
+        first = run._wait(lambda: run.find_all("push button", "Diagnose", root=card(run, "To diagnose", timeout=5),
+                                               showing=False), 40, "the To diagnose card to offer Diagnose")
+        run.scroll_into_view(card(run, "To diagnose"))
         run.scroll_into_view(first[0], whole=True)
         run.click(first[0], step="diagnose pressed")
         panel = run.find("dialog", "SensorEdit", timeout=30)

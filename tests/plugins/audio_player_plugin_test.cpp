@@ -5,6 +5,7 @@
 #include "engine/messenger.h"
 #include "engine/method_channel.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 
 namespace {
 

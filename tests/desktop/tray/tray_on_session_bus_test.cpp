@@ -18,6 +18,7 @@
 #include "plugins/window_manager_plugin.h"
 #include "tests/support/drive.h"
 #include "tests/support/private_session_bus.h"
+#include "tests/support/source_dir.h"
 #include "tevra/services/desktop/tevra_tray_service.h"
 #include "tevra/services/desktop/tray_manager.h"
 #include "tevra/services/desktop/window_manager.h"

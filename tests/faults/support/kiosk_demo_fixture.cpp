@@ -14,6 +14,7 @@
 #include "tests/faults/support/demo_carer.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"

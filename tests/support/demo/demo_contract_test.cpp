@@ -28,6 +28,7 @@
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_wire.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/test_tracking/test_tracking_model.h"
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project.h"

@@ -8,6 +8,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/localization/language_store.h"

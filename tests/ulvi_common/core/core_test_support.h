@@ -10,6 +10,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/sys/environment.h"
+#include "tests/support/source_dir.h"
 #include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -9,6 +9,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/services/bluetooth/auto_apply/dialog/bt_auto_apply_prompt_dialog.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"

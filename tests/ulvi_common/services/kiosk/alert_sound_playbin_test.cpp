@@ -8,6 +8,7 @@
 #include "engine/messenger.h"
 #include "plugins/audio_player_plugin.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/services/kiosk/alert_monitor_service.h"
 #include "ulvi_common/services/kiosk/alert_sound_service.h"

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tests/support/source_dir.h"
 #include "tests/ulvi_common/domain/store/auth/session_fakes.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/localization/language_settings.h"

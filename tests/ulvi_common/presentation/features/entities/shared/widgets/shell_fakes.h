@@ -19,6 +19,7 @@
 #include "base/crypto/digest.h"
 #include "base/crypto/encoding.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/bash_template_manager_store.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_transfer_store.h"

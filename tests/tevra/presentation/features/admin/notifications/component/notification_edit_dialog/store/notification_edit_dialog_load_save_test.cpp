@@ -9,6 +9,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
+#include "tests/support/source_dir.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/store/notification_edit_dialog_store.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"

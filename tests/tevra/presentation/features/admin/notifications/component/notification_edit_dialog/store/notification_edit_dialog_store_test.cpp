@@ -14,6 +14,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/sys/environment.h"
+#include "tests/support/source_dir.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "ulvi_common/core/models/channels/channel_settings.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"

@@ -146,6 +146,8 @@ function(tevra_gtk_flags target)
     # definitions a target adds do not touch these headers, so GCC accepts the header for all of them.
     add_library(tevra_gtk_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.cpp" "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.c")
     target_link_libraries(tevra_gtk_pch PRIVATE PkgConfig::GTKMM)
+    # Its two files alone, not in a unity batch that names them by absolute path (cmake/unity.cmake).
+    set_property(TARGET tevra_gtk_pch PROPERTY UNITY_BUILD OFF)
     tevra_warnings(tevra_gtk_pch)
     target_compile_definitions(tevra_gtk_pch PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                                GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)

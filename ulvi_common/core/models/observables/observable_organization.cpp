@@ -172,9 +172,10 @@ ObservableOrganization::Records::Records(ObservableOrganization& org)
             if (!url) return out;
             const auto visible = org.roomSets();
             for (const auto& roomset : visible->peek()) {
-              const auto refs = refsOf(roomset->SourceDTO_RoomRefs(), *url);
+              const auto* refs = roomset->SourceDTO_RoomRefs().get(*url);
+              if (!refs) continue;
               for (const auto& room : org.allRooms_) {
-                if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(refs)) out.push_back(room);
+                if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(*refs)) out.push_back(room);
               }
             }
             return out;
@@ -428,9 +429,10 @@ std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::computeRoom
   std::vector<std::shared_ptr<ObservableRoom>> out;
   auto url = apiInstanceUrl();
   if (!url) return out;
-  const auto refs = refsOf(roomRefs_, *url);
+  const auto* refs = roomRefs_.get(*url);
+  if (!refs) return out;
   for (const auto& room : allRooms_) {
-    if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(refs)) out.push_back(room);
+    if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(*refs)) out.push_back(room);
   }
   return out;
 }

@@ -281,7 +281,9 @@ ObservableRoom::Records::Records(ObservableRoom& room)
             auto sets = org->roomSets();
             if (!sets) return nullptr;
             for (const auto& rs : *sets) {
-              if (rs && room.matchesRefs(refsOf(rs->SourceDTO_RoomRefs(), *url))) return rs;
+              if (!rs) continue;
+              const auto* refs = rs->SourceDTO_RoomRefs().get(*url);
+              if (refs && room.matchesRefs(*refs)) return rs;
             }
             return nullptr;
           },

@@ -257,9 +257,10 @@ RoomListPtr ObservableRoomset::getRooms(const std::string& sourceKey) const {
   auto out = std::make_shared<RoomList>();
   auto parent = parentOrg();
   if (!parent) return out;
-  const auto refs = refsOf(roomRefs_, sourceKey);
+  const auto* refs = roomRefs_.get(sourceKey);
+  if (!refs) return out;
   for (const auto& room : parent->allRooms()) {
-    if (room->SourceDTO_Rooms().contains(sourceKey) && room->matchesRefs(refs)) out->push_back(room);
+    if (room->SourceDTO_Rooms().contains(sourceKey) && room->matchesRefs(*refs)) out->push_back(room);
   }
   return out;
 }

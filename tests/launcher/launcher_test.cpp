@@ -17,6 +17,7 @@
 #include "base/sys/machine_paths.h"
 #include "engine/project.h"
 #include "launcher/run_main.h"
+#include "tests/launcher/build_paths.h"
 #include "tests/tevra/support/ui_test.h"
 
 namespace {
@@ -56,7 +57,7 @@ class Sandbox {
   fs::path log() const { return root() / "tmp/tevra_debug.log"; }
 
   void touch(const fs::path& p) const { std::ofstream(p) << "SN-0001\n"; }
-  void useProbeApp() const { fs::create_symlink(TEVRA_PROBE_APP, bundle() / "lib/libtevra_app.so"); }
+  void useProbeApp() const { fs::create_symlink(tevra::test::probeAppPath(), bundle() / "lib/libtevra_app.so"); }
 
  private:
   fs::path dir_;
@@ -309,7 +310,7 @@ class ScopedEnvironment {
 TEST(LauncherTest, TheApplicationPutsItsRootViewUp) {
   Sandbox box;
   fs::remove_all(box.bundle());
-  fs::create_directory_symlink(TEVRA_BUNDLE_DIR, box.bundle());
+  fs::create_directory_symlink(tevra::test::bundleDirPath(), box.bundle());
   ScopedEnvironment environment;
   environment.set("HOME", box.home().string());
   for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
@@ -328,7 +329,7 @@ TEST(LauncherTest, TheApplicationPutsItsRootViewUp) {
         auto& w = *Glib::wrap(GTK_WIDGET(window));
         auto& root = ui::test::find<Gtk::Stack>(w, "myApp");
         visible = root.get_visible_child_name();
-        saved = ui::test::saveScreenshot(w, fs::path(TEVRA_SCREENSHOT_DIR) / "launcher_desktop.png");
+        saved = ui::test::saveScreenshot(w, fs::path(tevra::test::screenshotDirPath()) / "launcher_desktop.png");
       },
       shown);
   ASSERT_TRUE(seen.sawWindow);

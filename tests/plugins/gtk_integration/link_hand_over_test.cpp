@@ -14,6 +14,7 @@
 #include "engine/messenger.h"
 #include "engine/method_channel.h"
 #include "plugins/gtk_integration_plugin.h"
+#include "tests/plugins/gtk_integration/program_path.h"
 #include "tests/support/drive.h"
 #include "tests/support/private_session_bus.h"
 
@@ -164,13 +165,14 @@ TEST_F(LinkHandOverTest, AHandedOverLinkArrivesAsAnEventAndIsReportedTaken) {
   EXPECT_EQ(received, (std::vector<std::string>{"tevra://early/1", "tevra://early/2", "tevra://x/video/V7?o=ORG"}));
 }
 
-#ifdef TEVRA_PROGRAM
 // The program itself, started as a browser starts it for a link, hands it over and ends without a window.
 TEST_F(LinkHandOverTest, TheProgramStartedWithALinkHandsItToTheRunningInstanceAndEnds) {
+  const char* tevraProgram = tevra::test::tevraProgramPath();
+  if (!tevraProgram) GTEST_SKIP() << "this build has no program";
   start();
   listen();
   GError* error = nullptr;
-  GSubprocess* program = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE, &error, TEVRA_PROGRAM,
+  GSubprocess* program = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE, &error, tevraProgram,
                                           "tevra://x/reset?token=secret", nullptr);
   ASSERT_TRUE(program) << (error ? error->message : "");
   bool ended = false;
@@ -185,7 +187,6 @@ TEST_F(LinkHandOverTest, TheProgramStartedWithALinkHandsItToTheRunningInstanceAn
   ASSERT_TRUE(pumpGlib([&] { return !received.empty(); }));
   EXPECT_EQ(received, (std::vector<std::string>{"tevra://x/reset?token=secret"}));
 }
-#endif
 
 TEST_F(LinkHandOverTest, WithoutARunningInstanceOrABusTheHandOverFailsAtOnce) {
   const auto noInstance = handOver("tevra://x/room/7");

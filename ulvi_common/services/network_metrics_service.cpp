@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/async/coalesced_timer.h"
 #include "base/async/combinators.h"
 #include "base/net/http_client.h"
 #include "base/net/soup_http_client.h"
@@ -247,7 +248,7 @@ void NetworkMetricsService::startTimers() {
   aliveTimer_.cancel();
   ticking_ = true;
   armTick();
-  aliveTimer_ = scheduler_->every(kAliveCheckPeriod, [this] { checkAliveEndpoints(); });
+  aliveTimer_ = base::async::everyCoalesced(*scheduler_, kAliveCheckPeriod, [this] { checkAliveEndpoints(); });
   checkAliveEndpoints();
 }
 

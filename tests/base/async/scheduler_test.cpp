@@ -1,8 +1,11 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/async/coalesced_timer.h"
 #include "base/async/combinators.h"
 #include "base/async/glib_scheduler.h"
 #include "base/async/manual_scheduler.h"
@@ -87,4 +90,63 @@ TEST(GlibScheduler, DelayOnTheDefaultScheduler) {
   // Nothing installed: the process scheduler is the GLib default loop.
   auto t = delay(Millis(20));
   tevra::test::driveGlib(t);
+}
+
+TEST(GlibScheduler, CoalescedTimersFireOnASharedGridNeverBeforeAFullPeriod) {
+  constexpr std::int64_t s = 1'000'000;
+  struct Case {
+    std::int64_t from;
+    Millis period;
+    std::int64_t due;
+  };
+  const Case cases[] = {
+      {12 * s + 300'000, Millis(5'000), 20 * s},          // 17.3 s: the next 5 s point
+      {10 * s, Millis(5'000), 15 * s},                    // on the grid already: exactly a period on
+      {10 * s + 1, Millis(15'000), 30 * s},               // multiples of 5 s share the 5 s grid
+      {3 * s + 200'000, Millis(60'000), 65 * s},          //
+      {1 * s + 500'000, Millis(3'000), 5 * s},            // other whole seconds: the 1 s grid
+      {7 * s + 250'000, Millis(1'500), 8 * s + 750'000},  // not whole seconds: exact
+      {7 * s + 250'000, Millis(500), 7 * s + 750'000},    // under a second: exact
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(GlibScheduler::coalescedDueUs(c.from, c.period), c.due) << c.from << " + " << c.period.count() << " ms";
+
+  // Later firings keep the phase; a busy loop skips what it missed instead of running it in a burst.
+  EXPECT_EQ(GlibScheduler::nextCoalescedDueUs(20 * s, 5 * s, 20 * s + 3'000), 25 * s);
+  EXPECT_EQ(GlibScheduler::nextCoalescedDueUs(20 * s, 5 * s, 31 * s), 35 * s);
+  EXPECT_EQ(GlibScheduler::nextCoalescedDueUs(20 * s, 5 * s, 30 * s), 30 * s);
+}
+
+TEST(GlibScheduler, ACoalescedTimerWakesItsLoopAtItsGridPointAndNotAfterCancel) {
+  std::unique_ptr<GMainContext, decltype(&g_main_context_unref)> owned(g_main_context_new(), g_main_context_unref);
+  GMainContext* context = owned.get();
+  GlibScheduler s(context);
+  // How long the context would sleep, read without running anything, and the clock's readings around it.
+  struct Wake {
+    std::int64_t before, timeoutMs, after;
+  };
+  auto nextWake = [&] {
+    Wake w{g_get_monotonic_time(), -1, 0};
+    gint priority = 0;
+    g_main_context_acquire(context);
+    g_main_context_prepare(context, &priority);
+    gint timeout = -1;
+    GPollFD fds[4];
+    g_main_context_query(context, priority, &timeout, fds, 4);
+    g_main_context_release(context);
+    w.timeoutMs = timeout;
+    w.after = g_get_monotonic_time();
+    return w;
+  };
+  const std::int64_t armedFrom = g_get_monotonic_time();
+  auto poll = everyCoalesced(s, Millis(5'000), [] {});
+  const std::int64_t armedBy = g_get_monotonic_time();
+  const std::int64_t due = GlibScheduler::coalescedDueUs(armedBy, Millis(5'000));
+  if (GlibScheduler::coalescedDueUs(armedFrom, Millis(5'000)) != due) GTEST_SKIP() << "armed across a grid point";
+  // The loop's own reading of the clock is between ours, and it rounds its sleep up to whole milliseconds.
+  const Wake w = nextWake();
+  EXPECT_GE(w.after + w.timeoutMs * 1000, due);
+  EXPECT_LE(w.before + w.timeoutMs * 1000, due + 1000);
+  poll.cancel();
+  EXPECT_EQ(nextWake().timeoutMs, -1);
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/async/coalesced_timer.h"
 #include "base/sys/clock.h"
 #include "base/sys/machine_paths.h"
 #include "ulvi_common/utils/karvo_app.h"
@@ -80,7 +81,7 @@ void MemoryHealthService::start() {
   if (started_) return;
   started_ = true;
   sample();
-  timer_ = scheduler_.every(kInterval, [this] { sample(); });
+  timer_ = base::async::everyCoalesced(scheduler_, kInterval, [this] { sample(); });
 }
 
 std::string MemoryHealthService::mebibytes(double bytes, bool sign) {

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/async/coalesced_timer.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
@@ -494,8 +495,9 @@ void KarvoDataSyncerStore::_onCurrentOrgMigrationFlagChanged(std::optional<std::
 }
 
 void KarvoDataSyncerStore::_startMigrationWatch() {
-  migrationWatch_ = scheduler_.every(std::chrono::duration_cast<std::chrono::milliseconds>(kMigrationWatchPeriod),
-                                     [this] { _checkOrgSourceChanges().detach(); });
+  migrationWatch_ = base::async::everyCoalesced(
+      scheduler_, std::chrono::duration_cast<std::chrono::milliseconds>(kMigrationWatchPeriod),
+      [this] { _checkOrgSourceChanges().detach(); });
 }
 
 void KarvoDataSyncerStore::_stopMigrationWatch() { migrationWatch_.cancel(); }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "base/async/coalesced_timer.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/kiosk/network_config_service.h"
 #include "ulvi_common/utils/karvo_app.h"
@@ -56,7 +57,7 @@ void ConnectivityMonitorService::startMonitoring() {
   isMonitoring_ = true;
   timer_.cancel();
   // The network service's own initialisation has just tested once: the first scheduled check is 30 s on.
-  timer_ = options_.scheduler->every(kCheckPeriod, [this] { checkConnectivity().detach(); });
+  timer_ = base::async::everyCoalesced(*options_.scheduler, kCheckPeriod, [this] { checkConnectivity().detach(); });
   logConnectivity("Timer redémarré avec intervalle 30s");
   logConnectivity("Monitoring démarré");
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/async/coalesced_timer.h"
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
@@ -116,7 +117,7 @@ void HealthCheckService::startMonitoring() {
         "/etc/tevra/healthcheck_api_key): this kiosk's health checks are not uploaded");
   }
   logHealth("HealthCheckService: Starting monitoring timer (interval: 60 seconds)");
-  timer_ = options_.scheduler->every(kPeriod, [this] { tick().detach(); });
+  timer_ = base::async::everyCoalesced(*options_.scheduler, kPeriod, [this] { tick().detach(); });
 }
 
 void HealthCheckService::stopMonitoring() {

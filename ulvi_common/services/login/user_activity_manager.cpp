@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "base/async/coalesced_timer.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -43,9 +44,10 @@ void UserActivityManager::startMonitoring(std::function<void()> onInactivity, ba
   onTokenLifetimeExtension_ = std::move(onTokenLifetimeExtension);
   inactivityTimeout_ = timeout;
   Logger::instance().user("Starting inactivity monitoring with timeout: " + durationText(timeout));
-  checkTimer_ = scheduler_.every(kCheckInterval, [this] { checkInactivity(); });
+  checkTimer_ = base::async::everyCoalesced(scheduler_, kCheckInterval, [this] { checkInactivity(); });
   if (onTokenLifetimeExtension_) {
-    extensionTimer_ = scheduler_.every(kTokenExtensionInterval, [this] { extendTokenLifetime(); });
+    extensionTimer_ =
+        base::async::everyCoalesced(scheduler_, kTokenExtensionInterval, [this] { extendTokenLifetime(); });
     Logger::instance().user("Starting token lifetime extension timer (every minute)");
   }
 }

@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "base/async/coalesced_timer.h"
 #include "base/json/json.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/constants/app_config.h"
@@ -116,7 +117,7 @@ std::string VersionCheckService::branchOf(const std::string& versionName) {
 base::async::Task<void> VersionCheckService::initialize() {
   if (initialized_) co_return;
   smartPrint("[VersionCheck] Platform: " + currentPlatform() + ", environment: " + kEnvironment);
-  timer_ = scheduler_.every(kPeriod, [this] { checkForUpdates().detach(); });
+  timer_ = base::async::everyCoalesced(scheduler_, kPeriod, [this] { checkForUpdates().detach(); });
   co_await checkForUpdates();
   initialized_ = true;
 }

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/async/coalesced_timer.h"
 #include "base/json/json.h"
 #include "base/storage/atomic_file.h"
 #include "base/sys/environment.h"
@@ -246,7 +247,7 @@ base::async::Task<void> KioskRoomsetConfigService::startWatching() {
     openHandle();
     logger().syncer("🔍 KioskRoomsetConfigService: Starting file watcher for " + file_->string());
     _loadConfiguration();
-    polls_.push_back(scheduler_.every(kPollInterval, [this] { poll(); }));
+    polls_.push_back(base::async::everyCoalesced(scheduler_, kPollInterval, [this] { poll(); }));
     logger().syncer("✅ KioskRoomsetConfigService: File watcher started successfully");
   } catch (const std::exception& e) {
     logger().syncerError("❌ KioskRoomsetConfigService: Error starting watcher", LogError(e));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/async/background.h"
+#include "base/async/coalesced_timer.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
@@ -338,14 +339,14 @@ base::async::Task<void> REVozodi::_startSyncStrategyBody() {
     _abortRequested = false;
     std::weak_ptr<KarvoDataSyncer> weak = weak_from_this();
     _recentSyncTimer.cancel();
-    _recentSyncTimer = scheduler().every(kRecentSyncPeriod, [weak] {
+    _recentSyncTimer = base::async::everyCoalesced(scheduler(), kRecentSyncPeriod, [weak] {
       if (auto self = std::static_pointer_cast<REVozodi>(weak.lock())) {
         self->logAlert("🔄 Recent update timer triggered");
         self->_updateRecentAlerts().detach();
       }
     });
     _fullSyncTimer.cancel();
-    _fullSyncTimer = scheduler().every(kFullSyncPeriod, [weak] {
+    _fullSyncTimer = base::async::everyCoalesced(scheduler(), kFullSyncPeriod, [weak] {
       if (auto self = std::static_pointer_cast<REVozodi>(weak.lock())) {
         self->logAlert("🔄 Full sync timer triggered");
         self->_performFullSync().detach();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/async/coalesced_timer.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
@@ -200,11 +201,11 @@ void SPUserAndNotificationChannel::_startSyncStrategy() {
   _performFullSync().detach();
   stopSyncStrategy();
   std::weak_ptr<KarvoDataSyncer> weak = weak_from_this();
-  recentSyncTimer_ = scheduler().every(kRecentSyncPeriod, [weak] {
+  recentSyncTimer_ = base::async::everyCoalesced(scheduler(), kRecentSyncPeriod, [weak] {
     if (auto self = std::static_pointer_cast<SPUserAndNotificationChannel>(weak.lock()))
       self->_updateRecentUsers().detach();
   });
-  fullSyncTimer_ = scheduler().every(kFullSyncPeriod, [weak] {
+  fullSyncTimer_ = base::async::everyCoalesced(scheduler(), kFullSyncPeriod, [weak] {
     if (auto self = std::static_pointer_cast<SPUserAndNotificationChannel>(weak.lock()))
       self->_performFullSync().detach();
   });

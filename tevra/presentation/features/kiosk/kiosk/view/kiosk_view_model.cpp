@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "base/async/coalesced_timer.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 
@@ -57,7 +58,8 @@ void KioskViewModel::start() {
   started_ = true;
   if (actions_.startAlertMonitor) actions_.startAlertMonitor();
   quietly(actions_.fetchMessages, {}, {}).detach();
-  messages_ = scheduler_.every(kMessagesRefresh, [this] { quietly(actions_.fetchMessages, {}, {}).detach(); });
+  messages_ = base::async::everyCoalesced(scheduler_, kMessagesRefresh,
+                                          [this] { quietly(actions_.fetchMessages, {}, {}).detach(); });
   armGrace();
   // Each time the fleet becomes loaded, the grace starts again: a fleet loaded with no room to show keeps the
   // spinner a while before the page admits it.

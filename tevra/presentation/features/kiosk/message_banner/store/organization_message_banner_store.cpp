@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/async/coalesced_timer.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "tevra/services/desktop/url_launcher.h"
@@ -92,7 +93,7 @@ OrganizationMessageBannerStore::~OrganizationMessageBannerStore() = default;
 
 void OrganizationMessageBannerStore::start() {
   std::weak_ptr<OrganizationMessageBannerStore> weak = weak_from_this();
-  tickTimer_ = scheduler_.every(kExpiryTick, [weak] {
+  tickTimer_ = base::async::everyCoalesced(scheduler_, kExpiryTick, [weak] {
     if (auto self = weak.lock())
       base::rx::action("_OrganizationMessageBannerState.tick", [&] { self->tick_.set(self->tick_.peek() + 1); });
   });

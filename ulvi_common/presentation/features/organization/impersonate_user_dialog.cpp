@@ -16,6 +16,7 @@
 #include "ulvi_common/presentation/features/organization/store/organization_order.h"
 #include "ulvi_common/presentation/features/organization/store/organization_selector_store.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/debug_overlay/debug_overlay_builders.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <type_traits>
+#include <variant>
 
 #include "base/rx/batch.h"
 #include "base/rx/computed.h"
@@ -61,6 +63,16 @@ std::string roomOids(const List& list) {
   return debugText(oids);
 }
 
+// The organization's record is one of its roomset records (or the core organization): held without its room
+// list, like the roomset's own (observable_roomset.cpp).
+void organizationWithoutRooms(OrganizationSource& record) {
+  std::visit(
+      [](auto& r) {
+        if constexpr (requires { r.roomList; }) r.roomList = std::decay_t<decltype(r.roomList)>{};
+      },
+      record);
+}
+
 template <class Record>
 std::string recordText(const std::optional<Record>& r) {
   return r ? r->toString() : std::string("null");
@@ -75,7 +87,8 @@ ObservableOrganization::~ObservableOrganization() = default;
 struct ObservableOrganization::Records {
   explicit Records(ObservableOrganization& org);
 
-  SourceMap<OrganizationSource> sourceOrganization{"_ObservableOrganization.SourceDTO_Organization"};
+  SourceMap<OrganizationSource> sourceOrganization{"_ObservableOrganization.SourceDTO_Organization",
+                                                   &organizationWithoutRooms};
   SourceMap<ulvicore::Organization> sourceErpData{"_ObservableOrganization.SourceDTO_ErpData"};
   base::rx::Observable<std::optional<ulvicore::OnboardingProjectDto>> onboardingProjectOverride{
       std::nullopt, "_ObservableOrganization.onboardingProjectOverride"};

@@ -1,5 +1,8 @@
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 
+#include <type_traits>
+#include <variant>
+
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/rx/computed.h"
@@ -36,6 +39,13 @@ std::optional<std::string> coreMigrationId(const RoomsetSource* r) {
   return std::nullopt;
 }
 
+// A held roomset record keeps no room list: each room's record is held once, by the room's own model, and
+// the roomset finds its rooms through its references (`getRooms`). Kept, the list held every room of the
+// last answer a second time.
+void roomsetWithoutRooms(RoomsetSource& record) {
+  std::visit([](auto& r) { r.roomList = std::decay_t<decltype(r.roomList)>{}; }, record);
+}
+
 std::shared_ptr<FleetStoreInterface> locatorFleetStore() {
   return di::ServiceLocator::current().tryGet<FleetStoreInterface>();
 }
@@ -49,7 +59,7 @@ std::string roomsetMember(const char* member) { return std::string(kRoomsetName)
 struct ObservableRoomset::Records {
   explicit Records(ObservableRoomset& set);
 
-  SourceMap<RoomsetSource> sourceRoomset{"_ObservableRoomset.SourceDTO_Roomset"};
+  SourceMap<RoomsetSource> sourceRoomset{"_ObservableRoomset.SourceDTO_Roomset", &roomsetWithoutRooms};
   base::rx::Computed<RoomListPtr> rooms;
   base::rx::Computed<std::optional<std::string>> label;
   base::rx::Computed<std::optional<std::string>> roomsetOid;

@@ -24,11 +24,18 @@ class SourceMap : public base::rx::ObservableMap<std::string, V> {
   using Base = base::rx::ObservableMap<std::string, V>;
 
  public:
+  // What the map keeps of each record written through it: a model may hold less than the record it is
+  // given (a care unit's rooms, which the rooms' own models hold). Trimmed before the comparison with the
+  // held record, so a change only in the trimmed part notifies nobody.
+  using Trim = void (*)(V&);
+
   using Base::Base;
+  SourceMap(std::string name, Trim trim) : Base(std::move(name)), trim_(trim) {}
 
   // The stamp is in place before anyone hears of the change.
   bool set(const std::string& key, V value) {
     base::rx::Batch batch;
+    if (trim_) trim_(value);
     const bool changed = Base::set(key, std::move(value));
     if (changed) stamp(key);
     return changed;
@@ -37,7 +44,10 @@ class SourceMap : public base::rx::ObservableMap<std::string, V> {
   template <class F>
   void update(const std::string& key, F&& mutate) {
     base::rx::Batch batch;
-    Base::update(key, std::forward<F>(mutate));
+    Base::update(key, [&](V& value) {
+      std::forward<F>(mutate)(value);
+      if (trim_) trim_(value);
+    });
     stamp(key);
   }
   bool erase(const std::string& key) {
@@ -66,6 +76,7 @@ class SourceMap : public base::rx::ObservableMap<std::string, V> {
 
   std::unordered_map<std::string, std::uint64_t> changedAt_;
   std::uint64_t changes_ = 0;
+  Trim trim_ = nullptr;
 };
 
 // Per source key, the child identifiers (oids and migration ids) that source listed for the parent.

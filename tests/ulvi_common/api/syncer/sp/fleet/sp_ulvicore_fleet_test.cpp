@@ -96,6 +96,69 @@ TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {
   EXPECT_EQ(messageLoads, 1);  // the broker instance is the primary core URL
 }
 
+// The rooms of a held roomset or organization record, whichever kind of record it is.
+template <class Held>
+std::size_t heldRooms(const Held& held) {
+  return std::visit(
+      [](const auto& r) -> std::size_t {
+        if constexpr (!requires { r.roomList; }) {
+          return 0;
+        } else if constexpr (requires { r.roomList.has_value(); }) {
+          return r.roomList ? r.roomList->size() : 0;
+        } else {
+          return r.roomList.size();
+        }
+      },
+      held);
+}
+
+std::vector<std::string> oidsOf(const RoomList& rooms) {
+  std::vector<std::string> out;
+  for (const auto& room : rooms.peek()) out.push_back(room->oid().value_or("?"));
+  return out;
+}
+
+// Each room's record is held once, by the room's model: after either poller's merge, and after a second full
+// answer, the held roomset and organization records keep no room list, and each care unit still finds its rooms.
+TEST_F(UlvicoreFleetTest, HeldRoomsetRecordsKeepNoRoomListAndTheUnitsStillFindTheirRooms) {
+  makeAcmeCurrent();
+  answer("/open", pollAnswer({openRoomset("rsO", "acme", 2)}));
+  auto open = makeOpen();
+  scheduler_.advance(OldApiSPFleet::kFirstPollDelay);
+  settle(*open);
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 3), coreRoomset("rsB", "acme", 1)}));
+  auto core = makeCore(logisticUrl);
+  settle(*core);
+  nextPoll(*core);
+
+  const auto acme = organization("acme");
+  ASSERT_TRUE(acme);
+  struct Unit {
+    std::string oid, url;
+    std::vector<std::string> rooms;
+  };
+  for (const Unit& unit :
+       {Unit{"rsO", openUrl, {"rsO-r1", "rsO-r2"}}, Unit{"rsA", logisticUrl, {"rsA-r1", "rsA-r2", "rsA-r3"}},
+        Unit{"rsB", logisticUrl, {"rsB-r1"}}}) {
+    SCOPED_TRACE(unit.oid);
+    std::shared_ptr<ObservableRoomset> roomset;
+    for (const auto& rs : acme->dtoRoomsets().peek())
+      if (rs->oid() == unit.oid) roomset = rs;
+    ASSERT_TRUE(roomset);
+    const auto* held = roomset->SourceDTO_Roomset().get(unit.url);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(heldRooms(*held), 0u);
+    EXPECT_EQ(std::visit([](const auto& r) { return r.label; }, *held), "Unit " + unit.oid);
+    EXPECT_EQ(oidsOf(*roomset->getRooms(unit.url)), unit.rooms);
+  }
+  for (const auto& url : {openUrl, logisticUrl}) {
+    const auto* held = acme->SourceDTO_Organization().get(url);
+    ASSERT_TRUE(held) << url;
+    EXPECT_EQ(heldRooms(*held), 0u) << url;
+  }
+  EXPECT_EQ(acme->allRooms().size(), 6u);
+}
+
 // Ten roomsets known to the source; a later full answer holds some of them.
 TEST_F(UlvicoreFleetTest, AFullAnswerFarBelowTheKnownRoomsetsRemovesNothing) {
   struct Case {

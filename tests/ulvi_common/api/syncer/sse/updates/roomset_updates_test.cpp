@@ -41,7 +41,7 @@ const RoomsetCase kRoomsetCases[] = {
        EXPECT_EQ(rs->organizationLabel(), "care");
        ASSERT_NE(streamRecord(*rs), nullptr);
        EXPECT_EQ(streamRecord(*rs)->featureCloseFollowUpWindowMinutes, 15);
-       EXPECT_EQ(streamRecord(*rs)->roomList->size(), 1u);
+       EXPECT_FALSE(streamRecord(*rs)->roomList);  // the rooms' own models hold the rooms
        EXPECT_EQ(refsOf(w.care->SourceDTO_RoomsetRefs(), kLogistic), (std::vector<std::string>{"rs1", "rs2"}));
        EXPECT_EQ(rs->label(), "East");
      }},

@@ -180,73 +180,73 @@ FrontRoomState openFront(const openapi::Room& r) {
 
 ObservableRoom::~ObservableRoom() = default;
 
-ObservableRoom::Records::Records(ObservableRoom& room)
-    : apiInstanceUrl([&room] { return room.getBest().key; }, nameOf("apiInstanceUrl")),
+ObservableRoom::Records::Records()
+    : apiInstanceUrl([](const ObservableRoom& room) { return room.getBest().key; }, "apiInstanceUrl"),
       apiInstanceType(
-          [&room] {
+          [](const ObservableRoom& room) {
             auto b = room.getBest();
             return core(b) ? ApiType::ulvicore : open(b) ? ApiType::openAPI : ApiType::unknown;
           },
-          nameOf("apiInstanceType")),
+          "apiInstanceType"),
       apiInstance(
-          [&room] {
+          [](const ObservableRoom& room) {
             auto b = room.getBest();
             return std::string(core(b) ? "ulvicore" : open(b) ? "openapi" : "wtf");
           },
-          nameOf("apiInstance")),
+          "apiInstance"),
       label(
-          [&room]() -> std::optional<std::string> {
+          [](const ObservableRoom& room) -> std::optional<std::string> {
             auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) { return r.label; });
           },
-          nameOf("label")),
+          "label"),
       roomOid(
-          [&room]() -> std::optional<std::string> {
+          [](const ObservableRoom& room) -> std::optional<std::string> {
             auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) { return r.oid; });
           },
-          nameOf("roomOid")),
+          "roomOid"),
       hostname(
-          [&room]() -> std::optional<std::string> {
+          [](const ObservableRoom& room) -> std::optional<std::string> {
             auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) { return r.externalID; });
           },
-          nameOf("hostname")),
+          "hostname"),
       serial(
-          [&room]() -> std::optional<std::string> {
+          [](const ObservableRoom& room) -> std::optional<std::string> {
             auto b = room.getBest();
             if (!b.room) return "wtf";
             return withRoom(b, [](const auto& r) {
               return r.userSensor ? r.userSensor->serialNumber : std::optional<std::string>();
             });
           },
-          nameOf("serial")),
+          "serial"),
       dashboardPosition(
-          [&room]() -> std::optional<std::int64_t> {
+          [](const ObservableRoom& room) -> std::optional<std::int64_t> {
             auto b = room.getBest();
             if (!b.room) return std::nullopt;
             return withRoom(b, [](const auto& r) { return r.dashboardPosition; });
           },
-          nameOf("currentDashboardPosition")),
+          "currentDashboardPosition"),
       currentVersion(
-          [&room]() -> std::int64_t {
+          [](const ObservableRoom& room) -> std::int64_t {
             auto b = room.getBest();
             if (!b.room) return 0;
             return withRoom(b, [](const auto& r) { return r.version.value_or(0); });
           },
-          nameOf("currentVersion")),
+          "currentVersion"),
       createdAt(
-          [&room]() -> std::optional<wire::DateTime> {
+          [](const ObservableRoom& room) -> std::optional<wire::DateTime> {
             auto b = room.getBest();
             const auto* r = core(b);
             return r ? r->createdAt : std::nullopt;
           },
-          nameOf("createdAt")),
+          "createdAt"),
       spokenTextOverride(
-          [&room]() -> std::optional<SpokenTextSource> {
+          [](const ObservableRoom& room) -> std::optional<SpokenTextSource> {
             auto b = room.getBest();
             if (!b.room) return std::nullopt;
             return withRoom(b, [](const auto& r) -> std::optional<SpokenTextSource> {
@@ -254,9 +254,9 @@ ObservableRoom::Records::Records(ObservableRoom& room)
               return SpokenTextSource(*r.spokenTextOverride);
             });
           },
-          nameOf("spokenTextOverride")),
+          "spokenTextOverride"),
       spokenTextOverrides(
-          [&room] {
+          [](const ObservableRoom& room) {
             auto b = room.getBest();
             if (!b.room) return SpokenTextOver{};
             return withRoom(b, [](const auto& r) {
@@ -269,9 +269,9 @@ ObservableRoom::Records::Records(ObservableRoom& room)
               return s;
             });
           },
-          nameOf("spokenTextOverrides")),
+          "spokenTextOverrides"),
       roomset(
-          [&room]() -> std::shared_ptr<ObservableRoomset> {
+          [](const ObservableRoom& room) -> std::shared_ptr<ObservableRoomset> {
             auto context = room.context_.lock();
             if (!context) return nullptr;
             auto org = context->currentOrganization();
@@ -287,24 +287,24 @@ ObservableRoom::Records::Records(ObservableRoom& room)
             }
             return nullptr;
           },
-          nameOf("roomset")),
+          "roomset"),
       isOnline(
-          [&room]() -> std::optional<std::int64_t> {
+          [](const ObservableRoom& room) -> std::optional<std::int64_t> {
             auto b = room.getBest();
             if (!b.room) return -1;
             return withRoom(b, [](const auto& r) { return r.sensor ? r.sensor->isOnline : std::nullopt; });
           },
-          nameOf("isOnline")),
+          "isOnline"),
       frontState(
-          [&room] {
+          [](const ObservableRoom& room) {
             auto b = room.getBest();
             if (const auto* c = core(b)) return coreFront(*c);
             if (const auto* o = open(b)) return openFront(*o);
             return FrontRoomState{};
           },
-          nameOf("frontState")),
+          "frontState"),
       currentStateMinutesAgo(
-          [&room]() -> std::optional<std::int64_t> {
+          [](const ObservableRoom& room) -> std::optional<std::int64_t> {
             if (auto context = room.context_.lock())
               (void)context->currentMinute();  // recompute once a minute while observed
             auto b = room.getBest();
@@ -319,24 +319,24 @@ ObservableRoom::Records::Records(ObservableRoom& room)
             const auto elapsed = base::sys::Clock::current().now() - instantOf(*start);
             return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
           },
-          nameOf("currentStateMinutesAgo")),
-      stateIcon([&room] { return stateImage(room.frontState().icon); }, nameOf("state_icon")),
-      stateDetection([] { return StateDetections::normal; }, nameOf("state_detection")),
+          "currentStateMinutesAgo"),
+      stateIcon([](const ObservableRoom& room) { return stateImage(room.frontState().icon); }, "state_icon"),
+      stateDetection([](const ObservableRoom&) { return StateDetections::normal; }, "state_detection"),
       enabled(
-          [&room] {
+          [](const ObservableRoom& room) {
             auto b = room.getBest();
             if (const auto* s = coreSettings(b)) return s->enableFallDetection.value_or(false);
             if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
             return false;
           },
-          nameOf("enabled")) {}
+          "enabled") {}
 
 void ObservableRoom::RecordsDeleter::operator()(Records* records) const { delete records; }
 
-bool ObservableRoom::enabled() const { return records_->enabled.get(); }
+bool ObservableRoom::enabled() const { return records_->enabled.get(*this); }
 
 ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
-    : context_(context ? std::move(context) : locatorContext()), records_(new Records(*this)) {}
+    : context_(context ? std::move(context) : locatorContext()), records_(new Records()) {}
 
 SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() { return records_->sourceRooms; }
 const SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() const { return records_->sourceRooms; }
@@ -349,30 +349,30 @@ bool ObservableRoom::matchesRefs(const std::vector<std::string>& refs) const {
   return false;
 }
 
-std::optional<std::string> ObservableRoom::apiInstanceUrl() const { return records_->apiInstanceUrl.get(); }
-ApiType ObservableRoom::apiInstanceType() const { return records_->apiInstanceType.get(); }
-std::string ObservableRoom::apiInstance() const { return records_->apiInstance.get(); }
-std::optional<std::string> ObservableRoom::label() const { return records_->label.get(); }
-std::optional<std::string> ObservableRoom::roomOid() const { return records_->roomOid.get(); }
-std::optional<std::string> ObservableRoom::hostname() const { return records_->hostname.get(); }
-std::optional<std::string> ObservableRoom::serial() const { return records_->serial.get(); }
+std::optional<std::string> ObservableRoom::apiInstanceUrl() const { return records_->apiInstanceUrl.get(*this); }
+ApiType ObservableRoom::apiInstanceType() const { return records_->apiInstanceType.get(*this); }
+std::string ObservableRoom::apiInstance() const { return records_->apiInstance.get(*this); }
+std::optional<std::string> ObservableRoom::label() const { return records_->label.get(*this); }
+std::optional<std::string> ObservableRoom::roomOid() const { return records_->roomOid.get(*this); }
+std::optional<std::string> ObservableRoom::hostname() const { return records_->hostname.get(*this); }
+std::optional<std::string> ObservableRoom::serial() const { return records_->serial.get(*this); }
 std::optional<std::int64_t> ObservableRoom::currentDashboardPosition() const {
-  return records_->dashboardPosition.get();
+  return records_->dashboardPosition.get(*this);
 }
-std::int64_t ObservableRoom::currentVersion() const { return records_->currentVersion.get(); }
-std::optional<wire::DateTime> ObservableRoom::createdAt() const { return records_->createdAt.get(); }
+std::int64_t ObservableRoom::currentVersion() const { return records_->currentVersion.get(*this); }
+std::optional<wire::DateTime> ObservableRoom::createdAt() const { return records_->createdAt.get(*this); }
 std::optional<SpokenTextSource> ObservableRoom::spokenTextOverride() const {
-  return records_->spokenTextOverride.get();
+  return records_->spokenTextOverride.get(*this);
 }
-SpokenTextOver ObservableRoom::spokenTextOverrides() const { return records_->spokenTextOverrides.get(); }
-std::shared_ptr<ObservableRoomset> ObservableRoom::roomset() const { return records_->roomset.get(); }
-std::optional<std::int64_t> ObservableRoom::isOnline() const { return records_->isOnline.get(); }
-FrontRoomState ObservableRoom::frontState() const { return records_->frontState.get(); }
+SpokenTextOver ObservableRoom::spokenTextOverrides() const { return records_->spokenTextOverrides.get(*this); }
+std::shared_ptr<ObservableRoomset> ObservableRoom::roomset() const { return records_->roomset.get(*this); }
+std::optional<std::int64_t> ObservableRoom::isOnline() const { return records_->isOnline.get(*this); }
+FrontRoomState ObservableRoom::frontState() const { return records_->frontState.get(*this); }
 std::optional<std::int64_t> ObservableRoom::currentStateMinutesAgo() const {
-  return records_->currentStateMinutesAgo.get();
+  return records_->currentStateMinutesAgo.get(*this);
 }
-std::string ObservableRoom::state_icon() const { return records_->stateIcon.get(); }
-StateDetections ObservableRoom::state_detection() const { return records_->stateDetection.get(); }
+std::string ObservableRoom::state_icon() const { return records_->stateIcon.get(*this); }
+StateDetections ObservableRoom::state_detection() const { return records_->stateDetection.get(*this); }
 
 BestRoom ObservableRoom::getBest() const {
   // Ranks, best first: an online code >= 0 (the higher the better), then a known change of online state (the

@@ -2,6 +2,7 @@
 
 // What the room's source files share to read the best record. Internal to the room's files.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -11,28 +12,54 @@
 
 namespace ulvi {
 
+// One computed value of a room, built on its first read. Built with the room, the 19 values were about 6 KB
+// a room (each computed is a graph node of about 300 bytes), and most rooms never have most of them read: a
+// kiosk reads a few for every room (its views' order, filters and alert state) and the rest for the cards
+// near the screen. Until then the value is its derivation and its member name.
+template <class T>
+class LazyRoomValue {
+ public:
+  using Derive = T (*)(const ObservableRoom&);
+  LazyRoomValue(Derive derive, const char* member) noexcept : derive_(derive), member_(member) {}
+
+  T get(const ObservableRoom& room) const {
+    if (!value_)
+      value_ = std::make_unique<base::rx::Computed<T>>([&room, derive = derive_] { return derive(room); },
+                                                       std::string("_ObservableRoom.") + member_);
+    return value_->get();
+  }
+
+ private:
+  Derive derive_;
+  const char* member_;
+  mutable std::unique_ptr<base::rx::Computed<T>> value_;
+};
+
 struct ObservableRoom::Records {
-  explicit Records(ObservableRoom& room);
+  Records();
+
+  template <class T>
+  using V = LazyRoomValue<T>;
 
   SourceMap<RoomSource> sourceRooms{"_ObservableRoom.SourceDTO_Rooms"};
-  C<std::optional<std::string>> apiInstanceUrl;
-  C<ApiType> apiInstanceType;
-  C<std::string> apiInstance;
-  C<std::optional<std::string>> label, roomOid, hostname, serial;
-  C<std::optional<std::int64_t>> dashboardPosition;
-  C<std::int64_t> currentVersion;
-  C<std::optional<wire::DateTime>> createdAt;
-  C<std::optional<SpokenTextSource>> spokenTextOverride;
-  C<SpokenTextOver> spokenTextOverrides;
-  C<std::shared_ptr<ObservableRoomset>> roomset;
-  C<std::optional<std::int64_t>> isOnline;
-  C<FrontRoomState> frontState;
-  C<std::optional<std::int64_t>> currentStateMinutesAgo;
-  C<std::string> stateIcon;
-  C<StateDetections> stateDetection;
+  V<std::optional<std::string>> apiInstanceUrl;
+  V<ApiType> apiInstanceType;
+  V<std::string> apiInstance;
+  V<std::optional<std::string>> label, roomOid, hostname, serial;
+  V<std::optional<std::int64_t>> dashboardPosition;
+  V<std::int64_t> currentVersion;
+  V<std::optional<wire::DateTime>> createdAt;
+  V<std::optional<SpokenTextSource>> spokenTextOverride;
+  V<SpokenTextOver> spokenTextOverrides;
+  V<std::shared_ptr<ObservableRoomset>> roomset;
+  V<std::optional<std::int64_t>> isOnline;
+  V<FrontRoomState> frontState;
+  V<std::optional<std::int64_t>> currentStateMinutesAgo;
+  V<std::string> stateIcon;
+  V<StateDetections> stateDetection;
   // Whether the sensor detects at all: the alert monitor reads it for every room, so it is kept here rather
   // than with the detection values built on first read.
-  C<bool> enabled;
+  V<bool> enabled;
 };
 
 }  // namespace ulvi

@@ -64,6 +64,13 @@ class ObservableMap {
     return v ? std::optional<V>(*v) : std::nullopt;
   }
   bool contains(const K& key) const { return get(key) != nullptr; }
+  // Presence alone, tracked on the key set: a new value under `key` does not re-run the reader, as it does
+  // after contains(); any insertion or removal of a key does. For readers that scan many maps for a key and
+  // would otherwise depend on every value.
+  bool hasKey(const K& key) const {
+    keysAtom_.reportObserved();
+    return index_.find(key) != index_.end();
+  }
 
   // ---- tracked whole-map reads ----
   std::size_t size() const {

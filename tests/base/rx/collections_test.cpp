@@ -153,6 +153,17 @@ TEST(ObservableMap, LookupsDependOnlyOnTheirKey) {
   EXPECT_EQ(m.watchedKeyCount(), 0u);  // key watches go with their readers
 }
 
+TEST(ObservableMap, HasKeyDependsOnPresenceNotValue) {
+  ObservableMap<std::string, int> m({{"a", 1}});
+  std::vector<bool> seen;
+  auto d = autorun([&] { seen.push_back(m.hasKey("a")); });
+  m.set("a", 2);  // a new value: contains() would re-run, hasKey() does not
+  EXPECT_EQ(seen, (std::vector<bool>{true}));
+  m.erase("a");
+  m.set("a", 3);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+}
+
 TEST(ObservableMap, WholeMapReadsFollowTheirScope) {
   ObservableMap<std::string, int> m({{"a", 1}});
   int sizeRuns = 0;

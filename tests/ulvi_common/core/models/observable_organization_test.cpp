@@ -249,6 +249,29 @@ TEST(ObservableOrganizationRooms, ServingInstanceRoomsByOidOrMigrationId) {
   EXPECT_TRUE(w.org->roomSets()->peek().empty());
 }
 
+// The rooms views match every room against reference lists; a live change of a room's record must not make
+// them rescan, unless it changes what the lists can name (the migration id).
+TEST(ObservableOrganizationRooms, MatchingDependsOnTheIdsNotTheWholeRecord) {
+  RoomsetWorld w;
+  auto r = std::make_shared<ObservableRoom>();
+  r->setOid("r1");
+  r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.label = "One", .oid = "r1"});
+  const std::vector<std::string> refs{"open-r1"};
+  int runs = 0;
+  base::rx::Computed<bool> listed([&] {
+    ++runs;
+    return r->SourceDTO_Rooms().hasKey(kLogistic) && r->matchesRefs(refs);
+  });
+  std::vector<bool> seen;
+  auto d = base::rx::autorun([&] { seen.push_back(listed.get()); });
+  r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.label = "Renamed", .oid = "r1"});
+  EXPECT_EQ(runs, 1);
+  r->SourceDTO_Rooms().set(kOpen, ulvicore::Room{.migrationId = "open-r1", .oid = "r1"});  // another server's record
+  EXPECT_EQ(seen, (std::vector<bool>{false, true}));
+  r->SourceDTO_Rooms().set(kOpen, ulvicore::Room{.label = "Again", .migrationId = "open-r1", .oid = "r1"});
+  EXPECT_EQ(runs, 2);
+}
+
 TEST(ObservableOrganizationErp, CustomerNameWalkStopsAtTheReadyRecord) {
   ModelWorld world;
   ObservableOrganization org;

@@ -188,7 +188,7 @@ ObservableOrganization::Records::Records(ObservableOrganization& org)
               const auto* refs = roomset->SourceDTO_RoomRefs().get(*url);
               if (!refs) continue;
               for (const auto& room : org.allRooms_) {
-                if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(*refs)) out.push_back(room);
+                if (room->SourceDTO_Rooms().hasKey(*url) && room->matchesRefs(*refs)) out.push_back(room);
               }
             }
             return out;
@@ -445,7 +445,7 @@ std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::computeRoom
   const auto* refs = roomRefs_.get(*url);
   if (!refs) return out;
   for (const auto& room : allRooms_) {
-    if (room->SourceDTO_Rooms().contains(*url) && room->matchesRefs(*refs)) out.push_back(room);
+    if (room->SourceDTO_Rooms().hasKey(*url) && room->matchesRefs(*refs)) out.push_back(room);
   }
   return out;
 }

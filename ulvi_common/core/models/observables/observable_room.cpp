@@ -181,7 +181,16 @@ FrontRoomState openFront(const openapi::Room& r) {
 ObservableRoom::~ObservableRoom() = default;
 
 ObservableRoom::Records::Records()
-    : apiInstanceUrl([](const ObservableRoom& room) { return room.getBest().key; }, "apiInstanceUrl"),
+    : migrationIds(
+          [this] {
+            std::vector<std::string> ids;
+            for (const auto& [key, record] : sourceRooms)
+              if (const auto* c = std::get_if<ulvicore::Room>(&record); c && c->migrationId)
+                ids.push_back(*c->migrationId);
+            return ids;
+          },
+          "_ObservableRoom.migrationIds"),
+      apiInstanceUrl([](const ObservableRoom& room) { return room.getBest().key; }, "apiInstanceUrl"),
       apiInstanceType(
           [](const ObservableRoom& room) {
             auto b = room.getBest();
@@ -343,9 +352,8 @@ const SourceMap<RoomSource>& ObservableRoom::SourceDTO_Rooms() const { return re
 
 bool ObservableRoom::matchesRefs(const std::vector<std::string>& refs) const {
   if (listed(refs, oid())) return true;
-  for (const auto& [key, record] : records_->sourceRooms) {
-    if (const auto* core = std::get_if<ulvicore::Room>(&record); core && listed(refs, core->migrationId)) return true;
-  }
+  for (const auto& id : records_->migrationIds.get())
+    if (listed(refs, id)) return true;
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "base/rx/computed.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
@@ -42,6 +43,10 @@ struct ObservableRoom::Records {
   using V = LazyRoomValue<T>;
 
   SourceMap<RoomSource> sourceRooms{"_ObservableRoom.SourceDTO_Rooms"};
+  // The migration ids of the core records, in map order: what `matchesRefs` reads besides the oid, so that
+  // the rooms views that match every room against reference lists do not depend on the whole records (a
+  // live record change would rescan all rooms). Read for every room by those views, so built with the room.
+  C<std::vector<std::string>> migrationIds;
   V<std::optional<std::string>> apiInstanceUrl;
   V<ApiType> apiInstanceType;
   V<std::string> apiInstance;

@@ -270,7 +270,7 @@ RoomListPtr ObservableRoomset::getRooms(const std::string& sourceKey) const {
   const auto* refs = roomRefs_.get(sourceKey);
   if (!refs) return out;
   for (const auto& room : parent->allRooms()) {
-    if (room->SourceDTO_Rooms().contains(sourceKey) && room->matchesRefs(*refs)) out->push_back(room);
+    if (room->SourceDTO_Rooms().hasKey(sourceKey) && room->matchesRefs(*refs)) out->push_back(room);
   }
   return out;
 }

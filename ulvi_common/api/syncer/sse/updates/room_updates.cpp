@@ -81,8 +81,9 @@ std::int64_t updateCodeOf(const Json& message) {
 }
 
 void addRef(RefMap& refs, const std::string& key, const std::string& oid) {
+  // Nearly always listed already: look before copying an organization's whole list.
+  if (const auto* held = refs.get(key); held && listed(*held, oid)) return;
   auto list = refsOf(refs, key);
-  if (listed(list, oid)) return;
   list.push_back(oid);
   refs.set(key, std::move(list));
 }

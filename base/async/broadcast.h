@@ -38,11 +38,15 @@ class [[nodiscard]] Subscription {
 };
 
 // Many listeners, no replay. Events reach listeners on a later loop turn (after add()
-// returns), in order; each listener hears the events added while it was subscribed.
+// returns), in order; each listener hears the events added while it was subscribed. The events
+// added before one turn are delivered together; a batch listener (listenBatches) hears each
+// unbroken run of them in one call, so it can handle a burst as a whole.
 template <class T>
 class Broadcast {
  public:
   using OnData = std::function<void(const T&)>;
+  // The values of one delivery's run of data events, in order; valid during the call only.
+  using OnBatch = std::function<void(const std::vector<const T*>&)>;
   using OnError = std::function<void(std::exception_ptr)>;
   using OnDone = std::function<void()>;
 
@@ -51,14 +55,13 @@ class Broadcast {
   Broadcast& operator=(const Broadcast&) = delete;
 
   Subscription listen(OnData onData, OnError onError = {}, OnDone onDone = {}) {
-    auto cancelled = std::make_shared<bool>(false);
-    if (state_->closed) {
-      *cancelled = true;
-      return Subscription(cancelled);
-    }
-    auto l = std::make_shared<Listener>(Listener{std::move(onData), std::move(onError), std::move(onDone), cancelled});
-    state_->listeners.push_back(l);
-    return Subscription(cancelled);
+    return subscribe(Listener{std::move(onData), {}, std::move(onError), std::move(onDone), {}});
+  }
+  // Like listen, but the data events of one delivery come in one call: each run of them up to an error,
+  // the end or the delivery's last event. The run is heard where its first event stands among the other
+  // listeners' events.
+  Subscription listenBatches(OnBatch onBatch, OnError onError = {}, OnDone onDone = {}) {
+    return subscribe(Listener{{}, std::move(onBatch), std::move(onError), std::move(onDone), {}});
   }
 
   void add(T value) { enqueue(Event{std::move(value)}); }
@@ -81,6 +84,7 @@ class Broadcast {
   using Event = std::variant<T, std::exception_ptr, Done>;
   struct Listener {
     OnData onData;
+    OnBatch onBatch;
     OnError onError;
     OnDone onDone;
     std::shared_ptr<bool> cancelled;
@@ -97,6 +101,17 @@ class Broadcast {
     std::vector<Pending> queue;
     TimerHandle drain;
   };
+
+  Subscription subscribe(Listener listener) {
+    auto cancelled = std::make_shared<bool>(false);
+    if (state_->closed) {
+      *cancelled = true;
+      return Subscription(cancelled);
+    }
+    listener.cancelled = cancelled;
+    state_->listeners.push_back(std::make_shared<Listener>(std::move(listener)));
+    return Subscription(cancelled);
+  }
 
   void enqueue(Event e) {
     auto& s = *state_;
@@ -117,12 +132,25 @@ class Broadcast {
   static void deliver(State& s) {
     auto batch = std::move(s.queue);
     s.queue.clear();
-    for (auto& p : batch) {
+    // Data events already heard in a batch listener's run.
+    std::vector<bool> taken(batch.size(), false);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (taken[i]) continue;
+      auto& p = batch[i];
       if (*p.listener->cancelled) continue;
       const Event& ev = *p.event;
       // One failing listener must not keep the event from the others.
       try {
-        if (ev.index() == 0) {
+        if (ev.index() == 0 && p.listener->onBatch) {
+          std::vector<const T*> run{&std::get<0>(ev)};
+          for (std::size_t j = i + 1; j < batch.size(); ++j) {
+            if (batch[j].listener != p.listener) continue;
+            if (batch[j].event->index() != 0) break;
+            run.push_back(&std::get<0>(*batch[j].event));
+            taken[j] = true;
+          }
+          p.listener->onBatch(run);
+        } else if (ev.index() == 0) {
           if (p.listener->onData) p.listener->onData(std::get<0>(ev));
         } else if (ev.index() == 1) {
           if (p.listener->onError) p.listener->onError(std::get<1>(ev));

@@ -73,3 +73,30 @@ TEST(Broadcast, AThrowingListenerDoesNotStarveTheOthers) {
   EXPECT_EQ(good.events, (std::vector<std::string>{"5"}));
   EXPECT_EQ(errors, (std::vector<std::string>{"listener"}));
 }
+
+// A batch listener hears each delivery's unbroken run of data in one call, where the run's first event stands
+// among a plain listener's; an error or the end breaks the run.
+TEST(Broadcast, BatchListenerHearsEachDeliveredRunInOneCall) {
+  ManualScheduler s;
+  Broadcast<int> b(s);
+  std::vector<std::string> heard;
+  auto batches = b.listenBatches(
+      [&](const std::vector<const int*>& run) {
+        std::string text = "batch:";
+        for (const int* v : run) text += std::to_string(*v);
+        heard.push_back(text);
+      },
+      [&](std::exception_ptr e) { heard.push_back("batch error:" + describeError(e)); },
+      [&] { heard.push_back("batch done"); });
+  auto plain = b.listen([&](const int& v) { heard.push_back("plain:" + std::to_string(v)); });
+  b.add(1);
+  b.add(2);
+  b.addError(std::make_exception_ptr(std::runtime_error("bad")));
+  b.add(3);
+  s.runUntilIdle();
+  b.add(4);  // a later delivery: a call of its own
+  b.close();
+  s.runUntilIdle();
+  EXPECT_EQ(heard, (std::vector<std::string>{"batch:12", "plain:1", "plain:2", "batch error:bad", "batch:3", "plain:3",
+                                             "batch:4", "plain:4", "batch done"}));
+}

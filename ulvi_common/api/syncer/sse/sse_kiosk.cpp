@@ -113,9 +113,9 @@ base::async::Task<void> UlviCoreKioskSSE::connectRun(std::shared_ptr<UlviCoreKio
     auto client = self->openStream(self->streamUrl("/kiosk/sse/", *response.body->url));
     self->client_ = client;
     std::weak_ptr<UlviCoreKioskSSE> weak = self;
-    self->subscription_ = client->stream().listen(
-        [weak](const std::string& data) {
-          if (auto s = weak.lock()) s->ProcessMessage(data);
+    self->subscription_ = client->stream().listenBatches(
+        [weak](const std::vector<const std::string*>& data) {
+          if (auto s = weak.lock()) s->ProcessMessages(data);
         },
         // The client only by a weak reference: its own broadcast holds this listener.
         [weak, weakClient = std::weak_ptr<Sse>(client)](std::exception_ptr error) {

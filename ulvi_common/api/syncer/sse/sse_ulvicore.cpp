@@ -8,6 +8,7 @@
 
 #include "base/async/errors.h"
 #include "base/net/url.h"
+#include "base/rx/batch.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/syncer/sse/onboarding_project_event_bus.h"
 #include "ulvi_common/api/syncer/sse/relay_session_event_bus.h"
@@ -218,6 +219,11 @@ void UlviCoreStreamSyncer::_shortPollingScheduler(std::chrono::milliseconds dela
   });
 }
 
+void UlviCoreStreamSyncer::ProcessMessages(const std::vector<const std::string*>& raws) {
+  base::rx::Batch batch;
+  for (const auto* raw : raws) ProcessMessage(*raw);
+}
+
 void UlviCoreStreamSyncer::scopeChange() {
   Logger::instance().syncer("Organization switch [tag: UlviCoreSSE]");
   if (client_) client_->close();
@@ -386,9 +392,9 @@ base::async::Task<void> UlviCoreSSE::connectRun(std::shared_ptr<UlviCoreSSE> sel
       auto client = self->openStream(self->streamUrl("/short-polling/spsse/", *response.body->url));
       self->client_ = client;
       std::weak_ptr<UlviCoreSSE> weak = self;
-      self->subscription_ = client->stream().listen(
-          [weak](const std::string& data) {
-            if (auto s = weak.lock()) s->ProcessMessage(data);
+      self->subscription_ = client->stream().listenBatches(
+          [weak](const std::vector<const std::string*>& data) {
+            if (auto s = weak.lock()) s->ProcessMessages(data);
           },
           [](std::exception_ptr error) {
             Logger::instance().syncerError("SSE ulvicore stream error [tag: UlviCoreSSE]",

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async/broadcast.h"
 #include "base/async/scheduler.h"
@@ -95,6 +96,10 @@ class UlviCoreStreamSyncer : public syncer::KarvoDataSyncer {
 
   // Decodes and dispatches one event's data. Never throws.
   virtual void ProcessMessage(const std::string& raw) = 0;
+  // The events that arrived together (one delivery of the stream), each dispatched in order, in one
+  // reactive batch: the rooms views, the cards and the alert monitor recompute once for a burst, after
+  // its last message, not once a message. Never throws.
+  void ProcessMessages(const std::vector<const std::string*>& raws);
 
   // Closes the current stream and connects again 3 s later, for the new organization.
   void scopeChange() override;

@@ -1,6 +1,10 @@
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "tests/ulvi_common/api/syncer/sse/updates/stream_updates_fixture.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 
@@ -212,6 +216,94 @@ TEST(RoomUpdates, EachServerWritesOnlyItsOwnRecord) {
   EXPECT_EQ(holding<ulvicore::Room>(r2->SourceDTO_Rooms().get(kLogistic))->label, "r2");  // other server untouched
   EXPECT_EQ(*r2->ucode().get(kBroker), 4);
 }
+
+// A burst of room messages that arrives together is applied in one reactive batch; the store must end as
+// it ends when the messages are applied one by one.
+struct BurstMessage {
+  bool broker;  // else the logistic server's stream
+  const char* message;
+};
+struct BurstCase {
+  const char* name;
+  std::vector<BurstMessage> messages;
+  friend void PrintTo(const BurstCase& c, std::ostream* os) { *os << c.name; }
+};
+
+const BurstCase kBurstCases[] = {
+    {"one room's full records and patches in turn: each merges with the one before",
+     {{false, R"({"oid": "r1", "operation": "full", "popt": 1, "label": "A", "sensor": {"isOnline": 0}})"},
+      {false, R"({"oid": "r1", "operation": "patch", "popt": 2,
+                  "data": [{"op": "replace", "path": "/sensor/isOnline", "value": 1}]})"},
+      {false, R"({"oid": "r1", "operation": "full", "popt": 3, "dashboardPosition": 1,
+                  "admissionList": [{"id": 10, "alert": {"oid": "a1", "code": 5}}]})"},
+      {false, R"({"oid": "r1", "operation": "full", "popt": 4, "label": "B"})"}}},
+    {"a room deleted and re-added",
+     {{false, R"({"oid": "r2", "operation": "full", "popt": 1, "label": "Two"})"},
+      {false, R"({"oid": "r2", "operation": "delete", "popt": 2})"},
+      {false, R"({"oid": "r2", "operation": "full", "popt": 3, "label": "Two again", "dashboardPosition": 0})"},
+      {false, R"({"oid": "r2", "operation": "patch", "popt": 4,
+                  "data": [{"op": "replace", "path": "/label", "value": "Two, patched"}]})"}}},
+    {"two servers' messages interleaved, for the same rooms",
+     {{true, R"({"oid": "r1", "operation": "full", "popt": 1, "label": "Broker one"})"},
+      {false, R"({"oid": "r1", "operation": "full", "popt": 2, "label": "Logistic one"})"},
+      {true, R"({"oid": "r2", "operation": "patch", "popt": 3,
+                 "data": [{"op": "replace", "path": "/label", "value": "Broker two"}]})"},
+      {false, R"({"oid": "r2", "operation": "delete", "popt": 4})"},
+      {true, R"({"oid": "r1", "operation": "full", "popt": 5, "dashboardPosition": 9})"},
+      {false, R"({"oid": "r1", "operation": "full", "popt": "bad", "label": "unread"})"},
+      {false, R"({"oid": "r2", "operation": "full", "popt": 6, "label": "Logistic two"})"}}},
+};
+
+class RoomBursts : public ::testing::TestWithParam<BurstCase> {};
+
+TEST_P(RoomBursts, InOneBatchAsOneByOne) {
+  auto run = [](bool batched) {
+    StreamWorld w;
+    auto r2 = w.room(*w.care, w.wing.get(), "r2", 2);
+    for (const auto& room : {w.r1, r2})
+      room->SourceDTO_Rooms().set(kBroker,
+                                  ulvicore::Room{.label = *room->oid() + " at the broker", .oid = room->oid()});
+    StreamUpdates broker(StreamSide::Core, kBroker, {.fleet = [&w] {
+                           w.store();
+                           return w.store_;
+                         }});
+    // The rooms view as the grid observes it: in a batch its reaction runs once, after the last message.
+    std::vector<std::string> view;
+    int viewRuns = 0;
+    auto observer = base::rx::autorun([&] {
+      ++viewRuns;
+      view.clear();
+      for (const auto& room : w.store().allRoomsSorted()) view.push_back(room->label().value_or("-"));
+    });
+    const int runsBefore = viewRuns;
+    {
+      std::optional<base::rx::Batch> batch;
+      if (batched) batch.emplace();
+      for (const auto& m : GetParam().messages) (m.broker ? broker : w.core()).ProcessRooms(Json::parse(m.message));
+    }
+    if (batched) {
+      EXPECT_LE(viewRuns - runsBefore, 1);
+    }
+    Json state = {{"view", view}};
+    for (const auto& room : {w.r1, r2}) {
+      for (const auto& key : {kLogistic, kBroker}) {
+        const auto* record = holding<ulvicore::Room>(room->SourceDTO_Rooms().get(key));
+        const auto* ucode = room->ucode().get(key);
+        state[*room->oid()][key] = {{"record", record ? record->toJson() : Json()},
+                                    {"ucode", ucode ? Json(*ucode) : Json()}};
+      }
+    }
+    for (const auto& key : {kLogistic, kBroker})
+      state["refs"][key] = {refsOf(w.care->SourceDTO_RoomRefs(), key), refsOf(w.wing->SourceDTO_RoomRefs(), key)};
+    return state;
+  };
+  const Json oneByOne = run(false);
+  EXPECT_EQ(run(true), oneByOne);
+  EXPECT_NE(oneByOne["view"], Json::array());
+}
+
+INSTANTIATE_TEST_SUITE_P(StreamUpdates, RoomBursts, ::testing::ValuesIn(kBurstCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(RoomUpdates, KioskNeedsACurrentOrganization) {
   StreamWorld w;

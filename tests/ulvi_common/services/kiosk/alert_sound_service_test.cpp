@@ -79,8 +79,25 @@ class AlertSoundTest : public test::KioskTest {
   TevraAlertSoundService sound{player, &scheduler_};
   std::vector<RoomPtr> list;
   base::rx::Observable<std::vector<RoomPtr>> rooms{{}};
-  AlertMonitorService monitor{{.rooms = [this] { return rooms.get(); }}};
+  int scans = 0;  // the monitor's passes over the rooms
+  AlertMonitorService monitor{{.rooms = [this] {
+    ++scans;
+    return rooms.get();
+  }}};
 };
+
+// A live stream changes postures all the time; only a change of a room's alert status makes the monitor look
+// at every room again.
+TEST_F(AlertSoundTest, APostureChangeDoesNotMakeTheMonitorScanAgain) {
+  monitor.startMonitoring();
+  ASSERT_EQ(scans, 1);
+  list[0]->SourceDTO_Rooms().set("k", record(ulvicore::FrontState::value_4));  // walking: another front state
+  EXPECT_EQ(list[0]->frontState().icon, FrontIcon::walking);
+  EXPECT_EQ(scans, 1);
+  fall(0);
+  EXPECT_EQ(scans, 2);
+  EXPECT_EQ(monitor.activeAlertRooms(), (std::set<std::string>{"r1"}));
+}
 
 TEST_F(AlertSoundTest, RoomsEnteringAlertStartTheSoundOnceAndTakingAllInChargePausesIt) {
   monitor.startMonitoring();

@@ -338,7 +338,15 @@ ObservableRoom::Records::Records()
             if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
             return false;
           },
-          "enabled") {}
+          "enabled"),
+      alertStatus(
+          [](const ObservableRoom& room) {
+            auto status = room.computeAlertStatus();
+            const bool alert = status == AlertStatus::fallAlert || status == AlertStatus::bedExit ||
+                               status == AlertStatus::longTermMissing || status == AlertStatus::noBedReturn;
+            return alert && room.alertHandledMark_.get() ? AlertStatus::sensorOnline : status;
+          },
+          "alertStatus") {}
 
 void ObservableRoom::RecordsDeleter::operator()(Records* records) const { delete records; }
 
@@ -444,12 +452,7 @@ AlertStatus ObservableRoom::computeAlertStatus() const {
   return AlertStatus::sensorOnline;
 }
 
-AlertStatus ObservableRoom::getAlertStatus() const {
-  auto status = computeAlertStatus();
-  const bool alert = status == AlertStatus::fallAlert || status == AlertStatus::bedExit ||
-                     status == AlertStatus::longTermMissing || status == AlertStatus::noBedReturn;
-  return alert && alertHandledMark_.get() ? AlertStatus::sensorOnline : status;
-}
+AlertStatus ObservableRoom::getAlertStatus() const { return records_->alertStatus.get(*this); }
 
 bool ObservableRoom::burstSnoozed() const {
   if (auto m = snoozedMark_.get()) return *m;

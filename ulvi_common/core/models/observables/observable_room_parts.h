@@ -65,6 +65,9 @@ struct ObservableRoom::Records {
   // Whether the sensor detects at all: the alert monitor reads it for every room, so it is kept here rather
   // than with the detection values built on first read.
   V<bool> enabled;
+  // Cached for the alert monitor, which reads it for every room: a change of posture changes the front state
+  // but seldom the status, and must not make the monitor scan all rooms again.
+  V<AlertStatus> alertStatus;
 };
 
 }  // namespace ulvi

@@ -24,6 +24,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/async/errors.h"
@@ -206,12 +207,20 @@ struct LoopProbe {
       const Instant now = SteadyClock::now();
       longest = std::max(longest, now - lastFire - std::chrono::milliseconds(1));
       if (now - lastFire > std::chrono::milliseconds(17)) ++over16;
+      // The client's own share: a real kiosk has no server on its loop.
+      const auto own = now - lastFire - std::exchange(excluded, SteadyClock::duration{});
+      longestOwn = std::max(longestOwn, own - std::chrono::milliseconds(1));
+      if (own > std::chrono::milliseconds(17)) ++over16Own;
       lastFire = now;
     });
   }
   Instant lastFire;
   SteadyClock::duration longest{};
   int over16 = 0;
+  // Time the in-process server spent on the loop since the last fire, and the stalls without it.
+  SteadyClock::duration excluded{};
+  SteadyClock::duration longestOwn{};
+  int over16Own = 0;
   base::async::TimerHandle timer;
 };
 
@@ -520,7 +529,9 @@ TEST_F(KioskE2E, UpdateBurstStall) {
     const Instant t = SteadyClock::now();
     tevra::demo::pushPostureChanges(*server, roomOids, 10, &cursor, kNow);
     sent += 10;
-    serverLongest = std::max(serverLongest, SteadyClock::now() - t);
+    const auto step = SteadyClock::now() - t;
+    serverLongest = std::max(serverLongest, step);
+    probe.excluded += step;
   });
   const std::int64_t received0 = sse->received_count();
   const Instant t0 = SteadyClock::now();
@@ -531,8 +542,9 @@ TEST_F(KioskE2E, UpdateBurstStall) {
   const std::int64_t received = sse->received_count() - received0;
   probe.timer.cancel();
   figure("update burst, 1,000 room changes/s for 10 s, 200 rooms: longest loop stall " + fmt1(ms(probe.longest)) +
-         " ms, " + std::to_string(probe.over16) + " stalls > 16 ms; " + std::to_string(sent) + " sent (" +
-         fmt1(static_cast<double>(sent) / wall) + "/s), " + std::to_string(received) +
+         " ms, " + std::to_string(probe.over16) + " stalls > 16 ms (without the in-process server's steps " +
+         fmt1(ms(probe.longestOwn)) + " ms, " + std::to_string(probe.over16Own) + " > 16 ms); " + std::to_string(sent) +
+         " sent (" + fmt1(static_cast<double>(sent) / wall) + "/s), " + std::to_string(received) +
          " received; the in-process server's longest step " + fmt1(ms(serverLongest)) + " ms");
 }
 

@@ -16,7 +16,10 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -560,12 +563,15 @@ SupervisedOutcome superviseProcess(SupervisedRun job) {
 // its result: an idle kiosk's periodic tools otherwise woke the loop about ten times each (the spawn's answer,
 // every pipe's reads and end, the child watch). A thread, not the shared worker pool: a tool may run for
 // seconds, and the pool decodes the servers' answers. False when no thread could be started.
-bool superviseOnThread(SupervisedRun& job, base::async::Completer<SupervisedOutcome> done) {
+// `postBack` takes the outcome's completion to the thread that waits for it: the loop, or a sequence's thread.
+using PostBack = std::function<void(std::function<void()>)>;
+
+bool superviseOnThread(SupervisedRun& job, base::async::Completer<SupervisedOutcome> done, PostBack postBack) {
   auto boxed = std::make_shared<SupervisedRun>(std::move(job));
   try {
-    std::thread([boxed, done] {
+    std::thread([boxed, done, postBack = std::move(postBack)] {
       auto outcome = std::make_shared<SupervisedOutcome>(superviseProcess(std::move(*boxed)));
-      loopTimers().postFromAnyThread([done, outcome]() mutable { done.tryComplete(std::move(*outcome)); });
+      postBack([done, outcome]() mutable { done.tryComplete(std::move(*outcome)); });
     }).detach();
     return true;
   } catch (const std::system_error&) {
@@ -574,7 +580,94 @@ bool superviseOnThread(SupervisedRun& job, base::async::Completer<SupervisedOutc
   }
 }
 
+// A sequence's thread's own turns: its tools' completions, run there one after another.
+class SequenceTurns {
+ public:
+  void push(std::function<void()> fn) {
+    {
+      std::lock_guard lock(mutex_);
+      items_.push_back(std::move(fn));
+    }
+    ready_.notify_one();
+  }
+  void runOne() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [this] { return !items_.empty(); });
+    auto fn = std::move(items_.front());
+    items_.pop_front();
+    lock.unlock();
+    fn();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> items_;
+};
+
+// The runner a sequence is given on its thread: each tool supervised on a thread of its own, as the loop's
+// runs are, its result coming back to the sequence's thread rather than to the loop.
+class SequenceRunner final : public ProcessRunner {
+ public:
+  SequenceRunner(std::shared_ptr<SequenceTurns> turns, std::chrono::milliseconds killGrace,
+                 std::chrono::milliseconds drainGrace)
+      : turns_(std::move(turns)), killGrace_(killGrace), drainGrace_(drainGrace) {}
+
+  base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options) override {
+    options.cancel.throwIfCancelled();
+    if (argv.empty() || options.onStdout) {
+      ProcessResult refused;
+      refused.startFailed = true;
+      refused.startError = argv.empty() ? "empty argv" : "a sequence's run cannot read its output piece by piece";
+      co_return refused;
+    }
+    auto cancel = std::make_shared<CancelSignal>();
+    if (!cancel->usable()) cancel.reset();
+    auto cancelReg = options.cancel.onCancel([cancel] {
+      if (cancel) cancel->raise();
+    });
+    SupervisedRun job{argv,
+                      std::move(options.stdinText),
+                      std::move(options.extraEnv),
+                      std::move(options.workingDirectory),
+                      options.timeout,
+                      options.maxCapture,
+                      killGrace_,
+                      drainGrace_,
+                      cancel};
+    base::async::Completer<SupervisedOutcome> done;
+    auto turns = turns_;
+    // No thread to be had: this thread supervises it, so the sequence's other tools wait for it.
+    if (!superviseOnThread(job, done, [turns](std::function<void()> fn) { turns->push(std::move(fn)); }))
+      done.tryComplete(superviseProcess(std::move(job)));
+    SupervisedOutcome outcome = co_await done.future();
+    cancelReg.reset();
+    if (outcome.cancelled) throw base::async::CancelledError("process cancelled: " + argv[0]);
+    co_return std::move(outcome.result);
+  }
+
+ private:
+  std::shared_ptr<SequenceTurns> turns_;
+  std::chrono::milliseconds killGrace_;
+  std::chrono::milliseconds drainGrace_;
+};
+
+struct SequenceEnd {
+  std::exception_ptr error;
+};
+
+base::async::Task<void> runToEnd(ProcessRunner::Sequence sequence, ProcessRunner& runner,
+                                 std::shared_ptr<SequenceEnd> end) {
+  try {
+    co_await sequence(runner);
+  } catch (...) {
+    end->error = std::current_exception();
+  }
+}
+
 }  // namespace
+
+base::async::Task<void> ProcessRunner::runSequence(Sequence sequence) { co_await sequence(*this); }
 
 GioProcessRunner::GioProcessRunner(std::chrono::milliseconds killGrace, std::chrono::milliseconds drainGrace)
     : killGrace_(killGrace), drainGrace_(drainGrace) {}
@@ -597,7 +690,8 @@ base::async::Task<ProcessResult> GioProcessRunner::run(std::vector<std::string> 
                         drainGrace_,
                         cancel};
       base::async::Completer<SupervisedOutcome> done;
-      if (superviseOnThread(job, done)) {
+      auto toLoop = [](std::function<void()> fn) { loopTimers().postFromAnyThread(std::move(fn)); };
+      if (superviseOnThread(job, done, toLoop)) {
         SupervisedOutcome outcome = co_await done.future();
         cancelReg.reset();
         if (outcome.cancelled) throw base::async::CancelledError("process cancelled: " + argv[0]);
@@ -627,6 +721,34 @@ base::async::Task<ProcessResult> GioProcessRunner::run(std::vector<std::string> 
   co_await run->finished();
   if (run->cancelled()) throw base::async::CancelledError("process cancelled: " + argv[0]);
   co_return std::move(run->result());
+}
+
+base::async::Task<void> GioProcessRunner::runSequence(Sequence sequence) {
+  ignoreSigpipeOnce();
+  auto boxed = std::make_shared<Sequence>(std::move(sequence));
+  auto end = std::make_shared<SequenceEnd>();
+  base::async::Completer<void> done;
+  bool started = false;
+  try {
+    std::thread([boxed, end, done, killGrace = killGrace_, drainGrace = drainGrace_] {
+      auto turns = std::make_shared<SequenceTurns>();
+      {
+        SequenceRunner runner(turns, killGrace, drainGrace);
+        auto task = runToEnd(std::move(*boxed), runner, end);
+        while (!task.isReady()) turns->runOne();
+      }
+      loopTimers().postFromAnyThread([done]() mutable { done.tryComplete(); });
+    }).detach();
+    started = true;
+  } catch (const std::system_error&) {
+  }
+  if (!started) {
+    // No thread to be had: the sequence runs on the loop, each tool coming back to it.
+    co_await (*boxed)(*this);
+    co_return;
+  }
+  co_await done.future();
+  if (end->error) std::rethrow_exception(end->error);
 }
 
 }  // namespace base::sys

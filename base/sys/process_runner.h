@@ -47,6 +47,12 @@ class ProcessRunner {
   // Never throws for a failure of the process itself (see ProcessResult); ends with
   // base::async::CancelledError when options.cancel is cancelled (the process is killed first).
   virtual base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) = 0;
+
+  // A sequence of runs decided one after another (a check of several tools): `sequence` runs its tools
+  // through the runner it is given, and the task ends, on the loop, when the sequence's task has. Its error,
+  // if any, is the task's. Default: the sequence runs on the loop with this runner.
+  using Sequence = std::function<base::async::Task<void>(ProcessRunner&)>;
+  virtual base::async::Task<void> runSequence(Sequence sequence);
 };
 
 // posix_spawn (no full fork); a run without onStdout is supervised on a thread of its own (pipes, stdin, reaping,
@@ -63,6 +69,11 @@ class GioProcessRunner final : public ProcessRunner {
   explicit GioProcessRunner(std::chrono::milliseconds killGrace = std::chrono::milliseconds(1000),
                             std::chrono::milliseconds drainGrace = std::chrono::milliseconds(1000));
   base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) override;
+  // On a thread of its own: the sequence and its tools' results resume there, and the loop is woken once, at
+  // the end, instead of once per tool. So the sequence must touch nothing of the loop (no logger, no state of
+  // the caller's, no scheduler) but what it was given. Its runs may not read output piece by piece (onStdout):
+  // such a run fails to start.
+  base::async::Task<void> runSequence(Sequence sequence) override;
 
  private:
   std::chrono::milliseconds killGrace_;

@@ -11,6 +11,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "base/async/errors.h"
 #include "base/async/glib_scheduler.h"
@@ -204,6 +206,50 @@ TEST(GioProcessRunner, ARunWithoutStreamedOutputWakesTheLoopOnlyForItsResult) {
   EXPECT_EQ(r.out, "out\n");
   EXPECT_EQ(r.err, "err\n");
   EXPECT_LE(dispatches, 1);
+}
+
+TEST(GioProcessRunner, ASequenceOfRunsWakesTheLoopOnceAtItsEnd) {
+  // A check of several tools, each decided by the one before and some at once, comes back to the loop once.
+  GioProcessRunner runner;
+  std::vector<std::string> seen;
+  bool offLoop = false;
+  const auto loopThread = std::this_thread::get_id();
+  // Named argument lists: GCC mis-compiles a braced list passed across a suspension in a coroutine.
+  const std::vector<std::string> first = {"sh", "-c", "echo b"};
+  const std::vector<std::string> slow = {"sh", "-c", "sleep 0.2; echo a"};
+  const std::vector<std::string> failing = {"sh", "-c", "echo c >&2; exit 3"};
+  auto task = runner.runSequence([&](ProcessRunner& r) -> Task<void> {
+    offLoop = std::this_thread::get_id() != loopThread;
+    auto one = co_await r.run(first);
+    seen.push_back(one.out);
+    auto a = r.run(slow);
+    auto b = r.run(failing);
+    auto two = co_await std::move(b);
+    seen.push_back(two.err + std::to_string(two.exitCode));
+    seen.push_back((co_await std::move(a)).out);
+  });
+  int dispatches = 0;
+  while (!task.isReady()) {
+    if (g_main_context_iteration(nullptr, TRUE)) ++dispatches;
+  }
+  task.get();
+  EXPECT_TRUE(offLoop);
+  EXPECT_EQ(seen, (std::vector<std::string>{"b\n", "c\n3", "a\n"}));
+  EXPECT_LE(dispatches, 1);
+}
+
+TEST(GioProcessRunner, ASequencesErrorIsItsTasksAndItsRunsCannotStream) {
+  GioProcessRunner runner;
+  ProcessResult streamed;
+  const std::vector<std::string> echo = {"echo", "x"};
+  EXPECT_THROW(driveGlib(runner.runSequence([&](ProcessRunner& r) -> Task<void> {
+                 ProcessOptions o;
+                 o.onStdout = [](std::string_view) {};
+                 streamed = co_await r.run(echo, o);
+                 throw std::runtime_error("sequence failed");
+               })),
+               std::runtime_error);
+  EXPECT_TRUE(streamed.startFailed);
 }
 
 TEST(GioProcessRunner, TheLoopGoesOnWhileAProgramNeverAnswers) {

@@ -173,6 +173,121 @@ std::optional<int> prefixLengthOf(const std::string& mask) {
   return n;
 }
 
+// What a connectivity check's tools found, and the lines they had to say, kept for the loop: the tools may
+// run on a thread of their own, where nothing of the loop (the logger included) may be touched.
+struct CheckFindings {
+  std::vector<std::string> lines;
+  bool localNetwork = false;
+  bool anyProbeAnswered = false;
+  void log(std::string line) { lines.push_back(std::move(line)); }
+};
+
+base::async::Task<bool> probe(base::sys::ProcessRunner& runner, std::string url, CheckFindings& found) {
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    std::vector<std::string> argv = {"curl",      "-s", "--connect-timeout", "3", "--max-time", "5", "-o",
+                                     "/dev/null", "-w", "%{http_code}",      url};
+    auto outcome = co_await base::async::settle(runner.run(std::move(argv)));
+    if (!outcome.hasValue()) {
+      found.log("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) +
+                "): " + errorText(outcome.error()));
+      continue;
+    }
+    const auto& r = outcome.value();
+    if (r.startFailed) {
+      found.log("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) + "): " + r.startError);
+      continue;
+    }
+    if (r.exitCode == 0 && trimmed(r.out) == "200") {
+      found.log("Connectivité confirmée via " + url);
+      co_return true;
+    }
+  }
+  co_return false;
+}
+
+base::async::Task<void> detectDns(base::sys::ProcessRunner& runner, CheckFindings& found) {
+  const auto sources = dnsSources();
+  for (const auto& s : sources) {
+    auto outcome = co_await base::async::settle(runner.run(s.argv));
+    if (!outcome.hasValue()) {
+      found.log(std::string(s.failed) + errorText(outcome.error()));
+      continue;
+    }
+    const auto& r = outcome.value();
+    if (r.startFailed) {
+      found.log(std::string(s.failed) + r.startError);
+      continue;
+    }
+    if (r.exitCode == 0 && r.out.find(s.marker) != std::string::npos) {
+      found.log(s.found);
+      co_return;
+    }
+  }
+  found.log("Détection DNS négative (non bloquant)");
+}
+
+// A usable IPv4 address that is not loopback or link-local, and a default route (then the name servers are
+// looked for, which decides nothing).
+base::async::Task<bool> checkLocalNetworkConfig(base::sys::ProcessRunner& runner, CheckFindings& found) {
+  try {
+    std::vector<std::string> argv1 = {"ip", "-o", "-j", "addr"};
+    auto addr = co_await runner.run(std::move(argv1));
+    if (addr.startFailed) throw std::runtime_error(addr.startError);
+    if (addr.exitCode != 0) co_return false;
+    auto interfaces = base::json::parseJsonLenient(addr.out);
+    if (!interfaces.is_array()) throw std::runtime_error("ip addr: not a JSON list");
+    std::optional<std::string> local;
+    for (const auto& itf : interfaces) {
+      if (!itf.is_object() || !itf.contains("addr_info") || !itf["addr_info"].is_array()) continue;
+      for (const auto& a : itf["addr_info"]) {
+        if (!a.is_object()) continue;
+        auto text = [&](const char* key) -> std::optional<std::string> {
+          if (!a.contains(key) || !a[key].is_string()) return std::nullopt;
+          return a[key].get<std::string>();
+        };
+        auto candidate = text("local");
+        if (text("family") == "inet" && candidate && *candidate != "127.0.0.1" &&
+            candidate->rfind("169.254.", 0) != 0 && text("scope") == "global") {
+          local = candidate;
+          break;
+        }
+      }
+      if (local) break;
+    }
+    if (!local) {
+      found.log("Aucune interface réseau active avec IP valide");
+      co_return false;
+    }
+    found.log("Interface réseau active: " + *local);
+    std::vector<std::string> argv2 = {"ip", "route", "show", "default"};
+    auto route = co_await runner.run(std::move(argv2));
+    if (route.startFailed) throw std::runtime_error(route.startError);
+    if (route.exitCode == 0 && !trimmed(route.out).empty()) {
+      found.log("Route par défaut configurée");
+      co_await detectDns(runner, found);
+      co_return true;
+    }
+    found.log("Aucune route par défaut configurée");
+    co_return false;
+  } catch (const std::exception& e) {
+    found.log(std::string("Erreur lors de la vérification de la config réseau: ") + e.what());
+  }
+  co_return false;
+}
+
+// The whole check's tools: the local configuration, then the probes at once, each trying twice, one attempt
+// after the other.
+base::async::Task<void> runCheckTools(base::sys::ProcessRunner& runner, std::vector<std::string> urls,
+                                      std::shared_ptr<CheckFindings> found) {
+  found->localNetwork = co_await checkLocalNetworkConfig(runner, *found);
+  if (!found->localNetwork) co_return;
+  std::vector<base::async::Task<bool>> probes;
+  for (const auto& url : urls) probes.push_back(probe(runner, url, *found));
+  auto outcomes = co_await base::async::whenAll(std::move(probes));
+  found->anyProbeAnswered =
+      std::any_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.hasValue() && o.value(); });
+}
+
 }  // namespace
 
 ConnectionResult ConnectionResult::succeeded(bool activated, std::optional<std::string> infoMessage) {
@@ -227,125 +342,35 @@ base::async::Task<void> NetworkConfigService::initialize() {
 
 base::async::Task<bool> NetworkConfigService::checkConnectivity() {
   if (!kiosk()) co_return true;
-  try {
-    if (!co_await checkLocalNetworkConfig()) {
-      logNetworkConfig("Aucune configuration réseau locale détectée");
-      co_return false;
-    }
-    // The probes run at once; each tries twice, one attempt after the other.
-    std::vector<base::async::Task<bool>> probes;
-    for (const auto& url : options_.probeUrls) probes.push_back(probe(url));
-    auto outcomes = co_await base::async::whenAll(std::move(probes));
-    const bool any = std::any_of(outcomes.begin(), outcomes.end(), [](auto& o) { return o.hasValue() && o.value(); });
-    if (any) {
-      if (!isOnline_) {
-        isOnline_ = true;
-        logNetworkConfig("État de connectivité changé: en ligne");
-      }
-      co_return true;
-    }
-    if (isOnline_) {
-      isOnline_ = false;
-      logNetworkConfig("État de connectivité changé: hors ligne");
-    }
+  // The tools run as one sequence, off the loop with the real runner (which then hears once, at the end, not
+  // once per tool); what they found is logged and applied here.
+  auto findings = std::make_shared<CheckFindings>();
+  auto sequence = options_.runner->runSequence([findings, urls = options_.probeUrls](base::sys::ProcessRunner& runner) {
+    return runCheckTools(runner, urls, findings);
+  });
+  auto ended = co_await base::async::settle(std::move(sequence));
+  for (const auto& line : findings->lines) logNetworkConfig(line);
+  if (!ended.hasValue()) {
+    logNetworkConfig("Erreur lors de la vérification de connectivité: " + errorText(ended.error()));
+    isOnline_ = false;
     co_return false;
-  } catch (const std::exception& e) {
-    logNetworkConfig(std::string("Erreur lors de la vérification de connectivité: ") + e.what());
   }
-  isOnline_ = false;
-  co_return false;
-}
-
-base::async::Task<bool> NetworkConfigService::probe(std::string url) {
-  for (int attempt = 1; attempt <= 2; ++attempt) {
-    std::vector<std::string> argv = {"curl",      "-s", "--connect-timeout", "3", "--max-time", "5", "-o",
-                                     "/dev/null", "-w", "%{http_code}",      url};
-    auto outcome = co_await base::async::settle(options_.runner->run(std::move(argv)));
-    if (!outcome.hasValue()) {
-      logNetworkConfig("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) +
-                       "): " + errorText(outcome.error()));
-      continue;
-    }
-    const auto& r = outcome.value();
-    if (r.startFailed) {
-      logNetworkConfig("Erreur lors du test de " + url + " (tentative " + std::to_string(attempt) +
-                       "): " + r.startError);
-      continue;
-    }
-    if (r.exitCode == 0 && trimmed(r.out) == "200") {
-      logNetworkConfig("Connectivité confirmée via " + url);
-      co_return true;
-    }
-  }
-  co_return false;
-}
-
-base::async::Task<bool> NetworkConfigService::checkLocalNetworkConfig() {
-  try {
-    std::vector<std::string> argv1 = {"ip", "-o", "-j", "addr"};
-    auto addr = co_await options_.runner->run(std::move(argv1));
-    if (addr.startFailed) throw std::runtime_error(addr.startError);
-    if (addr.exitCode != 0) co_return false;
-    auto interfaces = base::json::parseJsonLenient(addr.out);
-    if (!interfaces.is_array()) throw std::runtime_error("ip addr: not a JSON list");
-    std::optional<std::string> found;
-    for (const auto& itf : interfaces) {
-      if (!itf.is_object() || !itf.contains("addr_info") || !itf["addr_info"].is_array()) continue;
-      for (const auto& a : itf["addr_info"]) {
-        if (!a.is_object()) continue;
-        auto text = [&](const char* key) -> std::optional<std::string> {
-          if (!a.contains(key) || !a[key].is_string()) return std::nullopt;
-          return a[key].get<std::string>();
-        };
-        auto local = text("local");
-        if (text("family") == "inet" && local && *local != "127.0.0.1" && local->rfind("169.254.", 0) != 0 &&
-            text("scope") == "global") {
-          found = local;
-          break;
-        }
-      }
-      if (found) break;
-    }
-    if (!found) {
-      logNetworkConfig("Aucune interface réseau active avec IP valide");
-      co_return false;
-    }
-    logNetworkConfig("Interface réseau active: " + *found);
-    std::vector<std::string> argv2 = {"ip", "route", "show", "default"};
-    auto route = co_await options_.runner->run(std::move(argv2));
-    if (route.startFailed) throw std::runtime_error(route.startError);
-    if (route.exitCode == 0 && !trimmed(route.out).empty()) {
-      logNetworkConfig("Route par défaut configurée");
-      co_await detectDns();
-      co_return true;
-    }
-    logNetworkConfig("Aucune route par défaut configurée");
+  if (!findings->localNetwork) {
+    logNetworkConfig("Aucune configuration réseau locale détectée");
     co_return false;
-  } catch (const std::exception& e) {
-    logNetworkConfig(std::string("Erreur lors de la vérification de la config réseau: ") + e.what());
+  }
+  if (findings->anyProbeAnswered) {
+    if (!isOnline_) {
+      isOnline_ = true;
+      logNetworkConfig("État de connectivité changé: en ligne");
+    }
+    co_return true;
+  }
+  if (isOnline_) {
+    isOnline_ = false;
+    logNetworkConfig("État de connectivité changé: hors ligne");
   }
   co_return false;
-}
-
-base::async::Task<void> NetworkConfigService::detectDns() {
-  const auto sources = dnsSources();
-  for (const auto& s : sources) {
-    auto outcome = co_await base::async::settle(options_.runner->run(s.argv));
-    if (!outcome.hasValue()) {
-      logNetworkConfig(std::string(s.failed) + errorText(outcome.error()));
-      continue;
-    }
-    const auto& r = outcome.value();
-    if (r.startFailed) {
-      logNetworkConfig(std::string(s.failed) + r.startError);
-      continue;
-    }
-    if (r.exitCode == 0 && r.out.find(s.marker) != std::string::npos) {
-      logNetworkConfig(s.found);
-      co_return;
-    }
-  }
-  logNetworkConfig("Détection DNS négative (non bloquant)");
 }
 
 base::async::Task<std::vector<WiFiNetwork>> NetworkConfigService::scanWiFiNetworks() {

@@ -130,9 +130,6 @@ class NetworkConfigService {
   static std::vector<std::string> splitNmcliFields(std::string_view line);
 
  private:
-  base::async::Task<bool> checkLocalNetworkConfig();
-  base::async::Task<void> detectDns();
-  base::async::Task<bool> probe(std::string url);
   base::async::Task<bool> isSsidInRange(std::string ssid);
   base::async::Task<ConnectionResult> createProfile(std::string ssid, std::string password,
                                                     std::optional<std::string> username);

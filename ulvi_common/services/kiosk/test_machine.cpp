@@ -36,7 +36,20 @@ class ToolFolderRunner final : public base::sys::ProcessRunner {
     co_return co_await inner_->run(std::move(argv), std::move(options));
   }
 
+  // The inner runner's sequence (off the loop for the real one), its tools looked for in the folder too.
+  base::async::Task<void> runSequence(Sequence sequence) override {
+    co_await inner_->runSequence([tools = tools_, sequence = std::move(sequence)](base::sys::ProcessRunner& runner) {
+      return inFolder(tools, runner, sequence);
+    });
+  }
+
  private:
+  static base::async::Task<void> inFolder(fs::path tools, base::sys::ProcessRunner& runner, Sequence sequence) {
+    ToolFolderRunner local(std::move(tools), std::shared_ptr<base::sys::ProcessRunner>(
+                                                 std::shared_ptr<base::sys::ProcessRunner>(), &runner));
+    co_await sequence(local);
+  }
+
   fs::path tools_;
   std::shared_ptr<base::sys::ProcessRunner> inner_;
 };

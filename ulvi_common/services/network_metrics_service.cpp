@@ -232,13 +232,13 @@ void NetworkMetricsService::recordResponse(std::string url, std::string method, 
                                            std::int64_t bodyLength) {
   buffer_.push_back(
       {NetworkEventType::response, std::move(url), std::move(method), statusCode, bodyLength, std::nullopt, wallNow()});
-  armTick();
+  tickOnNextTurn();
 }
 
 void NetworkMetricsService::recordError(std::string url, std::string method, int statusCode, std::string error) {
   buffer_.push_back({NetworkEventType::error, std::move(url), std::move(method), statusCode, std::nullopt,
                      std::move(error), wallNow()});
-  armTick();
+  tickOnNextTurn();
 }
 
 // ---- timers ----
@@ -265,6 +265,14 @@ bool NetworkMetricsService::timersRunning() const { return ticking_ && aliveTime
 void NetworkMetricsService::armTick() {
   if (!ticking_ || buffer_.empty() || tickTimer_.active()) return;
   tickTimer_ = scheduler_->after(kTickPeriod, [this] { tick(); });
+}
+
+// An answer's events go on at the next turn, not a tick later: the loop is awake for the answer anyway, and
+// an idle kiosk's polls otherwise each woke it once more, 100 ms on, for the tick. An error the interceptor
+// records right after the response, in the same turn, goes in the same batch.
+void NetworkMetricsService::tickOnNextTurn() {
+  if (!ticking_ || buffer_.empty()) return;
+  tickTimer_ = scheduler_->post([this] { tick(); });
 }
 
 void NetworkMetricsService::tick() {

@@ -205,6 +205,7 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   void tick();
   void armTick();
+  void tickOnNextTurn();
   void processBatch(const std::vector<NetworkEvent>& events);
   void onRequest(const NetworkEvent& e);
   void onResponse(const NetworkEvent& e);
@@ -234,7 +235,7 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   base::async::Broadcast<std::string> reachable_;
   std::vector<NetworkEvent> buffer_;
-  base::async::TimerHandle tickTimer_;  // armed while the buffer holds events
+  base::async::TimerHandle tickTimer_;  // armed while the buffer holds events (a post once one is an answer)
   bool ticking_ = false;
   base::async::TimerHandle aliveTimer_;
   // Cleared on destruction so that deferred batches and late alive answers do nothing.

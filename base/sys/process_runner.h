@@ -71,8 +71,8 @@ class GioProcessRunner final : public ProcessRunner {
   base::async::Task<ProcessResult> run(std::vector<std::string> argv, ProcessOptions options = {}) override;
   // On a thread of its own: the sequence and its tools' results resume there, and the loop is woken once, at
   // the end, instead of once per tool. So the sequence must touch nothing of the loop (no logger, no state of
-  // the caller's, no scheduler) but what it was given. Its runs may not read output piece by piece (onStdout):
-  // such a run fails to start.
+  // the caller's, no scheduler, no cancellation token of the loop's) but what it was given. Its runs may not
+  // read output piece by piece (onStdout): such a run fails to start.
   base::async::Task<void> runSequence(Sequence sequence) override;
 
  private:

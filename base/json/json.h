@@ -8,8 +8,19 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/json/json_fwd.h"
+
+// The Json class and the containers and helpers every user of it needs are compiled once, in
+// json_instances.cpp: implicitly, each of the 400-odd files that include this header generated them again.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+extern template struct nlohmann::ordered_map<std::string, base::json::Json>;
+extern template class std::vector<base::json::Json>;
+extern template class nlohmann::detail::serializer<base::json::Json>;
+extern template class nlohmann::detail::json_sax_dom_parser<base::json::Json>;
+extern template class nlohmann::detail::json_sax_dom_callback_parser<base::json::Json>;
 
 namespace base::json {
 

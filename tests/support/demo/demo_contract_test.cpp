@@ -24,6 +24,8 @@
 #include "base/net/soup_http_client.h"
 #include "base/net/url.h"
 #include "tests/support/demo/demo_bt_tools.h"
+#include "tests/support/demo/demo_chat.h"
+#include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_sensor_rig.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_wire.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"

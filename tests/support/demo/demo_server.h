@@ -24,9 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/demo/demo_chat.h"
 #include "tests/support/demo/demo_faults.h"
-#include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_state.h"
 
 namespace tevra::test {
@@ -34,6 +32,11 @@ class FakeServer;
 }
 
 namespace tevra::demo {
+
+// Declared only: their headers bring the whole of nlohmann to the 48 files that include this one; the few
+// that read the chat or the Wi-Fi configurations include demo_chat.h or demo_network.h.
+class DemoChat;
+class DemoNetwork;
 
 // The organization whose open API alert list answers in compact mode, and the count it says it left out.
 inline constexpr const char* kCompactOrganization = "beaulieu";

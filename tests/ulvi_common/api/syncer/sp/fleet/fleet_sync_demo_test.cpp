@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"

@@ -10,6 +10,7 @@
 #include <gtkmm/window.h>
 
 #include "tests/support/demo/demo_faults.h"
+#include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
 #include "tests/tevra/support/ui_test.h"

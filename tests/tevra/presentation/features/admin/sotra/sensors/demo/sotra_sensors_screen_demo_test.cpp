@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "tests/support/demo/demo_network.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"

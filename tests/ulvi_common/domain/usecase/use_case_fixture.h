@@ -11,6 +11,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/async/task.h"
+#include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -32,7 +33,7 @@ class UseCaseTest : public ::testing::Test {
   // Runs the sockets on the real loop and the scheduler's due work (no virtual time passes) until done.
   template <class T>
   T run(base::async::Task<T> task) {
-    pumpUntil([&] { return task.isReady(); });
+    pumpUntil(tevra::test::taskReady(task));
     return task.get();
   }
   void pumpUntil(const std::function<bool()>& done);

@@ -17,6 +17,7 @@
 #include "base/async/task.h"
 #include "base/sys/environment.h"
 #include "base/sys/machine_paths.h"
+#include "tests/support/drive.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/logger.h"
@@ -38,7 +39,7 @@ class LoginServicesTest : public ::testing::Test {
   // Runs the GLib loop and the manual scheduler until `task` is done (bounded).
   template <class T>
   T pump(base::async::Task<T> task) {
-    if (!pumpUntil([&] { return task.isReady(); })) throw std::runtime_error("task did not finish in time");
+    if (!pumpUntil(tevra::test::taskReady(task))) throw std::runtime_error("task did not finish in time");
     return task.get();
   }
   bool pumpUntil(const std::function<bool()>& done);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/net/http_client.h"
+#include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/security/secure_storage_fixture.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
@@ -25,7 +26,7 @@ class RemoteShellTest : public tevra::test::SecureStorageTest {
   // Runs the loop (and what is due on virtual time) until the task is done; no virtual time passes.
   template <class T>
   T await(base::async::Task<T> task) {
-    if (!pumpUntil([&] { return task.isReady(); })) throw std::runtime_error("task did not finish");
+    if (!pumpUntil(tevra::test::taskReady(task))) throw std::runtime_error("task did not finish");
     if constexpr (std::is_void_v<T>) {
       task.get();
     } else {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/async/task.h"
+#include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
@@ -34,11 +35,11 @@ class TicketsStoreTest : public ulvi::api::test::ApiTest {
   void pumpUntil(const std::function<bool()>& done);
   template <class T>
   T pump(base::async::Task<T> task) {
-    pumpUntil([&] { return task.isReady(); });
+    pumpUntil(tevra::test::taskReady(task));
     return task.get();
   }
   void pump(base::async::Task<void> task) {
-    pumpUntil([&] { return task.isReady(); });
+    pumpUntil(tevra::test::taskReady(task));
     task.get();
   }
 

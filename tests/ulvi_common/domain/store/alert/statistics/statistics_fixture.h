@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/support/drive.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/api/syncer/fetcher/alert/statistics_repository_impl.h"
@@ -37,7 +38,7 @@ class StatisticsTest : public ::testing::Test {
   void runUntil(const std::function<bool()>& done);
   template <class T>
   T run(base::async::Task<T> task) {
-    runUntil([&] { return task.isReady(); });
+    runUntil(tevra::test::taskReady(task));
     return task.get();
   }
   std::int64_t elapsedMs() const { return world.scheduler.elapsedMs(); }

@@ -102,9 +102,9 @@ long procStatus(const std::string& key) {
   return -1;
 }
 
-double cpuSeconds() {
+double cpuSeconds(int who = RUSAGE_SELF) {
   rusage u{};
-  getrusage(RUSAGE_SELF, &u);
+  getrusage(who, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
@@ -360,10 +360,12 @@ class KioskE2E : public api::test::ApiTest {
     };
     options.grid.bodyHeight = [] { return 1080.0; };
     const Instant start = SteadyClock::now();
+    const double cpu0 = cpuSeconds(RUSAGE_THREAD);
     host->setContent(tevra::kiosk::makeKioskView(std::move(options)));
     window->set_default_size(1920, 1080);
     window->add(*host);
     window->show_all();
+    pageShown = SteadyClock::now() - start;
     paints = std::make_unique<PaintClock>(*window);
     ASSERT_TRUE(runLoopUntil(
         [&] {
@@ -374,6 +376,7 @@ class KioskE2E : public api::test::ApiTest {
         },
         std::chrono::seconds(120)));
     firstFrame = paints->last - start;
+    firstFrameCpu = cpuSeconds(RUSAGE_THREAD) - cpu0;
   }
 
   std::vector<Gtk::Widget*> grids() { return ui::test::findAll(*host->content(), "kioskGrid"); }
@@ -478,6 +481,8 @@ class KioskE2E : public api::test::ApiTest {
   std::unique_ptr<Gtk::Window> window;
   std::unique_ptr<PaintClock> paints;
   SteadyClock::duration firstFrame{};
+  SteadyClock::duration pageShown{};  // the page made and shown, before the loop lays it out and paints it
+  double firstFrameCpu = 0;           // the main thread's CPU seconds until the first frame was seen
   bool verbose = false;
 };
 
@@ -555,7 +560,8 @@ TEST_F(KioskE2E, ScaleMemory) {
   const long rss = procStatus("VmRSS");
   figure("2,000 rooms / 20,000 alerts in process: RSS " + fmt1(static_cast<double>(rss) / 1024.0) +
          " MB (the server's state alone " + fmt1(static_cast<double>(rssServerKb) / 1024.0) +
-         " MB of it), first frame " + fmt1(ms(firstFrame)) + " ms");
+         " MB of it), first frame " + fmt1(ms(firstFrame)) + " ms (page made and shown in " + fmt1(ms(pageShown)) +
+         " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) + " ms)");
 }
 
 TEST_F(KioskE2E, Baselines) {

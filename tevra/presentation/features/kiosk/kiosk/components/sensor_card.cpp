@@ -67,38 +67,27 @@ const char* outlineClass(BurstOutline o) {
   return "burst-outline-calm";
 }
 
-class SensorCard final : public Gtk::EventBox {
+// A tile is a plain windowless box named after its room; its accessible object (a button named after the
+// room) is made only when a screen reader asks for it. The look (the card's CSS classes), the input window
+// that takes taps and the content come with the content, while the grid keeps the card live: at 2,000 rooms
+// an event box, an accessible object and their signals for every tile made most of the grid's first frame.
+class SensorCard final : public Gtk::Box {
  public:
   SensorCard(RoomPtr room, SensorCardOptions options) : room_(std::move(room)), options_(std::move(options)) {
-    get_style_context()->add_class("sensor-card");
-    add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
-    // For a screen reader the card is a button named after its room; its state is the description.
-    get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
     // Until its content is built (the grid builds only what is on screen or near it), the card is still
     // named after its room, so a screen reader finds every room and can scroll to it.
     scope_.react([this] { return room_->label(); },
                  [this](const std::optional<std::string>& label) {
-                   if (observer_) return;  // the content names the card itself
-                   set_name(label && !label->empty() ? "sensor_card_" + *label : "");
-                   get_accessible()->set_name(label.value_or(""));
+                   label_ = label.value_or("");
+                   if (surface_) return;  // the content names the card itself
+                   set_name(!label_.empty() ? "sensor_card_" + label_ : "");
+                   if (accessibleMade_) get_accessible()->set_name(label_);
                  });
     if (options_.live) setLive(true);
-    // A tap is a press and a release on the card itself: the buttons inside let their release through, so a
-    // press that began on one of them (or on the help mark) is theirs alone.
-    scope_.connect(signal_button_press_event(), [this](GdkEventButton* e) {
-      pressed_ = e->type == GDK_BUTTON_PRESS && e->button == 1 && !startsOnControl(reinterpret_cast<GdkEvent*>(e));
-      return false;
-    });
-    scope_.connect(signal_button_release_event(), [this](GdkEventButton* e) {
-      if (e->button != 1) return false;
-      const bool tap = std::exchange(pressed_, false);
-      if (!tap || !options_.onTap) return false;
-      options_.onTap(room_);
-      return true;
-    });
-    show_all();
+    show();
   }
   ~SensorCard() override {
+    for (auto& c : taps_) c.disconnect();
     scope_.release();
     SensorTooltipService::instance().dispose(*this);
   }
@@ -110,13 +99,54 @@ class SensorCard final : public Gtk::EventBox {
     if (live == this->live()) return;
     if (!live) {
       builds_ += observer_->builds();
-      remove();
+      for (auto& c : taps_) c.disconnect();
+      taps_.clear();
+      remove(*surface_);
       observer_.reset();
+      surface_.reset();
+      pressed_ = false;
+      set_name(!label_.empty() ? "sensor_card_" + label_ : "");
+      if (accessibleMade_) {
+        get_accessible()->set_name(label_);
+        get_accessible()->set_description("");
+      }
       return;
     }
+    surface_ = std::make_unique<Gtk::EventBox>();
+    surface_->get_style_context()->add_class("sensor-card");
+    surface_->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    // A tap is a press and a release on the card itself: the buttons inside let their release through, so a
+    // press that began on one of them (or on the help mark) is theirs alone.
+    taps_.push_back(surface_->signal_button_press_event().connect([this](GdkEventButton* e) {
+      pressed_ = e->type == GDK_BUTTON_PRESS && e->button == 1 && !startsOnControl(reinterpret_cast<GdkEvent*>(e));
+      return false;
+    }));
+    taps_.push_back(surface_->signal_button_release_event().connect([this](GdkEventButton* e) {
+      if (e->button != 1) return false;
+      const bool tap = std::exchange(pressed_, false);
+      if (!tap || !options_.onTap) return false;
+      options_.onTap(room_);
+      return true;
+    }));
     observer_ = std::make_unique<ui::Observer>([this] { return build(); });
-    add(*observer_);
-    observer_->show_all();
+    surface_->add(*observer_);
+    pack_start(*surface_, Gtk::PACK_EXPAND_WIDGET);
+    surface_->show_all();
+  }
+
+  Gtk::Widget* surface() { return surface_.get(); }
+
+ protected:
+  // For a screen reader the card is a button named after its room; its state is the description.
+  Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
+    auto accessible = Gtk::Box::get_accessible_vfunc();
+    if (accessible && !accessibleMade_) {
+      accessibleMade_ = true;
+      accessible->set_role(Atk::ROLE_PUSH_BUTTON);
+      accessible->set_name(surface_ ? name_ : Glib::ustring(label_));
+      if (surface_) accessible->set_description(description_);
+    }
+    return accessible;
   }
 
  private:
@@ -124,17 +154,18 @@ class SensorCard final : public Gtk::EventBox {
     const auto ctx = options_.context ? options_.context(*room_) : SensorCardContext{};
     const auto m = sensorCardModel(*room_, ctx);
     set_name(m.widgetKey.value_or(""));
-    for (const char* cls : {"burst-outline-amber", "burst-outline-rose", "burst-outline-calm"}) {
-      get_style_context()->remove_class(cls);
-    }
-    if (m.burstOngoing) get_style_context()->add_class(outlineClass(m.burstOutline));
-    auto accessible = get_accessible();
-    accessible->set_name(m.roomName);
-    Glib::ustring state = ui::tr(m.statusTextKey);
+    auto look = surface_->get_style_context();
+    for (const char* cls : {"burst-outline-amber", "burst-outline-rose", "burst-outline-calm"}) look->remove_class(cls);
+    if (m.burstOngoing) look->add_class(outlineClass(m.burstOutline));
+    name_ = m.roomName;
+    description_ = ui::tr(m.statusTextKey);
     if (m.durationMinutes) {
-      state += ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
+      description_ += ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
     }
-    accessible->set_description(state);
+    if (accessibleMade_) {
+      get_accessible()->set_name(name_);
+      get_accessible()->set_description(description_);
+    }
 
     auto overlay = std::make_unique<Gtk::Overlay>();
     auto* layout = Gtk::make_managed<Gtk::Box>(options_.small ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
@@ -190,7 +221,8 @@ class SensorCard final : public Gtk::EventBox {
 
   // Whether the press went first to a control inside the card.
   bool startsOnControl(GdkEvent* event) {
-    for (GtkWidget* w = gtk_get_event_widget(event); w && w != GTK_WIDGET(gobj()); w = gtk_widget_get_parent(w)) {
+    GtkWidget* card = GTK_WIDGET(surface_->gobj());
+    for (GtkWidget* w = gtk_get_event_widget(event); w && w != card; w = gtk_widget_get_parent(w)) {
       if (isCardControl(*Glib::wrap(w))) return true;
     }
     return false;
@@ -252,7 +284,12 @@ class SensorCard final : public Gtk::EventBox {
 
   RoomPtr room_;
   SensorCardOptions options_;
+  std::string label_;                       // the room's label: the tile's name until the content names it
+  Glib::ustring name_, description_;        // what the content says of the room, for a screen reader
+  bool accessibleMade_ = false;             // a screen reader asked for the tile: keep its object current
+  std::unique_ptr<Gtk::EventBox> surface_;  // while live: the card's look and taps, holding the content
   std::unique_ptr<ui::Observer> observer_;  // the content, while the card is live
+  std::vector<sigc::connection> taps_;      // the surface's press and release
   int builds_ = 0;                          // of the content released before
   bool pressed_ = false;                    // a press on the card itself, waiting for its release
   ui::Scope scope_;                         // last: reactions and connections go first
@@ -271,6 +308,11 @@ int sensorCardBuilds(Gtk::Widget& card) {
 
 void setSensorCardLive(Gtk::Widget& card, bool live) {
   if (auto* c = dynamic_cast<SensorCard*>(&card)) c->setLive(live);
+}
+
+Gtk::Widget* sensorCardSurface(Gtk::Widget& card) {
+  auto* c = dynamic_cast<SensorCard*>(&card);
+  return c ? c->surface() : nullptr;
 }
 
 bool sensorCardLive(Gtk::Widget& card) {

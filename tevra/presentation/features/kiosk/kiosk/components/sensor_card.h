@@ -50,5 +50,7 @@ int sensorCardBuilds(Gtk::Widget& card);
 // Builds the card's content (live) or releases it, keeping the tile, its size and its name.
 void setSensorCardLive(Gtk::Widget& card, bool live);
 bool sensorCardLive(Gtk::Widget& card);
+// What draws a live card and takes its taps (its CSS classes are there); none while the card is not live.
+Gtk::Widget* sensorCardSurface(Gtk::Widget& card);
 
 }  // namespace tevra::kiosk

@@ -226,7 +226,7 @@ TEST_F(Fixture, CancelSendsNothingAndSnoozeSwitchesTheIndicator) {
   EXPECT_EQ(statusText(fall), "kiosk.alert.type.fall_in_progress");
 
   const auto burst = room("105");
-  EXPECT_TRUE(cardOf(burst).get_style_context()->has_class("burst-outline-rose"));
+  EXPECT_TRUE(sensorCardSurface(cardOf(burst))->get_style_context()->has_class("burst-outline-rose"));
   EXPECT_EQ(ui::test::find<Gtk::Label>(cardOf(burst), "burstMinutes").get_text(), "2 min");
   ui::test::find<Gtk::Button>(cardOf(burst), "burstIndicator").clicked();
   ASSERT_EQ(requests.sent.size(), 1u);
@@ -274,7 +274,7 @@ TEST_F(Fixture, OnePressIsOneAction) {
   EXPECT_TRUE(taps.empty());
 
   // The card itself, and its status area (no control of its own on a big tile).
-  ui::test::press(cardOf(room("100")));
+  ui::test::press(*sensorCardSurface(cardOf(room("100"))));
   ui::test::press(ui::test::find<Gtk::EventBox>(cardOf(room("102")), "sensorStatusArea"));
   EXPECT_EQ(taps, (std::vector<std::string>{"100", "102"}));
 }

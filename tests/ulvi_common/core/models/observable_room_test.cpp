@@ -433,6 +433,57 @@ TEST(ObservableRoomState, FollowUpWindowFollowsTheCareUnitAndTheLastAlert) {
   EXPECT_FALSE(room.followUpWindowOpen());
 }
 
+// A room's care unit is the first roomset that names it (by its oid or a record's migration id), whether it is
+// read alone or inside a reaction (which reads the organization's index), and follows the roomsets' lists.
+TEST(ObservableRoomState, RoomsetIsTheFirstThatNamesTheRoomReadAloneOrObserved) {
+  test::ModelWorld world;
+  auto org = std::make_shared<ObservableOrganization>();
+  org->setOrganizationLabel("org");
+  org->SourceDTO_ErpData().set(test::kLogistic, ulvicore::Organization{.readyToMigrate = true});
+  world.fleet->orgs.push_back(org);
+  world.userStore->users.set(test::kLogistic, world.user(5, {}));
+  std::vector<std::shared_ptr<ObservableRoomset>> units;
+  for (const std::string oid : {"a", "b"}) {
+    auto unit = std::make_shared<ObservableRoomset>();
+    unit->setOid(oid);
+    unit->setOrganizationLabel("org");
+    unit->SourceDTO_Roomset().set(test::kLogistic, ulvicore::Roomset{.label = "Unit " + oid, .oid = oid});
+    org->dtoRoomsets().push_back(unit);
+    units.push_back(unit);
+  }
+  org->SourceDTO_RoomsetRefs().set(test::kLogistic, {"a", "b"});
+  units[0]->SourceDTO_RoomRefs().set(test::kLogistic, {"x", "open-r2"});
+  units[1]->SourceDTO_RoomRefs().set(test::kLogistic, {"r1", "r2"});
+  auto context = std::make_shared<FakeRoomContext>();
+  context->org = org;
+  std::vector<std::unique_ptr<ObservableRoom>> rooms;
+  for (const std::string oid : {"r1", "r2", "r3"}) {
+    auto& room = *rooms.emplace_back(std::make_unique<ObservableRoom>(context));
+    room.setOid(oid);
+    auto r = coreRoom(oid, 1);
+    r.migrationId = "open-" + oid;
+    room.SourceDTO_Rooms().set(test::kLogistic, r);
+  }
+  using Units = std::vector<std::shared_ptr<ObservableRoomset>>;
+  auto alone = [&] {
+    Units out;
+    for (const auto& r : rooms) out.push_back(r->roomset());
+    return out;
+  };
+  // r1 by its oid in b; r2 by its migration id in a, before b's oid; r3 named by none.
+  const Units expected{units[1], units[0], nullptr};
+  ASSERT_EQ(alone(), expected);
+  Units seen;
+  auto stop = base::rx::reaction(alone, [&](const Units& u) { seen = u; }, {.fireImmediately = true});
+  EXPECT_EQ(seen, expected);
+
+  units[0]->SourceDTO_RoomRefs().set(test::kLogistic, {"x"});
+  units[1]->SourceDTO_RoomRefs().set(test::kLogistic, {"r1", "r2", "open-r3"});
+  EXPECT_EQ(seen, (Units{units[1], units[1], units[1]}));
+  EXPECT_EQ(alone(), seen);
+  stop.dispose();
+}
+
 TEST(ObservableRoomText, OneLinePerMemberInOrder) {
   ObservableRoom room;
   const std::string text = room.toString();

@@ -99,6 +99,7 @@ struct ObservableOrganization::Records {
   base::rx::Computed<std::optional<ulvicore::Organization>> erpData;
   base::rx::Computed<RoomsetListPtr> roomSets;
   base::rx::Computed<std::vector<std::shared_ptr<ObservableRoom>>> rooms;
+  base::rx::Computed<std::shared_ptr<const RoomsetIndex>> roomsetIndex;
   base::rx::Computed<RoomsetListPtr> adminRoomsets;
   base::rx::Computed<bool> isUlviCore;
   base::rx::Computed<std::optional<std::string>> erpCustomerName;
@@ -140,6 +141,21 @@ ObservableOrganization::Records::Records(ObservableOrganization& org)
           organizationMember("erpData")),
       roomSets([&org] { return org.computeRoomSets(); }, organizationMember("roomSets"), sameRoomsets),
       rooms([&org] { return org.computeRooms(); }, organizationMember("rooms")),
+      roomsetIndex(
+          [&org]() -> std::shared_ptr<const RoomsetIndex> {
+            auto url = org.apiInstanceUrl();
+            if (!url) return nullptr;
+            auto sets = org.roomSets();
+            if (!sets) return nullptr;
+            auto index = std::make_shared<RoomsetIndex>();
+            for (const auto& rs : *sets) {
+              if (!rs) continue;
+              if (const auto* refs = rs->SourceDTO_RoomRefs().get(*url)) index->ids.add(*refs, index->roomsets.size());
+              index->roomsets.push_back(rs);
+            }
+            return index;
+          },
+          organizationMember("roomsetIndex")),
       adminRoomsets(
           [&org] {
             auto url = org.apiInstanceUrl();
@@ -185,10 +201,11 @@ ObservableOrganization::Records::Records(ObservableOrganization& org)
             if (!url) return out;
             const auto visible = org.roomSets();
             for (const auto& roomset : visible->peek()) {
-              const auto* refs = roomset->SourceDTO_RoomRefs().get(*url);
-              if (!refs) continue;
+              const auto* list = roomset->SourceDTO_RoomRefs().get(*url);
+              if (!list) continue;
+              const RefIndex refs(*list);
               for (const auto& room : org.allRooms_) {
-                if (room->SourceDTO_Rooms().hasKey(*url) && room->matchesRefs(*refs)) out.push_back(room);
+                if (room->SourceDTO_Rooms().hasKey(*url) && room->matchesRefs(refs)) out.push_back(room);
               }
             }
             return out;
@@ -234,6 +251,9 @@ ApiType ObservableOrganization::apiInstanceType() const { return records_->apiIn
 std::optional<std::string> ObservableOrganization::apiInstanceUrl() const { return records_->apiInstanceUrl.get(); }
 std::optional<ulvicore::Organization> ObservableOrganization::erpData() const { return records_->erpData.get(); }
 RoomsetListPtr ObservableOrganization::roomSets() const { return records_->roomSets.get(); }
+std::shared_ptr<const RoomsetIndex> ObservableOrganization::roomsetIndex() const {
+  return records_->roomsetIndex.get();
+}
 std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::rooms() const { return records_->rooms.get(); }
 RoomsetListPtr ObservableOrganization::adminRoomsets() const { return records_->adminRoomsets.get(); }
 bool ObservableOrganization::isUlviCore() const { return records_->isUlviCore.get(); }
@@ -442,10 +462,11 @@ std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::computeRoom
   std::vector<std::shared_ptr<ObservableRoom>> out;
   auto url = apiInstanceUrl();
   if (!url) return out;
-  const auto* refs = roomRefs_.get(*url);
-  if (!refs) return out;
+  const auto* list = roomRefs_.get(*url);
+  if (!list) return out;
+  const RefIndex refs(*list);
   for (const auto& room : allRooms_) {
-    if (room->SourceDTO_Rooms().hasKey(*url) && room->matchesRefs(*refs)) out.push_back(room);
+    if (room->SourceDTO_Rooms().hasKey(*url) && room->matchesRefs(refs)) out.push_back(room);
   }
   return out;
 }

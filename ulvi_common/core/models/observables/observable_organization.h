@@ -35,6 +35,13 @@ using OrganizationSource = std::variant<ulvicore::Organization, ulvicore::Roomse
 using RoomsetList = base::rx::ObservableList<std::shared_ptr<ObservableRoomset>>;
 using RoomsetListPtr = std::shared_ptr<RoomsetList>;
 
+// The roomsets of roomSets() by the room ids their lists name on the serving instance; an id named by two
+// roomsets belongs to the first.
+struct RoomsetIndex {
+  RefIndex ids;  // position in `roomsets`
+  std::vector<std::shared_ptr<ObservableRoomset>> roomsets;
+};
+
 class ObservableOrganization {
  public:
   ObservableOrganization();
@@ -75,6 +82,8 @@ class ObservableOrganization {
   RoomsetListPtr roomSets() const;
   // Every room of the serving instance.
   std::vector<std::shared_ptr<ObservableRoom>> rooms() const;
+  // What a room's roomset is found in (none without a serving instance).
+  std::shared_ptr<const RoomsetIndex> roomsetIndex() const;
   // Every roomset of the serving instance, without the label or access filter.
   RoomsetListPtr adminRoomsets() const;
   bool isUlviCore() const;

@@ -285,6 +285,14 @@ ObservableRoom::Records::Records()
             if (!context) return nullptr;
             auto org = context->currentOrganization();
             if (!org) return nullptr;
+            if (base::rx::detail::isTracking()) {
+              // A tracked read is batched, so the organization's index is made once for all its rooms.
+              auto index = org->roomsetIndex();
+              if (!index) return nullptr;
+              const auto at = room.firstListed(index->ids);
+              return at ? index->roomsets[*at] : nullptr;
+            }
+            // A lone untracked read: the index would be made for this room alone.
             auto url = org->apiInstanceUrl();
             if (!url) return nullptr;
             auto sets = org->roomSets();
@@ -363,6 +371,14 @@ bool ObservableRoom::matchesRefs(const std::vector<std::string>& refs) const {
   for (const auto& id : records_->migrationIds.get())
     if (listed(refs, id)) return true;
   return false;
+}
+
+std::optional<std::size_t> ObservableRoom::firstListed(const RefIndex& refs) const {
+  // The migration ids' own value, not the records: a live record change must not rematch every room.
+  auto first = refs.find(oid());
+  for (const auto& id : records_->migrationIds.get())
+    if (auto at = refs.find(id); at && (!first || *at < *first)) first = at;
+  return first;
 }
 
 std::optional<std::string> ObservableRoom::apiInstanceUrl() const { return records_->apiInstanceUrl.get(*this); }

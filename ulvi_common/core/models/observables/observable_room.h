@@ -74,6 +74,9 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   // Whether this room is named in `refs`: by its oid, or by the migration id of any of its core-server
   // records (the oid it had on the open API).
   bool matchesRefs(const std::vector<std::string>& refs) const;
+  bool matchesRefs(const RefIndex& refs) const { return firstListed(refs).has_value(); }
+  // The first position at which `refs` names this room (by the same ids), if it does.
+  std::optional<std::size_t> firstListed(const RefIndex& refs) const;
 
   // ---- best record and identity ----
   BestRoom getBest() const;

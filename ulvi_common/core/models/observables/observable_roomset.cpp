@@ -267,10 +267,11 @@ RoomListPtr ObservableRoomset::getRooms(const std::string& sourceKey) const {
   auto out = std::make_shared<RoomList>();
   auto parent = parentOrg();
   if (!parent) return out;
-  const auto* refs = roomRefs_.get(sourceKey);
-  if (!refs) return out;
+  const auto* list = roomRefs_.get(sourceKey);
+  if (!list) return out;
+  const RefIndex refs(*list);
   for (const auto& room : parent->allRooms()) {
-    if (room->SourceDTO_Rooms().hasKey(sourceKey) && room->matchesRefs(*refs)) out->push_back(room);
+    if (room->SourceDTO_Rooms().hasKey(sourceKey) && room->matchesRefs(refs)) out->push_back(room);
   }
   return out;
 }

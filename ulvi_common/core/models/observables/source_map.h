@@ -125,6 +125,27 @@ inline bool listed(const std::vector<std::string>& refs, const std::optional<std
   return false;
 }
 
+// Reference lists looked up by id: each id with the position of the first list that names it. Built once
+// from lists of 2,000 ids, it spares a scan of the whole list for every room.
+class RefIndex {
+ public:
+  RefIndex() = default;
+  explicit RefIndex(const std::vector<std::string>& refs) { add(refs, 0); }
+  // Names the ids of `refs` at `position`, for those not named before.
+  void add(const std::vector<std::string>& refs, std::size_t position) {
+    for (const auto& r : refs) positions_.emplace(r, position);
+  }
+  std::optional<std::size_t> find(const std::optional<std::string>& id) const {
+    if (!id) return std::nullopt;
+    auto it = positions_.find(*id);
+    if (it == positions_.end()) return std::nullopt;
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::size_t> positions_;
+};
+
 template <class T, class... Ts>
 const T* holding(const std::variant<Ts...>* v) {
   return v ? std::get_if<T>(v) : nullptr;

@@ -29,11 +29,16 @@ struct Shape {
 };
 
 constexpr double kSmallWindow = 600;
+constexpr int kFillChunk = 200;
+constexpr int kMostColumns =
+    12;  // calculateOptimalGridDelegate's widest  // tiles made in one turn of the loop after the first frame
 
 // Every room has its tile (named after the room, sized and placed), but a tile's content is built only while
 // it is on screen or within a screen of it, and released two screens away: at 2,000 rooms building every
-// card at once took seconds and most of the memory. Tiles stay in their grids when the columns change; they
-// are only given their new cells.
+// card at once took seconds and most of the memory. The tiles of the first screen are made at once, the others
+// in chunks once the first frame is painted (each unit's grid asks for all its rows meanwhile, so the page
+// scrolls as far from the start). Tiles stay in their grids when the columns change; they are only given their
+// new cells.
 class KioskGrid final : public Gtk::Box {
  public:
   explicit KioskGrid(KioskGridOptions options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), options_(std::move(options)) {
@@ -57,7 +62,7 @@ class KioskGrid final : public Gtk::Box {
     });
   }
   ~KioskGrid() override {
-    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_}) c->disconnect();
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &scrolled_, &resized_}) c->disconnect();
     stopFrameWatch();
     scope_.release();
     // The cards are owned here, not by their grids: take them out before the grids go.
@@ -69,6 +74,8 @@ class KioskGrid final : public Gtk::Box {
 
   // A card asked for by a test or the benchmark is built and stays built.
   Gtk::Widget* cardOf(const ulvi::ObservableRoom& room) {
+    while (!cards_.count(&room) && fillSome()) {
+    }
     auto it = cards_.find(&room);
     if (it == cards_.end()) return nullptr;
     pinned_.insert(&room);
@@ -90,6 +97,12 @@ class KioskGrid final : public Gtk::Box {
     std::unique_ptr<Gtk::Box> box;
     Gtk::Grid* grid = nullptr;
     std::vector<ulvi::ObservableRoom*> rooms;
+  };
+  // A tile still to make: its room, its unit and its place in the unit.
+  struct Pending {
+    RoomPtr room;
+    std::size_t section = 0;
+    int index = 0;
   };
 
   int roomCount() const {
@@ -150,11 +163,23 @@ class KioskGrid final : public Gtk::Box {
 
   // The cards of the first screen, before anything is allocated: they are built at once so that the first
   // frame shows them; the others follow the scroll position.
-  int firstScreenCards() const {
+  int firstScreenCards(int columns) const {
     double height = options_.bodyHeight ? options_.bodyHeight() : 0;
     if (height <= 1) height = 1080;
     const double tile = (small_ ? kSmallTileHeight : kTileHeight) + kGridSpacing;
-    return columns_ * (static_cast<int>(std::ceil(height / tile)) + 1);
+    return columns * (static_cast<int>(std::ceil(height / tile)) + 1);
+  }
+
+  std::unique_ptr<Gtk::Widget> makeCard(const RoomPtr& room, bool live) {
+    SensorCardOptions o;
+    o.onTap = options_.onRoomTap;
+    o.onFollowUp = options_.onFollowUp;
+    o.context = options_.context;
+    o.actions = options_.actions;
+    o.small = small_;
+    o.nowMicros = options_.nowMicros;
+    o.live = live || pinned_.count(room.get()) > 0;
+    return makeSensorCard(room, std::move(o));
   }
 
   void rebuild() {
@@ -163,8 +188,13 @@ class KioskGrid final : public Gtk::Box {
     sections_.clear();
     std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> old = std::move(cards_);
     cards_.clear();
-    int liveLeft = old.empty() ? firstScreenCards() : 0;
-    int position = 0;
+    // Built at once: the cards of the first screen at the current column count. Made at once: the tiles of
+    // the first screen at the most columns the layout gives, so the first frame has all its tiles.
+    const int liveAtOnce = old.empty() ? firstScreenCards(columns_) : 0;
+    const int tilesAtOnce = firstScreenCards(std::max(columns_, kMostColumns));
+    pending_.clear();
+    pendingAt_ = 0;
+    int position = 0, shown = 0;
     for (const auto& g : groups_) {
       Section s;
       if (auto it = oldSections.find(g.roomsetLabel); it != oldSections.end()) {
@@ -176,25 +206,27 @@ class KioskGrid final : public Gtk::Box {
       }
       reorder_child(*s.box, position++);
       for (const auto& room : g.rooms) {
+        const int index = static_cast<int>(s.rooms.size());
         s.rooms.push_back(room.get());
+        const int at = shown++;
         auto it = old.find(room.get());
         if (it != old.end() && !smallChanged_) {
           cards_[room.get()] = std::move(it->second);
           continue;
         }
-        SensorCardOptions o;
-        o.onTap = options_.onRoomTap;
-        o.onFollowUp = options_.onFollowUp;
-        o.context = options_.context;
-        o.actions = options_.actions;
-        o.small = small_;
-        o.nowMicros = options_.nowMicros;
-        o.live = liveLeft-- > 0 || pinned_.count(room.get()) > 0;
-        cards_[room.get()] = makeSensorCard(room, std::move(o));
+        if (at < tilesAtOnce || pinned_.count(room.get())) {
+          cards_[room.get()] = makeCard(room, at < liveAtOnce);
+        } else {
+          pending_.push_back({room, sections_.size(), index});
+        }
       }
       sections_.push_back(std::move(s));
     }
     place();
+    fillIdle_.disconnect();
+    // Below the redraw's priority: the first frame comes first.
+    if (!pending_.empty())
+      fillIdle_ = Glib::signal_idle().connect([this] { return fillSome(); }, Glib::PRIORITY_DEFAULT_IDLE);
     // The cards of rooms that went (all of them, when the tiles changed size) leave their grids, then the
     // grids of units that went: a grid would destroy the cards it still held, and they are owned here.
     old.clear();
@@ -209,12 +241,17 @@ class KioskGrid final : public Gtk::Box {
   void place() {
     const int height = static_cast<int>(small_ ? kSmallTileHeight : kTileHeight);
     for (auto& s : sections_) {
+      // All the unit's rows, also those whose tiles are still to make.
+      const int rows = (static_cast<int>(s.rooms.size()) + columns_ - 1) / columns_;
+      s.grid->set_size_request(-1, rows > 0 ? rows * height + (rows - 1) * static_cast<int>(kGridSpacing) : -1);
       int i = 0;
       for (auto* room : s.rooms) {
-        auto& card = cards_.at(room);
-        card->set_size_request(-1, height);
         const int column = i % columns_, row = i / columns_;
         ++i;
+        auto found = cards_.find(room);
+        if (found == cards_.end()) continue;  // still to make
+        auto& card = found->second;
+        card->set_size_request(-1, height);
         if (card->get_parent() == s.grid) {
           gtk_container_child_set(GTK_CONTAINER(s.grid->gobj()), card->gobj(), "left-attach", column, "top-attach", row,
                                   nullptr);
@@ -225,6 +262,24 @@ class KioskGrid final : public Gtk::Box {
       }
     }
     queueLive();
+  }
+
+  // Makes the next chunk of tiles in their cells; false once every room has its tile.
+  bool fillSome() {
+    const int height = static_cast<int>(small_ ? kSmallTileHeight : kTileHeight);
+    for (int made = 0; pendingAt_ < pending_.size() && made < kFillChunk; ++pendingAt_, ++made) {
+      const auto& p = pending_[pendingAt_];
+      auto card = makeCard(p.room, false);
+      card->set_size_request(-1, height);
+      sections_[p.section].grid->attach(*card, p.index % columns_, p.index / columns_);
+      cards_[p.room.get()] = std::move(card);
+    }
+    queueLive();
+    if (pendingAt_ < pending_.size()) return true;
+    pending_.clear();
+    pendingAt_ = 0;
+    fillIdle_.disconnect();
+    return false;
   }
 
   // Which cards are built follows the page's scroll position: those on screen before the next frame, those
@@ -296,7 +351,7 @@ class KioskGrid final : public Gtk::Box {
   void onFirstFrame() {
     firstFrameLogged_ = true;
     ulvi::smartPrint("KioskGrid: first frame with " + std::to_string(frameVisible_) + " of " +
-                     std::to_string(cards_.size()) + " rooms on screen");
+                     std::to_string(roomCount()) + " rooms on screen");
     stopFrameWatch();
   }
   void stopFrameWatch() {
@@ -310,10 +365,12 @@ class KioskGrid final : public Gtk::Box {
   std::vector<ulvi::RoomGroupData> groups_;
   std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> cards_;
   std::set<const ulvi::ObservableRoom*> pinned_;
+  std::vector<Pending> pending_;  // tiles still to make, in the page's order
+  std::size_t pendingAt_ = 0;
   std::vector<Section> sections_;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
-  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_;
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, scrolled_, resized_;
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
   int frameVisible_ = 0;

@@ -39,6 +39,14 @@ constexpr int kMostColumns =
 // in chunks once the first frame is painted (each unit's grid asks for all its rows meanwhile, so the page
 // scrolls as far from the start). Tiles stay in their grids when the columns change; they are only given their
 // new cells.
+// A tile into its cell through the container's "add": a grid's accessible object learns of its children from
+// that signal (gtk_grid_attach does not emit it), and a tile added after a screen reader read the grid would
+// be missing from what it finds.
+void attachTile(Gtk::Grid& grid, Gtk::Widget& tile, int column, int row) {
+  grid.add(tile);
+  gtk_container_child_set(GTK_CONTAINER(grid.gobj()), tile.gobj(), "left-attach", column, "top-attach", row, nullptr);
+}
+
 class KioskGrid final : public Gtk::Box {
  public:
   explicit KioskGrid(KioskGridOptions options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), options_(std::move(options)) {
@@ -258,7 +266,7 @@ class KioskGrid final : public Gtk::Box {
           continue;
         }
         if (auto* parent = card->get_parent()) parent->remove(*card);
-        s.grid->attach(*card, column, row);
+        attachTile(*s.grid, *card, column, row);
       }
     }
     queueLive();
@@ -271,11 +279,13 @@ class KioskGrid final : public Gtk::Box {
       const auto& p = pending_[pendingAt_];
       auto card = makeCard(p.room, false);
       card->set_size_request(-1, height);
-      sections_[p.section].grid->attach(*card, p.index % columns_, p.index / columns_);
+      attachTile(*sections_[p.section].grid, *card, p.index % columns_, p.index / columns_);
       cards_[p.room.get()] = std::move(card);
     }
     queueLive();
     if (pendingAt_ < pending_.size()) return true;
+    // What a run's log shows of the grid's completion (a screen reader finds every room from then on).
+    ulvi::smartPrint("KioskGrid: every room has its tile (" + std::to_string(cards_.size()) + ")");
     pending_.clear();
     pendingAt_ = 0;
     fillIdle_.disconnect();

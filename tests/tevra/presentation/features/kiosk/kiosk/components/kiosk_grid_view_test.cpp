@@ -11,6 +11,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
+#include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include "base/async/completer.h"
@@ -538,6 +540,60 @@ TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) 
   ASSERT_TRUE(tile(shown[1]).translate_coordinates(tile(shown[0]), 0, 0, left, top));
   EXPECT_EQ(top, 0);
   EXPECT_GT(left, 0) << "the second room is not beside the first";
+}
+
+// Past the first screen the tiles are made after the first frame: they still reach their cells and a screen
+// reader that read the units' grids before (a grid's accessible object lists the children it was told of).
+TEST_F(Fixture, TilesMadeAfterTheFirstFrameAreInTheirCellsAndSeenByAScreenReader) {
+  std::vector<ulvi::RoomGroupData> groups;
+  for (int g = 0; g < 2; ++g) {
+    ulvi::RoomGroupData group{"Unit " + std::to_string(g), {}};
+    for (int i = 0; i < 60; ++i) {
+      auto room = std::make_shared<ulvi::ObservableRoom>();
+      ulvicore::Room r;
+      r.label = std::to_string(g * 100 + i);
+      room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
+      group.rooms.push_back(room);
+    }
+    groups.push_back(std::move(group));
+  }
+  KioskGridOptions o;
+  o.groups = [&groups] { return groups; };
+  o.bodyHeight = [] { return 200.0; };
+  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
+  scroll->add(*gridWidget);
+  std::vector<Gtk::Grid*> units;
+  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
+    if (auto* g = dynamic_cast<Gtk::Grid*>(&w)) units.push_back(g);
+    if (auto* c = dynamic_cast<Gtk::Container*>(&w)) c->forall([&](Gtk::Widget& child) { walk(child); });
+  };
+  walk(*gridWidget);
+  ASSERT_EQ(units.size(), 2u);
+  // A screen reader keeps the tree it read and follows it by the "children-changed" events.
+  std::vector<int> told(units.size(), 0);
+  std::vector<std::size_t> before;
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    before.push_back(units[u]->get_children().size());
+    g_signal_connect(units[u]->get_accessible()->gobj(), "children-changed::add",
+                     G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer count) { ++*static_cast<int*>(count); }),
+                     &told[u]);
+  }
+  EXPECT_LT(before[1], 60u) << "every tile was made with the grid";
+  show(std::move(scroll), 1280, 200);
+  for (std::size_t u = 0; u < units.size(); ++u) {
+    EXPECT_EQ(units[u]->get_accessible()->get_n_accessible_children(), 60);
+    EXPECT_EQ(static_cast<std::size_t>(told[u]), 60 - before[u]) << "unit " << u;
+  }
+  auto& last = ui::test::find<Gtk::Widget>(*gridWidget, "sensor_card_159");
+  auto& first = ui::test::find<Gtk::Widget>(*gridWidget, "sensor_card_100");
+  EXPECT_EQ(last.get_accessible()->get_name(), "159");
+  settle([&] { return last.get_allocated_height() > 1; });  // laid out at the next frame
+  int left = 0, top = 0;
+  ASSERT_TRUE(last.translate_coordinates(first, 0, 0, left, top));
+  const int columns = kioskGridColumns(*gridWidget);
+  EXPECT_EQ(top, (59 / columns) * 228) << columns << " columns";  // rows of 225 and 3 between
 }
 
 TEST(SensorTooltipPlacement, StaysOnScreen) {

@@ -38,9 +38,11 @@ class ToolFolderRunner final : public base::sys::ProcessRunner {
 
   // The inner runner's sequence (off the loop for the real one), its tools looked for in the folder too.
   base::async::Task<void> runSequence(Sequence sequence) override {
-    co_await inner_->runSequence([tools = tools_, sequence = std::move(sequence)](base::sys::ProcessRunner& runner) {
+    // Named before the co_await: g++ 12 mishandles a capturing lambda built inside the awaited expression.
+    Sequence inTools = [tools = tools_, sequence = std::move(sequence)](base::sys::ProcessRunner& runner) {
       return inFolder(tools, runner, sequence);
-    });
+    };
+    co_await inner_->runSequence(std::move(inTools));
   }
 
  private:

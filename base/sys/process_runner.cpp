@@ -415,6 +415,21 @@ struct SupervisedRun {
   std::shared_ptr<const CancelSignal> cancel;
 };
 
+// What a supervised run needs of the caller's run: its options moved in, the runner's graces beside them.
+SupervisedRun supervisedRun(const std::vector<std::string>& argv, ProcessOptions& options,
+                            std::chrono::milliseconds killGrace, std::chrono::milliseconds drainGrace,
+                            std::shared_ptr<const CancelSignal> cancel) {
+  return SupervisedRun{argv,
+                       std::move(options.stdinText),
+                       std::move(options.extraEnv),
+                       std::move(options.workingDirectory),
+                       options.timeout,
+                       options.maxCapture,
+                       killGrace,
+                       drainGrace,
+                       std::move(cancel)};
+}
+
 // The whole life of one process on the calling (non-loop) thread: spawn, feed stdin, read both pipes, reap,
 // time out, cancel, drain. Same rules as Run: the group is signalled, SIGKILL follows SIGTERM after the kill
 // grace, reading stops a drain grace after the exit.
@@ -626,15 +641,7 @@ class SequenceRunner final : public ProcessRunner {
     auto cancelReg = options.cancel.onCancel([cancel] {
       if (cancel) cancel->raise();
     });
-    SupervisedRun job{argv,
-                      std::move(options.stdinText),
-                      std::move(options.extraEnv),
-                      std::move(options.workingDirectory),
-                      options.timeout,
-                      options.maxCapture,
-                      killGrace_,
-                      drainGrace_,
-                      cancel};
+    SupervisedRun job = supervisedRun(argv, options, killGrace_, drainGrace_, cancel);
     base::async::Completer<SupervisedOutcome> done;
     auto turns = turns_;
     // No thread to be had: this thread supervises it, so the sequence's other tools wait for it.
@@ -680,15 +687,7 @@ base::async::Task<ProcessResult> GioProcessRunner::run(std::vector<std::string> 
     if (cancel->usable()) {
       // Registered before the start: an already-cancelled token is seen by the thread's first poll.
       auto cancelReg = options.cancel.onCancel([cancel] { cancel->raise(); });
-      SupervisedRun job{argv,
-                        std::move(options.stdinText),
-                        std::move(options.extraEnv),
-                        std::move(options.workingDirectory),
-                        options.timeout,
-                        options.maxCapture,
-                        killGrace_,
-                        drainGrace_,
-                        cancel};
+      SupervisedRun job = supervisedRun(argv, options, killGrace_, drainGrace_, cancel);
       base::async::Completer<SupervisedOutcome> done;
       auto toLoop = [](std::function<void()> fn) { loopTimers().postFromAnyThread(std::move(fn)); };
       if (superviseOnThread(job, done, toLoop)) {

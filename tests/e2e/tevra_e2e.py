@@ -381,6 +381,17 @@ class Run:
                     return None
         return None
 
+    @staticmethod
+    def _name_or_none(node):
+        """The node's name ("" when it has none), or None when the program no longer has the node."""
+        from gi.repository import GLib
+        try:
+            return node.name or ""
+        except GLib.GError as e:
+            if "does not exist" in str(e):
+                return None
+            raise
+
     def find_all(self, role=None, name=None, root=None, showing=True):
         """Every node of `role` whose name is `name` (a string: equal; a compiled pattern: matched)."""
         root = root or self.app()
@@ -388,9 +399,12 @@ class Run:
         if found is not None:
             if name is None:
                 return found
+            # A node the program dropped between the match and the read of its name (a list rebuilt meanwhile)
+            # is no longer there to be found.
+            names = [(n, Run._name_or_none(n)) for n in found]
             if hasattr(name, "search"):
-                return [n for n in found if name.search(n.name or "")]
-            return [n for n in found if (n.name or "") == name]
+                return [n for n, nm in names if nm is not None and name.search(nm)]
+            return [n for n, nm in names if nm == name]
 
         def keep(n):
             if role and n.roleName != role:

@@ -3,6 +3,7 @@
 // store with the real curation requests. A hidden alert and a grouping of two alerts of one room are still so
 // when the server's alert list is read again; with the broker answering 500 and the logistic
 // instance answering, only the logistic alert is marked and the broker's stays selected under the failure bar.
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>

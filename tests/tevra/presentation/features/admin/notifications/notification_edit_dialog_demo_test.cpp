@@ -8,6 +8,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/window.h>
 
 #include <chrono>

@@ -6,6 +6,7 @@
 // clean form. The role options follow who edits whom.
 #include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>

@@ -3,6 +3,7 @@
 // the server keeps, then the success banner and the result picture; the room's record carries the calibration;
 // one environment chosen twice is sent once; the work area lays itself out by the window's width.
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/drawingarea.h>

@@ -2,6 +2,7 @@
 // opening it closes the room's older open orientation conversation and opens a fresh one; a typed reply is held by
 // the server; closing it closes the conversation.
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/window.h>

@@ -3,6 +3,7 @@
 // label with its error; a sensor with open tickets shows them before any new ticket, and a cancel there opens
 // nothing more.
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/entry.h>

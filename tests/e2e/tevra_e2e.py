@@ -477,6 +477,15 @@ class Run:
         from dogtail import rawinput
         return rawinput
 
+    @staticmethod
+    def _pointer(x, y, event):
+        """A pointer event ("abs": a move, "b5c": a wheel notch down), real X input (XTEST) as dogtail's
+        `rawinput` sends it, without the pause dogtail makes after each (a second after a click, half a second
+        after a move): a scroll looks at the page again after every turn of the wheel anyway, and at a second a
+        notch reading the 2,000-room grid took over an hour."""
+        from pyatspi import Registry
+        Registry.generateMouseEvent(int(x), int(y), event)
+
     def _settled_extents(self, node, timeout=10):
         """The node's extents once they and the window's stop changing: a window that is still being sized to
         the screen (the first frames at 1920x1080) moves its widgets after they are found, and a widget found
@@ -630,7 +639,6 @@ class Run:
                 node = again
 
     def _scroll_into_view(self, node, limit, whole):
-        raw = self._rawinput()
         pane = self._scroll_pane(node)
         if pane is None:
             return self.on_screen(node, whole)
@@ -639,7 +647,7 @@ class Run:
             (x, y), (w, h) = self.extents(pane)
             return ((x, y), (w, h)) if x > -(1 << 30) and w > 0 and h > 0 else None
         (sx, sy), (sw, sh) = self._wait(laid_out, 20, "the page to be laid out")
-        raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
+        self._pointer(sx + sw // 2, sy + sh // 2, "abs")
 
         # The window stays where it is while its page scrolls: its box is asked once, the node's extents once
         # a turn.
@@ -672,7 +680,7 @@ class Run:
                     toward = self._side_of_page(node)
                 down = (turn < limit // 2) == (toward is not False)
             for _ in range(notches):
-                raw.click(int(sx + sw // 2), int(sy + sh // 2), 5 if down else 4)
+                self._pointer(sx + sw // 2, sy + sh // 2, "b5c" if down else "b4c")
             time.sleep(0.05)
         return visible(self.extents(node))
 

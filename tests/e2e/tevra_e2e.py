@@ -599,7 +599,9 @@ class Run:
 
     def _side_of_page(self, node):
         """Whether a node scrolled out of its page lies further down (True) or up (False), from its place among
-        its siblings against one that is on the page (with extents); None when none tells."""
+        its siblings against those on the page (with extents); None when none tells. The tree's order need not
+        be the page's: a GTK 3 grid lists its children last added first, so two siblings on the page tell which
+        way the order runs (read top to bottom, then left to right)."""
         try:
             item = node
             for _ in range(4):  # an option may sit in a row of its own
@@ -610,9 +612,22 @@ class Run:
                     break
                 item = parent
             mine = item.indexInParent
+            placed = None  # the first sibling on the page: its index and place
             for i in range(parent.childCount):
-                if i != mine and self.extents(parent.getChildAtIndex(i))[0][1] > -(1 << 30):
-                    return mine > i
+                if i == mine:
+                    continue
+                (x, y), _ = self.extents(parent.getChildAtIndex(i))
+                if y <= -(1 << 30):
+                    if placed is not None:
+                        break  # past the siblings on the page: one alone tells no direction
+                    continue
+                if placed is None:
+                    placed = (i, (y, x))
+                elif (y, x) != placed[1]:
+                    with_page = ((y, x) > placed[1]) == (i > placed[0])
+                    return (mine > placed[0]) == with_page
+            if placed is not None:
+                return mine > placed[0]
         except Exception:  # the tree changed: the default order
             return None
         return None

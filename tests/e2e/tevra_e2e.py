@@ -445,15 +445,26 @@ class Run:
     @staticmethod
     def extents(node, tries=3):
         """The node's position and size. AT-SPI gives a call 800 ms: a program busy for longer (a 2,000-room
-        poll merged on a debug build) makes a call time out, which is asked again rather than failed on."""
+        poll merged on a debug build) makes a call time out, which is asked again rather than failed on.
+
+        A position is brought back into X's 16-bit range: GTK 3 asks the X server for the screen position of
+        a widget's page through a request of 16-bit coordinates, so inside a page scrolled past 32,767 px
+        (the 2,000-room grid is 69,000 px tall) a card on screen is given 65,536 px off."""
         from gi.repository import GLib
         for attempt in range(tries):
             try:
-                return node.position, node.size
+                (x, y), size = node.position, node.size
+                if x > -(1 << 30) and y > -(1 << 30):
+                    x, y = Run._int16(x), Run._int16(y)
+                return (x, y), size
             except GLib.GError as e:
                 if "timeout" not in str(e) or attempt == tries - 1:
                     raise
         raise ScenarioError("e2e: no extents")
+
+    @staticmethod
+    def _int16(v):
+        return (v + 32768) % 65536 - 32768
 
     def on_screen(self, node, whole=False, extents=None, box=None):
         """True when the node's centre (with `whole`, all of it) lies inside the window and the screen.

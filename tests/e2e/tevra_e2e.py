@@ -492,8 +492,8 @@ class Run:
     def _pointer(x, y, event):
         """A pointer event ("abs": a move, "b5c": a wheel notch down), real X input (XTEST) as dogtail's
         `rawinput` sends it, without the pause dogtail makes after each (a second after a click, half a second
-        after a move): a scroll looks at the page again after every turn of the wheel anyway, and at a second a
-        notch reading the 2,000-room grid took over an hour."""
+        after a move): a scroll looks at the page again after every turn of the wheel anyway, and a turn of three
+        notches took three seconds."""
         from pyatspi import Registry
         Registry.generateMouseEvent(int(x), int(y), event)
 

@@ -26,12 +26,15 @@ DUPLICATE_WINDOW = 16
 def open_video_from_details(run, details):
     """Presses the video button of the first event of the room's summary (a fall when there is one) and
     returns the event video panel."""
-    def first_button():
-        return run.find_all("label", re.compile(r"^(Watch video|Video)$"), root=details, showing=False)[0]
+    video = re.compile(r"^(Watch video|Video)$")
 
-    run._wait(first_button, 60, "the summary's events")
+    def first_button(timeout=10):
+        return run.find("label", video, root=details, timeout=timeout, showing=False)
+
+    first_button(60)
     before = len(run.find_all("dialog", "SensorDetails"))
-    # The summary is rebuilt when the alert list moves on: a button found before that is gone, find it again.
+    # The summary is rebuilt when the alert list moves on: a button found before that is gone, so it is found
+    # again, and `run.click` finds again one rebuilt between this lookup and the press.
     def scrolled_button():
         run.scroll_into_view(first_button())
         button = first_button()

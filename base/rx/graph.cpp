@@ -19,6 +19,7 @@ struct Hot {
   int inBatch = 0;
   std::uint64_t runId = 0;
   std::uint64_t reactionSeq = 0;
+  std::uint32_t trackingDepth = 0;  // tracked runs under way, each with its scratch edge list
   bool runningReactions = false;
   bool spyOn = false;
   bool shutDown = false;  // the thread's queues are gone: schedule and queue nothing more
@@ -49,6 +50,14 @@ void emitSpy(SpyEventKind kind, std::string_view name, std::exception_ptr error 
 
 // The algorithms; a struct so that the node classes can befriend it.
 struct Graph {
+  // The edge lists of the tracked runs under way, by nesting depth. Kept for the thread's life so that a run
+  // allocates only when it reads more than any run at its depth did before.
+  static std::vector<std::vector<Derivation::Edge>>& scratchLists() {
+    thread_local std::vector<std::vector<Derivation::Edge>> lists;
+    return lists;
+  }
+  static std::vector<Derivation::Edge>& scratchOf(const Derivation& d) { return scratchLists()[d.scratch_]; }
+
   static void queueForUnobservation(Atom& a) {
     if (a.pendingUnobservation_ || hot.shutDown) return;
     a.pendingUnobservation_ = true;
@@ -70,7 +79,8 @@ struct Graph {
   static void clearObserving(Derivation& d) {
     // Removing d's link from an atom moves another derivation's link, never one of d's.
     for (const auto& e : d.observing_) removeObserverAt(*e.atom, e.slot);
-    d.observing_.clear();
+    // A suspended or disposed derivation keeps no capacity: most never run again.
+    std::vector<Derivation::Edge>().swap(d.observing_);
     d.state_ = DepState::NotTracking;
   }
 
@@ -85,7 +95,7 @@ struct Graph {
     if (d) {
       if (atom.lastAccessedBy_ != d->runId_) {
         atom.lastAccessedBy_ = d->runId_;
-        d->newObserving_.push_back(Derivation::Edge{const_cast<Atom*>(&atom), 0});
+        scratchOf(*d).push_back(Derivation::Edge{const_cast<Atom*>(&atom), 0});
       }
     } else if (atom.isComputed_ && atom.observers_.empty() && hot.inBatch > 0) {
       // A computed read outside any derivation inside a batch stays cached until the batch ends.
@@ -166,7 +176,10 @@ struct Graph {
   // Runs `fn` with `d` as the tracked derivation, then links `d` to what it read.
   static void trackDerivedFunction(Derivation& d, FnRef<void()> fn) {
     changeDependenciesStateTo0(d);
-    d.newObserving_.clear();
+    auto& lists = scratchLists();
+    d.scratch_ = hot.trackingDepth++;
+    if (lists.size() <= d.scratch_) lists.emplace_back();
+    lists[d.scratch_].clear();
     d.runId_ = ++hot.runId;
     d.prevTracking_ = hot.tracking;
     hot.tracking = &d;
@@ -186,7 +199,10 @@ struct Graph {
   // Diffs the new dependencies against the old ones in O(old + new) with per-atom marks:
   // 1 = read in this run, 2 = read in this run and already linked.
   static void bindDependencies(Derivation& d) {
-    auto& fresh = d.newObserving_;
+    // The run's scratch list is free again once it is copied; the derivation's staleness below may start
+    // other runs, which then take it.
+    auto& fresh = scratchOf(d);
+    --hot.trackingDepth;
     DepState lowestNew = DepState::UpToDate;
 
     // Fast path, the usual case: the same dependencies in the same order as last time.
@@ -243,7 +259,12 @@ struct Graph {
       a->diffValue_ = 0;
     }
 
-    d.observing_.swap(fresh);
+    // Exactly the edges read: the scratch list's spare room stays with the thread.
+    if (d.observing_.capacity() >= fresh.size() && d.observing_.capacity() <= 2 * fresh.size()) {
+      d.observing_.assign(fresh.begin(), fresh.end());
+    } else {
+      std::vector<Derivation::Edge>(fresh.begin(), fresh.end()).swap(d.observing_);
+    }
     fresh.clear();
 
     if (lowestNew != DepState::UpToDate) {
@@ -275,9 +296,11 @@ struct Graph {
     }
   }
 
+  // Every run under way forgets the atom, also one that an untracked stretch hides from hot.tracking.
   static void dropFromTracking(Atom& a) {
-    for (Derivation* d = hot.tracking; d; d = d->prevTracking_) {
-      auto& v = d->newObserving_;
+    auto& lists = scratchLists();
+    for (std::uint32_t i = 0; i < hot.trackingDepth; ++i) {
+      auto& v = lists[i];
       v.erase(std::remove_if(v.begin(), v.end(), [&](const Derivation::Edge& e) { return e.atom == &a; }), v.end());
     }
   }
@@ -399,7 +422,7 @@ Derivation* exchangeTracking(Derivation* d) noexcept { return std::exchange(hot.
 Atom::~Atom() {
   if (!observers_.empty()) Graph::detachObservers(*this);
   if (pendingUnobservation_) Graph::dropPending(*this);
-  if (lastAccessedBy_ != 0 && hot.tracking) Graph::dropFromTracking(*this);
+  if (lastAccessedBy_ != 0 && hot.trackingDepth > 0) Graph::dropFromTracking(*this);
 }
 
 void Atom::reportObserved() const { Graph::reportObserved(*this); }

@@ -127,9 +127,11 @@ class Derivation {
   };
 
   std::vector<Edge> observing_;
-  std::vector<Edge> newObserving_;  // filled while tracking, swapped in by bindDependencies
   std::uint64_t runId_ = 0;
   Derivation* prevTracking_ = nullptr;
+  // While a run is tracked, the thread's edge list that collects its reads (one per nesting depth, shared by
+  // every derivation: a derivation keeps no second list between runs).
+  std::uint32_t scratch_ = 0;
   DepState state_ = DepState::NotTracking;
 };
 

@@ -153,6 +153,29 @@ TEST(ComputedDependencies, AreRecollectedOnEveryRun) {
   EXPECT_EQ(pick.dependencyCount(), 2u);
 }
 
+// A computed run nested in another's keeps its reads apart from the outer run's, before and after it, also
+// when its dependencies switch while the outer one's stay.
+TEST(ComputedDependencies, NestedRunsCollectTheirOwnReads) {
+  Observable<bool> useLeft(true);
+  Observable<int> left(1), right(100), before(0), after(0);
+  Computed<int> pick([&] { return useLeft.get() ? left.get() : right.get(); });
+  Computed<int> outer([&] { return before.get() + pick.get() + after.get(); });
+  std::vector<int> seen;
+  auto d = autorun([&] { seen.push_back(outer.get()); });
+  EXPECT_EQ(outer.dependencyCount(), 3u);
+  EXPECT_EQ(pick.dependencyCount(), 2u);
+
+  useLeft.set(false);  // the inner run's dependencies change, the outer's do not
+  EXPECT_FALSE(left.observed());
+  EXPECT_TRUE(right.observed());
+  EXPECT_EQ(outer.dependencyCount(), 3u);
+  before.set(10);
+  after.set(1000);
+  right.set(200);
+  left.set(2);  // no longer read
+  EXPECT_EQ(seen, (std::vector<int>{1, 100, 110, 1110, 1210}));
+}
+
 TEST(ComputedEquality, AnEqualResultDoesNotNotifyDependents) {
   Observable<int> a(2);
   Computed<bool> even([&] { return a.get() % 2 == 0; });

@@ -61,6 +61,28 @@ TEST(Lifetime, CellsCreatedAndDestroyedWhileTracking) {
   EXPECT_EQ(runs, 2);
 }
 
+// The run has recorded the cell; gone in an untracked stretch of the same run, it must not be linked at its end.
+TEST(Lifetime, ACellRecordedThenDestroyedInAnUntrackedStretchOfTheRun) {
+  Observable<int> a(1);
+  Computed<int> inner([&] {
+    auto temporary = std::make_unique<Observable<int>>(5);
+    const int v = temporary->get() + a.get();
+    untracked([&] { temporary.reset(); });
+    return v;
+  });
+  int runs = 0;
+  auto d = autorun([&] {
+    inner.get();
+    auto temporary = std::make_unique<Observable<int>>(7);
+    temporary->get();
+    untracked([&] { temporary.reset(); });
+    ++runs;
+  });
+  EXPECT_EQ(inner.dependencyCount(), 1u);
+  a.set(2);
+  EXPECT_EQ(runs, 2);
+}
+
 TEST(Lifetime, AReactionOwnedByWhatItObservesCanBeDestroyedFromItsEffect) {
   struct Screen {
     Observable<int> state{0};

@@ -1,6 +1,7 @@
 #include "base/rx/graph.h"
 
 #include <algorithm>
+#include <mutex>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -45,6 +46,37 @@ void emitSpy(SpyEventKind kind, std::string_view name, std::exception_ptr error 
     async::reportUnhandledError(std::current_exception());
   }
 }
+
+// The atoms' debug names, each held once with the number of atoms that bear it. Atoms are made on any thread,
+// and some outlive the thread-local state (statics), so the table is shared, locked and never destroyed.
+class Names {
+ public:
+  static const std::string* acquire(std::string name) {
+    if (name.empty()) return nullptr;
+    auto& t = table();
+    const std::lock_guard lock(t.mutex);
+    auto [it, inserted] = t.counts.try_emplace(std::move(name), 0);
+    ++it->second;
+    return &it->first;
+  }
+  static void release(const std::string* name) noexcept {
+    if (!name) return;
+    auto& t = table();
+    const std::lock_guard lock(t.mutex);
+    auto it = t.counts.find(*name);
+    if (it != t.counts.end() && --it->second == 0) t.counts.erase(it);
+  }
+
+ private:
+  struct Table {
+    std::mutex mutex;
+    std::unordered_map<std::string, std::size_t> counts;
+  };
+  static Table& table() {
+    static Table* const t = new Table;
+    return *t;
+  }
+};
 
 }  // namespace
 
@@ -419,16 +451,30 @@ Derivation* exchangeTracking(Derivation* d) noexcept { return std::exchange(hot.
 
 // ---- atoms ----
 
+Atom::Atom(std::string name) : name_(Names::acquire(std::move(name))) {}
+
 Atom::~Atom() {
   if (!observers_.empty()) Graph::detachObservers(*this);
   if (pendingUnobservation_) Graph::dropPending(*this);
   if (lastAccessedBy_ != 0 && hot.trackingDepth > 0) Graph::dropFromTracking(*this);
+  Names::release(name_);
+}
+
+const std::string& Atom::name() const noexcept {
+  static const std::string unnamed;
+  return name_ ? *name_ : unnamed;
+}
+
+void Atom::setName(std::string name) {
+  const std::string* next = Names::acquire(std::move(name));
+  Names::release(name_);
+  name_ = next;
 }
 
 void Atom::reportObserved() const { Graph::reportObserved(*this); }
 
 void Atom::reportChanged() {
-  if (hot.spyOn && !silent_) emitSpy(SpyEventKind::Changed, name_);
+  if (hot.spyOn && !silent_) emitSpy(SpyEventKind::Changed, name());
   if (observers_.empty()) return;  // nobody to tell
   startBatch();
   Graph::propagateChanged(*this);

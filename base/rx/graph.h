@@ -59,7 +59,7 @@ enum class DepState : std::int8_t {
 // Something that can be read inside a derivation: a cell, a collection, a computed value.
 class Atom {
  public:
-  explicit Atom(std::string name = {}) noexcept : name_(std::move(name)) {}
+  explicit Atom(std::string name = {});
   virtual ~Atom();
   Atom(const Atom&) = delete;
   Atom& operator=(const Atom&) = delete;
@@ -71,8 +71,8 @@ class Atom {
 
   bool observed() const noexcept { return !observers_.empty(); }
   std::size_t observerCount() const noexcept { return observers_.size(); }
-  const std::string& name() const noexcept { return name_; }
-  void setName(std::string name) { name_ = std::move(name); }
+  const std::string& name() const noexcept;
+  void setName(std::string name);
   // A silent atom reports no change to the spy (internal atoms of collections).
   void setSilent(bool silent) noexcept { silent_ = silent; }
 
@@ -90,7 +90,9 @@ class Atom {
 
   std::vector<Observer> observers_;
   mutable std::uint64_t lastAccessedBy_ = 0;  // run id of the last derivation that recorded this atom
-  std::string name_;
+  // The debug name, held once for every atom of that name (a model's cells repeat theirs in every instance);
+  // null when unnamed.
+  const std::string* name_ = nullptr;
   DepState lowestObserverState_ = DepState::UpToDate;
   std::uint8_t diffValue_ = 0;  // scratch for bindDependencies
   bool pendingUnobservation_ = false;
@@ -138,7 +140,7 @@ class Derivation {
 // The untyped part of Computed<T>: caching, tracking and suspension. The value lives in the subclass.
 class ComputedNode : public Atom, public Derivation {
  public:
-  explicit ComputedNode(std::string name) noexcept : Atom(std::move(name)) { isComputed_ = true; }
+  explicit ComputedNode(std::string name) : Atom(std::move(name)) { isComputed_ = true; }
   ~ComputedNode() override = default;
 
   // Brings the value up to date and records the read. Afterwards the subclass's value, or

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,21 @@ TEST(Observable, CarriesItsDebugName) {
   EXPECT_EQ(oid.name(), "renamed");
   Observable<int> anonymous;
   EXPECT_EQ(anonymous.name(), "");
+}
+
+// Cells of one model type share each name; renaming or destroying one leaves the others' as they were.
+TEST(Observable, CellsOfOneNameKeepItApart) {
+  auto first = std::make_unique<Observable<int>>(1, "_ObservableRoom.label");
+  Observable<int> second(2, "_ObservableRoom.label");
+  Observable<int> third(3, "_ObservableRoom.label");
+  third.setName("_ObservableRoom.oid");
+  first.reset();
+  EXPECT_EQ(second.name(), "_ObservableRoom.label");
+  EXPECT_EQ(third.name(), "_ObservableRoom.oid");
+  second.setName("");
+  EXPECT_EQ(second.name(), "");
+  Observable<int> again(4, "_ObservableRoom.label");
+  EXPECT_EQ(again.name(), "_ObservableRoom.label");
 }
 
 TEST(Observable, ObservedOnlyWhileAReactionReadsIt) {

@@ -120,6 +120,48 @@ TEST_F(RoomsetFixture, RoomsOfTheServingInstanceByOidOrMigrationId) {
   EXPECT_TRUE(rs->getRooms(kOpen)->empty());
 }
 
+// Observed, every roomset's list reads the organization's one list of room ids: each list still follows its
+// own rooms' ids and records.
+TEST_F(RoomsetFixture, ObservedListsOfTwoRoomsetsFollowTheirRoomsIds) {
+  serveBy(kLogistic);
+  auto other = std::make_shared<ObservableRoomset>();
+  other->setOrganizationLabel("org");
+  other->setOid("core-2");
+  auto room = [&](const std::string& oid, std::optional<std::string> migrationId) {
+    auto r = std::make_shared<ObservableRoom>();
+    r->setOid(oid);
+    r->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.migrationId = migrationId, .oid = oid});
+    org->allRooms().push_back(r);
+    return r;
+  };
+  auto r1 = room("r1", std::nullopt);
+  auto r2 = room("r2", "open-r2");
+  rs->SourceDTO_RoomRefs().set(kLogistic, {"r1"});
+  other->SourceDTO_RoomRefs().set(kLogistic, {"r3", "open-r2"});
+  auto oidsOf = [](const ObservableRoomset& set) {
+    std::vector<std::string> oids;
+    for (const auto& r : set.rooms()->peek()) oids.push_back(*r->oid());
+    return oids;
+  };
+  std::vector<std::string> mine, theirs;
+  auto watch = base::rx::autorun([&] {
+    mine = oidsOf(*rs);
+    theirs = oidsOf(*other);
+  });
+  EXPECT_EQ(mine, std::vector<std::string>{"r1"});
+  EXPECT_EQ(theirs, std::vector<std::string>{"r2"});
+
+  room("r3", std::nullopt);  // in the organization's order, not the list's
+  EXPECT_EQ(theirs, (std::vector<std::string>{"r2", "r3"}));
+  r2->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.migrationId = "elsewhere", .oid = "r2"});
+  EXPECT_EQ(theirs, std::vector<std::string>{"r3"});
+  r1->SourceDTO_Rooms().erase(kLogistic);  // no record of the serving instance left
+  EXPECT_TRUE(mine.empty());
+  rs->SourceDTO_RoomRefs().set(kLogistic, {"r3"});
+  EXPECT_EQ(mine, std::vector<std::string>{"r3"});
+  EXPECT_EQ(theirs, std::vector<std::string>{"r3"});
+}
+
 TEST_F(RoomsetFixture, UpdatesStoreCopiesThatReadersFollow) {
   serveBy(kLogistic);
   rs->updateSourceDTORoomset(RoomsetSource(ulvicore::Roomset{.authorizedUserOIDList = {"a"}, .oid = "core-1"}));

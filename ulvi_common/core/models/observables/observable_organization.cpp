@@ -100,6 +100,7 @@ struct ObservableOrganization::Records {
   base::rx::Computed<RoomsetListPtr> roomSets;
   base::rx::Computed<std::vector<std::shared_ptr<ObservableRoom>>> rooms;
   base::rx::Computed<std::shared_ptr<const RoomsetIndex>> roomsetIndex;
+  base::rx::Computed<std::shared_ptr<const RoomRefIds>> roomRefIds;
   base::rx::Computed<RoomsetListPtr> adminRoomsets;
   base::rx::Computed<bool> isUlviCore;
   base::rx::Computed<std::optional<std::string>> erpCustomerName;
@@ -156,6 +157,20 @@ ObservableOrganization::Records::Records(ObservableOrganization& org)
             return index;
           },
           organizationMember("roomsetIndex")),
+      roomRefIds(
+          [&org]() -> std::shared_ptr<const RoomRefIds> {
+            auto url = org.apiInstanceUrl();
+            if (!url) return nullptr;
+            auto out = std::make_shared<RoomRefIds>();
+            out->url = *url;
+            for (const auto& room : org.allRooms_) {
+              RoomRefIds::Entry entry{room, room->SourceDTO_Rooms().hasKey(*url), {}};
+              if (entry.held) entry.ids = room->refIds();
+              out->rooms.push_back(std::move(entry));
+            }
+            return out;
+          },
+          organizationMember("roomRefIds")),
       adminRoomsets(
           [&org] {
             auto url = org.apiInstanceUrl();
@@ -254,6 +269,7 @@ RoomsetListPtr ObservableOrganization::roomSets() const { return records_->roomS
 std::shared_ptr<const RoomsetIndex> ObservableOrganization::roomsetIndex() const {
   return records_->roomsetIndex.get();
 }
+std::shared_ptr<const RoomRefIds> ObservableOrganization::roomRefIds() const { return records_->roomRefIds.get(); }
 std::vector<std::shared_ptr<ObservableRoom>> ObservableOrganization::rooms() const { return records_->rooms.get(); }
 RoomsetListPtr ObservableOrganization::adminRoomsets() const { return records_->adminRoomsets.get(); }
 bool ObservableOrganization::isUlviCore() const { return records_->isUlviCore.get(); }

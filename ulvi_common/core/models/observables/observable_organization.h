@@ -42,6 +42,19 @@ struct RoomsetIndex {
   std::vector<std::shared_ptr<ObservableRoomset>> roomsets;
 };
 
+// Each room of allRooms(), in order, with whether it holds a record of the serving instance `url` and, if so,
+// the ids a roomset's reference list may name it by. Every roomset's room list filters this one list, so the
+// lists depend on each room once rather than once per roomset.
+struct RoomRefIds {
+  struct Entry {
+    std::shared_ptr<ObservableRoom> room;
+    bool held = false;
+    std::vector<std::string> ids;
+  };
+  std::string url;
+  std::vector<Entry> rooms;
+};
+
 class ObservableOrganization {
  public:
   ObservableOrganization();
@@ -84,6 +97,8 @@ class ObservableOrganization {
   std::vector<std::shared_ptr<ObservableRoom>> rooms() const;
   // What a room's roomset is found in (none without a serving instance).
   std::shared_ptr<const RoomsetIndex> roomsetIndex() const;
+  // The rooms with their reference ids on the serving instance (none without one).
+  std::shared_ptr<const RoomRefIds> roomRefIds() const;
   // Every roomset of the serving instance, without the label or access filter.
   RoomsetListPtr adminRoomsets() const;
   bool isUlviCore() const;

@@ -381,6 +381,14 @@ std::optional<std::size_t> ObservableRoom::firstListed(const RefIndex& refs) con
   return first;
 }
 
+std::vector<std::string> ObservableRoom::refIds() const {
+  std::vector<std::string> ids;
+  if (auto id = oid()) ids.push_back(std::move(*id));
+  const auto& migration = records_->migrationIds.get();
+  ids.insert(ids.end(), migration.begin(), migration.end());
+  return ids;
+}
+
 std::optional<std::string> ObservableRoom::apiInstanceUrl() const { return records_->apiInstanceUrl.get(*this); }
 ApiType ObservableRoom::apiInstanceType() const { return records_->apiInstanceType.get(*this); }
 std::string ObservableRoom::apiInstance() const { return records_->apiInstance.get(*this); }

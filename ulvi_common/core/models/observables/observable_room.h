@@ -77,6 +77,8 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   bool matchesRefs(const RefIndex& refs) const { return firstListed(refs).has_value(); }
   // The first position at which `refs` names this room (by the same ids), if it does.
   std::optional<std::size_t> firstListed(const RefIndex& refs) const;
+  // Those ids: the oid, if any, then the migration ids.
+  std::vector<std::string> refIds() const;
 
   // ---- best record and identity ----
   BestRoom getBest() const;

@@ -85,7 +85,7 @@ ObservableRoomset::Records::Records(ObservableRoomset& set)
             if (!parent) return std::make_shared<RoomList>();
             auto url = parent->apiInstanceUrl();
             if (!url) return std::make_shared<RoomList>();
-            return set.getRooms(*url);
+            return set.roomsIn(*parent, *url);
           },
           roomsetMember("rooms"), [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),
       label(
@@ -272,6 +272,25 @@ RoomListPtr ObservableRoomset::getRooms(const std::string& sourceKey) const {
   const RefIndex refs(*list);
   for (const auto& room : parent->allRooms()) {
     if (room->SourceDTO_Rooms().hasKey(sourceKey) && room->matchesRefs(refs)) out->push_back(room);
+  }
+  return out;
+}
+
+RoomListPtr ObservableRoomset::roomsIn(const ObservableOrganization& parent, const std::string& url) const {
+  auto out = std::make_shared<RoomList>();
+  const auto* list = roomRefs_.get(url);
+  if (!list) return out;
+  const auto rooms = parent.roomRefIds();
+  if (!rooms || rooms->url != url) return getRooms(url);
+  const RefIndex refs(*list);
+  for (const auto& entry : rooms->rooms) {
+    if (!entry.held) continue;
+    for (const auto& id : entry.ids) {
+      if (refs.names(id)) {
+        out->push_back(entry.room);
+        break;
+      }
+    }
   }
   return out;
 }

@@ -101,6 +101,9 @@ class ObservableRoomset {
   // The parent's serving URL, or empty text.
   std::string getBestKey() const;
   RoomListPtr getRooms(const std::string& sourceKey) const;
+  // The same for `parent`'s serving instance `url`, through the organization's one list of room ids: every
+  // roomset's list then depends on each room once, through that list.
+  RoomListPtr roomsIn(const ObservableOrganization& parent, const std::string& url) const;
   std::optional<std::vector<std::string>> getAuthorizedUserIdList() const;
   std::optional<std::string> getOpenAPIOid() const;
   std::optional<std::string> getUlvicoreOid() const;

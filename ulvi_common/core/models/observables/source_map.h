@@ -141,6 +141,7 @@ class RefIndex {
     if (it == positions_.end()) return std::nullopt;
     return it->second;
   }
+  bool names(const std::string& id) const { return positions_.contains(id); }
 
  private:
   std::unordered_map<std::string, std::size_t> positions_;

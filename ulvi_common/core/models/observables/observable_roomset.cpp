@@ -85,6 +85,9 @@ ObservableRoomset::Records::Records(ObservableRoomset& set)
             if (!parent) return std::make_shared<RoomList>();
             auto url = parent->apiInstanceUrl();
             if (!url) return std::make_shared<RoomList>();
+            // A tracked read is batched or observed, so the organization's list is made once for all its
+            // roomsets; a lone untracked read scans the rooms itself rather than make that list for one.
+            if (!base::rx::detail::isTracking()) return set.getRooms(*url);
             return set.roomsIn(*parent, *url);
           },
           roomsetMember("rooms"), [](const RoomListPtr& a, const RoomListPtr& b) { return a->peek() == b->peek(); }),

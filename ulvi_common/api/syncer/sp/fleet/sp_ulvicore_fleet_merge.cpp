@@ -79,6 +79,21 @@ ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvico
   return out;
 }
 
+// Both core servers of a migrated organization report a room's stay, usually alike: an equal list is held once,
+// the other server's record's, instead of a second copy of about 1 KB a room. The lists never change in place, so
+// sharing one changes no value.
+void shareStaysWithOtherSources(const ObservableRoom& room, const std::string& key, ulvicore::Room& record) {
+  if (record.admissionList.empty()) return;
+  for (const auto& [other, source] : room.SourceDTO_Rooms().peek()) {
+    if (other == key) continue;
+    const auto* core = std::get_if<ulvicore::Room>(&source);
+    if (core && !core->admissionList.sharesWith(record.admissionList) && core->admissionList == record.admissionList) {
+      record.admissionList = core->admissionList;
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 // ---- roomsets and rooms ----
@@ -273,20 +288,23 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
   }
 
   // A room another writer of this source changed while the request was out keeps that record (HeldStamps).
-  const bool written = HeldStamps::write(
-      answerMerge_ ? answerMerge_->stamps : nullptr, room->SourceDTO_Rooms(), "room", room->oid().value_or("null"),
-      [&] {
-        if (const auto* held = room->SourceDTO_Rooms().get(key)) {
-          try {
-            room->SourceDTO_Rooms().set(
-                key, MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel()));
-          } catch (const std::exception& e) {
-            logger().syncerError("Error in sp_ulvicore_fleet", e);
-          }
-        } else {
-          room->SourceDTO_Rooms().set(key, record);
-        }
-      });
+  auto writeRecord = [&] {
+    if (const auto* held = room->SourceDTO_Rooms().get(key)) {
+      try {
+        auto merged = MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel());
+        shareStaysWithOtherSources(*room, key, merged);
+        room->SourceDTO_Rooms().set(key, std::move(merged));
+      } catch (const std::exception& e) {
+        logger().syncerError("Error in sp_ulvicore_fleet", e);
+      }
+    } else {
+      auto copy = record;
+      shareStaysWithOtherSources(*room, key, copy);
+      room->SourceDTO_Rooms().set(key, std::move(copy));
+    }
+  };
+  const bool written = HeldStamps::write(answerMerge_ ? answerMerge_->stamps : nullptr, room->SourceDTO_Rooms(), "room",
+                                         room->oid().value_or("null"), writeRecord);
 
   if (record.oid) {
     roomsetRooms.add(record.oid);

@@ -96,6 +96,33 @@ TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {
   EXPECT_EQ(messageLoads, 1);  // the broker instance is the primary core URL
 }
 
+// Both core servers report a migrated organization's rooms: a stay both report alike is held once, a different
+// one by each record, and each record still reads what its own server sent.
+TEST_F(UlvicoreFleetTest, AStayBothCoreServersReportAlikeIsHeldOnce) {
+  makeAcmeCurrent();
+  const Json same = coreRoomset("rsA", "acme", 2);
+  Json differs = same;
+  differs["roomList"][1]["admissionList"][0]["version"] = 4;
+  answer("/logistic", pollAnswer({same}));
+  answer("/broker", pollAnswer({differs}));
+  auto logistic = makeCore(logisticUrl);
+  settle(*logistic);
+  auto broker = makeCore(brokerUrl);
+  settle(*broker);
+
+  const auto acme = organization("acme");
+  ASSERT_EQ(acme->allRooms().size(), 2u);
+  auto stays = [&](std::size_t room, const std::string& url) {
+    const auto* record = holding<ulvicore::Room>(acme->allRooms()[room]->SourceDTO_Rooms().get(url));
+    return record ? record->admissionList : ulvi::wire::SharedList<ulvicore::Admission>{};
+  };
+  ASSERT_EQ(stays(0, brokerUrl).size(), 1u);
+  EXPECT_TRUE(stays(0, brokerUrl).sharesWith(stays(0, logisticUrl)));
+  EXPECT_FALSE(stays(1, brokerUrl).sharesWith(stays(1, logisticUrl)));
+  EXPECT_EQ(stays(1, logisticUrl).front().version, 3);
+  EXPECT_EQ(stays(1, brokerUrl).front().version, 4);
+}
+
 // The rooms of a held roomset or organization record, whichever kind of record it is.
 template <class Held>
 std::size_t heldRooms(const Held& held) {

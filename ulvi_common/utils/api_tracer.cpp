@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "base/sys/clock.h"
 #include "ulvi_common/utils/diagnostic_log.h"
@@ -63,9 +64,19 @@ ApiTracer& ApiTracer::instance() {
   return *process;
 }
 
-void ApiTracer::record(ApiTrace trace) {
+void ApiTracer::record(ApiTrace trace, std::function<Json()> makeRequestData) {
   if (traces_.size() >= kCapacity) traces_.pop_front();
-  traces_.push_back(std::move(trace));
+  traces_.push_back(Entry{std::move(trace), std::move(makeRequestData)});
+}
+
+std::vector<ApiTrace> ApiTracer::traces() const {
+  std::vector<ApiTrace> out;
+  out.reserve(traces_.size());
+  for (auto& entry : traces_) {
+    if (entry.makeRequestData) entry.trace.requestData = std::exchange(entry.makeRequestData, nullptr)();
+    out.push_back(entry.trace);
+  }
+  return out;
 }
 
 std::string ApiTracer::formatApiTrace(const ApiTrace& t) {
@@ -106,15 +117,19 @@ void ApiTracer::traceApiCall(ApiCallTrace call) {
                  call.timestamp,
                  std::move(call.roomOid),
                  std::move(call.organizationLabel)};
-  const std::string text = formatApiTrace(trace);
   const bool failed = trace.statusCode >= 400;
+  const bool toLog = logger().isCategoryEnabled("SYNCER");
+  const bool toDiagnostics = diagnosticLogWanted("ApiTracer");
+  const std::string text = toLog || toDiagnostics ? formatApiTrace(trace) : std::string();
   record(std::move(trace));
-  if (failed) {
-    logger().syncerError(text);
-  } else {
-    logger().syncer(text);
+  if (toLog) {
+    if (failed) {
+      logger().syncerError(text);
+    } else {
+      logger().syncer(text);
+    }
   }
-  diagnosticLog("ApiTracer", failed ? 1000 : 800, text);
+  if (toDiagnostics) diagnosticLog("ApiTracer", failed ? 1000 : 800, text);
 }
 
 void ApiTracer::traceSyncEvent(SyncEventTrace event) {
@@ -128,16 +143,25 @@ void ApiTracer::traceSyncEvent(SyncEventTrace event) {
                  std::move(event.organizationLabel),
                  std::move(event.errorMessage)};
   const bool failed = sync.errorMessage.has_value();
-  record(ApiTrace{sync.id, sync.syncType + "_" + sync.operation, "ulvicore", "sync_" + sync.syncType, sync.data,
-                  failed ? 500 : 200, std::nullopt, sync.errorMessage, sync.timestamp, sync.roomOid,
-                  sync.organizationLabel});
+  const bool toLog = logger().isCategoryEnabled("SYNCER");
+  const bool toDiagnostics = diagnosticLogWanted("SyncTracer");
+  // What nobody prints is made when the history is read, if ever.
+  auto makeData = std::move(event.makeData);
+  if (makeData && (toLog || toDiagnostics)) sync.data = std::exchange(makeData, nullptr)();
+  record(ApiTrace{sync.id, sync.syncType + "_" + sync.operation, "ulvicore", "sync_" + sync.syncType,
+                  makeData ? Json::object() : sync.data, failed ? 500 : 200, std::nullopt, sync.errorMessage,
+                  sync.timestamp, sync.roomOid, sync.organizationLabel},
+         std::move(makeData));
+  if (!toLog && !toDiagnostics) return;
   const std::string text = formatSyncTrace(sync);
-  if (failed) {
-    logger().syncerError(text);
-  } else {
-    logger().syncer(text);
+  if (toLog) {
+    if (failed) {
+      logger().syncerError(text);
+    } else {
+      logger().syncer(text);
+    }
   }
-  diagnosticLog("SyncTracer", failed ? 2000 : 1600, text);
+  if (toDiagnostics) diagnosticLog("SyncTracer", failed ? 2000 : 1600, text);
 }
 
 }  // namespace ulvi

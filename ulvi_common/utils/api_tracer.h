@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ struct SyncEventTrace {
   std::string syncType{};
   std::string operation{};
   base::json::Json data = base::json::Json::object();
+  // When given, what `data` is, made only once the trace is printed or read back: data that is costly to make
+  // (a masked copy of a raw message) costs nothing while no log and no reader wants it. It must give the same
+  // whenever it is called.
+  std::function<base::json::Json()> makeData{};
   std::chrono::system_clock::time_point timestamp{};
   std::optional<std::string> roomOid{};
   std::optional<std::string> organizationLabel{};
@@ -69,7 +74,8 @@ struct SyncEventTrace {
 };
 
 // Records API calls and synchronisation events (the last 1000) and prints each as a framed block in
-// the SYNCER category and on the platform's diagnostic log ("ApiTracer", "SyncTracer").
+// the SYNCER category and on the platform's diagnostic log ("ApiTracer", "SyncTracer"). A block is formatted
+// only when one of the two would write it.
 class ApiTracer {
  public:
   static constexpr std::size_t kCapacity = 1000;
@@ -85,16 +91,20 @@ class ApiTracer {
   void traceSyncEvent(SyncEventTrace event);
 
   // Oldest first.
-  std::vector<ApiTrace> traces() const { return {traces_.begin(), traces_.end()}; }
+  std::vector<ApiTrace> traces() const;
 
   // The printed blocks, for their own sake (each line ends with a line feed).
   static std::string formatApiTrace(const ApiTrace& trace);
   static std::string formatSyncTrace(const SyncTrace& trace);
 
  private:
-  void record(ApiTrace trace);
+  struct Entry {
+    ApiTrace trace;
+    std::function<base::json::Json()> makeRequestData;  // until read: what trace.requestData is
+  };
+  void record(ApiTrace trace, std::function<base::json::Json()> makeRequestData = {});
 
-  std::deque<ApiTrace> traces_;
+  mutable std::deque<Entry> traces_;  // mutable: a read makes what was left to make
 };
 
 }  // namespace ulvi

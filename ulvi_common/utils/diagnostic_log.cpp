@@ -27,6 +27,12 @@ void diagnosticLog(std::string_view name, int level, std::string_view message) {
   g_log_structured_array(G_LOG_LEVEL_DEBUG, fields, G_N_ELEMENTS(fields));
 }
 
+bool diagnosticLogWanted(std::string_view name) {
+  if (diagnosticSlot()) return true;
+  const std::string domain(name);
+  return !g_log_writer_default_would_drop(G_LOG_LEVEL_DEBUG, domain.c_str());
+}
+
 DiagnosticLogSink setDiagnosticLogSink(DiagnosticLogSink sink) {
   auto previous = std::move(diagnosticSlot());
   diagnosticSlot() = std::move(sink);

@@ -379,6 +379,10 @@ ULVI_LOG_ERROR(memoryError, "MEMORY")
 #undef ULVI_LOG_ERROR_WITH_TRACE
 #undef ULVI_LOG_ERROR
 
+bool Logger::isCategoryEnabled(std::string_view category) {
+  return category == "PERF" ? isPerfLogEnabled() : isLogEnabled(variableOf(category));
+}
+
 void Logger::perf(std::string_view message, Loc loc) {
   if (isPerfLogEnabled()) log("PERF", message, callerInfoOf(loc));
 }

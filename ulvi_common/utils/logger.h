@@ -98,6 +98,10 @@ class Logger {
   void memoryError(std::string_view message, LogError error = {}, Loc loc = Loc::current());
   void perf(std::string_view message, Loc loc = Loc::current());
 
+  // Whether a fixed category's lines are written now ("SSE", "SYNCER", ...): a caller checks it before making
+  // a costly line.
+  bool isCategoryEnabled(std::string_view category);
+
   // Smart logging (see smartPrint): silent unless debug printing is on; the category comes from the
   // caller's source file, not from a switch.
   void smartLog(std::string_view message, LogError error = {}, std::optional<std::string> stackTrace = {},

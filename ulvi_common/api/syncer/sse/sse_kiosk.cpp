@@ -174,13 +174,15 @@ void UlviCoreKioskSSE::logout() {
 
 void UlviCoreKioskSSE::ProcessMessage(const std::string& raw) {
   auto& log = Logger::instance();
-  const std::string masked = maskSecretsForLog(raw);
+  // Masking the raw message costs more than handling a room change: only for a line that is written.
   try {
     const Json envelope = base::json::parseJsonLenient(raw);
     if (!envelope.is_object()) throw std::invalid_argument("message is not a JSON object");
     const auto kind = messageKind(envelope);
     if (!kind) {
-      log.syncer("Received message with null type: " + masked + " [tag: UlviCoreSSE]");
+      if (log.isCategoryEnabled("SYNCER")) {
+        log.syncer("Received message with null type: " + maskSecretsForLog(raw) + " [tag: UlviCoreSSE]");
+      }
     } else if (*kind == "organization" || *kind == "alert") {
       // The machine's stream carries them, but they come to the stores another way.
     } else if (*kind == "roomset") {
@@ -202,7 +204,7 @@ void UlviCoreKioskSSE::ProcessMessage(const std::string& raw) {
       log.syncer("Missed/Unknown message type: " + *kind + " [tag: UlviCoreSSE]");
     }
   } catch (...) {
-    logProcessingError(masked, std::current_exception());
+    logProcessingError(maskSecretsForLog(raw), std::current_exception());
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 #include <variant>
@@ -452,12 +454,12 @@ void UlviCoreSSE::logout() {
   log.syncer("✅ SSE UlviCore logout terminé [tag: UlviCoreSSE]");
 }
 
-void UlviCoreSSE::trace(std::string operation, Json data, std::optional<std::string> roomOid,
+void UlviCoreSSE::trace(std::string operation, std::function<Json()> data, std::optional<std::string> roomOid,
                         std::optional<std::string> error) {
   SyncEventTrace event;
   event.syncType = "sse";
   event.operation = std::move(operation);
-  event.data = std::move(data);
+  event.makeData = std::move(data);
   event.timestamp = base::sys::Clock::current().now();
   event.roomOid = std::move(roomOid);
   if (auto organization = currentOrganization()) event.organizationLabel = organization->organizationLabel();
@@ -469,7 +471,19 @@ void UlviCoreSSE::ProcessAll() { Logger::instance().sse("SSE - ULVICORE - UlviCo
 
 void UlviCoreSSE::ProcessMessage(const std::string& raw) {
   auto& log = Logger::instance();
-  const std::string masked = maskSecretsForLog(raw);
+  // Masking the raw message and formatting it cost more than handling a room change: the log lines are made
+  // only when their category is on, and the traces' copies of the message when the tracer prints them or its
+  // history is read.
+  std::optional<std::string> maskedText;
+  const auto masked = [&]() -> const std::string& {
+    if (!maskedText) maskedText = maskSecretsForLog(raw);
+    return *maskedText;
+  };
+  std::shared_ptr<const std::string> kept;  // one copy for all the traces of this message
+  const auto keptRaw = [&] {
+    if (!kept) kept = std::make_shared<const std::string>(raw);
+    return kept;
+  };
   std::optional<std::string> kind;
   Json code = nullptr;
   try {
@@ -478,20 +492,28 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
     if (auto it = envelope.find("code"); it != envelope.end()) code = *it;
     kind = messageKind(envelope);
     const std::string kindText = kind.value_or("null");
-    log.sse("[SSE-DEBUG] Received message type: " + kindText + ", raw: " + prefix(masked, 200));
+    if (log.isCategoryEnabled("SSE")) {
+      log.sse("[SSE-DEBUG] Received message type: " + kindText + ", raw: " + prefix(masked(), 200));
+    }
     const auto data = envelope.find("data");
     const bool hasData = data != envelope.end() && !data->is_null();
     if (kindText != "idle") {
-      Json keys = nullptr;
-      if (hasData && data->is_object()) {
-        keys = Json::array();
-        for (auto it = data->begin(); it != data->end(); ++it) keys.push_back(it.key());
-      }
-      trace("process_message", Json{{"messageType", kindText},
-                                    {"messageCode", code},
-                                    {"hasData", hasData},
-                                    {"dataKeys", keys},
-                                    {"rawMessage", prefix(masked, 16000)}});
+      const bool keyed = hasData && data->is_object();
+      trace("process_message", [raw = keptRaw(), kindText, code, hasData, keyed] {
+        Json keys = nullptr;
+        if (keyed) {
+          // The message parsed before; the keys are read again from it only when the trace is made.
+          const Json again = base::json::parseJsonLenient(*raw);
+          const Json& fields = *again.find("data");
+          keys = Json::array();
+          for (auto it = fields.begin(); it != fields.end(); ++it) keys.push_back(it.key());
+        }
+        return Json{{"messageType", kindText},
+                    {"messageCode", code},
+                    {"hasData", hasData},
+                    {"dataKeys", keys},
+                    {"rawMessage", prefix(maskSecretsForLog(*raw), 16000)}};
+      });
     }
     const Json oid = envelope.contains("oid") ? envelope["oid"] : Json(nullptr);
     const Json operation = envelope.contains("operation") ? envelope["operation"] : Json(nullptr);
@@ -500,10 +522,16 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
       return std::nullopt;
     };
     if (!kind) {
-      trace("unknown_message",
-            Json{{"messageType", nullptr}, {"messageCode", code}, {"rawMessage", prefix(masked, 200)}}, std::nullopt,
-            "Unknown message type: null");
-      log.syncer("Received message with null type: " + masked + " [tag: UlviCoreSSE]");
+      trace(
+          "unknown_message",
+          [raw = keptRaw(), code] {
+            return Json{
+                {"messageType", nullptr}, {"messageCode", code}, {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
+          },
+          std::nullopt, "Unknown message type: null");
+      if (log.isCategoryEnabled("SYNCER")) {
+        log.syncer("Received message with null type: " + masked() + " [tag: UlviCoreSSE]");
+      }
     } else if (*kind == "all") {
       ProcessAll();
     } else if (*kind == "organization") {
@@ -511,23 +539,29 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
     } else if (*kind == "roomset") {
       updates_.ProcessRoomsets(envelope);
     } else if (*kind == "room") {
-      trace("room_update",
-            Json{{"messageType", *kind},
-                 {"roomOid", oid},
-                 {"operation", operation},
-                 {"hasData", hasData},
-                 {"rawMessage", prefix(masked, 300)}},
-            text(oid));
+      trace(
+          "room_update",
+          [raw = keptRaw(), messageType = *kind, oid, operation, hasData] {
+            return Json{{"messageType", messageType},
+                        {"roomOid", oid},
+                        {"operation", operation},
+                        {"hasData", hasData},
+                        {"rawMessage", prefix(maskSecretsForLog(*raw), 300)}};
+          },
+          text(oid));
       updates_.ProcessRooms(envelope);
     } else if (*kind == "alert") {
       const Json roomOid = envelope.contains("roomOid") ? envelope["roomOid"] : Json(nullptr);
-      trace("alert_update",
-            Json{{"messageType", *kind},
-                 {"alertOid", oid},
-                 {"operation", operation},
-                 {"hasData", hasData},
-                 {"rawMessage", prefix(masked, 300)}},
-            text(roomOid));
+      trace(
+          "alert_update",
+          [raw = keptRaw(), messageType = *kind, oid, operation, hasData] {
+            return Json{{"messageType", messageType},
+                        {"alertOid", oid},
+                        {"operation", operation},
+                        {"hasData", hasData},
+                        {"rawMessage", prefix(maskSecretsForLog(*raw), 300)}};
+          },
+          text(roomOid));
       updates_.ProcessAlert(envelope);
     } else if (*kind == "users" || *kind == "user") {
       updates_.ProcessUsers(envelope);
@@ -558,15 +592,26 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
       log.syncer("Received Kiosk Command: Type=" + *kind + " [tag: UlviCoreSSE]");
       commands_->start(*kind, commandArgument(envelope));
     } else {
-      trace("unknown_message", Json{{"messageType", *kind}, {"messageCode", code}, {"rawMessage", prefix(masked, 200)}},
-            std::nullopt, "Unknown message type: " + *kind);
+      trace(
+          "unknown_message",
+          [raw = keptRaw(), messageType = *kind, code] {
+            return Json{{"messageType", messageType},
+                        {"messageCode", code},
+                        {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
+          },
+          std::nullopt, "Unknown message type: " + *kind);
       log.syncer("Missed/Unknown message type: " + *kind + " [tag: UlviCoreSSE]");
     }
   } catch (...) {
     const auto error = std::current_exception();
-    logProcessingError(masked, error);
-    trace("message_error", Json{{"error", base::async::describeError(error)}, {"rawMessage", prefix(masked, 200)}},
-          std::nullopt, base::async::describeError(error));
+    logProcessingError(masked(), error);
+    const std::string description = base::async::describeError(error);
+    trace(
+        "message_error",
+        [raw = keptRaw(), description] {
+          return Json{{"error", description}, {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
+        },
+        std::nullopt, description);
   }
 }
 

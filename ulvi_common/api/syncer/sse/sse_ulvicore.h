@@ -190,8 +190,9 @@ class UlviCoreSSE final : public UlviCoreStreamSyncer {
   base::async::Task<void> attempt() override { return connect(); }
   static base::async::Task<void> connectRun(std::shared_ptr<UlviCoreSSE> self);
   static base::async::Task<void> watchEnd(std::weak_ptr<UlviCoreSSE> weak, std::shared_ptr<Sse> client);
-  void trace(std::string operation, base::json::Json data, std::optional<std::string> roomOid = std::nullopt,
-             std::optional<std::string> error = std::nullopt);
+  // `data` is made only when the tracer prints the trace or its history is read.
+  void trace(std::string operation, std::function<base::json::Json()> data,
+             std::optional<std::string> roomOid = std::nullopt, std::optional<std::string> error = std::nullopt);
 };
 
 // The registry's constructor for this kind.

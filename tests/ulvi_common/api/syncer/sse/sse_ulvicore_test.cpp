@@ -5,6 +5,7 @@
 #include "base/async/broadcast.h"
 #include "tests/ulvi_common/api/syncer/sse/event_stream_fixture.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/utils/api_tracer.h"
 
 namespace ulvi::sse::test {
 namespace {
@@ -242,6 +243,37 @@ TEST_F(UlviCoreSSETest, MessagesAreDispatchedByKind) {
   world->settle();
   EXPECT_EQ(executor->calls, (std::vector<std::string>{"execute:setwificonfig"}));
   EXPECT_EQ(logged("hunter2"), 0u);
+}
+
+// The traces of a message (and its debug line) are made only when something writes or reads them: whenever
+// they are, they are the same and the secret in the message stays masked.
+TEST_F(UlviCoreSSETest, AMessagesLogLinesAndTracesMaskItsSecretWhenTheyAreMadeLate) {
+  auto sse = makeCore();
+  const std::string message = R"({"type":"room","oid":"r1","organizationLabel":"care","operation":"full",)"
+                              R"("label":"Room 1","data":{"label":"Room 1","password":"hunter2"}})";
+  const auto lastTwo = [] {
+    const auto traces = ApiTracer::instance().traces();
+    return std::vector<ApiTrace>(traces.end() - 2, traces.end());
+  };
+  sse->ProcessMessage(message);
+  const auto written = lastTwo();
+  EXPECT_EQ(logged("[SSE-DEBUG] Received message type: room, raw: "), 1u);
+  EXPECT_EQ(logged("SYNC TRACE [SSE]"), 2u);
+  EXPECT_EQ(logged("hunter2"), 0u);
+  EXPECT_EQ(logged(R"(\"password\":\"***\")"), 2u);  // in both traces' blocks
+
+  for (auto c : {"SSE", "SYNCER"}) logger_.setCategoryStatus(c, false);
+  sse->ProcessMessage(message);
+  const auto kept = lastTwo();
+  ASSERT_EQ(written.size(), kept.size());
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    SCOPED_TRACE(kept[i].operation);
+    EXPECT_EQ(kept[i].operation, written[i].operation);
+    EXPECT_EQ(kept[i].roomOid, written[i].roomOid);
+    EXPECT_EQ(kept[i].requestData, written[i].requestData);
+    EXPECT_EQ(kept[i].requestData.dump().find("hunter2"), std::string::npos);
+  }
+  EXPECT_EQ(written[0].requestData["dataKeys"], (Json{"label", "password"}));
 }
 
 TEST_F(UlviCoreSSETest, MessageEventsRefreshOnlyForTheCurrentOrganization) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -36,6 +37,7 @@
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_wire.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
@@ -45,6 +47,8 @@
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
 #include "ulvi_common/api/syncer/sse/sse_ulvicore.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/translation_folder.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
@@ -287,6 +291,12 @@ class KioskE2E : public api::test::ApiTest {
     rssServerKb = procStatus("VmRSS");
     useServers(server->logisticUrl(), server->brokerUrl(), server->openapiUrl(), server->pellamUrl());
     onGlib.emplace(glib);
+    // The program shows its texts translated: a card looks them up as there, not as keys it reports missing.
+    const std::filesystem::path tree(TEVRA_SOURCE_DIR);
+    KarvoLocalizationService::instance().setFolders(
+        {{std::string(kSharedLangAssetPath), tree / "ulvi_common/assets/lang"},
+         {std::string(kAppLangAssetPath), tree / "assets/lang"}});
+    tevra::test::driveGlib(KarvoLocalizationService::instance().loadTranslations("en"));
     locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
     fleet = ulvi::test::registerTestFleetStore(locator, session, glib);
     locator.registerSingleton<usecase::TakeInChargeAlertUseCase>(std::make_shared<usecase::TakeInChargeAlertUseCase>());

@@ -10,6 +10,19 @@ Observer::Observer(Builder builder) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), build
   disposer_ = base::rx::autorun([this] { install(builder_ ? builder_() : nullptr); }, {.name = "ui::Observer"});
 }
 
+Observer::Observer(Updater updater) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), updater_(std::move(updater)) {
+  disposer_ = base::rx::autorun(
+      [this] {
+        auto next = updater_ ? updater_(child_.get()) : nullptr;
+        if (next || !child_) {
+          install(std::move(next));
+        } else {
+          ++builds_;  // brought up to date in place
+        }
+      },
+      {.name = "ui::Observer"});
+}
+
 Observer::~Observer() {
   disposer_ = {};
   child_.reset();

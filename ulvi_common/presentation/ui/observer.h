@@ -15,8 +15,12 @@ namespace ui {
 class Observer final : public Gtk::Box {
  public:
   using Builder = std::function<std::unique_ptr<Gtk::Widget>()>;
+  // Is handed the current child (null at first) and either makes a new one or brings the current one up to
+  // date itself and returns null to keep it. It runs tracked, as a builder does, and each run counts as a build.
+  using Updater = std::function<std::unique_ptr<Gtk::Widget>(Gtk::Widget* current)>;
 
   explicit Observer(Builder builder);
+  explicit Observer(Updater updater);
   ~Observer() override;
 
   // The current child (null when the builder gave none).
@@ -28,6 +32,7 @@ class Observer final : public Gtk::Box {
   void install(std::unique_ptr<Gtk::Widget> next);
 
   Builder builder_;
+  Updater updater_;
   std::unique_ptr<Gtk::Widget> child_;
   int builds_ = 0;
   base::rx::Disposer disposer_;  // last: stops rebuilding before the child goes

@@ -103,6 +103,8 @@ class SensorCard final : public Gtk::Box {
       taps_.clear();
       remove(*surface_);
       observer_.reset();
+      status_ = nullptr;
+      shown_.reset();
       surface_.reset();
       pressed_ = false;
       set_name(!label_.empty() ? "sensor_card_" + label_ : "");
@@ -128,7 +130,7 @@ class SensorCard final : public Gtk::Box {
       options_.onTap(room_);
       return true;
     }));
-    observer_ = std::make_unique<ui::Observer>([this] { return build(); });
+    observer_ = std::make_unique<ui::Observer>([this](Gtk::Widget* current) { return build(current); });
     surface_->add(*observer_);
     pack_start(*surface_, Gtk::PACK_EXPAND_WIDGET);
     surface_->show_all();
@@ -150,7 +152,28 @@ class SensorCard final : public Gtk::Box {
   }
 
  private:
-  std::unique_ptr<Gtk::Widget> build() {
+  // A change of the room's state alone (a posture, its age) redraws the status area in place: the stream
+  // brings many of them, and the rest of the card (its buttons and icons) costs twice as much to make again.
+  static bool onlyStatusDiffers(SensorCardModel before, const SensorCardModel& after) {
+    before.status = after.status;
+    before.iconAsset = after.iconAsset;
+    before.tintClass = after.tintClass;
+    before.statusTextKey = after.statusTextKey;
+    before.durationMinutes = after.durationMinutes;
+    before.showHelp = after.showHelp;
+    return before == after;
+  }
+
+  Gtk::EventBox* makeStatusArea(const SensorCardModel& m) {
+    auto* status = ui::named<Gtk::EventBox>("sensorStatusArea");
+    status->get_style_context()->add_class("sensor-status-area");
+    status->get_style_context()->add_class(m.tintClass);
+    status->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+    return status;
+  }
+
+  // Runs tracked (the card follows what it reads); `current` is the content made before, if any.
+  std::unique_ptr<Gtk::Widget> build(Gtk::Widget* current) {
     const auto ctx = options_.context ? options_.context(*room_) : SensorCardContext{};
     const auto m = sensorCardModel(*room_, ctx);
     set_name(m.widgetKey.value_or(""));
@@ -167,15 +190,28 @@ class SensorCard final : public Gtk::Box {
       get_accessible()->set_description(description_);
     }
 
+    if (current && status_ && shown_ && onlyStatusDiffers(*shown_, m)) {
+      auto look = status_->get_style_context();
+      look->remove_class(shown_->tintClass);
+      look->add_class(m.tintClass);
+      if (auto* old = status_->get_child()) {
+        status_->remove();
+        delete old;  // managed, and no longer held by its parent
+      }
+      status_->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+      status_->show_all();
+      shown_ = m;
+      return nullptr;
+    }
+
     auto overlay = std::make_unique<Gtk::Overlay>();
     auto* layout = Gtk::make_managed<Gtk::Box>(options_.small ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
                                                options_.small ? 6 : 4);
     // An event box gives its child no room for the card's padding: the content keeps its own.
     layout->property_margin() = 6;
-    auto* status = ui::named<Gtk::EventBox>("sensorStatusArea");
-    status->get_style_context()->add_class("sensor-status-area");
-    status->get_style_context()->add_class(m.tintClass);
-    status->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+    auto* status = makeStatusArea(m);
+    status_ = status;
+    shown_ = m;
     if (options_.small && m.hasActiveAlert) {
       // On small tiles the whole status area takes the alert in charge.
       status->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
@@ -289,6 +325,8 @@ class SensorCard final : public Gtk::Box {
   bool accessibleMade_ = false;             // a screen reader asked for the tile: keep its object current
   std::unique_ptr<Gtk::EventBox> surface_;  // while live: the card's look and taps, holding the content
   std::unique_ptr<ui::Observer> observer_;  // the content, while the card is live
+  Gtk::EventBox* status_ = nullptr;         // the content's status area, while it is there
+  std::optional<SensorCardModel> shown_;    // what the content shows
   std::vector<sigc::connection> taps_;      // the surface's press and release
   int builds_ = 0;                          // of the content released before
   bool pressed_ = false;                    // a press on the card itself, waiting for its release

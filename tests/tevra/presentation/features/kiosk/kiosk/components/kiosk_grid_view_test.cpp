@@ -350,6 +350,42 @@ TEST_F(Fixture, EveryControlHasARoleAndAName) {
             "common.sensor.enabled_on_room");
 }
 
+// A change of the room's state alone is drawn in the card's status area, in place: the card then shows what a
+// card made afresh shows, once, and its help mark still answers.
+TEST_F(Fixture, AStateChangeRedrawsTheStatusAreaAsAFreshCardWould) {
+  showGrid();
+  const auto r = room("100");
+  const auto shows = [&] {
+    auto& card = cardOf(r);
+    std::vector<std::string> out{statusText(r)};
+    for (const char* key : {"sensorStatusArea", "sensorStatusText", "sensorStatusIcon", "sensorStateAge",
+                            "sensorHelpButton", "roomName", "cardChevron"})
+      out.push_back(key + std::string(" ×") + std::to_string(ui::test::findAll(card, key).size()));
+    for (const auto& c : ui::test::find<Gtk::EventBox>(card, "sensorStatusArea").get_style_context()->list_classes())
+      out.push_back(c);
+    return out;
+  };
+  Gtk::Widget* name = &ui::test::find<Gtk::Label>(cardOf(r), "roomName");
+  for (Look look : {Look::stale, Look::offline, Look::sleeping, Look::offline}) {
+    SCOPED_TRACE(static_cast<int>(look));
+    const int before = sensorCardBuilds(cardOf(r));
+    world.setLook(r, look);
+    EXPECT_EQ(sensorCardBuilds(cardOf(r)), before + 1);
+    const auto drawn = shows();
+    if (look == Look::stale) {
+      EXPECT_EQ(&ui::test::find<Gtk::Label>(cardOf(r), "roomName"), name) << "not in place";
+    }
+    setSensorCardLive(cardOf(r), false);
+    setSensorCardLive(cardOf(r), true);
+    EXPECT_EQ(shows(), drawn);
+  }
+  world.setLook(r, Look::stale);
+  world.setLook(r, Look::offline);
+  ui::test::press(ui::test::find<Gtk::EventBox>(cardOf(r), "sensorHelpButton"));
+  EXPECT_TRUE(SensorTooltipService::instance().shown());
+  SensorTooltipService::instance().hideTooltip();
+}
+
 TEST_F(Fixture, AnUnknownOnlineValueShowsOfflineWhateverTheFrontState) {
   showGrid();
   for (const char* label : {"107", "205", "103"}) {  // -1 with a sleeping front state, twice; none reported

@@ -90,6 +90,12 @@ std::string fmt1(double v) {
   return b;
 }
 
+std::string fmt2(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2f", v);
+  return b;
+}
+
 // Median and maximum of a sample, "median X ms, max Y ms over N".
 std::string summary(std::vector<double> v) {
   if (v.empty()) return "no sample";
@@ -537,7 +543,7 @@ TEST_F(KioskE2E, UpdateBurstStall) {
   runLoopFor(std::chrono::seconds(2));
   LoopProbe probe(glib);
   std::size_t cursor = 0;
-  SteadyClock::duration serverLongest{};
+  SteadyClock::duration serverLongest{}, serverTotal{};
   long sent = 0;
   // 1,000 changes a second in steps of 10 every 10 ms; the server's own share of each step is timed apart.
   auto burst = glib.every(Millis(10), [&] {
@@ -546,21 +552,29 @@ TEST_F(KioskE2E, UpdateBurstStall) {
     sent += 10;
     const auto step = SteadyClock::now() - t;
     serverLongest = std::max(serverLongest, step);
+    serverTotal += step;
     probe.excluded += step;
   });
   const std::int64_t received0 = sse->received_count();
   const Instant t0 = SteadyClock::now();
+  const double cpu0 = cpuSeconds(RUSAGE_THREAD);
   runLoopFor(std::chrono::seconds(10));
   burst.cancel();
   const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
   runLoopFor(std::chrono::seconds(1));
   const std::int64_t received = sse->received_count() - received0;
+  // What the loop spent on everything but the server's steps, per message received: the client's own cost,
+  // and the rate it could keep up with were the sender elsewhere.
+  const double clientCpu = cpuSeconds(RUSAGE_THREAD) - cpu0 - std::chrono::duration<double>(serverTotal).count();
+  const double perMessage = received > 0 ? clientCpu * 1000.0 / static_cast<double>(received) : 0;
   probe.timer.cancel();
   figure("update burst, 1,000 room changes/s for 10 s, 200 rooms: longest loop stall " + fmt1(ms(probe.longest)) +
          " ms, " + std::to_string(probe.over16) + " stalls > 16 ms (without the in-process server's steps " +
          fmt1(ms(probe.longestOwn)) + " ms, " + std::to_string(probe.over16Own) + " > 16 ms); " + std::to_string(sent) +
          " sent (" + fmt1(static_cast<double>(sent) / wall) + "/s), " + std::to_string(received) +
-         " received; the in-process server's longest step " + fmt1(ms(serverLongest)) + " ms");
+         " received; the in-process server's longest step " + fmt1(ms(serverLongest)) + " ms, its steps " +
+         fmt1(ms(serverTotal)) + " ms in all; the loop's CPU besides " + fmt1(clientCpu * 1000.0) + " ms, " +
+         fmt2(perMessage) + " ms a message received (" + fmt1(perMessage > 0 ? 1000.0 / perMessage : 0) + "/s)");
 }
 
 TEST_F(KioskE2E, ScaleMemory) {

@@ -484,6 +484,13 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
     if (!kept) kept = std::make_shared<const std::string>(raw);
     return kept;
   };
+  // Until it is read, the tracer's history holds the message itself: a long one (beyond the 16,000 characters,
+  // of up to 4 bytes, that a trace keeps of it) is traced at once instead, so the history holds no more than that.
+  const bool late = raw.size() <= 64000;
+  const auto made = [late](std::function<Json()> make) -> std::function<Json()> {
+    if (late) return make;
+    return [data = make()] { return data; };
+  };
   std::optional<std::string> kind;
   Json code = nullptr;
   try {
@@ -499,21 +506,21 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
     const bool hasData = data != envelope.end() && !data->is_null();
     if (kindText != "idle") {
       const bool keyed = hasData && data->is_object();
-      trace("process_message", [raw = keptRaw(), kindText, code, hasData, keyed] {
-        Json keys = nullptr;
-        if (keyed) {
-          // The message parsed before; the keys are read again from it only when the trace is made.
-          const Json again = base::json::parseJsonLenient(*raw);
-          const Json& fields = *again.find("data");
-          keys = Json::array();
-          for (auto it = fields.begin(); it != fields.end(); ++it) keys.push_back(it.key());
-        }
-        return Json{{"messageType", kindText},
-                    {"messageCode", code},
-                    {"hasData", hasData},
-                    {"dataKeys", keys},
-                    {"rawMessage", prefix(maskSecretsForLog(*raw), 16000)}};
-      });
+      trace("process_message", made([raw = keptRaw(), kindText, code, hasData, keyed] {
+              Json keys = nullptr;
+              if (keyed) {
+                // The message parsed before; the keys are read again from it only when the trace is made.
+                const Json again = base::json::parseJsonLenient(*raw);
+                const Json& fields = *again.find("data");
+                keys = Json::array();
+                for (auto it = fields.begin(); it != fields.end(); ++it) keys.push_back(it.key());
+              }
+              return Json{{"messageType", kindText},
+                          {"messageCode", code},
+                          {"hasData", hasData},
+                          {"dataKeys", keys},
+                          {"rawMessage", prefix(maskSecretsForLog(*raw), 16000)}};
+            }));
     }
     const Json oid = envelope.contains("oid") ? envelope["oid"] : Json(nullptr);
     const Json operation = envelope.contains("operation") ? envelope["operation"] : Json(nullptr);
@@ -522,13 +529,12 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
       return std::nullopt;
     };
     if (!kind) {
-      trace(
-          "unknown_message",
-          [raw = keptRaw(), code] {
-            return Json{
-                {"messageType", nullptr}, {"messageCode", code}, {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
-          },
-          std::nullopt, "Unknown message type: null");
+      trace("unknown_message", made([raw = keptRaw(), code] {
+              return Json{{"messageType", nullptr},
+                          {"messageCode", code},
+                          {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
+            }),
+            std::nullopt, "Unknown message type: null");
       if (log.isCategoryEnabled("SYNCER")) {
         log.syncer("Received message with null type: " + masked() + " [tag: UlviCoreSSE]");
       }
@@ -539,29 +545,25 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
     } else if (*kind == "roomset") {
       updates_.ProcessRoomsets(envelope);
     } else if (*kind == "room") {
-      trace(
-          "room_update",
-          [raw = keptRaw(), messageType = *kind, oid, operation, hasData] {
-            return Json{{"messageType", messageType},
-                        {"roomOid", oid},
-                        {"operation", operation},
-                        {"hasData", hasData},
-                        {"rawMessage", prefix(maskSecretsForLog(*raw), 300)}};
-          },
-          text(oid));
+      trace("room_update", made([raw = keptRaw(), messageType = *kind, oid, operation, hasData] {
+              return Json{{"messageType", messageType},
+                          {"roomOid", oid},
+                          {"operation", operation},
+                          {"hasData", hasData},
+                          {"rawMessage", prefix(maskSecretsForLog(*raw), 300)}};
+            }),
+            text(oid));
       updates_.ProcessRooms(envelope);
     } else if (*kind == "alert") {
       const Json roomOid = envelope.contains("roomOid") ? envelope["roomOid"] : Json(nullptr);
-      trace(
-          "alert_update",
-          [raw = keptRaw(), messageType = *kind, oid, operation, hasData] {
-            return Json{{"messageType", messageType},
-                        {"alertOid", oid},
-                        {"operation", operation},
-                        {"hasData", hasData},
-                        {"rawMessage", prefix(maskSecretsForLog(*raw), 300)}};
-          },
-          text(roomOid));
+      trace("alert_update", made([raw = keptRaw(), messageType = *kind, oid, operation, hasData] {
+              return Json{{"messageType", messageType},
+                          {"alertOid", oid},
+                          {"operation", operation},
+                          {"hasData", hasData},
+                          {"rawMessage", prefix(maskSecretsForLog(*raw), 300)}};
+            }),
+            text(roomOid));
       updates_.ProcessAlert(envelope);
     } else if (*kind == "users" || *kind == "user") {
       updates_.ProcessUsers(envelope);
@@ -592,26 +594,22 @@ void UlviCoreSSE::ProcessMessage(const std::string& raw) {
       log.syncer("Received Kiosk Command: Type=" + *kind + " [tag: UlviCoreSSE]");
       commands_->start(*kind, commandArgument(envelope));
     } else {
-      trace(
-          "unknown_message",
-          [raw = keptRaw(), messageType = *kind, code] {
-            return Json{{"messageType", messageType},
-                        {"messageCode", code},
-                        {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
-          },
-          std::nullopt, "Unknown message type: " + *kind);
+      trace("unknown_message", made([raw = keptRaw(), messageType = *kind, code] {
+              return Json{{"messageType", messageType},
+                          {"messageCode", code},
+                          {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
+            }),
+            std::nullopt, "Unknown message type: " + *kind);
       log.syncer("Missed/Unknown message type: " + *kind + " [tag: UlviCoreSSE]");
     }
   } catch (...) {
     const auto error = std::current_exception();
     logProcessingError(masked(), error);
     const std::string description = base::async::describeError(error);
-    trace(
-        "message_error",
-        [raw = keptRaw(), description] {
-          return Json{{"error", description}, {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
-        },
-        std::nullopt, description);
+    trace("message_error", made([raw = keptRaw(), description] {
+            return Json{{"error", description}, {"rawMessage", prefix(maskSecretsForLog(*raw), 200)}};
+          }),
+          std::nullopt, description);
   }
 }
 

@@ -246,34 +246,40 @@ TEST_F(UlviCoreSSETest, MessagesAreDispatchedByKind) {
 }
 
 // The traces of a message (and its debug line) are made only when something writes or reads them: whenever
-// they are, they are the same and the secret in the message stays masked.
+// they are, they are the same and the secret in the message stays masked, for a short message as for one
+// longer than a trace keeps.
 TEST_F(UlviCoreSSETest, AMessagesLogLinesAndTracesMaskItsSecretWhenTheyAreMadeLate) {
   auto sse = makeCore();
-  const std::string message = R"({"type":"room","oid":"r1","organizationLabel":"care","operation":"full",)"
-                              R"("label":"Room 1","data":{"label":"Room 1","password":"hunter2"}})";
   const auto lastTwo = [] {
     const auto traces = ApiTracer::instance().traces();
     return std::vector<ApiTrace>(traces.end() - 2, traces.end());
   };
-  sse->ProcessMessage(message);
-  const auto written = lastTwo();
-  EXPECT_EQ(logged("[SSE-DEBUG] Received message type: room, raw: "), 1u);
-  EXPECT_EQ(logged("SYNC TRACE [SSE]"), 2u);
-  EXPECT_EQ(logged("hunter2"), 0u);
-  EXPECT_EQ(logged(R"(\"password\":\"***\")"), 2u);  // in both traces' blocks
+  for (const std::size_t padding : {std::size_t{0}, std::size_t{70000}}) {
+    SCOPED_TRACE(padding);
+    const std::string message = R"({"type":"room","oid":"r1","organizationLabel":"care","operation":"full",)"
+                                R"("label":"Room 1","data":{"password":"hunter2","label":"Room 1)" +
+                                std::string(padding, 'x') + R"("}})";
+    for (auto c : {"SSE", "SYNCER"}) logger_.setCategoryStatus(c, true);
+    logger_.clearLogHistory();
+    sse->ProcessMessage(message);
+    const auto written = lastTwo();
+    EXPECT_EQ(logged("[SSE-DEBUG] Received message type: room, raw: "), 1u);
+    EXPECT_EQ(logged("SYNC TRACE [SSE]"), 2u);
+    EXPECT_EQ(logged("hunter2"), 0u);
+    EXPECT_EQ(logged(R"(\"password\":\"***\")"), 2u);  // in both traces' blocks
 
-  for (auto c : {"SSE", "SYNCER"}) logger_.setCategoryStatus(c, false);
-  sse->ProcessMessage(message);
-  const auto kept = lastTwo();
-  ASSERT_EQ(written.size(), kept.size());
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    SCOPED_TRACE(kept[i].operation);
-    EXPECT_EQ(kept[i].operation, written[i].operation);
-    EXPECT_EQ(kept[i].roomOid, written[i].roomOid);
-    EXPECT_EQ(kept[i].requestData, written[i].requestData);
-    EXPECT_EQ(kept[i].requestData.dump().find("hunter2"), std::string::npos);
+    for (auto c : {"SSE", "SYNCER"}) logger_.setCategoryStatus(c, false);
+    sse->ProcessMessage(message);
+    const auto kept = lastTwo();
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      SCOPED_TRACE(kept[i].operation);
+      EXPECT_EQ(kept[i].operation, written[i].operation);
+      EXPECT_EQ(kept[i].roomOid, written[i].roomOid);
+      EXPECT_EQ(kept[i].requestData, written[i].requestData);
+      EXPECT_EQ(kept[i].requestData.dump().find("hunter2"), std::string::npos);
+    }
+    EXPECT_EQ(written[0].requestData["dataKeys"], (Json{"password", "label"}));
   }
-  EXPECT_EQ(written[0].requestData["dataKeys"], (Json{"label", "password"}));
 }
 
 TEST_F(UlviCoreSSETest, MessageEventsRefreshOnlyForTheCurrentOrganization) {

@@ -1,0 +1,306 @@
+#include "tests/support/demo/demo_server_impl.h"
+
+namespace tevra::demo {
+
+double DemoServer::Impl::seconds(const Json& body, const char* key, double fallback, bool negativeOk) {
+  if (!body.contains(key)) return fallback;
+  const Json& v = body[key];
+  if (!v.is_number() || !std::isfinite(v.get<double>()) || (!negativeOk && v.get<double>() < 0))
+    throw BadBody(std::string("\"") + key + "\" must be a number of seconds" + (negativeOk ? "" : " (0 or more)"), key);
+  return v.get<double>();
+}
+
+std::chrono::milliseconds DemoServer::Impl::millis(double secs) {
+  return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(secs * 1000.0)));
+}
+
+Reply DemoServer::Impl::controlApply(const RecordedRequest& req) {
+  Json body;
+  try {
+    body = Json::parse(req.body);
+  } catch (const std::exception&) {
+    return failure(400, "the body is not JSON");
+  }
+  if (!body.is_object()) return failure(400, "the body must be a JSON object");
+  if (!body.contains("kind") || !body["kind"].is_string()) return failure(400, "\"kind\" must be a fault name");
+  const std::string name = body["kind"].get<std::string>();
+  const auto kind = faultKindFromName(name);
+  if (!kind) {
+    std::string known;
+    for (FaultKind k : allFaultKinds()) known += (known.empty() ? "" : ", ") + std::string(faultKindName(k));
+    return failure(400, "unknown fault kind: " + name + " (known: " + known + ")");
+  }
+  DemoFault f;
+  f.kind = *kind;
+  try {
+    f.duration = millis(seconds(body, "seconds", 0));
+    f.hold = millis(seconds(body, "holdSeconds", 10));
+    f.clockOffset = millis(seconds(body, "clockOffsetSeconds", 7200, true));
+  } catch (const BadBody& e) {
+    return failure(400, e.what());
+  }
+  if (body.contains("server")) {
+    if (!body["server"].is_string()) return failure(400, "\"server\" must be a server name");
+    f.server = body["server"].get<std::string>();
+  }
+  try {
+    applyFault(f);
+  } catch (const std::invalid_argument& e) {
+    return failure(400, e.what());
+  }
+  return Reply::json(faultList().dump());
+}
+
+void DemoServer::Impl::routeControl() {
+  control->route("*", "*", [](const RecordedRequest& req) {
+    return failure(404, "no such route: " + req.method + " " + req.path +
+                            " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge, POST /messages, GET "
+                            "/roomsets, GET /users, GET /invitations, GET /channels, GET /customizations)");
+  });
+  control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
+  control->route("GET", "/statistics", [this](const RecordedRequest& req) {
+    const auto it = lastStatistics.find(queryValue(req.query, "organization"));
+    return Reply::json(it == lastStatistics.end() ? "null" : it->second.dump());
+  });
+  // What the troubleshooting screen should list for an organization (demo_troubleshooting.h).
+  control->route("GET", "/troubleshooting", [this](const RecordedRequest& req) {
+    return Reply::json(troubleshootingFacts(state, supportTickets, queryValue(req.query, "organization")).dump());
+  });
+  // What the server holds of an organization's care units, for scenarios that check what a screen wrote.
+  control->route("GET", "/roomsets", [this](const RecordedRequest& req) {
+    Json list = Json::array();
+    for (const DemoRoomset* rs : state.roomsetsOf(queryValue(req.query, "organization")))
+      list.push_back({{"oid", rs->oid},
+                      {"label", rs->label},
+                      {"timezone", rs->timezone ? Json(*rs->timezone) : Json()},
+                      {"featureCloseFollowUpEnabled",
+                       rs->featureCloseFollowUpEnabled ? Json(*rs->featureCloseFollowUpEnabled) : Json()},
+                      {"featureBedexitEnabled", rs->featureBedexitEnabled ? Json(*rs->featureBedexitEnabled) : Json()},
+                      {"authorizedUsers", rs->authorizedUsers},
+                      {"roomOids", rs->roomOids},
+                      {"roomLabels",
+                       [&] {
+                         Json labels = Json::array();
+                         for (const auto& oid : rs->roomOids)
+                           if (const DemoRoom* r = state.room(oid)) labels.push_back(r->label);
+                         return labels;
+                       }()},
+                      {"rooms", rs->roomOids.size()},
+                      {"persons", [&] {
+                         Json people = Json::array();
+                         for (const auto& u : state.users)
+                           if (state.personHasRights(*rs, u)) people.push_back(u.username);
+                         return people;
+                       }()}});
+    return Reply::json(list.dump());
+  });
+  // What the server holds of an organization's users and invitations, for scenarios that check the users
+  // screen's deletions and invitations.
+  control->route("GET", "/users", [this](const RecordedRequest& req) {
+    const std::string org = queryValue(req.query, "organization");
+    Json list = Json::array();
+    for (const auto& u : state.users)
+      if (u.organizationLabel == org && !u.notificationUser)
+        list.push_back({{"oid", u.oid},
+                        {"username", u.username},
+                        {"role", u.role},
+                        {"firstName", u.firstName},
+                        {"lastName", u.lastName}});
+    return Reply::json(list.dump());
+  });
+  control->route("GET", "/invitations", [this](const RecordedRequest& req) {
+    const std::string org = queryValue(req.query, "organization");
+    Json list = Json::array();
+    for (const auto& i : state.invitations)
+      if (i.organizationLabel == org)
+        list.push_back({{"email", i.email},
+                        {"role", i.role},
+                        {"language", i.language},
+                        {"roomsets", i.roomsetOids},
+                        {"baseUrlPrefix", i.baseUrlPrefix ? Json(*i.baseUrlPrefix) : Json()},
+                        {"used", i.usedAt.has_value()}});
+    return Reply::json(list.dump());
+  });
+  // What the server holds of an organization's notification channels, for scenarios that check a save.
+  control->route("GET", "/channels", [this](const RecordedRequest& req) {
+    const std::string org = queryValue(req.query, "organization");
+    Json list = Json::array();
+    for (const DemoChannel& c : state.channels) {
+      if (c.organizationLabel != org) continue;
+      Json scopes = Json::array();
+      for (const auto& scope : c.scopes)
+        scopes.push_back({{"roomsetOid", scope.roomsetOid}, {"rooms", scope.roomOids}});
+      Json windows = Json::array();
+      for (const auto& w : c.schedule) windows.push_back({w.startHour, w.startMinute, w.endHour, w.endMinute});
+      list.push_back({{"oid", c.oid},
+                      {"label", c.label},
+                      {"type", c.type},
+                      {"target", c.target},
+                      {"description", c.description},
+                      {"enabled", c.enabled},
+                      {"scopes", scopes},
+                      {"schedule", windows},
+                      {"scheduleBuilderContent", c.scheduleBuilderContent}});
+    }
+    return Reply::json(list.dump());
+  });
+  control->route("POST", "/faults", [this](const RecordedRequest& req) {
+    Reply r = controlApply(req);
+    log("control POST /faults " + std::to_string(r.status));
+    return r;
+  });
+  control->route("DELETE", "/faults", [this](const RecordedRequest&) {
+    liftFaults();
+    return Reply::json(faultList().dump());
+  });
+  // What the live scenario does, on demand, so an end-to-end run need not wait two minutes for a fall.
+  control->route("POST", "/falls", [this](const RecordedRequest& req) {
+    Reply r = controlFall(req);
+    log("control POST /falls " + std::to_string(r.status));
+    return r;
+  });
+  control->route("POST", "/take-in-charge", [this](const RecordedRequest& req) {
+    Reply r = controlTakeInCharge(req);
+    log("control POST /take-in-charge " + std::to_string(r.status));
+    return r;
+  });
+  // The Wi-Fi configurations of an organization as the server holds them, for a scenario to check a save.
+  control->route("GET", "/customizations", [this](const RecordedRequest& req) {
+    network.ensureSeeded(state);
+    const std::string org = queryValue(req.query, "organization");
+    Json out = Json::array();
+    for (const auto& c : network.customizations)
+      if (org.empty() || c.organizationLabel == org)
+        out.push_back({{"oid", c.oid},
+                       {"name", c.name},
+                       {"organizationLabel", c.organizationLabel},
+                       {"data", c.data},
+                       {"hash", c.hash},
+                       {"requests", c.requests.size()},
+                       {"implementations", c.implementations.size()}});
+    return Reply::json(out.dump());
+  });
+  // The onboarding projects and the delivery requests, for the setup scenarios (demo_setup.h).
+  routeSetupControl(*control, state, network);
+  // A message about one room or one care unit, as the maker's staff post them.
+  control->route("POST", "/messages", [this](const RecordedRequest& req) {
+    Reply r = controlMessage(req);
+    log("control POST /messages " + std::to_string(r.status));
+    return r;
+  });
+}
+
+Reply DemoServer::Impl::controlMessage(const RecordedRequest& req) {
+  const Json body = controlBody(req);
+  if (!body.is_object()) return failure(400, "the body must be a JSON object");
+  const std::string org = body.value("organization", std::string("tilleuls"));
+  DemoMessage m;
+  m.organizationLabel = org;
+  if (body.contains("room")) {
+    DemoRoom* room = controlRoom(body, false);
+    if (!room) return failure(404, "no such room");
+    m.scopeEntityType = "Room";
+    m.scopeEntityId = room->oid;
+  } else if (body.contains("careUnit") && body["careUnit"].is_string()) {
+    const std::string name = body["careUnit"].get<std::string>();
+    for (const DemoRoomset* rs : state.roomsetsOf(org))
+      if (rs->label == name || rs->oid == name) m.scopeEntityId = rs->oid;
+    if (m.scopeEntityId.empty()) return failure(404, "no such care unit");
+    m.scopeEntityType = "Roomset";
+  } else {
+    return failure(400, "\"room\" or \"careUnit\" must name what the message is about");
+  }
+  m.id = state.newOid("msg");
+  m.code = "notice";
+  m.title = body.value("title", std::string("Message ") + m.id);
+  m.body = body.value("content", std::string());
+  state.messages.push_back(m);
+  log("control: new message " + m.id + " about " + m.scopeEntityType + " " + m.scopeEntityId + " of " + org);
+  std::erase_if(subscribers, [](const Subscriber& sub) { return !sub.stream->open(); });
+  for (auto& sub : subscribers) {
+    if (sub.ticket.organizationLabel != org || sub.ticket.kind == Kind::openapi) continue;
+    send(sub, Json{{"type", "message_created"}, {"data", {{"messageId", m.id}, {"organizationLabel", org}}}});
+  }
+  return Reply::json(
+      Json{{"id", m.id}, {"title", m.title}, {"scopeEntityType", m.scopeEntityType}, {"scopeEntityId", m.scopeEntityId}}
+          .dump());
+}
+
+DemoRoom* DemoServer::Impl::controlRoom(const Json& body, bool calm) {
+  const std::string org = body.value("organization", std::string("tilleuls"));
+  if (body.contains("room") && body["room"].is_string()) {
+    const std::string name = body["room"].get<std::string>();
+    auto found =
+        roomsWhere([&](const DemoRoom& r) { return r.oid == name || (r.label == name && r.organizationLabel == org); });
+    return found.empty() ? nullptr : found.front();
+  }
+  auto candidates = roomsWhere([&](const DemoRoom& r) {
+    return r.organizationLabel == org && !isAlertCondition(r.condition) && r.condition != Condition::offline &&
+           r.condition != Condition::setup && r.condition != Condition::disabled;
+  });
+  if (!calm || candidates.empty()) return nullptr;
+  ++scenarioStep;
+  return candidates[(scenarioStep * 7) % candidates.size()];
+}
+
+Json DemoServer::Impl::controlBody(const RecordedRequest& req) {
+  if (req.body.empty()) return Json::object();
+  Json body = Json::parse(req.body, nullptr, false);
+  return body.is_object() ? body : Json();
+}
+
+Json DemoServer::Impl::roomAnswer(const DemoRoom& room) {
+  Json out{{"room", room.label}, {"roomOid", room.oid}, {"organization", room.organizationLabel}};
+  if (room.alertId) out["alert"] = *room.alertId;
+  return out;
+}
+
+Reply DemoServer::Impl::controlFall(const RecordedRequest& req) {
+  const Json body = controlBody(req);
+  if (!body.is_object()) return failure(400, "the body must be a JSON object");
+  DemoRoom* room = controlRoom(body, true);
+  if (!room) return failure(404, "no such room, or no calm room left");
+  if (isAlertCondition(room->condition)) return failure(409, "the room already has an alert");
+  const DemoAlert& a = state.raiseAlert(room->oid, Condition::fall, now());
+  log("control: new fall in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
+  publishRoom(*room);
+  return Reply::json(roomAnswer(*room).dump());
+}
+
+Reply DemoServer::Impl::controlTakeInCharge(const RecordedRequest& req) {
+  const Json body = controlBody(req);
+  if (body.is_object() && body.value("all", false)) {
+    // Every open alert of the organization, so that a run can start from a calm unit.
+    const std::string org = body.value("organization", std::string("tilleuls"));
+    Json rooms = Json::array();
+    for (DemoRoom* room : roomsWhere([&](const DemoRoom& r) { return r.organizationLabel == org && r.alertId; })) {
+      if (!state.takeInCharge(room->oid, "infirmier@" + org + ".demo.example", now())) continue;
+      publishRoom(*room);
+      rooms.push_back(room->label);
+    }
+    log("control: " + std::to_string(rooms.size()) + " open alerts of " + org + " taken in charge on the server");
+    return Reply::json(Json{{"rooms", rooms}}.dump());
+  }
+  if (!body.is_object() || !body.contains("room")) return failure(400, "\"room\" must name a room");
+  DemoRoom* room = controlRoom(body, false);
+  if (!room) return failure(404, "no such room");
+  if (!state.takeInCharge(room->oid, "infirmier@" + room->organizationLabel + ".demo.example", now()))
+    return failure(409, "the room has no open alert");
+  log("control: fall in " + room->label + " taken in charge on the server");
+  publishRoom(*room);
+  return Reply::json(roomAnswer(*room).dump());
+}
+
+void DemoServer::Impl::keepStreamsAlive() {
+  std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
+  for (auto& sub : subscribers) {
+    if (opt.dropStreamsAfter.count() > 0 && now() - sub.openedAt >= opt.dropStreamsAfter.count() * 1000) {
+      log("fault: stream of " + sub.ticket.organizationLabel + " dropped");
+      sub.stream->close();
+      continue;
+    }
+    send(sub, Json{{"type", "idle"}});
+  }
+}
+
+}  // namespace tevra::demo

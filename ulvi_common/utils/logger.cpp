@@ -1,6 +1,7 @@
 #include "ulvi_common/utils/logger.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -243,7 +244,22 @@ base::async::Task<void> Logger::loadConfiguration() {
 
 std::string Logger::relativeSourcePath(std::string_view compiledPath) {
   const auto root = sourceRoot();
-  if (!root.empty() && compiledPath.starts_with(root)) compiledPath.remove_prefix(root.size());
+  if (!root.empty() && compiledPath.starts_with(root)) {
+    compiledPath.remove_prefix(root.size());
+    return std::string(compiledPath);
+  }
+  // The compiler cache is shared by every clone on a machine, so an object can hold the path of the clone that
+  // compiled it rather than this one's: such a path is cut at its first folder of the tree.
+  if (compiledPath.starts_with('/')) {
+    static constexpr std::array<std::string_view, 10> kTopFolders{
+        "base", "bench", "engine", "fuzz", "karvo_bluetooth", "launcher", "plugins", "tests", "tevra", "ulvi_common"};
+    std::size_t best = std::string_view::npos;
+    for (auto folder : kTopFolders) {
+      const std::string marker = "/" + std::string(folder) + "/";
+      if (const auto at = compiledPath.find(marker); at < best) best = at;
+    }
+    if (best != std::string_view::npos) compiledPath.remove_prefix(best + 1);
+  }
   return std::string(compiledPath);
 }
 

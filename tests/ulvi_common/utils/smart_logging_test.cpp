@@ -55,6 +55,18 @@ TEST(SmartLoggingCategoryTest, CompiledPathsAreTakenRelativeToTheSourceRoot) {
   EXPECT_EQ(ctx.sourcePath, "tests/ulvi_common/utils/smart_logging_test.cpp:" + ctx.line);
 }
 
+TEST(SmartLoggingCategoryTest, APathCompiledInAnotherCloneIsCutAtItsFirstFolderOfTheTree) {
+  // The compiler cache hands an object compiled in another folder to this build, path and all.
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"/work/other/tests/ulvi_common/data/x_test.cpp", "tests/ulvi_common/data/x_test.cpp"},
+      {"/srv/ci/clone-7/ulvi_common/utils/logger.cpp", "ulvi_common/utils/logger.cpp"},
+      {"/home/a/b/tevra/presentation/page.cpp", "tevra/presentation/page.cpp"},
+      {"/usr/include/c++/12/bits/stl_vector.h", "/usr/include/c++/12/bits/stl_vector.h"},
+      {"ulvi_common/api/x.cpp", "ulvi_common/api/x.cpp"},
+  };
+  for (const auto& [compiled, expected] : cases) EXPECT_EQ(Logger::relativeSourcePath(compiled), expected) << compiled;
+}
+
 TEST_F(SmartLoggingTest, CategoryComesFromTheCallingFileNotFromSwitches) {
   // USER is off, yet a smart print from a profile screen is logged as USER.
   printFromProfileScreen("opened");

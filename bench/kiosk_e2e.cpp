@@ -32,6 +32,7 @@
 #include "base/async/glib_scheduler.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
+#include "base/rx/reaction.h"
 #include "tests/faults/support/demo_carer.h"
 #include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_server.h"
@@ -317,6 +318,113 @@ class KioskE2E : public api::test::ApiTest {
     showKioskPage(static_cast<std::size_t>(scale.careUnits * scale.roomsPerUnit));
   }
 
+  // As `compose`, but the page is shown while the fleet is still empty, then the first poll is made; the
+  // figure runs from the answer's arrival to the first frame painted with the grid.
+  void composeBeforeFirstAnswer(const tevra::demo::DemoScale& scale) {
+    verbose = std::getenv("KIOSK_E2E_LOG") != nullptr;
+    for (auto c : {"API", "SYNCER", "SSE", "UI", "PERF"}) logger_.setCategoryStatus(c, verbose);
+    env_.set("ENABLE_LOG_API", verbose ? "true" : "false");
+    env_.set("ENABLE_LOG_SYNCER", verbose ? "true" : "false");
+    env_.set("ENABLE_SMART_PRINT", verbose ? "true" : "false");
+    tevra::demo::DemoServerOptions o;
+    o.nowMicros = kNow;
+    o.log = [](const std::string&) {};
+    server = std::make_unique<tevra::demo::DemoServer>(o);
+    auto s = scale;
+    s.nowMicros = kNow;
+    roomOids = tevra::demo::applyScale(server->state(), s);
+    useServers(server->logisticUrl(), server->brokerUrl(), server->openapiUrl(), server->pellamUrl());
+    onGlib.emplace(glib);
+    locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
+    fleet = ulvi::test::registerTestFleetStore(locator, session, glib);
+    locator.registerSingleton<usecase::TakeInChargeAlertUseCase>(std::make_shared<usecase::TakeInChargeAlertUseCase>());
+    locator.registerSingleton<usecase::SnoozeAlertUseCase>(std::make_shared<usecase::SnoozeAlertUseCase>());
+    locator.registerSingleton<usecase::UnsnoozeAlertUseCase>(std::make_shared<usecase::UnsnoozeAlertUseCase>());
+    sound = std::make_unique<TimedSound>(&glib);
+    monitor = std::make_unique<AlertMonitorService>(
+        AlertMonitorService::Options{.rooms = [this] { return fleet->allRooms(); }});
+    host = std::make_unique<ui::OverlayHost>(panel, glib);
+    window = std::make_unique<Gtk::Window>();
+    apiService = tevra::faults::signInDemoCarer(*server, tokens, *session);
+    const auto broker = apiService->broker();
+    ASSERT_TRUE(broker);
+    ASSERT_FALSE(HasFailure());
+    // The kiosk knows its organization before its rooms.
+    auto org = std::make_shared<ObservableOrganization>();
+    org->setOrganizationLabel("tilleuls");
+    fleet->appendOrganization(org);
+    fleet->setCurrentOrganization(org);
+    window->set_default_size(1920, 1080);
+    window->add(*host);
+    host->setContent(tevra::kiosk::makeKioskView(pageOptions()));
+    window->show_all();
+    paints = std::make_unique<PaintClock>(*window);
+    ASSERT_TRUE(runLoopUntil([&] { return paints->paints > 0; }, std::chrono::seconds(30)));
+    const std::size_t rooms = static_cast<std::size_t>(scale.careUnits * scale.roomsPerUnit);
+    // The first frame with the grid: a paint that finds the grid with its cards; the paint is timed, the
+    // check comes after it on the same loop.
+    std::optional<Instant> answer;
+    std::optional<Instant> merged;
+    double cpu0 = 0;
+    SyncerEnvironment env;
+    env.scheduler = &glib;
+    env.session = session;
+    env.fleetStore = [this] { return fleet; };
+    core = UlvicoreSPFleet::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::Broker}, tokens, env,
+                                   tevra::faults::loopbackPollServices());
+    // The request is out; its answer comes on a later turn of the loop.
+    auto received = base::rx::reaction([&] { return core->received_count(); },
+                                       [&](std::int64_t n) {
+                                         if (n > 0 && !answer) {
+                                           answer = SteadyClock::now();
+                                           cpu0 = cpuSeconds(RUSAGE_THREAD);
+                                         }
+                                       });
+    long paintsAtGrid = -1;
+    ASSERT_TRUE(runLoopUntil(
+        [&] {
+          if (!answer) return false;
+          if (!merged && !base::rx::untracked([&] { return fleet->allRooms().empty(); })) merged = SteadyClock::now();
+          if (paintsAtGrid < 0) {
+            if (!merged || grids().empty()) return false;
+            paintsAtGrid = paints->paints;
+            return false;
+          }
+          return paints->paints > paintsAtGrid;
+        },
+        std::chrono::seconds(20)))
+        << "answer " << answer.has_value() << " merged " << merged.has_value() << " grids " << grids().size()
+        << " rooms " << base::rx::untracked([&] { return fleet->allRooms().size(); }) << " groups "
+        << fleet->roomsGroupedByRoomset().size() << " received " << core->received_count();
+    received.dispose();
+    firstFrame = paints->last - *answer;
+    firstFrameCpu = cpuSeconds(RUSAGE_THREAD) - cpu0;
+    answerMerged = merged ? *merged - *answer : SteadyClock::duration{};
+    std::size_t shown = 0;
+    for (const auto& g : fleet->roomsGroupedByRoomset()) shown += g.rooms.size();
+    EXPECT_EQ(shown, rooms);
+  }
+
+  tevra::kiosk::KioskViewOptions pageOptions() {
+    tevra::kiosk::KioskViewOptions options;
+    options.scheduler = &glib;
+    options.facts = tevra::kiosk::kioskViewFactsFrom(locator);
+    options.actions = tevra::kiosk::kioskViewActionsFrom(locator);
+    options.actions.startAlertMonitor = [this] {
+      monitor->setSoundService(sound.get());
+      monitor->startMonitoring();
+    };
+    options.actions.stopAlertMonitor = [this] { monitor->stopMonitoring(); };
+    options.actions.fetchMessages = {};
+    options.grid.groups = [this] { return fleet->roomsGroupedByRoomset(); };
+    options.grid.actions = tevra::kiosk::SensorCardActions::fromLocator();
+    options.grid.context = [](const ObservableRoom&) {
+      return tevra::kiosk::SensorCardContext{.organizationSet = true};
+    };
+    options.grid.bodyHeight = [] { return 1080.0; };
+    return options;
+  }
+
   void TearDown() override {
     if (verbose)
       for (const auto& e : logger_.logHistory())
@@ -359,22 +467,7 @@ class KioskE2E : public api::test::ApiTest {
   }
 
   void showKioskPage(std::size_t rooms) {
-    tevra::kiosk::KioskViewOptions options;
-    options.scheduler = &glib;
-    options.facts = tevra::kiosk::kioskViewFactsFrom(locator);
-    options.actions = tevra::kiosk::kioskViewActionsFrom(locator);
-    options.actions.startAlertMonitor = [this] {
-      monitor->setSoundService(sound.get());
-      monitor->startMonitoring();
-    };
-    options.actions.stopAlertMonitor = [this] { monitor->stopMonitoring(); };
-    options.actions.fetchMessages = {};
-    options.grid.groups = [this] { return fleet->roomsGroupedByRoomset(); };
-    options.grid.actions = tevra::kiosk::SensorCardActions::fromLocator();
-    options.grid.context = [](const ObservableRoom&) {
-      return tevra::kiosk::SensorCardContext{.organizationSet = true};
-    };
-    options.grid.bodyHeight = [] { return 1080.0; };
+    auto options = pageOptions();
     const Instant start = SteadyClock::now();
     const double cpu0 = cpuSeconds(RUSAGE_THREAD);
     host->setContent(tevra::kiosk::makeKioskView(std::move(options)));
@@ -497,8 +590,9 @@ class KioskE2E : public api::test::ApiTest {
   std::unique_ptr<Gtk::Window> window;
   std::unique_ptr<PaintClock> paints;
   SteadyClock::duration firstFrame{};
-  SteadyClock::duration pageShown{};  // the page made and shown, before the loop lays it out and paints it
-  double firstFrameCpu = 0;           // the main thread's CPU seconds until the first frame was seen
+  SteadyClock::duration pageShown{};     // the page made and shown, before the loop lays it out and paints it
+  SteadyClock::duration answerMerged{};  // the first answer's arrival to the store holding its rooms
+  double firstFrameCpu = 0;              // the main thread's CPU seconds until the first frame was seen
   bool verbose = false;
 };
 
@@ -585,6 +679,17 @@ TEST_F(KioskE2E, ScaleMemory) {
   figure("2,000 rooms / 20,000 alerts in process: RSS " + fmt1(static_cast<double>(rss) / 1024.0) +
          " MB (the server's state alone " + fmt1(static_cast<double>(rssServerKb) / 1024.0) +
          " MB of it), first frame " + fmt1(ms(firstFrame)) + " ms (page made and shown in " + fmt1(ms(pageShown)) +
+         " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) + " ms)");
+}
+
+// The kiosk's own order: the page is up (its spinner) before the fleet's first answer; the figure is from
+// that answer's arrival on the loop (before its decode on a worker and its merge) to the first frame painted
+// with the grid, as the real program's "rooms line to first frame".
+TEST_F(KioskE2E, ScaleFirstAnswer) {
+  composeBeforeFirstAnswer({.careUnits = 10, .roomsPerUnit = 200, .alerts = 20000});
+  if (HasFatalFailure()) return;
+  figure("2,000 rooms / 20,000 alerts in process: the fleet's first answer to the grid's first frame " +
+         fmt1(ms(firstFrame)) + " ms (the turn that merged it ended after " + fmt1(ms(answerMerged)) +
          " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) + " ms)");
 }
 

@@ -22,7 +22,7 @@ class SharedList {
   SharedList() = default;  // empty, without an allocation
   // Implicit, so that records take a vector or a braced list: Roomset{.roomList = {room1, room2}}.
   SharedList(std::vector<T> items)  // NOLINT(google-explicit-constructor)
-      : items_(items.empty() ? nullptr : std::make_shared<const std::vector<T>>(std::move(items))) {}
+      : items_(items.empty() ? nullptr : std::make_shared<std::vector<T>>(std::move(items))) {}
   SharedList(std::initializer_list<T> items) : SharedList(std::vector<T>(items)) {}
 
   const std::vector<T>& items() const { return items_ ? *items_ : none(); }
@@ -33,6 +33,15 @@ class SharedList {
   const T& operator[](std::size_t i) const { return (*items_)[i]; }
   const T& front() const { return items_->front(); }
   const T& back() const { return items_->back(); }
+
+  // The elements, moved out when this list is their only holder, else copied; the list is left empty. For a
+  // decoded answer whose records go into the store: nothing else holds them, and a copy of each is wasted.
+  std::vector<T> release() {
+    auto held = std::exchange(items_, nullptr);
+    if (!held) return {};
+    if (held.use_count() == 1) return std::move(*held);
+    return *held;
+  }
 
   // The same elements in memory, not just equal ones: what a copy that keeps the list gives.
   bool sharesWith(const SharedList& other) const { return items_ == other.items_; }
@@ -48,7 +57,8 @@ class SharedList {
     return none;
   }
 
-  std::shared_ptr<const std::vector<T>> items_;  // null when empty
+  // Never changed through a list: the elements are only read, or moved out by the list's sole holder.
+  std::shared_ptr<std::vector<T>> items_;  // null when empty
 };
 
 }  // namespace ulvi::wire

@@ -25,7 +25,14 @@ FleetStore::FleetStore(FleetStoreServices services)
       currentMinute_(localNow(), "_FleetStore.currentMinute"),
       currentOrganization_([this] { return currentOrganizationCell_.get(); }, "_FleetStore.currentOrganization"),
       allRooms_([this] { return computeAllRooms(); }, "_FleetStore.allRooms"),
-      allRoomsSorted_([this] { return _groupAndSortRoomsByRoomset(computeAllRooms()); }, "_FleetStore.allRoomsSorted"),
+      roomsGrouped_([this] { return groupRooms(allRooms_.get()); }, "_FleetStore.roomsGroupedByRoomset"),
+      allRoomsSorted_(
+          [this] {
+            std::vector<RoomPtr> out;
+            for (const auto& g : roomsGrouped_.get()) out.insert(out.end(), g.rooms.begin(), g.rooms.end());
+            return out;
+          },
+          "_FleetStore.allRoomsSorted"),
       inactivityChanges_(scheduler_) {
   if (!services_.isLinuxKiosk) services_.isLinuxKiosk = [] { return KarvoApp::isLinuxKiosk(); };
   if (!services_.filterAccessibleRoomsets) {

@@ -89,6 +89,7 @@ class UserOrganizationHistoryInterface;
 struct RoomGroupData {
   std::string roomsetLabel;
   std::vector<std::shared_ptr<ObservableRoom>> rooms;
+  friend bool operator==(const RoomGroupData&, const RoomGroupData&) = default;
 };
 
 // waitForOrganizations gave up: no organizations 30 s after it started.
@@ -170,8 +171,9 @@ class FleetStore : public FleetStoreInterface,
   OrganizationPtr currentOrganization() const override { return currentOrganization_.get(); }
   std::vector<RoomPtr> allRooms() const { return allRooms_.get(); }
   std::vector<RoomPtr> allRoomsSorted() const { return allRoomsSorted_.get(); }
-  // Recomputed at every read.
-  std::vector<RoomGroupData> roomsGroupedByRoomset() const;
+  // One value for every reader while observed (the grid and the page's facts read it), else recomputed at
+  // every read.
+  std::vector<RoomGroupData> roomsGroupedByRoomset() const { return roomsGrouped_.get(); }
 
   // ---- organizations ----
   void setOrganizationList(std::vector<OrganizationPtr> organizations);
@@ -243,7 +245,6 @@ class FleetStore : public FleetStoreInterface,
   std::shared_ptr<User> sessionUser() const;
   std::shared_ptr<User> sessionKioskUser() const;
   std::vector<RoomPtr> computeAllRooms() const;
-  static std::vector<RoomPtr> _groupAndSortRoomsByRoomset(const std::vector<RoomPtr>& rooms);
   static std::vector<RoomGroupData> groupRooms(const std::vector<RoomPtr>& rooms);
   void replaceSummaries(const std::vector<OrganizationSummary>& summaries);
   static OrganizationPtr findByLabel(const std::vector<OrganizationPtr>& list, const std::string& label);
@@ -287,6 +288,7 @@ class FleetStore : public FleetStoreInterface,
 
   base::rx::Computed<OrganizationPtr> currentOrganization_;
   base::rx::Computed<std::vector<RoomPtr>> allRooms_;
+  base::rx::Computed<std::vector<RoomGroupData>> roomsGrouped_;
   base::rx::Computed<std::vector<RoomPtr>> allRoomsSorted_;
 
   // Label to summary, in insertion order.

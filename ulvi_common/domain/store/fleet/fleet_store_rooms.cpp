@@ -1,9 +1,10 @@
 // FleetStore: the rooms of the visible roomsets, and their grouping by roomset for the kiosk layout.
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 #include <set>
+#include <unordered_map>
+#include <utility>
 
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -91,38 +92,41 @@ std::vector<RoomPtr> FleetStore::computeAllRooms() const {
 }
 
 std::vector<RoomGroupData> FleetStore::groupRooms(const std::vector<RoomPtr>& rooms) {
-  std::vector<RoomGroupData> groups;
+  // Each room's care unit and position are read once, not at every comparison of the sort: at 2,000 rooms
+  // those reads were most of the grouping.
+  struct Placed {
+    double position;
+    RoomPtr room;
+  };
+  std::vector<std::pair<std::string, std::vector<Placed>>> placed;
+  std::unordered_map<std::string, std::size_t> groupAt;
   for (const auto& room : rooms) {
     auto rs = room->roomset();
     auto label = rs ? rs->label() : std::nullopt;
-    const std::string key = label.value_or("Unknown");
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.roomsetLabel == key; });
-    if (it == groups.end()) {
-      groups.push_back(RoomGroupData{key, {}});
-      it = std::prev(groups.end());
-    }
-    it->rooms.push_back(room);
+    std::string key = label.value_or("Unknown");
+    auto [it, added] = groupAt.try_emplace(key, placed.size());
+    if (added) placed.emplace_back(std::move(key), std::vector<Placed>{});
+    const auto p = room->currentDashboardPosition();
+    placed[it->second].second.push_back({p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity(), room});
   }
-  std::stable_sort(groups.begin(), groups.end(), [](const RoomGroupData& a, const RoomGroupData& b) {
-    return utf16Units(a.roomsetLabel) < utf16Units(b.roomsetLabel);
-  });
-  auto position = [](const RoomPtr& r) {
-    auto p = r->currentDashboardPosition();
-    return p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity();
-  };
-  for (auto& g : groups)
-    std::stable_sort(g.rooms.begin(), g.rooms.end(),
-                     [&](const RoomPtr& a, const RoomPtr& b) { return position(a) < position(b); });
+  std::vector<std::u16string> order;
+  order.reserve(placed.size());
+  for (const auto& g : placed) order.push_back(utf16Units(g.first));
+  std::vector<std::size_t> byLabel(placed.size());
+  for (std::size_t i = 0; i < byLabel.size(); ++i) byLabel[i] = i;
+  std::stable_sort(byLabel.begin(), byLabel.end(), [&](std::size_t a, std::size_t b) { return order[a] < order[b]; });
+  std::vector<RoomGroupData> groups;
+  groups.reserve(placed.size());
+  for (const std::size_t i : byLabel) {
+    auto& members = placed[i].second;
+    std::stable_sort(members.begin(), members.end(),
+                     [](const Placed& a, const Placed& b) { return a.position < b.position; });
+    RoomGroupData g{std::move(placed[i].first), {}};
+    g.rooms.reserve(members.size());
+    for (auto& m : members) g.rooms.push_back(std::move(m.room));
+    groups.push_back(std::move(g));
+  }
   return groups;
 }
-
-std::vector<RoomPtr> FleetStore::_groupAndSortRoomsByRoomset(const std::vector<RoomPtr>& rooms) {
-  std::vector<RoomPtr> out;
-  out.reserve(rooms.size());
-  for (auto& g : groupRooms(rooms)) out.insert(out.end(), g.rooms.begin(), g.rooms.end());
-  return out;
-}
-
-std::vector<RoomGroupData> FleetStore::roomsGroupedByRoomset() const { return groupRooms(computeAllRooms()); }
 
 }  // namespace ulvi

@@ -250,7 +250,8 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const std::int64_t updateCode = epochMillis(clock.now());
   std::vector<std::string> answerOids;
   std::size_t roomTotal = 0;
-  mergeAnswer(roomsets, updateCode, &answerOids, &roomTotal, &stampsAtRequest);
+  // The rooms go into the store; the roomsets, emptied of them, stay for the cleanup below.
+  mergeAnswerMovingRooms(answer.roomsets, updateCode, &answerOids, &roomTotal, &stampsAtRequest);
   const auto merged = clock.now();
   if (first) {
     using std::chrono::duration_cast;

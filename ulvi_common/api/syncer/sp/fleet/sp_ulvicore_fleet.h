@@ -113,6 +113,11 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   void mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                    std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr,
                    HeldStamps* stampsAtRequest = nullptr);
+  // The same, the room records moved into the store instead of copied: the roomsets stay, their room lists
+  // are left empty.
+  void mergeAnswerMovingRooms(std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
+                              std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr,
+                              HeldStamps* stampsAtRequest = nullptr);
   void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode);
   void updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const ulvicore::Room& record,
                   std::int64_t updateCode);
@@ -149,8 +154,13 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   void wakeWhenReachable(const std::string& url);
   // Once per organization while this instance stands aside: its room records the broker also holds.
   void dropRedundantRoomRecords();
-  void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode);
-  void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record, std::int64_t updateCode);
+  void mergeRoomsets(const std::vector<ulvicore::Roomset>& roomsets, std::vector<ulvicore::Roomset>* movable,
+                     std::int64_t updateCode, std::vector<std::string>* answerOids, std::size_t* roomTotal,
+                     HeldStamps* stampsAtRequest);
+  // `rooms`, when given, are the record's rooms to move into the store (the record's own list is then unread).
+  void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode, std::vector<ulvicore::Room>* rooms);
+  void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode, std::vector<ulvicore::Room>* rooms);
+  void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ulvicore::Room record, std::int64_t updateCode);
   base::async::Task<void> tick();
   const KarvoApp* app() const;
 

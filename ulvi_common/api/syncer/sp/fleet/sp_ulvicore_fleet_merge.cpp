@@ -144,6 +144,21 @@ struct UlvicoreSPFleet::AnswerMerge {
 void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                                   std::vector<std::string>* answerOids, std::size_t* roomTotal,
                                   HeldStamps* stampsAtRequest) {
+  mergeRoomsets(roomsets, nullptr, updateCode, answerOids, roomTotal, stampsAtRequest);
+}
+
+void UlvicoreSPFleet::mergeAnswerMovingRooms(std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
+                                             std::vector<std::string>* answerOids, std::size_t* roomTotal,
+                                             HeldStamps* stampsAtRequest) {
+  // A full answer's rooms (3.5 KB a record, 2,000 of them) were copied into the store, and each roomset with
+  // its rooms into its own record and its organization's before those dropped the rooms again.
+  mergeRoomsets(roomsets, &roomsets, updateCode, answerOids, roomTotal, stampsAtRequest);
+}
+
+void UlvicoreSPFleet::mergeRoomsets(const std::vector<ulvicore::Roomset>& roomsets,
+                                    std::vector<ulvicore::Roomset>* movable, std::int64_t updateCode,
+                                    std::vector<std::string>* answerOids, std::size_t* roomTotal,
+                                    HeldStamps* stampsAtRequest) {
   AnswerMerge merge;
   merge.stamps = stampsAtRequest;
   answerMerge_ = &merge;
@@ -153,11 +168,14 @@ void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets
   } reset{answerMerge_};
   // One batch for the whole answer: the views recompute once, not once per written record.
   base::rx::action("UlvicoreSPFleet.mergeAnswer", [&] {
-    for (const auto& roomset : roomsets) {
+    for (std::size_t i = 0; i < roomsets.size(); ++i) {
+      const auto& roomset = roomsets[i];
       if (answerOids) answerOids->push_back(roomset.oid.value_or(std::string()));
       if (roomTotal) *roomTotal += roomset.roomList.size();
+      std::vector<ulvicore::Room> rooms;
+      if (movable) rooms = (*movable)[i].roomList.release();
       try {
-        updateOrganization(roomset, updateCode);
+        updateOrganization(roomset, updateCode, movable ? &rooms : nullptr);
       } catch (const std::exception& e) {
         logger().syncerError("Error updating organization: ", e);
       }
@@ -167,13 +185,19 @@ void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets
 }
 
 void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode) {
+  updateOrganization(record, updateCode, nullptr);
+}
+
+void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode,
+                                         std::vector<ulvicore::Room>* rooms) {
   if (record.label && record.label->starts_with(kDeletedMarker)) return;
   if (!record.oid || !record.label || !record.organizationLabel)
     throw std::invalid_argument("the roomset has no oid, label or organizationLabel");
-  base::rx::action("UlvicoreSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode); });
+  base::rx::action("UlvicoreSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode, rooms); });
 }
 
-void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode) {
+void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode,
+                                   std::vector<ulvicore::Room>* rooms) {
   const std::string& key = api().url;
   const std::string& orgLabel = *record.organizationLabel;
   auto fleet = targetFleetStore();
@@ -241,12 +265,17 @@ void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t
   }
   Refs roomsetRooms;
   roomsetRooms.load(roomset->SourceDTO_RoomRefs(), key);
-  for (const auto& room : record.roomList) {
+  auto mergeOne = [&](auto&& room) {
     try {
-      mergeRoom(*index, roomsetRooms, room, updateCode);
+      mergeRoom(*index, roomsetRooms, std::forward<decltype(room)>(room), updateCode);
     } catch (const std::exception& e) {
       logger().syncerError("Error in sp_ulvicore_fleet", e);
     }
+  };
+  if (rooms) {
+    for (auto& room : *rooms) mergeOne(std::move(room));
+  } else {
+    for (const auto& room : record.roomList) mergeOne(room);
   }
   roomsetRooms.store(key);
   if (own) own->rooms.store(key);
@@ -264,7 +293,7 @@ void UlvicoreSPFleet::updateRoom(ObservableOrganization& organization, Observabl
   index.rooms.store(api().url);
 }
 
-void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, const ulvicore::Room& record,
+void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ulvicore::Room record,
                                 std::int64_t updateCode) {
   const std::string& key = api().url;
   ObservableOrganization& organization = *index.organization;
@@ -287,6 +316,9 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
     index.roomAt.emplace(*record.oid, organization.allRooms().peek().size() - 1);
   }
 
+  // The record may be moved into the store below.
+  const std::optional<std::string> oid = record.oid;
+  const std::optional<std::string> migrationId = record.migrationId;
   // A room another writer of this source changed while the request was out keeps that record (HeldStamps).
   auto writeRecord = [&] {
     if (const auto* held = room->SourceDTO_Rooms().get(key)) {
@@ -298,19 +330,18 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, co
         logger().syncerError("Error in sp_ulvicore_fleet", e);
       }
     } else {
-      auto copy = record;
-      shareStaysWithOtherSources(*room, key, copy);
-      room->SourceDTO_Rooms().set(key, std::move(copy));
+      shareStaysWithOtherSources(*room, key, record);
+      room->SourceDTO_Rooms().set(key, std::move(record));
     }
   };
   const bool written = HeldStamps::write(answerMerge_ ? answerMerge_->stamps : nullptr, room->SourceDTO_Rooms(), "room",
                                          room->oid().value_or("null"), writeRecord);
 
-  if (record.oid) {
-    roomsetRooms.add(record.oid);
-    roomsetRooms.add(record.migrationId);
-    index.rooms.add(record.oid);
-    index.rooms.add(record.migrationId);
+  if (oid) {
+    roomsetRooms.add(oid);
+    roomsetRooms.add(migrationId);
+    index.rooms.add(oid);
+    index.rooms.add(migrationId);
   }
   if (written) room->ucode().set(key, updateCode);
 }

@@ -364,7 +364,8 @@ class KioskE2E : public api::test::ApiTest {
     // The first frame with the grid: a paint that finds the grid with its cards; the paint is timed, the
     // check comes after it on the same loop.
     std::optional<Instant> answer;
-    std::optional<Instant> merged;
+    std::optional<Instant> merged;  // the organization's pool holds the rooms
+    std::optional<Instant> listed;  // the store lists them (the organization known to be core-served)
     double cpu0 = 0;
     SyncerEnvironment env;
     env.scheduler = &glib;
@@ -384,9 +385,10 @@ class KioskE2E : public api::test::ApiTest {
     ASSERT_TRUE(runLoopUntil(
         [&] {
           if (!answer) return false;
-          if (!merged && !base::rx::untracked([&] { return fleet->allRooms().empty(); })) merged = SteadyClock::now();
+          if (!merged && !org->allRooms().peek().empty()) merged = SteadyClock::now();
+          if (!listed && !base::rx::untracked([&] { return fleet->allRooms().empty(); })) listed = SteadyClock::now();
           if (paintsAtGrid < 0) {
-            if (!merged || grids().empty()) return false;
+            if (!listed || grids().empty()) return false;
             paintsAtGrid = paints->paints;
             return false;
           }
@@ -400,6 +402,7 @@ class KioskE2E : public api::test::ApiTest {
     firstFrame = paints->last - *answer;
     firstFrameCpu = cpuSeconds(RUSAGE_THREAD) - cpu0;
     answerMerged = merged ? *merged - *answer : SteadyClock::duration{};
+    answerListed = listed ? *listed - *answer : SteadyClock::duration{};
     std::size_t shown = 0;
     for (const auto& g : fleet->roomsGroupedByRoomset()) shown += g.rooms.size();
     EXPECT_EQ(shown, rooms);
@@ -412,6 +415,7 @@ class KioskE2E : public api::test::ApiTest {
     options.actions = tevra::kiosk::kioskViewActionsFrom(locator);
     options.actions.startAlertMonitor = [this] {
       monitor->setSoundService(sound.get());
+      monitor->setLater(tevra::kiosk::afterNextFrame);  // as the kiosk's own
       monitor->startMonitoring();
     };
     options.actions.stopAlertMonitor = [this] { monitor->stopMonitoring(); };
@@ -591,7 +595,8 @@ class KioskE2E : public api::test::ApiTest {
   std::unique_ptr<PaintClock> paints;
   SteadyClock::duration firstFrame{};
   SteadyClock::duration pageShown{};     // the page made and shown, before the loop lays it out and paints it
-  SteadyClock::duration answerMerged{};  // the first answer's arrival to the store holding its rooms
+  SteadyClock::duration answerMerged{};  // the first answer's arrival to the end of the loop's turn that merged it
+  SteadyClock::duration answerListed{};  // … and to the end of the turn after which the store lists its rooms
   double firstFrameCpu = 0;              // the main thread's CPU seconds until the first frame was seen
   bool verbose = false;
 };
@@ -689,8 +694,8 @@ TEST_F(KioskE2E, ScaleFirstAnswer) {
   composeBeforeFirstAnswer({.careUnits = 10, .roomsPerUnit = 200, .alerts = 20000});
   if (HasFatalFailure()) return;
   figure("2,000 rooms / 20,000 alerts in process: the fleet's first answer to the grid's first frame " +
-         fmt1(ms(firstFrame)) + " ms (the turn that merged it ended after " + fmt1(ms(answerMerged)) +
-         " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) + " ms)");
+         fmt1(ms(firstFrame)) + " ms (merged after " + fmt1(ms(answerMerged)) + " ms, listed after " +
+         fmt1(ms(answerListed)) + " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) + " ms)");
 }
 
 TEST_F(KioskE2E, Baselines) {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "ulvi_common/core/models/observables/alert_status.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -55,13 +56,29 @@ void AlertMonitorService::startMonitoring() {
   if (monitoring_) return;
   monitoring_ = true;
   printLine("🔊 AlertMonitorService: Démarrage de la surveillance réactive des alertes");
+  watch();
+}
+
+void AlertMonitorService::watch() {
+  reaction_.dispose();
   reaction_ = base::rx::autorun([this] { checkForActiveAlerts(); }, {.name = "AlertMonitorService.check"});
+}
+
+// The rooms there now are read from now on; the reaction starts again so that it tracks their states.
+void AlertMonitorService::admitArrivals() {
+  admitting_ = false;
+  if (!monitoring_) return;
+  for (const auto& room : base::rx::untracked([&] { return options_.rooms(); }))
+    if (room) admitted_.insert(room.get());
+  watch();
 }
 
 void AlertMonitorService::stopMonitoring() {
   if (!monitoring_) return;
   monitoring_ = false;
   reaction_.dispose();
+  admitted_.clear();
+  admitting_ = false;
   if (sound_) sound_->stopAlertSound();
   activeAlertRooms_.clear();
   printLine("🔊 AlertMonitorService: Arrêt de la surveillance des alertes");
@@ -69,13 +86,25 @@ void AlertMonitorService::stopMonitoring() {
 
 void AlertMonitorService::checkForActiveAlerts() {
   std::set<std::string> now;
+  bool arriving = false;
   try {
     for (const auto& room : options_.rooms()) {
-      if (room && isActiveAlert(room->getAlertStatus())) now.insert(roomKey(*room));
+      if (!room) continue;
+      if (options_.later && !admitted_.count(room.get())) {
+        arriving = true;
+        continue;
+      }
+      if (isActiveAlert(room->getAlertStatus())) now.insert(roomKey(*room));
     }
   } catch (const std::exception& e) {
     printLine(std::string("🔊 AlertMonitorService: Erreur lors de la vérification des alertes: ") + e.what());
     return;
+  }
+  if (arriving && !admitting_) {
+    admitting_ = true;
+    options_.later([this, alive = std::weak_ptr<int>(alive_)] {
+      if (!alive.expired()) admitArrivals();
+    });
   }
   bool entered = false;
   for (const auto& key : now) entered = entered || !activeAlertRooms_.count(key);
@@ -83,6 +112,9 @@ void AlertMonitorService::checkForActiveAlerts() {
     printLine("🔊 AlertMonitorService: " + std::to_string(now.size()) + " chambre(s) avec alerte(s) active(s)");
     if (sound_) sound_->playAlertSound();
   } else if (now.empty() && !activeAlertRooms_.empty()) {
+    // A room still to be read may be in alert: the pass after its admission decides, rather than the sound
+    // stopping and starting again.
+    if (arriving) return;
     printLine("🔊 AlertMonitorService: Plus d'alertes actives, arrêt du son");
     if (sound_) sound_->stopAlertSound();
   }

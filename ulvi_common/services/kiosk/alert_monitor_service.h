@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/rx/disposer.h"
@@ -22,6 +23,10 @@ class AlertMonitorService {
   struct Options {
     // The rooms watched, read inside the reaction. Default: FleetStore::allRooms of the service locator.
     std::function<std::vector<std::shared_ptr<ObservableRoom>>()> rooms;
+    // Runs its callback once, later: rooms new to the monitor are read from then on. The kiosk view runs it
+    // after the next frame, so that the first screen of a 2,000-room fleet is not held by 2,000 rooms' alert
+    // states. None: new rooms are read at once.
+    std::function<void(std::function<void()>)> later{};
   };
 
   AlertMonitorService();
@@ -34,6 +39,8 @@ class AlertMonitorService {
 
   // Assigned by the kiosk view before it starts the monitor; not owned.
   void setSoundService(AlertSoundService* sound) { sound_ = sound; }
+  // Options::later, for the process-wide monitor.
+  void setLater(std::function<void(std::function<void()>)> later) { options_.later = std::move(later); }
   AlertSoundService* soundService() const { return sound_; }
 
   // Installs the reaction (no effect when monitoring).
@@ -49,11 +56,18 @@ class AlertMonitorService {
 
  private:
   void checkForActiveAlerts();
+  void watch();
+  void admitArrivals();
 
   Options options_;
   AlertSoundService* sound_ = nullptr;
   bool monitoring_ = false;
   std::set<std::string> activeAlertRooms_;
+  // The rooms whose alert state is read (all of them without Options::later), and whether their admission
+  // is on its way.
+  std::set<const ObservableRoom*> admitted_;
+  bool admitting_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   base::rx::Disposer reaction_;
 };
 

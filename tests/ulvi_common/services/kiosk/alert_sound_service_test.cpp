@@ -1,5 +1,6 @@
 #include "ulvi_common/services/kiosk/alert_sound_service.h"
 
+#include <functional>
 #include <stdexcept>
 
 #include "base/async/completer.h"
@@ -134,6 +135,57 @@ TEST_F(AlertSoundTest, RoomsEnteringAlertStartTheSoundOnceAndTakingAllInChargePa
   player->calls.clear();
   monitor.startMonitoring();
   EXPECT_EQ(player->calls, (Calls{kOpen, "play"}));
+}
+
+// The kiosk reads rooms new to the monitor after its next frame: a fleet's first answer draws its first
+// screen before 2,000 rooms' alert states are read. Once read, a room is watched as any other.
+TEST_F(AlertSoundTest, RoomsNewToTheMonitorAreReadWhenItsLaterRuns) {
+  std::vector<std::function<void()>> due;
+  auto later = [&](std::function<void()> fn) { due.push_back(std::move(fn)); };
+  auto runDue = [&] {
+    auto now = std::move(due);
+    due.clear();
+    for (auto& fn : now) fn();
+    scheduler_.runUntilIdle();
+  };
+  AlertMonitorService deferred{{.rooms = [this] { return rooms.get(); }, .later = later}};
+  deferred.setSoundService(&sound);
+  fall(0);
+  deferred.startMonitoring();
+  EXPECT_TRUE(deferred.activeAlertRooms().empty());
+  ASSERT_EQ(due.size(), 1u);
+  runDue();
+  EXPECT_EQ(deferred.activeAlertRooms(), (std::set<std::string>{"r1"}));
+  EXPECT_EQ(player->calls, (Calls{kOpen, "play"}));
+  fall(1);
+  EXPECT_EQ(deferred.activeAlertRooms(), (std::set<std::string>{"r1", "r2"})) << "admitted rooms are watched";
+
+  // The last alert read ends while a room arrives in alert: the sound goes on, not paused and started again.
+  auto r3 = std::make_shared<ObservableRoom>();
+  r3->setOid(std::string("r3"));
+  r3->SourceDTO_Rooms().set("k", record(ulvicore::FrontState::value_2));
+  list.push_back(r3);
+  rooms.set(list);
+  calm(0);
+  calm(1);
+  EXPECT_EQ(player->calls, (Calls{kOpen, "play"}));
+  runDue();
+  EXPECT_EQ(deferred.activeAlertRooms(), (std::set<std::string>{"r3"}));
+  EXPECT_TRUE(sound.isPlaying());
+  calm(2);
+  EXPECT_EQ(player->calls.back(), "pause");
+
+  // A monitor stopped or gone before its later runs reads nothing then.
+  list.push_back(std::make_shared<ObservableRoom>());
+  rooms.set(list);
+  deferred.stopMonitoring();
+  {
+    AlertMonitorService gone{{.rooms = [this] { return rooms.get(); }, .later = later}};
+    gone.startMonitoring();
+  }
+  EXPECT_EQ(due.size(), 2u);
+  runDue();
+  EXPECT_FALSE(deferred.isMonitoring());
 }
 
 TEST_F(AlertSoundTest, AStopThatComesWhileTheSoundOpensWins) {

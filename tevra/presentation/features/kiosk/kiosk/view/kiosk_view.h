@@ -40,5 +40,8 @@ KioskViewModel& kioskViewModel(Gtk::Widget& view);
 // the alert monitor with the application's alert sound, the floating windows.
 KioskViewFacts kioskViewFactsFrom(ulvi::di::ServiceLocator& locator);
 KioskViewActions kioskViewActionsFrom(ulvi::di::ServiceLocator& locator);
+// Runs `fn` once on the loop below the redraw's priority: after the frame that is due, if one is. The alert
+// monitor's `later` (AlertMonitorService::Options).
+void afterNextFrame(std::function<void()> fn);
 
 }  // namespace tevra::kiosk

@@ -1,5 +1,8 @@
 // The kiosk page's facts and actions over the application's stores and services.
+#include <glibmm/main.h>
+
 #include <set>
+#include <utility>
 
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
@@ -26,6 +29,10 @@ bool isFleetPoll(const ulvi::syncer::KarvoDataSyncer& syncer) {
 }
 
 }  // namespace
+
+void afterNextFrame(std::function<void()> fn) {
+  Glib::signal_idle().connect_once(std::move(fn), Glib::PRIORITY_DEFAULT_IDLE);
+}
 
 KioskViewFacts kioskViewFactsFrom(ulvi::di::ServiceLocator& locator) {
   auto fleet = locator.get<ulvi::FleetStore>();
@@ -80,6 +87,7 @@ KioskViewActions kioskViewActionsFrom(ulvi::di::ServiceLocator& locator) {
   actions.startAlertMonitor = [] {
     auto& monitor = ulvi::AlertMonitorService::instance();
     monitor.setSoundService(ulvi::TevraAlertSoundService::instance());
+    monitor.setLater(afterNextFrame);
     if (!monitor.soundService()) ulvi::logger().user("KioskView: no alert sound service; alerts stay silent");
     monitor.startMonitoring();
   };

@@ -124,7 +124,7 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   // The held record updated by the incoming one: "incoming, else held" field by field, the first admission
   // merged with the held one when they are the same stay (its alert when it is the same alert); the sensor,
   // its settings and the sensor hardware always present; authorizedUserOIDList the incoming one.
-  static ulvicore::Room MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming,
+  static ulvicore::Room MergeRoom(const ulvicore::Room* held, ulvicore::Room incoming,
                                   const std::optional<std::string>& organizationLabel);
   // The guard, then the cleanup, for a full answer of `answerCount` roomsets.
   void _guardedCleanup(const std::vector<std::string>& answerOids, std::size_t answerCount);

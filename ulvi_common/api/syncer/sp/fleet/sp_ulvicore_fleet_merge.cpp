@@ -323,7 +323,7 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ul
   auto writeRecord = [&] {
     if (const auto* held = room->SourceDTO_Rooms().get(key)) {
       try {
-        auto merged = MergeRoom(std::get_if<ulvicore::Room>(held), record, organization.organizationLabel());
+        auto merged = MergeRoom(std::get_if<ulvicore::Room>(held), std::move(record), organization.organizationLabel());
         shareStaysWithOtherSources(*room, key, merged);
         room->SourceDTO_Rooms().set(key, std::move(merged));
       } catch (const std::exception& e) {
@@ -346,10 +346,15 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ul
   if (written) room->ucode().set(key, updateCode);
 }
 
-ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming,
+ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, ulvicore::Room incoming,
                                           const std::optional<std::string>& organizationLabel) {
   using R = ulvicore::Room;
-  R out = incoming;  // authorizedUserOIDList: the incoming one, even when absent
+  // The incoming record's own sub-records, taken before it becomes the result.
+  std::optional<ulvicore::RoomSensor> incomingSensor = std::move(incoming.sensor);
+  std::optional<ulvicore::Sensor> incomingHardware = std::move(incoming.userSensor);
+  const auto incomingAdmissions = std::move(incoming.admissionList);
+  const std::optional<std::string> incomingOid = incoming.oid;
+  R out = std::move(incoming);  // authorizedUserOIDList: the incoming one, even when absent
   keepHeld(out, held, &R::oid, &R::version, &R::createdAt, &R::dashboardPosition, &R::label, &R::externalID, &R::state,
            &R::lastOrientedDate, &R::lastCalibratedDate, &R::lastInstalledDate, &R::lastInstalledByUserId,
            &R::lastInstalledByName, &R::lastOrientedByUserId, &R::lastOrientedByName, &R::lastCalibratedByUserId,
@@ -357,11 +362,12 @@ ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvi
 
   const ulvicore::RoomSensor* heldSensor = held ? inner(held->sensor) : nullptr;
   using S = ulvicore::RoomSensor;
-  S sensor = incoming.sensor.value_or(S{});
+  const bool incomingSettings = incomingSensor && incomingSensor->settings;
+  S sensor = std::move(incomingSensor).value_or(S{});
   keepHeld(sensor, heldSensor, &S::status, &S::userOID, &S::recordingCaptureOID, &S::lastPolledAt, &S::isOnline,
            &S::isOnlineLastChangeAt, &S::lastError);
   using T = ulvicore::RoomSensorSettings;
-  T settings = incoming.sensor && incoming.sensor->settings ? *incoming.sensor->settings : T{};
+  T settings = incomingSettings ? std::move(*sensor.settings) : T{};
   keepHeld(settings, heldSensor ? inner(heldSensor->settings) : nullptr, &T::enableFallDetection,
            &T::fallScheduleDefinition, &T::enableBedExitDetection, &T::bedExitScheduleDefinition,
            &T::enableLongTermMissingDetection, &T::longTermMissingScheduleDefinition,
@@ -373,7 +379,7 @@ ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvi
   out.sensor = std::move(sensor);
 
   using U = ulvicore::Sensor;
-  U hardware = incoming.userSensor.value_or(U{});
+  U hardware = std::move(incomingHardware).value_or(U{});
   keepHeld(hardware, held ? inner(held->userSensor) : nullptr, &U::duid, &U::macAddress, &U::algoVersion,
            &U::algoTracking, &U::hardware, &U::ip, &U::ipWan, &U::macAddressWan, &U::serialNumber, &U::kernelVersion,
            &U::publicIp, &U::defaultRoutingDevice, &U::wanSsid, &U::wanSignal, &U::wanSecurity, &U::wanChannel,
@@ -384,23 +390,23 @@ ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, const ulvi
 
   // At most one admission: the first incoming one, merged with the held one when it is the same stay; an
   // answer without admission keeps the held one.
-  const bool incomingHas = !incoming.admissionList.empty();
+  const bool incomingHas = !incomingAdmissions.empty();
   const bool heldHas = held && !held->admissionList.empty();
   if (incomingHas && heldHas) {
     const auto& h = held->admissionList.front();
-    const auto& n = incoming.admissionList.front();
+    const auto& n = incomingAdmissions.front();
     if (n.id && h.id && *n.id == *h.id) {
       out.admissionList = std::vector<ulvicore::Admission>{
-          mergeAdmission(h, n, organizationLabel, incoming.oid ? incoming.oid : held->oid)};
+          mergeAdmission(h, n, organizationLabel, incomingOid ? incomingOid : held->oid)};
     } else {
       out.admissionList = std::vector<ulvicore::Admission>{n};
     }
   } else if (incomingHas) {
-    out.admissionList = std::vector<ulvicore::Admission>{incoming.admissionList.front()};
+    out.admissionList = std::vector<ulvicore::Admission>{incomingAdmissions.front()};
   } else if (heldHas) {
     out.admissionList = std::vector<ulvicore::Admission>{held->admissionList.front()};
   } else {
-    out.admissionList = incoming.admissionList;
+    out.admissionList = incomingAdmissions;
   }
   return out;
 }

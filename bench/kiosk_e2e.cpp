@@ -279,8 +279,8 @@ struct CountingScheduler final : base::async::Scheduler {
 
 class KioskE2E : public api::test::ApiTest {
  protected:
-  // The server with `scale` in "tilleuls", a kiosk composed over it and shown with every room drawn.
-  void compose(const tevra::demo::DemoScale& scale, bool eventStream) {
+  // The server with `scale` in "tilleuls" and the kiosk's services over it; nothing signed in or shown yet.
+  void startServerAndServices(const tevra::demo::DemoScale& scale) {
     // The loggers keep quiet (their history would grow with every poll and every event), unless
     // KIOSK_E2E_LOG=1 asks for them on standard error at the end.
     verbose = std::getenv("KIOSK_E2E_LOG") != nullptr;
@@ -314,6 +314,11 @@ class KioskE2E : public api::test::ApiTest {
         AlertMonitorService::Options{.rooms = [this] { return fleet->allRooms(); }});
     host = std::make_unique<ui::OverlayHost>(panel, glib);
     window = std::make_unique<Gtk::Window>();
+  }
+
+  // The server with `scale` in "tilleuls", a kiosk composed over it and shown with every room drawn.
+  void compose(const tevra::demo::DemoScale& scale, bool eventStream) {
+    startServerAndServices(scale);
     signInAndPoll(eventStream);
     showKioskPage(static_cast<std::size_t>(scale.careUnits * scale.roomsPerUnit));
   }
@@ -321,30 +326,7 @@ class KioskE2E : public api::test::ApiTest {
   // As `compose`, but the page is shown while the fleet is still empty, then the first poll is made; the
   // figure runs from the answer's arrival to the first frame painted with the grid.
   void composeBeforeFirstAnswer(const tevra::demo::DemoScale& scale) {
-    verbose = std::getenv("KIOSK_E2E_LOG") != nullptr;
-    for (auto c : {"API", "SYNCER", "SSE", "UI", "PERF"}) logger_.setCategoryStatus(c, verbose);
-    env_.set("ENABLE_LOG_API", verbose ? "true" : "false");
-    env_.set("ENABLE_LOG_SYNCER", verbose ? "true" : "false");
-    env_.set("ENABLE_SMART_PRINT", verbose ? "true" : "false");
-    tevra::demo::DemoServerOptions o;
-    o.nowMicros = kNow;
-    o.log = [](const std::string&) {};
-    server = std::make_unique<tevra::demo::DemoServer>(o);
-    auto s = scale;
-    s.nowMicros = kNow;
-    roomOids = tevra::demo::applyScale(server->state(), s);
-    useServers(server->logisticUrl(), server->brokerUrl(), server->openapiUrl(), server->pellamUrl());
-    onGlib.emplace(glib);
-    locator.registerSingleton<UserAccessRightsServiceInterface>(std::make_shared<UserAccessRightsServiceImpl>());
-    fleet = ulvi::test::registerTestFleetStore(locator, session, glib);
-    locator.registerSingleton<usecase::TakeInChargeAlertUseCase>(std::make_shared<usecase::TakeInChargeAlertUseCase>());
-    locator.registerSingleton<usecase::SnoozeAlertUseCase>(std::make_shared<usecase::SnoozeAlertUseCase>());
-    locator.registerSingleton<usecase::UnsnoozeAlertUseCase>(std::make_shared<usecase::UnsnoozeAlertUseCase>());
-    sound = std::make_unique<TimedSound>(&glib);
-    monitor = std::make_unique<AlertMonitorService>(
-        AlertMonitorService::Options{.rooms = [this] { return fleet->allRooms(); }});
-    host = std::make_unique<ui::OverlayHost>(panel, glib);
-    window = std::make_unique<Gtk::Window>();
+    startServerAndServices(scale);
     apiService = tevra::faults::signInDemoCarer(*server, tokens, *session);
     const auto broker = apiService->broker();
     ASSERT_TRUE(broker);

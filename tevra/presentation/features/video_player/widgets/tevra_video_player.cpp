@@ -261,8 +261,15 @@ void TevraVideoPlayer::rebuildStateLayer() {
     VideoControlsOverlay::Args args;
     args.player = player_.get();
     args.showControls = showControls_;
-    args.onVisibilityChanged = [this](bool shown) { showControls_ = shown; };
-    args.onFullscreen = [this] { openFullscreen(); };
+    // The toolkit can keep the controls a little past this player (a reference still held when its window
+    // goes), and their hide timer then reports to it: only a living player hears.
+    auto token = scope_.token();
+    args.onVisibilityChanged = [this, token](bool shown) {
+      if (token) showControls_ = shown;
+    };
+    args.onFullscreen = [this, token] {
+      if (token) openFullscreen();
+    };
     args.isFullscreen = false;
     overlay_ = Gtk::manage(new VideoControlsOverlay(std::move(args), scheduler_));
     add_overlay(*overlay_);

@@ -6,7 +6,7 @@ import re
 import subprocess
 import sys
 
-from tevra_e2e import Run, check, log_in, main, size_argument
+from tevra_e2e import Run, ScenarioError, check, log_in, main, size_argument
 
 SUPPORT = "support@karvo.demo.example"
 BASE_TABS = ("General", "Security", "System", "Kiosk Reset")
@@ -28,9 +28,19 @@ def tab_buttons(run):
 
 
 def open_tab(run, title, shows):
-    """Presses the tab button `title` and waits for the label `shows` of its body."""
-    run.click(run.find("push button", title, timeout=10))
-    run.find("label", shows, timeout=10, showing=False)
+    """Presses the tab button `title` and waits for the label `shows` of its body. Under load the first press
+    after the overlay opens can go unanswered (seen on 8 to 16 scenarios at once, never alone): the tab is
+    pressed again, as a person would when nothing happened, at most three times in all."""
+    for attempt in range(3):
+        if run.find_all("label", shows, showing=False):
+            break
+        run.click(run.find("push button", title, timeout=10))
+        try:
+            run.find("label", shows, timeout=5 if attempt < 2 else 10, showing=False)
+            break
+        except ScenarioError:
+            if attempt == 2:
+                raise
     run.shot("tab %s" % title)
 
 

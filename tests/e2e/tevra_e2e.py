@@ -792,13 +792,27 @@ def size_argument(argv, default=(1280, 800)):
 DEMO_PASSWORD = "demo-pass-27"  # every demonstration account's
 
 
+def _fields_hold(run, account, password):
+    """Whether the login page's fields, as they are now, hold the account and a password of its length."""
+    def text(node):
+        try:
+            return node.text or ""
+        except Exception:  # a node dropped since it was found
+            return ""
+    return (any(text(n) == account for n in run.find_all("text", "E-mail")) and
+            any(len(text(n)) == len(password) for n in run.find_all("password text", "Password")))
+
+
 def log_in(run, account, password=DEMO_PASSWORD):
     """Signs `account` in on the desktop login screen by typing, as a person does, and waits for the screen to go."""
-    email = run.find("text", "E-mail", timeout=60)
-    password_field = run.find("password text", "Password")
+    run.find("text", "E-mail", timeout=60)
     # A program still busy starting may drop or misplace the first keys: a person looks at the fields and types
-    # again what did not arrive, then presses Sign in if Enter went unheard.
+    # again what did not arrive, then presses Sign in if Enter went unheard. The fields are looked for again each
+    # time: a login page laid out again (its width class settling) holds new ones, and the old nodes would never
+    # show what was typed.
     for attempt in range(3):
+        email = run.find("text", "E-mail", timeout=20)
+        password_field = run.find("password text", "Password", timeout=20)
         if (email.text or "") != account:
             run.click(email)
             run._rawinput().keyCombo("<Control>a")
@@ -809,8 +823,7 @@ def log_in(run, account, password=DEMO_PASSWORD):
             run.type(password)
         try:
             # A program starting on a busy machine takes seconds to show what was typed.
-            run._wait(lambda: (email.text or "") == account and len(password_field.text or "") == len(password), 15,
-                      "the typed e-mail and password")
+            run._wait(lambda: _fields_hold(run, account, password), 15, "the typed e-mail and password")
             break
         except ScenarioError:
             if attempt == 2:

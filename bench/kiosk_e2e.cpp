@@ -349,12 +349,7 @@ class KioskE2E : public api::test::ApiTest {
     std::optional<Instant> merged;  // the organization's pool holds the rooms
     std::optional<Instant> listed;  // the store lists them (the organization known to be core-served)
     double cpu0 = 0;
-    SyncerEnvironment env;
-    env.scheduler = &glib;
-    env.session = session;
-    env.fleetStore = [this] { return fleet; };
-    core = UlvicoreSPFleet::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::Broker}, tokens, env,
-                                   tevra::faults::loopbackPollServices());
+    startCorePoll(broker);
     // The request is out; its answer comes on a later turn of the loop.
     auto received = base::rx::reaction([&] { return core->received_count(); },
                                        [&](std::int64_t n) {
@@ -427,17 +422,25 @@ class KioskE2E : public api::test::ApiTest {
     ApiTest::TearDown();
   }
 
-  void signInAndPoll(bool eventStream) {
-    apiService = tevra::faults::signInDemoCarer(*server, tokens, *session);
-    const auto broker = apiService->broker();
-    ASSERT_TRUE(broker);
-    ASSERT_FALSE(HasFailure());
+  // The broker's fleet poll over the kiosk's store (its first request goes out at once); the environment it
+  // was made with, for the other syncers.
+  template <typename Client>
+  SyncerEnvironment startCorePoll(const Client& broker) {
     SyncerEnvironment env;
     env.scheduler = &glib;
     env.session = session;
     env.fleetStore = [this] { return fleet; };
     core = UlvicoreSPFleet::create(ULVIAPI{broker, server->brokerUrl(), ULVIAPIType::Broker}, tokens, env,
                                    tevra::faults::loopbackPollServices());
+    return env;
+  }
+
+  void signInAndPoll(bool eventStream) {
+    apiService = tevra::faults::signInDemoCarer(*server, tokens, *session);
+    const auto broker = apiService->broker();
+    ASSERT_TRUE(broker);
+    ASSERT_FALSE(HasFailure());
+    const SyncerEnvironment env = startCorePoll(broker);
     ASSERT_TRUE(runLoopUntil([&] { return !core->sp_loading() && core->isInitialized(); }, std::chrono::seconds(60)));
     for (const auto& org : fleet->organizationList().peek())
       if (org->organizationLabel() == "tilleuls") fleet->setCurrentOrganization(org);

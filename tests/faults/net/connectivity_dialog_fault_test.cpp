@@ -45,6 +45,7 @@ class CurlStandIn final : public base::sys::ProcessRunner {
     base::net::HttpRequest request;
     request.url = argv.back();
     request.headTimeout = Millis(5'000);
+    ++*inFlight_;
     try {
       auto answer = co_await http_->send(std::move(request));
       r.exitCode = 0;
@@ -53,10 +54,15 @@ class CurlStandIn final : public base::sys::ProcessRunner {
       r.exitCode = 7;  // could not connect
       r.out = "000";
     }
+    --*inFlight_;
     co_return r;
   }
 
+  // Shared, so the fixture can still read it after handing the runner to the services.
+  std::shared_ptr<int> inFlight() const { return inFlight_; }
+
  private:
+  std::shared_ptr<int> inFlight_ = std::make_shared<int>(0);
   std::shared_ptr<base::net::HttpClient> http_ = loopbackHttp();
 };
 
@@ -71,7 +77,9 @@ class ConnectivityDialogFaultTest : public KioskDemoTest {
   void SetUp() override {
     KioskDemoTest::SetUp();
     tevra::demo::seedDemoMachine(machine_);
-    auto runner = tevra::demo::demoMachineRunner(machine_, std::make_shared<CurlStandIn>());
+    auto curl = std::make_shared<CurlStandIn>();
+    curlInFlight_ = curl->inFlight();
+    auto runner = tevra::demo::demoMachineRunner(machine_, curl);
     info_ = std::make_unique<NetworkInfoService>(NetworkInfoService::Options{
         .runner = runner,
         .listInterfaces =
@@ -93,6 +101,13 @@ class ConnectivityDialogFaultTest : public KioskDemoTest {
     if (host) host->closeAllDialogs();
     passVirtual(Millis(1'000));
     connectivity_->stopMonitoring();
+    connectivity_->onConnectivityLost = nullptr;
+    // The network page goes with the host, and its dialog then asks the monitor for one more check. It must
+    // end here, while its servers and services are still up, or its probes resume into them during the next
+    // test of this process.
+    if (window) window->remove();
+    host.reset();
+    pumpUntil([&] { return *curlInFlight_ == 0; });
     KioskDemoTest::TearDown();
     std::error_code ec;
     fs::remove_all(machine_, ec);
@@ -125,6 +140,7 @@ class ConnectivityDialogFaultTest : public KioskDemoTest {
   std::unique_ptr<NetworkConfigService> network_;
   std::unique_ptr<ConnectivityMonitorService> connectivity_;
   std::optional<base::async::Task<void>> dialog_;
+  std::shared_ptr<int> curlInFlight_;
   int failuresAtLoss_ = 0;
 };
 

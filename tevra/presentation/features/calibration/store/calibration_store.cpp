@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/async/combinators.h"
+#include "base/async/errors.h"
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
@@ -250,6 +251,7 @@ Task<void> CalibrationStore::loadPreviewImage(std::string roomOid) {
 Task<void> CalibrationStore::refreshLoop(std::string roomOid) {
   auto self = shared_from_this();
   const auto generation = generation_;
+  const auto stopped = refreshPause_.token();
   while (!refreshStopped_ && generation == generation_) {
     bool waited = false;
     if (!isPaused_.peek() && !isSubmitting_.peek() && services_.hasBroker && services_.hasBroker()) {
@@ -259,8 +261,12 @@ Task<void> CalibrationStore::refreshLoop(std::string roomOid) {
     }
     // A pass that waited for nothing (paused, submitting, no broker) gives the loop back for a while.
     if (!waited) {
-      auto pause = base::async::delay(kIdlePass, {}, scheduler_);
-      co_await std::move(pause);
+      try {
+        auto pause = base::async::delay(kIdlePass, stopped, scheduler_);
+        co_await std::move(pause);
+      } catch (const base::async::CancelledError&) {
+        co_return;  // reset
+      }
     }
   }
 }
@@ -399,6 +405,8 @@ void CalibrationStore::reset() {
     lastFetchDuration_.set(std::nullopt);
     lastFrameAt_.set(std::nullopt);
   });
+  // Last: the woken loop ends here and may drop what holds the store; a later load's loop gets a fresh source.
+  std::exchange(refreshPause_, {}).cancel();
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/async/cancellation.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/rx/computed.h"
@@ -135,6 +136,9 @@ class CalibrationStore : public std::enable_shared_from_this<CalibrationStore> {
   base::async::Scheduler& scheduler_;
   bool refreshStopped_ = true;
   std::uint64_t generation_ = 0;
+  // Cancelled by reset: wakes a loop idling in its pause, so that it lets go of the store at once instead of at
+  // the next pass (which never comes once the scheduler is gone).
+  base::async::CancellationSource refreshPause_;
   std::optional<int> requestId_;  // bumped by reset: a loop or answer of an older generation is dropped
 
   base::rx::Observable<bool> isLoading_{false, "_CalibrationStore.isLoading"};

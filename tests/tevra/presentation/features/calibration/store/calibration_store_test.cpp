@@ -1,6 +1,6 @@
 // The calibration store on virtual time over a scripted broker: point labels and the one-anchor rule, "no bed",
-// the request body's keys and order, one preview request in flight, the pause, a late answer after reset, a
-// retry after a failed first load, and the submission's outcomes.
+// the request body's keys and order, one preview request in flight, the pause, a late answer after reset, a reset
+// that ends an idle loop at once, a retry after a failed first load, and the submission's outcomes.
 #include "tevra/presentation/features/calibration/store/calibration_store.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +195,24 @@ TEST_F(CalibrationStoreTest, AnAnswerAfterResetChangesNothing) {
   EXPECT_FALSE(store->lastFrameAt());
   scheduler.advance(Millis(1000));
   EXPECT_TRUE(pending.empty());  // the loop ended
+}
+
+// A loop idling in its pause (paused here) ends with the reset, not at its next pass: a dialog closed just before
+// its scheduler goes (the program quitting) would otherwise leave the loop, and the store it holds, for ever.
+TEST_F(CalibrationStoreTest, AResetEndsAnIdleLoopWithoutWaitingForItsNextPass) {
+  store->loadPreviewImage("R1").detach();
+  answer(frameAnswer("QUJD"));
+  store->togglePause();
+  answer(frameAnswer("REVG"));
+  ASSERT_TRUE(pending.empty());
+  ASSERT_GT(store.use_count(), 1);  // the idle loop holds the store
+  store->reset();
+  EXPECT_EQ(store.use_count(), 1);
+  // A later load starts a loop of its own, which the cancelled pause does not stop.
+  store->loadPreviewImage("R1").detach();
+  answer(frameAnswer("R0hJ"));
+  EXPECT_EQ(frameText(), "GHI");
+  EXPECT_EQ(pending.size(), 1u);
 }
 
 TEST_F(CalibrationStoreTest, ARetryAfterAFailedFirstLoadStartsOneLoop) {

@@ -291,7 +291,9 @@ class SensorEditPanelView : public Gtk::Box {
     discard->set_valign(Gtk::ALIGN_END);
     discard->set_no_show_all(true);
     scope_.connect(discard->signal_clicked(), [e = editor_] { e->discard(); });
-    auto* save = ui::named<Gtk::Button>("sensorEditSave", ui::tr("sotra.wifi_form.action.save"));
+    // Made without a text: the icon, spinner and text box is its one child. Taking out a label the button made
+    // would leave that label alive (gtkmm keeps a widget it removes for the caller to delete).
+    auto* save = ui::named<Gtk::Button>("sensorEditSave");
     save->get_style_context()->add_class("suggested-action");
     save->set_valign(Gtk::ALIGN_END);
     save->set_no_show_all(true);
@@ -302,7 +304,6 @@ class SensorEditPanelView : public Gtk::Box {
     saveBox->pack_start(*icon, Gtk::PACK_SHRINK);
     saveBox->pack_start(*spinner, Gtk::PACK_SHRINK);
     saveBox->pack_start(*sepText(ui::tr("sotra.wifi_form.action.save")), Gtk::PACK_SHRINK);
-    save->remove();
     save->add(*saveBox);
     saveBox->show_all();
     save->get_accessible()->set_name(ui::tr("sotra.wifi_form.action.save"));

@@ -16,6 +16,7 @@
 
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_state.h"
+#include "tests/support/net/fake_server.h"
 #include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/admin/user/flexible_input_text_field.h"
@@ -31,6 +32,7 @@
 #include "ulvi_common/domain/usecase/user/invitation_use_cases.h"
 #include "ulvi_common/domain/usecase/user/user_use_cases.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::test {
 namespace {
@@ -57,6 +59,8 @@ class UsersScreenDemoTest : public AdminDemoTest {
     locator.registerSingleton<ulvi::usecase::SendInvitationUsecase>(
         std::make_shared<ulvi::usecase::SendInvitationUsecase>(fleet, servers));
     user::registerUsersScreenStore(locator);
+    // The users store asks every server of the session for the invitations (on opening, after a resend).
+    locator.registerSingleton<ulvi::api::KarvoApiService>(apiService);
   }
   void open(int width = 1280, int height = 800) {
     user::UsersScreenOptions o;
@@ -251,6 +255,25 @@ TEST_F(UsersScreenDemoTest, ResendsAfterItsConfirmationAndInvitesFromANarrowScre
   pumpUntil([&] { return host->dialogCount() == 1; });
   newest<Gtk::Button>("confirmButton").clicked();
   pumpUntil([&] { return count() == before + 1; });
+  // The sent invitation shows its success; half a second later the section asks every server for the invitations
+  // again, and the store holds the new one once the broker (asked last) has answered: the resend has ended.
+  pumpUntil([&] {
+    for (auto* w : ui::test::findAll(page(), "tevraPopupMessage"))
+      if (static_cast<Gtk::Label*>(w)->get_text() == ui::tr("tevra.user_invited_successfully")) return true;
+    return false;
+  });
+  auto fetches = [&] {
+    const auto all = server->brokerServer().requestsTo("/user/invitation");
+    return std::count_if(all.begin(), all.end(), [](const auto& r) { return r.method == "GET"; });
+  };
+  auto stored = [&] {
+    const auto all = users->invitations().peek();
+    return std::count_if(all.begin(), all.end(), [&](const auto& i) { return i->email() == recruit; });
+  };
+  const auto fetched = fetches();
+  const auto storedBefore = stored();
+  scheduler_.advance(base::async::Millis(500));
+  pumpUntil([&] { return fetches() > fetched && stored() > storedBefore; });
 
   // Below 600 the invite dialog slides in from the add icon; Cancel closes it and sends nothing.
   resize(599, 800);

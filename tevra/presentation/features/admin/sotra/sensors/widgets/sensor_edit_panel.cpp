@@ -291,8 +291,8 @@ class SensorEditPanelView : public Gtk::Box {
     discard->set_valign(Gtk::ALIGN_END);
     discard->set_no_show_all(true);
     scope_.connect(discard->signal_clicked(), [e = editor_] { e->discard(); });
-    // Made without a text: the icon, spinner and text box is its one child. Taking out a label the button made
-    // would leave that label alive (gtkmm keeps a widget it removes for the caller to delete).
+    // Made without a text: the icon, spinner and text box is its one child. A label the button made itself, once
+    // wrapped by gtkmm (Bin::remove asks for it), stays alive when taken out.
     auto* save = ui::named<Gtk::Button>("sensorEditSave");
     save->get_style_context()->add_class("suggested-action");
     save->set_valign(Gtk::ALIGN_END);

@@ -144,8 +144,17 @@ class Run:
         runtime = os.path.join(self.work, "runtime")
         os.makedirs(runtime, mode=0o700)
         r, w = os.pipe()
+        # The bus starts what is asked of it before it runs (the accessibility bus launcher, when a lookup comes
+        # before the one started below owns its name) with its own environment: without the scenario's display
+        # and runtime folder, such a launcher put its bus at one path under the home folder for every scenario
+        # at once, and its registry sent this scenario's clicks and keys to another's display, or to none.
+        bus_env = dict(os.environ)
+        bus_env.update({"DISPLAY": self.display, "XDG_RUNTIME_DIR": runtime})
+        for k in ("AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY"):
+            bus_env.pop(k, None)
         self._spawn(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % w,
-                     "--address=unix:path=%s/bus" % runtime], pass_fds=(w,), stderr=subprocess.DEVNULL)
+                     "--address=unix:path=%s/bus" % runtime], pass_fds=(w,), stderr=subprocess.DEVNULL,
+                    env=bus_env)
         os.close(w)
         address = _read_line(r, 60)
         os.close(r)

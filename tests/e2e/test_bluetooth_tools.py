@@ -108,6 +108,8 @@ def scenario():
         run.find("label", re.compile(r"warnings, all from ulvi-uploader"), timeout=30, showing=False)
         run._wait(lambda: any("Logs du capteur" in t for t in texts(run)), 60, "the logs ticket")
         run.shot("logs ticket")
+        # The ticket's page took the sensor panel's place; under load the panel's node can still be there a moment.
+        run.gone("dialog", "SensorEdit", timeout=30)
         panel = reopen_panel(run)
 
         # BT Shell: a command typed over the Bluetooth link.

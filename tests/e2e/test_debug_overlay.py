@@ -6,17 +6,27 @@ import re
 import subprocess
 import sys
 
+from gi.repository import GLib
+
 from tevra_e2e import Run, ScenarioError, check, log_in, main, size_argument
 
 SUPPORT = "support@karvo.demo.example"
 BASE_TABS = ("General", "Security", "System", "Kiosk Reset")
 
 
-def seven_clicks(run, node):
-    """Seven real clicks at the node's centre, as quick as a person's (the gestures count seven within 3 s; a
-    click through the accessibility registry takes about a second, so these go straight to XTEST)."""
-    (x, y), (w, h) = run._settled_extents(node)
-    check(run.on_screen(node), "%r is on screen" % node.name)
+def seven_clicks(run, find):
+    """Seven real clicks at the centre of the node `find` gives, as quick as a person's (the gestures count seven
+    within 3 s; a click through the accessibility registry takes about a second, so these go straight to XTEST).
+    A node the program rebuilt as it was measured (the login page laid out again) is looked for again."""
+    for attempt in range(3):
+        node = find()
+        try:
+            (x, y), (w, h) = run._settled_extents(node)
+            check(run.on_screen(node), "%r is on screen" % node.name)
+            break
+        except GLib.Error:
+            if attempt == 2:
+                raise
     subprocess.run(["xdotool", "mousemove", "--sync", str(int(x + w / 2)), str(int(y + h / 2)),
                     "click", "--repeat", "7", "--delay", "150", "1"], env=run.env, capture_output=True, timeout=20,
                    check=True)
@@ -48,8 +58,7 @@ def scenario():
     size = size_argument(sys.argv)
     name = "debug_overlay" if size == (1280, 800) else "debug_overlay_%dx%d" % size
     with Run(name, size=size) as run:
-        version = run.find("label", re.compile(r"^Version v"), timeout=60)
-        seven_clicks(run, version)
+        seven_clicks(run, lambda: run.find("label", re.compile(r"^Version v"), timeout=60))
         run.shot("seven clicks on the version")
         run.find("label", "Local Tevra Administration", timeout=20)
         run._wait(lambda: tab_buttons(run) == list(BASE_TABS), 10, "the base tabs %s" % (BASE_TABS,))
@@ -64,8 +73,7 @@ def scenario():
         log_in(run, SUPPORT)
         # The maker's account chooses an organization first; its pages carry the bottom bar.
         run.click(run.find("push button", "Karvo", timeout=40), step="organization chosen")
-        bottom = run.find("label", re.compile(r"^v\d"), timeout=40)
-        seven_clicks(run, bottom)
+        seven_clicks(run, lambda: run.find("label", re.compile(r"^v\d"), timeout=40))
         run.find("label", "Local Tevra Administration", timeout=20)
         run._wait(lambda: tab_buttons(run) == list(BASE_TABS) + ["Network", "Profiling", "Database"], 10,
                   "the base tabs, Network, Profiling and Database")

@@ -192,6 +192,45 @@ TEST(OverlayHostTest, ASideWindowSlidesInFromItsWidthToTheRightAndOutAfterItsAns
   EXPECT_TRUE(ui::test::findAll(*f.host, "modalWindow").empty());
 }
 
+// A clock that runs ahead of its manual scheduler by `lag`: the scheduler's timers come late, as on a busy loop.
+class LateClock final : public base::async::Scheduler {
+ public:
+  using Callback = base::async::Callback;
+  using TimePoint = base::async::TimePoint;
+
+  explicit LateClock(base::async::ManualScheduler& inner) : inner_(inner) {}
+  base::async::TimerHandle post(Callback fn) override { return inner_.post(std::move(fn)); }
+  base::async::TimerHandle after(Millis delay, Callback fn) override { return inner_.after(delay, std::move(fn)); }
+  base::async::TimerHandle every(Millis period, Callback fn) override { return inner_.every(period, std::move(fn)); }
+  TimePoint now() const override { return inner_.now() + lag; }
+  void postFromAnyThread(Callback fn) override { inner_.postFromAnyThread(std::move(fn)); }
+  Millis lag{0};
+
+ private:
+  base::async::ManualScheduler& inner_;
+};
+
+TEST(OverlayHostTest, ASideWindowWhoseSlideStepsComeLateRestsInItsPlace) {
+  Fixture f(700, 800);
+  LateClock late(f.scheduler);
+  f.host.reset();
+  f.host = std::make_unique<ui::OverlayHost>(f.panel, late);
+  f.host->setContent(std::make_unique<Gtk::Label>("page"));
+  f.window.add(*f.host);
+  f.window.show_all();
+  f.waitForSize(700, 800);
+  auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent);
+  f.scheduler.advance(Millis(16));  // the first step, on time
+  late.lag = Millis(400);            // the next comes well past the slide's end
+  f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+  auto* frame = f.host->dialogFrame(0);
+  int x = -1, y = -1;
+  Fixture::waitFor([&] { return frame->translate_coordinates(*f.host, 0, 0, x, y) && x == 280; });
+  EXPECT_EQ(x, 280);
+  f.host->closeAllDialogs();
+  f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+}
+
 TEST(OverlayHostTest, AToastShowsAfterAFrameAndIsGoneAfterThreePointTwoSeconds) {
   Fixture f;
   f.host->showToast("common.dialog.confirm");

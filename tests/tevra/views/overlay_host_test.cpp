@@ -221,7 +221,7 @@ TEST(OverlayHostTest, ASideWindowWhoseSlideStepsComeLateRestsInItsPlace) {
   f.waitForSize(700, 800);
   auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent);
   f.scheduler.advance(Millis(16));  // the first step, on time
-  late.lag = Millis(400);            // the next comes well past the slide's end
+  late.lag = Millis(400);           // the next comes well past the slide's end
   f.scheduler.advance(ui::OverlayHost::kSlideDuration);
   auto* frame = f.host->dialogFrame(0);
   int x = -1, y = -1;

@@ -196,8 +196,8 @@ void OverlayHost::slide(double& offset, base::async::TimerHandle& animation, boo
     const auto left = std::chrono::duration_cast<Millis>(end - scheduler_.now());
     // A step that comes late (a busy loop) is at the end, not past it: past it, a side window slid in came to
     // rest beyond its place, cut off at the window's left edge.
-    const double p = std::clamp(
-        1.0 - std::chrono::duration<double>(left) / std::chrono::duration<double>(kSlideDuration), 0.0, 1.0);
+    const double p =
+        std::clamp(1.0 - std::chrono::duration<double>(left) / std::chrono::duration<double>(kSlideDuration), 0.0, 1.0);
     offset = in ? 1.0 - p : p;
     queue_resize();
     if (left <= Millis(0)) {

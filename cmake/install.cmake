@@ -1,7 +1,7 @@
 # Installation as a Debian desktop program: one relocatable bundle under lib/tevra/ (the program, its
-# application library in lib/, the assets it finds next to itself), bin/tevra pointing into it, the desktop
-# entry with the tevra: link handler, icons, the AppStream metainfo and the kiosk session unit. `cpack -G DEB`
-# (scripts/package) makes the .deb, its dependencies found by dpkg-shlibdeps.
+# application library and the phone numbers' library in lib/, the assets it finds next to itself), bin/tevra
+# pointing into it, the desktop entry with the tevra: link handler, icons, the AppStream metainfo and the kiosk
+# session unit. `cpack -G DEB` (scripts/package) makes the .deb, its dependencies found by dpkg-shlibdeps.
 if(NOT TARGET tevra OR NOT TARGET tevra_app)
   return()
 endif()
@@ -13,6 +13,7 @@ set(_packaging "${PROJECT_SOURCE_DIR}/packaging")
 
 install(TARGETS tevra RUNTIME DESTINATION "${_bundle}")
 install(TARGETS tevra_app LIBRARY DESTINATION "${_bundle}/lib")
+install(TARGETS tevra_phone_numbers LIBRARY DESTINATION "${_bundle}/lib")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/" DESTINATION "${_bundle}/assets")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/ulvi_common/assets/" DESTINATION "${_bundle}/packages/ulvi_common/assets")
 # bin/tevra: a relative link, so the tree stays relocatable; the program finds its bundle through

@@ -1,72 +1,71 @@
 #include "ulvi_common/domain/usecase/notificationChannel/phone_number_check.h"
 
-#include <phonenumbers/phonenumberutil.h>
+#include <dlfcn.h>
+
+#include "ulvi_common/domain/usecase/notificationChannel/phone_numbers/phone_number_reading.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace ulvi::usecase {
 
 namespace {
 
-using i18n::phonenumbers::PhoneNumber;
-using i18n::phonenumbers::PhoneNumberUtil;
+constexpr const char* kLibrary = "libtevra_phone_numbers.so";
 
-const char* reason(PhoneNumberUtil::ErrorType error) {
-  switch (error) {
-    case PhoneNumberUtil::INVALID_COUNTRY_CODE_ERROR:
-      return "invalid country code";
-    case PhoneNumberUtil::NOT_A_NUMBER:
-      return "not a number";
-    case PhoneNumberUtil::TOO_SHORT_AFTER_IDD:
-    case PhoneNumberUtil::TOO_SHORT_NSN:
-      return "too short";
-    case PhoneNumberUtil::TOO_LONG_NSN:
-      return "too long";
-    default:
-      return "unreadable";
-  }
+// libphonenumber, protobuf and abseil are loaded with the first number checked, not with the program: a kiosk
+// never checks one. Found through the run path of the object that calls dlopen (the application library's
+// "$ORIGIN", a test program's build folder); never unloaded.
+TevraPhoneNumberReadFunction readFunction() {
+  static const TevraPhoneNumberReadFunction read = [] {
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* symbol = library ? dlsym(library, kTevraPhoneNumberReadSymbol) : nullptr;
+    if (!symbol) {
+      const char* why = dlerror();
+      Logger::instance().alwaysError(std::string("Phone numbers cannot be checked: ") + (why ? why : kLibrary));
+    }
+    return reinterpret_cast<TevraPhoneNumberReadFunction>(symbol);
+  }();
+  return read;
 }
 
-std::optional<PhoneNumber> parsedFor(std::string_view number, std::string_view regionCode) {
-  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-  PhoneNumber parsed;
-  if (util.Parse(std::string(number), std::string(regionCode), &parsed) != PhoneNumberUtil::NO_PARSING_ERROR)
-    return std::nullopt;
-  if (!util.IsValidNumberForRegion(parsed, std::string(regionCode))) return std::nullopt;
-  return parsed;
+// None when the library is missing or failed.
+std::optional<TevraPhoneNumberReading> read(std::string_view number, const char* region) {
+  const auto function = readFunction();
+  TevraPhoneNumberReading reading{};
+  if (!function || !function(number.data(), number.size(), region, &reading)) return std::nullopt;
+  return reading;
+}
+
+std::optional<TevraPhoneNumberReading> validFor(std::string_view number, std::string_view regionCode) {
+  auto reading = read(number, std::string(regionCode).c_str());
+  if (!reading || reading->error || !reading->validForRegion) return std::nullopt;
+  return reading;
 }
 
 }  // namespace
 
 bool isValidInternationalNumber(std::string_view number) {
-  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-  PhoneNumber parsed;
   // "ZZ": no default country, the number's own prefix names it.
-  const auto error = util.Parse(std::string(number), "ZZ", &parsed);
-  if (error != PhoneNumberUtil::NO_PARSING_ERROR) throw PhoneNumberParseError(reason(error));
-  return util.IsValidNumber(parsed);
+  const auto reading = read(number, "ZZ");
+  if (!reading) throw PhoneNumberParseError("phone numbers cannot be checked");
+  if (reading->error) throw PhoneNumberParseError(reading->error);
+  return reading->valid;
 }
 
 std::optional<std::string> regionOfNumber(std::string_view number) {
-  const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-  PhoneNumber parsed;
-  if (util.Parse(std::string(number), "ZZ", &parsed) != PhoneNumberUtil::NO_PARSING_ERROR) return std::nullopt;
-  std::string region;
-  util.GetRegionCodeForNumber(parsed, &region);
-  // "ZZ" is libphonenumber's unknown region.
-  if (region.empty() || region == "ZZ") return std::nullopt;
-  return region;
+  const auto reading = read(number, "ZZ");
+  if (!reading || reading->error || reading->region[0] == '\0') return std::nullopt;
+  return std::string(reading->region);
 }
 
 std::optional<std::string> phoneNumberError(std::string_view number, std::string_view regionCode) {
-  if (parsedFor(number, regionCode)) return std::nullopt;
+  if (validFor(number, regionCode)) return std::nullopt;
   return std::string(kInvalidPhoneNumberKey);
 }
 
 std::optional<std::string> e164PhoneNumber(std::string_view number, std::string_view regionCode) {
-  auto parsed = parsedFor(number, regionCode);
-  if (!parsed) return std::nullopt;
-  std::string out;
-  PhoneNumberUtil::GetInstance()->Format(*parsed, PhoneNumberUtil::E164, &out);
-  return out;
+  const auto reading = validFor(number, regionCode);
+  if (!reading) return std::nullopt;
+  return std::string(reading->e164);
 }
 
 }  // namespace ulvi::usecase

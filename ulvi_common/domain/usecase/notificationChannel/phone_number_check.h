@@ -1,7 +1,8 @@
 #pragma once
 
-// Phone numbers of notification channels, checked with libphonenumber (kept out of this header: it pulls in
-// protobuf and abseil).
+// Phone numbers of notification channels, checked with libphonenumber, which libtevra_phone_numbers.so holds
+// and the first check loads (it pulls in protobuf and abseil; phone_numbers/phone_number_reading.h). Without
+// that library every number reads as unparseable (logged once).
 
 #include <optional>
 #include <stdexcept>

@@ -1,0 +1,53 @@
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/launcher/build_paths.h"
+#include "ulvi_common/domain/usecase/notificationChannel/phone_numbers/phone_number_reading.h"
+
+namespace fs = std::filesystem;
+
+// The bundle's application library leaves libphonenumber (with protobuf and abseil) to the phone numbers'
+// library, which the first number checked loads through the application library's own search path.
+TEST(BundleLibraries, ThePhoneNumbersLibraryIsLoadedOnDemandFromTheApplicationLibrarysFolder) {
+  ASSERT_EQ(dlopen("libphonenumber.so.8", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "the test program loads it itself";
+  const fs::path lib = fs::path(tevra::test::bundleDirPath()) / "lib";
+  void* app = dlopen((lib / "libtevra_app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+  ASSERT_NE(app, nullptr) << dlerror();
+  EXPECT_EQ(dlopen("libphonenumber.so.8", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "loaded with the application";
+
+  Dl_serinfo size{};
+  ASSERT_EQ(dlinfo(app, RTLD_DI_SERINFOSIZE, &size), 0) << dlerror();
+  std::vector<char> buffer(size.dls_size);
+  auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+  *info = size;
+  ASSERT_EQ(dlinfo(app, RTLD_DI_SERINFO, info), 0) << dlerror();
+  bool searchesItsFolder = false;
+  for (unsigned i = 0; i < info->dls_cnt; ++i) {
+    std::error_code error;
+    searchesItsFolder = searchesItsFolder || fs::equivalent(info->dls_serpath[i].dls_name, lib, error);
+  }
+  EXPECT_TRUE(searchesItsFolder);
+
+  void* phones = dlopen((lib / "libtevra_phone_numbers.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(phones, nullptr) << dlerror();
+  auto read = reinterpret_cast<TevraPhoneNumberReadFunction>(dlsym(phones, kTevraPhoneNumberReadSymbol));
+  ASSERT_NE(read, nullptr);
+  const std::string number = "0470 12 34 56";
+  TevraPhoneNumberReading reading{};
+  ASSERT_TRUE(read(number.data(), number.size(), "BE", &reading));
+  EXPECT_EQ(reading.error, nullptr);
+  EXPECT_TRUE(reading.valid);
+  EXPECT_TRUE(reading.validForRegion);
+  EXPECT_STREQ(reading.region, "BE");
+  EXPECT_STREQ(reading.e164, "+32470123456");
+  // A number of another country is valid, but not for the region asked.
+  const std::string french = "+33612345678";
+  ASSERT_TRUE(read(french.data(), french.size(), "BE", &reading));
+  EXPECT_TRUE(reading.valid);
+  EXPECT_FALSE(reading.validForRegion);
+  EXPECT_STREQ(reading.region, "FR");
+}

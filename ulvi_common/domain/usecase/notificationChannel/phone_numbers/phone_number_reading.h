@@ -24,8 +24,7 @@ struct TevraPhoneNumberReading {
 
 // Reads `number` (`length` bytes) as a number of `region` (two letters; "ZZ": none, the number names its
 // own). Returns false only when `out` cannot be filled.
-bool tevra_phone_number_read(const char* number, std::size_t length, const char* region,
-                             TevraPhoneNumberReading* out);
+bool tevra_phone_number_read(const char* number, std::size_t length, const char* region, TevraPhoneNumberReading* out);
 inline constexpr const char* kTevraPhoneNumberReadSymbol = "tevra_phone_number_read";
 using TevraPhoneNumberReadFunction = bool (*)(const char*, std::size_t, const char*, TevraPhoneNumberReading*);
 }

@@ -10,6 +10,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room_parts.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/core/models/observables/shared_source_records.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
@@ -538,6 +539,33 @@ bool ObservableRoom::followUpWindowOpen() const {
   if (!created) return false;
   const auto elapsed = base::sys::Clock::current().now() - instantOf(*created);
   return elapsed < std::chrono::minutes(set->featFollowUpWindowMinutes());
+}
+
+// Both core servers of a migrated organization report a room's stay, sensor link and hardware record, usually
+// alike: an equal one is held once, the other server's record's, instead of a second copy (about 1 KB, 0.7 KB and
+// 1 KB a room). They never change in place (a write through a SharedRecord copies first), so sharing one changes no
+// value. The comparisons are cheap when they already share: the same value is equal without a visit.
+void shareWithOtherSources(const ObservableRoom& room, const std::string& key, ulvicore::Room& record) {
+  bool stays = record.admissionList.empty(), sensor = !record.sensor, hardware = !record.userSensor;
+  for (const auto& [other, source] : room.SourceDTO_Rooms().peek()) {
+    if (stays && sensor && hardware) return;
+    if (other == key) continue;
+    const auto* core = std::get_if<ulvicore::Room>(&source);
+    if (!core) continue;
+    // Each from the first other record with an equal one.
+    if (!stays && core->admissionList == record.admissionList) {
+      record.admissionList = core->admissionList;
+      stays = true;
+    }
+    if (!sensor && core->sensor == record.sensor) {
+      record.sensor = core->sensor;
+      sensor = true;
+    }
+    if (!hardware && core->userSensor == record.userSensor) {
+      record.userSensor = core->userSensor;
+      hardware = true;
+    }
+  }
 }
 
 }  // namespace ulvi

@@ -14,7 +14,7 @@
 namespace ulvi {
 
 using namespace room_parts;
-using Definition = std::optional<ulvicore::ScheduleDefinition>;
+using Definition = ulvi::wire::SharedRecord<ulvicore::ScheduleDefinition>;
 
 struct ObservableRoom::Detection {
   Definition CoreSettings::*definition;

@@ -5,11 +5,18 @@
 #include <optional>
 #include <utility>
 
+#include "ulvi_common/data/network/wire/shared_record.h"
+
 namespace ulvi::wire {
 
 template <class T>
 void replaceIfGiven(std::optional<T>& member, std::optional<T>& given) {
   if (given) member = std::move(given);
+}
+
+template <class T>
+void replaceIfGiven(SharedRecord<T>& member, std::optional<T>& given) {
+  if (given) member = std::move(*given);
 }
 
 }  // namespace ulvi::wire

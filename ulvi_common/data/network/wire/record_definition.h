@@ -14,6 +14,7 @@
 #include "ulvi_common/data/network/wire/record_catalog.h"
 #include "ulvi_common/data/network/wire/schema.h"
 #include "ulvi_common/data/network/wire/shared_list.h"
+#include "ulvi_common/data/network/wire/shared_record.h"
 #include "ulvi_common/data/network/wire/wire_enum.h"
 #include "ulvi_common/data/network/wire/wire_record.h"
 
@@ -28,6 +29,8 @@ template <class R>
 struct RecordFieldOps;
 template <class R>
 struct SharedRecordListOps;
+template <class R>
+struct SharedRecordOps;
 
 // Member type -> element type and shape.
 template <class M>
@@ -67,6 +70,17 @@ template <class M>
 concept SharedListMember = requires {
   requires MemberTraits<M>::shared;
 };
+// A SharedRecord<R> is an optional record on the wire; only its ops differ from those of std::optional<R>.
+template <class X>
+struct MemberTraits<SharedRecord<X>> {
+  using Element = X;
+  static constexpr Shape shape = Shape::optional;
+  static constexpr bool sharedRecord = true;
+};
+template <class M>
+concept SharedRecordMember = requires {
+  requires MemberTraits<M>::sharedRecord;
+};
 
 template <class M>
 const FieldOps& opsFor() {
@@ -75,6 +89,9 @@ const FieldOps& opsFor() {
   if constexpr (SharedListMember<M>) {
     static_assert(WireRecordType<X>, "SharedList holds records only");
     return Traits::shape == Shape::list ? SharedRecordListOps<X>::kList : SharedRecordListOps<X>::kOptionalList;
+  } else if constexpr (SharedRecordMember<M>) {
+    static_assert(WireRecordType<X>, "SharedRecord holds records only");
+    return SharedRecordOps<X>::kOptional;
   } else if constexpr (WireRecordType<X>) {
     // Instantiated here, at the member's use, and only in the shape used.
     if constexpr (Traits::shape == Shape::optional) {
@@ -312,6 +329,42 @@ struct SharedRecordListOps {
                                           &equals<OptList>,
                                           &hashOptionalList,
                                           &setEmpty};
+};
+
+// The ops of a SharedRecord<R> member: read into a fresh value of its own, written, compared and hashed like
+// the std::optional<R> of the same record.
+template <class R>
+struct SharedRecordOps {
+  using Held = SharedRecord<R>;
+
+  static const Schema& schema() { return R::wireSchema(); }
+  template <class V>
+  static void readOptional(const V& v, void* m) {
+    RecordFieldOps<R>::readFieldsOf(v, &static_cast<Held*>(m)->emplace());
+  }
+  static bool presentOptional(const void* m) { return static_cast<const Held*>(m)->has_value(); }
+  static void writeOptional(const void* m, Json& out) { writeRecord(schema(), &**static_cast<const Held*>(m), out); }
+  static bool equals(const void* a, const void* b) {
+    return *static_cast<const Held*>(a) == *static_cast<const Held*>(b);
+  }
+  static std::uint64_t hashOptional(const void* m) {
+    const auto& o = *static_cast<const Held*>(m);
+    return o ? recordHash(schema(), &*o) : detail::kAbsentHash;
+  }
+
+  static constexpr FieldOps kOptional{Kind::record,
+                                      Shape::optional,
+                                      sizeof(Held),
+                                      alignof(Held),
+                                      &schema,
+                                      nullptr,
+                                      &readOptional<Json>,
+                                      &readOptional<DomValue>,
+                                      &presentOptional,
+                                      &writeOptional,
+                                      &equals,
+                                      &hashOptional,
+                                      nullptr};
 };
 
 }  // namespace ulvi::wire

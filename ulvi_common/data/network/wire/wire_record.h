@@ -23,6 +23,7 @@
 //     std::vector<std::string> tags{};                   // list: absent reads as [], always written
 //     std::optional<std::vector<std::int64_t>> slots{};  // list that may be unset: left out when unset
 //     ulvi::wire::SharedList<Sensor> history{};          // large list of records: copies share it
+//     ulvi::wire::SharedRecord<Sensor> spare{};          // large nested record, optional: copies share it
 //     std::optional<ulvi::wire::JsonObject> extra{};     // map: a free JSON object
 //     std::optional<ulvi::wire::JsonValue> payload{};    // free value: any JSON
 //     std::optional<BadgeKind> kind{};                   // enum: see wire_enum.h
@@ -40,7 +41,7 @@
 //   ULVI_WIRE_FIELDS(Badge,
 //       {"id", &Badge::id}, {"Level", &Badge::level}, {"weight", &Badge::weight},
 //       {"active", &Badge::active}, {"issuedAt", &Badge::issuedAt}, {"sensor", &Badge::sensor},
-//       {"tags", &Badge::tags}, {"slots", &Badge::slots}, {"history", &Badge::history},
+//       {"tags", &Badge::tags}, {"slots", &Badge::slots}, {"history", &Badge::history}, {"spare", &Badge::spare},
 //       {"extra", &Badge::extra},
 //       {"payload", &Badge::payload}, {"kind", &Badge::kind}, {"owner", &Badge::owner})
 //   ULVI_WIRE_REGISTER(ULVIResponseBadge)             // envelopes join the catalog next to their payload
@@ -81,6 +82,7 @@
 #include "ulvi_common/data/network/wire/read_error.h"
 #include "ulvi_common/data/network/wire/schema.h"
 #include "ulvi_common/data/network/wire/shared_list.h"
+#include "ulvi_common/data/network/wire/shared_record.h"
 #include "ulvi_common/data/network/wire/wire_enum.h"
 
 namespace ulvi::wire {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+#include <utility>
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
@@ -43,6 +44,7 @@ struct Kinds {
   std::optional<JsonValue> value{};
   std::optional<Color> color{};
   std::optional<Level> level{};
+  ulvi::wire::SharedRecord<Inner> shared{};
   ULVI_WIRE_RECORD(Kinds)
 };
 
@@ -73,7 +75,8 @@ ULVI_WIRE_FIELDS(Kinds, {"text", &Kinds::text}, {"integer", &Kinds::integer}, {"
                  {"integers", &Kinds::integers}, {"flags", &Kinds::flags}, {"inners", &Kinds::inners},
                  {"values", &Kinds::values}, {"maybeTexts", &Kinds::maybeTexts},
                  {"keptAbsent", &Kinds::keptAbsent, ulvi::wire::keepAbsent}, {"map", &Kinds::map},
-                 {"value", &Kinds::value}, {"color", &Kinds::color}, {"level", &Kinds::level})
+                 {"value", &Kinds::value}, {"color", &Kinds::color}, {"level", &Kinds::level},
+                 {"shared", &Kinds::shared})
 
 ULVI_WIRE_FIELDS(WithRequired, {"id", &WithRequired::id}, {"on", &WithRequired::on}, {"color", &WithRequired::color},
                  {"note", &WithRequired::note})
@@ -160,6 +163,11 @@ TEST(WireRecordTest, ReadsEachKindAndWritesItBack) {
       {"level", "0", kWritten, "0"},
       {"level", R"("4")", kLeftOut},
       {"level", "4.5", kLeftOut},
+      {"shared", R"({"name":"x","unknown":1})", kWritten, R"({"name":"x"})"},
+      {"shared", "{}", kWritten, "{}"},
+      {"shared", "null", kLeftOut},
+      {"shared", "[]", kFails},
+      {"shared", R"({"name":5})", kFails, "shared.name"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.given);
@@ -225,7 +233,7 @@ TEST(WireRecordTest, EqualityAndHashFollowTheValues) {
   const Json full = json(R"({"text":"t","integer":1,"real":0.5,"flag":true,"at":"2024-03-01T10:00:00Z",
       "inner":{"name":"n"},"texts":["a","b"],"integers":[1],"flags":[true],"inners":[{}],"values":[{"a":1}],
       "maybeTexts":["m"],"keptAbsent":[{"name":"k"}],"map":{"a":1,"b":[1,2]},"value":{"x":1.0,"y":2},
-      "color":"Green","level":0})");
+      "color":"Green","level":0,"shared":{"name":"s"}})");
   expectRoundTrip<Kinds>(full);
   const Kinds a = Kinds::fromJson(full);
   EXPECT_TRUE(a == Kinds::fromJson(full));
@@ -250,12 +258,55 @@ TEST(WireRecordTest, EqualityAndHashFollowTheValues) {
       {"color", R"("Red")"},
       {"value", R"({"x":1,"y":3})"},
       {"map", R"({"a":1,"b":[2,1]})"},
+      {"shared", "{}"},
+      {"shared", "null"},
   };
   for (const auto& [key, value] : changes) {
     Json changed = full;
     changed[key] = json(value);
     EXPECT_FALSE(a == Kinds::fromJson(changed)) << key;
   }
+}
+
+// A SharedRecord member is used as the std::optional it stands for; its copies hold one value until one of them
+// is written through, which then writes its own copy only.
+TEST(WireRecordTest, SharedRecordCopiesShareUntilOneIsWritten) {
+  Kinds a;
+  EXPECT_FALSE(a.shared);
+  EXPECT_EQ(a.shared, std::nullopt);
+  a.shared = Inner{.name = "a"};
+  const Kinds b = a;
+  EXPECT_TRUE(b.shared.sharesWith(a.shared));
+  EXPECT_EQ(b.shared->name, "a");  // a const read keeps the value shared
+  EXPECT_TRUE(b.shared.sharesWith(a.shared));
+
+  Kinds c = b;
+  c.shared->name = "c";
+  EXPECT_FALSE(c.shared.sharesWith(b.shared));
+  EXPECT_EQ(a.shared->name, "a");
+  EXPECT_EQ(b.shared->name, "a");
+  EXPECT_EQ(c.shared, (Inner{.name = "c"}));
+  EXPECT_FALSE(b == c);
+  c.shared.value().name = "a";  // equal again, though not shared: compared by value
+  EXPECT_TRUE(b == c);
+  EXPECT_EQ(b.hashCode(), c.hashCode());
+
+  Kinds d = a;
+  d.shared.emplace().name = "d";
+  d.shared.reset();
+  EXPECT_EQ(a.shared->name, "a");
+  EXPECT_EQ(d.shared.value_or(Inner{.name = "none"}).name, "none");
+  EXPECT_THROW((void)std::as_const(d).shared.value(), std::bad_optional_access);
+
+  // Taken out: moved when this holder is the only one, copied when another shares it.
+  Kinds e = a;
+  EXPECT_EQ(std::move(e.shared).optional(), (Inner{.name = "a"}));
+  EXPECT_FALSE(e.shared);
+  EXPECT_EQ(a.shared->name, "a");
+  Kinds f;
+  f.shared = Inner{.name = std::string(100, 'f')};
+  const char* const data = f.shared->name->data();
+  EXPECT_EQ(std::move(f.shared).value_or(Inner{}).name->data(), data);
 }
 
 TEST(WireRecordTest, NamesakesAreDistinctTypes) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ulvi_common/data/network/wire/shared_record.h"
+
 namespace ulvi::syncer::fleet_merge {
 
 // The name a server gives a deleted reference.
@@ -36,6 +38,10 @@ void keepHeld(T& out, const T* held, M T::*... members) {
 
 template <class T>
 const T* inner(const std::optional<T>& parent) {
+  return parent ? &*parent : nullptr;
+}
+template <class T>
+const T* inner(const ulvi::wire::SharedRecord<T>& parent) {
   return parent ? &*parent : nullptr;
 }
 

@@ -20,6 +20,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset_records.h"
+#include "ulvi_common/core/models/observables/shared_source_records.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
@@ -77,21 +78,6 @@ ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvico
   // A new alert of the stay comes as the server sent it: it must not inherit the handled state of the
   // alert before it.
   return out;
-}
-
-// Both core servers of a migrated organization report a room's stay, usually alike: an equal list is held once,
-// the other server's record's, instead of a second copy of about 1 KB a room. The lists never change in place, so
-// sharing one changes no value.
-void shareStaysWithOtherSources(const ObservableRoom& room, const std::string& key, ulvicore::Room& record) {
-  if (record.admissionList.empty()) return;
-  for (const auto& [other, source] : room.SourceDTO_Rooms().peek()) {
-    if (other == key) continue;
-    const auto* core = std::get_if<ulvicore::Room>(&source);
-    if (core && !core->admissionList.sharesWith(record.admissionList) && core->admissionList == record.admissionList) {
-      record.admissionList = core->admissionList;
-      return;
-    }
-  }
 }
 
 }  // namespace
@@ -324,13 +310,13 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ul
     if (const auto* held = room->SourceDTO_Rooms().get(key)) {
       try {
         auto merged = MergeRoom(std::get_if<ulvicore::Room>(held), std::move(record), organization.organizationLabel());
-        shareStaysWithOtherSources(*room, key, merged);
+        shareWithOtherSources(*room, key, merged);
         room->SourceDTO_Rooms().set(key, std::move(merged));
       } catch (const std::exception& e) {
         logger().syncerError("Error in sp_ulvicore_fleet", e);
       }
     } else {
-      shareStaysWithOtherSources(*room, key, record);
+      shareWithOtherSources(*room, key, record);
       room->SourceDTO_Rooms().set(key, std::move(record));
     }
   };
@@ -350,8 +336,8 @@ ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, ulvicore::
                                           const std::optional<std::string>& organizationLabel) {
   using R = ulvicore::Room;
   // The incoming record's own sub-records, taken before it becomes the result.
-  std::optional<ulvicore::RoomSensor> incomingSensor = std::move(incoming.sensor);
-  std::optional<ulvicore::Sensor> incomingHardware = std::move(incoming.userSensor);
+  std::optional<ulvicore::RoomSensor> incomingSensor = std::move(incoming.sensor).optional();
+  std::optional<ulvicore::Sensor> incomingHardware = std::move(incoming.userSensor).optional();
   const auto incomingAdmissions = std::move(incoming.admissionList);
   const std::optional<std::string> incomingOid = incoming.oid;
   R out = std::move(incoming);  // authorizedUserOIDList: the incoming one, even when absent

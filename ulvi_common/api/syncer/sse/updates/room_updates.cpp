@@ -9,6 +9,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
+#include "ulvi_common/core/models/observables/shared_source_records.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -28,6 +29,10 @@ void keepHeld(T& out, const T* held, M T::*... members) {
 
 template <class T>
 const T* inner(const std::optional<T>* parent) {
+  return parent && *parent ? &**parent : nullptr;
+}
+template <class T>
+const T* inner(const ulvi::wire::SharedRecord<T>* parent) {
   return parent && *parent ? &**parent : nullptr;
 }
 
@@ -168,7 +173,9 @@ void StreamUpdates::ProcessRoom(const Json& message) {
     auto incoming = ulvicore::Room::fromJson(message);
     if (const auto* entry = room->SourceDTO_Rooms().get(sourceKey_)) {
       const auto label = side_ == StreamSide::Core ? textMember(message, "organizationLabel") : std::nullopt;
-      room->SourceDTO_Rooms().set(sourceKey_, MergeRoom(std::get_if<ulvicore::Room>(entry), incoming, side_, label));
+      auto merged = MergeRoom(std::get_if<ulvicore::Room>(entry), incoming, side_, label);
+      shareWithOtherSources(*room, sourceKey_, merged);
+      room->SourceDTO_Rooms().set(sourceKey_, std::move(merged));
     } else {
       if (side_ == StreamSide::Core) {
         const auto* settings = inner(&incoming.sensor) ? inner(&incoming.sensor->settings) : nullptr;
@@ -176,6 +183,7 @@ void StreamUpdates::ProcessRoom(const Json& message) {
         Logger::instance().syncer("🔄 SSE - Première fois pour room " + oid.value_or("null") +
                                   " - Bed Exit: " + (bedExit ? (*bedExit ? "true" : "false") : "null"));
       }
+      shareWithOtherSources(*room, sourceKey_, incoming);
       room->SourceDTO_Rooms().set(sourceKey_, std::move(incoming));
     }
   }
@@ -270,7 +278,9 @@ void StreamUpdates::_applyReplacePatch(ObservableRoom& room, const std::string& 
   try {
     Json object = held->toJson();
     patchJsonAtPath(object, path, value);
-    room.SourceDTO_Rooms().set(sourceKey_, ulvicore::Room::fromJson(object));
+    auto patched = ulvicore::Room::fromJson(object);
+    shareWithOtherSources(room, sourceKey_, patched);
+    room.SourceDTO_Rooms().set(sourceKey_, std::move(patched));
     Logger::instance().sse("SSE - ULVICORE - Applied room patch: " + path + " = " + patchValueText(path, value));
   } catch (...) {
     Logger::instance().sseError("Error applying replace patch for path: " + path, std::current_exception());

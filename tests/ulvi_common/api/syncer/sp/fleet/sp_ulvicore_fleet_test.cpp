@@ -96,13 +96,19 @@ TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {
   EXPECT_EQ(messageLoads, 1);  // the broker instance is the primary core URL
 }
 
-// Both core servers report a migrated organization's rooms: a stay both report alike is held once, a different
-// one by each record, and each record still reads what its own server sent.
-TEST_F(UlvicoreFleetTest, AStayBothCoreServersReportAlikeIsHeldOnce) {
+// Both core servers report a migrated organization's rooms: a stay, sensor link or hardware record both report
+// alike is held once, a different one by each record, and each record still reads what its own server sent.
+TEST_F(UlvicoreFleetTest, WhatBothCoreServersReportAlikeIsHeldOnce) {
   makeAcmeCurrent();
-  const Json same = coreRoomset("rsA", "acme", 2);
+  Json same = coreRoomset("rsA", "acme", 2);
+  for (auto& room : same["roomList"]) {
+    room["sensor"] = {{"status", true}, {"isOnline", 1}, {"settings", {{"enableFallDetection", true}}}};
+    room["userSensor"] = {{"serialNumber", "S-1"}, {"wanSignal", -50}};
+  }
   Json differs = same;
   differs["roomList"][1]["admissionList"][0]["version"] = 4;
+  differs["roomList"][1]["sensor"]["isOnline"] = -1;
+  differs["roomList"][1]["userSensor"]["wanSignal"] = -70;
   answer("/logistic", pollAnswer({same}));
   answer("/broker", pollAnswer({differs}));
   auto logistic = makeCore(logisticUrl);
@@ -112,15 +118,27 @@ TEST_F(UlvicoreFleetTest, AStayBothCoreServersReportAlikeIsHeldOnce) {
 
   const auto acme = organization("acme");
   ASSERT_EQ(acme->allRooms().size(), 2u);
-  auto stays = [&](std::size_t room, const std::string& url) {
-    const auto* record = holding<ulvicore::Room>(acme->allRooms()[room]->SourceDTO_Rooms().get(url));
-    return record ? record->admissionList : ulvi::wire::SharedList<ulvicore::Admission>{};
+  auto record = [&](std::size_t room, const std::string& url) {
+    const auto* held = holding<ulvicore::Room>(acme->allRooms()[room]->SourceDTO_Rooms().get(url));
+    return held ? *held : ulvicore::Room{};
   };
-  ASSERT_EQ(stays(0, brokerUrl).size(), 1u);
-  EXPECT_TRUE(stays(0, brokerUrl).sharesWith(stays(0, logisticUrl)));
-  EXPECT_FALSE(stays(1, brokerUrl).sharesWith(stays(1, logisticUrl)));
-  EXPECT_EQ(stays(1, logisticUrl).front().version, 3);
-  EXPECT_EQ(stays(1, brokerUrl).front().version, 4);
+  const auto logistic0 = record(0, logisticUrl), broker0 = record(0, brokerUrl);
+  const auto logistic1 = record(1, logisticUrl), broker1 = record(1, brokerUrl);
+  ASSERT_EQ(broker0.admissionList.size(), 1u);
+  ASSERT_TRUE(broker0.sensor && broker0.userSensor);
+  EXPECT_TRUE(broker0.admissionList.sharesWith(logistic0.admissionList));
+  EXPECT_TRUE(broker0.sensor.sharesWith(logistic0.sensor));
+  EXPECT_TRUE(broker0.userSensor.sharesWith(logistic0.userSensor));
+  EXPECT_FALSE(broker1.admissionList.sharesWith(logistic1.admissionList));
+  EXPECT_FALSE(broker1.sensor.sharesWith(logistic1.sensor));
+  EXPECT_FALSE(broker1.userSensor.sharesWith(logistic1.userSensor));
+  EXPECT_EQ(logistic1.admissionList.front().version, 3);
+  EXPECT_EQ(broker1.admissionList.front().version, 4);
+  EXPECT_EQ(logistic1.sensor->isOnline, 1);
+  EXPECT_EQ(broker1.sensor->isOnline, -1);
+  EXPECT_EQ(logistic1.userSensor->wanSignal, -50);
+  EXPECT_EQ(broker1.userSensor->wanSignal, -70);
+  EXPECT_EQ(broker0.sensor->settings->enableFallDetection, true);
 }
 
 // The rooms of a held roomset or organization record, whichever kind of record it is.

@@ -15,5 +15,6 @@ using ulvi::wire::DateTime;
 using ulvi::wire::Envelope;
 using ulvi::wire::JsonObject;
 using ulvi::wire::JsonValue;
+using ulvi::wire::SharedRecord;
 
 }  // namespace ulvicore

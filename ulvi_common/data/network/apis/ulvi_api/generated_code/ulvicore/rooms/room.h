@@ -61,8 +61,10 @@ struct Room {
   std::vector<std::string> authorizedUserOIDList{};
   SharedList<Admission> admissionList{};  // shared by copies and merges, never copied
   std::optional<PreviewData> lastPreviewImage{};
-  std::optional<RoomSensor> sensor{};
-  std::optional<Sensor> userSensor{};
+  // Held once by the copies of a room and by the two core servers' equal records (sp_ulvicore_fleet_merge.cpp):
+  // each is some 1-1.5 KB, present in every room.
+  SharedRecord<RoomSensor> sensor{};
+  SharedRecord<Sensor> userSensor{};
   std::optional<MultilingualText> spokenTextOverride{};
   std::optional<std::string> migrationId{};
   std::optional<FrontState> frontstate{};

@@ -25,20 +25,21 @@ struct RoomSensorError {
   ULVI_WIRE_RECORD(RoomSensorError)
 };
 
-// Fall detection has no duration threshold; long-term missing, no bed return and wandering have one each.
+// Fall detection has no duration threshold; long-term missing, no bed return and wandering have one each. The
+// schedules are rarely set and some 170 bytes each inline, so they are held behind a pointer.
 struct RoomSensorSettings {
   std::optional<bool> enableFallDetection{};
-  std::optional<ScheduleDefinition> fallScheduleDefinition{};
+  SharedRecord<ScheduleDefinition> fallScheduleDefinition{};
   std::optional<bool> enableBedExitDetection{};
-  std::optional<ScheduleDefinition> bedExitScheduleDefinition{};
+  SharedRecord<ScheduleDefinition> bedExitScheduleDefinition{};
   std::optional<bool> enableLongTermMissingDetection{};
-  std::optional<ScheduleDefinition> longTermMissingScheduleDefinition{};
+  SharedRecord<ScheduleDefinition> longTermMissingScheduleDefinition{};
   std::optional<std::int64_t> longTermMissingDurationThreshold{};
   std::optional<bool> enableNoBedReturnDetection{};
-  std::optional<ScheduleDefinition> noBedReturnScheduleDefinition{};
+  SharedRecord<ScheduleDefinition> noBedReturnScheduleDefinition{};
   std::optional<std::int64_t> noBedReturnDurationThreshold{};
   std::optional<bool> enableWanderingDetection{};
-  std::optional<ScheduleDefinition> wanderingScheduleDefinition{};
+  SharedRecord<ScheduleDefinition> wanderingScheduleDefinition{};
   std::optional<std::int64_t> wanderingDurationThreshold{};
   std::optional<bool> enableFollowUp{};
   std::optional<std::string> environmentType{};

@@ -17,5 +17,6 @@ using ulvi::wire::Envelope;
 using ulvi::wire::JsonObject;
 using ulvi::wire::JsonValue;
 using ulvi::wire::SharedList;
+using ulvi::wire::SharedRecord;
 
 }  // namespace openapi

@@ -40,8 +40,10 @@ struct Room {
   std::vector<std::string> authorizedUserOIDList{};
   SharedList<Admission> admissionList{};  // shared by copies and merges, never copied
   std::optional<PreviewData> lastPreviewImage{};
-  std::optional<RoomSensor> sensor{};
-  std::optional<Sensor> userSensor{};
+  // Behind a pointer, held once by the room's copies: the rooms' records of both servers are held in one variant,
+  // whose size is that of its largest record.
+  SharedRecord<RoomSensor> sensor{};
+  SharedRecord<Sensor> userSensor{};
   std::optional<MultilingualText> spokenTextOverride{};
 
   // What a local change may set; an unset member keeps the current value, so nothing is cleared. A new

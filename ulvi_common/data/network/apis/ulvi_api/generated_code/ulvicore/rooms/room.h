@@ -60,12 +60,13 @@ struct Room {
   std::optional<std::string> lastCalibratedByName{};
   std::vector<std::string> authorizedUserOIDList{};
   SharedList<Admission> admissionList{};  // shared by copies and merges, never copied
-  std::optional<PreviewData> lastPreviewImage{};
-  // Held once by the copies of a room and by the two core servers' equal records (sp_ulvicore_fleet_merge.cpp):
-  // each is some 1-1.5 KB, present in every room.
+  // The sub-records are held behind a pointer, once by the copies of a room: the sensor link and hardware record
+  // (some 0.7 and 1 KB, present in every room) also once by the two core servers' equal records
+  // (shareWithOtherSources); the preview and spoken names, rarely present, take 16 bytes instead of 72 and 288.
+  SharedRecord<PreviewData> lastPreviewImage{};
   SharedRecord<RoomSensor> sensor{};
   SharedRecord<Sensor> userSensor{};
-  std::optional<MultilingualText> spokenTextOverride{};
+  SharedRecord<MultilingualText> spokenTextOverride{};
   std::optional<std::string> migrationId{};
   std::optional<FrontState> frontstate{};
   std::optional<std::string> oid{};

@@ -1,6 +1,7 @@
 #include "launcher/run_main.h"
 
 #include <glib.h>
+#include <malloc.h>
 
 #include "launcher/my_application.h"
 
@@ -10,6 +11,11 @@ double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0;
 }  // namespace
 
 int runMain(int argc, char** argv) {
+  // One malloc arena for every thread, set before any thread starts: the fleet's answers are decoded on a worker,
+  // and the records kept from them held pages of that worker's arena that the decode's transient data had used and
+  // that the loop's allocations could not reuse (2,000 rooms: anonymous RSS 65.5–72.0 MB with glibc's default of
+  // one arena per thread, 59.1–59.7 MB with one; docs/architecture.md, bench/kiosk_e2e).
+  mallopt(M_ARENA_MAX, 1);
   const double t0 = nowSeconds();
   g_print("[STARTUP %.3f] main() started\n", 0.0);
   g_print("[STARTUP %.3f] Disabling D-Bus session bus for kiosk...\n", nowSeconds() - t0);

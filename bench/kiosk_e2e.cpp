@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,6 +121,13 @@ double cpuSeconds(int who = RUSAGE_SELF) {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
+// Times the main thread lost its core to another runnable thread.
+long threadInvoluntarySwitches() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nivcsw;
+}
+
 // Runs the default loop until `done` or `bound` passes; the loop blocks between events, as in production.
 bool runLoopUntil(const std::function<bool()>& done, SteadyClock::duration bound) {
   const Instant end = SteadyClock::now() + bound;
@@ -214,10 +222,18 @@ struct TimedSound final : AlertSoundService {
 struct LoopProbe {
   explicit LoopProbe(base::async::Scheduler& s) {
     lastFire = SteadyClock::now();
+    lastCpu = threadCpu();
     timer = s.every(Millis(1), [this] {
       const Instant now = SteadyClock::now();
+      const auto cpu = threadCpu();
       longest = std::max(longest, now - lastFire - std::chrono::milliseconds(1));
-      if (now - lastFire > std::chrono::milliseconds(17)) ++over16;
+      if (now - lastFire > std::chrono::milliseconds(17)) {
+        ++over16;
+        // What the loop itself ran in that gap: on a loaded machine the rest is the thread waiting for a core.
+        if (cpu - lastCpu > std::chrono::milliseconds(16)) ++over16Cpu;
+      }
+      longestCpu = std::max(longestCpu, cpu - lastCpu);
+      lastCpu = cpu;
       // The client's own share: a real kiosk has no server on its loop.
       const auto own = now - lastFire - std::exchange(excluded, SteadyClock::duration{});
       longestOwn = std::max(longestOwn, own - std::chrono::milliseconds(1));
@@ -225,9 +241,18 @@ struct LoopProbe {
       lastFire = now;
     });
   }
+  static std::chrono::nanoseconds threadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+  }
   Instant lastFire;
   SteadyClock::duration longest{};
   int over16 = 0;
+  // The main thread's CPU between two fires: the longest, and the stalls over 16 ms that used over 16 ms of it.
+  std::chrono::nanoseconds lastCpu{};
+  std::chrono::nanoseconds longestCpu{};
+  int over16Cpu = 0;
   // Time the in-process server spent on the loop since the last fire, and the stalls without it.
   SteadyClock::duration excluded{};
   SteadyClock::duration longestOwn{};
@@ -642,8 +667,10 @@ TEST_F(KioskE2E, UpdateBurstStall) {
   const std::int64_t received0 = sse->received_count();
   const Instant t0 = SteadyClock::now();
   const double cpu0 = cpuSeconds(RUSAGE_THREAD);
+  const long involuntary0 = threadInvoluntarySwitches();
   runLoopFor(std::chrono::seconds(10));
   burst.cancel();
+  const long involuntary = threadInvoluntarySwitches() - involuntary0;
   const double wall = std::chrono::duration<double>(SteadyClock::now() - t0).count();
   runLoopFor(std::chrono::seconds(1));
   const std::int64_t received = sse->received_count() - received0;
@@ -654,11 +681,14 @@ TEST_F(KioskE2E, UpdateBurstStall) {
   probe.timer.cancel();
   figure("update burst, 1,000 room changes/s for 10 s, 200 rooms: longest loop stall " + fmt1(ms(probe.longest)) +
          " ms, " + std::to_string(probe.over16) + " stalls > 16 ms (without the in-process server's steps " +
-         fmt1(ms(probe.longestOwn)) + " ms, " + std::to_string(probe.over16Own) + " > 16 ms); " + std::to_string(sent) +
-         " sent (" + fmt1(static_cast<double>(sent) / wall) + "/s), " + std::to_string(received) +
-         " received; the in-process server's longest step " + fmt1(ms(serverLongest)) + " ms, its steps " +
-         fmt1(ms(serverTotal)) + " ms in all; the loop's CPU besides " + fmt1(clientCpu * 1000.0) + " ms, " +
-         fmt2(perMessage) + " ms a message received (" + fmt1(perMessage > 0 ? 1000.0 / perMessage : 0) + "/s)");
+         fmt1(ms(probe.longestOwn)) + " ms, " + std::to_string(probe.over16Own) +
+         " > 16 ms; the loop's own CPU in a gap at most " + fmt1(ms(probe.longestCpu)) + " ms, " +
+         std::to_string(probe.over16Cpu) + " gaps with > 16 ms of it, " + std::to_string(involuntary) +
+         " involuntary switches); " + std::to_string(sent) + " sent (" + fmt1(static_cast<double>(sent) / wall) +
+         "/s), " + std::to_string(received) + " received; the in-process server's longest step " +
+         fmt1(ms(serverLongest)) + " ms, its steps " + fmt1(ms(serverTotal)) + " ms in all; the loop's CPU besides " +
+         fmt1(clientCpu * 1000.0) + " ms, " + fmt2(perMessage) + " ms a message received (" +
+         fmt1(perMessage > 0 ? 1000.0 / perMessage : 0) + "/s)");
 }
 
 TEST_F(KioskE2E, ScaleMemory) {

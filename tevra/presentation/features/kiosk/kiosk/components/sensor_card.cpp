@@ -11,6 +11,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
@@ -176,10 +177,13 @@ class SensorCard final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> build(Gtk::Widget* current) {
     const auto ctx = options_.context ? options_.context(*room_) : SensorCardContext{};
     const auto m = sensorCardModel(*room_, ctx);
-    set_name(m.widgetKey.value_or(""));
+    if (get_name() != m.widgetKey.value_or("")) set_name(m.widgetKey.value_or(""));
+    // A class taken off and put back restyles the whole card: only a change touches them.
     auto look = surface_->get_style_context();
-    for (const char* cls : {"burst-outline-amber", "burst-outline-rose", "burst-outline-calm"}) look->remove_class(cls);
-    if (m.burstOngoing) look->add_class(outlineClass(m.burstOutline));
+    const char* outline = m.burstOngoing ? outlineClass(m.burstOutline) : nullptr;
+    for (const char* cls : {"burst-outline-amber", "burst-outline-rose", "burst-outline-calm"})
+      if (cls != std::string_view(outline ? outline : "")) look->remove_class(cls);
+    if (outline && !look->has_class(outline)) look->add_class(outline);
     name_ = m.roomName;
     description_ = ui::tr(m.statusTextKey);
     if (m.durationMinutes) {
@@ -191,15 +195,20 @@ class SensorCard final : public Gtk::Box {
     }
 
     if (current && status_ && shown_ && onlyStatusDiffers(*shown_, m)) {
-      auto look = status_->get_style_context();
-      look->remove_class(shown_->tintClass);
-      look->add_class(m.tintClass);
-      if (auto* old = status_->get_child()) {
-        status_->remove();
-        delete old;  // managed, and no longer held by its parent
+      if (m.tintClass != shown_->tintClass) {
+        auto look = status_->get_style_context();
+        look->remove_class(shown_->tintClass);
+        look->add_class(m.tintClass);
       }
-      status_->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
-      status_->show_all();
+      auto* section = status_->get_child();
+      if (!section || !updateSensorStatusSection(*section, m, options_.small)) {
+        if (section) {
+          status_->remove();
+          delete section;  // managed, and no longer held by its parent
+        }
+        status_->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+        status_->show_all();
+      }
       shown_ = m;
       return nullptr;
     }

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <string_view>
 
 #include "base/async/scheduler.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -138,43 +139,114 @@ bool isCardControl(Gtk::Widget& widget) {
   return GTK_IS_BUTTON(widget.gobj()) || g_object_get_data(G_OBJECT(widget.gobj()), kCardControl) != nullptr;
 }
 
-Gtk::Widget* makeSensorStatusSection(const SensorCardModel& m, bool small,
-                                     std::function<void(double, double)> onShowTooltip) {
-  auto* column = ui::named<Gtk::Box>("sensorStatusSection", Gtk::ORIENTATION_VERTICAL, 4);
-  column->set_valign(Gtk::ALIGN_CENTER);
-  column->set_halign(Gtk::ALIGN_CENTER);
-  const bool alert = m.hasActiveAlert;
-  const int height = small ? (alert ? 32 : 36) : (alert ? 40 : 46);
-  auto* icon = ui::named<Gtk::Image>("sensorStatusIcon");
-  icon->set(ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
-  column->pack_start(*icon, Gtk::PACK_SHRINK);
+namespace {
 
-  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-  row->set_halign(Gtk::ALIGN_CENTER);
-  auto* text = textLabel("sensorStatusText", ui::tr(m.statusTextKey),
-                         small ? (alert ? "status-text-small-alert" : "status-text-small") : "status-text", 2);
-  text->set_justify(Gtk::JUSTIFY_CENTER);
-  row->pack_start(*text, Gtk::PACK_SHRINK);
-  if (m.showHelp) {
+// The status area's content: the icon, the state's text with the help mark of a disabled or offline sensor,
+// and the state's age. It shows a new model by changing only what differs, so a posture change re-measures
+// one label: made afresh, its widgets took their styles, realized and were sized again, and under a stream of
+// changes the frame after them outgrew 16 ms.
+class SensorStatusSection final : public Gtk::Box {
+ public:
+  SensorStatusSection(const SensorCardModel& m, bool small, std::function<void(double, double)> onShowTooltip)
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), onShowTooltip_(std::move(onShowTooltip)) {
+    set_name("sensorStatusSection");
+    set_valign(Gtk::ALIGN_CENTER);
+    set_halign(Gtk::ALIGN_CENTER);
+    icon_ = ui::named<Gtk::Image>("sensorStatusIcon");
+    pack_start(*icon_, Gtk::PACK_SHRINK);
+    row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+    row_->set_halign(Gtk::ALIGN_CENTER);
+    text_ = textLabel("sensorStatusText", "", nullptr, 2);
+    text_->set_justify(Gtk::JUSTIFY_CENTER);
+    row_->pack_start(*text_, Gtk::PACK_SHRINK);
+    pack_start(*row_, Gtk::PACK_SHRINK);
+    show(m, small);
+  }
+
+  void show(const SensorCardModel& m, bool small) {
+    const bool alert = m.hasActiveAlert;
+    const int height = small ? (alert ? 32 : 36) : (alert ? 40 : 46);
+    if (m.iconAsset != iconAsset_ || height != iconHeight_) {
+      icon_->set(ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
+      iconAsset_ = m.iconAsset;
+      iconHeight_ = height;
+    }
+    const Glib::ustring text = ui::tr(m.statusTextKey);
+    if (text != text_->get_text()) text_->set_text(text);
+    swapClass(*text_, textClass_, small ? (alert ? "status-text-small-alert" : "status-text-small") : "status-text");
+    if (m.showHelp && !help_) {
+      help_ = makeHelp();
+      row_->pack_start(*help_, Gtk::PACK_SHRINK);
+      help_->show_all();
+    } else if (!m.showHelp && help_) {
+      row_->remove(*help_);
+      delete help_;  // managed, and no longer held by its parent
+      help_ = nullptr;
+    }
+    if (m.durationMinutes) {
+      const Glib::ustring age = humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
+      if (!age_) {
+        age_ = textLabel("sensorStateAge", age, nullptr, 1);
+        pack_start(*age_, Gtk::PACK_SHRINK);
+        age_->show();
+      } else if (age != age_->get_text()) {
+        age_->set_text(age);
+      }
+      swapClass(*age_, ageClass_, small ? "state-age-small" : "state-age");
+    } else if (age_) {
+      remove(*age_);
+      delete age_;
+      age_ = nullptr;
+      ageClass_ = nullptr;
+    }
+  }
+
+ private:
+  static void swapClass(Gtk::Widget& w, const char*& shown, const char* cls) {
+    if (shown && std::string_view(shown) == cls) return;
+    auto look = w.get_style_context();
+    if (shown) look->remove_class(shown);
+    look->add_class(cls);
+    shown = cls;
+  }
+
+  Gtk::EventBox* makeHelp() {
     auto* help = ui::named<Gtk::EventBox>("sensorHelpButton");
     help->add(*ui::tevraSvgPicture(ui::iconAsset("question_mark_icon"), 18, kInk));
     help->add_events(Gdk::BUTTON_PRESS_MASK);
     markCardControl(*help);
     nameControl(*help, "kiosk.sensor.help");
-    help->signal_button_press_event().connect([cb = std::move(onShowTooltip)](GdkEventButton* e) {
-      if (cb) cb(e->x_root, e->y_root);
+    help->signal_button_press_event().connect([this](GdkEventButton* e) {
+      if (onShowTooltip_) onShowTooltip_(e->x_root, e->y_root);
       return true;
     });
-    row->pack_start(*help, Gtk::PACK_SHRINK);
+    return help;
   }
-  column->pack_start(*row, Gtk::PACK_SHRINK);
-  if (m.durationMinutes) {
-    auto* age = textLabel("sensorStateAge",
-                          humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); }),
-                          small ? "state-age-small" : "state-age", 1);
-    column->pack_start(*age, Gtk::PACK_SHRINK);
-  }
-  return column;
+
+  std::function<void(double, double)> onShowTooltip_;
+  Gtk::Image* icon_ = nullptr;
+  Gtk::Box* row_ = nullptr;
+  Gtk::Label* text_ = nullptr;
+  Gtk::EventBox* help_ = nullptr;
+  Gtk::Label* age_ = nullptr;
+  std::string iconAsset_;
+  int iconHeight_ = 0;
+  const char* textClass_ = nullptr;
+  const char* ageClass_ = nullptr;
+};
+
+}  // namespace
+
+Gtk::Widget* makeSensorStatusSection(const SensorCardModel& m, bool small,
+                                     std::function<void(double, double)> onShowTooltip) {
+  return Gtk::make_managed<SensorStatusSection>(m, small, std::move(onShowTooltip));
+}
+
+bool updateSensorStatusSection(Gtk::Widget& section, const SensorCardModel& m, bool small) {
+  auto* s = dynamic_cast<SensorStatusSection*>(&section);
+  if (!s) return false;
+  s->show(m, small);
+  return true;
 }
 
 Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoActions actions) {

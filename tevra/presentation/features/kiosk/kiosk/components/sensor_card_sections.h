@@ -17,6 +17,9 @@ namespace tevra::kiosk {
 // `onShowTooltip` gets the root-window point of the tap on the question mark.
 Gtk::Widget* makeSensorStatusSection(const SensorCardModel& model, bool small,
                                      std::function<void(double x, double y)> onShowTooltip);
+// Shows `model` in a section made by makeSensorStatusSection, changing only the widgets whose content differs;
+// false (and nothing changed) for any other widget.
+bool updateSensorStatusSection(Gtk::Widget& section, const SensorCardModel& model, bool small);
 
 struct RoomInfoActions {
   std::function<void()> onFollowUp{};     // none: no eye button

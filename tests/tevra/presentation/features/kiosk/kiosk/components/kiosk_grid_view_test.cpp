@@ -17,6 +17,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -361,16 +362,24 @@ TEST_F(Fixture, AStateChangeRedrawsTheStatusAreaAsAFreshCardWould) {
     for (const char* key : {"sensorStatusArea", "sensorStatusText", "sensorStatusIcon", "sensorStateAge",
                             "sensorHelpButton", "roomName", "cardChevron"})
       out.push_back(key + std::string(" ×") + std::to_string(ui::test::findAll(card, key).size()));
-    for (const auto& c : ui::test::find<Gtk::EventBox>(card, "sensorStatusArea").get_style_context()->list_classes())
-      out.push_back(c);
+    for (const char* key : {"sensorStatusArea", "sensorStatusText", "sensorStateAge"})
+      for (auto* w : ui::test::findAll(card, key))
+        for (const auto& c : w->get_style_context()->list_classes()) out.push_back(key + std::string(" .") + c);
+    for (auto* age : ui::test::findAll(card, "sensorStateAge"))
+      out.push_back(static_cast<Gtk::Label*>(age)->get_text());
+    out.push_back(std::to_string(
+        reinterpret_cast<std::uintptr_t>(ui::test::find<Gtk::Image>(card, "sensorStatusIcon").get_pixbuf().get())));
     return out;
   };
   Gtk::Widget* name = &ui::test::find<Gtk::Label>(cardOf(r), "roomName");
   for (Look look : {Look::stale, Look::offline, Look::sleeping, Look::offline}) {
     SCOPED_TRACE(static_cast<int>(look));
     const int before = sensorCardBuilds(cardOf(r));
+    Gtk::Widget* text = &ui::test::find<Gtk::Label>(cardOf(r), "sensorStatusText");
     world.setLook(r, look);
     EXPECT_EQ(sensorCardBuilds(cardOf(r)), before + 1);
+    // The status area's own widgets stay too: only what differs is changed.
+    EXPECT_EQ(&ui::test::find<Gtk::Label>(cardOf(r), "sensorStatusText"), text) << "not in place";
     const auto drawn = shows();
     if (look == Look::stale) {
       EXPECT_EQ(&ui::test::find<Gtk::Label>(cardOf(r), "roomName"), name) << "not in place";

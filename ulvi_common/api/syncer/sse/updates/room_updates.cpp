@@ -142,11 +142,11 @@ std::shared_ptr<ObservableRoom> StreamUpdates::findRoom(const Json& message,
   }
   const auto label = textMember(message, "organizationLabel");
   if (current && (!label || *label == current->organizationLabel())) {
-    if (auto room = firstIn(current->allRooms())) return room;
+    if (auto room = roomIndex_.find(current, *oid)) return room;
   }
   for (const auto& organization : fleet()->organizationList()) {
     if (!organization || (label && organization->organizationLabel() != *label)) continue;
-    if (auto room = firstIn(organization->allRooms())) return room;
+    if (auto room = roomIndex_.find(organization, *oid)) return room;
   }
   return nullptr;
 }

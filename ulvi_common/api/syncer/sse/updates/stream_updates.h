@@ -25,6 +25,7 @@
 
 #include "base/json/json_fwd.h"
 #include "base/rx/observable_list.h"
+#include "ulvi_common/api/syncer/sse/updates/room_oid_index.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 
 namespace ulvi {
@@ -134,6 +135,7 @@ class StreamUpdates {
   StreamSide side_;
   std::string sourceKey_;
   StreamUpdateTargets targets_;
+  mutable RoomOidIndex roomIndex_{sourceKey_};  // the core side's rooms by their record's oid
 };
 
 // ---- the path rule of every replace, shared by the handlers ----

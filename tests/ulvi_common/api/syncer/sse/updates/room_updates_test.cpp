@@ -305,6 +305,56 @@ TEST_P(RoomBursts, InOneBatchAsOneByOne) {
 INSTANTIATE_TEST_SUITE_P(StreamUpdates, RoomBursts, ::testing::ValuesIn(kBurstCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// The core stream finds rooms through an index of its own: it must find what a walk of the fleet finds while
+// rooms come, go, move between organizations, gain or change their record, and the organization changes.
+TEST(RoomUpdates, TheCoreStreamFindsTheRoomTheFleetHoldsNow) {
+  StreamWorld w;
+  auto other = w.org("other");
+  w.store().setOrganizationList({w.care, other});
+  w.settle();
+  auto r2 = w.room(*w.care, w.wing.get(), "r2");
+  auto label = [](const std::shared_ptr<ObservableRoom>& r) {
+    const auto* record = holding<ulvicore::Room>(r->SourceDTO_Rooms().get(kLogistic));
+    return record && record->label ? *record->label : std::string("-");
+  };
+  int n = 0;
+  // Sends a label patch to `oid` (in `organization`, if named); the labels of r1 and r2 after it.
+  auto send = [&](const std::string& oid, const char* organization = nullptr) {
+    Json m = {{"oid", oid}, {"operation", "patch"}, {"popt", ++n}};
+    if (organization) m["organizationLabel"] = organization;
+    m["data"] = Json::array({{{"op", "replace"}, {"path", "/label"}, {"value", "L" + std::to_string(n)}}});
+    w.core().ProcessRooms(m);
+    return label(w.r1) + " " + label(r2);
+  };
+  EXPECT_EQ(send("r1"), "L1 r2");
+  EXPECT_EQ(send("r2"), "L1 L2");
+  // A room that gains its record from this server after the index was made, without the list changing.
+  auto r3 = std::make_shared<ObservableRoom>(w.store_);
+  w.care->allRooms().push_back(r3);
+  EXPECT_EQ(send("r3"), "L1 L2");
+  r3->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.label = "r3", .oid = "r3"});
+  send("r3");
+  EXPECT_EQ(label(r3), "L4");
+  // A record that now names another oid.
+  r2->SourceDTO_Rooms().set(kLogistic, ulvicore::Room{.label = "r2", .oid = "r2x"});
+  EXPECT_EQ(send("r2"), "L1 r2");
+  EXPECT_EQ(send("r2x"), "L1 L6");
+  // r1 moves to the other organization.
+  w.care->allRooms().remove(w.r1);
+  other->allRooms().push_back(w.r1);
+  EXPECT_EQ(send("r1", "care"), "L1 L6");
+  EXPECT_EQ(send("r1", "other"), "L8 L6");
+  // Without a label: the current organization first, then the list; after a switch, the new current one.
+  EXPECT_EQ(send("r1"), "L9 L6");
+  w.store().setCurrentOrganization(other);
+  w.settle();
+  EXPECT_EQ(send("r1"), "L10 L6");
+  EXPECT_EQ(send("r2x", "care"), "L10 L11");
+  // A room that left every organization is no longer found.
+  other->allRooms().remove(w.r1);
+  EXPECT_EQ(send("r1"), "L10 L11");
+}
+
 TEST(RoomUpdates, KioskNeedsACurrentOrganization) {
   StreamWorld w;
   w.store().clearStore();

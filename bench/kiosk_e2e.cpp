@@ -685,10 +685,11 @@ TEST_F(KioskE2E, UpdateBurstStall) {
          " > 16 ms; the loop's own CPU in a gap at most " + fmt1(ms(probe.longestCpu)) + " ms, " +
          std::to_string(probe.over16Cpu) + " gaps with > 16 ms of it, " + std::to_string(involuntary) +
          " involuntary switches); " + std::to_string(sent) + " sent (" + fmt1(static_cast<double>(sent) / wall) +
-         "/s), " + std::to_string(received) + " received; the in-process server's longest step " +
-         fmt1(ms(serverLongest)) + " ms, its steps " + fmt1(ms(serverTotal)) + " ms in all; the loop's CPU besides " +
-         fmt1(clientCpu * 1000.0) + " ms, " + fmt2(perMessage) + " ms a message received (" +
-         fmt1(perMessage > 0 ? 1000.0 / perMessage : 0) + "/s)");
+         "/s), " + std::to_string(received) + " received, " + std::to_string(sse->pendingMessages()) +
+         " of them still to apply; the in-process server's longest step " + fmt1(ms(serverLongest)) +
+         " ms, its steps " + fmt1(ms(serverTotal)) + " ms in all; the loop's CPU besides " + fmt1(clientCpu * 1000.0) +
+         " ms, " + fmt2(perMessage) + " ms a message received (" + fmt1(perMessage > 0 ? 1000.0 / perMessage : 0) +
+         "/s)");
 }
 
 TEST_F(KioskE2E, ScaleMemory) {

@@ -222,8 +222,40 @@ void UlviCoreStreamSyncer::_shortPollingScheduler(std::chrono::milliseconds dela
 }
 
 void UlviCoreStreamSyncer::ProcessMessages(const std::vector<const std::string*>& raws) {
-  base::rx::Batch batch;
-  for (const auto* raw : raws) ProcessMessage(*raw);
+  std::size_t i = 0;
+  if (pending_.empty()) {
+    // The usual case: the delivery is applied from where it lies, without a copy.
+    const auto start = scheduler().now();
+    base::rx::Batch batch;
+    for (; i < raws.size(); ++i) {
+      if (i == kMessagesPerTurn || (i > 0 && scheduler().now() - start >= kTurnBudget)) break;
+      ProcessMessage(*raws[i]);
+    }
+  }
+  for (; i < raws.size(); ++i) pending_.push_back(*raws[i]);
+  if (!pending_.empty() && !pendingTurn_.active()) {
+    pendingTurn_ = scheduler().post([weak = weak_from_this()] {
+      if (auto self = weak.lock()) static_cast<UlviCoreStreamSyncer&>(*self).applyPendingSlice();
+    });
+  }
+}
+
+void UlviCoreStreamSyncer::applyPendingSlice() {
+  {
+    const auto start = scheduler().now();
+    base::rx::Batch batch;
+    for (std::size_t n = 0; !pending_.empty(); ++n) {
+      if (n == kMessagesPerTurn || (n > 0 && scheduler().now() - start >= kTurnBudget)) break;
+      const std::string raw = std::move(pending_.front());
+      pending_.pop_front();
+      ProcessMessage(raw);
+    }
+  }
+  if (!pending_.empty() && !pendingTurn_.active()) {
+    pendingTurn_ = scheduler().post([weak = weak_from_this()] {
+      if (auto self = weak.lock()) static_cast<UlviCoreStreamSyncer&>(*self).applyPendingSlice();
+    });
+  }
 }
 
 void UlviCoreStreamSyncer::scopeChange() {
@@ -234,6 +266,16 @@ void UlviCoreStreamSyncer::scopeChange() {
 
 void UlviCoreStreamSyncer::dispose() {
   Logger::instance().syncer("dispose() called [tag: " + tag_ + "]");
+  // What was received is applied before the syncer goes, as it was when each delivery was applied at once.
+  pendingTurn_.cancel();
+  {
+    base::rx::Batch batch;
+    while (!pending_.empty()) {
+      const std::string raw = std::move(pending_.front());
+      pending_.pop_front();
+      ProcessMessage(raw);
+    }
+  }
   logout();
   KarvoDataSyncer::dispose();
 }

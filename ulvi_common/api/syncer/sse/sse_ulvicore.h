@@ -14,6 +14,8 @@
 // "psk" values masked. Handlers never throw to the stream. Loop thread only.
 
 #include <chrono>
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -98,8 +100,15 @@ class UlviCoreStreamSyncer : public syncer::KarvoDataSyncer {
   virtual void ProcessMessage(const std::string& raw) = 0;
   // The events that arrived together (one delivery of the stream), each dispatched in order, in one
   // reactive batch: the rooms views, the cards and the alert monitor recompute once for a burst, after
-  // its last message, not once a message. Never throws.
+  // its last message, not once a message. A long delivery (a client that fell behind reads hundreds at once)
+  // is applied in slices of at most kMessagesPerTurn events or kTurnBudget, one loop turn and one batch
+  // each, so the loop never stops for the whole of it; events delivered meanwhile wait behind the rest, and
+  // none is dropped (dispose applies what is left). Never throws.
   void ProcessMessages(const std::vector<const std::string*>& raws);
+  static constexpr std::size_t kMessagesPerTurn = 32;
+  static constexpr std::chrono::milliseconds kTurnBudget{5};
+  // Events received and not yet applied.
+  std::size_t pendingMessages() const { return pending_.size(); }
 
   // Closes the current stream and connects again 3 s later, for the new organization.
   void scopeChange() override;
@@ -162,6 +171,12 @@ class UlviCoreStreamSyncer : public syncer::KarvoDataSyncer {
   bool openedBefore_ = false;
   std::shared_ptr<Sse> client_;
   base::async::Subscription subscription_;
+
+ private:
+  // Applies the next slice of pending_ and posts the one after it.
+  void applyPendingSlice();
+  std::deque<std::string> pending_;
+  base::async::TimerHandle pendingTurn_;
 };
 
 class UlviCoreSSE final : public UlviCoreStreamSyncer {

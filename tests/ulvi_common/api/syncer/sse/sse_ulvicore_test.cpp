@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/async/broadcast.h"
+#include "base/rx/reaction.h"
 #include "tests/ulvi_common/api/syncer/sse/event_stream_fixture.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 #include "ulvi_common/utils/api_tracer.h"
@@ -48,6 +49,41 @@ TEST_F(UlviCoreSSETest, TokenThenStreamDeliversARoomChange) {
   EXPECT_EQ(sse->received_count(), 1);
   // No log line carries the stream token.
   EXPECT_EQ(logged("tok-core"), 0u);
+}
+
+// A delivery longer than a slice is applied over several loop turns, in order and each message once; what is
+// delivered meanwhile waits behind it, and what is left when the syncer goes is applied before it goes.
+TEST_F(UlviCoreSSETest, ALongDeliveryIsAppliedInSlicesInOrder) {
+  auto sse = makeCore();
+  std::vector<std::string> raws;
+  for (int n = 1; n <= 120; ++n)
+    raws.push_back(R"({"type":"room","oid":"r1","organizationLabel":"care","operation":"patch","popt":)" +
+                   std::to_string(n) + R"(,"data":[{"op":"replace","path":"/label","value":"L)" + std::to_string(n) +
+                   R"("}]})");
+  std::vector<std::string> labels;  // each label the room took, as its observers saw them
+  auto seen = base::rx::reaction([&] { return heldLabel(); },
+                                 [&](const std::optional<std::string>& l) { labels.push_back(l.value_or("-")); });
+  auto deliver = [&](int from, int to) {
+    std::vector<const std::string*> run;
+    for (int n = from; n <= to; ++n) run.push_back(&raws[static_cast<std::size_t>(n - 1)]);
+    sse->ProcessMessages(run);
+  };
+  const int slice = static_cast<int>(UlviCoreStreamSyncer::kMessagesPerTurn);
+  deliver(1, 70);
+  EXPECT_EQ(heldLabel(), "L" + std::to_string(slice));
+  EXPECT_EQ(sse->pendingMessages(), static_cast<std::size_t>(70 - slice));
+  deliver(71, 75);
+  EXPECT_EQ(heldLabel(), "L" + std::to_string(slice));  // behind the rest, not ahead of it
+  world->scheduler.runUntilIdle();
+  EXPECT_EQ(heldLabel(), "L75");
+  EXPECT_EQ(sse->pendingMessages(), 0u);
+  // One batch a slice: the observers saw the end of each slice, in order.
+  EXPECT_EQ(labels, (std::vector<std::string>{"L" + std::to_string(slice), "L" + std::to_string(2 * slice), "L75"}));
+  deliver(76, 120);
+  EXPECT_EQ(sse->pendingMessages(), static_cast<std::size_t>(45 - slice));
+  sse.reset();
+  finish();
+  EXPECT_EQ(heldLabel(), "L120");
 }
 
 TEST_F(UlviCoreSSETest, RefusedTokenRequestsRetryByCause) {

@@ -132,7 +132,20 @@ endfunction()
 # GTK code builds without the deprecated API, and reuses one precompiled header of the gtkmm headers most views
 # include: parsing them costs about 4 s of CPU per file, loading the precompiled header about 1 s.
 # -DTEVRA_PCH=OFF builds without it (which also shows a file that forgets one of these includes).
-option(TEVRA_PCH "Precompile the common gtkmm headers once for every GTK target" ON)
+option(TEVRA_PCH "Precompile the common headers once: gtkmm for the GTK targets, GoogleTest and the base for the tests" ON)
+set(TEVRA_GTK_PCH_HEADERS functional memory optional string vector gtkmm/box.h gtkmm/button.h gtkmm/entry.h
+    gtkmm/eventbox.h gtkmm/image.h gtkmm/label.h gtkmm/overlay.h gtkmm/scrolledwindow.h gtkmm/spinner.h
+    gtkmm/stack.h gtkmm/window.h)
+
+# The C++ entries of a precompiled header, each written as <header>: the project's own headers too (found
+# through -I<root>), so the generated cmake_pch.hxx is the same text in every clone and its step hits the
+# compiler cache filled by another clone (a quoted path would be made absolute).
+function(_tevra_pch_headers out)
+  set(_headers ${ARGN})
+  list(TRANSFORM _headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:<")
+  list(TRANSFORM _headers APPEND "$<ANGLE-R>>")
+  set(${out} ${_headers} PARENT_SCOPE)
+endfunction()
 function(tevra_gtk_flags target)
   target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                              GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
@@ -151,11 +164,7 @@ function(tevra_gtk_flags target)
     tevra_warnings(tevra_gtk_pch)
     target_compile_definitions(tevra_gtk_pch PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                                GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
-    set(_headers functional memory optional string vector gtkmm/box.h gtkmm/button.h gtkmm/entry.h
-                 gtkmm/eventbox.h gtkmm/image.h gtkmm/label.h gtkmm/overlay.h gtkmm/scrolledwindow.h
-                 gtkmm/spinner.h gtkmm/stack.h gtkmm/window.h)
-    list(TRANSFORM _headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:<")
-    list(TRANSFORM _headers APPEND "$<ANGLE-R>>")
+    _tevra_pch_headers(_headers ${TEVRA_GTK_PCH_HEADERS})
     # The C files (generated resources) get a trivial one, since a target reuses a header per language.
     target_precompile_headers(tevra_gtk_pch PRIVATE ${_headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
   endif()
@@ -166,4 +175,121 @@ function(tevra_gtk_flags target)
   if(_type STREQUAL "EXECUTABLE")
     target_compile_options(${target} PRIVATE -fPIC)
   endif()
+endfunction()
+
+# Test programs and their helpers reuse a precompiled header of the standard library, GoogleTest and the base
+# headers nearly all of them include (tasks and the manual scheduler, Json, the reactive cells, the test
+# drivers, the record engine, the logger and the locator): about 2 s of CPU per unit of the 145 GTK-free test
+# units (docs/architecture.md). GTK test targets reuse a second one, the gtkmm header's entries plus these.
+# GCC accepts a header only where the macros defined on its command line are defined the same way, so both are
+# built with GoogleTest's one definition (GTEST_HAS_PTHREAD) and reused only by targets that link GoogleTest;
+# definitions a target adds that these headers never test (FMT_SHARED, SIMDJSON_THREADS_ENABLED) do not matter.
+# Nothing here reaches fmt or simdjson, whose macros would.
+set(TEVRA_TEST_PCH_HEADERS algorithm any array atomic chrono coroutine cstdint cstdlib cstring deque exception
+    filesystem functional list map memory optional set span sstream stdexcept string string_view tuple
+    unordered_map utility variant vector gtest/gtest.h
+    base/async/task.h base/async/scheduler.h base/async/manual_scheduler.h base/async/completer.h
+    base/async/broadcast.h base/json/json.h base/rx/observable.h base/rx/computed.h base/rx/batch.h
+    base/rx/observable_map.h base/rx/observable_list.h tests/support/drive.h
+    ulvi_common/data/network/wire/record_catalog.h ulvi_common/data/network/wire/wire_record.h
+    ulvi_common/data/network/wire/schema.h ulvi_common/data/network/wire/envelope.h
+    ulvi_common/utils/logger.h ulvi_common/di/locator/service_locator.h
+    ulvi_common/utils/key_value_secret_store.h)
+
+# Whether a target links GoogleTest, itself or through the libraries it links (remembered per target).
+function(_tevra_links_gtest target out)
+  get_property(_known GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}" SET)
+  if(_known)
+    get_property(_result GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}")
+    set(${out} ${_result} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}" FALSE)
+  set(_result FALSE)
+  if(target MATCHES "^GTest::")
+    set(_result TRUE)
+  elseif(TARGET ${target})
+    get_target_property(_imported ${target} IMPORTED)
+    get_target_property(_type ${target} TYPE)
+    set(_links "")
+    if(NOT _imported AND NOT _type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(_links ${target} LINK_LIBRARIES)
+    endif()
+    get_target_property(_interface ${target} INTERFACE_LINK_LIBRARIES)
+    foreach(_link IN LISTS _links _interface)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _link "${_link}")
+      if(_link AND NOT _link MATCHES "NOTFOUND$" AND NOT _link MATCHES "^\\$<")
+        _tevra_links_gtest(${_link} _linked)
+        if(_linked)
+          set(_result TRUE)
+          break()
+        endif()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}" ${_result})
+  set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+# Called once, after every test target is defined: each compiled target under <dir> that links GoogleTest
+# reuses tevra_test_pch, or tevra_gtk_test_pch if it reused the gtkmm header. GCC only, like the gtkmm header.
+function(tevra_test_pch dir)
+  if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(NOT TARGET tevra_test_pch)
+    _tevra_pch_headers(_headers ${TEVRA_TEST_PCH_HEADERS})
+    add_library(tevra_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp")
+    target_include_directories(tevra_test_pch PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_link_libraries(tevra_test_pch PRIVATE GTest::gtest tevra_base_async)
+    set_property(TARGET tevra_test_pch PROPERTY UNITY_BUILD OFF)
+    tevra_warnings(tevra_test_pch)
+    target_precompile_headers(tevra_test_pch PRIVATE ${_headers})
+  endif()
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
+       OR _target STREQUAL "tevra_test_pch")
+      continue()
+    endif()
+    get_target_property(_own ${_target} PRECOMPILE_HEADERS)
+    get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_own OR (_reuse AND NOT _reuse STREQUAL "tevra_gtk_pch"))
+      continue()
+    endif()
+    _tevra_links_gtest(${_target} _gtest)
+    if(NOT _gtest)
+      continue()
+    endif()
+    if(_reuse)
+      _tevra_gtk_test_pch()
+      target_precompile_headers(${_target} REUSE_FROM tevra_gtk_test_pch)
+    else()
+      target_precompile_headers(${_target} REUSE_FROM tevra_test_pch)
+    endif()
+    if(_type STREQUAL "EXECUTABLE")
+      target_compile_options(${_target} PRIVATE -fPIC)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    tevra_test_pch("${_sub}")
+  endforeach()
+endfunction()
+
+# The GTK test targets' header: the gtkmm header's entries and the tests', with the gtkmm header's definitions.
+function(_tevra_gtk_test_pch)
+  if(TARGET tevra_gtk_test_pch)
+    return()
+  endif()
+  _tevra_pch_headers(_headers ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS})
+  add_library(tevra_gtk_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp" "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.c")
+  target_include_directories(tevra_gtk_test_pch PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(tevra_gtk_test_pch PRIVATE PkgConfig::GTKMM GTest::gtest tevra_base_async)
+  set_property(TARGET tevra_gtk_test_pch PROPERTY UNITY_BUILD OFF)
+  tevra_warnings(tevra_gtk_test_pch)
+  target_compile_definitions(tevra_gtk_test_pch PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
+                             GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
+  target_precompile_headers(tevra_gtk_test_pch PRIVATE ${_headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
 endfunction()

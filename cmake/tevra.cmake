@@ -129,10 +129,8 @@ function(tevra_share_test_objects dir)
   endforeach()
 endfunction()
 
-# GTK code builds without the deprecated API, and reuses one precompiled header of the gtkmm headers most views
-# include: parsing them costs about 4 s of CPU per file, loading the precompiled header about 1 s.
-# -DTEVRA_PCH=OFF builds without it (which also shows a file that forgets one of these includes).
-option(TEVRA_PCH "Precompile the common headers once: gtkmm for the GTK targets, GoogleTest and the base for the tests" ON)
+option(TEVRA_PCH "Precompile the common headers once: gtkmm for the GTK targets, the base for the application libraries and tests" ON)
+
 set(TEVRA_GTK_PCH_HEADERS functional memory optional string vector gtkmm/box.h gtkmm/button.h gtkmm/entry.h
     gtkmm/eventbox.h gtkmm/image.h gtkmm/label.h gtkmm/overlay.h gtkmm/scrolledwindow.h gtkmm/spinner.h
     gtkmm/stack.h gtkmm/window.h)
@@ -146,6 +144,10 @@ function(_tevra_pch_headers out)
   list(TRANSFORM _headers APPEND "$<ANGLE-R>>")
   set(${out} ${_headers} PARENT_SCOPE)
 endfunction()
+
+# GTK code builds without the deprecated API, and reuses one precompiled header of the gtkmm headers most views
+# include: parsing them costs about 4 s of CPU per file, loading the precompiled header about 1 s.
+# -DTEVRA_PCH=OFF builds without it (which also shows a file that forgets one of these includes).
 function(tevra_gtk_flags target)
   target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                              GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
@@ -177,36 +179,62 @@ function(tevra_gtk_flags target)
   endif()
 endfunction()
 
-# Test programs and their helpers reuse a precompiled header of the standard library, GoogleTest and the base
-# headers nearly all of them include (tasks and the manual scheduler, Json, the reactive cells, the test
-# drivers, the record engine, the logger and the locator): about 2 s of CPU per unit of the 145 GTK-free test
-# units (docs/architecture.md). GTK test targets reuse a second one, the gtkmm header's entries plus these.
-# GCC accepts a header only where the macros defined on its command line are defined the same way, so both are
-# built with GoogleTest's one definition (GTEST_HAS_PTHREAD) and reused only by targets that link GoogleTest;
-# definitions a target adds that these headers never test (FMT_SHARED, SIMDJSON_THREADS_ENABLED) do not matter.
-# Nothing here reaches fmt or simdjson, whose macros would.
-set(TEVRA_TEST_PCH_HEADERS algorithm any array atomic chrono coroutine cstdint cstdlib cstring deque exception
+# The application's GTK-free libraries from the record engine up reuse a precompiled header of
+# the standard library and the base and application headers most of their units include (tasks, Json, the
+# reactive cells, the record engine, the logger and the locator): about 1 s of CPU per unit of the stores,
+# syncers and use cases (docs/architecture.md). Test programs and their helpers reuse one of the same headers
+# with GoogleTest and the test drivers (about 1.5 s per unit), and GTK test targets a third one, the gtkmm
+# header's entries and the tests'.
+# GCC accepts a header only where the macros defined on its command line are defined the same way: the
+# application's is built with no definition, the tests' with GoogleTest's one (GTEST_HAS_PTHREAD), reused only
+# by targets that link GoogleTest. Definitions a target adds that these headers never test (FMT_SHARED,
+# SIMDJSON_THREADS_ENABLED) do not matter: nothing here reaches fmt or simdjson, whose macros would.
+set(TEVRA_APP_PCH_HEADERS algorithm any array atomic chrono coroutine cstdint cstdlib cstring deque exception
     filesystem functional list map memory optional set span sstream stdexcept string string_view tuple
-    unordered_map utility variant vector gtest/gtest.h
-    base/async/task.h base/async/scheduler.h base/async/manual_scheduler.h base/async/completer.h
-    base/async/broadcast.h base/json/json.h base/rx/observable.h base/rx/computed.h base/rx/batch.h
-    base/rx/observable_map.h base/rx/observable_list.h tests/support/drive.h
+    unordered_map utility variant vector
+    base/async/task.h base/async/scheduler.h base/async/completer.h base/async/broadcast.h base/json/json.h base/rx/observable.h base/rx/computed.h base/rx/batch.h
+    base/rx/observable_map.h base/rx/observable_list.h
     ulvi_common/data/network/wire/record_catalog.h ulvi_common/data/network/wire/wire_record.h
     ulvi_common/data/network/wire/schema.h ulvi_common/data/network/wire/envelope.h
     ulvi_common/utils/logger.h ulvi_common/di/locator/service_locator.h
     ulvi_common/utils/key_value_secret_store.h)
+set(TEVRA_TEST_PCH_HEADERS ${TEVRA_APP_PCH_HEADERS} gtest/gtest.h base/async/manual_scheduler.h tests/support/drive.h)
 
-# Whether a target links GoogleTest, itself or through the libraries it links (remembered per target).
-function(_tevra_links_gtest target out)
-  get_property(_known GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}" SET)
+# One object library that only builds a precompiled header of <headers> for others to reuse.
+function(_tevra_pch_target target)
+  cmake_parse_arguments(ARG "GTK" "" "HEADERS;LIBS" ${ARGN})
+  _tevra_pch_headers(_headers ${ARG_HEADERS})
+  set(_sources "${PROJECT_SOURCE_DIR}/cmake/shared_pch.cpp")
+  if(ARG_GTK)
+    list(APPEND _sources "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.c")
+    list(APPEND _headers "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+  endif()
+  add_library(${target} OBJECT ${_sources})
+  target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  # Its files alone, not in a unity batch that names them by absolute path (cmake/unity.cmake).
+  set_property(TARGET ${target} PROPERTY UNITY_BUILD OFF)
+  tevra_warnings(${target})
+  if(ARG_GTK)
+    target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
+                               GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
+  endif()
+  target_precompile_headers(${target} PRIVATE ${_headers})
+endfunction()
+
+# Whether a target links a library named <name> (a regex), itself or through the libraries it links
+# (remembered per target and name).
+function(_tevra_links target name out)
+  set(_key "TEVRA_LINKS:${name}:${target}")
+  get_property(_known GLOBAL PROPERTY "${_key}" SET)
   if(_known)
-    get_property(_result GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}")
+    get_property(_result GLOBAL PROPERTY "${_key}")
     set(${out} ${_result} PARENT_SCOPE)
     return()
   endif()
-  set_property(GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}" FALSE)
+  set_property(GLOBAL PROPERTY "${_key}" FALSE)
   set(_result FALSE)
-  if(target MATCHES "^GTest::")
+  if(target MATCHES "^(${name})$")
     set(_result TRUE)
   elseif(TARGET ${target})
     get_target_property(_imported ${target} IMPORTED)
@@ -219,7 +247,7 @@ function(_tevra_links_gtest target out)
     foreach(_link IN LISTS _links _interface)
       string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _link "${_link}")
       if(_link AND NOT _link MATCHES "NOTFOUND$" AND NOT _link MATCHES "^\\$<")
-        _tevra_links_gtest(${_link} _linked)
+        _tevra_links(${_link} "${name}" _linked)
         if(_linked)
           set(_result TRUE)
           break()
@@ -227,7 +255,7 @@ function(_tevra_links_gtest target out)
       endif()
     endforeach()
   endif()
-  set_property(GLOBAL PROPERTY "TEVRA_LINKS_GTEST:${target}" ${_result})
+  set_property(GLOBAL PROPERTY "${_key}" ${_result})
   set(${out} ${_result} PARENT_SCOPE)
 endfunction()
 
@@ -238,13 +266,7 @@ function(tevra_test_pch dir)
     return()
   endif()
   if(NOT TARGET tevra_test_pch)
-    _tevra_pch_headers(_headers ${TEVRA_TEST_PCH_HEADERS})
-    add_library(tevra_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp")
-    target_include_directories(tevra_test_pch PRIVATE "${PROJECT_SOURCE_DIR}")
-    target_link_libraries(tevra_test_pch PRIVATE GTest::gtest tevra_base_async)
-    set_property(TARGET tevra_test_pch PROPERTY UNITY_BUILD OFF)
-    tevra_warnings(tevra_test_pch)
-    target_precompile_headers(tevra_test_pch PRIVATE ${_headers})
+    _tevra_pch_target(tevra_test_pch HEADERS ${TEVRA_TEST_PCH_HEADERS} LIBS GTest::gtest tevra_base_async)
   endif()
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target IN LISTS _targets)
@@ -258,7 +280,7 @@ function(tevra_test_pch dir)
     if(_own OR (_reuse AND NOT _reuse STREQUAL "tevra_gtk_pch"))
       continue()
     endif()
-    _tevra_links_gtest(${_target} _gtest)
+    _tevra_links(${_target} "GTest::.*" _gtest)
     if(NOT _gtest)
       continue()
     endif()
@@ -280,16 +302,41 @@ endfunction()
 
 # The GTK test targets' header: the gtkmm header's entries and the tests', with the gtkmm header's definitions.
 function(_tevra_gtk_test_pch)
-  if(TARGET tevra_gtk_test_pch)
+  if(NOT TARGET tevra_gtk_test_pch)
+    _tevra_pch_target(tevra_gtk_test_pch GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS}
+                      LIBS PkgConfig::GTKMM GTest::gtest tevra_base_async)
+  endif()
+endfunction()
+
+# Called once, after every target is defined: the record engine (tevra_ulvi_data) and each library under <dir>
+# that links it and reuses no other header reuse tevra_app_pch (the layers below the record engine, which
+# these headers' lower half belongs to, keep to their own includes). GCC only.
+function(tevra_app_pch dir)
+  if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     return()
   endif()
-  _tevra_pch_headers(_headers ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS})
-  add_library(tevra_gtk_test_pch OBJECT "${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp" "${PROJECT_SOURCE_DIR}/cmake/gtk_pch.c")
-  target_include_directories(tevra_gtk_test_pch PRIVATE "${PROJECT_SOURCE_DIR}")
-  target_link_libraries(tevra_gtk_test_pch PRIVATE PkgConfig::GTKMM GTest::gtest tevra_base_async)
-  set_property(TARGET tevra_gtk_test_pch PROPERTY UNITY_BUILD OFF)
-  tevra_warnings(tevra_gtk_test_pch)
-  target_compile_definitions(tevra_gtk_test_pch PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
-                             GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
-  target_precompile_headers(tevra_gtk_test_pch PRIVATE ${_headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+  if(NOT TARGET tevra_app_pch)
+    _tevra_pch_target(tevra_app_pch HEADERS ${TEVRA_APP_PCH_HEADERS} LIBS tevra_base_async)
+  endif()
+  get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" OR _target STREQUAL "tevra_app_pch")
+      continue()
+    endif()
+    get_target_property(_own ${_target} PRECOMPILE_HEADERS)
+    get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(_own OR _reuse)
+      continue()
+    endif()
+    _tevra_links(${_target} "tevra_ulvi_data" _data)
+    _tevra_links(${_target} "GTest::.*" _gtest)
+    if(_data AND NOT _gtest)
+      target_precompile_headers(${_target} REUSE_FROM tevra_app_pch)
+    endif()
+  endforeach()
+  get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    tevra_app_pch("${_sub}")
+  endforeach()
 endfunction()

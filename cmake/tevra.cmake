@@ -179,12 +179,12 @@ function(tevra_gtk_flags target)
   endif()
 endfunction()
 
-# The application's GTK-free libraries from the record engine up reuse a precompiled header of
-# the standard library and the base and application headers most of their units include (tasks, Json, the
-# reactive cells, the record engine, the logger and the locator): about 1 s of CPU per unit of the stores,
-# syncers and use cases (docs/architecture.md). Test programs and their helpers reuse one of the same headers
-# with GoogleTest and the test drivers (about 1.5 s per unit), and GTK test targets a third one, the gtkmm
-# header's entries and the tests'.
+# The application's GTK-free libraries from the record engine up reuse a precompiled header of the standard
+# library and the base and application headers most of their units include (tasks, Json, the reactive cells,
+# the record engine, the logger and the locator): about 1 s of CPU per unit of the stores, syncers and use
+# cases (docs/architecture.md). Test programs and their helpers reuse one of the same headers with GoogleTest,
+# the manual scheduler and the test drivers (about 1.5 s per unit), and GTK test targets a third one, the
+# gtkmm header's entries and the tests'.
 # GCC accepts a header only where the macros defined on its command line are defined the same way: the
 # application's is built with no definition, the tests' with GoogleTest's one (GTEST_HAS_PTHREAD), reused only
 # by targets that link GoogleTest. Definitions a target adds that these headers never test (FMT_SHARED,
@@ -192,8 +192,8 @@ endfunction()
 set(TEVRA_APP_PCH_HEADERS algorithm any array atomic chrono coroutine cstdint cstdlib cstring deque exception
     filesystem functional list map memory optional set span sstream stdexcept string string_view tuple
     unordered_map utility variant vector
-    base/async/task.h base/async/scheduler.h base/async/completer.h base/async/broadcast.h base/json/json.h base/rx/observable.h base/rx/computed.h base/rx/batch.h
-    base/rx/observable_map.h base/rx/observable_list.h
+    base/async/task.h base/async/scheduler.h base/async/completer.h base/async/broadcast.h base/json/json.h
+    base/rx/observable.h base/rx/computed.h base/rx/batch.h base/rx/observable_map.h base/rx/observable_list.h
     ulvi_common/data/network/wire/record_catalog.h ulvi_common/data/network/wire/wire_record.h
     ulvi_common/data/network/wire/schema.h ulvi_common/data/network/wire/envelope.h
     ulvi_common/utils/logger.h ulvi_common/di/locator/service_locator.h

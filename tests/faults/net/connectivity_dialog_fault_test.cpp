@@ -5,6 +5,7 @@
 // person opened stays, and the grid is still there under both.
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/window.h>
 #include <stdlib.h>
 
 #include <filesystem>

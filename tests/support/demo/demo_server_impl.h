@@ -35,6 +35,7 @@
 #include "tests/support/demo/demo_orientation_bot.h"
 #include "tests/support/demo/demo_pivar.h"
 #include "tests/support/demo/demo_preview.h"
+#include "tests/support/demo/demo_query.h"
 #include "tests/support/demo/demo_secrets.h"
 #include "tests/support/demo/demo_sensor_history.h"
 #include "tests/support/demo/demo_server.h"
@@ -168,31 +169,6 @@ inline std::string segment(const std::string& path, std::size_t index) {
 inline std::string lastSegment(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-inline std::string queryValue(const std::string& query, const std::string& key) {
-  std::size_t pos = 0;
-  while (pos <= query.size()) {
-    const auto amp = query.find('&', pos);
-    const std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-    const auto eq = pair.find('=');
-    if (pair.substr(0, eq) == key) {
-      std::string raw = eq == std::string::npos ? std::string() : pair.substr(eq + 1);
-      std::string out;
-      for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size()) {
-          out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-          i += 2;
-        } else {
-          out += raw[i] == '+' ? ' ' : raw[i];
-        }
-      }
-      return out;
-    }
-    if (amp == std::string::npos) break;
-    pos = amp + 1;
-  }
-  return {};
 }
 
 template <class T>

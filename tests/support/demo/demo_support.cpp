@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/crypto/encoding.h"
+#include "tests/support/demo/demo_query.h"
 #include "tests/support/net/fake_server.h"
 
 namespace tevra::demo {
@@ -21,29 +22,6 @@ Reply supportFailure(int status, const std::string& message) {
 Json supportBody(const RecordedRequest& req) {
   Json body = Json::parse(req.body.empty() ? std::string("{}") : req.body, nullptr, false);
   return body.is_object() ? body : Json::object();
-}
-
-std::string supportQueryValue(const std::string& query, const std::string& name) {
-  std::size_t pos = 0;
-  while (pos <= query.size()) {
-    const auto amp = query.find('&', pos);
-    const std::string pair = query.substr(pos, amp == std::string::npos ? std::string::npos : amp - pos);
-    if (pair.rfind(name + "=", 0) == 0) {
-      std::string raw = pair.substr(name.size() + 1), out;
-      for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '%' && i + 2 < raw.size()) {
-          out += static_cast<char>(std::stoi(raw.substr(i + 1, 2), nullptr, 16));
-          i += 2;
-        } else {
-          out += raw[i] == '+' ? ' ' : raw[i];
-        }
-      }
-      return out;
-    }
-    if (amp == std::string::npos) break;
-    pos = amp + 1;
-  }
-  return {};
 }
 
 // "/prefix/<id>/<action>" → {id, action} (action "" when there is none).
@@ -166,7 +144,7 @@ void DemoSupport::route(test::FakeServer& broker, test::FakeServer& control) {
     return Reply::json("{}");
   });
   broker.route("GET", "/api/support/session/active-for-relay", [this](const RecordedRequest& req) {
-    const std::string id = supportQueryValue(req.query, "relayInstanceId");
+    const std::string id = queryValue(req.query, "relayInstanceId");
     hooks_.log("support probe for relay " + id);
     for (const auto& s : sessions_)
       if (s.open && s.relayId == id)

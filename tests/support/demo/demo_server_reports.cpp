@@ -158,22 +158,19 @@ Reply DemoServer::Impl::listInvitations(const RecordedRequest& req) {
 
 Reply DemoServer::Impl::createInvitation(const RecordedRequest& req, Home home) {
   DemoInvitation request;
+  // Both servers' bodies name the same fields.
+  const auto take = [&request](const auto& body) {
+    request.email = body.email;
+    request.organizationLabel = body.targetOrganizationLabel;
+    request.role = static_cast<int>(body.targetRole);
+    request.language = body.targetLanguage;
+    request.roomsetOids = body.targetRoomsets;
+    request.baseUrlPrefix = body.baseUrlPrefix;
+  };
   if (home == Home::core) {
-    const auto body = readBody<ulvicore::CreateInvitationRequest>(req);
-    request.email = body.email;
-    request.organizationLabel = body.targetOrganizationLabel;
-    request.role = static_cast<int>(body.targetRole);
-    request.language = body.targetLanguage;
-    request.roomsetOids = body.targetRoomsets;
-    request.baseUrlPrefix = body.baseUrlPrefix;
+    take(readBody<ulvicore::CreateInvitationRequest>(req));
   } else {
-    const auto body = readBody<openapi::CreateInvitationRequest>(req);
-    request.email = body.email;
-    request.organizationLabel = body.targetOrganizationLabel;
-    request.role = static_cast<int>(body.targetRole);
-    request.language = body.targetLanguage;
-    request.roomsetOids = body.targetRoomsets;
-    request.baseUrlPrefix = body.baseUrlPrefix;
+    take(readBody<openapi::CreateInvitationRequest>(req));
   }
   const Session& s = *session(req);
   if (!mayInvite(s)) return failure(403, "not allowed to manage invitations");

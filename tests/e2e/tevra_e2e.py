@@ -316,7 +316,9 @@ class Run:
 
     def _tree(self):
         if self.tree is None:
-            from dogtail import config
+            # The settings object, not the module of that name: set on the module they never applied, and dogtail
+            # slept a second after every click and a tenth of a second per key.
+            from dogtail.config import config
             config.checkForA11y = False
             config.logDebugToFile = False
             config.logDebugToStdOut = False
@@ -552,6 +554,8 @@ class Run:
             self.shot(step)
 
     def _click_once(self, node, pressed):
+        # Asked before the press: a button that closes its page (a log-out) is gone after it.
+        text_field = node.roleName in self._TEXT_ROLES
         for attempt in range(3):
             (x, y), (w, h) = self._settled_extents(node)
             if not self.on_screen(node):
@@ -560,7 +564,7 @@ class Run:
             self._rawinput().click(int(x + w / 2), int(y + h / 2))
             pressed.append(True)
             time.sleep(0.3)
-            if node.roleName not in self._TEXT_ROLES or self._has_focus(node):
+            if not text_field or self._has_focus(node):
                 break
             self._focus_window_at(int(x + w / 2), int(y + h / 2))
 
@@ -676,7 +680,14 @@ class Run:
     def _scroll_into_view(self, node, limit, whole):
         pane = self._scroll_pane(node)
         if pane is None:
-            return self.on_screen(node, whole)
+            # A page still being put together (a side panel's sections) can list a widget before it is placed in
+            # its scrolled part: wait for the one or the other.
+            deadline = time.monotonic() + 10
+            while pane is None and not self.on_screen(node, whole) and time.monotonic() < deadline:
+                time.sleep(0.2)
+                pane = self._scroll_pane(node)
+            if pane is None:
+                return self.on_screen(node, whole)
         # A page found before the program has laid it out has no extents yet.
         def laid_out():
             (x, y), (w, h) = self.extents(pane)

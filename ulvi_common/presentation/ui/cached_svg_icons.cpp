@@ -3,31 +3,36 @@
 #include <cairo.h>
 #include <gdk/gdk.h>
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <gtkmm/image.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
+#include <cstring>
 #include <set>
 
+#include "ulvi_common/presentation/ui/svg_drawing.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
 
 // Made by glib-compile-resources from assets/icons and assets/images.
 extern "C" void tevra_icons_register_resource(void);
 extern "C" void tevra_images_register_resource(void);
+// Made at build time by tevra_icon_prerender and glib-compile-resources.
+extern "C" void tevra_prerendered_register_resource(void);
 
 namespace ui {
 namespace {
 
 constexpr const char* kResourceRoot = "/com/karvo/tevra/";
+constexpr const char* kPrerenderedRoot = "/com/karvo/tevra/prerendered/";
 constexpr std::uint32_t kDefaultTint = 0xFF140F11;
-constexpr int kPlaceholderSide = 24;
 
 void registerResources() {
   static const bool done = [] {
     tevra_icons_register_resource();
     tevra_images_register_resource();
+    tevra_prerendered_register_resource();
     return true;
   }();
   (void)done;
@@ -49,32 +54,50 @@ Glib::RefPtr<Gdk::Pixbuf> placeholder(int width, int height) {
   return blank;
 }
 
-struct HandleDeleter {
-  void operator()(RsvgHandle* h) const { g_object_unref(h); }
-};
-using Handle = std::unique_ptr<RsvgHandle, HandleDeleter>;
+std::string sizeToken(std::optional<int> side) { return side ? std::to_string(*side) : std::string("-"); }
 
-Handle openAsset(std::string_view asset, std::string& why) {
-  GError* error = nullptr;
-  GBytes* bytes = g_resources_lookup_data(resourcePath(asset).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
-  if (!bytes) {
-    why = error ? error->message : "not found";
-    g_clear_error(&error);
-    return nullptr;
-  }
+// The icons the kiosk draws at start, drawn at build time (icon_prerender_main.cpp, prerendered_icons.txt): a
+// resource per asset and size, its width and height (two 32-bit words) then the surface's premultiplied ARGB32
+// rows, copied into a surface the same as the one drawSvg would have made. A size not listed is drawn here.
+SvgDrawing prerendered(std::string_view asset, std::optional<int> width, std::optional<int> height) {
+  SvgDrawing out;
+  const std::string path =
+      std::string(kPrerenderedRoot) + std::string(asset) + "@" + sizeToken(width) + "x" + sizeToken(height);
+  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (!bytes) return out;
   gsize size = 0;
-  const auto* data = static_cast<const guint8*>(g_bytes_get_data(bytes, &size));
-  RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
-  g_bytes_unref(bytes);
-  if (!handle) {
-    why = error ? error->message : "not an SVG document";
-    g_clear_error(&error);
-    return nullptr;
+  const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+  std::uint32_t side[2] = {0, 0};
+  if (size >= sizeof side) std::memcpy(side, data, sizeof side);
+  const int w = static_cast<int>(side[0]), h = static_cast<int>(side[1]);
+  const int stride = w > 0 ? cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w) : 0;
+  if (w > 0 && h > 0 && stride == w * 4 && size == sizeof side + static_cast<gsize>(stride) * h) {
+    out.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_image_surface_get_stride(out.surface) == stride) {
+      cairo_surface_flush(out.surface);
+      std::memcpy(cairo_image_surface_get_data(out.surface), data + sizeof side, static_cast<std::size_t>(stride) * h);
+      cairo_surface_mark_dirty(out.surface);
+      out.width = w;
+      out.height = h;
+    } else {
+      cairo_surface_destroy(out.surface);
+      out.surface = nullptr;
+    }
   }
-  return Handle(handle);
+  g_bytes_unref(bytes);
+  return out;
 }
 
 }  // namespace
+
+void addIconThemeImages() {
+  static const bool done = [] {
+    registerResources();
+    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_default(), "/com/karvo/tevra/icon-theme");
+    return true;
+  }();
+  (void)done;
+}
 
 std::string iconAsset(std::string_view name) { return "assets/icons/v2/" + std::string(name) + ".svg"; }
 
@@ -121,58 +144,45 @@ Glib::RefPtr<Gdk::Pixbuf> CachedSvgIcons::lookup(std::string_view asset, std::op
   if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   ++renders_;
 
-  std::string why;
-  Handle handle = openAsset(asset, why);
-  double naturalW = 0, naturalH = 0;
-  if (handle && !rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &naturalW, &naturalH)) {
-    // No width and height of its own: take the view box's.
-    RsvgRectangle viewBox{};
-    gboolean hasViewBox = FALSE;
-    rsvg_handle_get_intrinsic_dimensions(handle.get(), nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
-    naturalW = hasViewBox ? viewBox.width : 0;
-    naturalH = hasViewBox ? viewBox.height : 0;
+  SvgDrawing drawing = prerendered(asset, width, height);
+  if (!drawing.surface) {
+    GError* error = nullptr;
+    GBytes* bytes = g_resources_lookup_data(resourcePath(asset).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, &error);
+    if (bytes) {
+      gsize size = 0;
+      const auto* data = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+      drawing = drawSvg(data, size, width, height);
+      g_bytes_unref(bytes);
+      // The line scripts/icon-renders collects: the icons worth drawing at build time.
+      if (drawing.surface)
+        ulvi::smartPrint("CachedSvgIcons: drew " + std::string(asset) + " " + sizeToken(width) + " " +
+                         sizeToken(height) + " from its SVG");
+    } else {
+      drawing.height = height.value_or(width ? *width : kSvgPlaceholderSide);
+      drawing.width = width.value_or(drawing.height);
+      drawing.error = error ? error->message : "not found";
+      g_clear_error(&error);
+    }
   }
-  if (handle && (naturalW <= 0 || naturalH <= 0)) {
-    why = "no size";
-    handle.reset();
-  }
-  int outH = height.value_or(width ? *width : kPlaceholderSide);
-  int outW = width.value_or(outH);
-  if (handle) {
-    outH = height.value_or(static_cast<int>(std::lround(naturalH)));
-    outW = width.value_or(static_cast<int>(std::lround(naturalW * outH / naturalH)));
-  }
-  if (!handle || outW <= 0 || outH <= 0) {
-    if (handle) why = "empty size asked";
-    reportBroken(asset, why);
-    auto blank = placeholder(outW, outH);
+  if (!drawing.surface) {
+    reportBroken(asset, drawing.error);
+    auto blank = placeholder(drawing.width, drawing.height);
     cache_.emplace(std::move(key), blank);
     return blank;
   }
 
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, outW, outH);
-  cairo_t* cr = cairo_create(surface);
-  const RsvgRectangle viewport{0, 0, static_cast<double>(outW), static_cast<double>(outH)};
-  GError* error = nullptr;
-  const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);
-  if (drawn && color) {
+  if (color) {
     // Source-in: the colour replaces the icon's own, its shape (alpha) stays.
+    cairo_t* cr = cairo_create(drawing.surface);
     cairo_set_operator(cr, CAIRO_OPERATOR_IN);
     cairo_set_source_rgba(cr, ((*color >> 16) & 0xFF) / 255.0, ((*color >> 8) & 0xFF) / 255.0, (*color & 0xFF) / 255.0,
                           ((*color >> 24) & 0xFF) / 255.0);
     cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(drawing.surface);
   }
-  cairo_destroy(cr);
-  Glib::RefPtr<Gdk::Pixbuf> out;
-  if (drawn) {
-    cairo_surface_flush(surface);
-    out = Glib::wrap(gdk_pixbuf_get_from_surface(surface, 0, 0, outW, outH));
-  } else {
-    reportBroken(asset, error ? error->message : "cannot render");
-    out = placeholder(outW, outH);
-  }
-  g_clear_error(&error);
-  cairo_surface_destroy(surface);
+  auto out = Glib::wrap(gdk_pixbuf_get_from_surface(drawing.surface, 0, 0, drawing.width, drawing.height));
+  cairo_surface_destroy(drawing.surface);
   cache_.emplace(std::move(key), out);
   return out;
 }

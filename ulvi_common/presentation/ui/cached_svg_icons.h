@@ -75,4 +75,8 @@ Gtk::Image* ulviCommonSvgPicture(std::string_view asset, std::optional<int> widt
 // The asset path of an icon name: "assets/icons/v2/<name>.svg".
 std::string iconAsset(std::string_view name);
 
+// Adds the build's drawn icon-theme images (the spinner's, "tevra-process-working-symbolic") to the default icon
+// theme; once, with the stylesheets.
+void addIconThemeImages();
+
 }  // namespace ui

@@ -11,6 +11,7 @@
 #include <iostream>
 
 #include "ulvi_common/core/theme/width_class.h"
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
 
 // Made by glib-compile-resources from assets/css.
 extern "C" void tevra_css_register_resource(void);
@@ -42,6 +43,7 @@ void loadStyles() {
   tevra_css_register_resource();
   install("tevra.css");
   install("kiosk.css");
+  addIconThemeImages();
 }
 
 void setKioskPresentation(Gtk::Widget& window, bool kiosk) {

@@ -52,6 +52,7 @@ class ServerRow final : public Gtk::Box {
     const std::string n = std::to_string(index);
     set_name("kioskServerRow" + n);
     spinner_ = ui::named<Gtk::Spinner>("kioskServerSpinner" + n);
+    spinner_->get_style_context()->add_class("prerendered-spinner");  // 16 px, shown at every kiosk start
     ok_ = ui::named<Gtk::Image>("kioskServerReachable" + n, ui::CachedSvgIcons::instance().pixbuf(
                                                                 ui::iconAsset("check-circle-outline"), 18, kGreen));
     failed_ = ui::named<Gtk::Image>("kioskServerUnreachable" + n,
@@ -107,6 +108,7 @@ class KioskInitializationView final : public Gtk::Overlay {
     errorBadge->get_style_context()->add_class("kiosk-error-badge");
     auto* spinner = ui::named<Gtk::Spinner>("kioskInitializationSpinner");
     spinner->set_size_request(48, 48);
+    spinner->get_style_context()->add_class("prerendered-spinner");  // drawn at 32 px, GTK's largest for it
     auto* title = ui::named<Gtk::Label>("kioskInitializationTitle", ui::tr("tevra.kiosk_initialization"));
     title->get_style_context()->add_class("headline-small");
     auto* status = ui::named<Gtk::Label>("kioskInitializationStatus");

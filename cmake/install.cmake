@@ -14,6 +14,7 @@ set(_packaging "${PROJECT_SOURCE_DIR}/packaging")
 install(TARGETS tevra RUNTIME DESTINATION "${_bundle}")
 install(TARGETS tevra_app LIBRARY DESTINATION "${_bundle}/lib")
 install(TARGETS tevra_phone_numbers LIBRARY DESTINATION "${_bundle}/lib")
+install(TARGETS tevra_svg LIBRARY DESTINATION "${_bundle}/lib")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/assets/" DESTINATION "${_bundle}/assets")
 install(DIRECTORY "${PROJECT_SOURCE_DIR}/ulvi_common/assets/" DESTINATION "${_bundle}/packages/ulvi_common/assets")
 # bin/tevra: a relative link, so the tree stays relocatable; the program finds its bundle through

@@ -7,6 +7,7 @@
 
 #include "tests/launcher/build_paths.h"
 #include "ulvi_common/domain/usecase/notificationChannel/phone_numbers/phone_number_reading.h"
+#include "ulvi_common/presentation/ui/svg/svg_library.h"
 
 namespace fs = std::filesystem;
 
@@ -50,4 +51,33 @@ TEST(BundleLibraries, ThePhoneNumbersLibraryIsLoadedOnDemandFromTheApplicationLi
   EXPECT_TRUE(reading.valid);
   EXPECT_FALSE(reading.validForRegion);
   EXPECT_STREQ(reading.region, "FR");
+}
+
+// Likewise librsvg: a kiosk start draws no SVG (its icons are drawn at build time), and the first one drawn loads
+// the SVG library from the application library's folder.
+TEST(BundleLibraries, TheSvgLibraryIsLoadedOnDemandFromTheApplicationLibrarysFolder) {
+  ASSERT_EQ(dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "the test program loads it itself";
+  const fs::path lib = fs::path(tevra::test::bundleDirPath()) / "lib";
+  void* app = dlopen((lib / "libtevra_app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+  ASSERT_NE(app, nullptr) << dlerror();
+  EXPECT_EQ(dlopen("librsvg-2.so.2", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "loaded with the application";
+
+  void* svg = dlopen((lib / "libtevra_svg.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(svg, nullptr) << dlerror();
+  auto draw = reinterpret_cast<TevraSvgDrawFunction>(dlsym(svg, kTevraSvgDrawSymbol));
+  ASSERT_NE(draw, nullptr);
+  const std::string square =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="4"><rect width="8" height="4" fill="#f00"/></svg>)";
+  TevraSvgDrawing drawing{};
+  draw(reinterpret_cast<const std::uint8_t*>(square.data()), square.size(), -1, 8, &drawing);
+  ASSERT_NE(drawing.surface, nullptr) << drawing.error;
+  EXPECT_EQ(drawing.width, 16);  // its aspect ratio kept
+  EXPECT_EQ(drawing.height, 8);
+  cairo_surface_destroy(drawing.surface);
+  const std::string broken = "<svg";
+  draw(reinterpret_cast<const std::uint8_t*>(broken.data()), broken.size(), 20, -1, &drawing);
+  EXPECT_EQ(drawing.surface, nullptr);
+  EXPECT_NE(std::string(drawing.error), "");
+  EXPECT_EQ(drawing.width, 20);  // the placeholder's size
+  EXPECT_EQ(drawing.height, 20);
 }

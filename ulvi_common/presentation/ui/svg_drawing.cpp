@@ -1,66 +1,49 @@
 #include "ulvi_common/presentation/ui/svg_drawing.h"
 
-#include <librsvg/rsvg.h>
+#include <dlfcn.h>
 
-#include <cmath>
-#include <memory>
+#include "ulvi_common/presentation/ui/svg/svg_library.h"
 
 namespace ui {
 namespace {
 
-struct RsvgHandleDeleter {
-  void operator()(RsvgHandle* h) const { g_object_unref(h); }
-};
-using RsvgHandlePtr = std::unique_ptr<RsvgHandle, RsvgHandleDeleter>;
+constexpr const char* kSvgLibrary = "libtevra_svg.so";
+
+// Found through the run path of the object that calls dlopen (the application library's "$ORIGIN", a test
+// program's build folder); never unloaded. Why it could not be loaded, once.
+TevraSvgDrawFunction svgDrawFunction(std::string& why) {
+  static std::string failure;
+  static const TevraSvgDrawFunction draw = [] {
+    void* library = dlopen(kSvgLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* symbol = library ? dlsym(library, kTevraSvgDrawSymbol) : nullptr;
+    if (!symbol) {
+      const char* error = dlerror();
+      failure = std::string("cannot load ") + (error ? error : kSvgLibrary);
+    }
+    return reinterpret_cast<TevraSvgDrawFunction>(symbol);
+  }();
+  why = failure;
+  return draw;
+}
 
 }  // namespace
 
 SvgDrawing drawSvg(const std::uint8_t* data, std::size_t size, std::optional<int> width, std::optional<int> height) {
   SvgDrawing out;
-  GError* error = nullptr;
-  RsvgHandlePtr handle(rsvg_handle_new_from_data(data, size, &error));
-  if (!handle) {
-    out.error = error ? error->message : "not an SVG document";
-    g_clear_error(&error);
-  }
-  double naturalW = 0, naturalH = 0;
-  if (handle && !rsvg_handle_get_intrinsic_size_in_pixels(handle.get(), &naturalW, &naturalH)) {
-    // No width and height of its own: take the view box's.
-    RsvgRectangle viewBox{};
-    gboolean hasViewBox = FALSE;
-    rsvg_handle_get_intrinsic_dimensions(handle.get(), nullptr, nullptr, nullptr, nullptr, &hasViewBox, &viewBox);
-    naturalW = hasViewBox ? viewBox.width : 0;
-    naturalH = hasViewBox ? viewBox.height : 0;
-  }
-  if (handle && (naturalW <= 0 || naturalH <= 0)) {
-    out.error = "no size";
-    handle.reset();
-  }
-  out.height = height.value_or(width ? *width : kSvgPlaceholderSide);
-  out.width = width.value_or(out.height);
-  if (handle) {
-    out.height = height.value_or(static_cast<int>(std::lround(naturalH)));
-    out.width = width.value_or(static_cast<int>(std::lround(naturalW * out.height / naturalH)));
-  }
-  if (!handle) return out;
-  if (out.width <= 0 || out.height <= 0) {
-    out.error = "empty size asked";
+  std::string why;
+  TevraSvgDrawFunction draw = svgDrawFunction(why);
+  if (!draw) {
+    out.height = height.value_or(width ? *width : kSvgPlaceholderSide);
+    out.width = width.value_or(out.height);
+    out.error = why;
     return out;
   }
-
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, out.width, out.height);
-  cairo_t* cr = cairo_create(surface);
-  const RsvgRectangle viewport{0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
-  const bool drawn = rsvg_handle_render_document(handle.get(), cr, &viewport, &error);
-  cairo_destroy(cr);
-  if (drawn) {
-    cairo_surface_flush(surface);
-    out.surface = surface;
-  } else {
-    out.error = error ? error->message : "cannot render";
-    cairo_surface_destroy(surface);
-  }
-  g_clear_error(&error);
+  TevraSvgDrawing drawing{};
+  draw(data, size, width.value_or(-1), height.value_or(-1), &drawing);
+  out.surface = drawing.surface;
+  out.width = drawing.width;
+  out.height = drawing.height;
+  out.error = drawing.error;
   return out;
 }
 

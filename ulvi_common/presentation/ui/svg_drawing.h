@@ -1,7 +1,9 @@
 #pragma once
 
 // An SVG document drawn into an image surface, as the icon cache and the build's pre-rendering both do it (one
-// function, so a pre-rendered icon is the same pixels the program would draw).
+// function, svg/svg_document.cpp, so a pre-rendered icon is the same pixels the program would draw). The program
+// reaches it through libtevra_svg.so, loaded with the first document drawn, so that librsvg is not loaded
+// before then.
 
 #include <cairo.h>
 
@@ -23,7 +25,7 @@ struct SvgDrawing {
 };
 
 // Draws the document at `height` (its own height if none) and `width` (its aspect ratio kept if none); with
-// neither, at its own size.
+// neither, at its own size. Without libtevra_svg.so, no surface and the error says why.
 SvgDrawing drawSvg(const std::uint8_t* data, std::size_t size, std::optional<int> width, std::optional<int> height);
 
 }  // namespace ui

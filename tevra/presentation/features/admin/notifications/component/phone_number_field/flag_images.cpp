@@ -1,7 +1,6 @@
 #include "tevra/presentation/features/admin/notifications/component/phone_number_field/flag_images.h"
 
 #include <cairo.h>
-#include <librsvg/rsvg.h>
 
 #include <algorithm>
 #include <cctype>
@@ -10,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "ulvi_common/presentation/ui/svg_drawing.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::notifications {
@@ -32,29 +32,22 @@ void reportMissing(const std::string& path, const std::string& why) {
 Glib::RefPtr<Gdk::Pixbuf> render(const std::string& code, int width) {
   const int height = width * 3 / 4;
   const std::string path = kFlagFolder + code + ".svg";
+  gchar* contents = nullptr;
+  gsize size = 0;
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &error);
-  if (!handle) {
+  if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
     reportMissing(path, error ? error->message : "cannot open");
     g_clear_error(&error);
     return blank(width, height);
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  cairo_t* cr = cairo_create(surface);
-  const RsvgRectangle viewport{0, 0, static_cast<double>(width), static_cast<double>(height)};
-  const bool drawn = rsvg_handle_render_document(handle, cr, &viewport, &error);
-  cairo_destroy(cr);
-  g_object_unref(handle);
-  Glib::RefPtr<Gdk::Pixbuf> out;
-  if (drawn) {
-    cairo_surface_flush(surface);
-    out = Glib::wrap(gdk_pixbuf_get_from_surface(surface, 0, 0, width, height));
-  } else {
-    reportMissing(path, error ? error->message : "cannot render");
-    out = blank(width, height);
+  ui::SvgDrawing drawing = ui::drawSvg(reinterpret_cast<const std::uint8_t*>(contents), size, width, height);
+  g_free(contents);
+  if (!drawing.surface) {
+    reportMissing(path, drawing.error.empty() ? "cannot render" : drawing.error);
+    return blank(width, height);
   }
-  g_clear_error(&error);
-  cairo_surface_destroy(surface);
+  auto out = Glib::wrap(gdk_pixbuf_get_from_surface(drawing.surface, 0, 0, width, height));
+  cairo_surface_destroy(drawing.surface);
   return out;
 }
 

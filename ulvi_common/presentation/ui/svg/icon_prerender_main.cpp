@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "ulvi_common/presentation/ui/svg_drawing.h"
+#include "ulvi_common/presentation/ui/svg/svg_document.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ int icons(const std::filesystem::path& list, const std::filesystem::path& root, 
     auto svg = readFile(root / asset);
     // An asset gone or broken is left to the program, which reports it as it always has.
     if (!svg) continue;
-    ui::SvgDrawing drawing = ui::drawSvg(svg->data(), svg->size(), side(width), side(height));
+    ui::SvgDrawing drawing = ui::drawSvgDocument(svg->data(), svg->size(), side(width), side(height));
     if (!drawing.surface) continue;
     const std::filesystem::path file = out / (asset + "@" + width + "x" + height);
     std::filesystem::create_directories(file.parent_path());
@@ -94,7 +94,7 @@ int symbolic(const std::filesystem::path& svgPath, int side, const std::filesyst
     std::cerr << "tevra_icon_prerender: cannot read " << svgPath << "\n";
     return 1;
   }
-  ui::SvgDrawing drawing = ui::drawSvg(svg->data(), svg->size(), side, side);
+  ui::SvgDrawing drawing = ui::drawSvgDocument(svg->data(), svg->size(), side, side);
   if (!drawing.surface) {
     std::cerr << "tevra_icon_prerender: cannot draw " << svgPath << ": " << drawing.error << "\n";
     return 1;

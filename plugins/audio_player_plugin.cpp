@@ -71,6 +71,7 @@ class Player {
       unavailable_ = "no playbin element (gstreamer1.0-plugins-base)";
     } else {
       gst_object_ref_sink(playbin_);
+      preferLightMp3Decoder();
       // Audio only: a file with pictures must not open a window.
       if (GstElement* video = gst_element_factory_make("fakesink", nullptr))
         g_object_set(playbin_, "video-sink", video, nullptr);
@@ -85,6 +86,18 @@ class Player {
       busWatch_ = gst_bus_add_watch(bus, &Player::onBusMessage, this);
       gst_object_unref(bus);
     }
+  }
+
+  // Debian ranks libav's MP3 decoder and mpg123's alike, and playbin then takes libav's by name: the first alert
+  // sound mapped libavcodec, libavfilter and their dependencies (35 MB of files, against 8.5 MB with mpg123's)
+  // and took 140-160 ms from open to ready (40-75 ms with mpg123's). Both decode the same audio. A rank given
+  // in GST_PLUGIN_FEATURE_RANK is left as it is.
+  static void preferLightMp3Decoder() {
+    if (std::getenv("GST_PLUGIN_FEATURE_RANK")) return;
+    GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+    if (!mpg123) return;
+    if (gst_plugin_feature_get_rank(mpg123) < GST_RANK_PRIMARY) gst_plugin_feature_set_rank(mpg123, GST_RANK_PRIMARY);
+    gst_object_unref(mpg123);
   }
 
   struct Waiting {

@@ -1,6 +1,10 @@
 #include "plugins/audio_player_plugin.h"
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 #include "engine/messenger.h"
 #include "engine/method_channel.h"
@@ -8,6 +12,14 @@
 #include "tests/support/source_dir.h"
 
 namespace {
+
+bool mapped(const char* library) {
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find(library) != std::string::npos) return true;
+  return false;
+}
 
 class Registrar final : public engine::PluginRegistrar {
  public:
@@ -50,6 +62,19 @@ TEST_F(AudioPlayerPluginTest, OpensPlaysAndPausesTheAlertSound) {
   EXPECT_NO_THROW(call("pause"));
   EXPECT_NO_THROW(call("open", open("asset:///assets/sounds/fall.mp3")));  // again from the beginning
   EXPECT_NO_THROW(call("play"));
+}
+
+// The alert sound (MP3) is decoded by mpg123's decoder: libav's, which Debian ranks alike, maps libavcodec,
+// libavfilter and their dependencies (35 MB of files) with the first alarm.
+TEST_F(AudioPlayerPluginTest, TheAlertSoundIsDecodedWithoutLibav) {
+  gst_init(nullptr, nullptr);
+  GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
+  if (!mpg123) GTEST_SKIP() << "no mpg123audiodec (gstreamer1.0-plugins-good)";
+  gst_object_unref(mpg123);
+  ASSERT_FALSE(mapped("libavcodec"));
+  EXPECT_NO_THROW(call("open", open("asset:///assets/sounds/fall.mp3")));
+  EXPECT_NO_THROW(call("play"));
+  EXPECT_FALSE(mapped("libavcodec"));
 }
 
 TEST_F(AudioPlayerPluginTest, AMissingOrRefusedSoundFailsTheCall) {

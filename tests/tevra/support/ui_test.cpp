@@ -40,14 +40,25 @@ GdkSeat* defaultSeat() { return gdk_display_get_default_seat(gdk_display_get_def
 }  // namespace
 
 void press(Gtk::Widget& widget) {
-  GdkWindow* window =
-      findEventWindow(gtk_widget_get_window(GTK_WIDGET(widget.get_toplevel()->gobj())), GTK_WIDGET(widget.gobj()));
+  GtkWidget* target = GTK_WIDGET(widget.gobj());
+  GdkWindow* window = findEventWindow(gtk_widget_get_window(GTK_WIDGET(widget.get_toplevel()->gobj())), target);
+  double x = 2, y = 2;
+  if (!window && !gtk_widget_get_has_window(target) && gtk_widget_get_realized(target)) {
+    // A widget without a window of its own: the display sends a press at its place to the window it is
+    // drawn on, where its allocation is.
+    window = gtk_widget_get_window(target);
+    GtkAllocation at;
+    gtk_widget_get_allocation(target, &at);
+    x += at.x;
+    y += at.y;
+  }
   if (!window) throw std::runtime_error("no event window for " + std::string(widget.get_name()));
   for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
     GdkEvent* event = gdk_event_new(type);
     event->button.window = GDK_WINDOW(g_object_ref(window));
     event->button.button = 1;
-    event->button.x = event->button.y = 2;
+    event->button.x = x;
+    event->button.y = y;
     event->button.time = GDK_CURRENT_TIME;
     gdk_event_set_device(event, gdk_seat_get_pointer(defaultSeat()));
     gtk_main_do_event(event);

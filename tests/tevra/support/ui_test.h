@@ -35,8 +35,9 @@ T& find(Gtk::Widget& root, std::string_view key) {
   throw std::runtime_error(std::to_string(all.size()) + " widgets named " + std::string(key) + "; keys:" + seen);
 }
 
-// A left press and release at (2, 2) of `widget`'s event window (its own or an input-only one), dispatched
-// through GTK as the display would; `widget` must be mapped. Throws when it has no event window.
+// A left press and release at (2, 2) of `widget`'s event window (its own or an input-only one), or at (2, 2)
+// of its place in the window it is drawn on when it has none, dispatched through GTK as the display would;
+// `widget` must be mapped. Throws when it has no window at all.
 void press(Gtk::Widget& widget);
 // A key press on the toplevel `window` (realized), dispatched through GTK as the display would.
 void sendKey(Gtk::Widget& window, unsigned keyval, unsigned modifiers = 0);

@@ -178,16 +178,19 @@ class KioskGrid final : public Gtk::Box {
     return columns * (static_cast<int>(std::ceil(height / tile)) + 1);
   }
 
+  // The cards share their options (one copy of the page's facts and actions, not one a room).
   std::unique_ptr<Gtk::Widget> makeCard(const RoomPtr& room, bool live) {
-    SensorCardOptions o;
-    o.onTap = options_.onRoomTap;
-    o.onFollowUp = options_.onFollowUp;
-    o.context = options_.context;
-    o.actions = options_.actions;
-    o.small = small_;
-    o.nowMicros = options_.nowMicros;
-    o.live = live || pinned_.count(room.get()) > 0;
-    return makeSensorCard(room, std::move(o));
+    if (!cardOptions_ || cardOptions_->small != small_) {
+      SensorCardOptions o;
+      o.onTap = options_.onRoomTap;
+      o.onFollowUp = options_.onFollowUp;
+      o.context = options_.context;
+      o.actions = options_.actions;
+      o.small = small_;
+      o.nowMicros = options_.nowMicros;
+      cardOptions_ = std::make_shared<const SensorCardOptions>(std::move(o));
+    }
+    return makeSensorCard(room, cardOptions_, live || pinned_.count(room.get()) > 0);
   }
 
   void rebuild() {
@@ -372,6 +375,7 @@ class KioskGrid final : public Gtk::Box {
   }
 
   KioskGridOptions options_;
+  std::shared_ptr<const SensorCardOptions> cardOptions_;  // the current cards', at the current tile size
   std::vector<ulvi::RoomGroupData> groups_;
   std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> cards_;
   std::set<const ulvi::ObservableRoom*> pinned_;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
@@ -23,7 +24,6 @@
 #include "ulvi_common/domain/usecase/alert/take_in_charge_alert_use_case.h"
 #include "ulvi_common/domain/usecase/alert/unsnooze_alert_use_case.h"
 #include "ulvi_common/presentation/ui/named.h"
-#include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
@@ -72,9 +72,12 @@ const char* outlineClass(BurstOutline o) {
 // room) is made only when a screen reader asks for it. The look (the card's CSS classes), the input window
 // that takes taps and the content come with the content, while the grid keeps the card live: at 2,000 rooms
 // an event box, an accessible object and their signals for every tile made most of the grid's first frame.
+// The options are shared by the grid's cards. The content is as few widgets as show it: one window (the
+// surface) unless a control needs its own, no overlay without a counter, no row without the help mark.
 class SensorCard final : public Gtk::Box {
  public:
-  SensorCard(RoomPtr room, SensorCardOptions options) : room_(std::move(room)), options_(std::move(options)) {
+  SensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live)
+      : room_(std::move(room)), options_(std::move(options)) {
     // Until its content is built (the grid builds only what is on screen or near it), the card is still
     // named after its room, so a screen reader finds every room and can scroll to it.
     scope_.react([this] { return room_->label(); },
@@ -84,28 +87,31 @@ class SensorCard final : public Gtk::Box {
                    set_name(!label_.empty() ? "sensor_card_" + label_ : "");
                    if (accessibleMade_) get_accessible()->set_name(label_);
                  });
-    if (options_.live) setLive(true);
+    if (live) setLive(true);
     show();
   }
   ~SensorCard() override {
     for (auto& c : taps_) c.disconnect();
+    drawing_ = {};
+    content_.reset();
     scope_.release();
     SensorTooltipService::instance().dispose(*this);
   }
 
-  int builds() const { return builds_ + (observer_ ? observer_->builds() : 0); }
-  bool live() const { return observer_ != nullptr; }
+  int builds() const { return builds_; }
+  bool live() const { return surface_ != nullptr; }
 
   void setLive(bool live) {
     if (live == this->live()) return;
     if (!live) {
-      builds_ += observer_->builds();
       for (auto& c : taps_) c.disconnect();
       taps_.clear();
-      remove(*surface_);
-      observer_.reset();
+      drawing_ = {};  // first: nothing redraws what goes
       status_ = nullptr;
+      section_ = nullptr;
       shown_.reset();
+      content_.reset();
+      remove(*surface_);
       surface_.reset();
       pressed_ = false;
       set_name(!label_.empty() ? "sensor_card_" + label_ : "");
@@ -127,14 +133,24 @@ class SensorCard final : public Gtk::Box {
     taps_.push_back(surface_->signal_button_release_event().connect([this](GdkEventButton* e) {
       if (e->button != 1) return false;
       const bool tap = std::exchange(pressed_, false);
-      if (!tap || !options_.onTap) return false;
-      options_.onTap(room_);
+      if (!tap || !options_->onTap) return false;
+      options_->onTap(room_);
       return true;
     }));
-    observer_ = std::make_unique<ui::Observer>([this](Gtk::Widget* current) { return build(current); });
-    surface_->add(*observer_);
     pack_start(*surface_, Gtk::PACK_EXPAND_WIDGET);
-    surface_->show_all();
+    surface_->show();
+    // Runs tracked: the card follows what its build read. A build either redraws in place or gives the
+    // content that replaces the one shown.
+    drawing_ = base::rx::autorun(
+        [this] {
+          ++builds_;
+          if (auto next = build(content_.get())) {
+            content_ = std::move(next);  // the content before leaves the surface as it goes
+            surface_->add(*content_);
+            content_->show_all();
+          }
+        },
+        {.name = "SensorCard"});
   }
 
   Gtk::Widget* surface() { return surface_.get(); }
@@ -165,17 +181,34 @@ class SensorCard final : public Gtk::Box {
     return before == after;
   }
 
-  Gtk::EventBox* makeStatusArea(const SensorCardModel& m) {
-    auto* status = ui::named<Gtk::EventBox>("sensorStatusArea");
+  // The section takes the whole status area (it centres itself), as an event box gives its child.
+  static void fill(Gtk::Container& status, Gtk::Widget& section) {
+    if (auto* box = dynamic_cast<Gtk::Box*>(&status)) {
+      box->pack_start(section, Gtk::PACK_EXPAND_WIDGET);
+    } else {
+      status.add(section);
+    }
+  }
+
+  // The status area paints its tint itself; only on a small tile with an open alert, where it takes the alert
+  // in charge, is it an event box, with a window of its own for its presses.
+  Gtk::Container* makeStatusArea(const SensorCardModel& m, bool takesPresses) {
+    Gtk::Container* status = nullptr;
+    if (takesPresses) {
+      status = ui::named<Gtk::EventBox>("sensorStatusArea");
+    } else {
+      status = ui::named<Gtk::Box>("sensorStatusArea");
+    }
     status->get_style_context()->add_class("sensor-status-area");
     status->get_style_context()->add_class(m.tintClass);
-    status->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+    section_ = makeSensorStatusSection(m, options_->small, [this](double x, double y) { showTooltip(x, y); });
+    fill(*status, *section_);
     return status;
   }
 
   // Runs tracked (the card follows what it reads); `current` is the content made before, if any.
   std::unique_ptr<Gtk::Widget> build(Gtk::Widget* current) {
-    const auto ctx = options_.context ? options_.context(*room_) : SensorCardContext{};
+    const auto ctx = options_->context ? options_->context(*room_) : SensorCardContext{};
     const auto m = sensorCardModel(*room_, ctx);
     if (get_name() != m.widgetKey.value_or("")) set_name(m.widgetKey.value_or(""));
     // A class taken off and put back restyles the whole card: only a change touches them.
@@ -200,28 +233,24 @@ class SensorCard final : public Gtk::Box {
         look->remove_class(shown_->tintClass);
         look->add_class(m.tintClass);
       }
-      auto* section = status_->get_child();
-      if (!section || !updateSensorStatusSection(*section, m, options_.small)) {
-        if (section) {
-          status_->remove();
-          delete section;  // managed, and no longer held by its parent
+      if (!section_ || !updateSensorStatusSection(*section_, m, options_->small)) {
+        if (section_) {
+          status_->remove(*section_);
+          delete section_;  // managed, and no longer held by its parent
         }
-        status_->add(*makeSensorStatusSection(m, options_.small, [this](double x, double y) { showTooltip(x, y); }));
+        section_ = makeSensorStatusSection(m, options_->small, [this](double x, double y) { showTooltip(x, y); });
+        fill(*status_, *section_);
         status_->show_all();
       }
-      shown_ = m;
+      *shown_ = m;
       return nullptr;
     }
 
-    auto overlay = std::make_unique<Gtk::Overlay>();
-    auto* layout = Gtk::make_managed<Gtk::Box>(options_.small ? Gtk::ORIENTATION_HORIZONTAL : Gtk::ORIENTATION_VERTICAL,
-                                               options_.small ? 6 : 4);
-    // An event box gives its child no room for the card's padding: the content keeps its own.
-    layout->property_margin() = 6;
-    auto* status = makeStatusArea(m);
+    const bool small = options_->small;
+    auto* status = makeStatusArea(m, small && m.hasActiveAlert);
     status_ = status;
-    shown_ = m;
-    if (options_.small && m.hasActiveAlert) {
+    shown_ = std::make_unique<SensorCardModel>(m);
+    if (small && m.hasActiveAlert) {
       // On small tiles the whole status area takes the alert in charge.
       status->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
       markCardControl(*status);
@@ -233,14 +262,15 @@ class SensorCard final : public Gtk::Box {
       });
     }
     RoomInfoActions actions;
-    if (options_.onFollowUp && m.followUpOffered) actions.onFollowUp = [this] { options_.onFollowUp(room_); };
+    if (options_->onFollowUp && m.followUpOffered) actions.onFollowUp = [this] { options_->onFollowUp(room_); };
     if (m.hasActiveAlert) actions.onAcknowledge = [this] { handleAlertAcknowledge().detach(); };
     if (m.burstAffordance) actions.onToggleSnooze = [this] { toggleSnooze().detach(); };
-    actions.nowMicros = options_.nowMicros;
-    auto* info = makeRoomInfoSection(m, options_.small, std::move(actions));
-    if (options_.small) {
+    actions.nowMicros = options_->nowMicros;
+    auto* info = makeRoomInfoSection(m, small, std::move(actions));
+    std::unique_ptr<Gtk::Container> layout;
+    if (small) {
       // Status and information share the width 4 to 5, whatever their texts ask for.
-      auto* shares = Gtk::make_managed<Gtk::Grid>();
+      auto shares = std::make_unique<Gtk::Grid>();
       shares->set_column_homogeneous(true);
       shares->set_column_spacing(6);
       status->set_hexpand(true);
@@ -248,19 +278,23 @@ class SensorCard final : public Gtk::Box {
       info->set_hexpand(true);
       shares->attach(*status, 0, 0, 4, 1);
       shares->attach(*info, 4, 0, 5, 1);
-      layout->pack_start(*shares, Gtk::PACK_EXPAND_WIDGET);
+      layout = std::move(shares);
     } else {
-      layout->pack_start(*status, Gtk::PACK_EXPAND_WIDGET);
-      layout->pack_start(*info, Gtk::PACK_SHRINK);
+      auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+      column->pack_start(*status, Gtk::PACK_EXPAND_WIDGET);
+      column->pack_start(*info, Gtk::PACK_SHRINK);
+      layout = std::move(column);
     }
-    overlay->add(*layout);
-    if (m.messageCount > 0) {
-      auto* chip = makeNotificationChip(m.messageCount);
-      chip->set_halign(Gtk::ALIGN_END);
-      chip->set_valign(Gtk::ALIGN_START);
-      overlay->add_overlay(*chip);
-    }
-    overlay->show_all();
+    // An event box gives its child no room for the card's padding: the content keeps its own.
+    layout->property_margin() = 6;
+    if (m.messageCount <= 0) return layout;
+    // The counter sits over the card's top right corner.
+    auto overlay = std::make_unique<Gtk::Overlay>();
+    overlay->add(*Gtk::manage(layout.release()));
+    auto* chip = makeNotificationChip(m.messageCount);
+    chip->set_halign(Gtk::ALIGN_END);
+    chip->set_valign(Gtk::ALIGN_START);
+    overlay->add_overlay(*chip);
     return overlay;
   }
 
@@ -287,10 +321,10 @@ class SensorCard final : public Gtk::Box {
   Task<void> handleAlertAcknowledge() {
     auto alive = scope_.token();
     auto* host = ui::OverlayHost::of(*this);
-    if (!host || !options_.actions.takeInCharge) co_return;
+    if (!host || !options_->actions.takeInCharge) co_return;
     // A confirmed answer is sent even when the card went meanwhile: only what the task holds is used.
     auto room = room_;
-    auto call = options_.actions.takeInCharge;
+    auto call = options_->actions.takeInCharge;
     auto asking = confirmTakeInCharge(*host);
     const bool confirmed = co_await asking;
     if (!confirmed) co_return;
@@ -310,7 +344,7 @@ class SensorCard final : public Gtk::Box {
     auto alive = scope_.token();
     auto room = room_;
     const bool snoozed = room->burstSnoozed();
-    auto call = snoozed ? options_.actions.unsnooze : options_.actions.snooze;
+    auto call = snoozed ? options_->actions.unsnooze : options_->actions.snooze;
     if (!call) co_return;
     bool ok = false;
     try {
@@ -328,24 +362,32 @@ class SensorCard final : public Gtk::Box {
   }
 
   RoomPtr room_;
-  SensorCardOptions options_;
+  std::shared_ptr<const SensorCardOptions> options_;
   std::string label_;                       // the room's label: the tile's name until the content names it
   Glib::ustring name_, description_;        // what the content says of the room, for a screen reader
   bool accessibleMade_ = false;             // a screen reader asked for the tile: keep its object current
   std::unique_ptr<Gtk::EventBox> surface_;  // while live: the card's look and taps, holding the content
-  std::unique_ptr<ui::Observer> observer_;  // the content, while the card is live
-  Gtk::EventBox* status_ = nullptr;         // the content's status area, while it is there
-  std::optional<SensorCardModel> shown_;    // what the content shows
+  std::unique_ptr<Gtk::Widget> content_;    // in the surface, while the card is live
+  Gtk::Container* status_ = nullptr;        // the content's status area, while it is there
+  Gtk::Widget* section_ = nullptr;          // what the status area shows
+  std::unique_ptr<SensorCardModel> shown_;  // what the content shows
   std::vector<sigc::connection> taps_;      // the surface's press and release
-  int builds_ = 0;                          // of the content released before
+  int builds_ = 0;                          // of the content, in place or afresh
   bool pressed_ = false;                    // a press on the card itself, waiting for its release
+  base::rx::Disposer drawing_;              // while live: redraws the content when what it read changes
   ui::Scope scope_;                         // last: reactions and connections go first
 };
 
 }  // namespace
 
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options) {
-  return std::make_unique<SensorCard>(std::move(room), std::move(options));
+  const bool live = options.live;
+  return std::make_unique<SensorCard>(std::move(room), std::make_shared<const SensorCardOptions>(std::move(options)),
+                                      live);
+}
+
+std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live) {
+  return std::make_unique<SensorCard>(std::move(room), std::move(options), live);
 }
 
 int sensorCardBuilds(Gtk::Widget& card) {

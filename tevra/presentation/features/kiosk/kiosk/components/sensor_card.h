@@ -43,6 +43,8 @@ struct SensorCardOptions {
 };
 
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options);
+// A card over options shared with other cards (the grid's); `live` stands for the options' own.
+std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live);
 
 // How many times the card's content was drawn (a test of what a change redraws).
 int sensorCardBuilds(Gtk::Widget& card);

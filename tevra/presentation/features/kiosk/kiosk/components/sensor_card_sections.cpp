@@ -154,12 +154,9 @@ class SensorStatusSection final : public Gtk::Box {
     set_halign(Gtk::ALIGN_CENTER);
     icon_ = ui::named<Gtk::Image>("sensorStatusIcon");
     pack_start(*icon_, Gtk::PACK_SHRINK);
-    row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    row_->set_halign(Gtk::ALIGN_CENTER);
     text_ = textLabel("sensorStatusText", "", nullptr, 2);
     text_->set_justify(Gtk::JUSTIFY_CENTER);
-    row_->pack_start(*text_, Gtk::PACK_SHRINK);
-    pack_start(*row_, Gtk::PACK_SHRINK);
+    pack_start(*text_, Gtk::PACK_SHRINK);
     show(m, small);
   }
 
@@ -174,13 +171,22 @@ class SensorStatusSection final : public Gtk::Box {
     const Glib::ustring text = ui::tr(m.statusTextKey);
     if (text != text_->get_text()) text_->set_text(text);
     swapClass(*text_, textClass_, small ? (alert ? "status-text-small-alert" : "status-text-small") : "status-text");
+    // The text shares a row with the help mark only while the mark is shown: most cards have none.
     if (m.showHelp && !help_) {
+      row_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+      row_->set_halign(Gtk::ALIGN_CENTER);
+      moveText(*row_);
       help_ = makeHelp();
       row_->pack_start(*help_, Gtk::PACK_SHRINK);
-      help_->show_all();
+      pack_start(*row_, Gtk::PACK_SHRINK);
+      reorder_child(*row_, 1);
+      row_->show_all();
     } else if (!m.showHelp && help_) {
-      row_->remove(*help_);
-      delete help_;  // managed, and no longer held by its parent
+      moveText(*this);
+      reorder_child(*text_, 1);
+      remove(*row_);
+      delete row_;  // managed, and no longer held by its parent; the help mark goes with it
+      row_ = nullptr;
       help_ = nullptr;
     }
     if (m.durationMinutes) {
@@ -210,6 +216,14 @@ class SensorStatusSection final : public Gtk::Box {
     shown = cls;
   }
 
+  // The status text into `to`, kept alive while it has no parent.
+  void moveText(Gtk::Box& to) {
+    text_->reference();
+    if (auto* from = text_->get_parent()) static_cast<Gtk::Container*>(from)->remove(*text_);
+    to.pack_start(*text_, Gtk::PACK_SHRINK);
+    text_->unreference();
+  }
+
   Gtk::EventBox* makeHelp() {
     auto* help = ui::named<Gtk::EventBox>("sensorHelpButton");
     help->add(*ui::tevraSvgPicture(ui::iconAsset("question_mark_icon"), 18, kInk));
@@ -225,7 +239,7 @@ class SensorStatusSection final : public Gtk::Box {
 
   std::function<void(double, double)> onShowTooltip_;
   Gtk::Image* icon_ = nullptr;
-  Gtk::Box* row_ = nullptr;
+  Gtk::Box* row_ = nullptr;  // the text and the help mark, while the mark is shown
   Gtk::Label* text_ = nullptr;
   Gtk::EventBox* help_ = nullptr;
   Gtk::Label* age_ = nullptr;
@@ -257,18 +271,20 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
   top->pack_start(*name, Gtk::PACK_SHRINK);
   for (auto type : m.enabledSensors) {
     const bool active = m.activeSensors.count(type) && m.activeSensors.at(type);
-    auto* icon = ui::CachedSvgIcons::getSensorTypeIcon(iconType(type), active ? kInk : withAlpha(kInk, 0.35)).release();
-    auto* holder = ui::named<Gtk::EventBox>(std::string("detectionIcon_") + std::string(toString(type)).substr(11));
-    holder->add(*Gtk::manage(icon));
+    // The picture carries its tooltip and name itself: an event box around it would give every card a window
+    // per detection.
+    auto* icon = Gtk::manage(
+        ui::CachedSvgIcons::getSensorTypeIcon(iconType(type), active ? kInk : withAlpha(kInk, 0.35)).release());
+    icon->set_name(std::string("detectionIcon_") + std::string(toString(type)).substr(11));
     Glib::ustring tip = ui::tr("common.sensor.enabled_on_room");
     const std::string token = "{sensorType}";
     const Glib::ustring typeName = ui::tr(sensorTypeNameKey(type));
     for (auto pos = tip.find(token); pos != Glib::ustring::npos; pos = tip.find(token, pos + typeName.size())) {
       tip.replace(pos, token.size(), typeName);
     }
-    holder->set_tooltip_text(tip);
-    holder->get_accessible()->set_name(tip);
-    top->pack_start(*holder, Gtk::PACK_SHRINK);
+    icon->set_tooltip_text(tip);
+    icon->get_accessible()->set_name(tip);
+    top->pack_start(*icon, Gtk::PACK_SHRINK);
   }
   column->pack_start(*top, small ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
 
@@ -283,11 +299,12 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     eye->signal_clicked().connect(actions.onFollowUp);
     bottom->pack_start(*eye, Gtk::PACK_SHRINK);
   } else {
-    auto* space = Gtk::make_managed<Gtk::Box>();
-    // On small tiles a 120-wide space and the chevron would not fit the information's share of a 255 tile:
-    // there the space only keeps the row's height.
-    space->set_size_request(small ? 0 : 90, small ? 50 : 40);
-    bottom->pack_start(*space, Gtk::PACK_SHRINK);
+    // Where the eye would be, the row keeps its place and height without a widget: a margin as wide as the
+    // eye and the row's spacing. On small tiles a 120-wide space and the chevron would not fit the
+    // information's share of a 255 tile: there only the height is kept, and the 1 pixel of the empty box
+    // that once kept it.
+    bottom->set_margin_start((small ? 1 : 90) + bottom->get_spacing());
+    bottom->set_size_request(-1, small ? 50 : 40);
   }
   Gtk::Widget* right = nullptr;
   if (m.hasActiveAlert && actions.onAcknowledge) {

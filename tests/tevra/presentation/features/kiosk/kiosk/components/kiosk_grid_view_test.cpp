@@ -278,7 +278,7 @@ TEST_F(Fixture, OnePressIsOneAction) {
 
   // The card itself, and its status area (no control of its own on a big tile).
   ui::test::press(*sensorCardSurface(cardOf(room("100"))));
-  ui::test::press(ui::test::find<Gtk::EventBox>(cardOf(room("102")), "sensorStatusArea"));
+  ui::test::press(ui::test::find<Gtk::Widget>(cardOf(room("102")), "sensorStatusArea"));
   EXPECT_EQ(taps, (std::vector<std::string>{"100", "102"}));
 }
 

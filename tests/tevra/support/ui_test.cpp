@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "ulvi_common/presentation/ui/named.h"
+
 namespace ui::test {
 namespace {
 
@@ -136,7 +138,7 @@ void flush() {
 std::vector<Gtk::Widget*> findAll(Gtk::Widget& root, std::string_view key) {
   std::vector<Gtk::Widget*> out;
   walk(root, [&](Gtk::Widget& w) {
-    if (w.get_name() == Glib::ustring(std::string(key))) out.push_back(&w);
+    if (w.get_name() == Glib::ustring(std::string(key)) || ui::keyOf(w) == key) out.push_back(&w);
   });
   return out;
 }
@@ -146,6 +148,7 @@ std::vector<std::string> keys(Gtk::Widget& root) {
   walk(root, [&](Gtk::Widget& w) {
     const std::string name = w.get_name();
     if (name.rfind("gtkmm__", 0) != 0 && name.rfind("Gtk", 0) != 0) out.push_back(name);
+    if (auto key = ui::keyOf(w); !key.empty() && key != name) out.push_back(key);
   });
   return out;
 }

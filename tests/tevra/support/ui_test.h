@@ -17,7 +17,7 @@ void ensureDisplay(int argc, char** argv);
 // Iterates the default main context until nothing is pending.
 void flush();
 
-// Every widget under `root` (itself included, internal children too) whose name is `key`.
+// Every widget under `root` (itself included, internal children too) whose name or ui::setKey key is `key`.
 std::vector<Gtk::Widget*> findAll(Gtk::Widget& root, std::string_view key);
 // The names of all named widgets under `root`, for failure messages.
 std::vector<std::string> keys(Gtk::Widget& root);

@@ -13,7 +13,9 @@
 #include <set>
 #include <string>
 
+#include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
+#include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
@@ -72,6 +74,7 @@ class KioskGrid final : public Gtk::Box {
   ~KioskGrid() override {
     for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &scrolled_, &resized_}) c->disconnect();
     stopFrameWatch();
+    labels_ = {};
     scope_.release();
     // The cards are owned here, not by their grids: take them out before the grids go.
     for (auto& s : sections_)
@@ -233,6 +236,7 @@ class KioskGrid final : public Gtk::Box {
       }
       sections_.push_back(std::move(s));
     }
+    followLabels();
     place();
     fillIdle_.disconnect();
     // Below the redraw's priority: the first frame comes first.
@@ -245,6 +249,22 @@ class KioskGrid final : public Gtk::Box {
       for (auto* child : s.grid->get_children()) s.grid->remove(*child);
     for (auto it = pinned_.begin(); it != pinned_.end();) it = cards_.count(*it) ? std::next(it) : pinned_.erase(it);
     queueLive();
+  }
+
+  // The tiles' names follow their rooms' labels through one reaction over the grid's rooms, made again with
+  // the groups; a tile made later reads its label as it is made.
+  void followLabels() {
+    labels_ = base::rx::reaction(
+        [this] {
+          std::vector<std::optional<std::string>> labels;
+          for (const auto& g : groups_)
+            for (const auto& r : g.rooms) labels.push_back(r->label());
+          return labels;
+        },
+        [this] {
+          for (auto& [room, card] : cards_) setSensorCardLabel(*card, room->label());
+        },
+        {.name = "KioskGrid.labels"});
   }
 
   // Each card to its cell; a card already in its unit's grid is only moved (taking a card out of its grid and
@@ -385,6 +405,7 @@ class KioskGrid final : public Gtk::Box {
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, scrolled_, resized_;
+  base::rx::Disposer labels_;  // the tiles' labels
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
   int frameVisible_ = 0;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
@@ -76,84 +77,91 @@ const char* outlineClass(BurstOutline o) {
 // surface) unless a control needs its own, no overlay without a counter, no row without the help mark.
 class SensorCard final : public Gtk::Box {
  public:
-  SensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live)
+  SensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live, bool followLabel)
       : room_(std::move(room)), options_(std::move(options)) {
     // Until its content is built (the grid builds only what is on screen or near it), the card is still
-    // named after its room, so a screen reader finds every room and can scroll to it.
-    scope_.react([this] { return room_->label(); },
-                 [this](const std::optional<std::string>& label) {
-                   label_ = label.value_or("");
-                   if (surface_) return;  // the content names the card itself
-                   set_name(!label_.empty() ? "sensor_card_" + label_ : "");
-                   if (accessibleMade_) get_accessible()->set_name(label_);
-                 });
+    // named after its room, so a screen reader finds every room and can scroll to it. Its key is kept beside
+    // its name, which the content sets: thousands of tiles with names of their own took a style each. The
+    // grid follows the labels of all its rooms at once (a reaction a tile took 0.4 KB each).
+    if (followLabel) {
+      scope_.react([this] { return room_->label(); }, [this](const std::optional<std::string>& l) { setLabel(l); });
+    } else {
+      setLabel(base::rx::untracked([this] { return room_->label(); }));
+    }
     if (live) setLive(true);
     show();
   }
   ~SensorCard() override {
-    for (auto& c : taps_) c.disconnect();
-    drawing_ = {};
-    content_.reset();
+    if (live_) {
+      for (auto& c : live_->taps_) c.disconnect();
+      live_->drawing_ = {};
+      live_->content_.reset();
+    }
     scope_.release();
     SensorTooltipService::instance().dispose(*this);
   }
 
   int builds() const { return builds_; }
-  bool live() const { return surface_ != nullptr; }
+  bool live() const { return live_ != nullptr; }
+
+  void setLabel(const std::optional<std::string>& label) {
+    if (label.value_or("") == label_) return;
+    label_ = label.value_or("");
+    ui::setKey(*this, !label_.empty() ? "sensor_card_" + label_ : "");
+    if (live_) return;  // the content names the card itself
+    if (accessibleMade_) get_accessible()->set_name(label_);
+  }
 
   void setLive(bool live) {
     if (live == this->live()) return;
     if (!live) {
-      for (auto& c : taps_) c.disconnect();
-      taps_.clear();
-      drawing_ = {};  // first: nothing redraws what goes
-      status_ = nullptr;
-      section_ = nullptr;
-      shown_.reset();
-      content_.reset();
-      remove(*surface_);
-      surface_.reset();
-      pressed_ = false;
-      set_name(!label_.empty() ? "sensor_card_" + label_ : "");
+      for (auto& c : live_->taps_) c.disconnect();
+      live_->drawing_ = {};  // first: nothing redraws what goes
+      live_->content_.reset();
+      remove(*live_->surface_);
+      live_.reset();
+      set_name("");
       if (accessibleMade_) {
         get_accessible()->set_name(label_);
         get_accessible()->set_description("");
       }
       return;
     }
-    surface_ = std::make_unique<Gtk::EventBox>();
-    surface_->get_style_context()->add_class("sensor-card");
-    surface_->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
+    live_ = std::make_unique<Live>();
+    live_->surface_ = std::make_unique<Gtk::EventBox>();
+    live_->surface_->get_style_context()->add_class("sensor-card");
+    live_->surface_->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
     // A tap is a press and a release on the card itself: the buttons inside let their release through, so a
     // press that began on one of them (or on the help mark) is theirs alone.
-    taps_.push_back(surface_->signal_button_press_event().connect([this](GdkEventButton* e) {
-      pressed_ = e->type == GDK_BUTTON_PRESS && e->button == 1 && !startsOnControl(reinterpret_cast<GdkEvent*>(e));
+    live_->taps_.push_back(live_->surface_->signal_button_press_event().connect([this](GdkEventButton* e) {
+      live_->pressed_ =
+          e->type == GDK_BUTTON_PRESS && e->button == 1 && !startsOnControl(reinterpret_cast<GdkEvent*>(e));
       return false;
     }));
-    taps_.push_back(surface_->signal_button_release_event().connect([this](GdkEventButton* e) {
+    live_->taps_.push_back(live_->surface_->signal_button_release_event().connect([this](GdkEventButton* e) {
       if (e->button != 1) return false;
-      const bool tap = std::exchange(pressed_, false);
+      const bool tap = std::exchange(live_->pressed_, false);
       if (!tap || !options_->onTap) return false;
       options_->onTap(room_);
       return true;
     }));
-    pack_start(*surface_, Gtk::PACK_EXPAND_WIDGET);
-    surface_->show();
+    pack_start(*live_->surface_, Gtk::PACK_EXPAND_WIDGET);
+    live_->surface_->show();
     // Runs tracked: the card follows what its build read. A build either redraws in place or gives the
     // content that replaces the one shown.
-    drawing_ = base::rx::autorun(
+    live_->drawing_ = base::rx::autorun(
         [this] {
           ++builds_;
-          if (auto next = build(content_.get())) {
-            content_ = std::move(next);  // the content before leaves the surface as it goes
-            surface_->add(*content_);
-            content_->show_all();
+          if (auto next = build(live_->content_.get())) {
+            live_->content_ = std::move(next);  // the content before leaves the surface as it goes
+            live_->surface_->add(*live_->content_);
+            live_->content_->show_all();
           }
         },
         {.name = "SensorCard"});
   }
 
-  Gtk::Widget* surface() { return surface_.get(); }
+  Gtk::Widget* surface() { return live_ ? live_->surface_.get() : nullptr; }
 
  protected:
   // For a screen reader the card is a button named after its room; its state is the description.
@@ -162,8 +170,8 @@ class SensorCard final : public Gtk::Box {
     if (accessible && !accessibleMade_) {
       accessibleMade_ = true;
       accessible->set_role(Atk::ROLE_PUSH_BUTTON);
-      accessible->set_name(surface_ ? name_ : Glib::ustring(label_));
-      if (surface_) accessible->set_description(description_);
+      accessible->set_name(live_ ? live_->name_ : Glib::ustring(label_));
+      if (live_) accessible->set_description(live_->description_);
     }
     return accessible;
   }
@@ -201,8 +209,8 @@ class SensorCard final : public Gtk::Box {
     }
     status->get_style_context()->add_class("sensor-status-area");
     status->get_style_context()->add_class(m.tintClass);
-    section_ = makeSensorStatusSection(m, options_->small, [this](double x, double y) { showTooltip(x, y); });
-    fill(*status, *section_);
+    live_->section_ = makeSensorStatusSection(m, options_->small, [this](double x, double y) { showTooltip(x, y); });
+    fill(*status, *live_->section_);
     return status;
   }
 
@@ -212,44 +220,46 @@ class SensorCard final : public Gtk::Box {
     const auto m = sensorCardModel(*room_, ctx);
     if (get_name() != m.widgetKey.value_or("")) set_name(m.widgetKey.value_or(""));
     // A class taken off and put back restyles the whole card: only a change touches them.
-    auto look = surface_->get_style_context();
+    auto look = live_->surface_->get_style_context();
     const char* outline = m.burstOngoing ? outlineClass(m.burstOutline) : nullptr;
     for (const char* cls : {"burst-outline-amber", "burst-outline-rose", "burst-outline-calm"})
       if (cls != std::string_view(outline ? outline : "")) look->remove_class(cls);
     if (outline && !look->has_class(outline)) look->add_class(outline);
-    name_ = m.roomName;
-    description_ = ui::tr(m.statusTextKey);
+    live_->name_ = m.roomName;
+    live_->description_ = ui::tr(m.statusTextKey);
     if (m.durationMinutes) {
-      description_ += ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
+      live_->description_ +=
+          ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
     }
     if (accessibleMade_) {
-      get_accessible()->set_name(name_);
-      get_accessible()->set_description(description_);
+      get_accessible()->set_name(live_->name_);
+      get_accessible()->set_description(live_->description_);
     }
 
-    if (current && status_ && shown_ && onlyStatusDiffers(*shown_, m)) {
-      if (m.tintClass != shown_->tintClass) {
-        auto look = status_->get_style_context();
-        look->remove_class(shown_->tintClass);
+    if (current && live_->status_ && live_->shown_ && onlyStatusDiffers(*live_->shown_, m)) {
+      if (m.tintClass != live_->shown_->tintClass) {
+        auto look = live_->status_->get_style_context();
+        look->remove_class(live_->shown_->tintClass);
         look->add_class(m.tintClass);
       }
-      if (!section_ || !updateSensorStatusSection(*section_, m, options_->small)) {
-        if (section_) {
-          status_->remove(*section_);
-          delete section_;  // managed, and no longer held by its parent
+      if (!live_->section_ || !updateSensorStatusSection(*live_->section_, m, options_->small)) {
+        if (live_->section_) {
+          live_->status_->remove(*live_->section_);
+          delete live_->section_;  // managed, and no longer held by its parent
         }
-        section_ = makeSensorStatusSection(m, options_->small, [this](double x, double y) { showTooltip(x, y); });
-        fill(*status_, *section_);
-        status_->show_all();
+        live_->section_ =
+            makeSensorStatusSection(m, options_->small, [this](double x, double y) { showTooltip(x, y); });
+        fill(*live_->status_, *live_->section_);
+        live_->status_->show_all();
       }
-      *shown_ = m;
+      *live_->shown_ = m;
       return nullptr;
     }
 
     const bool small = options_->small;
     auto* status = makeStatusArea(m, small && m.hasActiveAlert);
-    status_ = status;
-    shown_ = std::make_unique<SensorCardModel>(m);
+    live_->status_ = status;
+    live_->shown_ = std::make_unique<SensorCardModel>(m);
     if (small && m.hasActiveAlert) {
       // On small tiles the whole status area takes the alert in charge.
       status->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
@@ -300,7 +310,7 @@ class SensorCard final : public Gtk::Box {
 
   // Whether the press went first to a control inside the card.
   bool startsOnControl(GdkEvent* event) {
-    GtkWidget* card = GTK_WIDGET(surface_->gobj());
+    GtkWidget* card = GTK_WIDGET(live_->surface_->gobj());
     for (GtkWidget* w = gtk_get_event_widget(event); w && w != card; w = gtk_widget_get_parent(w)) {
       if (isCardControl(*Glib::wrap(w))) return true;
     }
@@ -361,21 +371,26 @@ class SensorCard final : public Gtk::Box {
     }
   }
 
+  // What a live card holds; none on the tiles off screen, which are most of a large grid.
+  struct Live {
+    std::unique_ptr<Gtk::EventBox> surface_;  // the card's look and taps, holding the content
+    std::unique_ptr<Gtk::Widget> content_;    // in the surface
+    Gtk::Container* status_ = nullptr;        // the content's status area
+    Gtk::Widget* section_ = nullptr;          // what the status area shows
+    std::unique_ptr<SensorCardModel> shown_;  // what the content shows
+    std::vector<sigc::connection> taps_;      // the surface's press and release
+    Glib::ustring name_, description_;        // what the content says of the room, for a screen reader
+    bool pressed_ = false;                    // a press on the card itself, waiting for its release
+    base::rx::Disposer drawing_;              // redraws the content when what it read changes
+  };
+
   RoomPtr room_;
   std::shared_ptr<const SensorCardOptions> options_;
-  std::string label_;                       // the room's label: the tile's name until the content names it
-  Glib::ustring name_, description_;        // what the content says of the room, for a screen reader
-  bool accessibleMade_ = false;             // a screen reader asked for the tile: keep its object current
-  std::unique_ptr<Gtk::EventBox> surface_;  // while live: the card's look and taps, holding the content
-  std::unique_ptr<Gtk::Widget> content_;    // in the surface, while the card is live
-  Gtk::Container* status_ = nullptr;        // the content's status area, while it is there
-  Gtk::Widget* section_ = nullptr;          // what the status area shows
-  std::unique_ptr<SensorCardModel> shown_;  // what the content shows
-  std::vector<sigc::connection> taps_;      // the surface's press and release
-  int builds_ = 0;                          // of the content, in place or afresh
-  bool pressed_ = false;                    // a press on the card itself, waiting for its release
-  base::rx::Disposer drawing_;              // while live: redraws the content when what it read changes
-  ui::Scope scope_;                         // last: reactions and connections go first
+  std::string label_;            // the room's label: the tile's name until the content names it
+  bool accessibleMade_ = false;  // a screen reader asked for the tile: keep its object current
+  int builds_ = 0;               // of the content, in place or afresh
+  std::unique_ptr<Live> live_;
+  ui::Scope scope_;  // last: reactions and connections go first
 };
 
 }  // namespace
@@ -383,11 +398,15 @@ class SensorCard final : public Gtk::Box {
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options) {
   const bool live = options.live;
   return std::make_unique<SensorCard>(std::move(room), std::make_shared<const SensorCardOptions>(std::move(options)),
-                                      live);
+                                      live, true);
 }
 
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live) {
-  return std::make_unique<SensorCard>(std::move(room), std::move(options), live);
+  return std::make_unique<SensorCard>(std::move(room), std::move(options), live, false);
+}
+
+void setSensorCardLabel(Gtk::Widget& card, const std::optional<std::string>& label) {
+  if (auto* c = dynamic_cast<SensorCard*>(&card)) c->setLabel(label);
 }
 
 int sensorCardBuilds(Gtk::Widget& card) {

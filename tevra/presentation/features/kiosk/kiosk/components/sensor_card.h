@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "base/async/task.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
@@ -43,8 +45,10 @@ struct SensorCardOptions {
 };
 
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions options);
-// A card over options shared with other cards (the grid's); `live` stands for the options' own.
+// A card over options shared with other cards (the grid's); `live` stands for the options' own. It reads its
+// room's label once: its owner tells it of a change (setSensorCardLabel).
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live);
+void setSensorCardLabel(Gtk::Widget& card, const std::optional<std::string>& label);
 
 // How many times the card's content was drawn (a test of what a change redraws).
 int sensorCardBuilds(Gtk::Widget& card);

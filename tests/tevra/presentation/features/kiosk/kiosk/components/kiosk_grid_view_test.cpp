@@ -639,6 +639,21 @@ TEST_F(Fixture, TilesMadeAfterTheFirstFrameAreInTheirCellsAndSeenByAScreenReader
   ASSERT_TRUE(last.translate_coordinates(first, 0, 0, left, top));
   const int columns = kioskGridColumns(*gridWidget);
   EXPECT_EQ(top, (59 / columns) * 228) << columns << " columns";  // rows of 225 and 3 between
+
+  // A room renamed is found under its new name, its card built or not.
+  Gtk::Widget& built = *kioskGridCard(*gridWidget, *groups[0].rooms[0]);
+  ASSERT_TRUE(sensorCardLive(built));
+  ASSERT_FALSE(sensorCardLive(last));
+  for (auto [room, before, after] :
+       {std::tuple{groups[1].rooms[59], "159", "159b"}, std::tuple{groups[0].rooms[0], "0", "0b"}}) {
+    ulvicore::Room r;
+    r.label = after;
+    room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
+    EXPECT_TRUE(ui::test::findAll(*gridWidget, std::string("sensor_card_") + before).empty()) << before;
+    EXPECT_EQ(
+        ui::test::find<Gtk::Widget>(*gridWidget, std::string("sensor_card_") + after).get_accessible()->get_name(),
+        after);
+  }
 }
 
 TEST(SensorTooltipPlacement, StaysOnScreen) {

@@ -173,12 +173,14 @@ class KioskGrid final : public Gtk::Box {
   }
 
   // The cards of the first screen, before anything is allocated: they are built at once so that the first
-  // frame shows them; the others follow the scroll position.
+  // frame shows them; the others follow the scroll position. Unscrolled, the first row starts at the top or
+  // below it, so the rows a body's height can show are all (a row more was a row of cards built for nothing
+  // before the first frame).
   int firstScreenCards(int columns) const {
     double height = options_.bodyHeight ? options_.bodyHeight() : 0;
     if (height <= 1) height = 1080;
     const double tile = (small_ ? kSmallTileHeight : kTileHeight) + kGridSpacing;
-    return columns * (static_cast<int>(std::ceil(height / tile)) + 1);
+    return columns * static_cast<int>(std::ceil(height / tile));
   }
 
   // The cards share their options (one copy of the page's facts and actions, not one a room).

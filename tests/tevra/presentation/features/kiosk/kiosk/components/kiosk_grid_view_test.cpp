@@ -542,8 +542,16 @@ TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) 
     return n;
   };
   auto adjustment = scrolled->get_vadjustment();
-  // Four columns: five rows of 225 and the units' headings.
-  settle([&] { return kioskGridColumns(*gridWidget) == 4 && adjustment->get_upper() > 1100; });
+  // Four columns: five rows of 225 and the units' headings. The tiles off the first screen are made on idle
+  // turns after it and sized at the layout after theirs.
+  settle([&] {
+    if (kioskGridColumns(*gridWidget) != 4 || adjustment->get_upper() <= 1100) return false;
+    for (const auto& r : shown) {
+      auto found = ui::test::findAll(*gridWidget, "sensor_card_" + *r->label());
+      if (found.size() != 1 || found.front()->get_allocated_height() != 225) return false;
+    }
+    return true;
+  });
   for (const auto& r : shown) {
     EXPECT_EQ(tile(r).get_accessible()->get_name(), *r->label());
     EXPECT_EQ(tile(r).get_allocated_height(), 225) << *r->label();

@@ -576,16 +576,19 @@ TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) 
   // More columns on a wider window: the same tiles in their new cells.
   std::vector<Gtk::Widget*> tiles;
   std::vector<int> builds;
+  std::vector<bool> wasLive;
   for (const auto& r : shown) {
     tiles.push_back(&tile(r));
     builds.push_back(sensorCardBuilds(tile(r)));
+    wasLive.push_back(sensorCardLive(tile(r)));
   }
   window.resize(1920, 200);
   settle([&] { return kioskGridColumns(*gridWidget) == 7; });
   ASSERT_EQ(kioskGridColumns(*gridWidget), 7);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_EQ(&tile(shown[i]), tiles[i]) << *shown[i]->label();
-    if (sensorCardLive(*tiles[i])) {
+    // A card kept near the screen is moved, not made again; the wider page may bring more cards near it.
+    if (wasLive[i] && sensorCardLive(*tiles[i])) {
       EXPECT_EQ(sensorCardBuilds(*tiles[i]), builds[i]) << *shown[i]->label();
     }
   }

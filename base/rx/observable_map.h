@@ -4,6 +4,8 @@
 // mutations notify.
 // - Order: keys stay in first-insertion order; replacing a value keeps the key's position;
 //   erasing and inserting again moves the key to the end.
+// - A map of a few keys (most are: one record per server) is searched in order and has no hash
+//   index; the index is made once it grows past kLinearKeys.
 // - Tracking is per key for lookups (get, at, contains, getOr): a reader depends only on the
 //   keys it looked up, present or MISSING (a later insertion of a missing key re-runs it).
 //   size(), empty() and keys() depend on the key set; iteration and values() on everything.
@@ -46,8 +48,8 @@ class ObservableMap {
   // The value of `key`, or nullptr. The pointer is valid until the key is erased.
   const V* get(const K& key) const {
     observeKey(key);
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &it->second->second;
+    auto it = findEntry(key);
+    return it == entries_.end() ? nullptr : &it->second;
   }
   const V* find(const K& key) const { return get(key); }
   // Checked access (std::out_of_range when missing).
@@ -69,7 +71,7 @@ class ObservableMap {
   // would otherwise depend on every value.
   bool hasKey(const K& key) const {
     keysAtom_.reportObserved();
-    return index_.find(key) != index_.end();
+    return findEntry(key) != entries_.end();
   }
 
   // ---- tracked whole-map reads ----
@@ -107,9 +109,9 @@ class ObservableMap {
   // ---- mutations ----
   // Inserts or replaces; true when it notified (false for an equal value).
   bool set(const K& key, V value) {
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-      V& slot = it->second->second;
+    auto it = findEntry(key);
+    if (it != entries_.end()) {
+      V& slot = it->second;
       if (detail::equalValues(slot, value)) return false;
       slot = std::move(value);
       Batch batch;
@@ -129,9 +131,9 @@ class ObservableMap {
   // Changes the value of `key` in place (inserting V{} first when missing) and notifies.
   template <class F>
   void update(const K& key, F&& mutate) {
-    auto found = index_.find(key);
-    const bool inserted = found == index_.end();
-    Iter it = inserted ? insertNew(key, V{}) : found->second;
+    auto found = findEntry(key);
+    const bool inserted = found == entries_.end();
+    Iter it = inserted ? insertNew(key, V{}) : found;
     std::forward<F>(mutate)(it->second);
     Batch batch;
     keyChanged(key);
@@ -140,10 +142,10 @@ class ObservableMap {
   }
 
   bool erase(const K& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    entries_.erase(it->second);
-    index_.erase(it);
+    auto it = findEntry(key);
+    if (it == entries_.end()) return false;
+    if (index_) index_->erase(key);
+    entries_.erase(it);
     Batch batch;
     keyChanged(key);
     keysAtom_.reportChanged();
@@ -155,7 +157,7 @@ class ObservableMap {
     if (entries_.empty()) return;
     auto old = std::move(entries_);
     entries_.clear();
-    index_.clear();
+    index_.reset();
     Batch batch;
     for (const auto& e : old) keyChanged(e.first);
     keysAtom_.reportChanged();
@@ -171,7 +173,7 @@ class ObservableMap {
 
   const std::string& name() const noexcept { return dataAtom_.name(); }
   // Number of keys some reader is watching (for tests and the debug overlay).
-  std::size_t watchedKeyCount() const noexcept { return keyAtoms_.size(); }
+  std::size_t watchedKeyCount() const noexcept { return keyAtoms_ ? keyAtoms_->size() : 0; }
 
  private:
   using Iter = typename std::list<value_type>::iterator;
@@ -180,7 +182,7 @@ class ObservableMap {
     KeyAtom(const ObservableMap* o, const K& k) : owner(o), key(k) { setSilent(true); }
     void onBecomeUnobserved() override {
       const K k = key;
-      owner->keyAtoms_.erase(k);  // destroys this
+      owner->keyAtoms_->erase(k);  // destroys this
     }
     const ObservableMap* owner;
     K key;
@@ -188,25 +190,52 @@ class ObservableMap {
 
   Iter insertNew(const K& key, V value) {
     auto it = entries_.emplace(entries_.end(), key, std::move(value));
-    index_.emplace(key, it);
+    if (index_) {
+      index_->emplace(key, it);
+    } else if (entries_.size() > kLinearKeys) {
+      index_ = std::make_unique<Index>();
+      for (auto e = entries_.begin(); e != entries_.end(); ++e) index_->emplace(e->first, e);
+    }
     return it;
+  }
+
+  // The index, once made, is kept exact until the map is cleared; erasing below the bound keeps it.
+  Iter findEntry(const K& key) const {
+    auto& entries = const_cast<std::list<value_type>&>(entries_);
+    if (index_) {
+      auto it = index_->find(key);
+      return it == index_->end() ? entries.end() : it->second;
+    }
+    const KeyEqual equal;
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+      if (equal(it->first, key)) return it;
+    return entries.end();
   }
 
   void observeKey(const K& key) const {
     if (!detail::isTracking()) return;
-    auto it = keyAtoms_.find(key);
-    if (it == keyAtoms_.end()) it = keyAtoms_.emplace(key, std::make_unique<KeyAtom>(this, key)).first;
+    if (!keyAtoms_) keyAtoms_ = std::make_unique<KeyAtoms>();
+    auto it = keyAtoms_->find(key);
+    if (it == keyAtoms_->end()) it = keyAtoms_->emplace(key, std::make_unique<KeyAtom>(this, key)).first;
     it->second->reportObserved();
   }
 
   void keyChanged(const K& key) {
-    auto it = keyAtoms_.find(key);
-    if (it != keyAtoms_.end()) it->second->reportChanged();
+    if (!keyAtoms_) return;
+    auto it = keyAtoms_->find(key);
+    if (it != keyAtoms_->end()) it->second->reportChanged();
   }
 
+  // Past this many keys a lookup goes through the index. Below it a scan is as fast, and it spares a node,
+  // a copy of the key per entry and the bucket array (some 300 bytes for each map of a room).
+  static constexpr std::size_t kLinearKeys = 8;
+
   std::list<value_type> entries_;
-  std::unordered_map<K, Iter, Hash, KeyEqual> index_;
-  mutable std::unordered_map<K, std::unique_ptr<KeyAtom>, Hash, KeyEqual> keyAtoms_;
+  using Index = std::unordered_map<K, Iter, Hash, KeyEqual>;
+  using KeyAtoms = std::unordered_map<K, std::unique_ptr<KeyAtom>, Hash, KeyEqual>;
+  // Both made when first needed (a hash map is 56 bytes even when empty).
+  std::unique_ptr<Index> index_;
+  mutable std::unique_ptr<KeyAtoms> keyAtoms_;
   detail::Atom keysAtom_;
   detail::Atom dataAtom_;
 };

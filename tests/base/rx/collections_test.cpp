@@ -1,6 +1,7 @@
 // Lists, insertion-ordered maps and sets: tracked reads, notifying mutations, order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -185,6 +186,56 @@ TEST(ObservableMap, WholeMapReadsFollowTheirScope) {
   m.update("b", [](int& v) { v += 1; });
   EXPECT_EQ(*m.get("b"), 2);
   EXPECT_EQ(iterationRuns, 4);
+}
+
+// A map of a few keys is scanned, a larger one indexed: lookups, order and per-key tracking agree with a plain
+// model as the map grows past the bound, shrinks below it and is cleared.
+TEST(ObservableMap, LookupsAndOrderHoldAcrossTheIndexBound) {
+  ObservableMap<std::string, int> m;
+  Entries model;
+  auto check = [&](const char* step) {
+    EXPECT_EQ(entriesOf(m), model) << step;
+    for (const auto& [k, v] : model) {
+      ASSERT_NE(m.get(k), nullptr) << step << " " << k;
+      EXPECT_EQ(*m.get(k), v) << step << " " << k;
+    }
+    EXPECT_EQ(m.get("absent"), nullptr) << step;
+  };
+  auto erase = [&](const std::string& k) {
+    m.erase(k);
+    std::erase_if(model, [&](const auto& e) { return e.first == k; });
+  };
+  int runs = 0;
+  auto d = autorun([&] {
+    m.getOr("k15", 0);
+    ++runs;
+  });
+  for (int i = 0; i < 20; ++i) {
+    m.set("k" + std::to_string(i), i);
+    model.emplace_back("k" + std::to_string(i), i);
+  }
+  check("grown");
+  EXPECT_EQ(runs, 2);  // the watched key's insertion, not the others'
+  m.set("k3", 30);
+  model[3].second = 30;
+  check("replaced");
+  for (int i = 0; i < 20; i += 2) erase("k" + std::to_string(i));
+  for (int i = 1; i < 15; i += 2) erase("k" + std::to_string(i));
+  check("shrunk");
+  m.set("k0", 7);
+  model.emplace_back("k0", 7);
+  check("re-added at the end");
+  m.set("k15", 1);
+  EXPECT_EQ(runs, 3);
+  m.clear();
+  model.clear();
+  check("cleared");
+  EXPECT_EQ(runs, 4);
+  for (int i = 0; i < 3; ++i) {
+    m.set("k" + std::to_string(i), i);
+    model.emplace_back("k" + std::to_string(i), i);
+  }
+  check("small again");
 }
 
 TEST(ObservableMap, AccessorsAgree) {

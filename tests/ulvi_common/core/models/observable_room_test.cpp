@@ -98,6 +98,12 @@ TEST(ObservableRoomBest, BetweenEqualRanksTheRecordThatChangedLastWins) {
   records.erase("logistic");
   EXPECT_EQ(room.label(), "offline");
   EXPECT_EQ(seen, (std::vector<std::optional<std::string>>{"fall in progress", "handled", "newer fall", "offline"}));
+  // An erased record's stamp goes with it: written again, it is the latest.
+  records.set("broker", coreRoom("broker", 1));
+  EXPECT_EQ(records.changeOrder("logistic"), 0u);
+  records.set("logistic", coreRoom("back", 1));
+  EXPECT_GT(records.changeOrder("logistic"), records.changeOrder("broker"));
+  EXPECT_EQ(room.label(), "back");
 }
 
 TEST(ObservableRoomBest, EmptyRecordGivesFallbacksAndOwnFieldsStayAbsent) {
@@ -207,6 +213,25 @@ TEST_F(MarkFixture, HandledMarkMasksAlertsOnlyAndLapsesAfter25Seconds) {
   room.SourceDTO_Rooms().set("k", r);
   room.markAlertHandledOptimistically();
   EXPECT_EQ(room.getAlertStatus(), AlertStatus::sensorDisabled);
+}
+
+// An observer that read the status before the room had any mark follows the first mark and its lapse.
+TEST_F(MarkFixture, ObserversBeforeTheFirstMarkFollowIt) {
+  ObservableRoom room;
+  auto r = coreRoom("c", 1);
+  r.frontstate = ulvicore::FrontState::value_2;
+  r.sensor->settings = ulvicore::RoomSensorSettings{.enableFallDetection = true};
+  room.SourceDTO_Rooms().set("k", r);
+  std::vector<AlertStatus> seen;
+  std::vector<bool> snoozed;
+  auto status = base::rx::autorun([&] { seen.push_back(room.getAlertStatus()); });
+  auto snooze = base::rx::autorun([&] { snoozed.push_back(room.burstSnoozed()); });
+  room.markSnoozedOptimistically(true);
+  room.markAlertHandledOptimistically();
+  scheduler.advance(ObservableRoom::kMarkLifetime);
+  EXPECT_EQ(seen,
+            (std::vector<AlertStatus>{AlertStatus::fallAlert, AlertStatus::sensorOnline, AlertStatus::fallAlert}));
+  EXPECT_EQ(snoozed, (std::vector<bool>{false, true, false}));
 }
 
 TEST_F(MarkFixture, NewMarkReplacesTheOldTimer) {

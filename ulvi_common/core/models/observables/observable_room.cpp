@@ -353,7 +353,7 @@ ObservableRoom::Records::Records()
             auto status = room.computeAlertStatus();
             const bool alert = status == AlertStatus::fallAlert || status == AlertStatus::bedExit ||
                                status == AlertStatus::longTermMissing || status == AlertStatus::noBedReturn;
-            return alert && room.alertHandledMark_.get() ? AlertStatus::sensorOnline : status;
+            return alert && room.alertHandledOptimistically() ? AlertStatus::sensorOnline : status;
           },
           "alertStatus") {}
 
@@ -458,11 +458,19 @@ BestRoom ObservableRoom::getBest() const {
   return best;
 }
 
+// From the best record itself, as isOnline(), enabled() and frontState() read it, without building those
+// values: the alert monitor reads the status of every room, and most rooms show none of the three.
 AlertStatus ObservableRoom::computeAlertStatus() const {
-  auto online = isOnline();
+  const auto b = getBest();
+  if (!b.room) return AlertStatus::sensorOffline;
+  const auto online = withRoom(b, [](const auto& r) { return r.sensor ? r.sensor->isOnline : std::nullopt; });
   if (!online || *online == -1) return AlertStatus::sensorOffline;
-  if (!enabled()) return AlertStatus::sensorDisabled;
-  auto type = frontState().alertType;
+  const auto* coreSet = coreSettings(b);
+  const auto* openSet = coreSet ? nullptr : openSettings(b);
+  const bool on = coreSet ? coreSet->enableFallDetection.value_or(false) : openSet && openSet->enabled.value_or(false);
+  if (!on) return AlertStatus::sensorDisabled;
+  const auto* c = core(b);
+  const auto type = c ? coreFront(*c).alertType : openFront(*open(b)).alertType;
   if (!type) return AlertStatus::sensorOnline;
   switch (*type) {
     case FrontAlertType::bedexit:
@@ -480,7 +488,8 @@ AlertStatus ObservableRoom::computeAlertStatus() const {
 AlertStatus ObservableRoom::getAlertStatus() const { return records_->alertStatus.get(*this); }
 
 bool ObservableRoom::burstSnoozed() const {
-  if (auto m = snoozedMark_.get()) return *m;
+  if (const auto* marks = this->marks())
+    if (auto m = marks->snoozed.get()) return *m;
   auto best = getBest();
   const auto* r = core(best);
   if (!r) return false;

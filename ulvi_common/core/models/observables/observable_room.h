@@ -67,9 +67,9 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   UcodeMap& ucode() { return ucode_; }
   std::int64_t version() const { return version_; }
   void setVersion(std::int64_t v) { version_ = v; }
-  // Nothing sets these yet; they read absent.
-  std::optional<std::string> BTDevice() const { return btDevice_.get(); }
-  std::optional<wire::DateTime> BTDeviceLastSeen() const { return btDeviceLastSeen_.get(); }
+  // Nothing sets these yet; they read absent (no cell: two per room that never changed).
+  std::optional<std::string> BTDevice() const { return std::nullopt; }
+  std::optional<wire::DateTime> BTDeviceLastSeen() const { return std::nullopt; }
 
   // Whether this room is named in `refs`: by its oid, or by the migration id of any of its core-server
   // records (the oid it had on the open API).
@@ -156,7 +156,7 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   static constexpr base::async::Millis kMarkLifetime{25'000};
   void markAlertHandledOptimistically();
   void clearAlertHandledOptimistically();
-  bool alertHandledOptimistically() const { return alertHandledMark_.get(); }
+  bool alertHandledOptimistically() const;
   void markSnoozedOptimistically(bool snoozed);
   // Only bed exit, long-term missing and no bed return have a mark; other types do nothing.
   void markDetectionEnabledOptimistically(AlertType type, bool enabled);
@@ -220,23 +220,25 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   bool alwaysFlag(const Detection& d) const;
   void rewriteCoreSettings(const Detection& d, Items items, std::optional<std::int64_t> threshold,
                            std::optional<bool> alwaysEnabled);
-  void setMark(base::rx::Observable<std::optional<bool>>& mark, base::async::TimerHandle& timer, bool value,
-               const char* action);
+  struct Marks;
+  using Mark = base::rx::Observable<std::optional<bool>>;
+  void setMark(Mark Marks::*mark, base::async::TimerHandle Marks::*timer, bool value, const char* action);
+  // The marks, tracked: null (and a read of marksMade_) until the first is set.
+  const Marks* marks() const;
+  Marks& makeMarks();
 
   std::weak_ptr<RoomContextInterface> context_;
   base::rx::Observable<std::optional<std::string>> oid_{std::nullopt, "_ObservableRoom.oid"};
   UcodeMap ucode_{"_ObservableRoom.ucode"};
   std::int64_t version_ = 0;
-  base::rx::Observable<std::optional<std::string>> btDevice_{std::nullopt, "_ObservableRoom.BTDevice"};
-  base::rx::Observable<std::optional<wire::DateTime>> btDeviceLastSeen_{std::nullopt,
-                                                                        "_ObservableRoom.BTDeviceLastSeen"};
 
-  base::rx::Observable<bool> alertHandledMark_{false, "_ObservableRoom._alertHandledMark"};
-  base::rx::Observable<std::optional<bool>> snoozedMark_{std::nullopt, "_ObservableRoom._snoozedMark"};
-  base::rx::Observable<std::optional<bool>> bedExitMark_{std::nullopt, "_ObservableRoom._bedExitEnabledMark"};
-  base::rx::Observable<std::optional<bool>> ltmMark_{std::nullopt, "_ObservableRoom._longTermMissingEnabledMark"};
-  base::rx::Observable<std::optional<bool>> nbrMark_{std::nullopt, "_ObservableRoom._noBedReturnEnabledMark"};
-  base::async::TimerHandle alertHandledTimer_, snoozedTimer_, bedExitTimer_, ltmTimer_, nbrTimer_;
+  // The optimistic marks and their timers, made with the first mark set: most rooms never have one, and the
+  // five cells and timers were some 400 bytes a room. Until then readers depend on marksMade_.
+  struct MarksDeleter {
+    void operator()(Marks* marks) const;
+  };
+  std::unique_ptr<Marks, MarksDeleter> marks_;
+  base::rx::detail::Atom marksMade_{"_ObservableRoom._marks"};
 
   // Last non-empty list parsed from a core definition, per detection.
   mutable std::optional<Items> bedExitCache_, ltmCache_, nbrCache_;

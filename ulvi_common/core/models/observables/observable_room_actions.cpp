@@ -14,35 +14,59 @@ namespace ulvi {
 
 using namespace room_parts;
 
+void ObservableRoom::MarksDeleter::operator()(Marks* marks) const { delete marks; }
+
+const ObservableRoom::Marks* ObservableRoom::marks() const {
+  if (!marks_) marksMade_.reportObserved();
+  return marks_.get();
+}
+
+// Made inside the action that sets the first mark, so its readers hear of it with the mark.
+ObservableRoom::Marks& ObservableRoom::makeMarks() {
+  if (!marks_) {
+    marks_.reset(new Marks());
+    marksMade_.reportChanged();
+  }
+  return *marks_;
+}
+
+bool ObservableRoom::alertHandledOptimistically() const {
+  const auto* m = marks();
+  return m && m->alertHandled.get();
+}
+
 void ObservableRoom::markAlertHandledOptimistically() {
-  base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { alertHandledMark_.set(true); });
-  alertHandledTimer_ = base::async::Scheduler::current().after(kMarkLifetime, [this] {
-    base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { alertHandledMark_.set(false); });
+  base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { makeMarks().alertHandled.set(true); });
+  marks_->alertHandledTimer = base::async::Scheduler::current().after(kMarkLifetime, [this] {
+    base::rx::action(nameOf("markAlertHandledOptimistically"), [&] { marks_->alertHandled.set(false); });
   });
 }
 
 void ObservableRoom::clearAlertHandledOptimistically() {
-  alertHandledTimer_.cancel();
-  base::rx::action(nameOf("clearAlertHandledOptimistically"), [&] { alertHandledMark_.set(false); });
+  if (marks_) marks_->alertHandledTimer.cancel();
+  base::rx::action(nameOf("clearAlertHandledOptimistically"), [&] {
+    if (marks_) marks_->alertHandled.set(false);
+  });
 }
 
-void ObservableRoom::setMark(base::rx::Observable<std::optional<bool>>& mark, base::async::TimerHandle& timer,
-                             bool value, const char* action) {
-  base::rx::action(nameOf(action), [&] { mark.set(value); });
+void ObservableRoom::setMark(Mark Marks::*mark, base::async::TimerHandle Marks::*timer, bool value,
+                             const char* action) {
+  base::rx::action(nameOf(action), [&] { (makeMarks().*mark).set(value); });
   // Replacing the handle cancels the previous mark's timer: each mark lives its own full lifetime.
-  timer = base::async::Scheduler::current().after(
-      kMarkLifetime, [&mark, action] { base::rx::action(nameOf(action), [&] { mark.set(std::nullopt); }); });
+  Mark& held = marks_.get()->*mark;
+  marks_.get()->*timer = base::async::Scheduler::current().after(
+      kMarkLifetime, [&held, action] { base::rx::action(nameOf(action), [&] { held.set(std::nullopt); }); });
 }
 
 void ObservableRoom::markSnoozedOptimistically(bool snoozed) {
-  setMark(snoozedMark_, snoozedTimer_, snoozed, "markSnoozedOptimistically");
+  setMark(&Marks::snoozed, &Marks::snoozedTimer, snoozed, "markSnoozedOptimistically");
 }
 
 void ObservableRoom::markDetectionEnabledOptimistically(AlertType type, bool enabled) {
   constexpr const char* name = "markDetectionEnabledOptimistically";
-  if (type == AlertType::bedExit) return setMark(bedExitMark_, bedExitTimer_, enabled, name);
-  if (type == AlertType::longTermMissing) return setMark(ltmMark_, ltmTimer_, enabled, name);
-  if (type == AlertType::noBedReturn) return setMark(nbrMark_, nbrTimer_, enabled, name);
+  if (type == AlertType::bedExit) return setMark(&Marks::bedExit, &Marks::bedExitTimer, enabled, name);
+  if (type == AlertType::longTermMissing) return setMark(&Marks::ltm, &Marks::ltmTimer, enabled, name);
+  if (type == AlertType::noBedReturn) return setMark(&Marks::nbr, &Marks::nbrTimer, enabled, name);
 }
 
 // ---- actions through the use cases ----

@@ -128,7 +128,8 @@ struct ObservableRoom::DetectionValues {
 ObservableRoom::DetectionValues::DetectionValues(ObservableRoom& room)
     : bedexitEnabled(
           [&room] {
-            if (auto m = room.bedExitMark_.get()) return *m;
+            if (const auto* marks = room.marks())
+              if (auto m = marks->bedExit.get()) return *m;
             auto b = room.getBest();
             if (const auto* s = coreSettings(b)) return s->enableBedExitDetection.value_or(false);
             if (const auto* s = openSettings(b)) return s->enableBedExitDetection.value_or(false);
@@ -145,7 +146,8 @@ ObservableRoom::DetectionValues::DetectionValues(ObservableRoom& room)
           nameOf("followup_enabled")),
       nobedreturnEnabled(
           [&room] {
-            if (auto m = room.nbrMark_.get()) return *m;
+            if (const auto* marks = room.marks())
+              if (auto m = marks->nbr.get()) return *m;
             auto best = room.getBest();
             const auto* s = coreSettings(best);
             return s && s->enableNoBedReturnDetection.value_or(false);
@@ -153,7 +155,8 @@ ObservableRoom::DetectionValues::DetectionValues(ObservableRoom& room)
           nameOf("nobedreturn_enabled")),
       longtermmissingEnabled(
           [&room] {
-            if (auto m = room.ltmMark_.get()) return *m;
+            if (const auto* marks = room.marks())
+              if (auto m = marks->ltm.get()) return *m;
             auto best = room.getBest();
             const auto* s = coreSettings(best);
             return s && s->enableLongTermMissingDetection.value_or(false);

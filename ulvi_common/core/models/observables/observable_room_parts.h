@@ -70,6 +70,15 @@ struct ObservableRoom::Records {
   V<AlertStatus> alertStatus;
 };
 
+struct ObservableRoom::Marks {
+  base::rx::Observable<bool> alertHandled{false, "_ObservableRoom._alertHandledMark"};
+  Mark snoozed{std::nullopt, "_ObservableRoom._snoozedMark"};
+  Mark bedExit{std::nullopt, "_ObservableRoom._bedExitEnabledMark"};
+  Mark ltm{std::nullopt, "_ObservableRoom._longTermMissingEnabledMark"};
+  Mark nbr{std::nullopt, "_ObservableRoom._noBedReturnEnabledMark"};
+  base::async::TimerHandle alertHandledTimer, snoozedTimer, bedExitTimer, ltmTimer, nbrTimer;
+};
+
 }  // namespace ulvi
 
 namespace ulvi::room_parts {

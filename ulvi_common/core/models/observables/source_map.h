@@ -51,7 +51,7 @@ class SourceMap : public base::rx::ObservableMap<std::string, V> {
     stamp(key);
   }
   bool erase(const std::string& key) {
-    changedAt_.erase(key);
+    std::erase_if(changedAt_, [&](const auto& stamp) { return *stamp.first == key; });
     return Base::erase(key);
   }
   void clear() {
@@ -67,14 +67,25 @@ class SourceMap : public base::rx::ObservableMap<std::string, V> {
   // When `key`'s record last changed: higher is later; 0 for a record that was never written through
   // the map's mutators (or is absent). Untracked: read it beside a tracked read of the record.
   std::uint64_t changeOrder(const std::string& key) const {
-    const auto it = changedAt_.find(key);
-    return it == changedAt_.end() ? 0 : it->second;
+    for (const auto& [held, order] : changedAt_)
+      if (*held == key) return order;
+    return 0;
   }
 
  private:
-  void stamp(const std::string& key) { changedAt_[key] = ++changes_; }
+  void stamp(const std::string& key) {
+    for (auto& [held, order] : changedAt_)
+      if (*held == key) {
+        order = ++changes_;
+        return;
+      }
+    for (const auto& entry : this->peek())
+      if (entry.first == key) changedAt_.emplace_back(&entry.first, ++changes_);
+  }
 
-  std::unordered_map<std::string, std::uint64_t> changedAt_;
+  // Each stamp names its entry by the map's own key (a list node, in place until the key is erased): a map
+  // holds a record per server, and a hash map with a copy of each key cost some 250 bytes a room.
+  std::vector<std::pair<const std::string*, std::uint64_t>> changedAt_;
   std::uint64_t changes_ = 0;
   Trim trim_ = nullptr;
 };

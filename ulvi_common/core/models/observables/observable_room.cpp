@@ -190,176 +190,18 @@ ObservableRoom::Records::Records()
                 ids.push_back(*c->migrationId);
             return ids;
           },
-          "_ObservableRoom.migrationIds"),
-      apiInstanceUrl([](const ObservableRoom& room) { return room.getBest().key; }, "apiInstanceUrl"),
-      apiInstanceType(
-          [](const ObservableRoom& room) {
-            auto b = room.getBest();
-            return core(b) ? ApiType::ulvicore : open(b) ? ApiType::openAPI : ApiType::unknown;
-          },
-          "apiInstanceType"),
-      apiInstance(
-          [](const ObservableRoom& room) {
-            auto b = room.getBest();
-            return std::string(core(b) ? "ulvicore" : open(b) ? "openapi" : "wtf");
-          },
-          "apiInstance"),
-      label(
-          [](const ObservableRoom& room) -> std::optional<std::string> {
-            auto b = room.getBest();
-            if (!b.room) return "wtf";
-            return withRoom(b, [](const auto& r) { return r.label; });
-          },
-          "label"),
-      roomOid(
-          [](const ObservableRoom& room) -> std::optional<std::string> {
-            auto b = room.getBest();
-            if (!b.room) return "wtf";
-            return withRoom(b, [](const auto& r) { return r.oid; });
-          },
-          "roomOid"),
-      hostname(
-          [](const ObservableRoom& room) -> std::optional<std::string> {
-            auto b = room.getBest();
-            if (!b.room) return "wtf";
-            return withRoom(b, [](const auto& r) { return r.externalID; });
-          },
-          "hostname"),
-      serial(
-          [](const ObservableRoom& room) -> std::optional<std::string> {
-            auto b = room.getBest();
-            if (!b.room) return "wtf";
-            return withRoom(b, [](const auto& r) {
-              return r.userSensor ? r.userSensor->serialNumber : std::optional<std::string>();
-            });
-          },
-          "serial"),
-      dashboardPosition(
-          [](const ObservableRoom& room) -> std::optional<std::int64_t> {
-            auto b = room.getBest();
-            if (!b.room) return std::nullopt;
-            return withRoom(b, [](const auto& r) { return r.dashboardPosition; });
-          },
-          "currentDashboardPosition"),
-      currentVersion(
-          [](const ObservableRoom& room) -> std::int64_t {
-            auto b = room.getBest();
-            if (!b.room) return 0;
-            return withRoom(b, [](const auto& r) { return r.version.value_or(0); });
-          },
-          "currentVersion"),
-      createdAt(
-          [](const ObservableRoom& room) -> std::optional<wire::DateTime> {
-            auto b = room.getBest();
-            const auto* r = core(b);
-            return r ? r->createdAt : std::nullopt;
-          },
-          "createdAt"),
-      spokenTextOverride(
-          [](const ObservableRoom& room) -> std::optional<SpokenTextSource> {
-            auto b = room.getBest();
-            if (!b.room) return std::nullopt;
-            return withRoom(b, [](const auto& r) -> std::optional<SpokenTextSource> {
-              if (!r.spokenTextOverride) return std::nullopt;
-              return SpokenTextSource(*r.spokenTextOverride);
-            });
-          },
-          "spokenTextOverride"),
-      spokenTextOverrides(
-          [](const ObservableRoom& room) {
-            auto b = room.getBest();
-            if (!b.room) return SpokenTextOver{};
-            return withRoom(b, [](const auto& r) {
-              SpokenTextOver s;
-              if (r.spokenTextOverride) {
-                s.spokenTextEn = r.spokenTextOverride->en.value_or("");
-                s.spokenTextFr = r.spokenTextOverride->fr.value_or("");
-                s.spokenTextNl = r.spokenTextOverride->nl.value_or("");
-              }
-              return s;
-            });
-          },
-          "spokenTextOverrides"),
-      roomset(
-          [](const ObservableRoom& room) -> std::shared_ptr<ObservableRoomset> {
-            auto context = room.context_.lock();
-            if (!context) return nullptr;
-            auto org = context->currentOrganization();
-            if (!org) return nullptr;
-            if (base::rx::detail::isTracking()) {
-              // A tracked read is batched, so the organization's index is made once for all its rooms.
-              auto index = org->roomsetIndex();
-              if (!index) return nullptr;
-              const auto at = room.firstListed(index->ids);
-              return at ? index->roomsets[*at] : nullptr;
-            }
-            // A lone untracked read: the index would be made for this room alone.
-            auto url = org->apiInstanceUrl();
-            if (!url) return nullptr;
-            auto sets = org->roomSets();
-            if (!sets) return nullptr;
-            for (const auto& rs : *sets) {
-              if (!rs) continue;
-              const auto* refs = rs->SourceDTO_RoomRefs().get(*url);
-              if (refs && room.matchesRefs(*refs)) return rs;
-            }
-            return nullptr;
-          },
-          "roomset"),
-      isOnline(
-          [](const ObservableRoom& room) -> std::optional<std::int64_t> {
-            auto b = room.getBest();
-            if (!b.room) return -1;
-            return withRoom(b, [](const auto& r) { return r.sensor ? r.sensor->isOnline : std::nullopt; });
-          },
-          "isOnline"),
-      frontState(
-          [](const ObservableRoom& room) {
-            auto b = room.getBest();
-            if (const auto* c = core(b)) return coreFront(*c);
-            if (const auto* o = open(b)) return openFront(*o);
-            return FrontRoomState{};
-          },
-          "frontState"),
-      currentStateMinutesAgo(
-          [](const ObservableRoom& room) -> std::optional<std::int64_t> {
-            if (auto context = room.context_.lock())
-              (void)context->currentMinute();  // recompute once a minute while observed
-            auto b = room.getBest();
-            if (!b.room) return std::nullopt;
-            auto start = withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
-              if (r.admissionList.empty()) return std::nullopt;
-              const auto& last = r.admissionList.back();
-              if (last.alert && isLive(*last.alert)) return last.alert->createdAt;
-              return last.stableState ? last.stableState->createdAt : std::nullopt;
-            });
-            if (!start) return std::nullopt;
-            const auto elapsed = base::sys::Clock::current().now() - instantOf(*start);
-            return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
-          },
-          "currentStateMinutesAgo"),
-      stateIcon([](const ObservableRoom& room) { return stateImage(room.frontState().icon); }, "state_icon"),
-      stateDetection([](const ObservableRoom&) { return StateDetections::normal; }, "state_detection"),
-      enabled(
-          [](const ObservableRoom& room) {
-            auto b = room.getBest();
-            if (const auto* s = coreSettings(b)) return s->enableFallDetection.value_or(false);
-            if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
-            return false;
-          },
-          "enabled"),
-      alertStatus(
-          [](const ObservableRoom& room) {
-            auto status = room.computeAlertStatus();
-            const bool alert = status == AlertStatus::fallAlert || status == AlertStatus::bedExit ||
-                               status == AlertStatus::longTermMissing || status == AlertStatus::noBedReturn;
-            return alert && room.alertHandledOptimistically() ? AlertStatus::sensorOnline : status;
-          },
-          "alertStatus") {}
+          "_ObservableRoom.migrationIds") {}
 
 void ObservableRoom::RecordsDeleter::operator()(Records* records) const { delete records; }
 
-bool ObservableRoom::enabled() const { return records_->enabled.get(*this); }
+bool ObservableRoom::enabled() const {
+  return records_->enabled.get(*this, "enabled", [](const ObservableRoom& room) {
+    auto b = room.getBest();
+    if (const auto* s = coreSettings(b)) return s->enableFallDetection.value_or(false);
+    if (const auto* s = openSettings(b)) return s->enabled.value_or(false);
+    return false;
+  });
+}
 
 ObservableRoom::ObservableRoom(std::shared_ptr<RoomContextInterface> context)
     : context_(context ? std::move(context) : locatorContext()), records_(new Records()) {}
@@ -390,30 +232,166 @@ std::vector<std::string> ObservableRoom::refIds() const {
   return ids;
 }
 
-std::optional<std::string> ObservableRoom::apiInstanceUrl() const { return records_->apiInstanceUrl.get(*this); }
-ApiType ObservableRoom::apiInstanceType() const { return records_->apiInstanceType.get(*this); }
-std::string ObservableRoom::apiInstance() const { return records_->apiInstance.get(*this); }
-std::optional<std::string> ObservableRoom::label() const { return records_->label.get(*this); }
-std::optional<std::string> ObservableRoom::roomOid() const { return records_->roomOid.get(*this); }
-std::optional<std::string> ObservableRoom::hostname() const { return records_->hostname.get(*this); }
-std::optional<std::string> ObservableRoom::serial() const { return records_->serial.get(*this); }
+std::optional<std::string> ObservableRoom::apiInstanceUrl() const {
+  return records_->apiInstanceUrl.get(*this, "apiInstanceUrl",
+                                      [](const ObservableRoom& room) { return room.getBest().key; });
+}
+ApiType ObservableRoom::apiInstanceType() const {
+  return records_->apiInstanceType.get(*this, "apiInstanceType", [](const ObservableRoom& room) {
+    auto b = room.getBest();
+    return core(b) ? ApiType::ulvicore : open(b) ? ApiType::openAPI : ApiType::unknown;
+  });
+}
+std::string ObservableRoom::apiInstance() const {
+  return records_->apiInstance.get(*this, "apiInstance", [](const ObservableRoom& room) {
+    auto b = room.getBest();
+    return std::string(core(b) ? "ulvicore" : open(b) ? "openapi" : "wtf");
+  });
+}
+std::optional<std::string> ObservableRoom::label() const {
+  return records_->label.get(*this, "label", [](const ObservableRoom& room) -> std::optional<std::string> {
+    auto b = room.getBest();
+    if (!b.room) return "wtf";
+    return withRoom(b, [](const auto& r) { return r.label; });
+  });
+}
+std::optional<std::string> ObservableRoom::roomOid() const {
+  return records_->roomOid.get(*this, "roomOid", [](const ObservableRoom& room) -> std::optional<std::string> {
+    auto b = room.getBest();
+    if (!b.room) return "wtf";
+    return withRoom(b, [](const auto& r) { return r.oid; });
+  });
+}
+std::optional<std::string> ObservableRoom::hostname() const {
+  return records_->hostname.get(*this, "hostname", [](const ObservableRoom& room) -> std::optional<std::string> {
+    auto b = room.getBest();
+    if (!b.room) return "wtf";
+    return withRoom(b, [](const auto& r) { return r.externalID; });
+  });
+}
+std::optional<std::string> ObservableRoom::serial() const {
+  return records_->serial.get(*this, "serial", [](const ObservableRoom& room) -> std::optional<std::string> {
+    auto b = room.getBest();
+    if (!b.room) return "wtf";
+    return withRoom(
+        b, [](const auto& r) { return r.userSensor ? r.userSensor->serialNumber : std::optional<std::string>(); });
+  });
+}
 std::optional<std::int64_t> ObservableRoom::currentDashboardPosition() const {
-  return records_->dashboardPosition.get(*this);
+  return records_->dashboardPosition.get(*this, "currentDashboardPosition",
+                                         [](const ObservableRoom& room) -> std::optional<std::int64_t> {
+                                           auto b = room.getBest();
+                                           if (!b.room) return std::nullopt;
+                                           return withRoom(b, [](const auto& r) { return r.dashboardPosition; });
+                                         });
 }
-std::int64_t ObservableRoom::currentVersion() const { return records_->currentVersion.get(*this); }
-std::optional<wire::DateTime> ObservableRoom::createdAt() const { return records_->createdAt.get(*this); }
+std::int64_t ObservableRoom::currentVersion() const {
+  return records_->currentVersion.get(*this, "currentVersion", [](const ObservableRoom& room) -> std::int64_t {
+    auto b = room.getBest();
+    if (!b.room) return 0;
+    return withRoom(b, [](const auto& r) { return r.version.value_or(0); });
+  });
+}
+std::optional<wire::DateTime> ObservableRoom::createdAt() const {
+  return records_->createdAt.get(*this, "createdAt", [](const ObservableRoom& room) -> std::optional<wire::DateTime> {
+    auto b = room.getBest();
+    const auto* r = core(b);
+    return r ? r->createdAt : std::nullopt;
+  });
+}
 std::optional<SpokenTextSource> ObservableRoom::spokenTextOverride() const {
-  return records_->spokenTextOverride.get(*this);
+  return records_->spokenTextOverride.get(*this, "spokenTextOverride",
+                                          [](const ObservableRoom& room) -> std::optional<SpokenTextSource> {
+                                            auto b = room.getBest();
+                                            if (!b.room) return std::nullopt;
+                                            return withRoom(b, [](const auto& r) -> std::optional<SpokenTextSource> {
+                                              if (!r.spokenTextOverride) return std::nullopt;
+                                              return SpokenTextSource(*r.spokenTextOverride);
+                                            });
+                                          });
 }
-SpokenTextOver ObservableRoom::spokenTextOverrides() const { return records_->spokenTextOverrides.get(*this); }
-std::shared_ptr<ObservableRoomset> ObservableRoom::roomset() const { return records_->roomset.get(*this); }
-std::optional<std::int64_t> ObservableRoom::isOnline() const { return records_->isOnline.get(*this); }
-FrontRoomState ObservableRoom::frontState() const { return records_->frontState.get(*this); }
+SpokenTextOver ObservableRoom::spokenTextOverrides() const {
+  return records_->spokenTextOverrides.get(*this, "spokenTextOverrides", [](const ObservableRoom& room) {
+    auto b = room.getBest();
+    if (!b.room) return SpokenTextOver{};
+    return withRoom(b, [](const auto& r) {
+      SpokenTextOver s;
+      if (r.spokenTextOverride) {
+        s.spokenTextEn = r.spokenTextOverride->en.value_or("");
+        s.spokenTextFr = r.spokenTextOverride->fr.value_or("");
+        s.spokenTextNl = r.spokenTextOverride->nl.value_or("");
+      }
+      return s;
+    });
+  });
+}
+std::shared_ptr<ObservableRoomset> ObservableRoom::roomset() const {
+  return records_->roomset.get(*this, "roomset", [](const ObservableRoom& room) -> std::shared_ptr<ObservableRoomset> {
+    auto context = room.context_.lock();
+    if (!context) return nullptr;
+    auto org = context->currentOrganization();
+    if (!org) return nullptr;
+    if (base::rx::detail::isTracking()) {
+      // A tracked read is batched, so the organization's index is made once for all its rooms.
+      auto index = org->roomsetIndex();
+      if (!index) return nullptr;
+      const auto at = room.firstListed(index->ids);
+      return at ? index->roomsets[*at] : nullptr;
+    }
+    // A lone untracked read: the index would be made for this room alone.
+    auto url = org->apiInstanceUrl();
+    if (!url) return nullptr;
+    auto sets = org->roomSets();
+    if (!sets) return nullptr;
+    for (const auto& rs : *sets) {
+      if (!rs) continue;
+      const auto* refs = rs->SourceDTO_RoomRefs().get(*url);
+      if (refs && room.matchesRefs(*refs)) return rs;
+    }
+    return nullptr;
+  });
+}
+std::optional<std::int64_t> ObservableRoom::isOnline() const {
+  return records_->isOnline.get(*this, "isOnline", [](const ObservableRoom& room) -> std::optional<std::int64_t> {
+    auto b = room.getBest();
+    if (!b.room) return -1;
+    return withRoom(b, [](const auto& r) { return r.sensor ? r.sensor->isOnline : std::nullopt; });
+  });
+}
+FrontRoomState ObservableRoom::frontState() const {
+  return records_->frontState.get(*this, "frontState", [](const ObservableRoom& room) {
+    auto b = room.getBest();
+    if (const auto* c = core(b)) return coreFront(*c);
+    if (const auto* o = open(b)) return openFront(*o);
+    return FrontRoomState{};
+  });
+}
 std::optional<std::int64_t> ObservableRoom::currentStateMinutesAgo() const {
-  return records_->currentStateMinutesAgo.get(*this);
+  return records_->currentStateMinutesAgo.get(
+      *this, "currentStateMinutesAgo", [](const ObservableRoom& room) -> std::optional<std::int64_t> {
+        if (auto context = room.context_.lock())
+          (void)context->currentMinute();  // recompute once a minute while observed
+        auto b = room.getBest();
+        if (!b.room) return std::nullopt;
+        auto start = withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
+          if (r.admissionList.empty()) return std::nullopt;
+          const auto& last = r.admissionList.back();
+          if (last.alert && isLive(*last.alert)) return last.alert->createdAt;
+          return last.stableState ? last.stableState->createdAt : std::nullopt;
+        });
+        if (!start) return std::nullopt;
+        const auto elapsed = base::sys::Clock::current().now() - instantOf(*start);
+        return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
+      });
 }
-std::string ObservableRoom::state_icon() const { return records_->stateIcon.get(*this); }
-StateDetections ObservableRoom::state_detection() const { return records_->stateDetection.get(*this); }
+std::string ObservableRoom::state_icon() const {
+  return records_->stateIcon.get(*this, "state_icon",
+                                 [](const ObservableRoom& room) { return stateImage(room.frontState().icon); });
+}
+StateDetections ObservableRoom::state_detection() const {
+  return records_->stateDetection.get(*this, "state_detection",
+                                      [](const ObservableRoom&) { return StateDetections::normal; });
+}
 
 BestRoom ObservableRoom::getBest() const {
   // Ranks, best first: an online code >= 0 (the higher the better), then a known change of online state (the
@@ -485,7 +463,14 @@ AlertStatus ObservableRoom::computeAlertStatus() const {
   return AlertStatus::sensorOnline;
 }
 
-AlertStatus ObservableRoom::getAlertStatus() const { return records_->alertStatus.get(*this); }
+AlertStatus ObservableRoom::getAlertStatus() const {
+  return records_->alertStatus.get(*this, "alertStatus", [](const ObservableRoom& room) {
+    auto status = room.computeAlertStatus();
+    const bool alert = status == AlertStatus::fallAlert || status == AlertStatus::bedExit ||
+                       status == AlertStatus::longTermMissing || status == AlertStatus::noBedReturn;
+    return alert && room.alertHandledOptimistically() ? AlertStatus::sensorOnline : status;
+  });
+}
 
 bool ObservableRoom::burstSnoozed() const {
   if (const auto* marks = this->marks())

@@ -240,9 +240,6 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   std::unique_ptr<Marks, MarksDeleter> marks_;
   base::rx::detail::Atom marksMade_{"_ObservableRoom._marks"};
 
-  // Last non-empty list parsed from a core definition, per detection.
-  mutable std::optional<Items> bedExitCache_, ltmCache_, nbrCache_;
-
   // The per-server records and the values computed from them, defined with the records.
   struct Records;
   struct RecordsDeleter {

@@ -118,6 +118,9 @@ std::string scheduleContent(bool flag, const Items& items) {
 struct ObservableRoom::DetectionValues {
   explicit DetectionValues(ObservableRoom& room);
 
+  // Last non-empty list parsed from a core definition, per detection.
+  std::optional<Items> bedExitCache, ltmCache, nbrCache;
+
   C<bool> bedexitEnabled, followupEnabled, nobedreturnEnabled, longtermmissingEnabled, wanderingEnabled;
   C<std::int64_t> ltmThreshold, nbrThreshold;
   C<Items> bedExitList, ltmList, nbrList, wanderingList;
@@ -184,9 +187,9 @@ ObservableRoom::DetectionValues::DetectionValues(ObservableRoom& room)
             return v && *v > 0 ? *v : 20;
           },
           nameOf("noBedReturnDurationThresholdValue")),
-      bedExitList([&room] { return room.scheduleList(kBedExit, room.bedExitCache_); }, nameOf("bedExitScheduleList")),
-      ltmList([&room] { return room.scheduleList(kLtm, room.ltmCache_); }, nameOf("longTermMissingScheduleList")),
-      nbrList([&room] { return room.scheduleList(kNbr, room.nbrCache_); }, nameOf("noBedReturnScheduleList")),
+      bedExitList([this, &room] { return room.scheduleList(kBedExit, bedExitCache); }, nameOf("bedExitScheduleList")),
+      ltmList([this, &room] { return room.scheduleList(kLtm, ltmCache); }, nameOf("longTermMissingScheduleList")),
+      nbrList([this, &room] { return room.scheduleList(kNbr, nbrCache); }, nameOf("noBedReturnScheduleList")),
       wanderingList(
           [&room] {
             std::optional<Items> none;
@@ -353,8 +356,10 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
       s.*d.enable = true;
       if (d.threshold && threshold) s.*d.threshold = *threshold;
       // An emptied list must show the default, not the list it replaced (which a later save would resend).
-      if (!flag && items.empty()) {
-        auto& cache = &d == &kBedExit ? bedExitCache_ : &d == &kLtm ? ltmCache_ : nbrCache_;
+      // (Nothing is cached before the detection values are built.)
+      if (!flag && items.empty() && detection_) {
+        auto& v = *detection_;
+        auto& cache = &d == &kBedExit ? v.bedExitCache : &d == &kLtm ? v.ltmCache : v.nbrCache;
         cache.reset();
       }
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -13,26 +14,24 @@
 
 namespace ulvi {
 
-// One computed value of a room, built on its first read. Built with the room, the 19 values were about 6 KB
+// One computed value of a room, built on its first read. Built with the room, the 20 values were about 6 KB
 // a room (each computed is a graph node of about 300 bytes), and most rooms never have most of them read: a
 // kiosk reads a few for every room (its views' order, filters and alert state) and the rest for the cards
-// near the screen. Until then the value is its derivation and its member name.
+// near the screen. Until then the value is one null pointer: its derivation and member name are given by the
+// accessor that reads it (they were 16 bytes more for each value of each room).
 template <class T>
 class LazyRoomValue {
  public:
-  using Derive = T (*)(const ObservableRoom&);
-  LazyRoomValue(Derive derive, const char* member) noexcept : derive_(derive), member_(member) {}
-
-  T get(const ObservableRoom& room) const {
+  template <class Derive>
+  T get(const ObservableRoom& room, const char* member, Derive derive) const {
+    static_assert(std::is_empty_v<Derive>, "a derivation reads the room alone");
     if (!value_)
-      value_ = std::make_unique<base::rx::Computed<T>>([&room, derive = derive_] { return derive(room); },
-                                                       std::string("_ObservableRoom.") + member_);
+      value_ = std::make_unique<base::rx::Computed<T>>([&room, derive] { return derive(room); },
+                                                       std::string("_ObservableRoom.") + member);
     return value_->get();
   }
 
  private:
-  Derive derive_;
-  const char* member_;
   mutable std::unique_ptr<base::rx::Computed<T>> value_;
 };
 

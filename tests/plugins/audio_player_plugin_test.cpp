@@ -3,23 +3,15 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 
 #include "engine/messenger.h"
 #include "engine/method_channel.h"
 #include "tests/support/drive.h"
+#include "tests/support/mapped_library.h"
 #include "tests/support/source_dir.h"
 
 namespace {
-
-bool mapped(const char* library) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find(library) != std::string::npos) return true;
-  return false;
-}
 
 class Registrar final : public engine::PluginRegistrar {
  public:
@@ -71,10 +63,10 @@ TEST_F(AudioPlayerPluginTest, TheAlertSoundIsDecodedWithoutLibav) {
   GstPluginFeature* mpg123 = gst_registry_lookup_feature(gst_registry_get(), "mpg123audiodec");
   if (!mpg123) GTEST_SKIP() << "no mpg123audiodec (gstreamer1.0-plugins-good)";
   gst_object_unref(mpg123);
-  ASSERT_FALSE(mapped("libavcodec"));
+  ASSERT_FALSE(tevra::test::libraryMapped("libavcodec"));
   EXPECT_NO_THROW(call("open", open("asset:///assets/sounds/fall.mp3")));
   EXPECT_NO_THROW(call("play"));
-  EXPECT_FALSE(mapped("libavcodec"));
+  EXPECT_FALSE(tevra::test::libraryMapped("libavcodec"));
 }
 
 TEST_F(AudioPlayerPluginTest, AMissingOrRefusedSoundFailsTheCall) {

@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/mapped_library.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/styles.h"
@@ -103,14 +103,6 @@ TEST(PrerenderedIconsTest, HoldTheSensorPicturesEveryKioskStartDraws) {
   }
 }
 
-bool mapped(const char* library) {
-  std::ifstream maps("/proc/self/maps");
-  std::string line;
-  while (std::getline(maps, line))
-    if (line.find(library) != std::string::npos) return true;
-  return false;
-}
-
 // The drawn widget's pixels.
 std::vector<guint8> drawnPixels(GtkWidget* widget) {
   const int w = gtk_widget_get_allocated_width(widget), h = gtk_widget_get_allocated_height(widget);
@@ -162,7 +154,7 @@ TEST(PrerenderedIconsTest, TheSpinnersImageIsTheIconThemesAtTheSizesItIsUsedAt) 
   gtk_widget_show_all(windows[0]);
   ui::test::flush();
   for (auto& p : pairs) p.drawnPixels = drawnPixels(p.drawn);
-  EXPECT_FALSE(mapped("libpixbufloader-svg"));
+  EXPECT_FALSE(tevra::test::libraryMapped("libpixbufloader-svg"));
   gtk_widget_show_all(windows[1]);
   ui::test::flush();
   for (const auto& p : pairs) {
@@ -177,7 +169,7 @@ TEST(PrerenderedIconsTest, TheSpinnersImageIsTheIconThemesAtTheSizesItIsUsedAt) 
     EXPECT_GT(painted, 100);  // something was drawn
     EXPECT_LE(worst, 1);      // premultiplied rounding only
   }
-  EXPECT_TRUE(mapped("libpixbufloader-svg"));  // the check above can fail
+  EXPECT_TRUE(tevra::test::libraryMapped("libpixbufloader-svg"));  // the check above can fail
   for (GtkWidget* w : windows) gtk_widget_destroy(w);
   gtk_style_context_remove_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(still));
   g_object_unref(still);

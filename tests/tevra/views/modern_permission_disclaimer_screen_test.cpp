@@ -54,7 +54,7 @@ struct HeldStorage final : ulvi::KeyValueSecretStore {
   }
 };
 
-struct Fixture {
+struct DisclaimerFixture {
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler installed{scheduler};
   std::shared_ptr<HeldStorage> storage = std::make_shared<HeldStorage>();
@@ -63,13 +63,13 @@ struct Fixture {
   std::shared_ptr<ModernPermissionDisclaimerStore> store;
   std::unique_ptr<Gtk::Widget> screen;
 
-  Fixture(bool push, bool bluetooth) : edition(push, bluetooth) {
+  DisclaimerFixture(bool push, bool bluetooth) : edition(push, bluetooth) {
     auto service =
         std::make_shared<ulvi::PermissionService>(storage, [this]() -> const ulvi::KarvoApp& { return edition; });
     store = ModernPermissionDisclaimerStore::create(service, [this] { ++accepted; });
     screen = makeModernPermissionDisclaimerScreen(store);
   }
-  ~Fixture() {
+  ~DisclaimerFixture() {
     screen.reset();
     scheduler.runUntilIdle();
   }
@@ -85,7 +85,7 @@ struct Fixture {
 };
 
 TEST(ModernPermissionDisclaimerScreenTest, AcceptsOneRequestAtATimeAndReportsAllAcceptedOnce) {
-  Fixture f(true, true);
+  DisclaimerFixture f(true, true);
   EXPECT_FALSE(f.find<Gtk::Widget>("disclaimerError").get_visible());
 
   f.press("authorizeButton_pushNotifications");
@@ -115,7 +115,7 @@ TEST(ModernPermissionDisclaimerScreenTest, AcceptsOneRequestAtATimeAndReportsAll
 }
 
 TEST(ModernPermissionDisclaimerScreenTest, AnEditionWithoutRequirementsSaysSoAndNeverCallsBack) {
-  Fixture f(false, false);
+  DisclaimerFixture f(false, false);
   EXPECT_TRUE(f.has("disclaimerNoPermissions"));
   EXPECT_FALSE(f.has("disclaimerRequirements"));
   f.press("openSettingsButton");

@@ -17,7 +17,7 @@ using base::json::Json;
 constexpr const char* kUserName = "_ObservableUlviUser";
 std::string userMember(const char* member) { return std::string(kUserName) + "." + member; }
 
-bool currentOrgIsMigrated() {
+bool userOrgIsMigrated() {
   try {
     auto& locator = di::ServiceLocator::current();
     if (!locator.isRegistered<CurrentOrganizationInterface>()) return false;
@@ -247,7 +247,7 @@ void ObservableUlviUser::updateSourceDTOUser(const std::string& sourceKey, UserS
 }
 
 BestUser ObservableUlviUser::getBest() const {
-  const bool migrated = currentOrgIsMigrated();
+  const bool migrated = userOrgIsMigrated();
   const char* wantedSource = migrated ? "ulvicore" : "openapi";
   std::optional<std::pair<std::string, UserSource>> fallback;
   for (const auto& [key, value] : sourceUsers_) {

@@ -41,7 +41,7 @@ DayTime parseTimeText(const std::string& text) {
   return {total / 60, total % 60};
 }
 
-std::string twoDigits(int v) { return v >= 0 && v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
+std::string timeDigits(int v) { return v >= 0 && v < 10 ? "0" + std::to_string(v) : std::to_string(v); }
 
 }  // namespace
 
@@ -106,8 +106,8 @@ base::json::Json TimescheduleItem::toJson() const {
   base::json::Json j = base::json::Json::object();
   j["enableAllDays"] = everyday;
   j["enabledDays"] = days;
-  j["startTime"] = twoDigits(start_hour) + ":" + twoDigits(start_minute);
-  j["endTime"] = twoDigits(end_hour) + ":" + twoDigits(end_minute);
+  j["startTime"] = timeDigits(start_hour) + ":" + timeDigits(start_minute);
+  j["endTime"] = timeDigits(end_hour) + ":" + timeDigits(end_minute);
   j["start_hour"] = start_hour;
   j["start_minute"] = start_minute;
   j["end_hour"] = end_hour;
@@ -177,7 +177,7 @@ void TimescheduleItem::updateEndTime(DayTime t) {
 }
 
 std::string TimescheduleItem::toString() const {
-  auto t = [](int h, int m) { return twoDigits(h) + ":" + twoDigits(m); };
+  auto t = [](int h, int m) { return timeDigits(h) + ":" + timeDigits(m); };
   return DebugDump()
       .add("everyday", everyday)
       .add("days", days)

@@ -31,16 +31,15 @@ struct Shape {
 };
 
 constexpr double kSmallWindow = 600;
-constexpr int kFillChunk = 200;
-constexpr int kMostColumns =
-    12;  // calculateOptimalGridDelegate's widest  // tiles made in one turn of the loop after the first frame
+constexpr int kFillChunk = 200;   // tiles made in one turn of the loop after the first frame
+constexpr int kMostColumns = 12;  // calculateOptimalGridDelegate's widest
 
 // Every room has its tile (named after the room, sized and placed), but a tile's content is built only while
 // it is on screen or within a screen of it, and released two screens away: at 2,000 rooms building every
-// card at once took seconds and most of the memory. The tiles of the first screen are made at once, the others
-// in chunks once the first frame is painted (each unit's grid asks for all its rows meanwhile, so the page
-// scrolls as far from the start). Tiles stay in their grids when the columns change; they are only given their
-// new cells.
+// card at once took seconds and most of the memory. The tiles of the first screen are made at once (their
+// cards are built in the layout of the frame that places them), the others in chunks once the first frame is
+// painted (each unit's grid asks for all its rows meanwhile, so the page scrolls as far from the start). Tiles
+// stay in their grids when the columns change; they are only given their new cells.
 // A tile into its cell through the container's "add": a grid's accessible object learns of its children from
 // that signal (gtk_grid_attach does not emit it), and a tile added after a screen reader read the grid would
 // be missing from what it finds.
@@ -74,6 +73,7 @@ class KioskGrid final : public Gtk::Box {
   ~KioskGrid() override {
     for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &scrolled_, &resized_}) c->disconnect();
     stopFrameWatch();
+    stopLayoutWatch();
     labels_ = {};
     scope_.release();
     // The cards are owned here, not by their grids: take them out before the grids go.
@@ -122,14 +122,20 @@ class KioskGrid final : public Gtk::Box {
     return n;
   }
 
+  // The tile size and column count for a width and the page body's height.
+  std::pair<bool, int> layoutFor(int width, double bodyHeight) const {
+    const bool small = width < kSmallWindow;
+    return {small, small ? getLayout({}, width).columns
+                         : calculateOptimalGridDelegate(roomCount(), bodyHeight, width).columns};
+  }
+
   void onAllocate(int width, int height) {
     if (width <= 1) return;
-    const bool small = width < kSmallWindow;
-    const double bodyHeight = options_.bodyHeight ? options_.bodyHeight() : height;
-    const int columns =
-        small ? getLayout({}, width).columns : calculateOptimalGridDelegate(roomCount(), bodyHeight, width).columns;
-    if (small == small_ && columns == columns_ && width == width_) return;
-    width_ = width;
+    const auto [small, columns] = layoutFor(width, options_.bodyHeight ? options_.bodyHeight() : height);
+    if (small == small_ && columns == columns_) {
+      layoutIdle_.disconnect();  // a change asked for by an allocation before is undone by this one
+      return;
+    }
     // Re-laying out inside an allocation is not allowed: do it right after.
     layoutIdle_.disconnect();
     layoutIdle_ = Glib::signal_idle().connect(
@@ -183,6 +189,51 @@ class KioskGrid final : public Gtk::Box {
     return columns * static_cast<int>(std::ceil(height / tile));
   }
 
+  // The column count follows the room count as well as the width: a rebuild takes it at once from the width
+  // the grid has, or before its first allocation from the page around it when that has its size (it showed
+  // the spinner). The first frame of new rooms is then laid out at the columns it keeps, not at the ones
+  // before and again a frame later. The tile size changes only with an allocation (it rebuilds the cards).
+  void takeLayoutFromWidth(bool cardsKept) {
+    Gtk::Widget* sized = this;
+    while (sized && sized->get_allocated_width() <= 1) sized = sized->get_parent();
+    if (!sized) return;
+    const double body = options_.bodyHeight ? options_.bodyHeight() : 0;
+    const auto [small, columns] =
+        layoutFor(sized->get_allocated_width(), body > 1 ? body : sized->get_allocated_height());
+    if (cardsKept && small != small_) return;
+    small_ = small;
+    columns_ = columns;
+  }
+
+  // The first screen's cards are built in the layout phase of the frame that places their tiles: after the
+  // window's sizer has run in that phase (a handler connected after it), so what is on screen is known, and
+  // the content's own sizes are requested and allocated again before the paint (the frame clock repeats its
+  // layout while a resize is queued). False when nothing will lay the grid out.
+  bool watchFirstLayout() {
+    if (layoutClock_) return true;
+    if (!scrollAncestor()) return false;
+    auto* top = get_toplevel();
+    if (!top || !top->get_realized()) return false;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(top->gobj()));
+    if (!clock) return false;
+    layoutClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    afterLayout_ = g_signal_connect_after(
+        clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onLayout(); }),
+        this);
+    return true;
+  }
+  void onLayout() {
+    if (!get_mapped() || get_allocated_width() <= 1) return;  // not laid out in this frame
+    stopLayoutWatch();
+    updateLive(false);
+  }
+  void stopLayoutWatch() {
+    if (!layoutClock_) return;
+    g_signal_handler_disconnect(layoutClock_, afterLayout_);
+    g_object_unref(layoutClock_);
+    layoutClock_ = nullptr;
+  }
+
   // The cards share their options (one copy of the page's facts and actions, not one a room).
   std::unique_ptr<Gtk::Widget> makeCard(const RoomPtr& room, bool live) {
     if (!cardOptions_ || cardOptions_->small != small_) {
@@ -204,9 +255,12 @@ class KioskGrid final : public Gtk::Box {
     sections_.clear();
     std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> old = std::move(cards_);
     cards_.clear();
-    // Built at once: the cards of the first screen at the current column count. Made at once: the tiles of
-    // the first screen at the most columns the layout gives, so the first frame has all its tiles.
-    const int liveAtOnce = old.empty() ? firstScreenCards(columns_) : 0;
+    takeLayoutFromWidth(!old.empty());
+    // The first screen's cards: built in the first frame's layout, once the tiles have their places, so that
+    // exactly those on screen are built before it is painted; without a window to lay it out, the cards of
+    // the first screen at the current column count are built at once. Made at once: the tiles of the first
+    // screen at the most columns the layout gives, so the first frame has all its tiles.
+    const int liveAtOnce = old.empty() && !watchFirstLayout() ? firstScreenCards(columns_) : 0;
     const int tilesAtOnce = firstScreenCards(std::max(columns_, kMostColumns));
     pending_.clear();
     pendingAt_ = 0;
@@ -330,10 +384,14 @@ class KioskGrid final : public Gtk::Box {
         priority);
   }
 
-  void watchScroll() {
+  Gtk::ScrolledWindow* scrollAncestor() {
     Gtk::Widget* up = get_parent();
     while (up && !dynamic_cast<Gtk::ScrolledWindow*>(up)) up = up->get_parent();
-    auto* scroll = static_cast<Gtk::ScrolledWindow*>(up);
+    return static_cast<Gtk::ScrolledWindow*>(up);
+  }
+
+  void watchScroll() {
+    auto* scroll = scrollAncestor();
     if (scroll == scroll_) return;
     scrolled_.disconnect();
     resized_.disconnect();
@@ -410,10 +468,11 @@ class KioskGrid final : public Gtk::Box {
   base::rx::Disposer labels_;  // the tiles' labels
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
+  GdkFrameClock* layoutClock_ = nullptr;  // until the first screen's cards are built
+  gulong afterLayout_ = 0;
   int frameVisible_ = 0;
   bool firstFrameLogged_ = false;
   int columns_ = 6;
-  int width_ = 0;
   bool small_ = false;
   bool smallChanged_ = false;
   ui::Scope scope_;  // last

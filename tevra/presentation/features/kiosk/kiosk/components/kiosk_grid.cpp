@@ -71,7 +71,8 @@ class KioskGrid final : public Gtk::Box {
     });
   }
   ~KioskGrid() override {
-    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &scrolled_, &resized_}) c->disconnect();
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &labelsIdle_, &scrolled_, &resized_})
+      c->disconnect();
     stopFrameWatch();
     stopLayoutWatch();
     labels_ = {};
@@ -226,6 +227,13 @@ class KioskGrid final : public Gtk::Box {
     if (!get_mapped() || get_allocated_width() <= 1) return;  // not laid out in this frame
     stopLayoutWatch();
     updateLive(false);
+    // An idle turn after this frame's paint.
+    labelsIdle_ = Glib::signal_idle().connect(
+        [this] {
+          followLabels(true);
+          return false;
+        },
+        Glib::PRIORITY_DEFAULT_IDLE);
   }
   void stopLayoutWatch() {
     if (!layoutClock_) return;
@@ -292,7 +300,12 @@ class KioskGrid final : public Gtk::Box {
       }
       sections_.push_back(std::move(s));
     }
-    followLabels();
+    // Reading every room's label waits until the first frame is painted when that frame builds the first
+    // screen (`onLayout`): the tiles made until then read theirs as they are made, and the reaction's set-up
+    // gives each card its label again.
+    labelsIdle_.disconnect();
+    labels_ = {};
+    if (!layoutClock_) followLabels(false);
     place();
     fillIdle_.disconnect();
     // Below the redraw's priority: the first frame comes first.
@@ -309,7 +322,7 @@ class KioskGrid final : public Gtk::Box {
 
   // The tiles' names follow their rooms' labels through one reaction over the grid's rooms, made again with
   // the groups; a tile made later reads its label as it is made.
-  void followLabels() {
+  void followLabels(bool now) {
     labels_ = base::rx::reaction(
         [this] {
           std::vector<std::optional<std::string>> labels;
@@ -320,7 +333,7 @@ class KioskGrid final : public Gtk::Box {
         [this] {
           for (auto& [room, card] : cards_) setSensorCardLabel(*card, room->label());
         },
-        {.name = "KioskGrid.labels"});
+        {.fireImmediately = now, .name = "KioskGrid.labels"});
   }
 
   // Each card to its cell; a card already in its unit's grid is only moved (taking a card out of its grid and
@@ -464,7 +477,7 @@ class KioskGrid final : public Gtk::Box {
   std::vector<Section> sections_;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
-  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, scrolled_, resized_;
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, labelsIdle_, scrolled_, resized_;
   base::rx::Disposer labels_;  // the tiles' labels
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;

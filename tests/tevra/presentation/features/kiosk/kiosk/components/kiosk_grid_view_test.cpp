@@ -609,13 +609,13 @@ TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
   o.actions = card.actions;
   o.context = card.context;
   o.nowMicros = card.nowMicros;
-  o.bodyHeight = [] { return 500.0; };
+  o.bodyHeight = [] { return 250.0; };
   auto scroll = std::make_unique<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
   scroll->add(*gridWidget);
   auto* scrolled = scroll.get();
-  show(std::move(scroll), 1920, 500);
+  show(std::move(scroll), 1920, 250);
   settle([&] { return gridWidget->get_allocated_width() > 1; });
 
   struct Seen {
@@ -651,6 +651,10 @@ TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
   const gulong handler = g_signal_connect(
       clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer w) { static_cast<Watch*>(w)->onPaint(); }), &watch);
   listed.set(true);
+  // A room renamed before that frame, two screens down: its tile follows (the labels are read after it).
+  const auto renamed = world.store().roomsGroupedByRoomset().back().rooms.back();
+  renamed->SourceDTO_Rooms().update(ulvi::test::kLogistic,
+                                    [](auto& record) { std::visit([](auto& r) { r.label = "renamed"; }, record); });
   settle([&] { return first.has_value(); });
   g_signal_handler_disconnect(clock, handler);
   ASSERT_TRUE(first);
@@ -669,6 +673,8 @@ TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
   EXPECT_LT(first->onScreen, 16);
   EXPECT_EQ(first->live, first->onScreen);
   EXPECT_TRUE(first->wrong.empty()) << first->wrong.size() << " rooms, the first " << first->wrong.front();
+  ASSERT_EQ(ui::test::findAll(*gridWidget, "sensor_card_renamed").size(), 1u);
+  EXPECT_FALSE(sensorCardLive(*ui::test::findAll(*gridWidget, "sensor_card_renamed").front()));
 }
 
 // Past the first screen the tiles are made after the first frame: they still reach their cells and a screen

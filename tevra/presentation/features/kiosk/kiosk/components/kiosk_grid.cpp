@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
@@ -96,6 +97,17 @@ class KioskGrid final : public Gtk::Box {
   }
 
  protected:
+  void on_realize() override {
+    Gtk::Box::on_realize();
+    if (!std::exchange(firstScreenWaits_, false) || watchFirstLayout()) return;
+    int at = 0;
+    const int live = firstScreenCards(columns_);
+    for (const auto& g : groups_)
+      for (const auto& r : g.rooms)
+        if (auto it = cards_.find(r.get()); at++ < live && it != cards_.end()) setSensorCardLive(*it->second, true);
+    followLabels(true);
+  }
+
   // The grid fits its columns to the width it gets: it never asks for the width its current cards need, or a
   // window narrower than the big tiles could not get the small ones.
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
@@ -225,6 +237,16 @@ class KioskGrid final : public Gtk::Box {
   }
   void onLayout() {
     if (!get_mapped() || get_allocated_width() <= 1) return;  // not laid out in this frame
+    // Columns this allocation changes are given to the tiles now, and the frame clock lays them out again
+    // before the cards on screen are known (in the idle turn after the paint, it would be a frame later).
+    const auto [small, columns] =
+        layoutFor(get_allocated_width(), options_.bodyHeight ? options_.bodyHeight() : get_allocated_height());
+    if (small == small_ && columns != columns_) {
+      layoutIdle_.disconnect();
+      columns_ = columns;
+      place();
+      return;
+    }
     stopLayoutWatch();
     updateLive(false);
     // An idle turn after this frame's paint.
@@ -268,7 +290,13 @@ class KioskGrid final : public Gtk::Box {
     // exactly those on screen are built before it is painted; without a window to lay it out, the cards of
     // the first screen at the current column count are built at once. Made at once: the tiles of the first
     // screen at the most columns the layout gives, so the first frame has all its tiles.
-    const int liveAtOnce = old.empty() && !watchFirstLayout() ? firstScreenCards(columns_) : 0;
+    // A grid made before it has a parent (the page made over a loaded fleet) knows only once realized.
+    int liveAtOnce = 0;
+    if (old.empty() && !get_parent()) {
+      firstScreenWaits_ = true;
+    } else if (old.empty() && !watchFirstLayout()) {
+      liveAtOnce = firstScreenCards(columns_);
+    }
     const int tilesAtOnce = firstScreenCards(std::max(columns_, kMostColumns));
     pending_.clear();
     pendingAt_ = 0;
@@ -305,7 +333,7 @@ class KioskGrid final : public Gtk::Box {
     // gives each card its label again.
     labelsIdle_.disconnect();
     labels_ = {};
-    if (!layoutClock_) followLabels(false);
+    if (!layoutClock_ && !firstScreenWaits_) followLabels(false);
     place();
     fillIdle_.disconnect();
     // Below the redraw's priority: the first frame comes first.
@@ -485,6 +513,7 @@ class KioskGrid final : public Gtk::Box {
   gulong afterLayout_ = 0;
   int frameVisible_ = 0;
   bool firstFrameLogged_ = false;
+  bool firstScreenWaits_ = false;  // made before it had a parent: the first screen is decided once realized
   int columns_ = 6;
   bool small_ = false;
   bool smallChanged_ = false;

@@ -599,10 +599,14 @@ TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) 
   EXPECT_GT(left, 0) << "the second room is not beside the first";
 }
 
-// Rooms that come to a page already on screen (its spinner showed): the first frame is painted at the column
-// count the grid keeps, with the cards on screen built and no other.
-TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
-  base::rx::Observable<bool> listed(false);
+// The first frame of the grid is painted at the column count it keeps, with the cards on screen built and no
+// other: rooms that come to a page already on screen (its spinner showed), and a grid made over rooms before
+// it has a window (the page made over a loaded fleet).
+struct FirstFrame : Fixture, ::testing::WithParamInterface<bool> {};
+
+TEST_P(FirstFrame, HasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
+  const bool roomsFirst = GetParam();
+  base::rx::Observable<bool> listed(roomsFirst);
   KioskGridOptions o;
   o.groups = [&] { return listed.get() ? world.store().roomsGroupedByRoomset() : std::vector<ulvi::RoomGroupData>{}; };
   auto card = cardOptions();
@@ -610,13 +614,11 @@ TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
   o.context = card.context;
   o.nowMicros = card.nowMicros;
   o.bodyHeight = [] { return 250.0; };
+  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
   auto scroll = std::make_unique<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
   scroll->add(*gridWidget);
   auto* scrolled = scroll.get();
-  show(std::move(scroll), 1920, 250);
-  settle([&] { return gridWidget->get_allocated_width() > 1; });
 
   struct Seen {
     int columns = 0, onScreen = 0, live = 0;
@@ -644,17 +646,23 @@ TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
   struct Watch {
     std::function<void()> onPaint;
   } watch{[&] {
-    if (!first) first = look();
+    if (!first && listed.peek()) first = look();
   }};
+  gtk_widget_realize(GTK_WIDGET(window.gobj()));
   GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
   ASSERT_TRUE(clock);
   const gulong handler = g_signal_connect(
       clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer w) { static_cast<Watch*>(w)->onPaint(); }), &watch);
-  listed.set(true);
-  // A room renamed before that frame, two screens down: its tile follows (the labels are read after it).
-  const auto renamed = world.store().roomsGroupedByRoomset().back().rooms.back();
-  renamed->SourceDTO_Rooms().update(ulvi::test::kLogistic,
-                                    [](auto& record) { std::visit([](auto& r) { r.label = "renamed"; }, record); });
+  show(std::move(scroll), 1920, 250);
+  ulvi::RoomPtr renamed;
+  if (!roomsFirst) {
+    settle([&] { return gridWidget->get_allocated_width() > 1; });
+    listed.set(true);
+    // A room renamed before that frame, two screens down: its tile follows (the labels are read after it).
+    renamed = world.store().roomsGroupedByRoomset().back().rooms.back();
+    renamed->SourceDTO_Rooms().update(ulvi::test::kLogistic,
+                                      [](auto& record) { std::visit([](auto& r) { r.label = "renamed"; }, record); });
+  }
   settle([&] { return first.has_value(); });
   g_signal_handler_disconnect(clock, handler);
   ASSERT_TRUE(first);
@@ -673,9 +681,15 @@ TEST_F(Fixture, TheFirstFrameHasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
   EXPECT_LT(first->onScreen, 16);
   EXPECT_EQ(first->live, first->onScreen);
   EXPECT_TRUE(first->wrong.empty()) << first->wrong.size() << " rooms, the first " << first->wrong.front();
-  ASSERT_EQ(ui::test::findAll(*gridWidget, "sensor_card_renamed").size(), 1u);
-  EXPECT_FALSE(sensorCardLive(*ui::test::findAll(*gridWidget, "sensor_card_renamed").front()));
+  if (renamed) {
+    ASSERT_EQ(ui::test::findAll(*gridWidget, "sensor_card_renamed").size(), 1u);
+    EXPECT_FALSE(sensorCardLive(*ui::test::findAll(*gridWidget, "sensor_card_renamed").front()));
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(KioskGrid, FirstFrame, ::testing::Values(false, true), [](const auto& info) {
+  return info.param ? "OverRoomsBeforeItsWindow" : "RoomsToAShownPage";
+});
 
 // Past the first screen the tiles are made after the first frame: they still reach their cells and a screen
 // reader that read the units' grids before (a grid's accessible object lists the children it was told of).

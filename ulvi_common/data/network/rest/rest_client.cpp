@@ -48,6 +48,18 @@ Request RestClient::newRequest(std::string method, std::string_view pathTemplate
   return request;
 }
 
+base::async::Task<DynamicResponse> RestClient::sendOperation(void (*registerReader)(), AnswerType (*answerType)(),
+                                                             std::string method, std::string pathTemplate,
+                                                             PathArgs pathArgs, Query query,
+                                                             std::optional<RequestBody> body) {
+  registerReader();
+  std::shared_ptr<RestClient> self = shared_from_this();
+  Request request = self->newRequest(std::move(method), pathTemplate, pathArgs, std::move(query), std::move(body));
+  AnswerType answer = answerType();
+  base::async::Task<DynamicResponse> sending = self->send(std::move(request), std::move(answer));
+  co_return co_await sending;
+}
+
 base::async::Task<DynamicResponse> RestClient::send(Request request, AnswerType answer) {
   std::shared_ptr<RestClient> self = shared_from_this();
   Request encoded = self->converter_->convertRequest(std::move(request));

@@ -79,6 +79,14 @@ class RestClient : public std::enable_shared_from_this<RestClient> {
              std::unique_ptr<JsonSerializableConverter> converter,
              std::vector<std::shared_ptr<Interceptor>> interceptors);
 
+  // The untyped part of call(), compiled once: registers the reader, builds and sends the request. Each
+  // operation's own coroutine is then only the typing of the answer.
+  base::async::Task<DynamicResponse> sendOperation(void (*registerReader)(), AnswerType (*answerType)(),
+                                                   std::string method, std::string pathTemplate, PathArgs pathArgs,
+                                                   Query query, std::optional<RequestBody> body);
+  template <class T>
+  static base::async::Task<Response<T>> typed(base::async::Task<DynamicResponse> sending);
+
   // Interceptor `index` onwards, then the decoder and the HTTP call.
   static base::async::Task<DynamicResponse> runFrom(std::shared_ptr<RestClient> self, std::size_t index,
                                                     Request request, AnswerType answer);
@@ -98,13 +106,15 @@ template <class A>
 base::async::Task<Response<typename A::Type>> RestClient::call(std::string method, std::string pathTemplate,
                                                                PathArgs pathArgs, Query query,
                                                                std::optional<RequestBody> body) {
-  A::registerReader();
-  std::shared_ptr<RestClient> self = shared_from_this();
-  Request request = self->newRequest(std::move(method), pathTemplate, pathArgs, std::move(query), std::move(body));
-  AnswerType answerType = A::answerType();
-  base::async::Task<DynamicResponse> sending = self->send(std::move(request), std::move(answerType));
+  return typed<typename A::Type>(sendOperation(&A::registerReader, &A::answerType, std::move(method),
+                                               std::move(pathTemplate), std::move(pathArgs), std::move(query),
+                                               std::move(body)));
+}
+
+template <class T>
+base::async::Task<Response<T>> RestClient::typed(base::async::Task<DynamicResponse> sending) {
   DynamicResponse raw = co_await sending;
-  co_return typedResponse<typename A::Type>(std::move(raw));
+  co_return typedResponse<T>(std::move(raw));
 }
 
 }  // namespace ulvi::rest

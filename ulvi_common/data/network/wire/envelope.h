@@ -7,7 +7,8 @@
 //   Envelope<std::optional<bool>>        ULVIResponseBoolean
 //   Envelope<std::optional<std::string>> ULVIResponseString
 // `status` and `code` read from any JSON number (200.0 reads as 200). Everything is inline and goes
-// through the generic engine, so declaring an envelope costs one `using` line.
+// through the generic engine; a record's header declares its envelopes `extern template` and its .cpp
+// instantiates them, so their members are compiled once rather than in every file that sends or reads one.
 #include <cstdint>
 #include <optional>
 #include <string>

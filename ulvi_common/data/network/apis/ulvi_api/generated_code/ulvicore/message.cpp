@@ -43,3 +43,8 @@ ULVI_WIRE_REGISTER(ULVIResponseMessageDismissResponse)
 ULVI_WIRE_REGISTER(ULVIResponseMessageImpressionResponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::GetMessagesResponse>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::MessageClickResponse>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::MessageDismissResponse>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::MessageImpressionResponse>>;

@@ -85,3 +85,9 @@ using ULVIResponseMessageDismissResponse = Envelope<std::optional<MessageDismiss
 using ULVIResponseMessageImpressionResponse = Envelope<std::optional<MessageImpressionResponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in message.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::GetMessagesResponse>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::MessageClickResponse>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::MessageDismissResponse>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::MessageImpressionResponse>>;

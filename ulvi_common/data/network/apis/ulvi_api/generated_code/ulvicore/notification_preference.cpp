@@ -24,3 +24,5 @@ ULVI_WIRE_FIELDS(NotificationTimeRange, {"startHourLocalTime", &NotificationTime
 ULVI_WIRE_REGISTER(ULVIResponseUserNotificationPreference)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::UserNotificationPreference>>;

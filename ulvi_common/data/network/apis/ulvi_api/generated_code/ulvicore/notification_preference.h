@@ -36,3 +36,6 @@ struct NotificationTimeRange {
 using ULVIResponseUserNotificationPreference = Envelope<std::optional<UserNotificationPreference>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in notification_preference.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::UserNotificationPreference>>;

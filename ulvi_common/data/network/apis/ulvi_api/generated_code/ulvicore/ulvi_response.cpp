@@ -6,3 +6,6 @@ ULVI_WIRE_REGISTER(ULVIResponseBoolean)
 ULVI_WIRE_REGISTER(ULVIResponseString)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<bool>>;
+template struct ulvi::wire::Envelope<std::optional<std::string>>;

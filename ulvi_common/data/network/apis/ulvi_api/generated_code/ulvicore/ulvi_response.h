@@ -9,3 +9,7 @@ using ULVIResponseBoolean = Envelope<std::optional<bool>>;
 using ULVIResponseString = Envelope<std::optional<std::string>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in ulvi_response.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<bool>>;
+extern template struct ulvi::wire::Envelope<std::optional<std::string>>;

@@ -14,3 +14,6 @@ ULVI_WIRE_REGISTER(ULVIResponseVersionInfo)
 ULVI_WIRE_REGISTER(ULVIResponseIImageReponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::VersionInfo>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::IImageReponse>>;

@@ -25,3 +25,7 @@ using ULVIResponseVersionInfo = Envelope<std::optional<VersionInfo>>;
 using ULVIResponseIImageReponse = Envelope<std::optional<IImageReponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in version_info.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::VersionInfo>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::IImageReponse>>;

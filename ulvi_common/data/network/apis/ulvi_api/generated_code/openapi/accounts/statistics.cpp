@@ -56,3 +56,5 @@ ULVI_WIRE_FIELDS(OrganizationsAnswer, {"status", &OrganizationsAnswer::status},
                  {"data", &OrganizationsAnswer::data, ulvi::wire::keepAbsent})
 
 }  // namespace openapi
+
+template struct ulvi::wire::Envelope<std::optional<openapi::StatisticsModel>>;

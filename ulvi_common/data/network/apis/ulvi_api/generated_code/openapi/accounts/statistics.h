@@ -105,3 +105,6 @@ struct ReportOrganizationsWithStatsGet$Response {
 };
 
 }  // namespace openapi
+
+// The envelopes' members are compiled once, in statistics.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<openapi::StatisticsModel>>;

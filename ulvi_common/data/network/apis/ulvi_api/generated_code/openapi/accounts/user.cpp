@@ -51,3 +51,5 @@ ULVI_WIRE_FIELDS(UpdatePasswordRequest, {"oldPassword", &UpdatePasswordRequest::
                  {"password", &UpdatePasswordRequest::password, secret})
 
 }  // namespace openapi
+
+template struct ulvi::wire::Envelope<std::optional<openapi::User>>;

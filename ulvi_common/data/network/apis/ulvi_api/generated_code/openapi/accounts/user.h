@@ -106,3 +106,6 @@ struct UpdatePasswordRequest {
 };
 
 }  // namespace openapi
+
+// The envelopes' members are compiled once, in user.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<openapi::User>>;

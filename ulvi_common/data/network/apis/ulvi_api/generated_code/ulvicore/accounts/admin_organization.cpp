@@ -41,3 +41,5 @@ ULVI_WIRE_FIELDS(AdminOrganizationUpdateDto, {"label", &AdminOrganizationUpdateD
 ULVI_WIRE_REGISTER(ULVIResponseAdminOrganizationDto)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::AdminOrganizationDto>>;

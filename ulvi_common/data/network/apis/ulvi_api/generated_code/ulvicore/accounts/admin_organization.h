@@ -53,3 +53,6 @@ struct AdminOrganizationUpdateDto {
 using ULVIResponseAdminOrganizationDto = Envelope<std::optional<AdminOrganizationDto>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in admin_organization.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::AdminOrganizationDto>>;

@@ -53,3 +53,6 @@ ULVI_WIRE_REGISTER(ULVIResponseEntityListResponseAdminRoomDto)
 ULVI_WIRE_REGISTER(ULVIResponseAdminRoomDto)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::EntityListResponseAdminRoomDto>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::AdminRoomDto>>;

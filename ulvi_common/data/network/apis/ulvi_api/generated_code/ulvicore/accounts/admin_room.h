@@ -83,3 +83,7 @@ using ULVIResponseEntityListResponseAdminRoomDto = Envelope<std::optional<Entity
 using ULVIResponseAdminRoomDto = Envelope<std::optional<AdminRoomDto>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in admin_room.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::EntityListResponseAdminRoomDto>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::AdminRoomDto>>;

@@ -50,3 +50,5 @@ ULVI_WIRE_FIELDS(EntityListResponseAdminUserDto, {"entities", &EntityListRespons
 ULVI_WIRE_REGISTER(ULVIResponseEntityListResponseAdminUserDto)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::EntityListResponseAdminUserDto>>;

@@ -88,3 +88,6 @@ struct EntityListResponseAdminUserDto {
 using ULVIResponseEntityListResponseAdminUserDto = Envelope<std::optional<EntityListResponseAdminUserDto>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in admin_user.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::EntityListResponseAdminUserDto>>;

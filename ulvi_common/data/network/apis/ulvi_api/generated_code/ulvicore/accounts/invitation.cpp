@@ -51,3 +51,7 @@ ULVI_WIRE_REGISTER(ULVIResponseCreateInvitationAnswer)
 ULVI_WIRE_REGISTER(ULVIResponseInvitationInfo)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::vector<ulvicore::GetInvitationsAnwser>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::CreateInvitationAnswer>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::InvitationInfo>>;

@@ -84,3 +84,8 @@ using ULVIResponseCreateInvitationAnswer = Envelope<std::optional<CreateInvitati
 using ULVIResponseInvitationInfo = Envelope<std::optional<InvitationInfo>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in invitation.cpp.
+extern template struct ulvi::wire::Envelope<std::vector<ulvicore::GetInvitationsAnwser>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::CreateInvitationAnswer>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::InvitationInfo>>;

@@ -27,3 +27,6 @@ ULVI_WIRE_REGISTER(ULVIResponseIEnumerableOrganization)
 ULVI_WIRE_REGISTER(ULVIResponseIEnumerableOrganizationName)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::vector<ulvicore::Organization>>;
+template struct ulvi::wire::Envelope<std::vector<ulvicore::OrganizationName>>;

@@ -47,3 +47,7 @@ using ULVIResponseIEnumerableOrganization = Envelope<std::vector<Organization>>;
 using ULVIResponseIEnumerableOrganizationName = Envelope<std::vector<OrganizationName>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in organization.cpp.
+extern template struct ulvi::wire::Envelope<std::vector<ulvicore::Organization>>;
+extern template struct ulvi::wire::Envelope<std::vector<ulvicore::OrganizationName>>;

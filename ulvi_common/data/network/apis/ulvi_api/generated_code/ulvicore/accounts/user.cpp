@@ -71,3 +71,8 @@ ULVI_WIRE_REGISTER(ULVIResponseUserAuthenticateAnswer)
 ULVI_WIRE_REGISTER(ULVIResponseWhoAmIResponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::User>>;
+template struct ulvi::wire::Envelope<std::vector<ulvicore::User>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::UserAuthenticateAnswer>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::WhoAmIResponse>>;

@@ -137,3 +137,9 @@ using ULVIResponseUserAuthenticateAnswer = Envelope<std::optional<UserAuthentica
 using ULVIResponseWhoAmIResponse = Envelope<std::optional<WhoAmIResponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in user.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::User>>;
+extern template struct ulvi::wire::Envelope<std::vector<ulvicore::User>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::UserAuthenticateAnswer>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::WhoAmIResponse>>;

@@ -30,3 +30,5 @@ ULVI_WIRE_FIELDS(HealthHistoryResult, {"entries", &HealthHistoryResult::entries}
 ULVI_WIRE_REGISTER(ULVIResponseHealthHistoryResult)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::HealthHistoryResult>>;

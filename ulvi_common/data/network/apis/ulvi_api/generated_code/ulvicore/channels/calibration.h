@@ -58,3 +58,6 @@ struct HealthHistoryResult {
 using ULVIResponseHealthHistoryResult = Envelope<std::optional<HealthHistoryResult>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in calibration.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::HealthHistoryResult>>;

@@ -77,3 +77,5 @@ ULVI_WIRE_FIELDS(Customization, {"oid", &Customization::oid}, {"name", &Customiz
                  {"request", &Customization::request})
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::vector<ulvicore::CustomizationStatus>>;

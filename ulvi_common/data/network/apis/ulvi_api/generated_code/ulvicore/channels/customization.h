@@ -134,3 +134,6 @@ struct Customization {
 };
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in customization.cpp.
+extern template struct ulvi::wire::Envelope<std::vector<ulvicore::CustomizationStatus>>;

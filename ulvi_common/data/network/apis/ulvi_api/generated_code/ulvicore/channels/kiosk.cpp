@@ -30,3 +30,5 @@ ULVI_WIRE_FIELDS(PostKioskBashResultRequest, {"date", &PostKioskBashResultReques
 ULVI_WIRE_REGISTER(ULVIResponsePostKioskBashResultRequest)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::PostKioskBashResultRequest>>;

@@ -58,3 +58,6 @@ struct PostKioskBashResultRequest {
 using ULVIResponsePostKioskBashResultRequest = Envelope<std::optional<PostKioskBashResultRequest>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in kiosk.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::PostKioskBashResultRequest>>;

@@ -39,3 +39,6 @@ ULVI_WIRE_REGISTER(ULVIResponseIEnumerableNotificationChannelDto)
 ULVI_WIRE_REGISTER(ULVIResponseNotificationChannelDto)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::vector<ulvicore::NotificationChannelDto>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::NotificationChannelDto>>;

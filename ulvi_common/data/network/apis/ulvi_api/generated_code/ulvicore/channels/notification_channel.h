@@ -68,3 +68,7 @@ using ULVIResponseIEnumerableNotificationChannelDto = Envelope<std::vector<Notif
 using ULVIResponseNotificationChannelDto = Envelope<std::optional<NotificationChannelDto>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in notification_channel.cpp.
+extern template struct ulvi::wire::Envelope<std::vector<ulvicore::NotificationChannelDto>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::NotificationChannelDto>>;

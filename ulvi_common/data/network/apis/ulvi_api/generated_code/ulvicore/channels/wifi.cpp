@@ -33,3 +33,7 @@ ULVI_WIRE_REGISTER(ULVIResponseWifiHistoryResult)
 ULVI_WIRE_REGISTER(ULVIResponseWifiConnectionActionResult)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::WifiScanResult>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::WifiHistoryResult>>;
+template struct ulvi::wire::Envelope<std::optional<ulvicore::WifiConnectionActionResult>>;

@@ -76,3 +76,8 @@ using ULVIResponseWifiHistoryResult = Envelope<std::optional<WifiHistoryResult>>
 using ULVIResponseWifiConnectionActionResult = Envelope<std::optional<WifiConnectionActionResult>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in wifi.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::WifiScanResult>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::WifiHistoryResult>>;
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::WifiConnectionActionResult>>;

@@ -45,3 +45,5 @@ ULVI_WIRE_FIELDS(NgAlertsResponse, {"alerts", &NgAlertsResponse::alerts}, {"pagi
 ULVI_WIRE_REGISTER(ULVIResponseNgAlertsResponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::NgAlertsResponse>>;

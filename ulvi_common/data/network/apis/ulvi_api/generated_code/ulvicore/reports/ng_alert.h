@@ -107,3 +107,6 @@ struct NgAlertsResponse {
 using ULVIResponseNgAlertsResponse = Envelope<std::optional<NgAlertsResponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in ng_alert.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::NgAlertsResponse>>;

@@ -44,3 +44,5 @@ ULVI_WIRE_FIELDS(NotificationEventsResponse, {"data", &NotificationEventsRespons
 ULVI_WIRE_REGISTER(ULVIResponseNotificationEventsResponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::NotificationEventsResponse>>;

@@ -78,3 +78,6 @@ struct NotificationEventsResponse {
 using ULVIResponseNotificationEventsResponse = Envelope<std::optional<NotificationEventsResponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in notification_event.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::NotificationEventsResponse>>;

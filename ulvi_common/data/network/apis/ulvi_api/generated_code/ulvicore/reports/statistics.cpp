@@ -27,3 +27,5 @@ ULVI_WIRE_FIELDS(StatisticsResponse, {"estimatedFallsCount", &StatisticsResponse
 ULVI_WIRE_REGISTER(ULVIResponseStatisticsResponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::StatisticsResponse>>;

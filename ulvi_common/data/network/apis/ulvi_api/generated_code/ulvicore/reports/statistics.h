@@ -59,3 +59,6 @@ struct StatisticsResponse {
 using ULVIResponseStatisticsResponse = Envelope<std::optional<StatisticsResponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in statistics.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::StatisticsResponse>>;

@@ -17,3 +17,5 @@ ULVI_WIRE_FIELDS(TakeChargeAnswerStatus, {"status", &TakeChargeAnswerStatus::sta
                  {"message", &TakeChargeAnswerStatus::message}, {"code", &TakeChargeAnswerStatus::code})
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::TakeChargeResponse>>;

@@ -43,3 +43,6 @@ struct TakeChargeAnswerStatus {
 };
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in take_charge.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::TakeChargeResponse>>;

@@ -19,3 +19,5 @@ ULVI_WIRE_FIELDS(VideoUrlNGResponse, {"videoUrl", &VideoUrlNGResponse::videoUrl,
 ULVI_WIRE_REGISTER(ULVIResponseVideoUrlNGResponse)
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::VideoUrlNGResponse>>;

@@ -38,3 +38,6 @@ struct VideoUrlNGResponse {
 using ULVIResponseVideoUrlNGResponse = Envelope<std::optional<VideoUrlNGResponse>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in video_url.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::VideoUrlNGResponse>>;

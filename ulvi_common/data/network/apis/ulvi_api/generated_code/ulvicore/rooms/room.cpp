@@ -63,3 +63,5 @@ RoomVersion RoomVersion::of(const Room& room) {
 }
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::Room>>;

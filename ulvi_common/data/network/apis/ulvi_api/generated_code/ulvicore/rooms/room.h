@@ -124,3 +124,6 @@ struct AskPreviewEvaluationData {
 using ULVIResponseRoom = Envelope<std::optional<Room>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in room.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::Room>>;

@@ -81,3 +81,5 @@ RoomsetVersion RoomsetVersion::of(const Roomset& roomset) {
 }
 
 }  // namespace ulvicore
+
+template struct ulvi::wire::Envelope<std::optional<ulvicore::Roomset>>;

@@ -108,3 +108,6 @@ struct RoomsetVersion {
 using ULVIResponseRoomset = Envelope<std::optional<Roomset>>;
 
 }  // namespace ulvicore
+
+// The envelopes' members are compiled once, in roomset.cpp.
+extern template struct ulvi::wire::Envelope<std::optional<ulvicore::Roomset>>;

@@ -13,6 +13,11 @@
 
 #include "base/json/json_fwd.h"
 
+namespace base::json::detail {
+using StringInput = nlohmann::detail::iterator_input_adapter<std::string::const_iterator>;
+using CharInput = nlohmann::detail::iterator_input_adapter<const char*>;
+}  // namespace base::json::detail
+
 // The Json class and the containers and helpers every user of it needs are compiled once, in
 // json_instances.cpp: implicitly, each of the 400-odd files that include this header generated them again.
 extern template class nlohmann::basic_json<nlohmann::ordered_map>;
@@ -21,6 +26,20 @@ extern template class std::vector<base::json::Json>;
 extern template class nlohmann::detail::serializer<base::json::Json>;
 extern template class nlohmann::detail::json_sax_dom_parser<base::json::Json>;
 extern template class nlohmann::detail::json_sax_dom_callback_parser<base::json::Json>;
+// The parser and its lexer over a std::string and over characters (literals, string_view): what
+// Json::parse of a text instantiates.
+extern template class nlohmann::detail::lexer<base::json::Json, base::json::detail::StringInput>;
+extern template class nlohmann::detail::parser<base::json::Json, base::json::detail::StringInput>;
+extern template bool nlohmann::detail::parser<base::json::Json, base::json::detail::StringInput>::sax_parse_internal(
+    nlohmann::detail::json_sax_dom_parser<base::json::Json>*);
+extern template bool nlohmann::detail::parser<base::json::Json, base::json::detail::StringInput>::sax_parse_internal(
+    nlohmann::detail::json_sax_dom_callback_parser<base::json::Json>*);
+extern template class nlohmann::detail::lexer<base::json::Json, base::json::detail::CharInput>;
+extern template class nlohmann::detail::parser<base::json::Json, base::json::detail::CharInput>;
+extern template bool nlohmann::detail::parser<base::json::Json, base::json::detail::CharInput>::sax_parse_internal(
+    nlohmann::detail::json_sax_dom_parser<base::json::Json>*);
+extern template bool nlohmann::detail::parser<base::json::Json, base::json::detail::CharInput>::sax_parse_internal(
+    nlohmann::detail::json_sax_dom_callback_parser<base::json::Json>*);
 
 namespace base::json {
 

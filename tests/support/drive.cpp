@@ -6,7 +6,7 @@
 
 namespace tevra::test {
 
-bool pumpManual(base::async::ManualScheduler& s, const std::function<bool()>& done, Millis bound) {
+bool pumpManual(base::async::ManualScheduler& s, FunctionRef<bool()> done, Millis bound) {
   const auto start = s.now();
   s.runUntilIdle();
   while (!done()) {
@@ -22,7 +22,7 @@ bool pumpManual(base::async::ManualScheduler& s, const std::function<bool()>& do
   return true;
 }
 
-bool pumpGlib(const std::function<bool()>& done, Millis bound) {
+bool pumpGlib(FunctionRef<bool()> done, Millis bound) {
   GMainContext* ctx = g_main_context_default();
   const auto deadline = std::chrono::steady_clock::now() + bound;
   while (!done()) {

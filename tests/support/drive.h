@@ -5,6 +5,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/async/task.h"
+#include "tests/support/function_ref.h"
 
 namespace tevra::test {
 
@@ -12,10 +13,9 @@ using base::async::Millis;
 
 // Runs the manual scheduler (advancing virtual time, and waiting for background
 // workers when nothing else is pending) until `done` or until `bound` of virtual time.
-bool pumpManual(base::async::ManualScheduler& s, const std::function<bool()>& done,
-                Millis bound = Millis(24L * 3600 * 1000));
+bool pumpManual(base::async::ManualScheduler& s, FunctionRef<bool()> done, Millis bound = Millis(24L * 3600 * 1000));
 // Iterates the default GLib main context until `done` or until `bound` of real time.
-bool pumpGlib(const std::function<bool()>& done, Millis bound = Millis(10000));
+bool pumpGlib(FunctionRef<bool()> done, Millis bound = Millis(10000));
 
 // Whether a task is done, as one type for every Task<T>: a `[&] { return task.isReady(); }` made a lambda type
 // per T, and each instantiated the std::function it was passed as (some twenty functions per T in every file

@@ -107,7 +107,7 @@ std::shared_ptr<SupportBridgeController> SupportRelayWorld::makeController(
   return std::make_shared<SupportBridgeController>(std::move(s));
 }
 
-void SupportRelayWorld::settle(const std::function<bool()>& until) {
+void SupportRelayWorld::settle(tevra::test::FunctionRef<bool()> until) {
   ASSERT_TRUE(pumpGlib([&] {
     scheduler.runUntilIdle();
     return until();
@@ -122,7 +122,7 @@ void SupportRelayWorld::advance(base::async::Millis ms, base::async::Millis step
   scheduler.runUntilIdle();
 }
 
-void SupportRelayWorld::advanceUntil(const std::function<bool()>& until, base::async::Millis bound) {
+void SupportRelayWorld::advanceUntil(tevra::test::FunctionRef<bool()> until, base::async::Millis bound) {
   for (auto left = bound; left.count() > 0; left -= base::async::Millis(10)) {
     pumpGlib(
         [&] {

@@ -17,6 +17,7 @@
 #include "tests/support/bluetooth/bluetooth_fixture.h"
 #include "tests/support/bluetooth/fake_sensor.h"
 #include "tests/support/demo/demo_sensor.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/utils/logger.h"
@@ -58,11 +59,11 @@ class SupportRelayWorld : public ::testing::Test, public BluetoothFixture {
   ~SupportRelayWorld();
 
   // Runs the loop and the due virtual work until `until` (no virtual time passes).
-  void settle(const std::function<bool()>& until);
+  void settle(tevra::test::FunctionRef<bool()> until);
   // Moves virtual time on by `ms`, letting the sockets answer in between.
   void advance(base::async::Millis ms, base::async::Millis step = base::async::Millis(10));
   // Moves virtual time on in 10 ms steps until `until`, at most `bound`.
-  void advanceUntil(const std::function<bool()>& until, base::async::Millis bound = base::async::Millis(5000));
+  void advanceUntil(tevra::test::FunctionRef<bool()> until, base::async::Millis bound = base::async::Millis(5000));
 
   // Adds a nearby entry: `roomId` (none: no room) with a Bluetooth sighting at `address` (empty: none).
   std::shared_ptr<ulvi::ObservableRoom> addEntry(const std::string& id, std::optional<std::string> roomId,

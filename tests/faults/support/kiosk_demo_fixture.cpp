@@ -154,7 +154,7 @@ base::async::Millis KioskDemoTest::pollPeriod() const {
 
 bool KioskDemoTest::settled() { return !core || !core->sp_loading(); }
 
-void KioskDemoTest::pumpUntil(const std::function<bool()>& done) {
+void KioskDemoTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   ASSERT_TRUE(tevra::test::pumpGlib(
       [&] {
         scheduler_.runUntilIdle();
@@ -163,7 +163,7 @@ void KioskDemoTest::pumpUntil(const std::function<bool()>& done) {
       kLoopBound));
 }
 
-bool KioskDemoTest::waitVirtual(const std::function<bool()>& done, base::async::Millis limit) {
+bool KioskDemoTest::waitVirtual(tevra::test::FunctionRef<bool()> done, base::async::Millis limit) {
   for (base::async::Millis waited{0}; waited <= limit; waited += base::async::Millis(1000)) {
     if (!tevra::test::pumpGlib(
             [&] {

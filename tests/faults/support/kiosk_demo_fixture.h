@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 
+#include "tests/support/function_ref.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/services/kiosk/alert_sound_service.h"
 
@@ -81,10 +82,10 @@ class KioskDemoTest : public ulvi::api::test::ApiTest {
   virtual bool settled();
 
   // Runs the loop and the due timers (no virtual time passes) until `done`; fails the test when it does not come.
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
   // Virtual time passes a second at a time (the polls are due on it), the loop settling in between, until
   // `done`, at most `limit`. False when the limit passes first or the loop never settles.
-  bool waitVirtual(const std::function<bool()>& done, base::async::Millis limit = base::async::Millis(120'000));
+  bool waitVirtual(tevra::test::FunctionRef<bool()> done, base::async::Millis limit = base::async::Millis(120'000));
   // `duration` of virtual time passes the same way.
   void passVirtual(base::async::Millis duration) {
     waitVirtual([] { return false; }, duration);

@@ -14,6 +14,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
@@ -43,7 +44,7 @@ class DemoFaultsTest : public ::testing::Test {
 
   // Runs the loopback I/O and what is due on virtual time until `done`. The bound only catches a hang: a 50 MB
   // answer under the sanitizers on a loaded machine takes well over the default ten seconds.
-  bool pump(const std::function<bool()>& done) {
+  bool pump(tevra::test::FunctionRef<bool()> done) {
     return tevra::test::pumpGlib(
         [&] {
           scheduler.runUntilIdle();

@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/tevra/presentation/features/video_player/fake_media_player.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
@@ -68,7 +69,7 @@ struct KioskRoomDetails : ::testing::Test {
       if (r->oid() == oid) return r;
     return nullptr;
   }
-  void pumpUntil(const std::function<bool()>& done) {
+  void pumpUntil(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       world.settle();
       return done();

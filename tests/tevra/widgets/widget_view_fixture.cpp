@@ -67,7 +67,7 @@ void WidgetViewTest::settle() {
   }
 }
 
-bool WidgetViewTest::waitFor(const std::function<bool()>& done) {
+bool WidgetViewTest::waitFor(tevra::test::FunctionRef<bool()> done) {
   return tevra::test::pumpGlib(
       [&] {
         scheduler.runUntilIdle();

@@ -12,6 +12,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/sys/machine_paths.h"
+#include "tests/support/function_ref.h"
 #include "ulvi_common/constants/package_info.h"
 
 namespace ulvi::test {
@@ -26,7 +27,7 @@ class WidgetViewTest : public ::testing::Test {
   // Runs what is due on the manual scheduler and GTK's pending work, until both are idle.
   void settle();
   // Iterates the loop (and the scheduler's due work) until `done`; false when the bound passed.
-  bool waitFor(const std::function<bool()>& done);
+  bool waitFor(tevra::test::FunctionRef<bool()> done);
   // The widget's top-left corner in the window, or (-1, -1) when it is not laid out.
   std::pair<int, int> placeOf(Gtk::Widget& widget);
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/auth/session_fakes.h"
@@ -81,7 +82,7 @@ class KioskLoginPageTest : public SessionTest {
     settle();
   }
   // Runs the loop, the due timers and GTK's idle work until `done`.
-  bool until(const std::function<bool()>& done) {
+  bool until(tevra::test::FunctionRef<bool()> done) {
     return pumpGlib([&] {
       scheduler_.runUntilIdle();
       ui::test::flush();

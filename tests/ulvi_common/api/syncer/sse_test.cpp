@@ -12,6 +12,7 @@
 #include "base/net/soup_http_client.h"
 #include "base/sys/environment.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/syncer/syncer_fakes.h"
 #include "ulvi_common/utils/logger.h"
@@ -50,7 +51,7 @@ class SseTest : public ::testing::Test {
     ASSERT_TRUE(pumpGlib([&] { return serverStream != nullptr && owner->sse_status() == SSEStatus::Syncing; }));
   }
   // Lets the client read what the server sent and delivers the events.
-  void settle(const std::function<bool()>& until) {
+  void settle(tevra::test::FunctionRef<bool()> until) {
     EXPECT_TRUE(pumpGlib([&] {
       manual.runUntilIdle();
       return until();

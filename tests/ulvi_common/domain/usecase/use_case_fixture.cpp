@@ -62,7 +62,7 @@ std::shared_ptr<ObservableRoom> UseCaseTest::openRoom(const std::string& oid) {
   return room;
 }
 
-void UseCaseTest::pumpUntil(const std::function<bool()>& done) {
+void UseCaseTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   // The loopback server needs the GLib loop; the manual scheduler's work runs between its turns.
   if (!tevra::test::pumpGlib([&] {
         scheduler.runUntilIdle();

@@ -12,6 +12,7 @@
 #include "base/async/manual_scheduler.h"
 #include "base/async/task.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -36,7 +37,7 @@ class UseCaseTest : public ::testing::Test {
     pumpUntil(tevra::test::taskReady(task));
     return task.get();
   }
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
 
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler scopedScheduler{scheduler};

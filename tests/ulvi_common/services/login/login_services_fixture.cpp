@@ -90,7 +90,7 @@ std::optional<std::string> LoginServicesTest::stored(const std::string& key) con
   return it->second;
 }
 
-bool LoginServicesTest::pumpUntil(const std::function<bool()>& done) {
+bool LoginServicesTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   return tevra::test::pumpGlib([&] {
     scheduler_.runUntilIdle();
     return done();

@@ -18,6 +18,7 @@
 #include "base/sys/environment.h"
 #include "base/sys/machine_paths.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/logger.h"
@@ -42,7 +43,7 @@ class LoginServicesTest : public ::testing::Test {
     if (!pumpUntil(tevra::test::taskReady(task))) throw std::runtime_error("task did not finish in time");
     return task.get();
   }
-  bool pumpUntil(const std::function<bool()>& done);
+  bool pumpUntil(tevra::test::FunctionRef<bool()> done);
 
   std::filesystem::path root_;
   base::sys::FakeEnvironment env_;

@@ -37,7 +37,7 @@ void RemoteShellTest::SetUp() {
   tokens = std::make_shared<TokenStore>(std::move(storage), std::move(t));
 }
 
-bool RemoteShellTest::pumpUntil(const std::function<bool()>& done) {
+bool RemoteShellTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   return tevra::test::pumpGlib([&] {
     scheduler_.runUntilIdle();
     return done();

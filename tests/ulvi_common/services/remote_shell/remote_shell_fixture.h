@@ -12,6 +12,7 @@
 
 #include "base/net/http_client.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/security/secure_storage_fixture.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
@@ -33,7 +34,7 @@ class RemoteShellTest : public tevra::test::SecureStorageTest {
       return T(task.get());
     }
   }
-  bool pumpUntil(const std::function<bool()>& done);
+  bool pumpUntil(tevra::test::FunctionRef<bool()> done);
 
   std::shared_ptr<base::net::HttpClient> loopbackClient();
   // `spacing`: the pause between queued commands (none lets a test run many without moving time).

@@ -63,7 +63,7 @@ std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations> TicketsStoreTest::brok
   return servers->real;
 }
 
-void TicketsStoreTest::pumpUntil(const std::function<bool()>& done) {
+void TicketsStoreTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   if (!tevra::test::pumpGlib([&] {
         scheduler_.runUntilIdle();
         return done();

@@ -11,6 +11,7 @@
 
 #include "base/async/task.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
@@ -32,7 +33,7 @@ class TicketsStoreTest : public ulvi::api::test::ApiTest {
   std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations> brokerClient() const;
 
   // Runs the sockets on the real loop and the scheduler's due work (no virtual time passes) until done.
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
   template <class T>
   T pump(base::async::Task<T> task) {
     pumpUntil(tevra::test::taskReady(task));

@@ -16,6 +16,7 @@
 
 #include "base/async/glib_scheduler.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/video_player/store/video_player_store.h"
@@ -30,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // The pipeline reports from its own threads: the loop waits on those events, the bound only ends a stuck run.
-bool pump(const std::function<bool()>& done, std::chrono::milliseconds bound = 20s) {
+bool pump(tevra::test::FunctionRef<bool()> done, std::chrono::milliseconds bound = 20s) {
   return tevra::test::pumpGlib(done, bound);
 }
 

@@ -119,7 +119,7 @@ std::shared_ptr<OldApiSSE> EventStreamTest::makeOpen() {
   return sse;
 }
 
-void EventStreamTest::pumpUntil(const std::function<bool()>& done) {
+void EventStreamTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   if (!tevra::test::pumpGlib([&] {
         scheduler_.runUntilIdle();
         world->scheduler.runUntilIdle();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
@@ -56,7 +57,7 @@ class EventStreamTest : public api::test::ApiTest {
   syncer::SyncerEnvironment environment();
 
   // Runs the sockets on the real loop and the due timers (no virtual time passes) until `done`.
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
   // Lets `ms` of virtual time pass, running the loop between timers so requests complete.
   void advance(std::int64_t ms);
   std::size_t requestsTo(const std::string& path) const { return server.requestsTo(path).size(); }

@@ -12,6 +12,7 @@
 #include "base/net/soup_http_client.h"
 #include "base/sys/environment.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/domain/store/chat/chat_fakes.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
@@ -63,7 +64,7 @@ class ChatSSEClientTest : public ::testing::Test {
     }
   }
   // Lets the sockets and the scheduler's due work run (no virtual time passes) until `until`.
-  void settle(const std::function<bool()>& until) {
+  void settle(tevra::test::FunctionRef<bool()> until) {
     ASSERT_TRUE(pumpGlib([&] {
       manual.runUntilIdle();
       return until();

@@ -14,6 +14,7 @@
 #include "base/net/soup_http_client.h"
 #include "base/rx/batch.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/domain/store/chat/chat_fakes.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
@@ -85,7 +86,7 @@ class ChatStoreTest : public ::testing::Test {
     }));
     task.get();
   }
-  void pumpUntil(const std::function<bool()>& done) {
+  void pumpUntil(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       manual.runUntilIdle();
       return done();

@@ -9,6 +9,7 @@
 #include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/ulvi_common/presentation/common/sotra/sotra_fixture.h"
 #include "ulvi_common/presentation/common/sotra/sotra_add_from_stock_dialog_store.h"
 #include "ulvi_common/presentation/common/sotra/sotra_swap_dialog_store.h"
@@ -38,7 +39,7 @@ class SotraDialogStoreTest : public SotraApiTest {
   }
 
   // Runs the loop until `done`, with no virtual time passing.
-  void pump(const std::function<bool()>& done) {
+  void pump(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       scheduler.runUntilIdle();
       return done();

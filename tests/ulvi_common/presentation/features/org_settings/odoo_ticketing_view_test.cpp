@@ -14,6 +14,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/api/api_fixture.h"
@@ -66,7 +67,7 @@ class OdooTicketingViewTest : public api::test::ApiTest {
     server.reset();
     ApiTest::TearDown();
   }
-  void pumpUntil(const std::function<bool()>& done) {
+  void pumpUntil(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       return done();

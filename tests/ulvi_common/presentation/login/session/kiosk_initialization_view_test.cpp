@@ -10,6 +10,7 @@
 #include "base/async/manual_scheduler.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/presentation/login/session/store/kiosk_initialization_store.h"
@@ -44,7 +45,7 @@ class KioskInitializationViewTest : public ::testing::Test {
     window_.add(*view_);
     window_.show_all();
   }
-  bool until(const std::function<bool()>& done) {
+  bool until(tevra::test::FunctionRef<bool()> done) {
     return tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       ui::test::flush();

@@ -160,7 +160,7 @@ void AdminDemoTest::TearDown() {
   ApiTest::TearDown();
 }
 
-void AdminDemoTest::pumpUntil(const std::function<bool()>& done) {
+void AdminDemoTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   ASSERT_TRUE(tevra::test::pumpGlib(
       [&] {
         scheduler_.runUntilIdle();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/function_ref.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 
 namespace Gtk {
@@ -58,7 +59,7 @@ class AdminDemoTest : public ulvi::api::test::ApiTest {
   virtual void configureServer(tevra::demo::DemoServerOptions&) {}
 
   // Runs the loop and the due timers (no virtual time passes) until `done`; fails the test when it does not come.
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
 
   // Signs the administrator of `organization` in on the server that serves it (the broker, or the open API for
   // an organization not migrated), polls the fleet there until the organization is current with its rooms, and

@@ -15,6 +15,7 @@
 #include "base/storage/preferences_file.h"
 #include "base/sys/clock.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/tevra/presentation/features/kiosk/follow_up/store/follow_up_fixture.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/usecase/use_case_fixture.h"
@@ -87,7 +88,7 @@ class FollowUpViewTest : public ulvi::usecase::test::UseCaseTest {
     return ok;
   }
   // Virtual time in ticks of the multiple follow-up, each tick's requests answered before the next.
-  bool tickUntil(const std::function<bool()>& done) {
+  bool tickUntil(tevra::test::FunctionRef<bool()> done) {
     for (int i = 0; i < 40 && !done(); ++i) {
       scheduler.advance(MultiFollowUpStore::kTick);
       settle([&] { return multi.inFlightCount() == 0; });

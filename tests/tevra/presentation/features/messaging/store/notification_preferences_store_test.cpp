@@ -6,6 +6,7 @@
 #include "base/net/soup_http_client.h"
 #include "base/rx/observable.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
@@ -65,7 +66,7 @@ class NotificationPreferencesStoreTest : public ulvi::api::test::ApiTest {
     }
   }
   // Until `done` holds (the loopback answer is in).
-  void settle(const std::function<bool()>& done) {
+  void settle(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       return done();

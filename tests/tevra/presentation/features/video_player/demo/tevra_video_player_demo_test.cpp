@@ -11,6 +11,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tevra/presentation/features/video_player/media/media_player.h"
 #include "tevra/presentation/features/video_player/store/video_player_store.h"
@@ -32,7 +33,7 @@ using tevra::test::driveGlib;
 constexpr std::int64_t kNow = 1'772'442'000'000'000;
 
 // The pipeline reports from its own threads: the loop waits on those events, the bound only ends a stuck run.
-bool pump(const std::function<bool()>& done, std::chrono::milliseconds bound = 30s) {
+bool pump(tevra::test::FunctionRef<bool()> done, std::chrono::milliseconds bound = 30s) {
   return tevra::test::pumpGlib(done, bound);
 }
 

@@ -206,7 +206,7 @@ std::shared_ptr<REVozodi> AlertSyncerTest::make(const std::string& url) {
   return syncer;
 }
 
-void AlertSyncerTest::runUntil(const std::function<bool()>& done) {
+void AlertSyncerTest::runUntil(tevra::test::FunctionRef<bool()> done) {
   for (int rounds = 0; rounds < 20000; ++rounds) {
     if (done()) return;
     if (http->inFlight > 0) {

@@ -17,6 +17,7 @@
 #include "base/rx/observable_list.h"
 #include "base/rx/observable_map.h"
 #include "base/sys/clock.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/syncer/sp/alert/sp_alert.h"
@@ -82,7 +83,7 @@ class AlertSyncerTest : public api::test::ApiTest {
   std::shared_ptr<REVozodi> make(const std::string& url);
 
   // Runs the loop while a request is under way, the scheduler's due work, then virtual time, until `done`.
-  void runUntil(const std::function<bool()>& done);
+  void runUntil(tevra::test::FunctionRef<bool()> done);
   // Until `completions` full syncs have completed in all, none runs, no start is pending and the lock is free.
   void settle(REVozodi& syncer, std::size_t completions = 1);
 

@@ -9,6 +9,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
@@ -57,7 +58,7 @@ class FleetSyncDemoTest : public api::test::ApiTest {
     ApiTest::TearDown();
   }
 
-  void pumpUntil(const std::function<bool()>& done) {
+  void pumpUntil(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       return done();

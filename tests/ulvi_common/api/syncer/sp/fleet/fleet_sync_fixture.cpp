@@ -169,7 +169,7 @@ std::shared_ptr<OldApiSPFleet> FleetSyncTest::makeOpen() {
   return syncer;
 }
 
-void FleetSyncTest::pumpUntil(const std::function<bool()>& done) {
+void FleetSyncTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   if (!tevra::test::pumpGlib([&] {
         scheduler_.runUntilIdle();
         return done();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/json/json.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
@@ -45,7 +46,7 @@ class FleetSyncTest : public api::test::ApiTest {
                                             const std::function<void(FleetPollServices&)>& adjust = {});
   std::shared_ptr<OldApiSPFleet> makeOpen();
   // Runs the sockets and the scheduler's due work (no virtual time passes) until `done`.
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
   // Until the syncer's poll in flight has ended and the next one is armed.
   void settle(KarvoDataSyncer& syncer);
   // Lets virtual time pass to the next poll and runs it to its end.

@@ -114,7 +114,7 @@ void UserSyncTest::makeSyncers() {
   broker = make(brokerUrl);
 }
 
-void UserSyncTest::pumpUntil(const std::function<bool()>& done) {
+void UserSyncTest::pumpUntil(tevra::test::FunctionRef<bool()> done) {
   if (!tevra::test::pumpGlib([&] {
         scheduler_.runUntilIdle();
         return done();

@@ -14,6 +14,7 @@
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
 #include "base/rx/observable_map.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/syncer/sp/user/sp_user.h"
@@ -63,7 +64,7 @@ class UserSyncTest : public api::test::ApiTest {
   std::shared_ptr<SPUserAndNotificationChannel> make(const std::string& url);
 
   // Runs the sockets on the real loop and the scheduler's due work (no virtual time passes) until done.
-  void pumpUntil(const std::function<bool()>& done);
+  void pumpUntil(tevra::test::FunctionRef<bool()> done);
   // Until every full sync started so far has ended (each logs its start and its end or failure).
   void settle();
   void runSync(SPUserAndNotificationChannel& syncer);

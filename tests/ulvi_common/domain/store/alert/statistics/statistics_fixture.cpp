@@ -74,7 +74,7 @@ std::shared_ptr<StatisticsStore> StatisticsTest::makeStore(std::shared_ptr<Stati
   return store;
 }
 
-void StatisticsTest::runUntil(const std::function<bool()>& done) {
+void StatisticsTest::runUntil(tevra::test::FunctionRef<bool()> done) {
   for (int rounds = 0; rounds < 10000; ++rounds) {
     if (done()) return;
     if (http->inFlight > 0) {

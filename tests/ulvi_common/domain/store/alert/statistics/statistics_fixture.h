@@ -16,6 +16,7 @@
 
 #include "base/json/json.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/api/syncer/fetcher/alert/statistics_repository_impl.h"
@@ -35,7 +36,7 @@ class StatisticsTest : public ::testing::Test {
   std::shared_ptr<StatisticsStore> makeStore(std::shared_ptr<StatisticsRepository> over = nullptr,
                                              bool observed = true);
   // Runs the loop and virtual time until `done`; throws when nothing is left to run first.
-  void runUntil(const std::function<bool()>& done);
+  void runUntil(tevra::test::FunctionRef<bool()> done);
   template <class T>
   T run(base::async::Task<T> task) {
     runUntil(tevra::test::taskReady(task));

@@ -5,6 +5,7 @@
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
@@ -41,7 +42,7 @@ class OdooTicketingTest : public api::test::ApiTest {
     apis_->disposeClients();
     ApiTest::TearDown();
   }
-  void pumpUntil(const std::function<bool()>& done) {
+  void pumpUntil(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       return done();

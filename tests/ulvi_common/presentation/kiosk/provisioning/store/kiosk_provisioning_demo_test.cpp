@@ -8,6 +8,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
@@ -157,7 +158,7 @@ class KioskProvisioningDemoTest : public api::test::ApiTest {
   }
 
   // HTTP on the GLib loop, timers on virtual time (which moves only when a test advances it).
-  bool pump(const std::function<bool()>& done) {
+  bool pump(tevra::test::FunctionRef<bool()> done) {
     return tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       return done();

@@ -13,6 +13,7 @@
 #include "base/net/soup_http_client.h"
 #include "base/sys/environment.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "ulvi_common/constants/build_config.h"
 #include "ulvi_common/domain/store/auth/interfaces/kiosk_auth_service_interface.h"
@@ -67,7 +68,7 @@ class KioskInitializationStoreTest : public ::testing::Test {
   }
 
   // Runs the loop and what is due on virtual time until `done`.
-  bool until(const std::function<bool()>& done) {
+  bool until(tevra::test::FunctionRef<bool()> done) {
     return tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       return done();

@@ -23,6 +23,7 @@
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_video.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/utils/export/export_fakes.h"
@@ -53,7 +54,7 @@ namespace fs = std::filesystem;
 
 constexpr std::int64_t kNow = 1'772'442'000'000'000;
 
-bool pump(const std::function<bool()>& done, std::chrono::milliseconds bound = 30s) {
+bool pump(tevra::test::FunctionRef<bool()> done, std::chrono::milliseconds bound = 30s) {
   return tevra::test::pumpGlib(done, bound);
 }
 

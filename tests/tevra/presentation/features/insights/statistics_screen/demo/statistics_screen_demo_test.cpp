@@ -22,6 +22,7 @@
 #include "base/sys/clock.h"
 #include "tests/support/demo/demo_faults.h"
 #include "tests/support/demo/demo_server.h"
+#include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
 #include "tests/tevra/presentation/features/admin/support/admin_demo_fixture.h"
 #include "tests/tevra/support/ui_test.h"
@@ -86,7 +87,7 @@ class StatisticsScreenDemoTest : public tevra::admin::test::AdminDemoTest {
   }
 
   // The loop, the due timers and virtual time until `done`.
-  void settle(const std::function<bool()>& done) {
+  void settle(tevra::test::FunctionRef<bool()> done) {
     for (int round = 0; round < 400 && !done(); ++round) {
       for (int i = 0; i < 50 && g_main_context_iteration(nullptr, FALSE); ++i) {
       }

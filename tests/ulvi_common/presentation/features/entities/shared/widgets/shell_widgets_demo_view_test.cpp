@@ -21,6 +21,7 @@
 #include "base/sys/machine_paths.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
+#include "tests/support/function_ref.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/presentation/features/entities/shared/widgets/shell_fakes.h"
@@ -89,7 +90,7 @@ class ShellDemoViewTest : public api::test::ApiTest {
     server.reset();
     ApiTest::TearDown();
   }
-  void pumpUntil(const std::function<bool()>& done) {
+  void pumpUntil(tevra::test::FunctionRef<bool()> done) {
     ASSERT_TRUE(tevra::test::pumpGlib([&] {
       scheduler_.runUntilIdle();
       ui::test::flush();

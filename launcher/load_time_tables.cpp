@@ -5,6 +5,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
+
 namespace launcher {
 namespace {
 
@@ -31,8 +34,12 @@ int collect(dl_phdr_info* info, std::size_t, void* data) {
     }
   }
   if (!dynamic) return 0;
-  std::uintptr_t rela = 0, rel = 0, relr = 0;
-  std::size_t relaSize = 0, relSize = 0, relrSize = 0;
+  // glibc turns some of these entries into addresses where the dynamic section is writable; the rest hold offsets.
+  const auto address = [&](std::uintptr_t value) { return value >= info->dlpi_addr ? value : info->dlpi_addr + value; };
+  std::uintptr_t at[3] = {};  // the relocations with addends, without, and packed relative ones
+  std::size_t size[3] = {};
+  std::uintptr_t symbolsBegin = UINTPTR_MAX, strings = 0;
+  std::size_t stringsSize = 0;
   for (const ElfW(Dyn)* d = dynamic; d->d_tag != DT_NULL; ++d) {
     switch (d->d_tag) {
       case DT_TEXTREL:
@@ -41,33 +48,45 @@ int collect(dl_phdr_info* info, std::size_t, void* data) {
         if (d->d_un.d_val & DF_TEXTREL) return 0;
         break;
       case DT_RELA:
-        rela = d->d_un.d_ptr;
+        at[0] = address(d->d_un.d_ptr);
         break;
       case DT_RELASZ:
-        relaSize = d->d_un.d_val;
+        size[0] = d->d_un.d_val;
         break;
       case DT_REL:
-        rel = d->d_un.d_ptr;
+        at[1] = address(d->d_un.d_ptr);
         break;
       case DT_RELSZ:
-        relSize = d->d_un.d_val;
+        size[1] = d->d_un.d_val;
         break;
       case DT_RELR:
-        relr = d->d_un.d_ptr;
+        at[2] = address(d->d_un.d_ptr);
         break;
       case DT_RELRSZ:
-        relrSize = d->d_un.d_val;
+        size[2] = d->d_un.d_val;
+        break;
+      case DT_SYMTAB:
+      case DT_HASH:
+      case DT_GNU_HASH:
+      case DT_VERSYM:
+        symbolsBegin = std::min(symbolsBegin, address(d->d_un.d_ptr));
+        break;
+      case DT_STRTAB:
+        strings = address(d->d_un.d_ptr);
+        break;
+      case DT_STRSZ:
+        stringsSize = d->d_un.d_val;
         break;
       default:
         break;
     }
   }
-  // glibc turns these entries into addresses where the dynamic section is writable; the rest hold offsets.
-  const auto address = [&](std::uintptr_t value) { return value >= info->dlpi_addr ? value : info->dlpi_addr + value; };
   std::vector<AddressRange> tables;
-  if (rela && relaSize) tables.push_back({address(rela), address(rela) + relaSize});
-  if (rel && relSize) tables.push_back({address(rel), address(rel) + relSize});
-  if (relr && relrSize) tables.push_back({address(relr), address(relr) + relrSize});
+  for (int i = 0; i < 3; ++i)
+    if (at[i] && size[i]) tables.push_back({at[i], at[i] + size[i]});
+  // The symbol tables, their hash tables and versions up to the end of the names: both GNU ld and lld put them
+  // side by side. Mostly read while the libraries are bound; a later lookup maps again the pages it reads.
+  if (strings && stringsSize && symbolsBegin < strings) tables.push_back({symbolsBegin, strings + stringsSize});
   const auto pages = droppablePages(segments, tables, static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
   found.pages.insert(found.pages.end(), pages.begin(), pages.end());
   return 0;

@@ -25,9 +25,10 @@ struct LoadedSegment {
 std::vector<AddressRange> droppablePages(std::span<const LoadedSegment> segments, std::span<const AddressRange> tables,
                                          std::size_t pageSize);
 
-// The dynamic linker reads a library's relocation tables once, when it loads the library, and their pages then
-// stay mapped for the life of the process: drops them from this process's mappings for every object loaded so
-// far, except those whose code was relocated in place. Returns the bytes dropped.
+// The dynamic linker reads a library's relocation tables once, when it loads the library, and most of its symbol
+// tables while it binds the libraries that use it; their pages then stay mapped for the life of the process.
+// Drops them from this process's mappings for every object loaded so far, except those whose code was relocated
+// in place (a later symbol lookup maps again what it reads). Returns the bytes dropped.
 std::size_t dropLoadTimeTables();
 
 }  // namespace launcher

@@ -147,9 +147,9 @@ static void my_application_activate(GApplication* application) {
   t = wallSeconds();
   engine::View* view = engine::View::create(project);
   g_print("[ACTIVATE %.3f] engine::View::create() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
-  // The view has loaded the application library and what it links: the relocation tables are read by now.
+  // The view has loaded the application library and bound it to what it links: their tables are read by now.
   const std::size_t dropped = launcher::dropLoadTimeTables();
-  g_print("[ACTIVATE %.3f] relocation tables dropped from memory (%zu KB)\n", wallSeconds() - ta, dropped / 1024);
+  g_print("[ACTIVATE %.3f] load-time tables dropped from memory (%zu KB)\n", wallSeconds() - ta, dropped / 1024);
   gtk_widget_show(view->widget());
   gtk_container_add(GTK_CONTAINER(window), view->widget());
   log.line("Engine view added to window");

@@ -9,9 +9,7 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <gtkmm/grid.h>
 #include <gtkmm/main.h>
-#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <sys/resource.h>
 
@@ -46,7 +44,6 @@
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
-#include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
@@ -197,41 +194,6 @@ struct PaintClock {
   Instant last{};
   long paints = 0;
 };
-
-// What a frame showed of a kiosk grid: its column count and whether every tile on screen had its card built.
-struct GridFrame {
-  Instant at{};
-  int columns = 0;
-  bool complete = false;
-};
-GridFrame lookAtGrid(Gtk::Widget& grid) {
-  GridFrame f{{}, tevra::kiosk::kioskGridColumns(grid), false};
-  Gtk::Widget* up = grid.get_parent();
-  while (up && !dynamic_cast<Gtk::ScrolledWindow*>(up)) up = up->get_parent();
-  if (!up) return f;
-  const int page = up->get_allocated_height();
-  int onScreen = 0, built = 0;
-  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
-    auto* c = dynamic_cast<Gtk::Container*>(&w);
-    if (!c) return;
-    const bool tiles = dynamic_cast<Gtk::Grid*>(&w) != nullptr;
-    for (auto* child : c->get_children()) {
-      if (!tiles) {
-        walk(*child);
-        continue;
-      }
-      int x = 0, y = 0;
-      const int h = child->get_allocated_height();
-      if (h <= 1 || !child->get_mapped() || !child->translate_coordinates(*up, 0, 0, x, y) || y + h <= 0 || y >= page)
-        continue;
-      ++onScreen;
-      built += tevra::kiosk::sensorCardLive(*child) ? 1 : 0;
-    }
-  };
-  walk(grid);
-  f.complete = onScreen > 0 && built == onScreen;
-  return f;
-}
 
 bool hasClassBelow(Gtk::Widget& w, const char* cls) {
   if (w.get_style_context()->has_class(cls)) return true;
@@ -422,19 +384,6 @@ class KioskE2E : public api::test::ApiTest {
                                          }
                                        });
     long paintsAtGrid = -1;
-    // Each frame's look at the grid once the store lists its rooms, taken as the frame is painted.
-    std::vector<GridFrame> frames;
-    struct Watch {
-      std::function<void()> onPaint;
-    } watch{[&] {
-      if (!listed || grids().empty()) return;
-      frames.push_back(lookAtGrid(*grids().front()));
-      frames.back().at = paints->last;  // this frame's, as the figure's
-    }};
-    GdkFrameClock* frameClock = gtk_widget_get_frame_clock(GTK_WIDGET(window->gobj()));
-    const gulong frameHandler =
-        g_signal_connect(frameClock, "after-paint",
-                         G_CALLBACK(+[](GdkFrameClock*, gpointer w) { static_cast<Watch*>(w)->onPaint(); }), &watch);
     ASSERT_TRUE(runLoopUntil(
         [&] {
           if (!answer) return false;
@@ -456,18 +405,6 @@ class KioskE2E : public api::test::ApiTest {
     firstFrameCpu = cpuSeconds(RUSAGE_THREAD) - cpu0;
     answerMerged = merged ? *merged - *answer : SteadyClock::duration{};
     answerListed = listed ? *listed - *answer : SteadyClock::duration{};
-    // Until the grid is still for 300 ms; then the first frame that showed it as it stays.
-    runLoopUntil([&] { return SteadyClock::now() - (frames.empty() ? paints->last : frames.back().at) > Millis(300); },
-                 std::chrono::seconds(5));
-    g_signal_handler_disconnect(frameClock, frameHandler);
-    const int keptColumns = tevra::kiosk::kioskGridColumns(*grids().front());
-    for (const auto& f : frames) {
-      ++framesToComplete;
-      if (f.complete && f.columns == keptColumns) {
-        answerComplete = f.at - *answer;
-        break;
-      }
-    }
     std::size_t shown = 0;
     for (const auto& g : fleet->roomsGroupedByRoomset()) shown += g.rooms.size();
     EXPECT_EQ(shown, rooms);
@@ -667,13 +604,10 @@ class KioskE2E : public api::test::ApiTest {
   std::unique_ptr<Gtk::Window> window;
   std::unique_ptr<PaintClock> paints;
   SteadyClock::duration firstFrame{};
-  SteadyClock::duration pageShown{};       // the page made and shown, before the loop lays it out and paints it
-  SteadyClock::duration answerMerged{};    // the first answer's arrival to the end of the loop's turn that merged it
-  SteadyClock::duration answerListed{};    // … and to the end of the turn after which the store lists its rooms
-  SteadyClock::duration answerComplete{};  // … and to the first frame with every card on screen built, at the
-                                           // columns the grid keeps
-  int framesToComplete = 0;                // frames painted with the grid until then
-  double firstFrameCpu = 0;                // the main thread's CPU seconds until the first frame was seen
+  SteadyClock::duration pageShown{};     // the page made and shown, before the loop lays it out and paints it
+  SteadyClock::duration answerMerged{};  // the first answer's arrival to the end of the loop's turn that merged it
+  SteadyClock::duration answerListed{};  // … and to the end of the turn after which the store lists its rooms
+  double firstFrameCpu = 0;              // the main thread's CPU seconds until the first frame was seen
   bool verbose = false;
 };
 
@@ -777,9 +711,7 @@ TEST_F(KioskE2E, ScaleFirstAnswer) {
   if (HasFatalFailure()) return;
   figure("2,000 rooms / 20,000 alerts in process: the fleet's first answer to the grid's first frame " +
          fmt1(ms(firstFrame)) + " ms (merged after " + fmt1(ms(answerMerged)) + " ms, listed after " +
-         fmt1(ms(answerListed)) + " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) +
-         " ms); every card on screen built, at the columns kept, after " + fmt1(ms(answerComplete)) + " ms (frame " +
-         std::to_string(framesToComplete) + " with the grid)");
+         fmt1(ms(answerListed)) + " ms; main thread CPU " + fmt1(firstFrameCpu * 1000) + " ms)");
 }
 
 TEST_F(KioskE2E, Baselines) {

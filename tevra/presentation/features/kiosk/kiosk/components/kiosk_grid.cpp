@@ -12,7 +12,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <utility>
 
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
@@ -32,15 +31,16 @@ struct Shape {
 };
 
 constexpr double kSmallWindow = 600;
-constexpr int kFillChunk = 200;   // tiles made in one turn of the loop after the first frame
-constexpr int kMostColumns = 12;  // calculateOptimalGridDelegate's widest
+constexpr int kFillChunk = 200;
+constexpr int kMostColumns =
+    12;  // calculateOptimalGridDelegate's widest  // tiles made in one turn of the loop after the first frame
 
 // Every room has its tile (named after the room, sized and placed), but a tile's content is built only while
 // it is on screen or within a screen of it, and released two screens away: at 2,000 rooms building every
-// card at once took seconds and most of the memory. The tiles of the first screen are made at once (their
-// cards are built in the layout of the frame that places them), the others in chunks once the first frame is
-// painted (each unit's grid asks for all its rows meanwhile, so the page scrolls as far from the start). Tiles
-// stay in their grids when the columns change; they are only given their new cells.
+// card at once took seconds and most of the memory. The tiles of the first screen are made at once, the others
+// in chunks once the first frame is painted (each unit's grid asks for all its rows meanwhile, so the page
+// scrolls as far from the start). Tiles stay in their grids when the columns change; they are only given their
+// new cells.
 // A tile into its cell through the container's "add": a grid's accessible object learns of its children from
 // that signal (gtk_grid_attach does not emit it), and a tile added after a screen reader read the grid would
 // be missing from what it finds.
@@ -72,10 +72,8 @@ class KioskGrid final : public Gtk::Box {
     });
   }
   ~KioskGrid() override {
-    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &labelsIdle_, &scrolled_, &resized_})
-      c->disconnect();
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &scrolled_, &resized_}) c->disconnect();
     stopFrameWatch();
-    stopLayoutWatch();
     labels_ = {};
     scope_.release();
     // The cards are owned here, not by their grids: take them out before the grids go.
@@ -97,17 +95,6 @@ class KioskGrid final : public Gtk::Box {
   }
 
  protected:
-  void on_realize() override {
-    Gtk::Box::on_realize();
-    if (!std::exchange(firstScreenWaits_, false) || watchFirstLayout()) return;
-    int at = 0;
-    const int live = firstScreenCards(columns_);
-    for (const auto& g : groups_)
-      for (const auto& r : g.rooms)
-        if (auto it = cards_.find(r.get()); at++ < live && it != cards_.end()) setSensorCardLive(*it->second, true);
-    followLabels(true);
-  }
-
   // The grid fits its columns to the width it gets: it never asks for the width its current cards need, or a
   // window narrower than the big tiles could not get the small ones.
   void get_preferred_width_vfunc(int& minimum, int& natural) const override {
@@ -135,20 +122,14 @@ class KioskGrid final : public Gtk::Box {
     return n;
   }
 
-  // The tile size and column count for a width and the page body's height.
-  std::pair<bool, int> layoutFor(int width, double bodyHeight) const {
-    const bool small = width < kSmallWindow;
-    return {small, small ? getLayout({}, width).columns
-                         : calculateOptimalGridDelegate(roomCount(), bodyHeight, width).columns};
-  }
-
   void onAllocate(int width, int height) {
     if (width <= 1) return;
-    const auto [small, columns] = layoutFor(width, options_.bodyHeight ? options_.bodyHeight() : height);
-    if (small == small_ && columns == columns_) {
-      layoutIdle_.disconnect();  // a change asked for by an allocation before is undone by this one
-      return;
-    }
+    const bool small = width < kSmallWindow;
+    const double bodyHeight = options_.bodyHeight ? options_.bodyHeight() : height;
+    const int columns =
+        small ? getLayout({}, width).columns : calculateOptimalGridDelegate(roomCount(), bodyHeight, width).columns;
+    if (small == small_ && columns == columns_ && width == width_) return;
+    width_ = width;
     // Re-laying out inside an allocation is not allowed: do it right after.
     layoutIdle_.disconnect();
     layoutIdle_ = Glib::signal_idle().connect(
@@ -202,68 +183,6 @@ class KioskGrid final : public Gtk::Box {
     return columns * static_cast<int>(std::ceil(height / tile));
   }
 
-  // The column count follows the room count as well as the width: a rebuild takes it at once from the width
-  // the grid has, or before its first allocation from the page around it when that has its size (it showed
-  // the spinner). The first frame of new rooms is then laid out at the columns it keeps, not at the ones
-  // before and again a frame later. The tile size changes only with an allocation (it rebuilds the cards).
-  void takeLayoutFromWidth(bool cardsKept) {
-    Gtk::Widget* sized = this;
-    while (sized && sized->get_allocated_width() <= 1) sized = sized->get_parent();
-    if (!sized) return;
-    const double body = options_.bodyHeight ? options_.bodyHeight() : 0;
-    const auto [small, columns] =
-        layoutFor(sized->get_allocated_width(), body > 1 ? body : sized->get_allocated_height());
-    if (cardsKept && small != small_) return;
-    small_ = small;
-    columns_ = columns;
-  }
-
-  // The first screen's cards are built in the layout phase of the frame that places their tiles: after the
-  // window's sizer has run in that phase (a handler connected after it), so what is on screen is known, and
-  // the content's own sizes are requested and allocated again before the paint (the frame clock repeats its
-  // layout while a resize is queued). False when nothing will lay the grid out.
-  bool watchFirstLayout() {
-    if (layoutClock_) return true;
-    if (!scrollAncestor()) return false;
-    auto* top = get_toplevel();
-    if (!top || !top->get_realized()) return false;
-    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(top->gobj()));
-    if (!clock) return false;
-    layoutClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
-    afterLayout_ = g_signal_connect_after(
-        clock, "layout", G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onLayout(); }),
-        this);
-    return true;
-  }
-  void onLayout() {
-    if (!get_mapped() || get_allocated_width() <= 1) return;  // not laid out in this frame
-    // Columns this allocation changes are given to the tiles now, and the frame clock lays them out again
-    // before the cards on screen are known (in the idle turn after the paint, it would be a frame later).
-    const auto [small, columns] =
-        layoutFor(get_allocated_width(), options_.bodyHeight ? options_.bodyHeight() : get_allocated_height());
-    if (small == small_ && columns != columns_) {
-      layoutIdle_.disconnect();
-      columns_ = columns;
-      place();
-      return;
-    }
-    stopLayoutWatch();
-    updateLive(false);
-    // An idle turn after this frame's paint.
-    labelsIdle_ = Glib::signal_idle().connect(
-        [this] {
-          followLabels(true);
-          return false;
-        },
-        Glib::PRIORITY_DEFAULT_IDLE);
-  }
-  void stopLayoutWatch() {
-    if (!layoutClock_) return;
-    g_signal_handler_disconnect(layoutClock_, afterLayout_);
-    g_object_unref(layoutClock_);
-    layoutClock_ = nullptr;
-  }
-
   // The cards share their options (one copy of the page's facts and actions, not one a room).
   std::unique_ptr<Gtk::Widget> makeCard(const RoomPtr& room, bool live) {
     if (!cardOptions_ || cardOptions_->small != small_) {
@@ -285,18 +204,9 @@ class KioskGrid final : public Gtk::Box {
     sections_.clear();
     std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> old = std::move(cards_);
     cards_.clear();
-    takeLayoutFromWidth(!old.empty());
-    // The first screen's cards: built in the first frame's layout, once the tiles have their places, so that
-    // exactly those on screen are built before it is painted; without a window to lay it out, the cards of
-    // the first screen at the current column count are built at once. Made at once: the tiles of the first
-    // screen at the most columns the layout gives, so the first frame has all its tiles.
-    // A grid made before it has a parent (the page made over a loaded fleet) knows only once realized.
-    int liveAtOnce = 0;
-    if (old.empty() && !get_parent()) {
-      firstScreenWaits_ = true;
-    } else if (old.empty() && !watchFirstLayout()) {
-      liveAtOnce = firstScreenCards(columns_);
-    }
+    // Built at once: the cards of the first screen at the current column count. Made at once: the tiles of
+    // the first screen at the most columns the layout gives, so the first frame has all its tiles.
+    const int liveAtOnce = old.empty() ? firstScreenCards(columns_) : 0;
     const int tilesAtOnce = firstScreenCards(std::max(columns_, kMostColumns));
     pending_.clear();
     pendingAt_ = 0;
@@ -328,12 +238,7 @@ class KioskGrid final : public Gtk::Box {
       }
       sections_.push_back(std::move(s));
     }
-    // Reading every room's label waits until the first frame is painted when that frame builds the first
-    // screen (`onLayout`): the tiles made until then read theirs as they are made, and the reaction's set-up
-    // gives each card its label again.
-    labelsIdle_.disconnect();
-    labels_ = {};
-    if (!layoutClock_ && !firstScreenWaits_) followLabels(false);
+    followLabels();
     place();
     fillIdle_.disconnect();
     // Below the redraw's priority: the first frame comes first.
@@ -350,7 +255,7 @@ class KioskGrid final : public Gtk::Box {
 
   // The tiles' names follow their rooms' labels through one reaction over the grid's rooms, made again with
   // the groups; a tile made later reads its label as it is made.
-  void followLabels(bool now) {
+  void followLabels() {
     labels_ = base::rx::reaction(
         [this] {
           std::vector<std::optional<std::string>> labels;
@@ -361,7 +266,7 @@ class KioskGrid final : public Gtk::Box {
         [this] {
           for (auto& [room, card] : cards_) setSensorCardLabel(*card, room->label());
         },
-        {.fireImmediately = now, .name = "KioskGrid.labels"});
+        {.name = "KioskGrid.labels"});
   }
 
   // Each card to its cell; a card already in its unit's grid is only moved (taking a card out of its grid and
@@ -425,14 +330,10 @@ class KioskGrid final : public Gtk::Box {
         priority);
   }
 
-  Gtk::ScrolledWindow* scrollAncestor() {
+  void watchScroll() {
     Gtk::Widget* up = get_parent();
     while (up && !dynamic_cast<Gtk::ScrolledWindow*>(up)) up = up->get_parent();
-    return static_cast<Gtk::ScrolledWindow*>(up);
-  }
-
-  void watchScroll() {
-    auto* scroll = scrollAncestor();
+    auto* scroll = static_cast<Gtk::ScrolledWindow*>(up);
     if (scroll == scroll_) return;
     scrolled_.disconnect();
     resized_.disconnect();
@@ -505,16 +406,14 @@ class KioskGrid final : public Gtk::Box {
   std::vector<Section> sections_;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
-  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, labelsIdle_, scrolled_, resized_;
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, scrolled_, resized_;
   base::rx::Disposer labels_;  // the tiles' labels
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
-  GdkFrameClock* layoutClock_ = nullptr;  // until the first screen's cards are built
-  gulong afterLayout_ = 0;
   int frameVisible_ = 0;
   bool firstFrameLogged_ = false;
-  bool firstScreenWaits_ = false;  // made before it had a parent: the first screen is decided once realized
   int columns_ = 6;
+  int width_ = 0;
   bool small_ = false;
   bool smallChanged_ = false;
   ui::Scope scope_;  // last

@@ -1,7 +1,6 @@
 // The kiosk grid over a fixture organization held by the real fleet store, on the display: the column count
 // at a full-HD body, one room's change redrawing one card, taking in charge with a refusal, snoozing, the
-// offline look of an unknown online value, every icon drawn, the help card surviving another card's end, and
-// the first frame of rooms that come to a shown page (its columns, the cards on screen built and no other).
+// offline look of an unknown online value, every icon drawn, and the help card surviving another card's end.
 // Screenshots of the grid in each state go to KIOSK_SHOTS when it is set (CTest sets build/screenshots/kiosk).
 #include <atkmm/object.h>
 #include <cairomm/context.h>
@@ -598,98 +597,6 @@ TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) 
   EXPECT_EQ(top, 0);
   EXPECT_GT(left, 0) << "the second room is not beside the first";
 }
-
-// The first frame of the grid is painted at the column count it keeps, with the cards on screen built and no
-// other: rooms that come to a page already on screen (its spinner showed), and a grid made over rooms before
-// it has a window (the page made over a loaded fleet).
-struct FirstFrame : Fixture, ::testing::WithParamInterface<bool> {};
-
-TEST_P(FirstFrame, HasItsColumnsAndBuildsExactlyTheCardsOnScreen) {
-  const bool roomsFirst = GetParam();
-  base::rx::Observable<bool> listed(roomsFirst);
-  KioskGridOptions o;
-  o.groups = [&] { return listed.get() ? world.store().roomsGroupedByRoomset() : std::vector<ulvi::RoomGroupData>{}; };
-  auto card = cardOptions();
-  o.actions = card.actions;
-  o.context = card.context;
-  o.nowMicros = card.nowMicros;
-  o.bodyHeight = [] { return 250.0; };
-  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
-  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  scroll->add(*gridWidget);
-  auto* scrolled = scroll.get();
-
-  struct Seen {
-    int columns = 0, onScreen = 0, live = 0;
-    std::vector<std::string> wrong;  // rooms built off screen or not built on it
-  };
-  std::optional<Seen> first;
-  auto look = [&] {
-    Seen seen;
-    seen.columns = kioskGridColumns(*gridWidget);
-    const int page = scrolled->get_allocated_height();
-    for (const auto& g : world.store().roomsGroupedByRoomset())
-      for (const auto& r : g.rooms) {
-        auto found = ui::test::findAll(*gridWidget, "sensor_card_" + *r->label());
-        if (found.size() != 1) continue;
-        int x = 0, y = 0;
-        const int h = found.front()->get_allocated_height();
-        const bool on = h > 1 && found.front()->translate_coordinates(*scrolled, 0, 0, x, y) && y + h > 0 && y < page;
-        const bool live = sensorCardLive(*found.front());
-        seen.onScreen += on ? 1 : 0;
-        seen.live += live ? 1 : 0;
-        if (on != live) seen.wrong.push_back(*r->label());
-      }
-    return seen;
-  };
-  struct Watch {
-    std::function<void()> onPaint;
-  } watch{[&] {
-    if (!first && listed.peek()) first = look();
-  }};
-  gtk_widget_realize(GTK_WIDGET(window.gobj()));
-  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
-  ASSERT_TRUE(clock);
-  const gulong handler = g_signal_connect(
-      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer w) { static_cast<Watch*>(w)->onPaint(); }), &watch);
-  show(std::move(scroll), 1920, 250);
-  ulvi::RoomPtr renamed;
-  if (!roomsFirst) {
-    settle([&] { return gridWidget->get_allocated_width() > 1; });
-    listed.set(true);
-    // A room renamed before that frame, two screens down: its tile follows (the labels are read after it).
-    renamed = world.store().roomsGroupedByRoomset().back().rooms.back();
-    renamed->SourceDTO_Rooms().update(ulvi::test::kLogistic,
-                                      [](auto& record) { std::visit([](auto& r) { r.label = "renamed"; }, record); });
-  }
-  settle([&] { return first.has_value(); });
-  g_signal_handler_disconnect(clock, handler);
-  ASSERT_TRUE(first);
-  // Every tile in its place at the columns the grid keeps.
-  settle([&] {
-    for (const auto& g : world.store().roomsGroupedByRoomset())
-      for (const auto& r : g.rooms) {
-        auto found = ui::test::findAll(*gridWidget, "sensor_card_" + *r->label());
-        if (found.size() != 1 || found.front()->get_allocated_height() != 225) return false;
-      }
-    return true;
-  });
-  EXPECT_EQ(first->columns, kioskGridColumns(*gridWidget)) << "the first frame was laid out at other columns";
-  EXPECT_EQ(first->columns, 7);
-  EXPECT_GT(first->onScreen, 0);
-  EXPECT_LT(first->onScreen, 16);
-  EXPECT_EQ(first->live, first->onScreen);
-  EXPECT_TRUE(first->wrong.empty()) << first->wrong.size() << " rooms, the first " << first->wrong.front();
-  if (renamed) {
-    ASSERT_EQ(ui::test::findAll(*gridWidget, "sensor_card_renamed").size(), 1u);
-    EXPECT_FALSE(sensorCardLive(*ui::test::findAll(*gridWidget, "sensor_card_renamed").front()));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(KioskGrid, FirstFrame, ::testing::Values(false, true), [](const auto& info) {
-  return info.param ? "OverRoomsBeforeItsWindow" : "RoomsToAShownPage";
-});
 
 // Past the first screen the tiles are made after the first frame: they still reach their cells and a screen
 // reader that read the units' grids before (a grid's accessible object lists the children it was told of).

@@ -144,7 +144,10 @@ class PartnerPicker final : public Gtk::Box {
     bottom_ = std::make_unique<ui::Observer>([this] { return buildBottom(); });
     pack_start(*bottom_, Gtk::PACK_SHRINK);
 
-    popover_ = std::make_unique<Gtk::Popover>(*search_);
+    // Made first and attached after: made with its field, GTK's popover table sinks the floating reference
+    // before gtkmm takes its own, and both would release the one reference.
+    popover_ = std::make_unique<Gtk::Popover>();
+    popover_->set_relative_to(*search_);
     popover_->set_name("odooPartnerResults");
     popover_->set_modal(false);
     popover_->set_position(Gtk::POS_BOTTOM);

@@ -59,10 +59,17 @@ class OdooTicketingViewTest : public api::test::ApiTest {
     host = std::make_unique<ui::OverlayHost>(panel, scheduler_);
     window.set_default_size(1280, 800);
     window.add(*host);
+    for (const char* domain : {"GLib-GObject", "Gtk", "Gdk", "glibmm", "gtkmm"})
+      handlers_.emplace_back(
+          domain,
+          g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING), failOnLog, nullptr));
   }
   void TearDown() override {
     window.remove();
     host.reset();
+    // Closing the block releases each widget once: a widget released twice shows as GObject criticals, each
+    // one a failure of the test.
+    for (const auto& [domain, id] : handlers_) g_log_remove_handler(domain, id);
     apis->disposeClients();
     server.reset();
     ApiTest::TearDown();
@@ -88,6 +95,11 @@ class OdooTicketingViewTest : public api::test::ApiTest {
     return ui::test::find<Gtk::Label>(root, "odooSettingValue_" + key).get_text();
   }
 
+  static void failOnLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer) {
+    ADD_FAILURE() << domain << ": " << message;
+  }
+
+  std::vector<std::pair<const char*, guint>> handlers_;
   std::unique_ptr<tevra::demo::DemoServer> server;
   std::shared_ptr<api::KarvoApiService> apis;
   OdooTicketingOptions options;

@@ -43,14 +43,18 @@ done
 grep -qx 'ExecStart=/usr/bin/tevra' "$USR/share/tevra/kiosk/tevra-kiosk.service" || fail "the kiosk unit names another program"
 # A server-requested restart exits non-zero (75): the unit must restart on failure, not only on a crash signal.
 grep -qx 'Restart=on-failure' "$USR/share/tevra/kiosk/tevra-kiosk.service" || fail "the kiosk unit does not restart the program"
-if find "$USR" -perm /6000 -type f | grep -q .; then fail "a setuid or setgid file is installed"; fi
+if [ -n "$(find "$USR" -perm /6000 -type f)" ]; then fail "a setuid or setgid file is installed"; fi
 
 # No run path or text may lead back into the build tree.
 BUILD_REAL="$(readlink -f "$BUILD_DIR")"
+# Each listing is read whole before it is searched: under pipefail, grep -q leaving at its first match gave
+# readelf a broken pipe, and the pipeline failed though the line was there.
 for elf in "$USR/lib/tevra/tevra" "$USR/lib/tevra/lib/libtevra_app.so"; do
-  if readelf -d "$elf" | grep -E 'R(UN)?PATH' | grep -qF "$BUILD_REAL"; then fail "$elf has a run path into the build tree"; fi
+  dynamic="$(readelf -d "$elf")"
+  if grep -E 'R(UN)?PATH' <<<"$dynamic" | grep -qF "$BUILD_REAL"; then fail "$elf has a run path into the build tree"; fi
 done
-readelf -d "$USR/lib/tevra/tevra" | grep -q 'RUNPATH.*\$ORIGIN/lib' || fail "the program does not find lib/ next to itself"
+dynamic="$(readelf -d "$USR/lib/tevra/tevra")"
+grep -q 'RUNPATH.*\$ORIGIN/lib' <<<"$dynamic" || fail "the program does not find lib/ next to itself"
 
 # The installed program, from its link, with a home of its own: the engine reports a library it cannot load
 # before the plug-ins are registered.

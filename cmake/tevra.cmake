@@ -145,15 +145,46 @@ function(_tevra_pch_headers out)
   set(${out} ${_headers} PARENT_SCOPE)
 endfunction()
 
+# Whether <target> may reuse a shared precompiled header. clang takes a header only where the unit's language
+# options are the header's: not in a target that hides its symbols by default (the application library's one
+# file), nor in one the fuzz build instruments for libFuzzer (TEVRA_NO_PCH; single instrumented files are marked
+# SKIP_PRECOMPILE_HEADERS where they are instrumented). GCC takes them all.
+function(_tevra_pch_allowed target out)
+  set(_allowed FALSE)
+  if(TEVRA_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
+    set(_allowed TRUE)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      get_target_property(_visibility ${target} CXX_VISIBILITY_PRESET)
+      get_target_property(_no_pch ${target} TEVRA_NO_PCH)
+      if(_visibility STREQUAL "hidden" OR _no_pch)
+        set(_allowed FALSE)
+      endif()
+    endif()
+  endif()
+  set(${out} ${_allowed} PARENT_SCOPE)
+endfunction()
+
+# What the target that builds a shared header adds for clang: the header's templates instantiated once, in the
+# header, instead of in every unit that reuses it, and no timestamp in the header, so that the same text makes
+# the same bytes and other clones' steps hit the compiler cache.
+function(_tevra_pch_producer_flags target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set_property(TARGET ${target} PROPERTY PCH_INSTANTIATE_TEMPLATES ON)
+    target_compile_options(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-Xclang -fno-pch-timestamp>")
+  endif()
+endfunction()
+
 # GTK code builds without the deprecated API, and reuses one precompiled header of the gtkmm headers most views
 # include: parsing them costs about 4 s of CPU per file, loading the precompiled header about 1 s.
 # -DTEVRA_PCH=OFF builds without it (which also shows a file that forgets one of these includes).
 function(tevra_gtk_flags target)
   target_compile_definitions(${target} PRIVATE GTKMM_DISABLE_DEPRECATED GDKMM_DISABLE_DEPRECATED
                              GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
-  # GCC only: clang (the sanitizer and fuzz builds) checks a reused header's macros and code model more
-  # strictly, and those builds have not been measured with it.
-  if(NOT TEVRA_PCH OR NOT TARGET PkgConfig::GTKMM OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT TARGET PkgConfig::GTKMM)
+    return()
+  endif()
+  _tevra_pch_allowed(${target} _allowed)
+  if(NOT _allowed)
     return()
   endif()
   if(NOT TARGET tevra_gtk_pch)
@@ -169,6 +200,7 @@ function(tevra_gtk_flags target)
     _tevra_pch_headers(_headers ${TEVRA_GTK_PCH_HEADERS})
     # The C files (generated resources) get a trivial one, since a target reuses a header per language.
     target_precompile_headers(tevra_gtk_pch PRIVATE ${_headers} "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+    _tevra_pch_producer_flags(tevra_gtk_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM tevra_gtk_pch)
   # GCC takes a precompiled header only under the same code model: programs compile as -fPIC like the
@@ -220,6 +252,7 @@ function(_tevra_pch_target target)
                                GLIBMM_DISABLE_DEPRECATED GTK_DISABLE_DEPRECATED GDK_DISABLE_DEPRECATED)
   endif()
   target_precompile_headers(${target} PRIVATE ${_headers})
+  _tevra_pch_producer_flags(${target})
 endfunction()
 
 # Whether a target links a library named <name> (a regex), itself or through the libraries it links
@@ -260,9 +293,9 @@ function(_tevra_links target name out)
 endfunction()
 
 # Called once, after every test target is defined: each compiled target under <dir> that links GoogleTest
-# reuses tevra_test_pch, or tevra_gtk_test_pch if it reused the gtkmm header. GCC only, like the gtkmm header.
+# reuses tevra_test_pch, or tevra_gtk_test_pch if it reused the gtkmm header.
 function(tevra_test_pch dir)
-  if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   if(NOT TARGET tevra_test_pch)
@@ -277,7 +310,8 @@ function(tevra_test_pch dir)
     endif()
     get_target_property(_own ${_target} PRECOMPILE_HEADERS)
     get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(_own OR (_reuse AND NOT _reuse STREQUAL "tevra_gtk_pch"))
+    _tevra_pch_allowed(${_target} _allowed)
+    if(_own OR (_reuse AND NOT _reuse STREQUAL "tevra_gtk_pch") OR NOT _allowed)
       continue()
     endif()
     _tevra_links(${_target} "GTest::.*" _gtest)
@@ -310,9 +344,9 @@ endfunction()
 
 # Called once, after every target is defined: the record engine (tevra_ulvi_data) and each library under <dir>
 # that links it and reuses no other header reuse tevra_app_pch (the layers below the record engine, which
-# these headers' lower half belongs to, keep to their own includes). GCC only.
+# these headers' lower half belongs to, keep to their own includes).
 function(tevra_app_pch dir)
-  if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
   if(NOT TARGET tevra_app_pch)
@@ -326,7 +360,8 @@ function(tevra_app_pch dir)
     endif()
     get_target_property(_own ${_target} PRECOMPILE_HEADERS)
     get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(_own OR _reuse)
+    _tevra_pch_allowed(${_target} _allowed)
+    if(_own OR _reuse OR NOT _allowed)
       continue()
     endif()
     _tevra_links(${_target} "tevra_ulvi_data" _data)

@@ -1,6 +1,6 @@
 # The fuzz targets' tests, included by tests/CMakeLists.txt (testing is enabled there, after fuzz/ is read).
-# Each target replays its checked-in corpus and regression inputs with either compiler (fuzz_replay_<target>);
-# with clang each also runs a short fixed smoke (fuzz_<target>). Label "fuzz".
+# Each target replays its checked-in corpus and regression inputs in every build (fuzz_replay_<target>); as a
+# libFuzzer program (TEVRA_LIBFUZZER) each also runs a short fixed smoke (fuzz_<target>). Label "fuzz".
 get_property(_fuzzers GLOBAL PROPERTY TEVRA_FUZZERS)
 set(_fuzz_src "${PROJECT_SOURCE_DIR}/fuzz")
 set(_fuzz_bin "${CMAKE_BINARY_DIR}/fuzz")
@@ -15,7 +15,7 @@ if(_fuzzers)
   # libFuzzer (-runs=0) the first folder is a scratch one emptied first, so nothing is written into the others.
   foreach(_name IN LISTS _fuzzers)
     set(_scratch "${_fuzz_bin}/replay/${_name}")
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(TEVRA_LIBFUZZER)
       set(_replay "rm -rf '${_scratch}' && mkdir -p '${_scratch}' && set -- '${_scratch}'")
       set(_options "-runs=0 -artifact_prefix='${_fuzz_bin}/${_name}-'")
     else()
@@ -33,9 +33,9 @@ exec \"$t\" ${_options} \"$@\""
     endif()
   endforeach()
 
-  # With clang, a bounded smoke per fuzzer too: the seeds, then a fixed number of mutations from a fixed seed.
+  # As libFuzzer programs, a bounded smoke per fuzzer too: the seeds, then a fixed number of mutations from a fixed seed.
   # New inputs go to a scratch folder emptied first, never into the seeds, so every run is the same.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  if(TEVRA_LIBFUZZER)
     set(_dict_wire_records "-dict=${_corpus}/wire_records.dict")
     foreach(_name IN LISTS _fuzzers)
       set(_scratch "${_fuzz_bin}/scratch/${_name}")

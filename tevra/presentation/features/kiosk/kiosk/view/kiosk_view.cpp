@@ -37,6 +37,8 @@ class KioskView final : public Gtk::Stack {
 
     auto* spinner = ui::named<Gtk::Spinner>("kioskSpinner");
     spinner->set_size_request(48, 48);
+    // Drawn at 32 px, GTK's largest for it: shown while a kiosk's rooms load, it would load the SVG renderer.
+    spinner->get_style_context()->add_class("prerendered-spinner");
     spinner->set_halign(Gtk::ALIGN_CENTER);
     spinner->set_valign(Gtk::ALIGN_CENTER);
     add(*spinner, "spinner");

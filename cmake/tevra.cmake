@@ -231,6 +231,61 @@ set(TEVRA_APP_PCH_HEADERS algorithm any array atomic chrono coroutine cstdint cs
     ulvi_common/utils/logger.h ulvi_common/di/locator/service_locator.h
     ulvi_common/utils/key_value_secret_store.h)
 set(TEVRA_TEST_PCH_HEADERS ${TEVRA_APP_PCH_HEADERS} gtest/gtest.h base/async/manual_scheduler.h tests/support/drive.h)
+# clang reads a precompiled header lazily, taking only the declarations a unit uses, so a header in it that a unit
+# does not include costs that unit little (GCC loads the whole header into every unit). With clang, the targets
+# that link the models reuse headers with these too: the model and record headers about half of their units
+# include (a sample of 44 units, each compiled with and without: 7-8 % less CPU for the stores, syncers and tests,
+# 22 % for the views, which had only gtkmm and the standard library; docs/architecture.md, Build).
+set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observable_set.h base/async/cancellation.h
+    base/sys/clock.h ulvi_common/constants/alert_type.h ulvi_common/constants/api_type.h
+    ulvi_common/core/models/observables/alert_status.h ulvi_common/core/models/observables/source_map.h
+    ulvi_common/core/models/schedules/timeschedule_item.h ulvi_common/core/models/observables/room_state.h
+    ulvi_common/core/models/observables/observable_room.h ulvi_common/core/models/observables/observable_roomset.h
+    ulvi_common/core/models/observables/observable_organization.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h
+    ulvi_common/core/models/interfaces/current_organization_interface.h
+    ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h)
+
+# The shared header <name> (made on first use): its entries, and whether it is for GTK code.
+function(_tevra_shared_pch name)
+  if(TARGET ${name})
+    return()
+  endif()
+  if(name STREQUAL "tevra_app_pch")
+    _tevra_pch_target(${name} HEADERS ${TEVRA_APP_PCH_HEADERS} LIBS tevra_base_async)
+  elseif(name STREQUAL "tevra_model_pch")
+    _tevra_pch_target(${name} HEADERS ${TEVRA_APP_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS} LIBS tevra_base_async)
+  elseif(name STREQUAL "tevra_gtk_model_pch")
+    _tevra_pch_target(${name} GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_APP_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS}
+                      LIBS PkgConfig::GTKMM tevra_base_async)
+  elseif(name STREQUAL "tevra_test_pch")
+    _tevra_pch_target(${name} HEADERS ${TEVRA_TEST_PCH_HEADERS} LIBS GTest::gtest tevra_base_async)
+  elseif(name STREQUAL "tevra_model_test_pch")
+    _tevra_pch_target(${name} HEADERS ${TEVRA_TEST_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS}
+                      LIBS GTest::gtest tevra_base_async)
+  elseif(name STREQUAL "tevra_gtk_test_pch")
+    _tevra_pch_target(${name} GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS}
+                      LIBS PkgConfig::GTKMM GTest::gtest tevra_base_async)
+  elseif(name STREQUAL "tevra_gtk_model_test_pch")
+    _tevra_pch_target(${name} GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS}
+                      LIBS PkgConfig::GTKMM GTest::gtest tevra_base_async)
+  else()
+    message(FATAL_ERROR "no shared precompiled header ${name}")
+  endif()
+endfunction()
+
+# "_model" in the name of the header <target> reuses when it takes the model headers too (clang, and it links
+# the models), else nothing.
+function(_tevra_model_tier target out)
+  set(_tier "")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    _tevra_links(${target} "tevra_ulvi_models" _models)
+    if(_models)
+      set(_tier "_model")
+    endif()
+  endif()
+  set(${out} "${_tier}" PARENT_SCOPE)
+endfunction()
 
 # One object library that only builds a precompiled header of <headers> for others to reuse.
 function(_tevra_pch_target target)
@@ -293,19 +348,17 @@ function(_tevra_links target name out)
 endfunction()
 
 # Called once, after every test target is defined: each compiled target under <dir> that links GoogleTest
-# reuses tevra_test_pch, or tevra_gtk_test_pch if it reused the gtkmm header.
+# reuses tevra_test_pch, or tevra_gtk_test_pch if it reused the gtkmm header (with clang, tevra_model_test_pch and
+# tevra_gtk_model_test_pch for those that link the models).
 function(tevra_test_pch dir)
   if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
-  endif()
-  if(NOT TARGET tevra_test_pch)
-    _tevra_pch_target(tevra_test_pch HEADERS ${TEVRA_TEST_PCH_HEADERS} LIBS GTest::gtest tevra_base_async)
   endif()
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
     if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$"
-       OR _target STREQUAL "tevra_test_pch")
+       OR _target MATCHES "^tevra_.*_pch$")
       continue()
     endif()
     get_target_property(_own ${_target} PRECOMPILE_HEADERS)
@@ -318,12 +371,14 @@ function(tevra_test_pch dir)
     if(NOT _gtest)
       continue()
     endif()
+    _tevra_model_tier(${_target} _tier)
     if(_reuse)
-      _tevra_gtk_test_pch()
-      target_precompile_headers(${_target} REUSE_FROM tevra_gtk_test_pch)
+      set(_pch tevra_gtk${_tier}_test_pch)
     else()
-      target_precompile_headers(${_target} REUSE_FROM tevra_test_pch)
+      set(_pch tevra${_tier}_test_pch)
     endif()
+    _tevra_shared_pch(${_pch})
+    target_precompile_headers(${_target} REUSE_FROM ${_pch})
     if(_type STREQUAL "EXECUTABLE")
       target_compile_options(${_target} PRIVATE -fPIC)
     endif()
@@ -334,40 +389,49 @@ function(tevra_test_pch dir)
   endforeach()
 endfunction()
 
-# The GTK test targets' header: the gtkmm header's entries and the tests', with the gtkmm header's definitions.
-function(_tevra_gtk_test_pch)
-  if(NOT TARGET tevra_gtk_test_pch)
-    _tevra_pch_target(tevra_gtk_test_pch GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS}
-                      LIBS PkgConfig::GTKMM GTest::gtest tevra_base_async)
-  endif()
-endfunction()
 
 # Called once, after every target is defined: the record engine (tevra_ulvi_data) and each library under <dir>
 # that links it and reuses no other header reuse tevra_app_pch (the layers below the record engine, which
-# these headers' lower half belongs to, keep to their own includes).
+# these headers' lower half belongs to, keep to their own includes). With clang, a library that links the models
+# reuses tevra_model_pch instead, and a view library that links them tevra_gtk_model_pch in place of the gtkmm
+# header; the layers below the models keep theirs.
 function(tevra_app_pch dir)
   if(NOT TEVRA_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "^(GNU|Clang)$")
     return()
   endif()
-  if(NOT TARGET tevra_app_pch)
-    _tevra_pch_target(tevra_app_pch HEADERS ${TEVRA_APP_PCH_HEADERS} LIBS tevra_base_async)
-  endif()
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
-    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" OR _target STREQUAL "tevra_app_pch")
+    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" OR _target MATCHES "^tevra_.*_pch$")
       continue()
     endif()
     get_target_property(_own ${_target} PRECOMPILE_HEADERS)
     get_target_property(_reuse ${_target} PRECOMPILE_HEADERS_REUSE_FROM)
     _tevra_pch_allowed(${_target} _allowed)
-    if(_own OR _reuse OR NOT _allowed)
+    if(_own OR (_reuse AND NOT _reuse STREQUAL "tevra_gtk_pch") OR NOT _allowed)
+      continue()
+    endif()
+    _tevra_links(${_target} "GTest::.*" _gtest)
+    if(_gtest)
+      continue()
+    endif()
+    _tevra_model_tier(${_target} _tier)
+    if(_reuse)
+      # A view library that links the models: the gtkmm header with the application's and the models' (clang).
+      if(_tier)
+        _tevra_shared_pch(tevra_gtk_model_pch)
+        target_precompile_headers(${_target} REUSE_FROM tevra_gtk_model_pch)
+      endif()
       continue()
     endif()
     _tevra_links(${_target} "tevra_ulvi_data" _data)
-    _tevra_links(${_target} "GTest::.*" _gtest)
-    if(_data AND NOT _gtest)
-      target_precompile_headers(${_target} REUSE_FROM tevra_app_pch)
+    if(_data)
+      set(_pch tevra_app_pch)
+      if(_tier)
+        set(_pch tevra_model_pch)
+      endif()
+      _tevra_shared_pch(${_pch})
+      target_precompile_headers(${_target} REUSE_FROM ${_pch})
     endif()
   endforeach()
   get_property(_subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)

@@ -113,6 +113,20 @@ def support_part(size, name):
         run.click(chip, step="lead chosen")
         # The dialog rebuilds its chips and matrix on the change: the new lead gets a matrix column.
         run.find("label", medadmin["username"], root=dialog, timeout=20)
+        # The organization's Odoo ticketing: opened by its arrow, a partner found by name in the floating list
+        # and added as a chip.
+        odoo = run.find("toggle button", "Odoo Ticketing", root=dialog, timeout=20, showing=False)
+        run.scroll_into_view(odoo, whole=True)
+        (x, y), (_, h) = run.extents(odoo)
+        run._rawinput().click(x + 9, y + h // 2)
+        run.shot("odoo ticketing opened")
+        # Listed while the expander is shut, but placed only once it is open.
+        search = run.find("text", "Search an Odoo partner by name…", root=dialog, timeout=20, showing=False)
+        run.scroll_into_view(search, whole=True)
+        run.click(search, step="partner search")
+        run.type("Maison", step="partner typed")
+        run.click(run.find("push button", "Add Maison Iris (10667)", timeout=20), step="partner added")
+        run.find("push button", "Remove Maison Iris (10667)", root=dialog, timeout=20, showing=False)
         save = run.find("push button", "Save", root=dialog)
         run.scroll_into_view(save, whole=True)
         run.click(save, step="saved")

@@ -152,6 +152,9 @@ class PartnerPicker final : public Gtk::Box {
     popover_->set_modal(false);
     popover_->set_position(Gtk::POS_BOTTOM);
     results_ = std::make_unique<ui::Observer>([this] { return buildResults(); });
+    // Shown here: the popover is no child of the picker, so the picker's show_all() does not reach it, and the
+    // list popped up empty.
+    results_->show();
     popover_->add(*results_);
     // Where the floating list can be found from the field (it is no child of the picker).
     search_->set_data("odoo-results", popover_.get());

@@ -135,6 +135,8 @@ TEST_F(OdooTicketingViewTest, DefaultsShowGreyAndAPartnerFoundByNameIsSaved) {
   auto* popover = static_cast<Gtk::Popover*>(search.get_data("odoo-results"));
   ASSERT_TRUE(popover);
   pumpUntil([&] { return popover->get_visible() && !ui::test::findAll(*popover, "odooResultAdd").empty(); });
+  // Shown with every widget above it, not only listed: a person sees the list.
+  EXPECT_TRUE(ui::test::findAll(*popover, "odooResultAdd").front()->is_visible());
   static_cast<Gtk::Button*>(ui::test::findAll(*popover, "odooResultAdd").front())->clicked();
   pumpUntil([&] { return map->contains("odooTicketingPartnerIds") && !(*map)["odooTicketingPartnerIds"].empty(); });
   const auto put = std::find_if(server->brokerServer().requests().rbegin(), server->brokerServer().requests().rend(),

@@ -562,6 +562,8 @@ class EditOnboardingProjectDialog final : public Gtk::Box {
       title->pack_start(*icon, Gtk::PACK_SHRINK);
       title->pack_start(*Gtk::make_managed<Gtk::Label>("Odoo Ticketing"), Gtk::PACK_SHRINK);
       expander->set_label_widget(*title);
+      // Its title is a box of an icon and a label, which gives the expander no name of its own.
+      expander->get_accessible()->set_name("Odoo Ticketing");
       if (!organization_) organization_ = std::make_shared<base::json::Json>(*data);
       expander->add(*Gtk::manage(ulvi::org_settings::makeOdooTicketingBlock(organization_).release()));
       card->add(*expander);

@@ -99,7 +99,7 @@ struct Admission {
   std::optional<DateTime> outDate{};
   std::optional<std::string> patientExternalID{};
   std::optional<CloseFollowUp> closeFollowUp{};
-  std::optional<Alert> alert{};
+  SharedRecord<Alert> alert{};  // present while the stay has an alert (rarely): 16 bytes instead of 632
   std::optional<StableState> stableState{};
   std::vector<RoomReport> report{};
   std::optional<std::int64_t> version{};

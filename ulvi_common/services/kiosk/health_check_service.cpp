@@ -1,5 +1,6 @@
 #include "ulvi_common/services/kiosk/health_check_service.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,6 +136,9 @@ base::async::Task<void> HealthCheckService::tick() {
   cycleRunning_ = true;
   auto alive = alive_;
   co_await captureAndUploadScreenshot();
+  // The cycle freed some 16 MB at 1920x1080 (the window's pixels as read and as an image, its PNG, base64 and
+  // report), which glibc keeps in its arena unless asked.
+  malloc_trim(0);
   if (*alive) cycleRunning_ = false;
 }
 

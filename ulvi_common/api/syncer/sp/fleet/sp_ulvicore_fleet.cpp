@@ -276,8 +276,10 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const bool anyRoomsets = !roomsets.empty();
   answer = {};
   answerOids = {};
-  // A full answer's decoding and merge free tens of megabytes that glibc keeps in its arenas unless asked.
-  if (full) malloc_trim(0);
+  // An answer's decoding and merge free tens of megabytes at 2,000 rooms that glibc keeps in its arena unless asked:
+  // the versioned answers too (two core servers: the one that polls with versions held 17 MB until the other's
+  // next full answer was merged after it).
+  malloc_trim(0);
 
   if (sp_position() == 0) {
     if (!_detailsLoaded) {

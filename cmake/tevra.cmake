@@ -246,32 +246,31 @@ set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observ
     ulvi_common/core/models/interfaces/current_organization_interface.h
     ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h)
 
-# The shared header <name> (made on first use): its entries, and whether it is for GTK code.
+# The shared header <name> (made on first use), its entries read from its name: tevra[_gtk][_model][_test]_pch
+# holds the gtkmm header's entries with "_gtk", the tests' (which hold the application's) with "_test" or else the
+# application's, and the models' with "_model". (tevra_gtk_pch, the gtkmm entries alone, is tevra_gtk_flags'.)
 function(_tevra_shared_pch name)
   if(TARGET ${name})
     return()
   endif()
-  if(name STREQUAL "tevra_app_pch")
-    _tevra_pch_target(${name} HEADERS ${TEVRA_APP_PCH_HEADERS} LIBS tevra_base_async)
-  elseif(name STREQUAL "tevra_model_pch")
-    _tevra_pch_target(${name} HEADERS ${TEVRA_APP_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS} LIBS tevra_base_async)
-  elseif(name STREQUAL "tevra_gtk_model_pch")
-    _tevra_pch_target(${name} GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_APP_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS}
-                      LIBS PkgConfig::GTKMM tevra_base_async)
-  elseif(name STREQUAL "tevra_test_pch")
-    _tevra_pch_target(${name} HEADERS ${TEVRA_TEST_PCH_HEADERS} LIBS GTest::gtest tevra_base_async)
-  elseif(name STREQUAL "tevra_model_test_pch")
-    _tevra_pch_target(${name} HEADERS ${TEVRA_TEST_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS}
-                      LIBS GTest::gtest tevra_base_async)
-  elseif(name STREQUAL "tevra_gtk_test_pch")
-    _tevra_pch_target(${name} GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS}
-                      LIBS PkgConfig::GTKMM GTest::gtest tevra_base_async)
-  elseif(name STREQUAL "tevra_gtk_model_test_pch")
-    _tevra_pch_target(${name} GTK HEADERS ${TEVRA_GTK_PCH_HEADERS} ${TEVRA_TEST_PCH_HEADERS} ${TEVRA_MODEL_PCH_HEADERS}
-                      LIBS PkgConfig::GTKMM GTest::gtest tevra_base_async)
-  else()
-    message(FATAL_ERROR "no shared precompiled header ${name}")
+  set(_headers "")
+  set(_libs "")
+  set(_gtk "")
+  if(name MATCHES "^tevra_gtk_")
+    list(APPEND _headers ${TEVRA_GTK_PCH_HEADERS})
+    list(APPEND _libs PkgConfig::GTKMM)
+    set(_gtk GTK)
   endif()
+  if(name MATCHES "_test_pch$")
+    list(APPEND _headers ${TEVRA_TEST_PCH_HEADERS})
+    list(APPEND _libs GTest::gtest)
+  else()
+    list(APPEND _headers ${TEVRA_APP_PCH_HEADERS})
+  endif()
+  if(name MATCHES "_model_")
+    list(APPEND _headers ${TEVRA_MODEL_PCH_HEADERS})
+  endif()
+  _tevra_pch_target(${name} ${_gtk} HEADERS ${_headers} LIBS ${_libs} tevra_base_async)
 endfunction()
 
 # "_model" in the name of the header <target> reuses when it takes the model headers too (clang, and it links
@@ -388,7 +387,6 @@ function(tevra_test_pch dir)
     tevra_test_pch("${_sub}")
   endforeach()
 endfunction()
-
 
 # Called once, after every target is defined: the record engine (tevra_ulvi_data) and each library under <dir>
 # that links it and reuses no other header reuse tevra_app_pch (the layers below the record engine, which

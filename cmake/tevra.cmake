@@ -244,7 +244,19 @@ set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observ
     ulvi_common/core/models/observables/observable_organization.h
     ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h
     ulvi_common/core/models/interfaces/current_organization_interface.h
-    ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h)
+    ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/alert.h
+    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h
+    ulvi_common/core/models/observables/observable_room_records.h
+    ulvi_common/core/models/observables/observable_roomset_records.h
+    ulvi_common/core/models/observables/observable_organization_records.h
+    ulvi_common/core/models/observables/observable_notification_channel.h
+    ulvi_common/core/models/observables/observable_ulvi_user.h
+    ulvi_common/api/syncer/interfaces/stream_update_targets.h)
 
 # The shared header <name> (made on first use), its entries read from its name: tevra[_gtk][_model][_test]_pch
 # holds the gtkmm header's entries with "_gtk", the tests' (which hold the application's) with "_test" or else the
@@ -400,7 +412,7 @@ function(tevra_app_pch dir)
   get_property(_targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   foreach(_target IN LISTS _targets)
     get_target_property(_type ${_target} TYPE)
-    if(NOT _type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" OR _target MATCHES "^tevra_.*_pch$")
+    if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$" OR _target MATCHES "^tevra_.*_pch$")
       continue()
     endif()
     get_target_property(_own ${_target} PRECOMPILE_HEADERS)
@@ -412,6 +424,10 @@ function(tevra_app_pch dir)
     _tevra_links(${_target} "GTest::.*" _gtest)
     if(_gtest)
       continue()
+    endif()
+    # The headers are compiled position-independent, as the libraries are; a program's units must match.
+    if(_type STREQUAL "EXECUTABLE")
+      target_compile_options(${_target} PRIVATE -fPIC)
     endif()
     _tevra_model_tier(${_target} _tier)
     if(_reuse)

@@ -225,8 +225,9 @@ TEST_F(DemoContractTest, KioskDiscoveryHandsOutTheKioskAccountEncryptedForTheKey
   EXPECT_EQ(credentials["username"], "kiosk@tilleuls.demo.example");
 
   // The kiosk account logs in with them and gets its own stream.
-  auto login = driveGlib(api->logistic()->userAuthenticatePost(
-      {.username = credentials["username"], .password = credentials["password"], .organizationLabel = "*"}));
+  auto login = driveGlib(api->logistic()->userAuthenticatePost({.username = credentials["username"].get<std::string>(),
+                                                                .password = credentials["password"].get<std::string>(),
+                                                                .organizationLabel = "*"}));
   ASSERT_TRUE(login.body && login.body->data && login.body->data->jwt);
   EXPECT_EQ(login.body->data->role, 0);
   tokens->setUserJWT(server->logisticUrl(), *login.body->data->jwt);

@@ -135,7 +135,7 @@ class Events {
       for (const auto& line : splitter_.push(*chunk)) {
         if (!line.starts_with("data:")) continue;
         const Json m = Json::parse(line.substr(5));
-        const std::string type = m["type"];
+        const auto type = m["type"].get<std::string>();
         events_.push_back(type == "idle" ? type : type + ":" + m.value(type == "room" ? "oid" : "roomOid", ""));
       }
     }
@@ -208,7 +208,7 @@ TEST_F(DemoFaultsTest, EachFaultShowsOnACallAndTheCallAnswersNormallyOnceItLifts
       {{.kind = FaultKind::clockAhead},
        [](DemoFaultsTest& t) {
          const auto r = t.login();
-         const std::string jwt = Json::parse(r.body)["data"]["jwt"];
+         const auto jwt = Json::parse(r.body)["data"]["jwt"].get<std::string>();
          const auto first = jwt.find('.');
          const auto payload =
              base::crypto::base64UrlDecode(jwt.substr(first + 1, jwt.find('.', first + 1) - first - 1));

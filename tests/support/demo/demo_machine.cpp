@@ -150,16 +150,17 @@ MachineAnswer nmcli(const fs::path& dir, Json& state, const std::vector<std::str
     std::string out;
     std::string current;
     for (const auto& i : state["interfaces"])
-      if (wifiDevice(i["name"])) current = activeSsid(state, i["name"]);
+      if (wifiDevice(i["name"].get<std::string>())) current = activeSsid(state, i["name"].get<std::string>());
     for (const auto& n : state["networks"])
-      out += std::string(n["ssid"] == current && !current.empty() ? "yes" : "no") + ":" + terse(n["ssid"]) + "\n";
+      out += std::string(n["ssid"] == current && !current.empty() ? "yes" : "no") + ":" +
+             terse(n["ssid"].get<std::string>()) + "\n";
     return ok(out);
   }
   if (a == V{"-t", "-f", "NAME,UUID,TYPE,AUTOCONNECT", "con", "show"}) {
     std::string out;
     for (const auto& p : state["profiles"])
-      out += terse(p["name"]) + ":" + p["uuid"].get<std::string>() + ":" + p["type"].get<std::string>() + ":" +
-             (p["autoconnect"].get<bool>() ? "yes" : "no") + "\n";
+      out += terse(p["name"].get<std::string>()) + ":" + p["uuid"].get<std::string>() + ":" +
+             p["type"].get<std::string>() + ":" + (p["autoconnect"].get<bool>() ? "yes" : "no") + "\n";
     return ok(out);
   }
   if (a == V{"-t", "-f", "UUID", "con", "show", "--active"} ||

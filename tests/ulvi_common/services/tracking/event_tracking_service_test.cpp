@@ -196,7 +196,7 @@ TEST_F(EventTrackingTest, TheMixinSendsOnlyOnceItKnowsItsScreen) {
   }  // destroyed: the screen-close event
   ASSERT_TRUE(openapi_.waitForRequests(3));
   std::vector<std::string> actions;
-  for (const auto& r : openapi_.requestsTo("/kiosk/ev")) actions.push_back(body(r)["action"]);
+  for (const auto& r : openapi_.requestsTo("/kiosk/ev")) actions.push_back(body(r)["action"].get<std::string>());
   std::sort(actions.begin(), actions.end());  // sent independently: any order
   EXPECT_EQ(actions, (std::vector<std::string>{"open_invite_dialog", "screen_close", "screen_open"}));
 

@@ -250,8 +250,8 @@ TEST_F(AlertSyncerTest, TheCoreFullFetchAsksInUtcWhateverZoneItsStoredDateHas) {
   runUntil([&] { return sync.isReady(); });
 
   ASSERT_GE(coreCalls.size(), 1u);
-  const std::string since = coreCalls[0].body["since"];
-  const std::string to = coreCalls[0].body["to"];
+  const auto since = coreCalls[0].body["since"].get<std::string>();
+  const auto to = coreCalls[0].body["to"].get<std::string>();
   ASSERT_TRUE(since.ends_with("Z")) << since;
   ASSERT_TRUE(to.ends_with("Z")) << to;
   const auto sent = wire::parseDateTime(since);

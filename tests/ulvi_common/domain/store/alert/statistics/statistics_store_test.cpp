@@ -229,7 +229,7 @@ TEST_F(StatisticsTest, ServerTotalsOfAlertRepliesSkipDistributionKeysThatDoNotPa
 TEST_F(StatisticsTest, RegisteredStoreFollowsTheFleetSwitchAndReloadsForTheNewOrganization) {
   std::vector<std::string> orgs;
   server.route("POST", "/core/report/statistics", [&](const RecordedRequest& r) {
-    orgs.push_back(Json::parse(r.body)["org"]);
+    orgs.push_back(Json::parse(r.body)["org"].get<std::string>());
     return Reply::json(coreAnswer().dump());
   });
   world.locator.registerSingleton<AlertFilterStore>(world.filters);
@@ -266,7 +266,7 @@ TEST_F(StatisticsTest, RegisteredStoreFollowsTheFleetSwitchAndReloadsForTheNewOr
 TEST_F(StatisticsTest, NothingIsFetchedBeforeTheFirstObserverThenEveryRefreshLoads) {
   std::vector<std::string> orgs;
   server.route("POST", "/core/report/statistics", [&](const RecordedRequest& r) {
-    orgs.push_back(Json::parse(r.body)["org"]);
+    orgs.push_back(Json::parse(r.body)["org"].get<std::string>());
     return Reply::json(coreAnswer().dump());
   });
   auto store = makeStore(nullptr, false);

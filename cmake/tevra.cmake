@@ -244,7 +244,10 @@ set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observ
     ulvi_common/core/models/observables/observable_organization.h
     ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h
     ulvi_common/core/models/interfaces/current_organization_interface.h
-    ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h
+    ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h)
+# And, in the headers without gtkmm's entries, the records and the record-heavy models most stores, syncers and their
+# tests include; with gtkmm's entries as well they took those headers' own steps past 10 s on two cores.
+set(TEVRA_RECORD_PCH_HEADERS
     ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h
     ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h
     ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h
@@ -281,6 +284,9 @@ function(_tevra_shared_pch name)
   endif()
   if(name MATCHES "_model_")
     list(APPEND _headers ${TEVRA_MODEL_PCH_HEADERS})
+    if(NOT _gtk)
+      list(APPEND _headers ${TEVRA_RECORD_PCH_HEADERS})
+    endif()
   endif()
   _tevra_pch_target(${name} ${_gtk} HEADERS ${_headers} LIBS ${_libs} tevra_base_async)
 endfunction()

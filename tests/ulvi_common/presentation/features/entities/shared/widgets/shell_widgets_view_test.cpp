@@ -149,6 +149,10 @@ TEST_F(ShellViewTest, AHugeOutputShowsInPartsAndItsCopyTakesAllOfIt) {
   ASSERT_EQ(transport->sent.size(), 1u);
   transport->reply({output, "", 0, 10});
   settle();
+  // The list builds what is in sight once it has a size: lay the window out now rather than wait for a frame,
+  // which comes on the display's clock.
+  window.check_resize();
+  settle();
   auto& parts = find<ui::LazyList>(find<Gtk::Widget>(b, "kioskCommandEntry"), "kioskCommandEntryOutput");
   EXPECT_GT(parts.size(), 100u);  // 256 KiB shown, 50 lines a part
   EXPECT_GT(parts.liveWidgets(), 0u);

@@ -89,6 +89,11 @@ class Run:
     # ---- start and stop ----
 
     def __enter__(self):
+        # A failed attempt's logs and screenshots stay beside the retry's (CTest shows only a last failure's
+        # output, so a scenario that failed once and then passed would otherwise leave nothing to look at).
+        if os.path.exists(os.path.join(self.artifacts, "failure.txt")):
+            shutil.rmtree(self.artifacts + "-failed", ignore_errors=True)
+            os.replace(self.artifacts, self.artifacts + "-failed")
         shutil.rmtree(self.artifacts, ignore_errors=True)
         os.makedirs(self.artifacts, exist_ok=True)
         # A scenario of several runs names each "<scenario>/<run>": its artifacts in a folder of their own.
@@ -111,6 +116,8 @@ class Run:
     def __exit__(self, kind, value, tb):
         if kind is not None:
             traceback.print_exception(kind, value, tb)
+            with open(os.path.join(self.artifacts, "failure.txt"), "w") as f:
+                traceback.print_exception(kind, value, tb, file=f)
             try:
                 self.shot("failure")
             except Exception as e:  # the display may be gone already

@@ -8,6 +8,8 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <cstdlib>
+
 #include "base/async/manual_scheduler.h"
 #include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
@@ -166,21 +168,17 @@ TEST(OverlayHostTest, ASideWindowSlidesInFromItsWidthToTheRightAndOutAfterItsAns
   auto side = ui::TevraDialogManager::showSlideDialog(*f.host, labelContent);
   f.settle();
   auto* frame = f.host->dialogFrame(0);
-  const auto xIs = [&](int want) {
-    Fixture::waitFor([&] {
-      int x = -1, y = -1;
-      return frame->translate_coordinates(*f.host, 0, 0, x, y) && x == want;
-    });
+  // The frame's x once layout has placed it within `slack` of `want` (the wait ends there, not at its bound).
+  const auto xNear = [&](int want, int slack = 0) {
     int x = -1, y = -1;
-    frame->translate_coordinates(*f.host, 0, 0, x, y);
+    Fixture::waitFor([&] { return frame->translate_coordinates(*f.host, 0, 0, x, y) && std::abs(x - want) <= slack; });
     return x;
   };
-  EXPECT_EQ(xIs(700), 700);  // one full width (420) to the right of 280
+  EXPECT_EQ(xNear(700), 700);  // one full width (420) to the right of 280
   f.scheduler.advance(Millis(150));
-  const int half = xIs(490);
-  EXPECT_NEAR(half, 490, 12);  // linear: half way at half time (one frame of slack)
+  EXPECT_NEAR(xNear(490, 12), 490, 12);  // linear: half way at half time (one frame of slack)
   f.scheduler.advance(Millis(150));
-  EXPECT_EQ(xIs(280), 280);
+  EXPECT_EQ(xNear(280), 280);
   EXPECT_EQ(f.scheduler.pendingCount(), 0u) << "the animation stops once in place";
 
   f.host->closeAllDialogs();

@@ -259,11 +259,17 @@ TEST_F(Fixture, OnePressIsOneAction) {
   std::vector<std::string> taps;
   showGrid(1920, 1080, [&](const ulvi::RoomPtr& r) { taps.push_back(*r->label()); });
   ui::test::press(ui::test::find<Gtk::Button>(cardOf(room("101")), "acknowledgeButton"));
-  settle([&] { return host->dialogCount() == 1; });
+  // Laid out before it is pressed: a press on a button the frame clock has not placed yet misses it.
+  settle([&] {
+    if (host->dialogCount() != 1) return false;
+    auto buttons = ui::test::findAll(*host, "cancelButton");
+    return !buttons.empty() && buttons.front()->get_mapped() && buttons.front()->get_allocated_width() > 1;
+  });
   EXPECT_EQ(host->dialogCount(), 1);
   EXPECT_TRUE(taps.empty()) << "the take-in-charge pill also opened the room";
   ui::test::press(ui::test::find<Gtk::Button>(*host, "cancelButton"));
   settle([&] { return host->dialogCount() == 0; });
+  EXPECT_EQ(host->dialogCount(), 0) << "the press on Cancel missed it";
   EXPECT_TRUE(requests.sent.empty());
 
   ui::test::press(ui::test::find<Gtk::Button>(cardOf(room("105")), "burstIndicator"));

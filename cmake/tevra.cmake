@@ -265,6 +265,12 @@ set(TEVRA_RECORD_PCH_HEADERS
     ulvi_common/core/models/observables/observable_notification_channel.h
     ulvi_common/core/models/observables/observable_ulvi_user.h
     ulvi_common/api/syncer/interfaces/stream_update_targets.h)
+# Of them, in the headers with gtkmm's entries too: the models the administration screens' dialogs read (the
+# notification channel's dialog spent a third of its compile on these three).
+set(TEVRA_VIEW_RECORD_PCH_HEADERS
+    ulvi_common/core/models/observables/observable_notification_channel.h
+    ulvi_common/core/models/observables/observable_ulvi_user.h
+    ulvi_common/api/syncer/interfaces/stream_update_targets.h)
 
 # The shared header <name> (made on first use), its entries read from its name: tevra[_gtk][_model][_test]_pch
 # holds the gtkmm header's entries with "_gtk", the tests' (which hold the application's) with "_test" or else the
@@ -291,6 +297,8 @@ function(_tevra_shared_pch name)
     list(APPEND _headers ${TEVRA_MODEL_PCH_HEADERS})
     if(NOT _gtk)
       list(APPEND _headers ${TEVRA_RECORD_PCH_HEADERS})
+    else()
+      list(APPEND _headers ${TEVRA_VIEW_RECORD_PCH_HEADERS})
     endif()
   endif()
   _tevra_pch_target(${name} ${_gtk} HEADERS ${_headers} LIBS ${_libs} tevra_base_async)

@@ -250,6 +250,12 @@ set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observ
     ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h
     ulvi_common/core/models/interfaces/current_organization_interface.h
     ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h)
+# In every models' shared header: the models the administration screens' dialogs read (the notification channel's
+# dialog spent a third of its compile on these three).
+set(TEVRA_VIEW_RECORD_PCH_HEADERS
+    ulvi_common/core/models/observables/observable_notification_channel.h
+    ulvi_common/core/models/observables/observable_ulvi_user.h
+    ulvi_common/api/syncer/interfaces/stream_update_targets.h)
 # And, in the headers without gtkmm's entries, the records and the record-heavy models most stores, syncers and their
 # tests include; with gtkmm's entries as well they took those headers' own steps past 10 s on two cores.
 set(TEVRA_RECORD_PCH_HEADERS
@@ -261,16 +267,7 @@ set(TEVRA_RECORD_PCH_HEADERS
     ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h
     ulvi_common/core/models/observables/observable_room_records.h
     ulvi_common/core/models/observables/observable_roomset_records.h
-    ulvi_common/core/models/observables/observable_organization_records.h
-    ulvi_common/core/models/observables/observable_notification_channel.h
-    ulvi_common/core/models/observables/observable_ulvi_user.h
-    ulvi_common/api/syncer/interfaces/stream_update_targets.h)
-# Of them, in the headers with gtkmm's entries too: the models the administration screens' dialogs read (the
-# notification channel's dialog spent a third of its compile on these three).
-set(TEVRA_VIEW_RECORD_PCH_HEADERS
-    ulvi_common/core/models/observables/observable_notification_channel.h
-    ulvi_common/core/models/observables/observable_ulvi_user.h
-    ulvi_common/api/syncer/interfaces/stream_update_targets.h)
+    ulvi_common/core/models/observables/observable_organization_records.h)
 
 # The shared header <name> (made on first use), its entries read from its name: tevra[_gtk][_model][_test]_pch
 # holds the gtkmm header's entries with "_gtk", the tests' (which hold the application's) with "_test" or else the
@@ -294,11 +291,9 @@ function(_tevra_shared_pch name)
     list(APPEND _headers ${TEVRA_APP_PCH_HEADERS})
   endif()
   if(name MATCHES "_model_")
-    list(APPEND _headers ${TEVRA_MODEL_PCH_HEADERS})
+    list(APPEND _headers ${TEVRA_MODEL_PCH_HEADERS} ${TEVRA_VIEW_RECORD_PCH_HEADERS})
     if(NOT _gtk)
       list(APPEND _headers ${TEVRA_RECORD_PCH_HEADERS})
-    else()
-      list(APPEND _headers ${TEVRA_VIEW_RECORD_PCH_HEADERS})
     endif()
   endif()
   _tevra_pch_target(${name} ${_gtk} HEADERS ${_headers} LIBS ${_libs} tevra_base_async)

@@ -1,6 +1,7 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
 
 #include <atkmm/object.h>
+#include <gtkmm/bin.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -75,7 +76,9 @@ const char* outlineClass(BurstOutline o) {
 // an event box, an accessible object and their signals for every tile made most of the grid's first frame.
 // The options are shared by the grid's cards. The content is as few widgets as show it: one window (the
 // surface) unless a control needs its own, no overlay without a counter, no row without the help mark.
-class SensorCard final : public Gtk::Box {
+// A bin, not a box: most of a large grid's tiles stay empty, and a box also makes a style context and a layout
+// gadget for each (some 0.45 KB a tile) to place children that a tile holds at most one of.
+class SensorCard final : public Gtk::Bin {
  public:
   SensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live, bool followLabel)
       : room_(std::move(room)), options_(std::move(options)) {
@@ -118,7 +121,7 @@ class SensorCard final : public Gtk::Box {
       for (auto& c : live_->taps_) c.disconnect();
       live_->drawing_ = {};  // first: nothing redraws what goes
       live_->content_.reset();
-      remove(*live_->surface_);
+      remove();
       live_.reset();
       set_name("");
       if (accessibleMade_) {
@@ -145,7 +148,7 @@ class SensorCard final : public Gtk::Box {
       options_->onTap(room_);
       return true;
     }));
-    pack_start(*live_->surface_, Gtk::PACK_EXPAND_WIDGET);
+    add(*live_->surface_);
     live_->surface_->show();
     // Runs tracked: the card follows what its build read. A build either redraws in place or gives the
     // content that replaces the one shown.
@@ -166,7 +169,7 @@ class SensorCard final : public Gtk::Box {
  protected:
   // For a screen reader the card is a button named after its room; its state is the description.
   Glib::RefPtr<Atk::Object> get_accessible_vfunc() override {
-    auto accessible = Gtk::Box::get_accessible_vfunc();
+    auto accessible = Gtk::Bin::get_accessible_vfunc();
     if (accessible && !accessibleMade_) {
       accessibleMade_ = true;
       accessible->set_role(Atk::ROLE_PUSH_BUTTON);

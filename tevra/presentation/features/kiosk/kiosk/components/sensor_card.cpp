@@ -76,8 +76,8 @@ const char* outlineClass(BurstOutline o) {
 // an event box, an accessible object and their signals for every tile made most of the grid's first frame.
 // The options are shared by the grid's cards. The content is as few widgets as show it: one window (the
 // surface) unless a control needs its own, no overlay without a counter, no row without the help mark.
-// A bin, not a box: most of a large grid's tiles stay empty, and a box also makes a style context and a layout
-// gadget for each (some 0.45 KB a tile) to place children that a tile holds at most one of.
+// A bin, not a box: most of a large grid's tiles stay empty, and a box also makes a layout gadget and its
+// orientation's style for each (some 0.2 KB a tile) to place children that a tile holds at most one of.
 class SensorCard final : public Gtk::Bin {
  public:
   SensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live, bool followLabel)

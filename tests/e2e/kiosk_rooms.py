@@ -25,8 +25,8 @@ def scenario():
         with Run("kiosk_rooms_scale2000", kiosk=True, size=(1920, 1080), server_args=("--scale", "2000:20")) as run:
             run.wait_output("KioskPage: showing 2000 rooms", timeout=180)
             run.find("label", "Chambre 1001", timeout=60)
-            # The tiles past the first screen are made after the first frame: the walk waits for the last.
-            run.wait_output("KioskGrid: every room has its tile", timeout=120)
+            # Every room is on the tree once the grid has placed them: the walk waits for that.
+            run.wait_output("KioskGrid: every room has its place", timeout=120)
             run.shot("grid")
             # One walk of the tree for the 2,000 cards and the headings: a search per room would walk it each time.
             found = run.find_all(None, re.compile(r"^(Chambre|Unité) \d+$"), showing=False)

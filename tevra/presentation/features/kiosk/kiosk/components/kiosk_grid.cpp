@@ -1,19 +1,25 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
 
+#include <gtk/gtk-a11y.h>
+#include <glibmm/extraclassinit.h>
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
-#include <gtkmm/grid.h>
+#include <gtkmm/container.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "base/rx/reaction.h"
+#include "tevra/presentation/features/kiosk/kiosk/components/room_accessible.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/presentation/ui/named.h"
@@ -24,32 +30,182 @@ namespace tevra::kiosk {
 
 namespace {
 
-// What decides which cards exist: the groups' labels and their rooms, by identity.
+// What decides which rooms the grid places: the groups' labels and their rooms, by identity.
 struct Shape {
   std::vector<std::pair<std::string, std::vector<ulvi::ObservableRoom*>>> groups;
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 
 constexpr double kSmallWindow = 600;
-constexpr int kFillChunk = 200;
-constexpr int kMostColumns =
-    12;  // calculateOptimalGridDelegate's widest  // tiles made in one turn of the loop after the first frame
+constexpr int kSpacing = static_cast<int>(kGridSpacing);
 
-// Every room has its tile (named after the room, sized and placed), but a tile's content is built only while
-// it is on screen or within a screen of it, and released two screens away: at 2,000 rooms building every
-// card at once took seconds and most of the memory. The tiles of the first screen are made at once, the others
-// in chunks once the first frame is painted (each unit's grid asks for all its rows meanwhile, so the page
-// scrolls as far from the start). Tiles stay in their grids when the columns change; they are only given their
-// new cells.
-// A tile into its cell through the container's "add": a grid's accessible object learns of its children from
-// that signal (gtk_grid_attach does not emit it), and a tile added after a screen reader read the grid would
-// be missing from what it finds.
-void attachTile(Gtk::Grid& grid, Gtk::Widget& tile, int column, int row) {
-  grid.add(tile);
-  gtk_container_child_set(GTK_CONTAINER(grid.gobj()), tile.gobj(), "left-attach", column, "top-attach", row, nullptr);
+class KioskGrid;
+
+// One care unit's rooms in rows of cells. It holds only the cards the page builds (those on screen or near it)
+// and asks for the height of all its rows, so the page scrolls as far as with every card. For a screen reader
+// it lists every room (KioskGrid's objects for them), built or not.
+class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
+ public:
+  UnitGrid(KioskGrid& owner, std::size_t unit);
+  ~UnitGrid() override;
+
+  KioskGrid& owner;
+  std::size_t unit;  // its place among the page's units
+  bool readAloud = false;  // a screen reader asked for its rooms: tell it when they change
+
+  int rooms() const { return rooms_; }
+  int columns() const { return columns_; }
+  int tileHeight() const { return tileHeight_; }
+  int rowStride() const { return tileHeight_ + kSpacing; }
+
+  void setShape(int rooms, int columns, int tileHeight) {
+    if (rooms == rooms_ && columns == columns_ && tileHeight == tileHeight_) return;
+    rooms_ = rooms;
+    columns_ = std::max(columns, 1);
+    tileHeight_ = tileHeight;
+    queue_resize();
+  }
+  void put(Gtk::Widget& card, int index) {
+    children_.push_back({&card, index});
+    card.set_parent(*this);
+  }
+  void move(Gtk::Widget& card, int index) {
+    for (auto& c : children_)
+      if (c.widget == &card && c.index != index) {
+        c.index = index;
+        queue_resize();
+      }
+  }
+  void take(Gtk::Widget& card) {
+    auto it = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.widget == &card; });
+    if (it == children_.end()) return;
+    children_.erase(it);
+    card.unparent();
+    queue_resize();
+  }
+  void takeAll() {
+    for (auto children = std::move(children_); auto& c : children) c.widget->unparent();
+    children_.clear();
+  }
+
+  // The cell of room `index`, in the grid's own coordinates.
+  Gdk::Rectangle cell(int index) const { return cellIn(get_allocated_width(), index); }
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
+  // Never the width its cards need: a window narrower than the big tiles must still get the small ones.
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 0; }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override { minimum = natural = height(); }
+  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
+    minimum = natural = height();
+  }
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override { minimum = natural = 0; }
+
+  void on_size_allocate(Gtk::Allocation& allocation) override {
+    set_allocation(allocation);
+    for (auto& c : children_) {
+      Gtk::Requisition minimum, natural;
+      c.widget->get_preferred_size(minimum, natural);  // GTK wants each child measured before it is placed
+      const auto r = cellIn(allocation.get_width(), c.index);
+      // Never less than the card's least (the columns of a width just taken come at the next layout).
+      Gtk::Allocation a(allocation.get_x() + r.get_x(), allocation.get_y() + r.get_y(),
+                        std::max(r.get_width(), minimum.width), std::max(r.get_height(), minimum.height));
+      c.widget->size_allocate(a);
+    }
+  }
+
+  void forall_vfunc(gboolean, GtkCallback callback, gpointer data) override {
+    // A callback may take the child out (a destroy): walk a copy.
+    std::vector<GtkWidget*> children;
+    children.reserve(children_.size());
+    for (auto& c : children_) children.push_back(c.widget->gobj());
+    for (auto* w : children) callback(w, data);
+  }
+  void on_add(Gtk::Widget*) override { g_warning("UnitGrid: cards are placed by their page, not added"); }
+  void on_remove(Gtk::Widget* widget) override {
+    if (widget) take(*widget);
+  }
+  GType child_type_vfunc() const override { return G_TYPE_NONE; }
+
+ private:
+  struct Child {
+    Gtk::Widget* widget;
+    int index;
+  };
+
+  int height() const {
+    const int rows = (rooms_ + columns_ - 1) / columns_;
+    return rows > 0 ? rows * tileHeight_ + (rows - 1) * kSpacing : 0;
+  }
+  // Columns of equal width, the pixels left over spread among them as a homogeneous grid spreads them.
+  Gdk::Rectangle cellIn(int width, int index) const {
+    const int column = index % columns_, row = index / columns_;
+    const int span = width + kSpacing;
+    const int left = column * span / columns_;
+    const int right = (column + 1) * span / columns_ - kSpacing;
+    return {left, row * rowStride(), std::max(right - left, 1), tileHeight_};
+  }
+
+  std::vector<Child> children_;
+  int rooms_ = 0;
+  int columns_ = 6;
+  int tileHeight_ = static_cast<int>(kTileHeight);
+};
+
+// The unit grid's accessible object lists the unit's rooms, not the cards it holds.
+struct TevraUnitGridAccessible {
+  GtkContainerAccessible parent;
+};
+struct TevraUnitGridAccessibleClass {
+  GtkContainerAccessibleClass parent;
+};
+G_DEFINE_TYPE(TevraUnitGridAccessible, tevra_unit_grid_accessible, GTK_TYPE_CONTAINER_ACCESSIBLE)
+
+UnitGrid* unitGridOf(AtkObject* accessible) {
+  GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(accessible));
+  return widget ? dynamic_cast<UnitGrid*>(Glib::wrap(widget)) : nullptr;
 }
 
-class KioskGrid final : public Gtk::Box {
+// The rooms of the grid's unit, as the page has them now, and the object of one of them (a reference).
+int roomCountOf(UnitGrid& grid);
+AtkObject* refRoomOf(UnitGrid& grid, int index);
+
+// A card out of the unit grid that holds it.
+void unparentCard(Gtk::Widget& card) {
+  if (auto* grid = dynamic_cast<UnitGrid*>(card.get_parent())) grid->take(card);
+}
+
+gint unitGridChildren(AtkObject* accessible) {
+  auto* grid = unitGridOf(accessible);
+  return grid ? roomCountOf(*grid) : 0;
+}
+AtkObject* unitGridChild(AtkObject* accessible, gint index) {
+  auto* grid = unitGridOf(accessible);
+  return grid ? refRoomOf(*grid, index) : nullptr;
+}
+void tevra_unit_grid_accessible_class_init(TevraUnitGridAccessibleClass* klass) {
+  auto* atk = ATK_OBJECT_CLASS(klass);
+  atk->get_n_children = unitGridChildren;
+  atk->ref_child = unitGridChild;
+}
+void tevra_unit_grid_accessible_init(TevraUnitGridAccessible*) {}
+
+void unitGridClassInit(void* klass, void*) {
+  gtk_widget_class_set_accessible_type(GTK_WIDGET_CLASS(klass), tevra_unit_grid_accessible_get_type());
+}
+
+UnitGrid::UnitGrid(KioskGrid& o, std::size_t u)
+    : Glib::ObjectBase("TevraKioskUnitGrid"), Glib::ExtraClassInit(unitGridClassInit), owner(o), unit(u) {
+  set_has_window(false);
+}
+UnitGrid::~UnitGrid() { takeAll(); }
+
+// The page's body: a titled unit grid per care unit, all sharing the layout chosen from the room count and the
+// width. Only the cards on screen or within a screen of it are built (at 2,000 rooms a widget for every room
+// took seconds and most of the memory); those two screens away are let go. A screen reader still finds every
+// room (an object per room, the card's content inside it while built), reads its name and state and can scroll
+// to it.
+class KioskGrid final : public Gtk::Box, public RoomPlaces {
  public:
   explicit KioskGrid(KioskGridOptions options) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12), options_(std::move(options)) {
     set_name("kioskGrid");
@@ -72,47 +228,113 @@ class KioskGrid final : public Gtk::Box {
     });
   }
   ~KioskGrid() override {
-    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &fillIdle_, &scrolled_, &resized_}) c->disconnect();
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_}) c->disconnect();
     stopFrameWatch();
     labels_ = {};
     scope_.release();
+    for (auto& [room, acc] : accessibles_) {
+      forgetRoomAccessible(acc);
+      g_object_unref(acc);
+    }
+    accessibles_.clear();
     // The cards are owned here, not by their grids: take them out before the grids go.
-    for (auto& s : sections_)
-      for (auto* child : s.grid->get_children()) s.grid->remove(*child);
+    for (auto& s : sections_) s.grid->takeAll();
   }
 
   int columns() const { return columns_; }
 
   // A card asked for by a test or the benchmark is built and stays built.
   Gtk::Widget* cardOf(const ulvi::ObservableRoom& room) {
-    while (!cards_.count(&room) && fillSome()) {
+    for (std::size_t u = 0; u < sections_.size(); ++u) {
+      const auto& rooms = sections_[u].rooms;
+      auto it = std::find(rooms.begin(), rooms.end(), &room);
+      if (it == rooms.end()) continue;
+      pinned_.insert(&room);
+      return &ensureCard(u, static_cast<int>(it - rooms.begin()));
     }
-    auto it = cards_.find(&room);
-    if (it == cards_.end()) return nullptr;
-    pinned_.insert(&room);
-    setSensorCardLive(*it->second, true);
-    return it->second.get();
+    return nullptr;
   }
 
- protected:
-  // The grid fits its columns to the width it gets: it never asks for the width its current cards need, or a
-  // window narrower than the big tiles could not get the small ones.
-  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
-    Gtk::Box::get_preferred_width_vfunc(minimum, natural);
-    minimum = 0;
+  // ---- for a screen reader ----
+  int roomCount(const UnitGrid& grid) const {
+    const bool placed = grid.unit < sections_.size() && sections_[grid.unit].grid == &grid;
+    return placed ? static_cast<int>(sections_[grid.unit].rooms.size()) : 0;
+  }
+  AtkObject* refRoom(UnitGrid& grid, int index) {
+    if (grid.unit >= sections_.size() || sections_[grid.unit].grid != &grid || index < 0 ||
+        index >= static_cast<int>(sections_[grid.unit].rooms.size()))
+      return nullptr;
+    grid.readAloud = true;
+    auto* room = sections_[grid.unit].rooms[index];
+    auto& acc = accessibles_[room];
+    if (!acc) {
+      acc = makeRoomAccessible(*this, grid.get_accessible()->gobj(), static_cast<int>(grid.unit), index);
+      if (auto it = cards_.find(room); it != cards_.end()) {
+        setSensorCardSpeaker(*it->second.widget, acc);
+      } else {
+        atk_object_set_name(acc, room->label().value_or("").c_str());
+      }
+    }
+    return ATK_OBJECT(g_object_ref(acc));
+  }
+
+  bool roomExtents(int unit, int index, AtkCoordType coords, int& x, int& y, int& width, int& height) override {
+    if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return false;
+    UnitGrid& grid = *sections_[unit].grid;
+    GdkWindow* window = grid.get_realized() ? gtk_widget_get_parent_window(GTK_WIDGET(grid.gobj())) : nullptr;
+    if (!window || grid.get_allocated_width() <= 1) return false;
+    // As GTK places a widget's extents: the window it draws in, then its place in that window.
+    const auto cell = grid.cell(index);
+    Gtk::Allocation a = grid.get_allocation();
+    int ox = 0, oy = 0;
+    gdk_window_get_origin(window, &ox, &oy);
+    x = ox + a.get_x() + cell.get_x();
+    y = oy + a.get_y() + cell.get_y();
+    width = cell.get_width();
+    height = cell.get_height();
+    if (coords == ATK_XY_WINDOW) {
+      gdk_window_get_origin(gdk_window_get_toplevel(window), &ox, &oy);
+      x -= ox;
+      y -= oy;
+    }
+    return true;
+  }
+  bool roomShowing(int unit, int index) override {
+    if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return false;
+    UnitGrid& grid = *sections_[unit].grid;
+    if (!grid.get_mapped()) return false;
+    if (!scroll_) return true;
+    int gx = 0, gy = 0;
+    if (!grid.translate_coordinates(*scroll_, 0, 0, gx, gy)) return false;
+    const auto cell = grid.cell(index);
+    return gy + cell.get_y() + cell.get_height() > 0 && gy + cell.get_y() < scroll_->get_allocated_height();
+  }
+  AtkObject* roomContent(int unit, int index) override {
+    if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return nullptr;
+    const auto& rooms = sections_[unit].rooms;
+    if (index < 0 || index >= static_cast<int>(rooms.size())) return nullptr;
+    auto it = cards_.find(rooms[index]);
+    if (it == cards_.end()) return nullptr;
+    auto* surface = sensorCardSurface(*it->second.widget);
+    if (!surface) return nullptr;
+    AtkObject* content = surface->get_accessible()->gobj();
+    auto acc = accessibles_.find(rooms[index]);
+    if (acc != accessibles_.end() && atk_object_get_parent(content) != acc->second)
+      atk_object_set_parent(content, acc->second);
+    return content;
   }
 
  private:
   struct Section {
     std::string label;
     std::unique_ptr<Gtk::Box> box;
-    Gtk::Grid* grid = nullptr;
+    UnitGrid* grid = nullptr;
     std::vector<ulvi::ObservableRoom*> rooms;
   };
-  // A tile still to make: its room, its unit and its place in the unit.
-  struct Pending {
-    RoomPtr room;
-    std::size_t section = 0;
+  // A built card and the cell it is in.
+  struct Card {
+    std::unique_ptr<Gtk::Widget> widget;
+    std::size_t unit = 0;
     int index = 0;
   };
 
@@ -121,6 +343,7 @@ class KioskGrid final : public Gtk::Box {
     for (const auto& g : groups_) n += static_cast<int>(g.rooms.size());
     return n;
   }
+  int tileHeight() const { return static_cast<int>(small_ ? kSmallTileHeight : kTileHeight); }
 
   void onAllocate(int width, int height) {
     if (width <= 1) return;
@@ -149,7 +372,7 @@ class KioskGrid final : public Gtk::Box {
         Glib::PRIORITY_HIGH_IDLE);
   }
 
-  Section makeSection(const std::string& label) {
+  Section makeSection(const std::string& label, std::size_t unit) {
     Section s;
     s.label = label;
     s.box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
@@ -162,10 +385,8 @@ class KioskGrid final : public Gtk::Box {
     text->get_style_context()->add_class("group-header");
     header->pack_start(*text, Gtk::PACK_SHRINK);
     s.box->pack_start(*header, Gtk::PACK_SHRINK);
-    s.grid = Gtk::make_managed<Gtk::Grid>();
-    s.grid->set_row_spacing(static_cast<int>(kGridSpacing));
-    s.grid->set_column_spacing(static_cast<int>(kGridSpacing));
-    s.grid->set_column_homogeneous(true);
+    s.grid = Gtk::make_managed<UnitGrid>(*this, unit);
+    ui::setKey(*s.grid, "unitGrid_" + label);
     s.box->pack_start(*s.grid, Gtk::PACK_SHRINK);
     pack_start(*s.box, Gtk::PACK_SHRINK);
     s.box->show_all();
@@ -174,17 +395,16 @@ class KioskGrid final : public Gtk::Box {
 
   // The cards of the first screen, before anything is allocated: they are built at once so that the first
   // frame shows them; the others follow the scroll position. Unscrolled, the first row starts at the top or
-  // below it, so the rows a body's height can show are all (a row more was a row of cards built for nothing
-  // before the first frame).
+  // below it, so the rows a body's height can show are all.
   int firstScreenCards(int columns) const {
     double height = options_.bodyHeight ? options_.bodyHeight() : 0;
     if (height <= 1) height = 1080;
-    const double tile = (small_ ? kSmallTileHeight : kTileHeight) + kGridSpacing;
+    const double tile = tileHeight() + kGridSpacing;
     return columns * static_cast<int>(std::ceil(height / tile));
   }
 
   // The cards share their options (one copy of the page's facts and actions, not one a room).
-  std::unique_ptr<Gtk::Widget> makeCard(const RoomPtr& room, bool live) {
+  std::unique_ptr<Gtk::Widget> makeCard(const RoomPtr& room) {
     if (!cardOptions_ || cardOptions_->small != small_) {
       SensorCardOptions o;
       o.onTap = options_.onRoomTap;
@@ -195,66 +415,150 @@ class KioskGrid final : public Gtk::Box {
       o.nowMicros = options_.nowMicros;
       cardOptions_ = std::make_shared<const SensorCardOptions>(std::move(o));
     }
-    return makeSensorCard(room, cardOptions_, live || pinned_.count(room.get()) > 0);
+    return makeSensorCard(room, cardOptions_, true);
+  }
+
+  // The card of room `index` of `unit`, built in its cell if it was not.
+  Gtk::Widget& ensureCard(std::size_t unit, int index) {
+    auto* room = sections_[unit].rooms[index];
+    auto it = cards_.find(room);
+    if (it != cards_.end()) return *it->second.widget;
+    Card card{makeCard(groups_[unit].rooms[index]), unit, index};
+    auto& widget = *card.widget;
+    sections_[unit].grid->put(widget, index);
+    cards_.emplace(room, std::move(card));
+    if (auto acc = accessibles_.find(room); acc != accessibles_.end()) {
+      setSensorCardSpeaker(widget, acc->second);
+      roomContentChanged(acc->second, nullptr, roomContent(static_cast<int>(unit), index));
+    }
+    return widget;
+  }
+
+  // Lets the card go; its room's object, if a screen reader has it, is named after the room again.
+  void releaseCard(const ulvi::ObservableRoom* room) {
+    auto it = cards_.find(room);
+    if (it == cards_.end()) return;
+    AtkObject* content = nullptr;
+    // Read while the card still holds the room: the grid's groups may no longer.
+    const std::string label = room->label().value_or("");
+    auto acc = accessibles_.find(room);
+    if (acc != accessibles_.end()) {
+      if (auto* surface = sensorCardSurface(*it->second.widget))
+        content = ATK_OBJECT(g_object_ref(surface->get_accessible()->gobj()));
+      setSensorCardSpeaker(*it->second.widget, nullptr);
+    }
+    unparentCard(*it->second.widget);
+    cards_.erase(it);
+    if (acc != accessibles_.end()) {
+      atk_object_set_name(acc->second, label.c_str());
+      atk_object_set_description(acc->second, "");
+      roomContentChanged(acc->second, content, nullptr);
+    }
+    if (content) g_object_unref(content);
   }
 
   void rebuild() {
     std::multimap<std::string, Section> oldSections;
-    for (auto& s : sections_) oldSections.emplace(s.label, std::move(s));
+    std::vector<std::vector<ulvi::ObservableRoom*>> oldRooms;  // of the units a screen reader read
+    std::vector<UnitGrid*> oldGrids;
+    for (auto& s : sections_) {
+      if (s.grid->readAloud) {
+        oldGrids.push_back(s.grid);
+        oldRooms.push_back(s.rooms);
+      }
+      oldSections.emplace(s.label, std::move(s));
+    }
     sections_.clear();
-    std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> old = std::move(cards_);
-    cards_.clear();
-    // Built at once: the cards of the first screen at the current column count. Made at once: the tiles of
-    // the first screen at the most columns the layout gives, so the first frame has all its tiles.
-    const int liveAtOnce = old.empty() ? firstScreenCards(columns_) : 0;
-    const int tilesAtOnce = firstScreenCards(std::max(columns_, kMostColumns));
-    pending_.clear();
-    pendingAt_ = 0;
-    int position = 0, shown = 0;
+    const bool firstCards = cards_.empty();
+    std::set<const ulvi::ObservableRoom*> present;
+    int position = 0;
     for (const auto& g : groups_) {
       Section s;
+      const std::size_t unit = sections_.size();
       if (auto it = oldSections.find(g.roomsetLabel); it != oldSections.end()) {
         s = std::move(it->second);
         oldSections.erase(it);
         s.rooms.clear();
+        s.grid->unit = unit;
       } else {
-        s = makeSection(g.roomsetLabel);
+        s = makeSection(g.roomsetLabel, unit);
       }
       reorder_child(*s.box, position++);
       for (const auto& room : g.rooms) {
-        const int index = static_cast<int>(s.rooms.size());
         s.rooms.push_back(room.get());
-        const int at = shown++;
-        auto it = old.find(room.get());
-        if (it != old.end() && !smallChanged_) {
-          cards_[room.get()] = std::move(it->second);
-          continue;
-        }
-        if (at < tilesAtOnce || pinned_.count(room.get())) {
-          cards_[room.get()] = makeCard(room, at < liveAtOnce);
-        } else {
-          pending_.push_back({room, sections_.size(), index});
-        }
+        present.insert(room.get());
       }
       sections_.push_back(std::move(s));
     }
+    // The cards of rooms that went, and all of them when the tiles changed size; the others to their cells.
+    for (auto it = cards_.begin(); it != cards_.end();) {
+      const auto* room = it->first;
+      ++it;
+      if (smallChanged_ || !present.count(room)) releaseCard(room);
+    }
+    std::unordered_map<const ulvi::ObservableRoom*, std::pair<std::size_t, int>> where;
+    for (std::size_t u = 0; u < sections_.size(); ++u)
+      for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()); ++i) where[sections_[u].rooms[i]] = {u, i};
+    for (auto& [room, card] : cards_) {
+      const auto [unit, index] = where.at(room);
+      if (card.widget->get_parent() != sections_[unit].grid) {
+        unparentCard(*card.widget);
+        sections_[unit].grid->put(*card.widget, index);
+      } else {
+        sections_[unit].grid->move(*card.widget, index);
+      }
+      card.unit = unit;
+      card.index = index;
+    }
+    // The rooms' objects follow them; those of rooms that went say so.
+    for (auto it = accessibles_.begin(); it != accessibles_.end();) {
+      if (auto w = where.find(it->first); w != where.end()) {
+        moveRoomAccessible(it->second, sections_[w->second.first].grid->get_accessible()->gobj(),
+                           static_cast<int>(w->second.first), w->second.second);
+        ++it;
+      } else {
+        forgetRoomAccessible(it->second);
+        g_object_unref(it->second);
+        it = accessibles_.erase(it);
+      }
+    }
+    // The grids of units that went, once their cards are out (a grid would destroy the cards it held).
+    for (auto& [label, s] : oldSections) {
+      s.grid->takeAll();
+      s.grid->setShape(0, columns_, tileHeight());
+    }
+    // The units a screen reader read hear of their rooms again.
+    for (std::size_t k = 0; k < oldGrids.size(); ++k) {
+      UnitGrid* grid = oldGrids[k];
+      const bool kept = grid->unit < sections_.size() && sections_[grid->unit].grid == grid;
+      if (kept && sections_[grid->unit].rooms == oldRooms[k]) continue;
+      AtkObject* unitAcc = grid->get_accessible()->gobj();
+      for (int i = static_cast<int>(oldRooms[k].size()) - 1; i >= 0; --i)
+        g_signal_emit_by_name(unitAcc, "children-changed::remove", i, nullptr);
+      if (!kept) continue;
+      for (int i = 0; i < static_cast<int>(sections_[grid->unit].rooms.size()); ++i) {
+        AtkObject* child = refRoom(*grid, i);
+        g_signal_emit_by_name(unitAcc, "children-changed::add", i, child);
+        g_object_unref(child);
+      }
+    }
+    oldSections.clear();
     followLabels();
     place();
-    fillIdle_.disconnect();
-    // Below the redraw's priority: the first frame comes first.
-    if (!pending_.empty())
-      fillIdle_ = Glib::signal_idle().connect([this] { return fillSome(); }, Glib::PRIORITY_DEFAULT_IDLE);
-    // The cards of rooms that went (all of them, when the tiles changed size) leave their grids, then the
-    // grids of units that went: a grid would destroy the cards it still held, and they are owned here.
-    old.clear();
-    for (auto& [label, s] : oldSections)
-      for (auto* child : s.grid->get_children()) s.grid->remove(*child);
+    // Built at once: the cards of the first screen at the current column count, so the first frame has them.
+    if (firstCards) {
+      int left = firstScreenCards(columns_);
+      for (std::size_t u = 0; u < sections_.size() && left > 0; ++u)
+        for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()) && left > 0; ++i, --left) ensureCard(u, i);
+    }
     for (auto it = pinned_.begin(); it != pinned_.end();) it = cards_.count(*it) ? std::next(it) : pinned_.erase(it);
+    // What a run's log shows of the grid's rooms (a screen reader finds every one from then on).
+    if (roomCount() > 0) ulvi::smartPrint("KioskGrid: every room has its place (" + std::to_string(roomCount()) + ")");
     queueLive();
   }
 
-  // The tiles' names follow their rooms' labels through one reaction over the grid's rooms, made again with
-  // the groups; a tile made later reads its label as it is made.
+  // The names of the rooms follow their labels through one reaction over the grid's rooms, made again with the
+  // groups: a built card's, and a screen reader's object of a room without its card.
   void followLabels() {
     labels_ = base::rx::reaction(
         [this] {
@@ -264,57 +568,19 @@ class KioskGrid final : public Gtk::Box {
           return labels;
         },
         [this] {
-          for (auto& [room, card] : cards_) setSensorCardLabel(*card, room->label());
+          for (auto& [room, card] : cards_) setSensorCardLabel(*card.widget, room->label());
+          for (auto& [room, acc] : accessibles_)
+            if (!cards_.count(room)) atk_object_set_name(acc, room->label().value_or("").c_str());
         },
         {.name = "KioskGrid.labels"});
   }
 
-  // Each card to its cell; a card already in its unit's grid is only moved (taking a card out of its grid and
-  // attaching it again unrealizes and realizes it: seconds at 2,000 rooms on a change of column count).
+  // Each unit's grid to the current layout; its cards keep their place in it (moving a card out of its grid
+  // and back unrealizes and realizes it).
   void place() {
-    const int height = static_cast<int>(small_ ? kSmallTileHeight : kTileHeight);
-    for (auto& s : sections_) {
-      // All the unit's rows, also those whose tiles are still to make.
-      const int rows = (static_cast<int>(s.rooms.size()) + columns_ - 1) / columns_;
-      s.grid->set_size_request(-1, rows > 0 ? rows * height + (rows - 1) * static_cast<int>(kGridSpacing) : -1);
-      int i = 0;
-      for (auto* room : s.rooms) {
-        const int column = i % columns_, row = i / columns_;
-        ++i;
-        auto found = cards_.find(room);
-        if (found == cards_.end()) continue;  // still to make
-        auto& card = found->second;
-        card->set_size_request(-1, height);
-        if (card->get_parent() == s.grid) {
-          gtk_container_child_set(GTK_CONTAINER(s.grid->gobj()), card->gobj(), "left-attach", column, "top-attach", row,
-                                  nullptr);
-          continue;
-        }
-        if (auto* parent = card->get_parent()) parent->remove(*card);
-        attachTile(*s.grid, *card, column, row);
-      }
-    }
+    for (std::size_t u = 0; u < sections_.size(); ++u)
+      sections_[u].grid->setShape(static_cast<int>(sections_[u].rooms.size()), columns_, tileHeight());
     queueLive();
-  }
-
-  // Makes the next chunk of tiles in their cells; false once every room has its tile.
-  bool fillSome() {
-    const int height = static_cast<int>(small_ ? kSmallTileHeight : kTileHeight);
-    for (int made = 0; pendingAt_ < pending_.size() && made < kFillChunk; ++pendingAt_, ++made) {
-      const auto& p = pending_[pendingAt_];
-      auto card = makeCard(p.room, false);
-      card->set_size_request(-1, height);
-      attachTile(*sections_[p.section].grid, *card, p.index % columns_, p.index / columns_);
-      cards_[p.room.get()] = std::move(card);
-    }
-    queueLive();
-    if (pendingAt_ < pending_.size()) return true;
-    // What a run's log shows of the grid's completion (a screen reader finds every room from then on).
-    ulvi::smartPrint("KioskGrid: every room has its tile (" + std::to_string(cards_.size()) + ")");
-    pending_.clear();
-    pendingAt_ = 0;
-    fillIdle_.disconnect();
-    return false;
   }
 
   // Which cards are built follows the page's scroll position: those on screen before the next frame, those
@@ -345,29 +611,61 @@ class KioskGrid final : public Gtk::Box {
     resized_ = adjustment_->signal_changed().connect([this] { queueLive(); });
   }
 
+  // Where each unit's grid starts in the page's visible part (INT_MIN for one not laid out).
+  std::vector<int> unitTops() const {
+    std::vector<int> tops(sections_.size(), INT_MIN);
+    for (std::size_t u = 0; u < sections_.size(); ++u) {
+      UnitGrid& grid = *sections_[u].grid;
+      int x = 0, y = 0;
+      if (grid.get_mapped() && grid.get_allocated_width() > 1 && grid.translate_coordinates(*scroll_, 0, 0, x, y))
+        tops[u] = y;
+    }
+    return tops;
+  }
+
   void updateLive(bool ahead) {
     watchScroll();
     if (!scroll_) {
       // Nothing scrolls the grid: all of it is shown.
-      for (auto& [room, card] : cards_) setSensorCardLive(*card, true);
+      for (std::size_t u = 0; u < sections_.size(); ++u)
+        for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()); ++i) ensureCard(u, i);
       return;
     }
     const int page = scroll_->get_allocated_height();
     if (page <= 1) return;
     const int margin = ahead ? page : 0;
+    const auto tops = unitTops();
     int visible = 0;
-    for (auto& [room, card] : cards_) {
-      const int h = card->get_allocated_height();
-      int x = 0, y = 0;
-      if (h <= 1 || !card->get_mapped() || !card->translate_coordinates(*scroll_, 0, 0, x, y)) continue;
-      if (y + h > -margin && y < page + margin) {
-        setSensorCardLive(*card, true);
-        if (y + h > 0 && y < page) ++visible;
-      } else if (ahead && !pinned_.count(room) && (y + h < -2 * page || y > 3 * page)) {
-        setSensorCardLive(*card, false);
+    for (std::size_t u = 0; u < sections_.size(); ++u) {
+      if (tops[u] == INT_MIN) continue;
+      const UnitGrid& grid = *sections_[u].grid;
+      const int n = static_cast<int>(sections_[u].rooms.size()), columns = grid.columns();
+      const int stride = grid.rowStride(), tile = grid.tileHeight();
+      const int rows = (n + columns - 1) / columns;
+      // The rows that reach into [-margin, page + margin).
+      const int from = std::max(0, static_cast<int>(std::floor(double(-margin - tops[u] - tile) / stride)) + 1);
+      const int to = std::min(rows - 1, static_cast<int>(std::ceil(double(page + margin - tops[u]) / stride)) - 1);
+      for (int row = from; row <= to; ++row) {
+        const int y = tops[u] + row * stride;
+        const bool onScreen = y + tile > 0 && y < page;
+        for (int i = row * columns; i < std::min(n, (row + 1) * columns); ++i) {
+          ensureCard(u, i);
+          if (onScreen) ++visible;
+        }
       }
     }
-    if (ahead) return;
+    if (ahead) {
+      // Those two screens away go.
+      std::vector<const ulvi::ObservableRoom*> far;
+      for (const auto& [room, card] : cards_) {
+        if (pinned_.count(room) || card.unit >= tops.size() || tops[card.unit] == INT_MIN) continue;
+        const UnitGrid& grid = *sections_[card.unit].grid;
+        const int y = tops[card.unit] + (card.index / grid.columns()) * grid.rowStride();
+        if (y + grid.tileHeight() < -2 * page || y > 3 * page) far.push_back(room);
+      }
+      for (const auto* room : far) releaseCard(room);
+      return;
+    }
     if (visible > 0 && !firstFrameLogged_) watchFirstFrame(visible);
     queuePass(aheadIdle_, Glib::PRIORITY_DEFAULT_IDLE, true);
   }
@@ -399,15 +697,14 @@ class KioskGrid final : public Gtk::Box {
   KioskGridOptions options_;
   std::shared_ptr<const SensorCardOptions> cardOptions_;  // the current cards', at the current tile size
   std::vector<ulvi::RoomGroupData> groups_;
-  std::map<const ulvi::ObservableRoom*, std::unique_ptr<Gtk::Widget>> cards_;
+  std::unordered_map<const ulvi::ObservableRoom*, Card> cards_;  // the built cards
+  std::unordered_map<const ulvi::ObservableRoom*, AtkObject*> accessibles_;  // made when a screen reader asks
   std::set<const ulvi::ObservableRoom*> pinned_;
-  std::vector<Pending> pending_;  // tiles still to make, in the page's order
-  std::size_t pendingAt_ = 0;
   std::vector<Section> sections_;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
-  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, fillIdle_, scrolled_, resized_;
-  base::rx::Disposer labels_;  // the tiles' labels
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_;
+  base::rx::Disposer labels_;  // the rooms' names
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
   int frameVisible_ = 0;
@@ -418,6 +715,10 @@ class KioskGrid final : public Gtk::Box {
   bool smallChanged_ = false;
   ui::Scope scope_;  // last
 };
+
+int roomCountOf(UnitGrid& grid) { return grid.owner.roomCount(grid); }
+AtkObject* refRoomOf(UnitGrid& grid, int index) { return grid.owner.refRoom(grid, index); }
+
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
 
+#include <atk/atk.h>
 #include <atkmm/object.h>
 #include <gtkmm/bin.h>
 #include <gtkmm/box.h>
@@ -102,6 +103,7 @@ class SensorCard final : public Gtk::Bin {
     }
     scope_.release();
     SensorTooltipService::instance().dispose(*this);
+    if (speaker_) g_object_unref(speaker_);
   }
 
   int builds() const { return builds_; }
@@ -112,7 +114,18 @@ class SensorCard final : public Gtk::Bin {
     label_ = label.value_or("");
     ui::setKey(*this, !label_.empty() ? "sensor_card_" + label_ : "");
     if (live_) return;  // the content names the card itself
-    if (accessibleMade_) get_accessible()->set_name(label_);
+    speak(label_, "");
+  }
+
+  void setSpeaker(AtkObject* speaker) {
+    if (speaker == speaker_) return;
+    if (speaker_) g_object_unref(speaker_);
+    speaker_ = speaker ? ATK_OBJECT(g_object_ref(speaker)) : nullptr;
+    if (live_) {
+      speak(live_->name_, live_->description_);
+    } else {
+      speak(label_, "");
+    }
   }
 
   void setLive(bool live) {
@@ -124,10 +137,7 @@ class SensorCard final : public Gtk::Bin {
       remove();
       live_.reset();
       set_name("");
-      if (accessibleMade_) {
-        get_accessible()->set_name(label_);
-        get_accessible()->set_description("");
-      }
+      speak(label_, "");
       return;
     }
     live_ = std::make_unique<Live>();
@@ -234,10 +244,7 @@ class SensorCard final : public Gtk::Bin {
       live_->description_ +=
           ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
     }
-    if (accessibleMade_) {
-      get_accessible()->set_name(live_->name_);
-      get_accessible()->set_description(live_->description_);
-    }
+    speak(live_->name_, live_->description_);
 
     if (current && live_->status_ && live_->shown_ && onlyStatusDiffers(*live_->shown_, m)) {
       if (m.tintClass != live_->shown_->tintClass) {
@@ -309,6 +316,20 @@ class SensorCard final : public Gtk::Bin {
     chip->set_valign(Gtk::ALIGN_START);
     overlay->add_overlay(*chip);
     return overlay;
+  }
+
+  // What a screen reader reads of the card, on the objects it may have: the card's own and the speaker.
+  void speak(const Glib::ustring& name, const Glib::ustring& description) {
+    if (accessibleMade_) {
+      get_accessible()->set_name(name);
+      get_accessible()->set_description(description);
+    }
+    if (!speaker_) return;
+    // Only a change: each one is an event to every screen reader.
+    if (name != Glib::ustring(atk_object_get_name(speaker_) ? atk_object_get_name(speaker_) : ""))
+      atk_object_set_name(speaker_, name.c_str());
+    if (description != Glib::ustring(atk_object_get_description(speaker_) ? atk_object_get_description(speaker_) : ""))
+      atk_object_set_description(speaker_, description.c_str());
   }
 
   // Whether the press went first to a control inside the card.
@@ -391,6 +412,7 @@ class SensorCard final : public Gtk::Bin {
   std::shared_ptr<const SensorCardOptions> options_;
   std::string label_;            // the room's label: the tile's name until the content names it
   bool accessibleMade_ = false;  // a screen reader asked for the tile: keep its object current
+  AtkObject* speaker_ = nullptr;  // what a screen reader reads for the card besides its own object (a reference)
   int builds_ = 0;               // of the content, in place or afresh
   std::unique_ptr<Live> live_;
   ui::Scope scope_;  // last: reactions and connections go first
@@ -410,6 +432,10 @@ std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, std::shared_ptr<const 
 
 void setSensorCardLabel(Gtk::Widget& card, const std::optional<std::string>& label) {
   if (auto* c = dynamic_cast<SensorCard*>(&card)) c->setLabel(label);
+}
+
+void setSensorCardSpeaker(Gtk::Widget& card, AtkObject* speaker) {
+  if (auto* c = dynamic_cast<SensorCard*>(&card)) c->setSpeaker(speaker);
 }
 
 int sensorCardBuilds(Gtk::Widget& card) {

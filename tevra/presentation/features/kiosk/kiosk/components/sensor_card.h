@@ -16,6 +16,7 @@
 namespace Gtk {
 class Widget;
 }
+struct _AtkObject;
 
 namespace tevra::kiosk {
 
@@ -49,6 +50,9 @@ std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, SensorCardOptions opti
 // room's label once: its owner tells it of a change (setSensorCardLabel).
 std::unique_ptr<Gtk::Widget> makeSensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live);
 void setSensorCardLabel(Gtk::Widget& card, const std::optional<std::string>& label);
+// The object a screen reader reads for the card when it is not the card's own (the grid's object for the
+// card's room, which outlives the card): the card keeps its name and description current. Null: none.
+void setSensorCardSpeaker(Gtk::Widget& card, _AtkObject* speaker);
 
 // How many times the card's content was drawn (a test of what a change redraws).
 int sensorCardBuilds(Gtk::Widget& card);

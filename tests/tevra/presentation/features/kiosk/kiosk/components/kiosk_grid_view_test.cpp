@@ -17,6 +17,8 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
+#include <atk/atk.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -517,10 +519,42 @@ TEST_F(Fixture, SmallWindowsUseSmallTiles) {
   shot("kiosk_grid_small.png");
 }
 
-// In a scrolled page only the cards on screen or near it have content; every room keeps its named tile in its
-// cell, scrolling builds what comes into view and releases what went far, and a change of column count moves
-// the tiles without making them again.
-TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) {
+// What a screen reader finds of a unit's rooms: the unit grid's accessible children, in the page's order.
+std::vector<AtkObject*> roomObjects(Gtk::Widget& unitGrid) {
+  AtkObject* unit = unitGrid.get_accessible()->gobj();
+  std::vector<AtkObject*> rooms;
+  for (int i = 0; i < atk_object_get_n_accessible_children(unit); ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(unit, i);
+    rooms.push_back(child);
+    g_object_unref(child);  // the grid keeps it
+  }
+  return rooms;
+}
+struct Extents {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Extents&, const Extents&) = default;
+};
+Extents extentsOf(AtkObject* object) {
+  Extents e;
+  atk_component_get_extents(ATK_COMPONENT(object), &e.x, &e.y, &e.width, &e.height, ATK_XY_WINDOW);
+  return e;
+}
+bool hasState(AtkObject* object, AtkStateType state) {
+  AtkStateSet* states = atk_object_ref_state_set(object);
+  const bool has = atk_state_set_contains_state(states, state);
+  g_object_unref(states);
+  return has;
+}
+std::string nameOf(AtkObject* object) { return atk_object_get_name(object) ? atk_object_get_name(object) : ""; }
+std::string descriptionOf(AtkObject* object) {
+  return atk_object_get_description(object) ? atk_object_get_description(object) : "";
+}
+
+// In a scrolled page only the cards on screen or near it are built, and those scrolled far away are let go; a
+// screen reader still finds every room, named, in its cell and with its state while built, and the same object
+// stands for a room while its card comes and goes. A change of column count moves the cards without making
+// them again.
+TEST_F(Fixture, AScrolledGridBuildsOnlyTheCardsNearTheScreenAndAScreenReaderFindsEveryRoom) {
   KioskGridOptions o;
   o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
   auto card = cardOptions();
@@ -535,142 +569,198 @@ TEST_F(Fixture, AScrolledGridBuildsTheCardsNearTheScreenAndKeepsEveryRoomNamed) 
   auto* scrolled = scroll.get();
   show(std::move(scroll), 1280, 200);
   std::vector<ulvi::RoomPtr> shown;
-  for (const auto& g : world.store().roomsGroupedByRoomset())
+  std::vector<std::string> units;
+  for (const auto& g : world.store().roomsGroupedByRoomset()) {
+    units.push_back(g.roomsetLabel);
     for (const auto& r : g.rooms) shown.push_back(r);
+  }
   ASSERT_EQ(shown.size(), 16u);
-  // Tiles found by name, as a screen reader finds them: asking the grid for a card would build it.
-  auto tile = [&](const ulvi::RoomPtr& r) -> Gtk::Widget& {
-    return ui::test::find<Gtk::Widget>(*gridWidget, "sensor_card_" + *r->label());
+  // Cards found by their keys: asking the grid for a card would build it.
+  auto built = [&](const ulvi::RoomPtr& r) -> Gtk::Widget* {
+    auto found = ui::test::findAll(*gridWidget, "sensor_card_" + *r->label());
+    return found.size() == 1 ? found.front() : nullptr;
   };
-  auto liveCount = [&] {
+  auto builtCount = [&] {
     int n = 0;
-    for (const auto& r : shown) n += sensorCardLive(tile(r)) ? 1 : 0;
+    for (const auto& r : shown) n += built(r) ? 1 : 0;
     return n;
   };
   auto adjustment = scrolled->get_vadjustment();
-  // Four columns: five rows of 225 and the units' headings. The tiles off the first screen are made on idle
-  // turns after it and sized at the layout after theirs.
+  // Four columns: five rows of 225 and the units' headings, the page as tall as with every card.
   settle([&] {
-    if (kioskGridColumns(*gridWidget) != 4 || adjustment->get_upper() <= 1100) return false;
-    for (const auto& r : shown) {
-      auto found = ui::test::findAll(*gridWidget, "sensor_card_" + *r->label());
-      if (found.size() != 1 || found.front()->get_allocated_height() != 225) return false;
-    }
-    return true;
+    return kioskGridColumns(*gridWidget) == 4 && adjustment->get_upper() > 1100 && built(shown.front()) &&
+           built(shown.front())->get_allocated_height() == 225;
   });
-  for (const auto& r : shown) {
-    EXPECT_EQ(tile(r).get_accessible()->get_name(), *r->label());
-    EXPECT_EQ(tile(r).get_allocated_height(), 225) << *r->label();
-  }
-  EXPECT_TRUE(sensorCardLive(tile(shown.front())));
-  EXPECT_FALSE(sensorCardLive(tile(shown.back()))) << "a card four screens down was built";
-  EXPECT_LT(liveCount(), 16);
+  ASSERT_TRUE(built(shown.front()));
+  EXPECT_FALSE(built(shown.back())) << "a card four screens down was built";
+  EXPECT_LT(builtCount(), 16);
 
-  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
-  settle([&] { return sensorCardLive(tile(shown.back())); });
-  EXPECT_TRUE(sensorCardLive(tile(shown.back())));
-  EXPECT_TRUE(ui::test::findAll(tile(shown.back()), "sensorStatusArea").size() == 1);
-  EXPECT_FALSE(sensorCardLive(tile(shown.front()))) << "a card scrolled far away kept its content";
-  EXPECT_EQ(tile(shown.front()).get_accessible()->get_name(), *shown.front()->label());
-  // A change of what a released card shows is drawn when it comes back.
+  std::vector<AtkObject*> rooms;
+  for (const auto& unit : units) {
+    auto inUnit = roomObjects(ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_" + unit));
+    for (std::size_t i = 0; i < inUnit.size(); ++i) {
+      EXPECT_EQ(atk_object_get_index_in_parent(inUnit[i]), static_cast<int>(i));
+      rooms.push_back(inUnit[i]);
+    }
+  }
+  ASSERT_EQ(rooms.size(), shown.size());
+  for (std::size_t i = 0; i < rooms.size(); ++i) {
+    EXPECT_EQ(nameOf(rooms[i]), *shown[i]->label());
+    EXPECT_EQ(atk_object_get_role(rooms[i]), ATK_ROLE_PUSH_BUTTON);
+  }
+  AtkObject* first = rooms.front();
+  AtkObject* last = rooms.back();
+  // A built room: where its card is, its state read, the card's content inside it.
+  EXPECT_EQ(extentsOf(first), extentsOf(built(shown.front())->get_accessible()->gobj()));
+  EXPECT_TRUE(hasState(first, ATK_STATE_SHOWING));
+  ASSERT_EQ(atk_object_get_n_accessible_children(first), 1);
+  AtkObject* content = atk_object_ref_accessible_child(first, 0);
+  EXPECT_EQ(atk_object_get_parent(content), first);
+  g_object_unref(content);
   world.setLook(shown.front(), Look::fall);
-  adjustment->set_value(0);
-  settle([&] { return sensorCardLive(tile(shown.front())); });
-  EXPECT_EQ(ui::test::find<Gtk::Label>(tile(shown.front()), "sensorStatusText").get_text(),
-            "kiosk.alert.type.fall_in_progress");
+  settle([&] { return descriptionOf(first).starts_with("kiosk.alert.type.fall_in_progress"); });
+  EXPECT_TRUE(descriptionOf(first).starts_with("kiosk.alert.type.fall_in_progress")) << descriptionOf(first);
+  // A room without its card: its cell below the screen, nothing inside.
+  const Extents away = extentsOf(last);
+  const int awayScroll = static_cast<int>(adjustment->get_value());
+  EXPECT_FALSE(hasState(last, ATK_STATE_SHOWING));
+  EXPECT_EQ(atk_object_get_n_accessible_children(last), 0);
+  EXPECT_GT(away.y, 200);
+  EXPECT_EQ(away.height, 225);
 
-  // More columns on a wider window: the same tiles in their new cells.
-  std::vector<Gtk::Widget*> tiles;
-  std::vector<int> builds;
-  std::vector<bool> wasLive;
-  for (const auto& r : shown) {
-    tiles.push_back(&tile(r));
-    builds.push_back(sensorCardBuilds(tile(r)));
-    wasLive.push_back(sensorCardLive(tile(r)));
-  }
+  int told = 0;
+  g_signal_connect(last, "children-changed::add",
+                   G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer count) { ++*static_cast<int*>(count); }), &told);
+  const double bottom = adjustment->get_upper() - adjustment->get_page_size();
+  adjustment->set_value(bottom);
+  settle([&] { return built(shown.back()) && !built(shown.front()); });
+  ASSERT_TRUE(built(shown.back()));
+  EXPECT_FALSE(built(shown.front())) << "a card scrolled far away was kept";
+  EXPECT_EQ(ui::test::findAll(*built(shown.back()), "sensorStatusArea").size(), 1u);
+  // The same objects: the last room now where its card is, as its cell said, with the card inside; the first
+  // without its card, named after its room again.
+  const Extents here = extentsOf(built(shown.back())->get_accessible()->gobj());
+  EXPECT_EQ(extentsOf(last), here);
+  const int scrolledBy = static_cast<int>(adjustment->get_value());
+  EXPECT_EQ((Extents{away.x, away.y - (scrolledBy - awayScroll), away.width, away.height}), here);
+  EXPECT_TRUE(hasState(last, ATK_STATE_SHOWING));
+  EXPECT_EQ(atk_object_get_n_accessible_children(last), 1);
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(descriptionOf(last).empty());
+  EXPECT_EQ(atk_object_get_n_accessible_children(first), 0);
+  EXPECT_EQ(nameOf(first), *shown.front()->label());
+  EXPECT_EQ(descriptionOf(first), "");
+  EXPECT_EQ(roomObjects(ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_" + units.front())).front(), first);
+  // A change of what a released card shows is drawn when it comes back.
+  world.setLook(shown.front(), Look::offline);
+  adjustment->set_value(0);
+  settle([&] { return built(shown.front()) != nullptr; });
+  ASSERT_TRUE(built(shown.front()));
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*built(shown.front()), "sensorStatusText").get_text(), "tevra.sensor_offline");
+
+  // More columns on a wider window: the same cards in their new cells.
+  std::map<std::string, std::pair<Gtk::Widget*, int>> before;
+  for (const auto& r : shown)
+    if (auto* c = built(r)) before[*r->label()] = {c, sensorCardBuilds(*c)};
   window.resize(1920, 200);
   settle([&] { return kioskGridColumns(*gridWidget) == 7; });
   ASSERT_EQ(kioskGridColumns(*gridWidget), 7);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    EXPECT_EQ(&tile(shown[i]), tiles[i]) << *shown[i]->label();
-    // A card kept near the screen is moved, not made again; the wider page may bring more cards near it.
-    if (wasLive[i] && sensorCardLive(*tiles[i])) {
-      EXPECT_EQ(sensorCardBuilds(*tiles[i]), builds[i]) << *shown[i]->label();
-    }
+  for (const auto& r : shown) {
+    auto it = before.find(*r->label());
+    if (it == before.end() || !built(r)) continue;
+    EXPECT_EQ(built(r), it->second.first) << *r->label();
+    EXPECT_EQ(sensorCardBuilds(*built(r)), it->second.second) << *r->label();
   }
+  settle([&] { return built(shown[1]) && built(shown[1])->get_allocated_width() < 300; });
   int left = 0, top = 0;
-  ASSERT_TRUE(tile(shown[1]).translate_coordinates(tile(shown[0]), 0, 0, left, top));
+  ASSERT_TRUE(built(shown[1])->translate_coordinates(*built(shown[0]), 0, 0, left, top));
   EXPECT_EQ(top, 0);
   EXPECT_GT(left, 0) << "the second room is not beside the first";
 }
 
-// Past the first screen the tiles are made after the first frame: they still reach their cells and a screen
-// reader that read the units' grids before (a grid's accessible object lists the children it was told of).
-TEST_F(Fixture, TilesMadeAfterTheFirstFrameAreInTheirCellsAndSeenByAScreenReader) {
-  std::vector<ulvi::RoomGroupData> groups;
+// A screen reader that read the units keeps its objects: a room renamed is read under its new name, its card
+// built or not; a room that leaves its unit is gone from it and says so; the rows stay in their places.
+TEST_F(Fixture, TheRoomsObjectsFollowRenamesAndRegroupings) {
+  auto makeRoom = [](const std::string& label) {
+    auto room = std::make_shared<ulvi::ObservableRoom>();
+    ulvicore::Room r;
+    r.label = label;
+    room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
+    return room;
+  };
+  std::vector<ulvi::RoomGroupData> start;
   for (int g = 0; g < 2; ++g) {
     ulvi::RoomGroupData group{"Unit " + std::to_string(g), {}};
-    for (int i = 0; i < 60; ++i) {
-      auto room = std::make_shared<ulvi::ObservableRoom>();
-      ulvicore::Room r;
-      r.label = std::to_string(g * 100 + i);
-      room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
-      group.rooms.push_back(room);
-    }
-    groups.push_back(std::move(group));
+    for (int i = 0; i < 60; ++i) group.rooms.push_back(makeRoom(std::to_string(g * 100 + i)));
+    start.push_back(std::move(group));
   }
+  base::rx::Observable<std::vector<ulvi::RoomGroupData>> groups{start};
   KioskGridOptions o;
-  o.groups = [&groups] { return groups; };
+  o.groups = [&groups] { return groups.get(); };
   o.bodyHeight = [] { return 200.0; };
   auto scroll = std::make_unique<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
   scroll->add(*gridWidget);
-  std::vector<Gtk::Grid*> units;
-  std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
-    if (auto* g = dynamic_cast<Gtk::Grid*>(&w)) units.push_back(g);
-    if (auto* c = dynamic_cast<Gtk::Container*>(&w)) c->forall([&](Gtk::Widget& child) { walk(child); });
-  };
-  walk(*gridWidget);
-  ASSERT_EQ(units.size(), 2u);
-  // A screen reader keeps the tree it read and follows it by the "children-changed" events.
-  std::vector<int> told(units.size(), 0);
-  std::vector<std::size_t> before;
-  for (std::size_t u = 0; u < units.size(); ++u) {
-    before.push_back(units[u]->get_children().size());
-    g_signal_connect(units[u]->get_accessible()->gobj(), "children-changed::add",
-                     G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer count) { ++*static_cast<int*>(count); }),
-                     &told[u]);
-  }
-  EXPECT_LT(before[1], 60u) << "every tile was made with the grid";
   show(std::move(scroll), 1280, 200);
-  for (std::size_t u = 0; u < units.size(); ++u) {
-    EXPECT_EQ(units[u]->get_accessible()->get_n_accessible_children(), 60);
-    EXPECT_EQ(static_cast<std::size_t>(told[u]), 60 - before[u]) << "unit " << u;
-  }
-  auto& last = ui::test::find<Gtk::Widget>(*gridWidget, "sensor_card_159");
-  auto& first = ui::test::find<Gtk::Widget>(*gridWidget, "sensor_card_100");
-  EXPECT_EQ(last.get_accessible()->get_name(), "159");
-  settle([&] { return last.get_allocated_height() > 1; });  // laid out at the next frame
-  int left = 0, top = 0;
-  ASSERT_TRUE(last.translate_coordinates(first, 0, 0, left, top));
+  auto& unit0 = ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit 0");
+  auto& unit1 = ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit 1");
+  settle([&] { return unit1.get_allocated_height() > 1000; });
+  auto rooms0 = roomObjects(unit0), rooms1 = roomObjects(unit1);
+  ASSERT_EQ(rooms0.size(), 60u);
+  ASSERT_EQ(rooms1.size(), 60u);
+  EXPECT_EQ(nameOf(rooms1[59]), "159");
+  // The rows: the 60th room of a unit 59 / columns rows of 225 and 3 below its first.
   const int columns = kioskGridColumns(*gridWidget);
-  EXPECT_EQ(top, (59 / columns) * 228) << columns << " columns";  // rows of 225 and 3 between
+  EXPECT_EQ(extentsOf(rooms1[59]).y - extentsOf(rooms1[0]).y, (59 / columns) * 228) << columns << " columns";
+  EXPECT_EQ(extentsOf(rooms1[columns]).x, extentsOf(rooms1[0]).x);
 
-  // A room renamed is found under its new name, its card built or not.
-  Gtk::Widget& built = *kioskGridCard(*gridWidget, *groups[0].rooms[0]);
-  ASSERT_TRUE(sensorCardLive(built));
-  ASSERT_FALSE(sensorCardLive(last));
-  for (auto [room, before, after] :
-       {std::tuple{groups[1].rooms[59], "159", "159b"}, std::tuple{groups[0].rooms[0], "0", "0b"}}) {
+  // Renamed: the first room's card is built, the last's is not.
+  Gtk::Widget& firstCard = *kioskGridCard(*gridWidget, *start[0].rooms[0]);
+  EXPECT_TRUE(ui::test::findAll(*gridWidget, "sensor_card_159").empty());
+  for (auto [room, object, after] : {std::tuple{start[1].rooms[59], rooms1[59], "159b"},
+                                     std::tuple{start[0].rooms[0], rooms0[0], "0b"}}) {
     ulvicore::Room r;
     r.label = after;
     room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
-    EXPECT_TRUE(ui::test::findAll(*gridWidget, std::string("sensor_card_") + before).empty()) << before;
-    EXPECT_EQ(
-        ui::test::find<Gtk::Widget>(*gridWidget, std::string("sensor_card_") + after).get_accessible()->get_name(),
-        after);
+    settle([&, object = object, after = after] { return nameOf(object) == after; });
+    EXPECT_EQ(nameOf(object), after);
   }
+  EXPECT_EQ(ui::test::findAll(*gridWidget, "sensor_card_0b").front(), &firstCard);
+
+  // A room leaves unit 1: the unit lists 59 rooms and tells its readers; the room's object is gone.
+  int removed = 0, added = 0;
+  AtkObject* unitObject = unit1.get_accessible()->gobj();
+  auto count = +[](AtkObject*, guint, gpointer, gpointer n) { ++*static_cast<int*>(n); };
+  g_signal_connect(unitObject, "children-changed::remove", G_CALLBACK(count), &removed);
+  g_signal_connect(unitObject, "children-changed::add", G_CALLBACK(count), &added);
+  AtkObject* leaving = rooms1[10];
+  g_object_ref(leaving);
+  auto next = start;
+  next[1].rooms.erase(next[1].rooms.begin() + 10);
+  groups.set(next);
+  settle([&] { return atk_object_get_n_accessible_children(unitObject) == 59; });
+  EXPECT_EQ(atk_object_get_n_accessible_children(unitObject), 59);
+  EXPECT_TRUE(hasState(leaving, ATK_STATE_DEFUNCT));
+  g_object_unref(leaving);
+  EXPECT_EQ(removed, 60);
+  EXPECT_EQ(added, 59);
+  auto after = roomObjects(unit1);
+  EXPECT_EQ(after[10], rooms1[11]) << "the next room keeps its object";
+  EXPECT_EQ(atk_object_get_index_in_parent(after[10]), 10);
+  EXPECT_EQ(roomObjects(unit0), rooms0) << "a unit whose rooms stayed keeps its objects";
+
+  // Every room goes, held by nothing else (the stores emptied at a login): the units go, the objects say so.
+  AtkObject* gone = rooms0[0];
+  g_object_ref(gone);
+  start.clear();
+  next.clear();
+  groups.set({});
+  settle([&] { return ui::test::findAll(*gridWidget, "unitGrid_Unit 0").empty(); });
+  EXPECT_TRUE(ui::test::findAll(*gridWidget, "unitGrid_Unit 0").empty());
+  EXPECT_TRUE(hasState(gone, ATK_STATE_DEFUNCT));
+  EXPECT_EQ(atk_object_get_n_accessible_children(gone), 0);
+  g_object_unref(gone);
 }
 
 TEST(SensorTooltipPlacement, StaysOnScreen) {

@@ -1,8 +1,8 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/kiosk_grid.h"
 
-#include <gtk/gtk-a11y.h>
 #include <glibmm/extraclassinit.h>
 #include <glibmm/main.h>
+#include <gtk/gtk-a11y.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/container.h>
@@ -50,7 +50,7 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
   ~UnitGrid() override;
 
   KioskGrid& owner;
-  std::size_t unit;  // its place among the page's units
+  std::size_t unit;        // its place among the page's units
   bool readAloud = false;  // a screen reader asked for its rooms: tell it when they change
 
   int rooms() const { return rooms_; }
@@ -697,7 +697,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   KioskGridOptions options_;
   std::shared_ptr<const SensorCardOptions> cardOptions_;  // the current cards', at the current tile size
   std::vector<ulvi::RoomGroupData> groups_;
-  std::unordered_map<const ulvi::ObservableRoom*, Card> cards_;  // the built cards
+  std::unordered_map<const ulvi::ObservableRoom*, Card> cards_;              // the built cards
   std::unordered_map<const ulvi::ObservableRoom*, AtkObject*> accessibles_;  // made when a screen reader asks
   std::set<const ulvi::ObservableRoom*> pinned_;
   std::vector<Section> sections_;
@@ -718,7 +718,6 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
 
 int roomCountOf(UnitGrid& grid) { return grid.owner.roomCount(grid); }
 AtkObject* refRoomOf(UnitGrid& grid, int index) { return grid.owner.refRoom(grid, index); }
-
 
 }  // namespace
 

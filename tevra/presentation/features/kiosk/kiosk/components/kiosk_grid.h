@@ -3,8 +3,9 @@
 // The kiosk page's body: one titled grid of sensor cards per care unit, all sharing the layout chosen from
 // the room count and the space the page gives. A change of one room redraws only its card; the cards are
 // made again only when the groups or their rooms change, or when the tiles change between big and small.
-// Every room has its tile, named after the room, but a tile's content is built only while it is on screen or
-// near it (in a scrolled page); a change of column count moves the tiles without rebuilding them.
+// In a scrolled page only the cards on screen or near it are built; a screen reader still finds every room
+// (an accessible object per room, named after it, in its cell). A change of column count moves the cards
+// without rebuilding them.
 
 #include <functional>
 #include <memory>

@@ -19,7 +19,9 @@ void roomAccessibleComponentInit(AtkComponentIface* iface);
 G_DEFINE_TYPE_WITH_CODE(TevraRoomAccessible, tevra_room_accessible, ATK_TYPE_OBJECT,
                         G_IMPLEMENT_INTERFACE(ATK_TYPE_COMPONENT, roomAccessibleComponentInit))
 
-TevraRoomAccessible* self(gpointer object) { return G_TYPE_CHECK_INSTANCE_CAST(object, tevra_room_accessible_get_type(), TevraRoomAccessible); }
+TevraRoomAccessible* self(gpointer object) {
+  return G_TYPE_CHECK_INSTANCE_CAST(object, tevra_room_accessible_get_type(), TevraRoomAccessible);
+}
 
 gint nChildren(AtkObject* object) {
   auto* room = self(object);

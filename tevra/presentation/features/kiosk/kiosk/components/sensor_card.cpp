@@ -71,22 +71,19 @@ const char* outlineClass(BurstOutline o) {
   return "burst-outline-calm";
 }
 
-// A tile is a plain windowless box named after its room; its accessible object (a button named after the
-// room) is made only when a screen reader asks for it. The look (the card's CSS classes), the input window
-// that takes taps and the content come with the content, while the grid keeps the card live: at 2,000 rooms
-// an event box, an accessible object and their signals for every tile made most of the grid's first frame.
+// A card is a plain windowless bin named after its room; its accessible object (a button named after the
+// room) is made only when a screen reader asks for it, and in the kiosk grid the grid's object for the room
+// speaks for it (setSensorCardSpeaker). The look (the card's CSS classes), the input window that takes taps
+// and the content come with the content (live): a card's content can be let go and built again.
 // The options are shared by the grid's cards. The content is as few widgets as show it: one window (the
 // surface) unless a control needs its own, no overlay without a counter, no row without the help mark.
-// A bin, not a box: most of a large grid's tiles stay empty, and a box also makes a layout gadget and its
-// orientation's style for each (some 0.2 KB a tile) to place children that a tile holds at most one of.
 class SensorCard final : public Gtk::Bin {
  public:
   SensorCard(RoomPtr room, std::shared_ptr<const SensorCardOptions> options, bool live, bool followLabel)
       : room_(std::move(room)), options_(std::move(options)) {
-    // Until its content is built (the grid builds only what is on screen or near it), the card is still
-    // named after its room, so a screen reader finds every room and can scroll to it. Its key is kept beside
-    // its name, which the content sets: thousands of tiles with names of their own took a style each. The
-    // grid follows the labels of all its rooms at once (a reaction a tile took 0.4 KB each).
+    // Until its content is built the card is still named after its room. Its key is kept beside its name,
+    // which the content sets. The grid follows the labels of all its rooms at once (a reaction a card took
+    // 0.4 KB each).
     if (followLabel) {
       scope_.react([this] { return room_->label(); }, [this](const std::optional<std::string>& l) { setLabel(l); });
     } else {
@@ -395,7 +392,7 @@ class SensorCard final : public Gtk::Bin {
     }
   }
 
-  // What a live card holds; none on the tiles off screen, which are most of a large grid.
+  // What a live card holds; none while its content is let go.
   struct Live {
     std::unique_ptr<Gtk::EventBox> surface_;  // the card's look and taps, holding the content
     std::unique_ptr<Gtk::Widget> content_;    // in the surface
@@ -410,10 +407,10 @@ class SensorCard final : public Gtk::Bin {
 
   RoomPtr room_;
   std::shared_ptr<const SensorCardOptions> options_;
-  std::string label_;            // the room's label: the tile's name until the content names it
-  bool accessibleMade_ = false;  // a screen reader asked for the tile: keep its object current
+  std::string label_;             // the room's label: the tile's name until the content names it
+  bool accessibleMade_ = false;   // a screen reader asked for the tile: keep its object current
   AtkObject* speaker_ = nullptr;  // what a screen reader reads for the card besides its own object (a reference)
-  int builds_ = 0;               // of the content, in place or afresh
+  int builds_ = 0;                // of the content, in place or afresh
   std::unique_ptr<Live> live_;
   ui::Scope scope_;  // last: reactions and connections go first
 };

@@ -2,6 +2,7 @@
 // at a full-HD body, one room's change redrawing one card, taking in charge with a refusal, snoozing, the
 // offline look of an unknown online value, every icon drawn, and the help card surviving another card's end.
 // Screenshots of the grid in each state go to KIOSK_SHOTS when it is set (CTest sets build/screenshots/kiosk).
+#include <atk/atk.h>
 #include <atkmm/object.h>
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
@@ -16,8 +17,6 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
-
-#include <atk/atk.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -630,7 +629,8 @@ TEST_F(Fixture, AScrolledGridBuildsOnlyTheCardsNearTheScreenAndAScreenReaderFind
 
   int told = 0;
   g_signal_connect(last, "children-changed::add",
-                   G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer count) { ++*static_cast<int*>(count); }), &told);
+                   G_CALLBACK(+[](AtkObject*, guint, gpointer, gpointer count) { ++*static_cast<int*>(count); }),
+                   &told);
   const double bottom = adjustment->get_upper() - adjustment->get_page_size();
   adjustment->set_value(bottom);
   settle([&] { return built(shown.back()) && !built(shown.front()); });
@@ -718,8 +718,8 @@ TEST_F(Fixture, TheRoomsObjectsFollowRenamesAndRegroupings) {
   // Renamed: the first room's card is built, the last's is not.
   Gtk::Widget& firstCard = *kioskGridCard(*gridWidget, *start[0].rooms[0]);
   EXPECT_TRUE(ui::test::findAll(*gridWidget, "sensor_card_159").empty());
-  for (auto [room, object, after] : {std::tuple{start[1].rooms[59], rooms1[59], "159b"},
-                                     std::tuple{start[0].rooms[0], rooms0[0], "0b"}}) {
+  for (auto [room, object, after] :
+       {std::tuple{start[1].rooms[59], rooms1[59], "159b"}, std::tuple{start[0].rooms[0], rooms0[0], "0b"}}) {
     ulvicore::Room r;
     r.label = after;
     room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);

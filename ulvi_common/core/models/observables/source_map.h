@@ -221,8 +221,8 @@ class SourceMap : private base::rx::ObservableMap<std::string, SourceSlot<V>> {
     base::rx::detail::UntrackedScope untracked;
     return Base::get(key);
   }
-  // Another entry's record equal to `value`, to hold instead of a copy; null when none is. An entry that
-  // shares `held` holds a record that differs, and is not compared.
+  // Another entry's record equal to `value`, to hold instead of a copy; null when none is. Entries that share
+  // `held` are passed over: for set() that record differs from `value`, and after update() no other holds it.
   Slot equalRecord(const std::string& key, const Slot* held, const V& value) const {
     for (const auto& [other, record] : Base::peek()) {
       if (other == key || (held && record == *held)) continue;

@@ -106,6 +106,83 @@ TEST(ObservableRoomBest, BetweenEqualRanksTheRecordThatChangedLastWins) {
   EXPECT_EQ(room.label(), "back");
 }
 
+// Both core servers usually send a room alike: the map holds that record once, and a server whose record then
+// differs gets its own without touching the other's.
+TEST(ObservableRoomRecords, AnEqualRecordOfAnotherServerIsHeldOnce) {
+  ObservableRoom room;
+  auto& records = room.SourceDTO_Rooms();
+  auto labelOf = [&](const std::string& key) { return std::get<ulvicore::Room>(*records.get(key)).label; };
+  records.set("logistic", coreRoom("fall", 1));
+  records.set("broker", coreRoom("fall", 1));
+  EXPECT_EQ(records.get("broker"), records.get("logistic"));
+
+  records.set("broker", coreRoom("handled", 1));
+  EXPECT_NE(records.get("broker"), records.get("logistic"));
+  EXPECT_EQ(labelOf("logistic"), "fall");
+  EXPECT_EQ(labelOf("broker"), "handled");
+
+  records.set("logistic", coreRoom("handled", 1));  // now alike again, the other way round
+  EXPECT_EQ(records.get("logistic"), records.get("broker"));
+  records.update("logistic", [](RoomSource& r) { std::get<ulvicore::Room>(r).label = "newer"; });
+  EXPECT_NE(records.get("logistic"), records.get("broker"));
+  EXPECT_EQ(labelOf("logistic"), "newer");
+  EXPECT_EQ(labelOf("broker"), "handled");
+  records.update("logistic", [](RoomSource& r) { std::get<ulvicore::Room>(r).label = "handled"; });
+  EXPECT_EQ(records.get("logistic"), records.get("broker"));
+
+  // The twins of both generations are distinct types: an open API record is never a core one.
+  records.set("open", openRoom("handled", 1));
+  records.set("core", coreRoom("handled", 1));
+  EXPECT_NE(records.get("open"), records.get("core"));
+  std::vector<std::string> keys;
+  for (const auto& [key, record] : records) keys.push_back(key + ":" + (holding<ulvicore::Room>(&record) ? "c" : "o"));
+  EXPECT_EQ(keys, (std::vector<std::string>{"logistic:c", "broker:c", "open:o", "core:c"}));
+}
+
+// Sharing is no news: readers of one server's record hear only of that record's changes, an equal write stamps
+// nothing, and a write that comes to share another's record is a change like any other.
+TEST(ObservableRoomRecords, SharingChangesNoNotificationOrStamp) {
+  ObservableRoom room;
+  auto& records = room.SourceDTO_Rooms();
+  records.set("logistic", coreRoom("fall", 1));
+  records.set("broker", coreRoom("other", 1));
+  auto runsOf = [&](const std::string& key) {
+    auto runs = std::make_shared<int>(0);
+    auto stop = base::rx::autorun([&records, key, runs] {
+      (void)records.get(key);
+      ++*runs;
+    });
+    return std::pair(runs, std::move(stop));
+  };
+  auto [logisticRuns, stopLogistic] = runsOf("logistic");
+  auto [brokerRuns, stopBroker] = runsOf("broker");
+  auto [wholeRuns, stopWhole] = [&] {
+    auto runs = std::make_shared<int>(0);
+    auto stop = base::rx::autorun([&records, runs] {
+      for (const auto& entry : records) (void)entry;
+      ++*runs;
+    });
+    return std::pair(runs, std::move(stop));
+  }();
+  const auto logisticOrder = records.changeOrder("logistic");
+
+  EXPECT_TRUE(records.set("broker", coreRoom("fall", 1)));  // takes logistic's record
+  EXPECT_EQ(std::tuple(*logisticRuns, *brokerRuns, *wholeRuns), std::tuple(1, 2, 2));
+  const auto brokerOrder = records.changeOrder("broker");
+  EXPECT_GT(brokerOrder, logisticOrder);
+
+  EXPECT_FALSE(records.set("logistic", coreRoom("fall", 1)));
+  EXPECT_FALSE(records.set("broker", coreRoom("fall", 1)));
+  EXPECT_EQ(std::tuple(*logisticRuns, *brokerRuns, *wholeRuns), std::tuple(1, 2, 2));
+  EXPECT_EQ(std::pair(records.changeOrder("logistic"), records.changeOrder("broker")),
+            std::pair(logisticOrder, brokerOrder));
+
+  records.update("broker", [](RoomSource& r) { std::get<ulvicore::Room>(r).label = "handled"; });
+  EXPECT_EQ(std::tuple(*logisticRuns, *brokerRuns, *wholeRuns), std::tuple(1, 3, 3));
+  EXPECT_GT(records.changeOrder("broker"), brokerOrder);
+  EXPECT_EQ(records.changeOrder("logistic"), logisticOrder);
+}
+
 TEST(ObservableRoomBest, EmptyRecordGivesFallbacksAndOwnFieldsStayAbsent) {
   ObservableRoom room;
   EXPECT_EQ(room.label(), "wtf");

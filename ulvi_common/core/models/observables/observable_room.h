@@ -37,6 +37,10 @@ struct MultilingualText;
 namespace ulvi {
 
 using RoomSource = std::variant<ulvicore::Room, openapi::Room>;
+// Both core servers of a migrated organization send each room's record, most of the time alike (656 bytes):
+// the room's map holds an equal one once.
+template <>
+inline constexpr bool kSharesEqualRecords<RoomSource> = true;
 // The spoken name as the best record holds it (the twins are distinct types).
 using SpokenTextSource = std::variant<ulvicore::MultilingualText, openapi::MultilingualText>;
 

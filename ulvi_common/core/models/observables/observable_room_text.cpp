@@ -52,8 +52,8 @@ template <class T>
 std::string text(const std::optional<T>& v) {
   return v ? text(*v) : std::string("null");
 }
-template <class V>
-std::string text(const base::rx::ObservableMap<std::string, V>& map) {
+template <class Map>
+std::string mapText(const Map& map) {
   std::string out = "{";
   bool first = true;
   for (const auto& [key, value] : map) {
@@ -70,8 +70,8 @@ std::string ObservableRoom::toString() const {
       .line("oid", text(oid()))
       .line("BTDevice", text(BTDevice()))
       .line("BTDeviceLastSeen", text(BTDeviceLastSeen()))
-      .line("SourceDTO_Rooms", text(records_->sourceRooms))
-      .line("ucode", text(ucode_))
+      .line("SourceDTO_Rooms", mapText(records_->sourceRooms))
+      .line("ucode", mapText(ucode_))
       .line("apiInstance", text(apiInstance()))
       .line("apiInstanceType", text(apiInstanceType()))
       .line("apiInstanceUrl", text(apiInstanceUrl()))

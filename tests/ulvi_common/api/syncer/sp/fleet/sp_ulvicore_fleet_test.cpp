@@ -122,6 +122,11 @@ TEST_F(UlvicoreFleetTest, WhatBothCoreServersReportAlikeIsHeldOnce) {
     const auto* held = holding<ulvicore::Room>(acme->allRooms()[room]->SourceDTO_Rooms().get(url));
     return held ? *held : ulvicore::Room{};
   };
+  // The whole record too, when nothing differs.
+  const auto& room0 = acme->allRooms()[0]->SourceDTO_Rooms();
+  const auto& room1 = acme->allRooms()[1]->SourceDTO_Rooms();
+  EXPECT_EQ(room0.get(logisticUrl), room0.get(brokerUrl));
+  EXPECT_NE(room1.get(logisticUrl), room1.get(brokerUrl));
   const auto logistic0 = record(0, logisticUrl), broker0 = record(0, brokerUrl);
   const auto logistic1 = record(1, logisticUrl), broker1 = record(1, brokerUrl);
   ASSERT_EQ(broker0.admissionList.size(), 1u);

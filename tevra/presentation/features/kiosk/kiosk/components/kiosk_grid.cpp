@@ -56,7 +56,15 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
   int rooms() const { return rooms_; }
   int columns() const { return columns_; }
   int tileHeight() const { return tileHeight_; }
-  int rowStride() const { return tileHeight_ + kSpacing; }
+  int rowCount() const { return (rooms_ + columns_ - 1) / columns_; }
+  // Where a row starts and how tall it is, as last laid out (rows past those: tiles' heights below them).
+  int rowTop(int row) const {
+    if (row < static_cast<int>(tops_.size())) return tops_[row];
+    const int laid = static_cast<int>(tops_.size());
+    const int below = laid > 0 ? tops_.back() + heights_.back() + kSpacing : 0;
+    return below + (row - laid) * (tileHeight_ + kSpacing);
+  }
+  int rowHeight(int row) const { return row < static_cast<int>(heights_.size()) ? heights_[row] : tileHeight_; }
 
   void setShape(int rooms, int columns, int tileHeight) {
     if (rooms == rooms_ && columns == columns_ && tileHeight == tileHeight_) return;
@@ -89,27 +97,36 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
   }
 
   // The cell of room `index`, in the grid's own coordinates.
-  Gdk::Rectangle cell(int index) const { return cellIn(get_allocated_width(), index); }
+  Gdk::Rectangle cell(int index) const {
+    const auto [left, width] = columnIn(get_allocated_width(), index % columns_);
+    const int row = index / columns_;
+    return {left, rowTop(row), width, rowHeight(row)};
+  }
 
  protected:
-  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_CONSTANT_SIZE; }
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
   // Never the width its cards need: a window narrower than the big tiles must still get the small ones.
   void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = 0; }
-  void get_preferred_height_vfunc(int& minimum, int& natural) const override { minimum = natural = height(); }
-  void get_preferred_height_for_width_vfunc(int, int& minimum, int& natural) const override {
-    minimum = natural = height();
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    minimum = natural = heightOf(rowHeights(-1));
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    minimum = natural = heightOf(rowHeights(width));
   }
   void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override { minimum = natural = 0; }
 
   void on_size_allocate(Gtk::Allocation& allocation) override {
     set_allocation(allocation);
+    heights_ = rowHeights(allocation.get_width());
+    tops_.assign(heights_.size(), 0);
+    for (std::size_t row = 1; row < heights_.size(); ++row) tops_[row] = tops_[row - 1] + heights_[row - 1] + kSpacing;
     for (auto& c : children_) {
       Gtk::Requisition minimum, natural;
       c.widget->get_preferred_size(minimum, natural);  // GTK wants each child measured before it is placed
-      const auto r = cellIn(allocation.get_width(), c.index);
+      const auto r = cell(c.index);
       // Never less than the card's least (the columns of a width just taken come at the next layout).
       Gtk::Allocation a(allocation.get_x() + r.get_x(), allocation.get_y() + r.get_y(),
-                        std::max(r.get_width(), minimum.width), std::max(r.get_height(), minimum.height));
+                        std::max(r.get_width(), minimum.width), r.get_height());
       c.widget->size_allocate(a);
     }
   }
@@ -133,20 +150,36 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
     int index;
   };
 
-  int height() const {
-    const int rows = (rooms_ + columns_ - 1) / columns_;
-    return rows > 0 ? rows * tileHeight_ + (rows - 1) * kSpacing : 0;
+  // A row is the tiles' height, or more where a built card needs more at its width (as a grid's row grows to its
+  // tallest child): a card must not spill into the row below. Without a width, the tiles' heights.
+  std::vector<int> rowHeights(int width) const {
+    std::vector<int> heights(rowCount(), tileHeight_);
+    if (width <= 1) return heights;
+    for (const auto& c : children_) {
+      const int row = c.index / columns_;
+      if (row >= static_cast<int>(heights.size())) continue;
+      int minimum = 0, natural = 0;
+      c.widget->get_preferred_height_for_width(columnIn(width, c.index % columns_).second, minimum, natural);
+      heights[row] = std::max(heights[row], minimum);
+    }
+    return heights;
   }
-  // Columns of equal width, the pixels left over spread among them as a homogeneous grid spreads them.
-  Gdk::Rectangle cellIn(int width, int index) const {
-    const int column = index % columns_, row = index / columns_;
+  static int heightOf(const std::vector<int>& heights) {
+    int total = 0;
+    for (int h : heights) total += h;
+    return heights.empty() ? 0 : total + (static_cast<int>(heights.size()) - 1) * kSpacing;
+  }
+  // Columns of equal width, the pixels left over spread among them as a homogeneous grid spreads them: a
+  // column's left edge and width.
+  std::pair<int, int> columnIn(int width, int column) const {
     const int span = width + kSpacing;
     const int left = column * span / columns_;
     const int right = (column + 1) * span / columns_ - kSpacing;
-    return {left, row * rowStride(), std::max(right - left, 1), tileHeight_};
+    return {left, std::max(right - left, 1)};
   }
 
   std::vector<Child> children_;
+  std::vector<int> tops_, heights_;  // of the rows, as last laid out
   int rooms_ = 0;
   int columns_ = 6;
   int tileHeight_ = static_cast<int>(kTileHeight);
@@ -640,14 +673,12 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       if (tops[u] == INT_MIN) continue;
       const UnitGrid& grid = *sections_[u].grid;
       const int n = static_cast<int>(sections_[u].rooms.size()), columns = grid.columns();
-      const int stride = grid.rowStride(), tile = grid.tileHeight();
-      const int rows = (n + columns - 1) / columns;
       // The rows that reach into [-margin, page + margin).
-      const int from = std::max(0, static_cast<int>(std::floor(double(-margin - tops[u] - tile) / stride)) + 1);
-      const int to = std::min(rows - 1, static_cast<int>(std::ceil(double(page + margin - tops[u]) / stride)) - 1);
-      for (int row = from; row <= to; ++row) {
-        const int y = tops[u] + row * stride;
-        const bool onScreen = y + tile > 0 && y < page;
+      for (int row = 0; row < grid.rowCount(); ++row) {
+        const int y = tops[u] + grid.rowTop(row), h = grid.rowHeight(row);
+        if (y >= page + margin) break;
+        if (y + h <= -margin) continue;
+        const bool onScreen = y + h > 0 && y < page;
         for (int i = row * columns; i < std::min(n, (row + 1) * columns); ++i) {
           ensureCard(u, i);
           if (onScreen) ++visible;
@@ -660,8 +691,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       for (const auto& [room, card] : cards_) {
         if (pinned_.count(room) || card.unit >= tops.size() || tops[card.unit] == INT_MIN) continue;
         const UnitGrid& grid = *sections_[card.unit].grid;
-        const int y = tops[card.unit] + (card.index / grid.columns()) * grid.rowStride();
-        if (y + grid.tileHeight() < -2 * page || y > 3 * page) far.push_back(room);
+        const int row = card.index / grid.columns();
+        const int y = tops[card.unit] + grid.rowTop(row);
+        if (y + grid.rowHeight(row) < -2 * page || y > 3 * page) far.push_back(room);
       }
       for (const auto* room : far) releaseCard(room);
       return;

@@ -674,8 +674,9 @@ TEST_F(Fixture, AScrolledGridBuildsOnlyTheCardsNearTheScreenAndAScreenReaderFind
   settle([&] { return built(shown[1]) && built(shown[1])->get_allocated_width() < 300; });
   // Every card laid out fills its tile at the narrower columns, whatever its state (none reaches into the row below).
   for (const auto& r : shown)
-    if (auto* c = built(r); c && c->get_allocated_height() > 1)
+    if (auto* c = built(r); c && c->get_allocated_height() > 1) {
       EXPECT_EQ(c->get_allocated_height(), 225) << *r->label();
+    }
 
   int left = 0, top = 0;
   ASSERT_TRUE(built(shown[1])->translate_coordinates(*built(shown[0]), 0, 0, left, top));

@@ -53,9 +53,7 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
   std::size_t unit;        // its place among the page's units
   bool readAloud = false;  // a screen reader asked for its rooms: tell it when they change
 
-  int rooms() const { return rooms_; }
   int columns() const { return columns_; }
-  int tileHeight() const { return tileHeight_; }
   int rowCount() const { return (rooms_ + columns_ - 1) / columns_; }
   // Where a row starts and how tall it is, as last laid out (rows past those: tiles' heights below them).
   int rowTop(int row) const {
@@ -335,12 +333,11 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   bool roomShowing(int unit, int index) override {
     if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return false;
     UnitGrid& grid = *sections_[unit].grid;
-    if (!grid.get_mapped()) return false;
-    if (!scroll_) return true;
-    int gx = 0, gy = 0;
-    if (!grid.translate_coordinates(*scroll_, 0, 0, gx, gy)) return false;
+    if (!scroll_) return grid.get_mapped();
+    const int top = unitTop(grid);
+    if (top == INT_MIN) return false;
     const auto cell = grid.cell(index);
-    return gy + cell.get_y() + cell.get_height() > 0 && gy + cell.get_y() < scroll_->get_allocated_height();
+    return top + cell.get_y() + cell.get_height() > 0 && top + cell.get_y() < scroll_->get_allocated_height();
   }
   AtkObject* roomContent(int unit, int index) override {
     if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return nullptr;
@@ -556,10 +553,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       }
     }
     // The grids of units that went, once their cards are out (a grid would destroy the cards it held).
-    for (auto& [label, s] : oldSections) {
-      s.grid->takeAll();
-      s.grid->setShape(0, columns_, tileHeight());
-    }
+    for (auto& [label, s] : oldSections) s.grid->takeAll();
     // The units a screen reader read hear of their rooms again.
     for (std::size_t k = 0; k < oldGrids.size(); ++k) {
       UnitGrid* grid = oldGrids[k];
@@ -645,14 +639,15 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   }
 
   // Where each unit's grid starts in the page's visible part (INT_MIN for one not laid out).
+  int unitTop(UnitGrid& grid) const {
+    int x = 0, y = 0;
+    const bool placed =
+        grid.get_mapped() && grid.get_allocated_width() > 1 && grid.translate_coordinates(*scroll_, 0, 0, x, y);
+    return placed ? y : INT_MIN;
+  }
   std::vector<int> unitTops() const {
-    std::vector<int> tops(sections_.size(), INT_MIN);
-    for (std::size_t u = 0; u < sections_.size(); ++u) {
-      UnitGrid& grid = *sections_[u].grid;
-      int x = 0, y = 0;
-      if (grid.get_mapped() && grid.get_allocated_width() > 1 && grid.translate_coordinates(*scroll_, 0, 0, x, y))
-        tops[u] = y;
-    }
+    std::vector<int> tops;
+    for (const auto& s : sections_) tops.push_back(unitTop(*s.grid));
     return tops;
   }
 

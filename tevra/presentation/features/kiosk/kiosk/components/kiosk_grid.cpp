@@ -288,13 +288,10 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
 
   // ---- for a screen reader ----
   int roomCount(const UnitGrid& grid) const {
-    const bool placed = grid.unit < sections_.size() && sections_[grid.unit].grid == &grid;
-    return placed ? static_cast<int>(sections_[grid.unit].rooms.size()) : 0;
+    return holds(grid) ? static_cast<int>(sections_[grid.unit].rooms.size()) : 0;
   }
   AtkObject* refRoom(UnitGrid& grid, int index) {
-    if (grid.unit >= sections_.size() || sections_[grid.unit].grid != &grid || index < 0 ||
-        index >= static_cast<int>(sections_[grid.unit].rooms.size()))
-      return nullptr;
+    if (index < 0 || index >= roomCount(grid)) return nullptr;
     grid.readAloud = true;
     auto* room = sections_[grid.unit].rooms[index];
     auto& acc = accessibles_[room];
@@ -310,8 +307,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   }
 
   bool roomExtents(int unit, int index, AtkCoordType coords, int& x, int& y, int& width, int& height) override {
-    if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return false;
-    UnitGrid& grid = *sections_[unit].grid;
+    const Section* section = sectionAt(unit);
+    if (!section) return false;
+    UnitGrid& grid = *section->grid;
     GdkWindow* window = grid.get_realized() ? gtk_widget_get_parent_window(GTK_WIDGET(grid.gobj())) : nullptr;
     if (!window || grid.get_allocated_width() <= 1) return false;
     // As GTK places a widget's extents: the window it draws in, then its place in that window.
@@ -331,8 +329,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return true;
   }
   bool roomShowing(int unit, int index) override {
-    if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return false;
-    UnitGrid& grid = *sections_[unit].grid;
+    const Section* section = sectionAt(unit);
+    if (!section) return false;
+    UnitGrid& grid = *section->grid;
     if (!scroll_) return grid.get_mapped();
     const int top = unitTop(grid);
     if (top == INT_MIN) return false;
@@ -340,8 +339,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return top + cell.get_y() + cell.get_height() > 0 && top + cell.get_y() < scroll_->get_allocated_height();
   }
   AtkObject* roomContent(int unit, int index) override {
-    if (unit < 0 || static_cast<std::size_t>(unit) >= sections_.size()) return nullptr;
-    const auto& rooms = sections_[unit].rooms;
+    const Section* section = sectionAt(unit);
+    if (!section) return nullptr;
+    const auto& rooms = section->rooms;
     if (index < 0 || index >= static_cast<int>(rooms.size())) return nullptr;
     auto it = cards_.find(rooms[index]);
     if (it == cards_.end()) return nullptr;
@@ -367,6 +367,12 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     std::size_t unit = 0;
     int index = 0;
   };
+
+  // Whether `grid` is still its unit's (not one of a unit that went).
+  bool holds(const UnitGrid& grid) const { return grid.unit < sections_.size() && sections_[grid.unit].grid == &grid; }
+  const Section* sectionAt(int unit) const {
+    return unit >= 0 && static_cast<std::size_t>(unit) < sections_.size() ? &sections_[unit] : nullptr;
+  }
 
   int roomCount() const {
     int n = 0;
@@ -500,7 +506,6 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     }
     sections_.clear();
     const bool firstCards = cards_.empty();
-    std::set<const ulvi::ObservableRoom*> present;
     int position = 0;
     for (const auto& g : groups_) {
       Section s;
@@ -514,21 +519,18 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
         s = makeSection(g.roomsetLabel, unit);
       }
       reorder_child(*s.box, position++);
-      for (const auto& room : g.rooms) {
-        s.rooms.push_back(room.get());
-        present.insert(room.get());
-      }
+      for (const auto& room : g.rooms) s.rooms.push_back(room.get());
       sections_.push_back(std::move(s));
-    }
-    // The cards of rooms that went, and all of them when the tiles changed size; the others to their cells.
-    for (auto it = cards_.begin(); it != cards_.end();) {
-      const auto* room = it->first;
-      ++it;
-      if (smallChanged_ || !present.count(room)) releaseCard(room);
     }
     std::unordered_map<const ulvi::ObservableRoom*, std::pair<std::size_t, int>> where;
     for (std::size_t u = 0; u < sections_.size(); ++u)
       for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()); ++i) where[sections_[u].rooms[i]] = {u, i};
+    // The cards of rooms that went, and all of them when the tiles changed size; the others to their cells.
+    for (auto it = cards_.begin(); it != cards_.end();) {
+      const auto* room = it->first;
+      ++it;
+      if (smallChanged_ || !where.count(room)) releaseCard(room);
+    }
     for (auto& [room, card] : cards_) {
       const auto [unit, index] = where.at(room);
       if (card.widget->get_parent() != sections_[unit].grid) {
@@ -557,7 +559,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     // The units a screen reader read hear of their rooms again.
     for (std::size_t k = 0; k < oldGrids.size(); ++k) {
       UnitGrid* grid = oldGrids[k];
-      const bool kept = grid->unit < sections_.size() && sections_[grid->unit].grid == grid;
+      const bool kept = holds(*grid);
       if (kept && sections_[grid->unit].rooms == oldRooms[k]) continue;
       AtkObject* unitAcc = grid->get_accessible()->gobj();
       for (int i = static_cast<int>(oldRooms[k].size()) - 1; i >= 0; --i)

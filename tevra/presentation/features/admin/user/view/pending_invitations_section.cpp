@@ -195,7 +195,8 @@ class PendingInvitationsSection final : public Gtk::Box {
       auto result = co_await options.send(resendParams(*invitation, options.webUrl()));
       if (result.success) {
         if (popups) popups->showSuccess("tevra.user_invited_successfully");
-        co_await base::async::delay(base::async::Millis{500}, {}, scheduler);
+        constexpr base::async::Millis kRefreshPause(500);
+        co_await base::async::delay(kRefreshPause, {}, scheduler);
         if (options.users) co_await options.users->refreshInvitations();
       } else if (popups) {
         popups->showError(result.error.value_or("tevra.invitation_resent_failed"));

@@ -207,7 +207,8 @@ class UserInviteDialog final : public Gtk::Overlay {
     co_await base::async::settle(ulvi::AdminActionTrackingService::instance().trackInvitationSent(typed, code, true));
     if (!alive || !handle.isOpen()) co_return;
     auto& scheduler = options.scheduler ? *options.scheduler : base::async::Scheduler::current();
-    co_await base::async::settle(base::async::delay(base::async::Millis{500}, {}, scheduler));
+    constexpr base::async::Millis kRefreshPause(500);
+    co_await base::async::settle(base::async::delay(kRefreshPause, {}, scheduler));
     if (!alive || !handle.isOpen()) co_return;
     if (options.refreshInvitations) co_await base::async::settle(options.refreshInvitations());
     if (!alive || !handle.isOpen()) co_return;

@@ -219,7 +219,7 @@ endfunction()
 # The application's GTK-free libraries from the record engine up reuse a precompiled header of the standard
 # library and the base and application headers most of their units include (tasks, Json, the reactive cells,
 # the record engine, the logger and the locator): about 1 s of CPU per unit of the stores, syncers and use
-# cases (docs/architecture.md). Test programs and their helpers reuse one of the same headers with GoogleTest,
+# cases (docs/build.md). Test programs and their helpers reuse one of the same headers with GoogleTest,
 # the manual scheduler and the test drivers (about 1.5 s per unit), and GTK test targets a third one, the
 # gtkmm header's entries and the tests'.
 # GCC accepts a header only where the macros defined on its command line are defined the same way: the
@@ -240,7 +240,7 @@ set(TEVRA_TEST_PCH_HEADERS ${TEVRA_APP_PCH_HEADERS} gtest/gtest.h base/async/man
 # does not include costs that unit little (GCC loads the whole header into every unit). With clang, the targets
 # that link the models reuse headers with these too: the model and record headers about half of their units
 # include (a sample of 44 units, each compiled with and without: 7-8 % less CPU for the stores, syncers and tests,
-# 22 % for the views, which had only gtkmm and the standard library; docs/architecture.md, Build).
+# 22 % for the views, which had only gtkmm and the standard library; docs/build.md).
 set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observable_set.h base/async/cancellation.h
     base/sys/clock.h ulvi_common/constants/alert_type.h ulvi_common/constants/api_type.h
     ulvi_common/core/models/observables/alert_status.h ulvi_common/core/models/observables/source_map.h

@@ -4,7 +4,7 @@
 
 namespace {
 // GLib's slice allocator keeps per-thread magazines and never gives their pages back: about 8 MB of the kiosk's
-// heap at any scale (docs/architecture.md, bench/kiosk_e2e). Slices must come from malloc before the first one
+// heap at any scale (docs/performance.md). Slices must come from malloc before the first one
 // is made, and GLib's own constructors make some, so this runs from the program's preinit array, before any
 // library's constructor. It only sets GLib's configuration; GLib 2.76 and later do the same by default (and
 // deprecate the call).

@@ -14,7 +14,7 @@ int runMain(int argc, char** argv) {
   // One malloc arena for every thread, set before any thread starts: the fleet's answers are decoded on a worker,
   // and the records kept from them held pages of that worker's arena that the decode's transient data had used and
   // that the loop's allocations could not reuse (2,000 rooms: anonymous RSS 65.5–72.0 MB with glibc's default of
-  // one arena per thread, 59.1–61.7 MB with one; docs/architecture.md, bench/kiosk_e2e).
+  // one arena per thread, 59.1–61.7 MB with one; docs/performance.md).
   mallopt(M_ARENA_MAX, 1);
   const double t0 = nowSeconds();
   g_print("[STARTUP %.3f] main() started\n", 0.0);

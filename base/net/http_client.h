@@ -18,7 +18,7 @@ namespace base::net {
 
 // The largest body send() reads unless the request or the client says otherwise: 16 MiB, for ordinary
 // answers. Reading one costs several times its size while it is parsed, so this bound is what keeps a kiosk
-// polling three servers inside its memory; the largest real answers are measured in docs/architecture.md.
+// polling three servers inside its memory; the largest real answers are measured in docs/subsystems.md (base/net).
 inline constexpr std::size_t kDefaultMaxBodyBytes = std::size_t{16} << 20;
 // The bound of the requests that download files (a file read off a sensor through a command's answer): 64 MiB.
 inline constexpr std::size_t kDownloadMaxBodyBytes = std::size_t{64} << 20;

@@ -126,6 +126,7 @@ class Run:
         self._stop_all()
         if kind is None:
             shutil.rmtree(self.work, ignore_errors=True)
+        write_gallery(self.artifacts)
         return False
 
     def _spawn(self, argv, **kw):
@@ -788,6 +789,7 @@ class Run:
         name = "%02d-%s.png" % (self.step_number, re.sub(r"[^\w.-]+", "_", step))
         tool = os.path.join(self.build, "tests", "launcher", "tevra_screenshot")
         subprocess.run([tool, os.path.join(self.artifacts, name)], env=self.env, capture_output=True, timeout=20)
+        check_geometry(self, name)
 
 
 def check(condition, message):
@@ -967,3 +969,61 @@ def press_answers(run, timeout=10):
     run.click(selector)
     run.gone("push button", "Aile Sud", timeout=timeout)
     return answered
+
+
+# ---- what a person sees: the screenshots' gallery and the geometry of what shows ----
+
+def check_geometry(run, name, app=None, window=None):
+    """With TEVRA_E2E_GEOMETRY set, the showing texts, dialogs and tables of the screen just photographed are
+    checked (geometry.py): "1" fails the scenario on a fault, "report" prints the faults. Either way they are
+    written beside the screenshot (<step>-geometry.txt)."""
+    mode = os.environ.get("TEVRA_E2E_GEOMETRY", "")
+    if not mode:
+        return []
+    import geometry
+    if app is None:
+        if run.tevra is None or run.tevra.poll() is not None:
+            return []
+        app, window = run.app(), run.window_box()
+    found = geometry.problems(app, window)
+    if found:
+        path = os.path.join(run.artifacts, re.sub(r"\.png$", "", name) + "-geometry.txt")
+        with open(path, "w") as f:
+            f.write("\n".join(found) + "\n")
+        text = "e2e: %s: %d geometry faults (%s):\n  %s" % (name, len(found), path, "\n  ".join(found[:12]))
+        if mode == "1":
+            raise ScenarioError(text)
+        print(text)
+    return found
+
+
+def write_gallery(folder):
+    """index.html beside a run's screenshots, every step's picture under its name, and the suite's index of
+    every scenario's gallery one folder up, so a reviewer sees a whole run at a glance."""
+    import html
+    try:
+        shots = sorted(n for n in os.listdir(folder) if n.endswith(".png"))
+    except OSError:
+        return
+    name = os.path.basename(folder)
+    parts = ["<!doctype html><meta charset='utf-8'><title>%s</title><h1>%s</h1>" % ((html.escape(name),) * 2)]
+    for shot in shots:
+        notes = os.path.join(folder, shot[:-4] + "-geometry.txt")
+        extra = ""
+        if os.path.exists(notes):
+            extra = "<pre>%s</pre>" % html.escape(open(notes).read())
+        parts.append("<figure><figcaption>%s</figcaption><img src='%s' style='max-width:100%%;border:1px solid #888'>"
+                     "%s</figure>" % (html.escape(shot), html.escape(shot), extra))
+    if os.path.exists(os.path.join(folder, "failure.txt")):
+        parts.append("<h2>failure</h2><pre>%s</pre>" % html.escape(open(os.path.join(folder, "failure.txt")).read()))
+    tmp = os.path.join(folder, ".index.html")
+    with open(tmp, "w") as f:
+        f.write("\n".join(parts))
+    os.replace(tmp, os.path.join(folder, "index.html"))
+    top = os.path.dirname(folder)
+    runs = sorted(d for d in os.listdir(top) if os.path.exists(os.path.join(top, d, "index.html")))
+    tmp = os.path.join(top, ".index-%d.html" % os.getpid())
+    with open(tmp, "w") as f:
+        f.write("<!doctype html><meta charset='utf-8'><title>scenarios</title><h1>scenarios</h1><ul>%s</ul>" %
+                "".join("<li><a href='%s/index.html'>%s</a></li>" % (html.escape(d), html.escape(d)) for d in runs))
+    os.replace(tmp, os.path.join(top, "index.html"))

@@ -3,7 +3,8 @@ visible part of their scrolled pane, no two texts over each other, dialogs insid
 cell under its column's header.
 
 `problems(app, window)` walks the showing part of the program's tree once and returns one line per fault, each
-naming the nodes and their extents. The harness runs it at each screenshot when TEVRA_E2E_GEOMETRY is set
+naming the nodes and their extents. A text at the edge of a pane that scrolls is no fault (it is reached by
+scrolling), nor are texts of a menu, pop-over or dialog over the page's. The harness runs it at each screenshot when TEVRA_E2E_GEOMETRY is set
 ("1": a fault fails the scenario; "report": it is printed and written beside the screenshot)."""
 
 import pyatspi
@@ -11,6 +12,9 @@ import pyatspi
 # Nodes whose name is text a person reads on screen.
 TEXT_ROLES = {"label", "heading", "table cell", "push button", "toggle button", "check box", "radio button",
               "link", "page tab", "menu item", "table column header", "static"}
+# Roles of what is laid over the page: menus, pop-overs, dialogs, tooltips.
+LAYER_ROLES = {"popup menu", "menu", "dialog", "alert", "tool tip", "notification", "window", "frame",
+               "file chooser", "color chooser"}
 # A few pixels of anti-aliasing, focus rings and rounded borders are no fault.
 SLACK = 2
 LIMIT = 6000
@@ -66,26 +70,35 @@ def _describe(node, box):
 
 
 class _Item:
-    __slots__ = ("node", "box", "path", "pane")
+    __slots__ = ("node", "box", "path", "pane", "layer")
 
-    def __init__(self, node, box, path, pane):
-        self.node, self.box, self.path, self.pane = node, box, path, pane
+    def __init__(self, node, box, path, pane, layer):
+        self.node, self.box, self.path, self.pane, self.layer = node, box, path, pane, layer
 
 
 def _walk(root):
     """The showing nodes under root with their boxes, their path of ancestors and their nearest scroll pane."""
     items = []
-    stack = [(root, (), None)]
+    stack = [(root, (), None, None)]
     while stack and len(items) < LIMIT:
-        node, path, pane = stack.pop()
+        node, path, pane, layer = stack.pop()
         # The application node itself carries no "showing" state; its windows do.
         if node is None or (node is not root and not _showing(node)):
             continue
         box = _box(node)
-        item = _Item(node, box, path, pane)
-        items.append(item)
         role = _role(node)
-        child_pane = box if role in ("scroll pane", "viewport") and box else pane
+        item = _Item(node, box, path, pane, layer)
+        items.append(item)
+        child_pane = pane
+        if role == "scroll pane" and box:
+            # (extents, whether it scrolls): what a pane with a scroll bar cuts is reached by scrolling.
+            child_pane = (box, _has_scroll_bar(node))
+        # What lies over the page by design (a menu, a pop-over, a dialog) is a layer of its own: its texts
+        # cover the page's, which is no fault; the page's own scrolled panes do not clip it either. GTK puts a
+        # window's pop-overs beside its content, as further children of the window.
+        child_layer = layer
+        if role in LAYER_ROLES:
+            child_layer, child_pane = id(item), None
         try:
             count = node.childCount
         except Exception:
@@ -96,8 +109,16 @@ def _walk(root):
                 child = node.getChildAtIndex(i)
             except Exception:
                 continue
-            stack.append((child, path + (id(item),), child_pane))
+            own = (id(item), i) if role in ("frame", "window", "dialog") else child_layer
+            stack.append((child, path + (id(item),), child_pane, own))
     return items
+
+
+def _has_scroll_bar(node):
+    try:
+        return any(_role(c) == "scroll bar" and _showing(c) for c in node)
+    except Exception:
+        return False
 
 
 def _has_text_child(node):
@@ -115,13 +136,17 @@ def problems(app, window):
              and not _has_text_child(i.node)]
     found = []
     for t in texts:
-        if not _inside(t.box, window):
-            found.append("cut by the window (%s): %s" % (window, _describe(t.node, t.box)))
-        elif t.pane and not _inside(t.box, t.pane):
-            found.append("cut by its scrolled pane at %s: %s" % (t.pane, _describe(t.node, t.box)))
+        # Inside a pane that scrolls, a text at its edge is reached by scrolling (the scenarios scroll to what
+        # they read); elsewhere a cut text cannot be read whole at all.
+        if t.pane is None:
+            if not _inside(t.box, window):
+                found.append("cut by the window (%s): %s" % (window, _describe(t.node, t.box)))
+        elif not t.pane[1] and not _inside(t.box, t.pane[0]):
+            found.append("cut by its pane, which does not scroll, at %s: %s" % (t.pane[0],
+                                                                                _describe(t.node, t.box)))
     for n, a in enumerate(texts):
         for b in texts[n + 1:]:
-            if id(a) in b.path or id(b) in a.path:
+            if id(a) in b.path or id(b) in a.path or a.layer != b.layer:
                 continue
             if _overlap(a.box, b.box):
                 found.append("texts over each other: %s and %s" % (_describe(a.node, a.box),

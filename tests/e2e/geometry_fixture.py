@@ -1,5 +1,5 @@
 """A small GTK window with one of each fault the geometry check looks for, beside the same things laid out
-right: a label cut by its scrolled pane, two labels over each other, a table cell out of its column, a dialog
+right: a label cut by a pane that does not scroll, two labels over each other, a table cell out of its column, a dialog
 past the window. Started by harness_geometry.py."""
 import sys
 
@@ -32,6 +32,8 @@ label("Under", 10, 60, width=120)
 label("Over", 60, 64, width=120)
 # Fault: a label half below the visible part of its scrolled pane.
 scroll = Gtk.ScrolledWindow()
+# A pane that cuts its content without a scroll bar: what is below its edge cannot be reached.
+scroll.set_policy(Gtk.PolicyType.EXTERNAL, Gtk.PolicyType.EXTERNAL)
 scroll.set_size_request(200, 60)
 inner = Gtk.Fixed()
 inner.set_size_request(200, 200)

@@ -30,7 +30,7 @@ def body():
         found = e2e.check_geometry(run, "01-fixture.png", app=app, window=(x, y, w, h))
         text = "\n".join(found)
         print(text)
-        e2e.check(any("cut by its scrolled pane" in f and "Cut by the pane" in f for f in found),
+        e2e.check(any("cut by its pane, which does not scroll" in f and "Cut by the pane" in f for f in found),
                   "the label cut by its pane was not named:\n" + text)
         e2e.check(any("over each other" in f and "'Under'" in f and "'Over'" in f for f in found),
                   "the labels over each other were not named:\n" + text)

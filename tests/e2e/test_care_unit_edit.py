@@ -2,6 +2,7 @@
 place, "Europe/Paris" picked, close follow-up switched on, each held by the server at once with the unit's
 rights as they were; then Alt+Down on the first room and Save: the server holds both rooms' new places."""
 import sys
+import time
 import urllib.parse
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
@@ -74,10 +75,12 @@ def scenario():
         first = rows[0].name
         run.scroll_into_view(rows[0])
         # A click on the room's name puts the keyboard focus on its row (the row's middle holds its switches).
-        left, _, width, _ = run.window_box()
-        names = [n for n in run.find_all("label", first) if run.extents(n)[0][0] > left + width * 0.4]
-        check(names, "the first row shows its name %s" % first)
-        run.click(min(names, key=lambda n: run.extents(n)[0][1]))
+        # The name column starts after the drag handle; the click goes there by the row's own extents, which
+        # AT-SPI keeps right in a scrolled list where it loses its cells'.
+        check(run.on_screen(rows[0]), "the first row %s is not on screen" % first)
+        (x, y), (w, h) = run.extents(rows[0])
+        run._rawinput().click(int(x + 70), int(y + h / 2))
+        time.sleep(0.3)
         run._rawinput().keyCombo("<Alt>Down")
         # A move shows Discard and Save; where the rows went is read on the server after the save (the moved row
         # keeps the focus, and the list may scroll the row above it out of view).

@@ -1,14 +1,37 @@
 """A medical administrator opens Events from the drawer: the period sections of the server's alerts; in edit
 mode one alert is hidden through the confirmation: the server answers the hide and the alert is folded into a
-hidden run; the notification mode asks the server for the notification events."""
+hidden run; the notification mode asks the server for the notification events. The alert rows' four columns and
+the notification events' seven stand in one line from row to row, the latter under their headers."""
 import os
 import re
 import sys
 
-from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
+from tevra_e2e import Run, check, check_columns, log_in, main, open_from_drawer, size_argument
 
 MEDADMIN = "medadmin@tilleuls.demo.example"
 PERIODS = re.compile(r"^(Today|Yesterday|Last 7 days|Last 30 days|Older)$")
+# A row's name holds its date and time.
+ROW = re.compile(r"\d\d:\d\d")
+
+
+def table_rows(run, cells):
+    """The rows on the screen with at least `cells` cells, as (name, cells)."""
+    return [(r.name, list(r.children)) for r in run.find_all(None, ROW)
+            if r.roleName != "push button" and r.childCount >= cells]
+
+
+def alert_rows_in_columns(run):
+    """Type, date, care unit and room: each row's cells in the same columns as the first row's."""
+    rows = table_rows(run, 4)
+    check(len(rows) >= 3, "fewer than three alert rows on the screen")
+    check_columns(run, rows[0][1][:4], rows[1:], "alert rows")
+
+
+def notification_events_in_columns(run):
+    timeline = run.find("label", "Timeline", timeout=20, showing=False)
+    header = list(timeline.parent.children)
+    check(len(header) == 7, "the notification events' header has %d cells" % len(header))
+    check_columns(run, header, table_rows(run, 7), "notification events")
 
 
 def scenario():
@@ -20,6 +43,7 @@ def scenario():
         run._wait(lambda: run.find_all("label", PERIODS), 90, "the period sections")
         sections = [n.name for n in run.find_all("label", PERIODS)]
         check(sections, "no period section")
+        alert_rows_in_columns(run)
         run.shot("alert list")
 
         # The download writes the listed alerts as a workbook into the run's Downloads.
@@ -59,6 +83,8 @@ def scenario():
         run.click(run.find("push button", "View notification events", timeout=20), step="notification mode")
         run.wait_server_log("/report/notification-events 200", timeout=60, since=mark)
         run.find("label", "Notification events", timeout=40, showing=False)
+        run._wait(lambda: len(table_rows(run, 7)) >= 2, 30, "the notification event rows")
+        notification_events_in_columns(run)
         run.shot("notification events")
 
 

@@ -1,11 +1,12 @@
 """An installer opens the network configurations from the drawer: "Demo-horizon" with its delivery pills and
 "Invités" not deployed. Editing "Demo-horizon" (sensors run it) with a new password and confirming the new
 version leaves the old version on the server under a dated name with its old keyfile, and the new one deployed
-to the organization. Deploying "Invités" to one room puts the request on the server and its row shows it."""
+to the organization. The deployment list's cells stand under their headers. Deploying "Invités" to one room puts the
+request on the server and its row shows it."""
 import re
 import sys
 
-from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
+from tevra_e2e import Run, check, check_columns, log_in, main, open_from_drawer, size_argument
 
 ADMIN = "admin@horizon.demo.example"
 NEW_KEY = "nouvelle-cle-2026"
@@ -74,6 +75,12 @@ def scenario():
         guests = tile(run, "Invités")
         run.click(run.find("push button", "Invités", root=guests), step="Invités expanded")
         deploy = run.find("push button", "Deploy", root=guests, timeout=20)
+        header = list(run.find("label", "Serial", root=guests, timeout=10).parent.children)
+        check([c.name for c in header[:4]] == ["Room", "Serial", "IP", "MAC"],
+              "the deployments' header: %s" % [c.name for c in header])
+        rows = [(r.name, list(r.children)) for r in run.find_all("list item", re.compile(r"Chambre"), root=guests)
+                if r.childCount >= len(header)]
+        check_columns(run, header, rows, "deployments")
         row = deploy.parent
         while row is not None and row.roleName != "list item":
             row = row.parent

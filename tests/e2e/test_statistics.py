@@ -8,7 +8,7 @@ import os
 import re
 import sys
 
-from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
+from tevra_e2e import Run, check, check_columns, log_in, main, open_from_drawer, size_argument
 
 MEDADMIN = "medadmin@tilleuls.demo.example"
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -53,6 +53,26 @@ def statistics_requests(run, since):
         return RANGE.findall(f.read()[since:])
 
 
+def room_table_in_columns(run):
+    """The room table's header and rows share their columns: each row's cells (room, falls, fall rate, bed exits
+    and the core server's two) lie under the header cells, and the room's column is not the narrowest."""
+    falls = run.find("push button", EN_APP["insights.statistics.table.column.fall_count"], timeout=20, showing=False)
+    header = list(falls.parent.children)
+    names = [c.name for c in header]
+    check(names[:4] == [EN_APP["insights.statistics.table.column." + k] for k in
+                        ("room", "fall_count", "fall_rate", "bed_exit_count")], "the header's cells: %s" % names)
+    rows = [(r.name, list(r.children)) for r in run.find_all(None, re.compile(r"^Chambre \d+$"), showing=False)
+            if r.roleName != "push button" and r.childCount == len(header)]
+    check(len(rows) >= 2, "fewer than two rows of the room table found")
+    spans = check_columns(run, header, rows, "room table")
+    widths = [b - a for a, b in spans]
+    check(widths[0] >= max(widths[1:]), "the room column is narrower than another: %s" % widths)
+    # Each figure is the text the server's counts give, in its own column (not one column to the left).
+    for name, cells in rows:
+        check(re.fullmatch(r"\d+", cells[1].name or "") and re.fullmatch(r"\d+", cells[3].name or ""),
+              "in %r the falls and bed exits are %r and %r" % (name, cells[1].name, cells[3].name))
+
+
 def scenario():
     size = size_argument(sys.argv)
     name = "statistics" if size == (1280, 800) else "statistics_%dx%d" % size
@@ -94,6 +114,8 @@ def scenario():
             run.key("Escape")
         room = run.find("push button", re.compile(r"^Chambre \d+$"), timeout=30, showing=False)
         check(run.scroll_into_view(room, whole=True), "the first room link cannot be scrolled into view")
+        room_table_in_columns(run)
+        run.shot("room table")
         label = room.name
         run.click(room, step="room link")
         details = run.find("dialog", "RoomDetails", timeout=30)

@@ -797,6 +797,33 @@ def check(condition, message):
         raise ScenarioError(message)
 
 
+def check_columns(run, header, rows, what):
+    """Each cell of each row stands under its header: its horizontal centre lies inside the header cell of its
+    column. `header`: the header's cells in column order; `rows`: (row's name, its cells in column order);
+    a cell or header of no width (not shown) is passed over, and so is a row scrolled out of its page (it has no
+    place on the screen). Returns the header's spans."""
+    spans = []
+    for cell in header:
+        (x, _), (w, _) = run.extents(cell)
+        spans.append((x, x + w) if w > 0 else None)
+    check(sum(1 for s in spans if s) >= 2, "%s: fewer than two header cells with extents" % what)
+    placed = 0
+    for name, cells in rows:
+        placed += 1
+        for i, (cell, span) in enumerate(zip(cells, spans)):
+            (x, _), (w, _) = run.extents(cell)
+            if x < -(1 << 30):
+                placed -= 1
+                break
+            if span is None or w <= 0:
+                continue
+            centre = x + w / 2
+            check(span[0] <= centre <= span[1], "%s: in %r, cell %d (%r) is centred at %d, outside its header's "
+                  "column %d..%d" % (what, name, i, cell.name, centre, span[0], span[1]))
+    check(placed >= 2, "%s: fewer than two rows on the screen to compare" % what)
+    return spans
+
+
 def main(body):
     """Runs `body()` and exits 0, or prints why it failed and exits 1 (never 'skipped')."""
     try:

@@ -63,14 +63,16 @@ std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::stri
   message->set_xalign(0);
   auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   buttons->set_halign(Gtk::ALIGN_END);
-  auto* cancel = named<Gtk::Button>("cancelButton", tr(keys.cancelKey));
   auto* confirm = named<Gtk::Button>("confirmButton", tr(keys.confirmKey));
   confirm->get_style_context()->add_class("suggested-action");
   setDialogDefault(*confirm);
   // The handle does nothing once the dialog closed, so the buttons need no scope.
-  cancel->signal_clicked().connect([handle] { handle.close(false); });
   confirm->signal_clicked().connect([handle] { handle.close(true); });
-  buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
+  if (!keys.cancelKey.empty()) {
+    auto* cancel = named<Gtk::Button>("cancelButton", tr(keys.cancelKey));
+    cancel->signal_clicked().connect([handle] { handle.close(false); });
+    buttons->pack_start(*cancel, Gtk::PACK_SHRINK);
+  }
   buttons->pack_start(*confirm, Gtk::PACK_SHRINK);
   box->pack_start(*title, Gtk::PACK_SHRINK);
   box->pack_start(*message, Gtk::PACK_SHRINK);

@@ -34,6 +34,7 @@ class TevraDialogManager {
 void setDialogDefault(Gtk::Button& button);
 
 struct ConfirmButtons {
+  // Empty: no cancel button, a notice closed by its one button.
   std::string cancelKey = "common.dialog.cancel";
   std::string confirmKey = "common.dialog.confirm";
 };

@@ -3,12 +3,16 @@
 // CustomTableRow: the table-row shell of the insights area (alert rows, notification-event rows, room
 // statistics rows): its children side by side in a box with a background, rounded corners and padding.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Gtk {
 class Widget;
+}
+namespace ui {
+struct TableLayout;
 }
 
 namespace tevra::insights {
@@ -26,5 +30,10 @@ struct CustomTableRowOptions {
 // A managed box named `key` holding `children` (managed, taken over) in order.
 Gtk::Widget* customTableRow(std::string_view key, const std::vector<Gtk::Widget*>& children,
                             const CustomTableRowOptions& options = {});
+
+// The same shell over a table's shared columns: `cells[i]` (managed, taken over; null leaves the column
+// empty) in column i, so that header and rows built on one layout line up.
+Gtk::Widget* customTableRow(std::string_view key, std::shared_ptr<const ui::TableLayout> layout,
+                            const std::vector<Gtk::Widget*>& cells, const CustomTableRowOptions& options = {});
 
 }  // namespace tevra::insights

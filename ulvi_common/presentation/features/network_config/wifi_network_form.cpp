@@ -156,6 +156,11 @@ class WifiNetworkForm final : public Gtk::Box {
     scroller->add(*Gtk::manage(new ui::Observer([this] { return rows(); })));
     dropDown_->add(*scroller);
     scroller->show_all();
+    scope_.react([this] { return !store_->filteredNetworks().empty(); },
+                 [this](bool any) {
+                   anyNetwork_ = any;
+                   placeDropDown();
+                 });
 
     show_all();
     usernamePart_->set_no_show_all(true);
@@ -191,14 +196,26 @@ class WifiNetworkForm final : public Gtk::Box {
     arrowIcon_->set_from_icon_name(focused ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_BUTTON);
     if (focused) {
       hideTimer_.cancel();
-      dropDown_->set_pointing_to(Gdk::Rectangle(0, ssid_->get_allocated_height() + 4, 1, 1));
-      dropDown_->set_size_request(std::max(ssid_->get_allocated_width(), 300), -1);
-      dropDown_->show();
+      open_ = true;
+      placeDropDown();
       return;
     }
     hideTimer_ = base::async::Scheduler::current().after(kHideDelay, [this] {
-      if (!ssid_->has_focus()) dropDown_->hide();
+      if (ssid_->has_focus()) return;
+      open_ = false;
+      placeDropDown();
     });
+  }
+
+  // Shown while the field is in use and some network matches what it holds: never an empty box.
+  void placeDropDown() {
+    if (!open_ || !anyNetwork_) {
+      dropDown_->hide();
+      return;
+    }
+    dropDown_->set_pointing_to(Gdk::Rectangle(0, ssid_->get_allocated_height() + 4, 1, 1));
+    dropDown_->set_size_request(std::max(ssid_->get_allocated_width(), 300), -1);
+    dropDown_->show();
   }
 
   // Backspace and Delete edit the name here (the field does not edit again); every other key goes on.
@@ -268,6 +285,8 @@ class WifiNetworkForm final : public Gtk::Box {
   Gtk::Image* arrowIcon_ = nullptr;
   Gtk::Box* usernamePart_ = nullptr;
   Gtk::Popover* dropDown_ = nullptr;
+  bool open_ = false;        // the field has (or just had) the focus
+  bool anyNetwork_ = false;  // some network matches the field
   sigc::connection keyHandler_;
   base::async::TimerHandle hideTimer_;
   ui::Scope scope_;  // last: reactions and connections go first

@@ -1,6 +1,7 @@
 // The event video player on the display over a lookup and a media player of the test's own, on the manual
 // clock: the stream-start time-out and its retry, the controls' hiding and taps, the seek bar, full screen,
 // and another alert.
+#include <gdkmm/window.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/scale.h>
@@ -163,6 +164,32 @@ TEST_F(VideoPlayerViewTest, FullScreenControlsNeverHideAndShowAfterClosing) {
   EXPECT_EQ(host->layerCount(), 0);
   EXPECT_TRUE(player->controlsShown());
   EXPECT_TRUE(media().picture.is_ancestor(*player));
+}
+
+// The window's full-screen state as GDK keeps it. With no window manager on the test display a mapped window
+// never changes state, so the window is unmapped (still realised) and GDK records each request itself.
+bool windowFullscreen(Gtk::Window& w) {
+  return w.get_window() && (w.get_window()->get_state() & Gdk::WINDOW_STATE_FULLSCREEN);
+}
+
+TEST_F(VideoPlayerViewTest, ClosingFullScreenRestoresTheWindowsOwnState) {
+  show(alert("A1"));
+  media().report(0ms, 4000ms);
+  window.hide();
+  for (const bool before : {true, false}) {
+    if (before)
+      window.fullscreen();
+    else
+      window.unfullscreen();
+    ASSERT_EQ(windowFullscreen(window), before);
+    player->openFullscreen();
+    settle();
+    ASSERT_TRUE(player->isFullscreen());
+    EXPECT_TRUE(windowFullscreen(window));
+    player->closeFullscreen();
+    settle();
+    EXPECT_EQ(windowFullscreen(window), before) << (before ? "a kiosk stays full screen" : "a desktop window is back");
+  }
 }
 
 TEST_F(VideoPlayerViewTest, AnotherAlertReloadsOnlyForAnotherVideo) {

@@ -45,7 +45,7 @@ struct VideoSwitchViewTest : ::testing::Test {
     scheduler.runUntilIdle();
   }
 
-  TevraVideoSwitch* add(const std::string& id) {
+  TevraVideoSwitch* add(const std::string& id, int screenWidth = 400) {
     TevraVideoSwitch::Deps deps;
     deps.store = std::make_shared<VideoPlayerStore>([](GetVideoUrlParams p) -> base::async::Task<GetVideoUrlResult> {
       const std::string v = p.alert->video();
@@ -62,7 +62,7 @@ struct VideoSwitchViewTest : ::testing::Test {
     };
     deps.queue = &queue;
     deps.scheduler = &scheduler;
-    deps.screenWidth = 400;
+    deps.screenWidth = screenWidth;
     auto* t = new TevraVideoSwitch(std::make_shared<ulvi::ObservableAlert>(ulvi::AlertInit{.id = id}), std::move(deps));
     strip.pack_start(*t);
     thumbnails.push_back(t);
@@ -136,6 +136,30 @@ TEST_F(VideoSwitchViewTest, NoVideoShowsAnEmptyBoxAndAFailedLookupTheErrorText) 
   EXPECT_EQ(ui::test::findAll(*bad, "video_switch_error").size(), 1u);
   EXPECT_TRUE(players.empty());
   EXPECT_EQ(queue.activeLoads(), 0);
+}
+
+TEST_F(VideoSwitchViewTest, WithoutAScreenWidthAThumbnailTakesItsCell) {
+  holdOpenings = false;
+  for (const int cell : {200, 360}) {
+    auto* t = add("cell" + std::to_string(cell), 0);
+    scheduler.runUntilIdle();
+    ASSERT_EQ(t->shown(), TevraVideoSwitch::Shown::box);
+    Gtk::Window host;
+    t->reference();
+    strip.remove(*t);
+    auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    column->set_size_request(cell, -1);
+    column->pack_start(*t, Gtk::PACK_SHRINK);
+    t->unreference();
+    host.add(*column);
+    host.show_all();
+    ui::test::flush();
+    EXPECT_EQ(t->get_allocated_width(), cell);
+    EXPECT_EQ(t->get_allocated_height(), cell * 3 / 4) << "three quarters of its width, whatever the monitor";
+    column->remove(*t);
+    thumbnails.erase(std::find(thumbnails.begin(), thumbnails.end(), t));
+    delete t;
+  }
 }
 
 }  // namespace

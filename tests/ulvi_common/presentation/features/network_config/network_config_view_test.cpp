@@ -110,6 +110,16 @@ TEST_F(NetworkConfigViewTest, ThePageListsInterfacesNetworksAndProfilesAndEthern
   ASSERT_NE(dropDown, nullptr);
   EXPECT_TRUE(dropDown->is_visible());
   EXPECT_EQ(ui::test::findAll(*dropDown, "ssidOption_Office").size(), 1u);
+  // A name no network matches: no drop-down rather than an empty one; a match again shows it again.
+  find<Gtk::Entry>("ssidField").set_text("no such network");
+  step(Millis(0));
+  EXPECT_FALSE(dropDown->is_visible());
+  find<Gtk::Entry>("ssidField").set_text("Camp");
+  step(Millis(0));
+  EXPECT_TRUE(dropDown->is_visible());
+  EXPECT_TRUE(ui::test::findAll(*dropDown, "ssidOption_Office").empty());
+  find<Gtk::Entry>("ssidField").set_text("");
+  step(Millis(0));
   ui::test::find<Gtk::Button>(*dropDown, "ssidOption_Campus").clicked();
   step(Millis(200));
   EXPECT_EQ(find<Gtk::Entry>("ssidField").get_text(), "Campus");

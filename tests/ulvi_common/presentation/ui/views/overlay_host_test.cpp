@@ -19,6 +19,7 @@
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace {
 
@@ -300,6 +301,20 @@ class AskingView final : public Gtk::Box {
   Gtk::Label* label_ = nullptr;
   ui::Scope scope_;
 };
+
+TEST(OverlayHostTest, ANoticeWithoutACancelKeyHasItsOneButton) {
+  Fixture f;
+  ui::showConfirm(*f.host, "common.dialog.confirm", "common.dialog.confirm",
+                  ui::ConfirmButtons{"", "common.dialog.close"})
+      .detach();
+  f.settle();
+  EXPECT_TRUE(ui::test::findAll(*f.host, "cancelButton").empty());
+  auto& close = ui::test::find<Gtk::Button>(*f.host, "confirmButton");
+  EXPECT_EQ(close.get_label(), ui::tr("common.dialog.close"));
+  close.clicked();
+  f.settle();
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+}
 
 TEST(OverlayHostTest, AConfirmAnswersItsViewAndAViewDestroyedWhileWaitingTouchesNothing) {
   Fixture f;

@@ -18,6 +18,7 @@
 #include "tevra/presentation/features/kiosk/room_summary/watch_video_button.h"
 #include "ulvi_common/core/extensions/date_time_helper.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::insights {
@@ -39,6 +40,7 @@ Gtk::Widget* eventsLink(const char* key, const std::string& text, std::function<
   if (text == "-" || !onTap) return eventsLabel(text);
   auto* b = ui::named<Gtk::Button>(key);
   b->set_relief(Gtk::RELIEF_NONE);
+  b->set_halign(Gtk::ALIGN_START);
   auto* l = Gtk::make_managed<Gtk::Label>();
   l->set_markup("<u>" + Glib::Markup::escape_text(text) + "</u>");
   l->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -82,19 +84,37 @@ std::string hiddenMarkText(const ulvi::ObservableAlert& alert) {
   return text;
 }
 
+// The alert rows' columns, one layout for every row of the list: type, date, care unit and room in equal
+// shares, then the end area (tags, hidden mark, video button), kept in every row so that rows with and
+// without it line up.
+std::shared_ptr<const ui::TableLayout> alertRowLayout() {
+  static const auto layout =
+      std::make_shared<const ui::TableLayout>(ui::TableLayout{.columns = {{.weight = 1},
+                                                                          {.weight = 1},
+                                                                          {.weight = 1},
+                                                                          {.weight = 1, .minWidth = 96},
+                                                                          {.weight = 1.6, .minWidth = 320}},
+                                                              .spacing = 12});
+  return layout;
+}
+
 Gtk::Widget* eventsRow(const AlertItemModel& item, const AlertRowOptions& o) {
   const auto& alert = *o.alert;
   std::vector<Gtk::Widget*> cells;
   auto* type = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   type->pack_start(*eventsLabel(item.type), Gtk::PACK_EXPAND_WIDGET);
+  type->set_name("alertCell:type");
   cells.push_back(type);
   cells.push_back(eventsLabel(item.date));
+  cells.back()->set_name("alertCell:date");
   cells.push_back(eventsLabel(item.careUnit));
-  if (o.roomExists && !item.room.empty())
+  cells.back()->set_name("alertCell:careUnit");
+  if (o.roomExists && !item.room.empty()) {
     cells.push_back(eventsLink("alertRoomLink", item.room, o.onRoom));
-  else
+  } else {
     cells.push_back(eventsLabel(item.room));
-  for (auto* c : cells) c->set_hexpand(true);
+    cells.back()->set_name("alertCell:room");
+  }
   if (item.videoCount > 0 || o.hidden) {
     auto* end = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     end->pack_start(*eventsTags(alert), Gtk::PACK_SHRINK);
@@ -103,14 +123,16 @@ Gtk::Widget* eventsRow(const AlertItemModel& item, const AlertRowOptions& o) {
       auto* mark = eventsLabel(hiddenMarkText(alert), "dim-label");
       mark->set_max_width_chars(36);
       mark->set_name("alertHiddenMark");
-      end->pack_start(*mark, Gtk::PACK_SHRINK);
+      end->pack_start(*mark, Gtk::PACK_EXPAND_WIDGET);
     }
     if (item.videoCount > 0) end->pack_start(*eventsVideoButton(item, o), Gtk::PACK_SHRINK);
     cells.push_back(end);
   }
   CustomTableRowOptions rowOptions;
   rowOptions.backgroundClass = o.index % 2 == 0 ? "alert-row-even" : "alert-row-odd";
-  return customTableRow("alertRow", cells, rowOptions);
+  auto* row = customTableRow("alertRow", alertRowLayout(), cells, rowOptions);
+  row->get_accessible()->set_name(item.type + ", " + item.date);
+  return row;
 }
 
 Gtk::Widget* eventsInfoRow(const std::string& label, Gtk::Widget* value) {
@@ -211,61 +233,65 @@ std::unique_ptr<Gtk::Widget> makeHiddenAlertsGroup(std::size_t count, bool open,
   return box;
 }
 
+namespace {
+// The notification events' columns (date, type, timeline, channel, room, alert, reason), header and rows alike.
+std::shared_ptr<const ui::TableLayout> notificationEventsLayout() {
+  static const auto layout =
+      std::make_shared<const ui::TableLayout>(ui::TableLayout{.columns = {{.weight = 2},
+                                                                          {.weight = 1},
+                                                                          {.weight = 3},
+                                                                          {.weight = 2},
+                                                                          {.weight = 2, .minWidth = 96},
+                                                                          {.weight = 2},
+                                                                          {.weight = 1}},
+                                                              .spacing = 8});
+  return layout;
+}
+}  // namespace
+
 std::unique_ptr<Gtk::Widget> makeNotificationEventsHeader(const std::string& title) {
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   box->set_name("notificationEventsSection");
   box->pack_start(*eventsLabel(title, "section-title"), Gtk::PACK_SHRINK);
   std::vector<Gtk::Widget*> heads;
-  const std::pair<std::string, int> columns[] = {{ui::tr("common.date"), 2},
-                                                 {ui::tr("insights.notification_type"), 1},
-                                                 {"Timeline", 3},
-                                                 {ui::tr("insights.notification_channel"), 2},
-                                                 {ui::tr("admin.room"), 2},
-                                                 {"Alert", 2},
-                                                 {ui::tr("insights.events.reason"), 1}};
-  for (const auto& [text, weight] : columns) {
-    auto* l = eventsLabel(text, "column-head");
-    l->set_size_request(weight * 60, -1);
-    l->set_hexpand(true);
-    heads.push_back(l);
-  }
+  const std::string columns[] = {ui::tr("common.date"),
+                                 ui::tr("insights.notification_type"),
+                                 "Timeline",
+                                 ui::tr("insights.notification_channel"),
+                                 ui::tr("admin.room"),
+                                 "Alert",
+                                 ui::tr("insights.events.reason")};
+  for (const auto& text : columns) heads.push_back(eventsLabel(text, "column-head"));
   CustomTableRowOptions o;
   o.backgroundClass = "table-head";
-  o.spacing = 8;
-  box->pack_start(*customTableRow("notificationEventsHeader", heads, o), Gtk::PACK_SHRINK);
+  box->pack_start(*customTableRow("notificationEventsHeader", notificationEventsLayout(), heads, o), Gtk::PACK_SHRINK);
   return box;
 }
 
 std::unique_ptr<Gtk::Widget> makeNotificationEventRow(const NotificationEventRowModel& row,
                                                       NotificationRowCallbacks callbacks) {
-  std::vector<std::pair<Gtk::Widget*, int>> cells;
-  cells.emplace_back(eventsLabel(row.date, "semibold"), 2);
+  std::vector<Gtk::Widget*> cells;
+  cells.push_back(eventsLabel(row.date, "semibold"));
   auto* type = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   type->pack_start(*Gtk::make_managed<Gtk::Image>(row.typeIcon, Gtk::ICON_SIZE_MENU), Gtk::PACK_SHRINK);
   type->pack_start(*eventsLabel(row.typeLabel), Gtk::PACK_SHRINK);
-  cells.emplace_back(type, 1);
+  cells.push_back(type);
   auto* timeline = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   timeline->set_name("notifTimeline");
   for (const auto& line : row.timeline) timeline->pack_start(*eventsLabel(line, "timeline-line"), Gtk::PACK_SHRINK);
-  cells.emplace_back(timeline, 3);
-  cells.emplace_back(eventsLink("notifChannelLink", row.channel, std::move(callbacks.onChannel)), 2);
-  cells.emplace_back(eventsLink("notifRoomLink", row.room, std::move(callbacks.onRoom)), 2);
-  cells.emplace_back(eventsLink("notifAlertLink", row.alert, std::move(callbacks.onAlert)), 2);
-  if (row.badge)
-    cells.emplace_back(eventsLabel(*row.badge, row.badgeBlue ? "tag-blue" : "tag-orange"), 1);
-  else
-    cells.emplace_back(eventsLabel("-"), 1);
-  std::vector<Gtk::Widget*> widgets;
-  for (auto& [w, weight] : cells) {
-    w->set_size_request(weight * 60, -1);
-    w->set_hexpand(true);
-    w->set_valign(Gtk::ALIGN_CENTER);
-    widgets.push_back(w);
-  }
+  cells.push_back(timeline);
+  cells.push_back(eventsLink("notifChannelLink", row.channel, std::move(callbacks.onChannel)));
+  cells.push_back(eventsLink("notifRoomLink", row.room, std::move(callbacks.onRoom)));
+  cells.push_back(eventsLink("notifAlertLink", row.alert, std::move(callbacks.onAlert)));
+  if (row.badge) {
+    cells.push_back(eventsLabel(*row.badge, row.badgeBlue ? "tag-blue" : "tag-orange"));
+    cells.back()->set_halign(Gtk::ALIGN_START);
+  } else
+    cells.push_back(eventsLabel("-"));
   CustomTableRowOptions o;
   o.backgroundClass = row.odd ? "notif-row-odd" : "notif-row-even";
-  o.spacing = 8;
-  auto* shell = customTableRow("notificationEventRow", widgets, o);
+  auto* shell = customTableRow("notificationEventRow", notificationEventsLayout(), cells, o);
+  shell->get_accessible()->set_name(row.date + ", " + row.typeLabel);
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
   box->pack_start(*shell, Gtk::PACK_EXPAND_WIDGET);
   return box;

@@ -3,7 +3,6 @@
 #include <gdkmm/cursor.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/separator.h>
@@ -29,6 +28,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::insights {
@@ -180,6 +180,7 @@ class RoomStatisticsTable final : public Gtk::Box {
       std::vector<const ColumnSpec*> columns;
       for (const auto& c : allColumns())
         if (extra || (c.column != SortColumn::ltmCount && c.column != SortColumn::nbrCount)) columns.push_back(&c);
+      layout_ = tableLayout(columns);
       box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
       for (std::size_t i = 0; i < rows.size(); ++i)
@@ -189,22 +190,25 @@ class RoomStatisticsTable final : public Gtk::Box {
     return box;
   }
 
-  // Header and rows share the column weights: one homogeneous grid column per unit of weight.
-  static Gtk::Grid* grid() {
-    auto* g = Gtk::make_managed<Gtk::Grid>();
-    g->set_column_homogeneous(true);
-    g->set_column_spacing(8);
-    g->set_hexpand(true);
-    return g;
+  // Header and rows share one layout: the column weights, the room's least width, the same padding.
+  std::shared_ptr<const ui::TableLayout> tableLayout(const std::vector<const ColumnSpec*>& columns) const {
+    auto layout = std::make_shared<ui::TableLayout>();
+    for (const ColumnSpec* c : columns)
+      layout->columns.push_back(
+          {.weight = static_cast<double>(weight(*c)), .minWidth = c->column == SortColumn::room ? kRoomMinWidth : 0});
+    return layout;
+  }
+  CustomTableRowOptions rowOptions(const char* background) const {
+    CustomTableRowOptions options;
+    options.backgroundClass = background;
+    options.cornerRadius = 12;
+    options.padding = compact_ ? 8 : 12;
+    return options;
   }
   int weight(const ColumnSpec& c) const { return compact_ ? c.compactWeight : c.desktopWeight; }
 
   Gtk::Widget* header(const std::vector<const ColumnSpec*>& columns, RoomSort sort) {
-    auto* g = grid();
-    g->set_margin_start(12);
-    g->set_margin_end(12);
-    g->set_margin_bottom(8);
-    int at = 0;
+    std::vector<Gtk::Widget*> cells;
     for (const ColumnSpec* c : columns) {
       const std::string text = ui::tr(c->headerKey);
       const SortColumn column = c->column;
@@ -227,10 +231,11 @@ class RoomStatisticsTable final : public Gtk::Box {
         inner->pack_start(*arrow(compact_ && column == SortColumn::room ? true : sort.ascending), Gtk::PACK_SHRINK);
       if (column != SortColumn::room) inner->set_halign(Gtk::ALIGN_CENTER);
       cell->add(*inner);
-      g->attach(*cell, at, 0, weight(*c), 1);
-      at += weight(*c);
+      cells.push_back(cell);
     }
-    return g;
+    auto* head = customTableRow("roomStatisticsHeader", layout_, cells, rowOptions("stat-row"));
+    head->set_margin_bottom(8);
+    return head;
   }
 
   Gtk::Widget* descriptionIcon(const ColumnSpec& c, const std::string& title) {
@@ -253,8 +258,7 @@ class RoomStatisticsTable final : public Gtk::Box {
 
   Gtk::Widget* row(const RoomStatisticsDisplayModel& r, const std::vector<const ColumnSpec*>& columns, bool shaded,
                    bool makerAdmin) {
-    auto* g = grid();
-    int at = 0;
+    std::vector<Gtk::Widget*> cells;
     for (const ColumnSpec* c : columns) {
       Gtk::Widget* cell = nullptr;
       if (c->column == SortColumn::room) {
@@ -307,15 +311,10 @@ class RoomStatisticsTable final : public Gtk::Box {
         label->set_name("roomStatisticsCell:" + columnName(c->column));
         cell = label;
       }
-      cell->set_valign(Gtk::ALIGN_CENTER);
-      g->attach(*cell, at, 0, weight(*c), 1);
-      at += weight(*c);
+      cells.push_back(cell);
     }
-    CustomTableRowOptions options;
-    options.backgroundClass = shaded ? "stat-row-shaded" : "stat-row";
-    options.cornerRadius = 12;
-    options.padding = compact_ ? 8 : 12;
-    auto* shell = customTableRow("roomStatisticsRow", {g}, options);
+    auto* shell =
+        customTableRow("roomStatisticsRow", layout_, cells, rowOptions(shaded ? "stat-row-shaded" : "stat-row"));
     shell->get_accessible()->set_name(r.label);
     return shell;
   }
@@ -325,11 +324,15 @@ class RoomStatisticsTable final : public Gtk::Box {
   void openRoom(std::shared_ptr<ulvi::ObservableRoom> room) {
     auto* host = ui::OverlayHost::of(*this);
     if (!host || !room) return;
-    openRoomDetails(*host, std::move(room), insightsRoomDetailsForm()).detach();
+    openRoomDetails(*host, std::move(room), statisticsRoomDetailsForm()).detach();
   }
+
+  // The room names the row: it is the last column to be cut.
+  static constexpr int kRoomMinWidth = 120;
 
   const bool compact_;
   const double windowWidth_;
+  std::shared_ptr<const ui::TableLayout> layout_;  // the columns of the rows last built
   std::shared_ptr<ulvi::FleetStore> fleet_;
   std::shared_ptr<ulvi::AlertFilterStore> filters_;
   std::shared_ptr<ulvi::StatisticsStore> statistics_;

@@ -131,6 +131,12 @@ RoomDetailsForm insightsRoomDetailsForm() {
   return form;
 }
 
+RoomDetailsForm statisticsRoomDetailsForm() {
+  RoomDetailsForm form = insightsRoomDetailsForm();
+  form.scopeAlertsToRoom = false;
+  return form;
+}
+
 RoomDetailsForm kioskRoomDetailsForm(std::function<Task<bool>()> checkRights) {
   RoomDetailsForm form;
   form.checkRights = std::move(checkRights);
@@ -147,8 +153,8 @@ Task<void> openRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::Observab
   }
   auto& locator = ulvi::di::ServiceLocator::current();
   auto fleet = locator.get<ulvi::FleetStore>();
-  auto filters = locator.tryGet<ulvi::AlertFilterStore>();
-  auto alerts = locator.tryGet<ulvi::AlertStore>();
+  auto filters = form.scopeAlertsToRoom ? locator.tryGet<ulvi::AlertFilterStore>() : nullptr;
+  auto alerts = form.scopeAlertsToRoom ? locator.tryGet<ulvi::AlertStore>() : nullptr;
   if (filters) filters->saveCurrentFilter();
   fleet->setCurrentRoom(room);
   if (filters) {

@@ -42,9 +42,14 @@ class InsightsDialogUtils {
 struct RoomDetailsForm {
   std::function<base::async::Task<bool>()> checkRights{};
   kiosk::details::RoomDetailsDialogOptions options{};
+  // While the dialog is open the shared alert filter shows the room's last 30 days (and is restored after).
+  // Off for a page whose own figures follow that filter: they would reload twice behind the dialog.
+  bool scopeAlertsToRoom = true;
 };
 // Summary shown, spoken texts hidden, barrier "RoomDetails".
 RoomDetailsForm insightsRoomDetailsForm();
+// The statistics table's: the insights form, the page's filter left as it is.
+RoomDetailsForm statisticsRoomDetailsForm();
 // The kiosk page's: summary shown, spoken texts hidden, barrier "SensorDetails", after `checkRights`.
 RoomDetailsForm kioskRoomDetailsForm(std::function<base::async::Task<bool>()> checkRights);
 

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/video_player/widgets/tevra_video_player.h"
 
+#include <gdkmm/window.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/cssprovider.h>
@@ -47,6 +48,7 @@ struct TevraVideoPlayer::Fullscreen {
   VideoControlsOverlay* controls = nullptr;
   Gtk::Box* slot = nullptr;
   Gtk::Window* window = nullptr;
+  bool windowWasFullscreen = false;  // the kiosk's window is full screen already: closing leaves it so
 };
 
 TevraVideoPlayer::TevraVideoPlayer(std::shared_ptr<ulvi::ObservableAlert> alert)
@@ -312,7 +314,11 @@ void TevraVideoPlayer::openFullscreen() {
   page->add_overlay(*close);
   page->show_all();
   fs->window = dynamic_cast<Gtk::Window*>(get_toplevel());
-  if (fs->window) fs->window->fullscreen();
+  if (fs->window) {
+    const auto gdk = fs->window->get_window();
+    fs->windowWasFullscreen = gdk && (gdk->get_state() & Gdk::WINDOW_STATE_FULLSCREEN);
+    fs->window->fullscreen();
+  }
   fullscreen_ = std::move(fs);
   auto token = scope_.token();
   fullscreen_->layer = host->addLayer(std::move(page), [this, token] {
@@ -333,7 +339,7 @@ void TevraVideoPlayer::closeFullscreen() {
     view.show();
     view.unreference();
   }
-  if (fs->window) fs->window->unfullscreen();
+  if (fs->window && !fs->windowWasFullscreen) fs->window->unfullscreen();
   fs->layer.close();
   if (scope_.mounted()) {
     showControls_ = true;

@@ -1,10 +1,9 @@
 #include "tevra/presentation/features/video_player/widgets/tevra_video_switch.h"
 
-#include <gdkmm/display.h>
-#include <gdkmm/monitor.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "tevra/presentation/features/video_player/store/video_player_store.h"
@@ -65,6 +64,33 @@ TevraVideoSwitch::~TevraVideoSwitch() {
 
 bool TevraVideoSwitch::holdsSlot() const { return turn_->holdsSlot; }
 
+// Sized by its cell: as wide as the cell gives, three quarters of that high; a modest natural width so that
+// the picture's own size never widens the strip or the grid.
+Gtk::SizeRequestMode TevraVideoSwitch::get_request_mode_vfunc() const {
+  return screenWidth_ > 0 ? Gtk::Box::get_request_mode_vfunc() : Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
+
+void TevraVideoSwitch::get_preferred_width_vfunc(int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_width_vfunc(minimum, natural);
+  if (screenWidth_ <= 0) natural = std::max(minimum, kNaturalCellWidth);
+}
+
+void TevraVideoSwitch::get_preferred_height_vfunc(int& minimum, int& natural) const {
+  if (screenWidth_ > 0) return Gtk::Box::get_preferred_height_vfunc(minimum, natural);
+  int width = 0, unused = 0;
+  get_preferred_width_vfunc(unused, width);
+  get_preferred_height_for_width_vfunc(width, minimum, natural);
+}
+
+void TevraVideoSwitch::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  if (screenWidth_ > 0) return;
+  // A host that fixed the height (the narrow strip) keeps it.
+  int fixedWidth = -1, fixedHeight = -1;
+  get_size_request(fixedWidth, fixedHeight);
+  natural = fixedHeight > 0 ? std::max(minimum, fixedHeight) : std::max(minimum, width * 3 / 4);
+}
+
 void TevraVideoSwitch::rebuild() {
   const Shown next = store_->isLoading() ? Shown::spinner : store_->hasError() ? Shown::error : Shown::box;
   const bool loaded = store_->isVideoLoaded();
@@ -97,21 +123,12 @@ void TevraVideoSwitch::rebuild() {
     }
     case Shown::box: {
       auto* box = ui::named<Gtk::Box>("video_switch_box", Gtk::ORIENTATION_VERTICAL);
-      int screen = screenWidth_;
-      if (screen <= 0) {
-        screen = 1280;
-        if (auto display = Gdk::Display::get_default()) {
-          auto monitor = display->get_primary_monitor();
-          if (!monitor && display->get_n_monitors() > 0) monitor = display->get_monitor(0);
-          if (monitor) {
-            Gdk::Rectangle area;
-            monitor->get_geometry(area);
-            screen = area.get_width();
-          }
-        }
+      // Given a screen width: 60 % of it. Otherwise the thumbnail takes its cell's width (see the size
+      // requests below), never a share of the monitor, which made every thumbnail wider than the dialog.
+      if (screenWidth_ > 0) {
+        const int width = screenWidth_ * 60 / 100;
+        box->set_size_request(width, width * 3 / 4);
       }
-      const int width = screen * 60 / 100;
-      box->set_size_request(width, width * 3 / 4);
       paintBackground(*box, "black");
       if (loaded) {
         // Not available: an empty box.

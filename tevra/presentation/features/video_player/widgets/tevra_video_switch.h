@@ -35,7 +35,7 @@ class TevraVideoSwitch final : public Gtk::Box {
     VideoLoadQueue* queue = nullptr;
     // None: Scheduler::current().
     base::async::Scheduler* scheduler = nullptr;
-    // The width the box's 60 % is taken of; 0: the screen's.
+    // The width the box's 60 % is taken of; 0: none, the box takes its cell's width, three quarters as high.
     int screenWidth = 0;
   };
 
@@ -50,7 +50,14 @@ class TevraVideoSwitch final : public Gtk::Box {
   MediaPlayer* player() const { return player_.get(); }
   const std::shared_ptr<VideoPlayerStore>& store() const { return store_; }
 
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+
  private:
+  static constexpr int kNaturalCellWidth = 160;
   struct Turn;
   void rebuild();
   static base::async::Task<void> openWhenItsOurTurn(std::shared_ptr<Turn> turn, std::shared_ptr<MediaPlayer> player,

@@ -5,7 +5,6 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
-#include <gtkmm/grid.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
@@ -28,6 +27,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/services/error_display_service.h"
@@ -37,7 +37,10 @@ namespace tevra::admin::care_units {
 namespace {
 
 constexpr const char* kRowTarget = "TEVRA_CARE_UNIT_ROOM_ROW";
-constexpr int kActionsWidth = 140;
+constexpr int kActionsWidth = 104;  // the labelled Edit in every language
+constexpr int kRoomMinWidth = 110;  // "Chambre 201" whole
+constexpr int kSerialMinWidth = 90;
+constexpr int kSwitchMinWidth = 64;
 
 std::string roomDisplayName(const ulvi::ObservableRoom& room) {
   if (auto label = room.label()) return *label;
@@ -146,12 +149,18 @@ Gtk::Label* roomCellLabel(std::string_view key) {
   return label;
 }
 
-// The column shares (room 2, serial 3, each detection 2) as spans of a grid of equal columns.
-Gtk::Grid* columnsGrid() {
-  auto* grid = Gtk::make_managed<Gtk::Grid>();
-  grid->set_column_homogeneous(true);
-  grid->set_column_spacing(8);
-  return grid;
+// The table's columns, titles and rows alike: the drag handle, the room (2 shares, never under the width of
+// a room's name), the serial (2), each detection (2, at least a switch), the actions.
+std::shared_ptr<const ui::TableLayout> roomsTableLayout(bool openApi) {
+  auto layout = std::make_shared<ui::TableLayout>();
+  layout->spacing = 8;
+  layout->columns.push_back({.width = 16});
+  layout->columns.push_back({.weight = 2, .minWidth = kRoomMinWidth});
+  layout->columns.push_back({.weight = 2, .minWidth = kSerialMinWidth});
+  for (std::size_t i = 0; i < detectionColumns(openApi).size(); ++i)
+    layout->columns.push_back({.weight = 2, .minWidth = kSwitchMinWidth});
+  layout->columns.push_back({.width = kActionsWidth});
+  return layout;
 }
 
 bool isFallOk(const base::json::Json& answer) {
@@ -277,7 +286,7 @@ class RoomRowView final : public Gtk::ListBoxRow {
     get_style_context()->add_class("notification-row");
     if (index % 2 == 1) get_style_context()->add_class("notification-row-tinted");
     set_activatable(false);
-    auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* box = Gtk::make_managed<ui::TableRow>(roomsTableLayout(openApi));
     box->set_margin_top(6);
     box->set_margin_bottom(6);
 
@@ -295,23 +304,23 @@ class RoomRowView final : public Gtk::ListBoxRow {
     scope.connect(signal_drag_data_received(),
                   [this](const Glib::RefPtr<Gdk::DragContext>& context, int, int y, const Gtk::SelectionData& data,
                          guint, guint time) { onDrop(context, y, data, time); });
-    box->pack_start(*handle, Gtk::PACK_SHRINK);
+    box->attach(*handle, 0);
 
-    auto* grid = columnsGrid();
     auto* name = roomCellLabel("roomName");
     auto* serial = roomCellLabel("roomSerial");
-    grid->attach(*name, 0, 0, 2, 1);
-    grid->attach(*serial, 2, 0, 3, 1);
-    int column = 5;
+    name->set_valign(Gtk::ALIGN_CENTER);
+    serial->set_valign(Gtk::ALIGN_CENTER);
+    box->attach(*name, 1);
+    box->attach(*serial, 2);
+    int column = 3;
     for (const auto& c : detectionColumns(openApi)) {
       auto cell = line_.detectionCell(c, *this, true);
       auto* stack = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
       stack->pack_start(*cell.switcher, Gtk::PACK_SHRINK);
       stack->pack_start(*cell.schedule, Gtk::PACK_SHRINK);
-      grid->attach(*stack, column, 0, 2, 1);
-      column += 2;
+      stack->set_valign(Gtk::ALIGN_CENTER);
+      box->attach(*stack, column++);
     }
-    box->pack_start(*grid, Gtk::PACK_EXPAND_WIDGET);
 
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
     actions->set_size_request(kActionsWidth, -1);
@@ -330,7 +339,8 @@ class RoomRowView final : public Gtk::ListBoxRow {
     }
     scope.connect(edit->signal_clicked(), [this] { line_.openDetails(); });
     actions->pack_end(*edit, Gtk::PACK_SHRINK);
-    box->pack_end(*actions, Gtk::PACK_SHRINK);
+    actions->set_valign(Gtk::ALIGN_CENTER);
+    box->attach(*actions, column);
     add(*box);
     show_all();
     line_.bindTexts(*name, *serial);
@@ -532,32 +542,24 @@ class RoomsSection final : public Gtk::Box {
     if (!titles_) return;
     titleLine_.reset();
     auto holder = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     line->get_style_context()->add_class("notifications-table-header");
-    // Room for the drag handle.
-    auto* gap = Gtk::make_managed<Gtk::Box>();
-    gap->set_size_request(16, -1);
-    line->pack_start(*gap, Gtk::PACK_SHRINK);
-    auto* grid = columnsGrid();
+    // The rows' columns; the first (the drag handle's) and the last (the actions') have no title.
+    auto* titles = ui::named<ui::TableRow>("roomsTitles", roomsTableLayout(openApi));
     // Titles wrap rather than cut: the panel's columns are narrow.
     auto title = [](const char* key) {
       auto* label = ui::named<Gtk::Label>(std::string("roomsColumn:") + key, ui::tr(key));
       label->set_xalign(0);
       label->set_line_wrap(true);
       label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+      label->set_valign(Gtk::ALIGN_CENTER);
       return label;
     };
-    grid->attach(*title("admin.room"), 0, 0, 2, 1);
-    grid->attach(*title("tevra.sensor_serial_number"), 2, 0, 3, 1);
-    int column = 5;
-    for (const auto& c : detectionColumns(openApi)) {
-      grid->attach(*title(c.titleKey), column, 0, 2, 1);
-      column += 2;
-    }
-    line->pack_start(*grid, Gtk::PACK_EXPAND_WIDGET);
-    auto* actions = Gtk::make_managed<Gtk::Box>();
-    actions->set_size_request(kActionsWidth, -1);
-    line->pack_end(*actions, Gtk::PACK_SHRINK);
+    titles->attach(*title("admin.room"), 1);
+    titles->attach(*title("tevra.sensor_serial_number"), 2);
+    int column = 3;
+    for (const auto& c : detectionColumns(openApi)) titles->attach(*title(c.titleKey), column++);
+    line->pack_start(*titles, Gtk::PACK_EXPAND_WIDGET);
     holder->pack_start(*line, Gtk::PACK_SHRINK);
     holder->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     holder->show_all();

@@ -7,6 +7,8 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::kiosk {
@@ -39,18 +41,24 @@ Task<void> viewMessage(KioskPageFacts facts, MessageCard card) {
   if (auto room = roomWithOid(facts.rooms(), *card.roomOid)) facts.openRoom(room);
 }
 
-// The store has logged a refused dismissal; the card stays, since the message stays active.
-Task<void> dismiss(std::function<Task<void>(std::string)> dismissMessage, std::string messageId) {
+// The store has logged a refused dismissal; the card stays, since the message stays active, and the carer
+// is told (`refused`).
+Task<void> dismiss(std::function<Task<void>(std::string)> dismissMessage, std::string messageId,
+                   std::function<void()> refused) {
+  bool failed = false;
   try {
     auto dismissing = dismissMessage(std::move(messageId));
     co_await dismissing;
   } catch (...) {
+    failed = true;
   }
+  if (failed && refused) refused();
 }
 
 // One message's card, re-made when what it shows of the message (or of its room) changes.
-std::unique_ptr<Gtk::Widget> makeMessageCardView(const KioskPageFacts& facts, MessagePtr message) {
-  auto view = std::make_unique<ui::Observer>([facts, message]() -> std::unique_ptr<Gtk::Widget> {
+std::unique_ptr<Gtk::Widget> makeMessageCardView(const KioskPageFacts& facts, MessagePtr message,
+                                                 std::function<void()> refused) {
+  auto view = std::make_unique<ui::Observer>([facts, message, refused]() -> std::unique_ptr<Gtk::Widget> {
     const auto card = messageCard(*message, facts.rooms ? facts.rooms() : RoomList{});
     NewEventsCardOptions o;
     o.title = card.title;
@@ -61,8 +69,8 @@ std::unique_ptr<Gtk::Widget> makeMessageCardView(const KioskPageFacts& facts, Me
     o.onTap = [facts, card] { viewMessage(facts, card).detach(); };
     o.roomLabel = card.roomLabel;
     if (facts.dismissMessage) {
-      o.onDismiss = [dismissMessage = facts.dismissMessage, id = card.messageId] {
-        dismiss(dismissMessage, id).detach();
+      o.onDismiss = [dismissMessage = facts.dismissMessage, id = card.messageId, refused] {
+        dismiss(dismissMessage, id, refused).detach();
       };
     }
     o.accentColor = kMessageCardAccent;
@@ -109,7 +117,13 @@ class NewEventsRow final : public Gtk::Box {
     for (const auto& message : messages) {
       if (!message) continue;
       // Made outside this builder's tracking: each card follows its own message.
-      auto card = base::rx::untracked([&] { return makeMessageCardView(facts_, message); });
+      auto card = base::rx::untracked([&] {
+        return makeMessageCardView(facts_, message, [this, alive = scope_.token()] {
+          if (!alive) return;
+          if (auto* host = ui::OverlayHost::of(*this))
+            host->showSnackBarText(ui::tr("message.dismiss_failed"), ui::SnackBarKind::error);
+        });
+      });
       cards->pack_start(*card, Gtk::PACK_SHRINK);
       messageCards_.push_back(std::move(card));
     }
@@ -122,6 +136,7 @@ class NewEventsRow final : public Gtk::Box {
   std::unique_ptr<ui::Observer> observer_;
   // Owned here, packed into the current row; they go before the row that holds them (declared after it).
   std::vector<std::unique_ptr<Gtk::Widget>> messageCards_;
+  ui::Scope scope_;  // last
 };
 
 }  // namespace

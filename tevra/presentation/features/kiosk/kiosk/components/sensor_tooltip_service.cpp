@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 
+#include <gdkmm/window.h>
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
 #include <gtkmm/box.h>
@@ -125,6 +126,20 @@ struct SensorTooltipService::Shown {
   }
 };
 
+std::pair<double, double> overlayPoint(Gtk::Widget& overlay, double xRoot, double yRoot) {
+  auto* top = overlay.get_toplevel();
+  const auto window = top && top->get_is_toplevel() ? top->get_window() : Glib::RefPtr<Gdk::Window>();
+  if (!window) return {xRoot, yRoot};
+  // The window's place on the screen (a desktop window is rarely at 0, 0), then the overlay's in the window.
+  int ox = 0, oy = 0;
+  window->get_origin(ox, oy);
+  const double xWindow = xRoot - ox, yWindow = yRoot - oy;
+  int x = 0, y = 0;
+  if (!top->translate_coordinates(overlay, static_cast<int>(xWindow), static_cast<int>(yWindow), x, y))
+    return {xWindow, yWindow};
+  return {x + (xWindow - static_cast<int>(xWindow)), y + (yWindow - static_cast<int>(yWindow))};
+}
+
 SensorTooltipService& SensorTooltipService::instance() {
   static SensorTooltipService service;
   return service;
@@ -145,7 +160,8 @@ void SensorTooltipService::showTooltip(AlertStatus state, double x, double y,
   shown->layer->set_visible_window(false);
   auto* fixed = Gtk::make_managed<Gtk::Fixed>();
   shown->card = helpCard(state, *room);
-  const auto at = placeTooltip(x, y, host->get_allocated_width(), host->get_allocated_height());
+  const auto point = overlayPoint(*host, x, y);
+  const auto at = placeTooltip(point.first, point.second, host->get_allocated_width(), host->get_allocated_height());
   fixed->put(*shown->card, std::max(0, at.left), std::max(0, at.top));
   shown->layer->add(*fixed);
   shown->card->add_events(Gdk::LEAVE_NOTIFY_MASK | Gdk::BUTTON_PRESS_MASK);

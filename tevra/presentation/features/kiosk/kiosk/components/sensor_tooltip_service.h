@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "ulvi_common/core/models/observables/alert_status.h"
 
@@ -29,6 +30,10 @@ struct TooltipPlacement {
 
 // Near the tapped point, kept inside a screen of `width` x `height`.
 TooltipPlacement placeTooltip(double x, double y, int width, int height);
+
+// A point of the screen (an event's root coordinates) in the coordinates of `overlay`, the layer the help card
+// is placed on.
+std::pair<double, double> overlayPoint(Gtk::Widget& overlay, double xRoot, double yRoot);
 
 class SensorTooltipService {
  public:

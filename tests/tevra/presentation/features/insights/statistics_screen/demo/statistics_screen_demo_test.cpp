@@ -191,14 +191,19 @@ TEST_F(StatisticsScreenDemoTest, RoomLinkOpensDetailsAndClosingRestoresTheFilter
   EXPECT_EQ(names.size(), links.size());
   EXPECT_TRUE(findAll(*host, "roomStatisticsMergeMark").empty());
   const auto rangeBefore = filters->dateRange();
+  const auto requestsBefore = statisticsRequests().size();
   // The room details' notification section reads the organization's messages.
   locator.registerSingleton<ulvi::MessageStore>(std::make_shared<ulvi::MessageStore>(ulvi::MessageStore::Options{}));
   ui::test::press(*links.front());
   settle([&] { return host->dialogCount() == 1; });
-  EXPECT_NE(filters->dateRange(), rangeBefore);  // the room's last 30 days while the panel is open
+  // The details open over the page as it is: its period stays and nothing reloads behind them.
+  EXPECT_EQ(filters->dateRange(), rangeBefore);
+  EXPECT_FALSE(statistics->isLoading());
   host->closeAllDialogs();
-  settle([&] { return host->dialogCount() == 0 && filters->dateRange() == rangeBefore; });
-  loaded();  // the reload for the restored period ends within the test
+  settle([&] { return host->dialogCount() == 0; });
+  EXPECT_EQ(filters->dateRange(), rangeBefore);
+  EXPECT_EQ(statisticsRequests().size(), requestsBefore);
+  EXPECT_FALSE(statistics->isLoading());
 }
 
 TEST_F(StatisticsScreenDemoTest, LayoutByWindowWidth) {

@@ -289,6 +289,35 @@ TEST_F(Fixture, OnePressIsOneAction) {
   EXPECT_EQ(taps, (std::vector<std::string>{"100", "102"}));
 }
 
+// A desktop window stands anywhere on the screen: the help card goes by the point tapped (its screen
+// coordinates, as a press gives them), not by as far from the screen's corner.
+TEST_F(Fixture, TheHelpCardStandsByTheTappedPointWhereverTheWindowIs) {
+  showGrid();
+  window.move(240, 130);
+  int ox = 0, oy = 0;
+  settle([&] {
+    window.get_window()->get_origin(ox, oy);
+    return ox > 0 && oy > 0;
+  });
+  ASSERT_TRUE(ox > 0 && oy > 0) << "the window stayed in the screen's corner";
+  auto& help = ui::test::find<Gtk::EventBox>(cardOf(room("103")), "sensorHelpButton");
+  int hx = 0, hy = 0;
+  ASSERT_TRUE(help.translate_coordinates(*host, 5, 5, hx, hy));
+  SensorTooltipService::instance().showTooltip(room("103")->getAlertStatus(), ox + hx, oy + hy, room("103"), help);
+  settle([] {
+    auto* shown = SensorTooltipService::instance().card();
+    return shown && shown->get_allocated_width() > 1;
+  });
+  auto* card = SensorTooltipService::instance().card();
+  ASSERT_NE(card, nullptr);
+  int cx = 0, cy = 0;
+  ASSERT_TRUE(card->translate_coordinates(*host, 0, 0, cx, cy));
+  const auto expected = placeTooltip(hx, hy, host->get_allocated_width(), host->get_allocated_height());
+  EXPECT_EQ(cx, expected.left);
+  EXPECT_EQ(cy, expected.top);
+  SensorTooltipService::instance().hideTooltip();
+}
+
 // The question is as large as its texts and buttons, in the middle of the window, and Enter confirms it.
 TEST_F(Fixture, TheConfirmationFitsItsContentAndEnterConfirms) {
   showGrid();

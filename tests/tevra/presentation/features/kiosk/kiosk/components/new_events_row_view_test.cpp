@@ -1,7 +1,8 @@
 // The row of new events over the page's facts: the set-up reminder for the administrators, following the
 // project and the organization, and its tap opening the set-up route; one card per active message, naming
 // its room only when that room is shown, "View" recording the click before it opens the room, and
-// "Dismiss" asking the server and taking away that card alone once the message is dismissed.
+// "Dismiss" asking the server and taking away that card alone once the message is dismissed (a refusal keeps it
+// and shows the red snack bar).
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
@@ -11,12 +12,16 @@
 #include <stdexcept>
 
 #include "base/async/completer.h"
+#include "base/async/manual_scheduler.h"
 #include "base/rx/batch.h"
 #include "base/rx/observable.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/new_events_row.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::kiosk {
 namespace {
@@ -94,8 +99,12 @@ struct MessageRow : ::testing::Test {
   std::vector<std::string> clicks, dismissals;
   std::vector<std::string> opened;
   std::optional<base::async::Completer<void>> click, dismissal;
+  base::async::ManualScheduler scheduler;
+  ui::PanelController panel;
   Gtk::Window window;
-  std::unique_ptr<Gtk::Widget> row;
+  // The page's root overlay, where a refused dismissal shows its snack bar.
+  std::unique_ptr<ui::OverlayHost> host = std::make_unique<ui::OverlayHost>(panel, scheduler);
+  Gtk::Widget* row = nullptr;
 
   MessageRow() {
     KioskPageFacts facts;
@@ -118,11 +127,17 @@ struct MessageRow : ::testing::Test {
       return dismissal->future();
     };
     facts.openRoom = [this](const std::shared_ptr<ulvi::ObservableRoom>& r) { opened.push_back(*r->oid()); };
-    row = makeNewEventsRow(std::move(facts));
-    window.add(*row);
+    auto made = makeNewEventsRow(std::move(facts));
+    row = made.get();
+    host->setContent(std::move(made));
+    window.add(*host);
     window.show_all();
   }
-  ~MessageRow() override { window.remove(); }
+  ~MessageRow() override {
+    window.remove();
+    host.reset();
+    scheduler.runUntilIdle();
+  }
 
   // The messages of the cards, left to right.
   std::vector<std::string> shownIds() {
@@ -203,8 +218,12 @@ TEST_F(MessageRow, DismissAsksTheServerAndOnlyThatCardLeavesOnceTheMessageIsDism
   ui::test::press(ui::test::find<Gtk::EventBox>(card("m2"), "newEventsDismiss"));
   EXPECT_EQ(dismissals, (std::vector<std::string>{"m2"}));
   EXPECT_TRUE(clicks.empty()) << "the dismiss link's tap is not the card's";
+  EXPECT_EQ(host->snackBar(), nullptr);
   dismissal->completeError(std::make_exception_ptr(std::runtime_error("refused")));
   EXPECT_EQ(shownIds(), (std::vector<std::string>{"m1", "m2"})) << "a refusal keeps the card";
+  ASSERT_NE(host->snackBar(), nullptr) << "and says so";
+  EXPECT_TRUE(host->snackBar()->get_style_context()->has_class("error"));
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*host, "snackBarMessage").get_text(), ui::tr("message.dismiss_failed"));
 
   ui::test::press(ui::test::find<Gtk::EventBox>(card("m2"), "newEventsDismiss"));
   m2->markDismissed();  // what the store does once the server accepted

@@ -26,6 +26,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/styles.h"
+#include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::sotra::network {
@@ -170,16 +171,13 @@ class DeploymentListSection final : public Gtk::Box {
       return box;
     }
     if (!compact) {
-      auto* columns = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-      const std::pair<const char*, int> heads[] = {
-          {"sotra.wifi_form.deployments.col.room", 3},   {"sotra.wifi_form.deployments.col.serial", 2},
-          {"sotra.wifi_form.deployments.col.ip", 2},     {"sotra.wifi_form.deployments.col.mac", 2},
-          {"sotra.wifi_form.deployments.col.signal", 1}, {"sotra.wifi_form.deployments.col.status", 2},
-          {"sotra.wifi_form.deployments.col.action", 2}};
-      for (const auto& [key, flex] : heads) columns->pack_start(*cell(text(ui::tr(key), "deploy-col"), flex));
-      auto* spacer = Gtk::make_managed<Gtk::Box>();
-      spacer->set_size_request(100, -1);
-      columns->pack_start(*spacer, Gtk::PACK_SHRINK);
+      auto* columns = ui::named<ui::TableRow>("deploymentColumns", deploymentTableLayout());
+      const char* heads[] = {"sotra.wifi_form.deployments.col.room",   "sotra.wifi_form.deployments.col.serial",
+                             "sotra.wifi_form.deployments.col.ip",     "sotra.wifi_form.deployments.col.mac",
+                             "sotra.wifi_form.deployments.col.signal", "sotra.wifi_form.deployments.col.status",
+                             "sotra.wifi_form.deployments.col.action"};
+      int at = 0;
+      for (const char* key : heads) columns->attach(*text(ui::tr(key), "deploy-col"), at++);
       box->pack_start(*columns, Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     }
@@ -198,19 +196,28 @@ class DeploymentListSection final : public Gtk::Box {
     return box;
   }
 
-  // A cell of `flex` weight units: the same width request per unit in every row keeps the columns aligned,
-  // and the row still fits the form's side panel.
-  Gtk::Widget* cell(Gtk::Widget* child, int flex) {
-    auto* box = Gtk::make_managed<Gtk::Box>();
-    box->set_size_request(flex * 26, -1);
-    box->pack_start(*child, Gtk::PACK_EXPAND_WIDGET);
-    return box;
+  // The columns of the header and of every row: room, serial, IP, MAC, signal, status, action, history. The
+  // room names the row and the serial, IP and MAC are read whole (and copied): each keeps at least its text's
+  // width; signal, status and action take what is left.
+  static std::shared_ptr<const ui::TableLayout> deploymentTableLayout() {
+    static const auto layout =
+        std::make_shared<const ui::TableLayout>(ui::TableLayout{.columns = {{.weight = 3, .minWidth = 150},
+                                                                            {.weight = 2, .minWidth = 140},
+                                                                            {.weight = 2, .minWidth = 160},
+                                                                            {.weight = 2, .minWidth = 180},
+                                                                            {.weight = 1, .minWidth = 44},
+                                                                            {.weight = 2, .minWidth = 120},
+                                                                            {.weight = 2, .minWidth = 90},
+                                                                            {.width = 110}},
+                                                                .spacing = 6});
+    return layout;
   }
 
   Gtk::Widget* monoCell(const std::optional<std::string>& value, const char* label) {
     auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
     const bool has = value && !value->empty();
-    box->pack_start(*text(has ? *value : "—", "deploy-mono"), Gtk::PACK_EXPAND_WIDGET);
+    // The copy button follows its value.
+    box->pack_start(*text(has ? *value : "—", "deploy-mono"), Gtk::PACK_SHRINK);
     if (has) {
       auto* copy = Gtk::make_managed<Gtk::Button>();
       copy->set_image_from_icon_name("edit-copy-symbolic", Gtk::ICON_SIZE_MENU);
@@ -263,21 +270,26 @@ class DeploymentListSection final : public Gtk::Box {
                          const std::string& statusName) {
     const bool open = expanded_.peek().count(row.key) > 0;
     if (!compact) {
-      auto* line = ui::named<Gtk::Box>("deploymentRow", Gtk::ORIENTATION_HORIZONTAL, 6);
+      auto* line = ui::named<ui::TableRow>("deploymentRow", deploymentTableLayout());
       line->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
       line->get_accessible()->set_name(row.label);
       if (index % 2) line->get_style_context()->add_class("deploy-row-tint");
       auto* labelBox = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
       if (row.online) labelBox->pack_start(*onlineDot(row.online, true), Gtk::PACK_SHRINK);
       labelBox->pack_start(*text(row.label), Gtk::PACK_EXPAND_WIDGET);
-      line->pack_start(*cell(labelBox, 3));
-      line->pack_start(*cell(monoCell(row.serial, "Serial"), 2));
-      line->pack_start(*cell(monoCell(row.ip, "IP"), 2));
-      line->pack_start(*cell(monoCell(row.mac, "MAC"), 2));
-      line->pack_start(*cell(signalCell(row.signal), 1));
-      line->pack_start(*cell(statusPill(row), 2));
-      line->pack_start(*cell(actionButton(row, running, statusName), 2));
-      line->pack_start(*historyButton(row, open), Gtk::PACK_SHRINK);
+      Gtk::Widget* cells[] = {labelBox,
+                              monoCell(row.serial, "Serial"),
+                              monoCell(row.ip, "IP"),
+                              monoCell(row.mac, "MAC"),
+                              signalCell(row.signal),
+                              statusPill(row),
+                              actionButton(row, running, statusName),
+                              historyButton(row, open)};
+      int at = 0;
+      for (auto* c : cells) {
+        c->set_valign(Gtk::ALIGN_CENTER);
+        line->attach(*c, at++);
+      }
       return tappable(line, row);
     }
     auto* card = ui::named<Gtk::Box>("deploymentCard", Gtk::ORIENTATION_VERTICAL, 2);

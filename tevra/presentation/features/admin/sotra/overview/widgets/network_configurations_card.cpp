@@ -257,7 +257,7 @@ class NetworkConfigurationsCard final : public Gtk::Box {
     info->signal_clicked().connect([this] {
       if (auto* host = ui::OverlayHost::of(*this))
         ui::showConfirm(*host, "sotra.network_configurations.title", "sotra.network_configurations.intro",
-                        ui::ConfirmButtons{"common.dialog.close", "common.dialog.close"})
+                        ui::ConfirmButtons{"", "common.dialog.close"})
             .detach();
     });
     header->pack_start(*info, Gtk::PACK_SHRINK);

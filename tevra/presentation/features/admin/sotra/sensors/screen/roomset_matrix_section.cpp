@@ -19,6 +19,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::sotra::sensors {
@@ -26,16 +27,27 @@ namespace {
 
 constexpr std::size_t kRowsPerFrame = 100;
 
-struct Column {
-  int width;
-  const char* key;
-};
-constexpr Column kMatrixColumns[] = {
-    {140, "sotra.sensors.matrix.col.room"},    {110, "sotra.sensors.matrix.col.serial"},
-    {130, "sotra.sensors.matrix.col.lan_mac"}, {130, "sotra.sensors.matrix.col.wlan_mac"},
-    {80, "sotra.sensors.matrix.col.conn"},     {110, "sotra.sensors.matrix.col.ip"},
-    {80, "sotra.sensors.matrix.col.online"}};
+// The identity columns, the header's and every row's: room, serial, LAN MAC, WLAN MAC, link, IP, state. The
+// room names the sensor and the addresses are read whole: each keeps at least its text's width, and a wide
+// window shares out the rest by weight instead of leaving it empty at the end.
+constexpr const char* kMatrixColumnKeys[] = {"sotra.sensors.matrix.col.room",    "sotra.sensors.matrix.col.serial",
+                                             "sotra.sensors.matrix.col.lan_mac", "sotra.sensors.matrix.col.wlan_mac",
+                                             "sotra.sensors.matrix.col.conn",    "sotra.sensors.matrix.col.ip",
+                                             "sotra.sensors.matrix.col.online"};
+std::shared_ptr<const ui::TableLayout> identityLayout() {
+  static const auto layout =
+      std::make_shared<const ui::TableLayout>(ui::TableLayout{.columns = {{.weight = 3, .minWidth = 150},
+                                                                          {.weight = 2, .minWidth = 120},
+                                                                          {.weight = 2, .minWidth = 150},
+                                                                          {.weight = 2, .minWidth = 150},
+                                                                          {.width = 92},
+                                                                          {.weight = 2, .minWidth = 130},
+                                                                          {.width = 84}},
+                                                              .spacing = 0});
+  return layout;
+}
 constexpr int kConfigColumn = 160;
+constexpr int kIdentityInset = 10;  // the room off the section's edge, in the header as in the rows
 
 Gtk::Label* matrixText(const std::string& text, int width, const char* cls = nullptr) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -161,11 +173,12 @@ class RoomsetMatrixSection final : public Gtk::Box {
   Gtk::Widget* buildHeaderRow() {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     row->get_style_context()->add_class("matrix-header");
-    auto* identity = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+    auto* identity = Gtk::make_managed<ui::TableRow>(identityLayout());
     identity->get_style_context()->add_class("matrix-identity");
-    for (const auto& c : kMatrixColumns)
-      identity->pack_start(*matrixText(ui::tr(c.key), c.width, "matrix-heading"), Gtk::PACK_SHRINK);
-    row->pack_start(*identity, Gtk::PACK_SHRINK);
+    identity->set_margin_start(kIdentityInset);
+    int at = 0;
+    for (const char* key : kMatrixColumnKeys) identity->attach(*matrixText(ui::tr(key), -1, "matrix-heading"), at++);
+    row->pack_start(*identity, Gtk::PACK_EXPAND_WIDGET);
     for (const auto& configuration : configurations_) {
       auto* pill = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
       pill->set_size_request(kConfigColumn, -1);
@@ -248,16 +261,19 @@ class RoomsetMatrixSection final : public Gtk::Box {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     row->get_style_context()->add_class(position % 2 == 1 ? "matrix-row-odd" : "matrix-row");
     auto* button = identityButton(entry, "sensorMatrixRow_" + f.oid.value_or(std::to_string(position)));
-    auto* identity = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
-    identity->pack_start(*roomName(entry, kMatrixColumns[0].width), Gtk::PACK_SHRINK);
-    identity->pack_start(*matrixText(liveOrDash(f.serial), kMatrixColumns[1].width, "monospace"), Gtk::PACK_SHRINK);
-    identity->pack_start(*matrixText(liveOrDash(f.lanMac), kMatrixColumns[2].width, "monospace"), Gtk::PACK_SHRINK);
-    identity->pack_start(*matrixText(liveOrDash(f.wlanMac), kMatrixColumns[3].width, "monospace"), Gtk::PACK_SHRINK);
-    identity->pack_start(*connection(f, kMatrixColumns[4].width), Gtk::PACK_SHRINK);
-    identity->pack_start(*matrixText(ipAddressOf(f), kMatrixColumns[5].width, "monospace"), Gtk::PACK_SHRINK);
-    identity->pack_start(*onlineState(f, kMatrixColumns[6].width), Gtk::PACK_SHRINK);
+    auto* identity = Gtk::make_managed<ui::TableRow>(identityLayout());
+    identity->set_margin_start(kIdentityInset);
+    Gtk::Widget* cells[] = {roomName(entry, -1),
+                            matrixText(liveOrDash(f.serial), -1, "monospace"),
+                            matrixText(liveOrDash(f.lanMac), -1, "monospace"),
+                            matrixText(liveOrDash(f.wlanMac), -1, "monospace"),
+                            connection(f, -1),
+                            matrixText(ipAddressOf(f), -1, "monospace"),
+                            onlineState(f, -1)};
+    int at = 0;
+    for (auto* c : cells) identity->attach(*c, at++);
     button->add(*identity);
-    row->pack_start(*button, Gtk::PACK_SHRINK);
+    row->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
     for (const auto& configuration : configurations_) {
       auto* cell = configCell(entry, configuration);
       cell->set_size_request(kConfigColumn, -1);

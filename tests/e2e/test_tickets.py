@@ -49,6 +49,9 @@ def scenario():
         run._wait(lambda: any("sorties de lit la nuit alors" in t for t in texts(run)), 30, "the thread's mail")
         check(not any("demo-script-text" in t for t in texts(run)), "the script's text is shown")
         check(any("[logo résidence]" in t for t in texts(run)), "the image's alt text is shown")
+        # A screen reader reads each message by its name: the message itself.
+        check(any("Plusieurs fausses alertes" in (n.name or "") for n in run.find_all("text", None)),
+              "the first message is not named by its text")
         run.shot("panel")
 
         # A reply with a bold word.

@@ -23,6 +23,13 @@ std::optional<std::string> PlainHttpClient::jwtFor(const std::string& baseUrl, K
 base::async::Task<base::net::HttpResponse> PlainHttpClient::send(std::string method, std::string url,
                                                                  std::optional<std::string> jwt,
                                                                  std::optional<std::string> body) const {
+  std::vector<std::pair<std::string, std::string>> none;  // named: g++ 12 destroys a braced coroutine argument twice
+  return send(std::move(method), std::move(url), std::move(jwt), std::move(body), std::move(none));
+}
+
+base::async::Task<base::net::HttpResponse> PlainHttpClient::send(
+    std::string method, std::string url, std::optional<std::string> jwt, std::optional<std::string> body,
+    std::vector<std::pair<std::string, std::string>> headers) const {
   base::net::HttpRequest request;
   request.method = std::move(method);
   request.url = std::move(url);
@@ -31,6 +38,10 @@ base::async::Task<base::net::HttpResponse> PlainHttpClient::send(std::string met
   if (body) {
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = std::move(*body);
+  }
+  for (auto& [name, value] : headers) {
+    request.sensitiveHeaders.insert(name);
+    request.headers.emplace_back(std::move(name), std::move(value));
   }
   request.headTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(kAnswerTimeout);
   request.bodyTimeout = std::chrono::duration_cast<std::chrono::milliseconds>(kBodyTimeout);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/async/task.h"
 #include "base/net/http_client.h"
@@ -38,6 +40,10 @@ class PlainHttpClient {
   // failures and time-outs are thrown (base::net::HttpError family).
   base::async::Task<base::net::HttpResponse> send(std::string method, std::string url, std::optional<std::string> jwt,
                                                   std::optional<std::string> body = std::nullopt) const;
+  // The same with more headers after those (kept out of the logs).
+  base::async::Task<base::net::HttpResponse> send(std::string method, std::string url, std::optional<std::string> jwt,
+                                                  std::optional<std::string> body,
+                                                  std::vector<std::pair<std::string, std::string>> headers) const;
 
  private:
   std::shared_ptr<TokenStore> tokenStore_;

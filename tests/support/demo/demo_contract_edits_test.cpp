@@ -392,12 +392,18 @@ TEST_F(DemoContractTest, RoomsetsAreCreatedWithTheirZoneAndDeletedWhenEmptyOnBot
     r.organizationLabel = "tilleuls";
     return r;
   };
-  auto created = driveGlib(core->roomsetPut(coreUnit("Unité Lys", "Europe/Paris")));
+  auto withSwitches = coreUnit("Unité Lys", "Europe/Paris");
+  withSwitches.featureCloseFollowUpEnabled = true;
+  withSwitches.featureCloseFollowUpAlways = true;
+  auto created = driveGlib(core->roomsetPut(withSwitches));
   ASSERT_EQ(created.statusCode(), 200) << created.bodyString;
   ASSERT_TRUE(created.body && created.body->data && created.body->data->oid);
   const std::string lys = *created.body->data->oid;
   ASSERT_TRUE(server->state().roomset(lys));
   EXPECT_EQ(server->state().roomset(lys)->timezone, std::optional<std::string>("Europe/Paris"));
+  // The switches of "Add care unit" are kept as sent.
+  EXPECT_EQ(server->state().roomset(lys)->featureCloseFollowUpEnabled, std::optional<bool>(true));
+  EXPECT_EQ(server->state().roomset(lys)->featureCloseFollowUpAlways, std::optional<bool>(true));
   auto plain = driveGlib(core->roomsetPut(coreUnit("Unité Lotus", std::nullopt)));
   ASSERT_EQ(plain.statusCode(), 200) << plain.bodyString;
   EXPECT_EQ(server->state().roomset(*plain.body->data->oid)->timezone, std::nullopt);
@@ -412,11 +418,13 @@ TEST_F(DemoContractTest, RoomsetsAreCreatedWithTheirZoneAndDeletedWhenEmptyOnBot
   request.label = "Aile Est";
   request.timezone = "Europe/Paris";
   request.organizationLabel = "beaulieu";
+  request.featureCloseFollowUpEnabled = true;
   auto made = driveGlib(open->roomsetPut(request));
   ASSERT_EQ(made.statusCode(), 200) << made.bodyString;
   ASSERT_TRUE(made.body);
   const std::string est = (*made.body)["data"]["oid"].get<std::string>();
   ASSERT_TRUE(server->state().roomset(est));
+  EXPECT_EQ(server->state().roomset(est)->featureCloseFollowUpEnabled, std::optional<bool>(true));
   EXPECT_EQ(server->state().roomset(est)->timezone, std::optional<std::string>("Europe/Paris"));
   EXPECT_EQ(driveGlib(open->roomsetRoomsetOIDDelete(server->state().roomsetsOf("beaulieu").front()->oid)).statusCode(),
             409);

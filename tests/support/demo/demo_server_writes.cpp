@@ -9,6 +9,7 @@ Reply DemoServer::Impl::roomsetWrite(const RecordedRequest& req, bool create) {
     if (!administrator(req, org) || !state.organization(org)) return failure(403, "not allowed in this organization");
     if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
     state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
+    keepRoomsetSettings(state.roomsets.back(), body);  // the new unit's switches as sent
     publishRoomset(state.roomsets.back());
     log("roomset " + *body.label + " created in " + org);
     return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, state.roomsets.back()), .status = 200});
@@ -65,6 +66,7 @@ Reply DemoServer::Impl::openapiRoomsetWrite(const RecordedRequest& req, bool cre
     if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
     state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
     rs = &state.roomsets.back();
+    keepRoomsetSettings(*rs, body);  // the new unit's switches as sent
     log("roomset " + *body.label + " created in " + org);
   } else {
     rs = body.oid ? state.roomset(*body.oid) : nullptr;

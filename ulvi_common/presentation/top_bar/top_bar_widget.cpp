@@ -453,6 +453,7 @@ class TopBarWidget final : public Gtk::Box {
     host->add_overlay(*menuPanel_);
     layer_->show_all();
     menuPanel_->show();
+    menuEscape_ = host->closeOnEscape([this] { closeMenus(); });
   }
 
   void toggleLanguageOverlay(int bottom) {
@@ -475,6 +476,7 @@ class TopBarWidget final : public Gtk::Box {
     languages_.reset();
     menuPanel_.reset();
     layer_.reset();
+    menuEscape_.reset();
   }
 
   base::async::Task<void> showPinChangeDialog() {
@@ -494,6 +496,7 @@ class TopBarWidget final : public Gtk::Box {
   }
 
   ShellModel model_;
+  std::shared_ptr<void> menuEscape_;  // Escape closes the open menu
   std::shared_ptr<ProfileMenuStore> menu_;
   TopBarOptions options_;
   base::async::Scheduler& scheduler_;

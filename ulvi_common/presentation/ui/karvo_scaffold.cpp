@@ -9,6 +9,7 @@
 
 #include "base/sys/clock.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/ui/tap_counter.h"
@@ -98,6 +99,13 @@ class KarvoScaffold final : public Gtk::Box {
     }
     overlay->add_overlay(*drawer_);
     pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
+    // Escape closes the open drawer, as a tap beside it does.
+    scope_.keep(drawer_->property_reveal_child().signal_changed().connect([this] {
+      drawerEscape_.reset();
+      auto* host = OverlayHost::of(*this);
+      if (drawer_->get_reveal_child() && host)
+        drawerEscape_ = host->closeOnEscape([this] { drawer_->set_reveal_child(false); });
+    }));
 
     bottomBar_ = makeBottomBar();
     pack_end(*bottomBar_, Gtk::PACK_SHRINK);
@@ -117,6 +125,7 @@ class KarvoScaffold final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> drawerContent_;
   std::unique_ptr<Gtk::Widget> bottomBar_;
   Gtk::Revealer* drawer_ = nullptr;
+  std::shared_ptr<void> drawerEscape_;
   Scope scope_;
 };
 

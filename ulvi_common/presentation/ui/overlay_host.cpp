@@ -256,11 +256,29 @@ bool OverlayHost::attemptPop() {
   for (auto it = dialogs_.rbegin(); it != dialogs_.rend(); ++it) {
     if ((*it)->state->closed) continue;  // leaving already
     auto handler = (*it)->state->popAttempt;
-    if (!handler) return false;
-    handler();
+    if (handler) {
+      handler();
+      return true;
+    }
+    if (!(*it)->options.escapeCloses) return false;
+    DialogHandle((*it)->state).close();
     return true;
   }
+  std::erase_if(escapeClosers_, [](const auto& closer) { return closer.expired(); });
+  for (auto it = escapeClosers_.rbegin(); it != escapeClosers_.rend(); ++it) {
+    // Held for the call: the closer usually drops its own holder.
+    if (auto close = it->lock()) {
+      (*close)();
+      return true;
+    }
+  }
   return false;
+}
+
+std::shared_ptr<void> OverlayHost::closeOnEscape(std::function<void()> close) {
+  auto held = std::make_shared<std::function<void()>>(std::move(close));
+  escapeClosers_.push_back(held);
+  return held;
 }
 
 void OverlayHost::finishDialog(Dialog* dialog, std::any result) {

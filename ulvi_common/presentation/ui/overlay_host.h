@@ -34,6 +34,9 @@ struct DialogOptions {
   // Centred at the size its content asks for, never larger than a centred window of the placement (a
   // question or a notice, not a panel).
   bool fitContent = false;
+  // Escape closes it with no result when its content set no pop-attempt handler (a question cancelled, a panel
+  // closed as by its ✕); false for a dialog that must be answered.
+  bool escapeCloses = true;
 };
 
 // What a dialog's content gets to close its dialog with a result. Copies share one dialog; after the
@@ -45,8 +48,9 @@ class DialogHandle {
   explicit DialogHandle(std::weak_ptr<State> state) : state_(std::move(state)) {}
   void close(std::any result = {}) const;
   bool isOpen() const;
-  // What Escape does while this dialog is the top one (a pop attempt); without a handler Escape leaves the
-  // dialog alone. The content sets it while it is built and guards it against its own end.
+  // What Escape does while this dialog is the top one (a pop attempt); without a handler Escape closes the
+  // dialog with no result (unless its options say otherwise). A form that asks before its changes are lost
+  // sets one. The content sets it while it is built and guards it against its own end.
   void onPopAttempt(std::function<void()> handler) const;
 
  private:
@@ -119,8 +123,11 @@ class OverlayHost final : public Gtk::Overlay {
                               BottomSheetOptions options = {});
   // Answers every open dialog with none (a navigation closes them).
   void closeAllDialogs();
-  // Runs the top open dialog's pop-attempt handler; false when it has none (or no dialog is open). An Escape
-  // that nothing in the window took comes here.
+  // What stands over the page without being a dialog (a menu, a drawer): while the returned holder lives,
+  // an Escape with no dialog open runs `close`, the newest holder's first. Drop the holder when it closes.
+  [[nodiscard]] std::shared_ptr<void> closeOnEscape(std::function<void()> close);
+  // Runs the top open dialog's pop-attempt handler, else closes it with none when Escape may; false when no
+  // dialog is open or the top one stays. An Escape that nothing in the window took comes here.
   bool attemptPop();
   int dialogCount() const { return static_cast<int>(dialogs_.size()); }
   // The barrier and frame of the `index`-th open dialog (0: the lowest), for tests and the gallery.
@@ -170,6 +177,7 @@ class OverlayHost final : public Gtk::Overlay {
   std::list<std::unique_ptr<Gtk::Widget>> popups_;
   std::vector<base::async::TimerHandle> pending_;
   sigc::connection escape_;  // on the toplevel window, once the host is inside one
+  std::vector<std::weak_ptr<std::function<void()>>> escapeClosers_;
 };
 
 // Runs `fn` once the next frame has been drawn (one frame's time on the scheduler, so tests drive it).

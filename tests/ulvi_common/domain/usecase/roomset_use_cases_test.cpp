@@ -97,6 +97,7 @@ TEST_F(RoomsetTest, DeletionCountsGoneAsDoneAndOtherSuccessesAsFailures) {
       {404, true, true, std::nullopt},
       {202, false, false, "API returned status 202"},
       {500, false, false, "API returned status 500"},
+      {409, false, false, "API returned status 409"},  // still holds rooms: the screen says so, no popup
   };
   auto org = coreOrg("org");
   for (const auto& c : cases) {
@@ -107,6 +108,7 @@ TEST_F(RoomsetTest, DeletionCountsGoneAsDoneAndOtherSuccessesAsFailures) {
     auto result = run(remove.execute("RS1"));
     EXPECT_EQ(result.success, c.success);
     EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(result.holdsRooms, c.status == 409);
     EXPECT_EQ(org->dtoRoomsets().contains(unit), !c.removed);
     EXPECT_EQ(listed(refsOf(org->SourceDTO_RoomsetRefs(), coreUrl), "RS1"), !c.removed);
     // Only a refusal shows a popup; an unexpected success is quiet.

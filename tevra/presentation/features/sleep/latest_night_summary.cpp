@@ -312,7 +312,8 @@ class LatestNightSummary final : public Gtk::Box {
       return box;
     }
     if (const auto& error = store_->error())
-      return messageCard("sleepFailed", "error_icon", kErrorRed, "tevra.sleep.failed_title", *error, "sleepFailedText");
+      return messageCard("sleepFailed", "error_icon", kErrorRed, "tevra.sleep.failed_title", ui::tr(*error),
+                         "sleepFailedText");
     const auto& night = store_->night();
     if (!night)
       return messageCard("sleepNoData", "sleep_icon", kMutedGrey, "tevra.sleep.no_data_title",

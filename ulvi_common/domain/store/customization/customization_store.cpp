@@ -8,6 +8,7 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/usecase/customization/customization_status_use_cases.h"
 #include "ulvi_common/domain/usecase/customization/customization_use_cases.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
@@ -25,14 +26,15 @@ void log(const std::string& line) { Logger::instance().useCase(line); }
 
 // A load started by the store itself keeps the store alive until it ends.
 base::async::Task<void> loadHoldingStore(std::shared_ptr<CustomizationStore> store) {
-  co_await store->loadCustomizations();
+  co_await store->loadCustomizations(true);
 }
 
 }  // namespace
 
 std::shared_ptr<CustomizationStore> CustomizationStore::create(
-    std::shared_ptr<const CurrentOrganizationInterface> fleet, UseCases useCases) {
+    std::shared_ptr<const CurrentOrganizationInterface> fleet, UseCases useCases, std::function<bool()> mayRead) {
   std::shared_ptr<CustomizationStore> store(new CustomizationStore(std::move(fleet), std::move(useCases)));
+  store->mayRead_ = std::move(mayRead);
   std::weak_ptr<CustomizationStore> weak = store;
   store->organizationReaction_ =
       base::rx::reaction([raw = store.get()] { return raw->fleet_ ? raw->fleet_->currentOrganization() : nullptr; },
@@ -80,8 +82,13 @@ std::vector<Customization> CustomizationStore::getCustomizationsByType(std::int6
   return out;
 }
 
-base::async::Task<void> CustomizationStore::loadCustomizations() {
+base::async::Task<void> CustomizationStore::loadCustomizations(bool background) {
   if (isLoading_.peek()) co_return;
+  // A nurse's client has nothing to ask here: the server would refuse it.
+  if (background && !base::rx::untracked([this] { return mayRead(); })) {
+    log("Customizations not loaded: the session's role may not read them");
+    co_return;
+  }
   base::rx::action("_CustomizationStore.loadCustomizations", [&] {
     isLoading_.set(true);
     error_.set(std::nullopt);
@@ -89,7 +96,7 @@ base::async::Task<void> CustomizationStore::loadCustomizations() {
   std::exception_ptr failure;
   try {
     // Named, not braced in the await: g++ 12 destroys a braced temporary argument of a coroutine twice.
-    usecase::GetCustomizationsParams params{currentLabel()};
+    usecase::GetCustomizationsParams params{currentLabel(), background};
     auto result = co_await useCases_.list->execute(std::move(params));
     base::rx::action("_CustomizationStore.loadCustomizations", [&] {
       if (!result.success || !result.customizations) {
@@ -255,7 +262,13 @@ void registerCustomizationStore(di::ServiceLocator& locator) {
         locator.get<usecase::GetCustomizationsUseCase>(), locator.get<usecase::GetCustomizationStatusUseCase>(),
         locator.get<usecase::CreateCustomizationUseCase>(), locator.get<usecase::UpdateCustomizationUseCase>(),
         locator.get<usecase::DeleteCustomizationUseCase>()};
-    return CustomizationStore::create(locator.get<CurrentOrganizationInterface>(), std::move(useCases));
+    // Administrators of the organization (and the maker's staff) read its customizations; others are refused.
+    auto mayRead = [&locator] {
+      auto users = locator.tryGet<UserStore>();
+      return !users || users->isAdmin() || users->isMedAdmin() || users->isKarvoAdmin();
+    };
+    return CustomizationStore::create(locator.get<CurrentOrganizationInterface>(), std::move(useCases),
+                                      std::move(mayRead));
   });
 }
 

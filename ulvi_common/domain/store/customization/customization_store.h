@@ -7,6 +7,7 @@
 // `error` (and the USE_CASE log), never reach the caller. Log lines name customizations, never their data.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,9 +43,11 @@ class CustomizationStore : public std::enable_shared_from_this<CustomizationStor
         remove;
   };
 
-  // Installs the reaction to the current organization (it does not run at installation).
+  // Installs the reaction to the current organization (it does not run at installation). The loads it starts
+  // are background ones (no popup) and are made only while `mayRead` says the session's role may read the
+  // organization's customizations (none: always).
   static std::shared_ptr<CustomizationStore> create(std::shared_ptr<const CurrentOrganizationInterface> fleet,
-                                                    UseCases useCases);
+                                                    UseCases useCases, std::function<bool()> mayRead = {});
   CustomizationStore(const CustomizationStore&) = delete;
   CustomizationStore& operator=(const CustomizationStore&) = delete;
 
@@ -63,8 +66,11 @@ class CustomizationStore : public std::enable_shared_from_this<CustomizationStor
   std::map<std::string, std::vector<Customization>> customizationsByOrganization() const;
 
   // ---- actions ----
-  // Returns at once while a load runs.
-  base::async::Task<void> loadCustomizations();
+  // Returns at once while a load runs. A background load (asked by no person) shows no popup and is not made
+  // while the session's role may not read customizations.
+  base::async::Task<void> loadCustomizations(bool background = false);
+  // Whether the session's role may read the organization's customizations.
+  bool mayRead() const { return !mayRead_ || mayRead_(); }
   // Returns at once while a non-silent load runs; a silent one leaves the loading flag alone.
   base::async::Task<void> loadCustomizationStatuses(bool silent = false);
   // Appends the created customization (without oid until the next load).
@@ -88,6 +94,7 @@ class CustomizationStore : public std::enable_shared_from_this<CustomizationStor
 
   std::shared_ptr<const CurrentOrganizationInterface> fleet_;
   UseCases useCases_;
+  std::function<bool()> mayRead_;
   base::rx::ObservableList<Customization> customizations_{"_CustomizationStore.customizations"};
   base::rx::ObservableList<CustomizationStatus> statuses_{"_CustomizationStore.customizationStatuses"};
   base::rx::Observable<bool> isLoading_{false, "_CustomizationStore.isLoading"};

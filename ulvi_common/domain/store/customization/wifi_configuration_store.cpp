@@ -31,7 +31,7 @@ bool isWifiConfiguration(const Customization& c) {
 }
 
 base::async::Task<void> loadHoldingWifiStore(std::shared_ptr<WifiConfigurationStore> store) {
-  co_await store->loadWifiConfigurations();
+  co_await store->loadWifiConfigurations(true);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void WifiConfigurationStore::fail(const std::string& error) {
   base::rx::action("_WifiConfigurationStore.error", [&] { error_.set(error); });
 }
 
-base::async::Task<void> WifiConfigurationStore::loadWifiConfigurations() {
+base::async::Task<void> WifiConfigurationStore::loadWifiConfigurations(bool background) {
   if (isLoading_.peek()) co_return;
   base::rx::action("_WifiConfigurationStore.loadWifiConfigurations", [&] {
     isLoading_.set(true);
@@ -87,7 +87,7 @@ base::async::Task<void> WifiConfigurationStore::loadWifiConfigurations() {
   });
   std::exception_ptr failure;
   try {
-    co_await customizations_->loadCustomizations();
+    co_await customizations_->loadCustomizations(background);
     std::vector<WifiConfiguration> configurations;
     for (const auto& c : customizations_->customizations().peek())
       if (isWifiConfiguration(c)) configurations.push_back(WifiConfiguration::fromCustomization(c));

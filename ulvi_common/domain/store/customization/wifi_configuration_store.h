@@ -49,7 +49,8 @@ class WifiConfigurationStore : public std::enable_shared_from_this<WifiConfigura
 
   // ---- actions ----
   // Reloads the customizations (unless a load runs) and rebuilds the list from them.
-  base::async::Task<void> loadWifiConfigurations();
+  // A background load (the store following the organization) shows no popup; see CustomizationStore.
+  base::async::Task<void> loadWifiConfigurations(bool background = false);
   // A value with a control character is refused before anything is sent: `error` holds the form's message.
   base::async::Task<bool> createWifiConfiguration(std::string name, WifiConfig settings,
                                                   std::optional<CustomizationRequest> request = std::nullopt);

@@ -38,10 +38,11 @@ constexpr Texts kInstall{"Erreur lors de la demande d'installation de la customi
 
 std::string inQuotes(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
-// Broker client, else logistic; none of them: the generic popup and null.
-std::shared_ptr<Operations> chooseClient(const std::shared_ptr<const CustomizationServers>& servers) {
+// Broker client, else logistic; none of them: the generic popup (unless `quiet`) and null.
+std::shared_ptr<Operations> chooseClient(const std::shared_ptr<const CustomizationServers>& servers,
+                                         bool quiet = false) {
   auto client = servers ? servers->chosenClient() : nullptr;
-  if (!client) ErrorHandlingMixin::showGenericError("server");
+  if (!client && !quiet) ErrorHandlingMixin::showGenericError("server");
   return client;
 }
 
@@ -69,32 +70,37 @@ bool accepted(const BoolAnswer& answer) {
 
 // The failure text of an answer that was not accepted. A 2xx answer is the server's own word (no popup).
 template <class T>
-std::string refusalText(const rest::Response<T>& answer, std::string_view fixed) {
+std::string refusalText(const rest::Response<T>& answer, std::string_view fixed, bool quiet = false) {
   if (answer.isSuccessful()) {
     if (answer.body && answer.body->message) return *answer.body->message;
     return std::string(fixed);
   }
-  reportRefusal(answer);
+  if (quiet) {
+    Logger::instance().useCase(std::string(fixed) + ": status " + std::to_string(answer.statusCode()));
+  } else {
+    reportRefusal(answer);
+  }
   return std::string(fixed);
 }
 
-std::string reportException(const Texts& texts, const std::exception_ptr& error) {
+std::string reportException(const Texts& texts, const std::exception_ptr& error, bool quiet = false) {
   const std::string what = ErrorHandlingMixin::exceptionText(error);
   Logger::instance().useCaseError(std::string(texts.exceptionLog) + what);
-  ErrorHandlingMixin::showGenericError("server");
+  if (!quiet) ErrorHandlingMixin::showGenericError("server");
   return "Erreur: " + what;
 }
 
 }  // namespace
 
 base::async::Task<GetCustomizationsResult> GetCustomizationsUseCase::execute(GetCustomizationsParams params) {
-  auto client = chooseClient(servers_);
+  const bool quiet = params.background;
+  auto client = chooseClient(servers_, quiet);
   if (!client) co_return GetCustomizationsResult::failure(std::string(kNoClient));
   std::exception_ptr failure;
   try {
     auto answer = co_await client->customizationOrganizationLabelGet(params.organizationLabel);
     if (!answer.isSuccessful() || !answer.body)
-      co_return GetCustomizationsResult::failure(refusalText(answer, kList.failure));
+      co_return GetCustomizationsResult::failure(refusalText(answer, kList.failure, quiet));
     std::vector<Customization> customizations;
     customizations.reserve(answer.body->data.size());
     for (const auto& status : answer.body->data) customizations.push_back(customizationFromWire(status));
@@ -104,7 +110,7 @@ base::async::Task<GetCustomizationsResult> GetCustomizationsUseCase::execute(Get
   } catch (...) {
     failure = std::current_exception();
   }
-  co_return GetCustomizationsResult::failure(reportException(kList, failure));
+  co_return GetCustomizationsResult::failure(reportException(kList, failure, quiet));
 }
 
 base::async::Task<CreateCustomizationResult> CreateCustomizationUseCase::execute(CreateCustomizationParams params) {

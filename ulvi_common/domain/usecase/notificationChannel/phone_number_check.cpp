@@ -68,4 +68,21 @@ std::optional<std::string> e164PhoneNumber(std::string_view number, std::string_
   return std::string(reading->e164);
 }
 
+std::optional<DialledNumber> dialledNumber(std::string_view typed, std::string_view regionCode) {
+  // Digits, "+" first, and what people put between groups; anything else is no number to dial.
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    const bool separator = c == ' ' || c == '.' || c == '-' || c == '/' || c == '(' || c == ')';
+    if (!(c >= '0' && c <= '9') && !separator && !(c == '+' && i == typed.find_first_not_of(' '))) {
+      return std::nullopt;
+    }
+  }
+  if (regionCode.size() != 2) return std::nullopt;
+  const auto reading = read(typed, std::string(regionCode).c_str());
+  if (!reading || reading->error || !reading->possible || !reading->valid || !reading->callingCodeOfRegion) {
+    return std::nullopt;
+  }
+  return DialledNumber{reading->e164, reading->international};
+}
+
 }  // namespace ulvi::usecase

@@ -35,4 +35,16 @@ std::optional<std::string> phoneNumberError(std::string_view number, std::string
 // The E.164 form ("+32470123456") of a number valid for `regionCode`, else none.
 std::optional<std::string> e164PhoneNumber(std::string_view number, std::string_view regionCode);
 
+// A number as it will be stored and dialled.
+struct DialledNumber {
+  std::string e164;           // "+32470123456"
+  std::string international;  // "+32 470 12 34 56"
+};
+
+// What a person typed for the country `regionCode` (ISO 3166 two letters): a national number, with or without
+// its trunk prefix ("0470 12 34 56", "470 12 34 56"), or one with the "+" and that country's calling code.
+// None unless it is a possible and valid number of that country's calling code; letters are refused (the parser
+// would read them as a keypad's digits). Never throws.
+std::optional<DialledNumber> dialledNumber(std::string_view typed, std::string_view regionCode);
+
 }  // namespace ulvi::usecase

@@ -331,6 +331,12 @@ base::async::Task<RoomsetDeleteResult> DeleteRoomSetUseCase::execute(std::string
     if (ErrorHandlingMixin::isSuccessStatus(status)) {
       co_return RoomsetDeleteResult::failure("API returned status " + std::to_string(status), body);
     }
+    // A unit that still holds rooms: the person can mend that, and the screen says how.
+    if (status == 409) {
+      auto refused = RoomsetDeleteResult::failure("API returned status 409", body);
+      refused.holdsRooms = true;
+      co_return refused;
+    }
     co_return RoomsetDeleteResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), body);
   } catch (...) {
     error = ErrorHandlingMixin::exceptionText(std::current_exception());

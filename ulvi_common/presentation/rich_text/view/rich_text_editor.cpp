@@ -1,6 +1,7 @@
 #include "ulvi_common/presentation/rich_text/view/rich_text_editor.h"
 
 #include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -173,6 +174,26 @@ struct RichTextEditor::Impl {
     });
     scope.keep(
         view->signal_draw().connect([this](const Cairo::RefPtr<Cairo::Context>& cr) { return drawMarks(cr); }, true));
+    // The keys a person expects of a text editor, as the toolbar's buttons (before the view's own bindings).
+    scope.keep(view->signal_key_press_event().connect([this](GdkEventKey* key) { return onKey(key); }, false));
+  }
+
+  bool onKey(const GdkEventKey* key) {
+    const auto mods = key->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+    if (mods != GDK_CONTROL_MASK) return false;
+    switch (gdk_keyval_to_lower(key->keyval)) {
+      case GDK_KEY_b:
+        toggleInline(InlineFormat::bold);
+        return true;
+      case GDK_KEY_i:
+        toggleInline(InlineFormat::italic);
+        return true;
+      case GDK_KEY_u:
+        toggleInline(InlineFormat::underline);
+        return true;
+      default:
+        return false;
+    }
   }
 
   // The buffer and the widgets may outlive this controller in their container: the scope leaves them no

@@ -1,5 +1,7 @@
 #include "ulvi_common/presentation/rich_text/view/rich_text_view.h"
 
+#include <atkmm/object.h>
+#include <glibmm/markup.h>
 #include <gtkmm/textbuffer.h>
 #include <gtkmm/texttag.h>
 #include <gtkmm/texttagtable.h>
@@ -47,10 +49,33 @@ class RichTextViewWidget final : public Gtk::TextView {
     auto spacing = add("block");
     spacing->property_pixels_below_lines() = options_.paragraphSpacing;
     fill(document);
+    // The message itself is what a screen reader (and a test) reads of the view.
+    get_accessible()->set_name(get_buffer()->get_text());
     signal_button_release_event().connect(sigc::mem_fun(*this, &RichTextViewWidget::onRelease), false);
   }
 
  private:
+  // What a block measures: its text with the looks that change its size, its left margin, its space below.
+  struct Measured {
+    std::string markup;
+    double scale = 1.0;
+    int indent = 0;
+    int below = 0;
+  };
+  Glib::RefPtr<Pango::Layout> layoutOf(const Measured& block) const {
+    auto layout = const_cast<RichTextViewWidget*>(this)->create_pango_layout("");
+    layout->set_markup(block.markup);
+    if (block.scale != 1.0) {
+      auto attributes = layout->get_attributes();
+      auto scale = Pango::Attribute::create_attr_scale(block.scale);
+      attributes.insert(scale);
+      layout->set_attributes(attributes);
+    }
+    return layout;
+  }
+  static constexpr int kSlack = 4;  // the cursor's column and rounding
+  static constexpr int kMinimumWidth = 80;
+
   Glib::RefPtr<Gtk::TextTag> listTag(int depth) {
     auto table = get_buffer()->get_tag_table();
     const std::string name = "list" + std::to_string(depth);
@@ -95,6 +120,7 @@ class RichTextViewWidget final : public Gtk::TextView {
           break;
       }
       const int start = buffer->end().get_offset();
+      measured_.push_back(measure(block));
       if (block.kind == BlockKind::listItem)
         buffer->insert(buffer->end(), block.ordered ? std::to_string(block.number) + ". " : "• ");
       for (const TextRun& run : block.runs) {
@@ -117,6 +143,30 @@ class RichTextViewWidget final : public Gtk::TextView {
     }
   }
 
+  // The block as Pango markup with the sizes and weights its tags give it (for measuring only; the view draws
+  // the buffer).
+  Measured measure(const RichBlock& block) const {
+    Measured out;
+    out.below = options_.paragraphSpacing;
+    std::string text;
+    if (block.kind == BlockKind::listItem) text = block.ordered ? std::to_string(block.number) + ". " : "• ";
+    for (const TextRun& run : block.runs) {
+      std::string piece = Glib::Markup::escape_text(run.text);
+      if (run.code || block.kind == BlockKind::preformatted) piece = "<tt>" + piece + "</tt>";
+      if (run.italic || block.kind == BlockKind::quote) piece = "<i>" + piece + "</i>";
+      if (run.bold || block.kind == BlockKind::heading) piece = "<b>" + piece + "</b>";
+      text += piece;
+    }
+    if (block.kind == BlockKind::heading) {
+      const int level = std::clamp(block.headingLevel, 1, 6);
+      out.scale = level <= 1 ? 1.4 : level == 2 ? 1.25 : level == 3 ? 1.1 : 1.0;
+    }
+    if (block.kind == BlockKind::quote) out.indent = 16;
+    if (block.kind == BlockKind::listItem) out.indent = 12 + 18 * block.depth;
+    out.markup = text.empty() ? std::string(" ") : text;
+    return out;
+  }
+
   bool onRelease(GdkEventButton* event) {
     if (event->button != 1 || !options_.onLink) return false;
     auto buffer = get_buffer();
@@ -136,8 +186,50 @@ class RichTextViewWidget final : public Gtk::TextView {
     return false;
   }
 
+  // A text view asks for the size of its last layout: laid out first at one width and then given another, a
+  // bubble kept its first width and the height of its first lines, and cut off the rest. It asks here for what
+  // its blocks need at the width it is offered, measured as it draws them.
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override { return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH; }
+
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override {
+    natural = 0;
+    for (const auto& block : measured_) {
+      auto layout = layoutOf(block);
+      int w = 0, h = 0;
+      layout->get_pixel_size(w, h);
+      natural = std::max(natural, w + block.indent);
+    }
+    natural += kSlack;
+    minimum = std::min(natural, kMinimumWidth);
+  }
+
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    natural = 0;
+    for (const auto& block : measured_) {
+      auto layout = layoutOf(block);
+      layout->set_wrap(Pango::WRAP_WORD_CHAR);
+      layout->set_width(std::max(1, width - block.indent - kSlack) * PANGO_SCALE);
+      int w = 0, h = 0;
+      layout->get_pixel_size(w, h);
+      natural += h + block.below;
+    }
+    natural += kSlack;
+    minimum = natural;
+  }
+
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    int least = 0, wide = 0;
+    get_preferred_width_vfunc(least, wide);
+    get_preferred_height_for_width_vfunc(wide, minimum, natural);
+  }
+
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    get_preferred_width_vfunc(minimum, natural);
+  }
+
   RichTextViewOptions options_;
   std::map<const Gtk::TextTag*, std::string> links_;
+  std::vector<Measured> measured_;
 };
 
 }  // namespace

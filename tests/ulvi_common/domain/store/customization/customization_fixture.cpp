@@ -55,7 +55,7 @@ CustomizationStore& CustomizationTest::store() {
                                           std::make_shared<CreateCustomizationUseCase>(servers),
                                           std::make_shared<UpdateCustomizationUseCase>(servers),
                                           std::make_shared<DeleteCustomizationUseCase>(servers)};
-    store_ = CustomizationStore::create(organizations, std::move(useCases));
+    store_ = CustomizationStore::create(organizations, std::move(useCases), mayRead);
   }
   return *store_;
 }

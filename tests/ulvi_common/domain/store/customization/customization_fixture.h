@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // The customization use cases and stores against one loopback FakeServer: the broker's base URL is "/core"
 // (its client the use-case fixture's), a logistic one "/logistic", a user JWT per base URL that the test sets,
 // a current organization the test switches, HTTP requests of the plain use cases recorded as sent, and the
@@ -69,6 +71,8 @@ class CustomizationTest : public UseCaseTest {
   std::shared_ptr<RecordingHttp> http = std::make_shared<RecordingHttp>();
   Logger logger;
   Logger* previousLogger = nullptr;
+  // Whether the session's role may read customizations, as the store is made with it (none: always).
+  std::function<bool()> mayRead;
   std::shared_ptr<CustomizationStore> store_;
   std::shared_ptr<WifiConfigurationStore> wifi_;
 };

@@ -186,6 +186,30 @@ TEST_F(CustomizationStoresTest, SwitchingToNoOrganizationEmptiesBothListsAndKeep
   EXPECT_TRUE(wifi().wifiConfigurationsByCurrentOrg().empty());
 }
 
+// What the stores load by themselves, following the organization on screen: nothing for a role the server would
+// refuse (a nurse), and a refusal all the same is logged, never a popup; a person's own load still says it.
+TEST_F(CustomizationStoresTest, BackgroundLoadsAskNothingARoleMayNotReadAndNeverShowAPopup) {
+  bool administrator = false;
+  mayRead = [&] { return administrator; };
+  wifi();
+  organizations->select("acme");
+  pumpUntil([&] { return !store().isLoading() && !wifi().isLoading(); });
+  EXPECT_TRUE(server.requestsTo("/core/customization/acme").empty());
+  EXPECT_EQ(shownPopup(), "");
+
+  server.route("GET", "/core/customization/acme", Reply::json(R"({"code":1100})", 403));
+  administrator = true;
+  organizations->select("acme");  // another organization record: the stores load again
+  pumpUntil([&] { return !store().isLoading() && !wifi().isLoading(); });
+  EXPECT_EQ(server.requestsTo("/core/customization/acme").size(), 1u);
+  EXPECT_TRUE(store().hasError());
+  EXPECT_EQ(shownPopup(), "");
+
+  run(store().loadCustomizations());
+  EXPECT_EQ(server.requestsTo("/core/customization/acme").size(), 2u);
+  EXPECT_NE(shownPopup(), "");
+}
+
 TEST_F(CustomizationStoresTest, AStatusAnswerThatDoesNotDecodeKeepsThePreviousStatuses) {
   servers->jwts[coreUrl] = "user-jwt";
   organizations->select("acme");

@@ -112,6 +112,52 @@ TEST(OverlayHostTest, TwoStackedDialogsCountTwoAndTheBarrierKeepsThem) {
   EXPECT_EQ(f.panel.openDialogCount(), 0);
 }
 
+// Escape cancels the top overlay: a dialog's own pop handler when it has one (a changed form asks), else the
+// dialog closes with none unless it must be answered; with no dialog open, the newest menu or drawer open.
+TEST(OverlayHostTest, EscapeCancelsTheTopOverlay) {
+  Fixture f;
+  int menuClosed = 0, drawerClosed = 0, asked = 0;
+  auto menu = f.host->closeOnEscape([&] { ++menuClosed; });
+  auto drawer = f.host->closeOnEscape([&] { ++drawerClosed; });
+  ui::DialogOptions mandatory;
+  mandatory.escapeCloses = false;
+  auto must = f.host->openDialog(labelContent, mandatory);
+  auto plain = ui::TevraDialogManager::showCenteredDialog(*f.host, labelContent);
+  auto form = ui::TevraDialogManager::showSlideDialog(*f.host, [&](ui::DialogHandle h) {
+    h.onPopAttempt([&] { ++asked; });
+    return labelContent(h);
+  });
+  f.settle();
+  EXPECT_TRUE(f.host->attemptPop());
+  f.settle();
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(f.host->dialogCount(), 3);  // the form stays until its question is answered
+  f.host->closeAllDialogs();
+  f.settle();
+
+  auto must2 = f.host->openDialog(labelContent, mandatory);
+  auto plain2 = ui::TevraDialogManager::showCenteredDialog(*f.host, labelContent);
+  f.settle();
+  EXPECT_TRUE(f.host->attemptPop());
+  f.settle();
+  ASSERT_TRUE(plain2.isReady());
+  EXPECT_FALSE(plain2.get().has_value());
+  EXPECT_FALSE(f.host->attemptPop());  // the one that must be answered stays, the menus under it too
+  f.settle();
+  EXPECT_EQ(f.host->dialogCount(), 1);
+  EXPECT_EQ(menuClosed + drawerClosed, 0);
+  f.host->closeAllDialogs();
+  f.settle();
+
+  EXPECT_TRUE(f.host->attemptPop());
+  EXPECT_EQ(drawerClosed, 1);  // the newest first
+  drawer.reset();
+  EXPECT_TRUE(f.host->attemptPop());
+  EXPECT_EQ(menuClosed, 1);
+  menu.reset();
+  EXPECT_FALSE(f.host->attemptPop());
+}
+
 TEST(OverlayHostTest, NavigationAndTheHostGoingCloseDialogsOnce) {
   Fixture f;
   ui::Navigator nav(*f.host);

@@ -282,6 +282,8 @@ base::async::Task<void> showRoomDetailsDialog(ui::OverlayHost& host, RoomPtr roo
           handle.close();
           if (onClose) onClose();
         };
+        // Escape closes it as its ✕ does.
+        handle.onPopAttempt(options.onClose);
         auto openAdmin = options.openSensorAdmin;
         if (openAdmin) {
           options.openSensorAdmin = [handle, openAdmin](const RoomPtr& r) {

@@ -17,6 +17,7 @@
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace tevra::sleep {
 
@@ -143,6 +144,11 @@ void LatestNightStore::finish(std::optional<std::string> error, std::optional<ul
   loading_.set(false);
 }
 
+void LatestNightStore::fail(const char* key, const std::string& reason) {
+  ulvi::Logger::instance().api("LatestNightStore: sleep data not asked for: " + reason);
+  finish(std::string(key), std::nullopt);
+}
+
 void LatestNightStore::reload() {
   const int load = ++loads_;
   loading_.set(true);
@@ -150,28 +156,37 @@ void LatestNightStore::reload() {
   night_.set(std::nullopt);
 
   const std::string base = services_.brokerUrl();
-  if (base.empty()) return finish("broker URL not configured", std::nullopt);
+  if (base.empty()) return fail(kUnavailable, "broker URL not configured");
   std::optional<std::string> jwt;
   if (services_.tokens) {
     jwt = services_.tokens->getUserJWT(base);
     if (!jwt || jwt->empty()) jwt = services_.tokens->getPrimaryUserJWT();
   }
-  if (!jwt || jwt->empty()) return finish("no valid user JWT", std::nullopt);
+  if (!jwt || jwt->empty()) return fail(kUnavailable, "no valid user JWT");
   const std::string oid = shownOid_ ? shownOid_->value_or("") : "";
-  if (oid.empty()) return finish("room has no oid", std::nullopt);
+  if (oid.empty()) return fail(kUnavailable, "room has no oid");
 
   const std::string url = sleepRequestUrl(base, oid, base::sys::Clock::current().now());
   [](std::weak_ptr<LatestNightStore> weak, int load, std::string url, std::string jwt,
      std::shared_ptr<base::net::HttpClient> http, std::shared_ptr<ulvi::TokenStore> tokens,
      base::async::Scheduler* scheduler) -> base::async::Task<void> {
     std::optional<std::string> error;
+    std::string reason;
     std::optional<ulvicore::NightSleepDto> night;
+    bool answered = false;
     try {
       const ulvi::api::PlainHttpClient client(std::move(tokens), std::move(http));
       const auto answer = co_await base::async::withTimeout(
           client.send("GET", url, jwt), std::chrono::duration_cast<base::async::Millis>(kTimeout), *scheduler);
-      if (answer.status != 200) {
-        error = "HTTP " + std::to_string(answer.status);
+      answered = true;
+      if (answer.status == 404) {
+        // The broker knows no night of this room: nothing analysed yet, as an empty list says.
+      } else if (answer.status == 401 || answer.status == 403) {
+        error = kRefused;
+        reason = "HTTP " + std::to_string(answer.status);
+      } else if (answer.status != 200) {
+        error = kServerFailed;
+        reason = "HTTP " + std::to_string(answer.status);
       } else {
         const auto body = base::json::parseJsonLenient(answer.body);
         if (!body.is_object()) throw std::runtime_error("sleep answer is not a JSON object");
@@ -184,10 +199,13 @@ void LatestNightStore::reload() {
         night = latestNight(nights);
       }
     } catch (const std::exception& e) {
-      error = e.what();
+      // No answer (time-out, network) or one that does not read.
+      error = answered ? kServerFailed : kUnreachable;
+      reason = e.what();
     }
     auto self = weak.lock();
     if (!self || self->loads_ != load) co_return;  // gone, or another room is loading now
+    if (error) ulvi::Logger::instance().api("LatestNightStore: sleep data not loaded: " + reason);
     self->finish(std::move(error), std::move(night));
   }(weak_from_this(), load, url, *jwt, services_.http, services_.tokens, services_.scheduler)
                                                .detach();

@@ -81,6 +81,12 @@ struct LatestNightServices {
   base::async::Scheduler* scheduler = nullptr;
 };
 
+// The failures the summary shows (translation keys).
+inline constexpr const char* kUnavailable = "tevra.sleep.error.unavailable";  // no broker, token or room id here
+inline constexpr const char* kRefused = "tevra.sleep.error.refused";          // 401, 403
+inline constexpr const char* kServerFailed = "tevra.sleep.error.server";      // another status, an unreadable answer
+inline constexpr const char* kUnreachable = "tevra.sleep.error.unreachable";  // a time-out, the network
+
 class LatestNightStore : public std::enable_shared_from_this<LatestNightStore> {
  public:
   static constexpr std::chrono::seconds kTimeout{30};
@@ -98,6 +104,8 @@ class LatestNightStore : public std::enable_shared_from_this<LatestNightStore> {
 
   // Tracked reads.
   bool loading() const { return loading_.get(); }
+  // Why no night is shown, as a translation key that says what to do (kUnavailable, kRefused, kServerFailed,
+  // kUnreachable); the technical reason goes to the log. A room the broker knows no night of is no failure.
   const std::optional<std::string>& error() const { return error_.get(); }
   const std::optional<ulvicore::NightSleepDto>& night() const { return night_.get(); }
   // Loads started so far.
@@ -106,6 +114,7 @@ class LatestNightStore : public std::enable_shared_from_this<LatestNightStore> {
  private:
   explicit LatestNightStore(LatestNightServices services);
   void finish(std::optional<std::string> error, std::optional<ulvicore::NightSleepDto> night);
+  void fail(const char* key, const std::string& reason);
 
   LatestNightServices services_;
   std::optional<std::optional<std::string>> shownOid_;

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
 
+#include "ulvi_common/api/admin_organization.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
@@ -42,7 +43,11 @@ base::async::Task<base::net::HttpResponse> KarvoTicketingServers::send(std::stri
                                                                        std::string jwt,
                                                                        std::optional<std::string> body) const {
   if (!plain_) plain_ = std::make_shared<ulvi::api::PlainHttpClient>(tokenStore());
-  return plain_->send(std::move(method), std::move(url), std::move(jwt), std::move(body));
+  // The maker's staff working in an organization name it, as the API clients do: else the broker answers for
+  // their own organization (and the open tickets of the one on screen read as none).
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (auto organization = ulvi::api::adminOrganizationLabel()) headers.emplace_back("X-Karvo-Admin-Org", *organization);
+  return plain_->send(std::move(method), std::move(url), std::move(jwt), std::move(body), std::move(headers));
 }
 
 }  // namespace tevra::presentation::features::ticketing

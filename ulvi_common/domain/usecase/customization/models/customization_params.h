@@ -18,6 +18,8 @@ namespace ulvi::usecase {
 
 struct GetCustomizationsParams {
   std::string organizationLabel{};
+  // Asked by no person (a store following the organization on screen): a failure is logged, never a popup.
+  bool background = false;
   std::string toString() const;
   friend bool operator==(const GetCustomizationsParams&, const GetCustomizationsParams&) = default;
 };

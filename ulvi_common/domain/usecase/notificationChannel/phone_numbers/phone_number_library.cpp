@@ -51,6 +51,8 @@ extern "C" __attribute__((visibility("default"))) bool tevra_phone_number_read(c
     }
     out->valid = util.IsValidNumber(parsed);
     out->validForRegion = util.IsValidNumberForRegion(parsed, regionCode);
+    out->possible = util.IsPossibleNumber(parsed);
+    out->callingCodeOfRegion = util.GetCountryCodeForRegion(regionCode) == parsed.country_code();
     std::string text;
     util.GetRegionCodeForNumber(parsed, &text);
     // "ZZ" is libphonenumber's unknown region.
@@ -58,6 +60,9 @@ extern "C" __attribute__((visibility("default"))) bool tevra_phone_number_read(c
     text.clear();
     util.Format(parsed, PhoneNumberUtil::E164, &text);
     copyInto(out->e164, text);
+    text.clear();
+    util.Format(parsed, PhoneNumberUtil::INTERNATIONAL, &text);
+    copyInto(out->international, text);
     return true;
   } catch (...) {
     return false;

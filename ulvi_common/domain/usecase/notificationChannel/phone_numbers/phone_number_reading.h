@@ -16,10 +16,17 @@ struct TevraPhoneNumberReading {
   bool valid;
   // A valid number of `region` itself (never for "ZZ").
   bool validForRegion;
+  // Of a length some number of its country may have.
+  bool possible;
+  // The number's country calling code is `region`'s (never for "ZZ"): a national number typed for that country,
+  // or one whose own "+" prefix is that country's.
+  bool callingCodeOfRegion;
   // The country the number belongs to (ISO 3166 two letters), empty when none or unknown.
   char region[4];
   // The number's E.164 form ("+32470123456").
   char e164[32];
+  // As a person reads it before dialling ("+32 470 12 34 56").
+  char international[48];
 };
 
 // Reads `number` (`length` bytes) as a number of `region` (two letters; "ZZ": none, the number names its

@@ -131,6 +131,8 @@ struct RoomsetDeleteResult {
   bool success = false;
   std::optional<std::string> message{};
   std::optional<std::string> responseData{};
+  // Refused because the unit still holds rooms (409): no popup was shown, the caller says it.
+  bool holdsRooms = false;
 
   static RoomsetDeleteResult succeeded() { return {true, std::nullopt, std::nullopt}; }
   static RoomsetDeleteResult failure(std::string message, std::optional<std::string> responseData = {}) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,7 @@ TEST(PhoneFieldModel, ParsesTheStoredNumber) {
   EXPECT_EQ(be.selectedCountryCode(), "BE");
   EXPECT_EQ(be.text(), "470123456");
   EXPECT_TRUE(be.isValid());
+  EXPECT_EQ(be.dialledNumber(), "+32 470 12 34 56");
   EXPECT_EQ(r.numbers, std::vector<std::string>{"+32470123456"});
   EXPECT_EQ(r.validity, std::vector<bool>{true});
 
@@ -94,10 +96,12 @@ TEST(PhoneFieldModel, ParsesTheStoredNumber) {
   EXPECT_EQ(us.text(), "2025550123");
   EXPECT_EQ(us.selectedCountryCode(), "US");
 
-  // A national number goes whole into the field; without "+" it is no valid international number.
-  PhoneFieldModel national("BE", "0470123456", {});
+  // A national number stored by an older client reads as the owner's country's number, reported in E.164.
+  Reports old;
+  PhoneFieldModel national("BE", "0470123456", old.callbacks());
   EXPECT_EQ(national.text(), "0470123456");
-  EXPECT_FALSE(national.isValid());
+  EXPECT_TRUE(national.isValid());
+  EXPECT_EQ(old.numbers, std::vector<std::string>{"+32470123456"});
 
   Reports empty;
   PhoneFieldModel none("BE", "", empty.callbacks());
@@ -119,12 +123,60 @@ TEST(PhoneFieldModel, ANumberOfAnotherDialCodeKeepsItsCountry) {
   EXPECT_EQ(ulvi::usecase::regionOfNumber("hello"), std::nullopt);
 }
 
-TEST(PhoneFieldModel, TypingBuildsTheNumberAndAsksTheCheckFromEightDigits) {
+// What a person types for the selected country, and the number the server is given to dial.
+TEST(PhoneFieldModel, TypedNumbersAreReadAsTheSelectedCountrysAndStoredInE164) {
+  struct Case {
+    std::string country, typed;
+    std::optional<std::string> e164;  // none: refused
+    std::string dialled = {};
+  };
+  const std::vector<Case> cases = {
+      // With and without the trunk prefix, grouped as people write them.
+      {"BE", "0470 12 34 56", "+32470123456", "+32 470 12 34 56"},
+      {"BE", "470123456", "+32470123456"},
+      {"BE", "012 34 56 78", "+3212345678", "+32 12 34 56 78"},
+      {"FR", "06 12 34 56 78", "+33612345678", "+33 6 12 34 56 78"},
+      {"FR", "612345678", "+33612345678"},
+      {"NL", "06-12345678", "+31612345678", "+31 6 12345678"},
+      {"NL", "612345678", "+31612345678"},
+      {"CH", "079 123 45 67", "+41791234567", "+41 79 123 45 67"},
+      {"CH", "791234567", "+41791234567"},
+      // The country's own "+" prefix is the same number; another country's is not this country's number.
+      {"BE", "+32 470 12 34 56", "+32470123456"},
+      {"BE", "+33 6 12 34 56 78", std::nullopt},
+      // Letters (a keypad would make digits of them), too short, too long, a trunk prefix of another country.
+      {"BE", "47abc12 34", std::nullopt},
+      {"BE", "0470 12 34 5a", std::nullopt},
+      {"BE", "0470 12 3", std::nullopt},
+      {"BE", "0470 12 34 56 78 90", std::nullopt},
+      {"FR", "06 12 34 56 78 9", std::nullopt},
+      {"CH", "079 123 45", std::nullopt},
+      {"NL", "06 1234", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Reports r;
+    PhoneFieldModel field(c.country, "", r.callbacks());
+    field.onUserEdited(c.typed);
+    EXPECT_EQ(field.isValid(), c.e164.has_value()) << c.country << " " << c.typed;
+    EXPECT_EQ(r.validity.back(), c.e164.has_value()) << c.typed;
+    if (c.e164) {
+      EXPECT_EQ(field.fullPhoneNumber(), *c.e164) << c.typed;
+      EXPECT_EQ(r.numbers.back(), *c.e164) << c.typed;
+      if (!c.dialled.empty()) EXPECT_EQ(field.dialledNumber(), c.dialled) << c.typed;
+      EXPECT_FALSE(field.showsInvalid());
+    } else {
+      EXPECT_TRUE(field.showsInvalid()) << c.typed;
+      EXPECT_EQ(field.dialledNumber(), "") << c.typed;
+    }
+  }
+}
+
+TEST(PhoneFieldModel, TypingBuildsTheNumberAndAsksTheCheckFromEightCharacters) {
   int asked = 0;
   Reports r;
-  PhoneFieldModel field("BE", "", r.callbacks(), [&](const std::string& n) {
+  PhoneFieldModel field("BE", "", r.callbacks(), [&](const std::string& typed, const std::string& country) {
     ++asked;
-    return isValidPhoneNumber(n);
+    return readPhoneNumber(typed, country);
   });
   asked = 0;
   field.onUserEdited("4701234");
@@ -140,15 +192,19 @@ TEST(PhoneFieldModel, TypingBuildsTheNumberAndAsksTheCheckFromEightDigits) {
   EXPECT_EQ(r.numbers.back(), "+32");
   EXPECT_EQ(r.validity.back(), false);
 
-  // France: the national digits stay; the owner rewrites its stored prefix and passes it back.
-  field.onUserEdited("612345678");
+  // A French mobile typed while Belgium is selected is no Belgian number; picking France makes it one, and the
+  // owner passing back the number it was given changes nothing.
+  field.onUserEdited("0612345678");
+  EXPECT_FALSE(field.isValid());
   field.onCountryPicked("FR");
   EXPECT_EQ(r.countries, std::vector<std::string>{"FR"});
-  EXPECT_EQ(field.text(), "612345678");
+  EXPECT_EQ(field.text(), "0612345678");
+  EXPECT_TRUE(field.isValid());
+  EXPECT_EQ(r.numbers.back(), "+33612345678");
   field.onInputsChanged("FR", "+33612345678", false);
-  EXPECT_EQ(field.text(), "612345678");
+  EXPECT_EQ(field.text(), "0612345678");
   EXPECT_EQ(field.selectedCountryCode(), "FR");
-  field.onUserEdited("612345679");
+  field.onUserEdited("0612345679");
   EXPECT_EQ(field.fullPhoneNumber(), "+33612345679");
   EXPECT_TRUE(field.isValid());
 }

@@ -194,11 +194,7 @@ TEST_F(UserEditDialogDemoTest, AChangedFormAsksBeforeClosingAndACleanOneDoesNot)
   EXPECT_EQ(first.get_text(), "Alix ");
   EXPECT_FALSE(done);
   // Escape asks too; "tevra.leave" closes with false and sends nothing.
-  GdkEvent* escape = gdk_event_new(GDK_KEY_PRESS);
-  escape->key.keyval = GDK_KEY_Escape;
-  escape->key.window = GDK_WINDOW(g_object_ref(host->get_window()->gobj()));
-  newest<Gtk::Widget>("userEditDialog").event(escape);
-  gdk_event_free(escape);
+  EXPECT_TRUE(host->attemptPop());  // the Escape nothing in the window took
   pumpUntil([&] { return host->dialogCount() == 2; });
   newest<Gtk::Button>("confirmButton").clicked();
   pumpUntil([&] { return done; });

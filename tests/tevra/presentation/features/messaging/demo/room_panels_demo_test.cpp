@@ -71,8 +71,9 @@ TEST_F(RoomPanelsDemoTest, TheSleepCardShowsTheLatestNightTheServerAnalysed) {
   auto failed = sleep::makeLatestNightSummary(never, services);
   column->pack_start(*failed, Gtk::PACK_SHRINK);
   failed->show();
-  pumpUntil([&] { return !ui::test::findAll(*failed, "sleepFailed").empty(); });
-  EXPECT_EQ(text(*failed, "sleepFailedText"), "HTTP 404");
+  // A room the server has analysed no night of (it answers 404): no data yet, not a failure.
+  pumpUntil([&] { return !ui::test::findAll(*failed, "sleepNoData").empty(); });
+  EXPECT_TRUE(ui::test::findAll(*failed, "sleepFailed").empty());
 }
 
 TEST_F(RoomPanelsDemoTest, SwitchingEmailOffAndSavingReachesTheServerAndAReopeningShowsIt) {

@@ -136,7 +136,9 @@ TEST_F(LatestNightStoreTest, RequestsTheLast720DaysOfTheRoomAndShowsTheLatestNig
   EXPECT_EQ(http->seen.size(), 1u);
 }
 
-TEST_F(LatestNightStoreTest, EachFailureEndsInItsText) {
+// Each failure ends in what the summary says of it (the technical reason is logged); a room the broker knows no
+// night of is no failure.
+TEST_F(LatestNightStoreTest, EachFailureEndsInItsMessage) {
   struct Case {
     const char* name;
     std::string broker;
@@ -147,12 +149,13 @@ TEST_F(LatestNightStoreTest, EachFailureEndsInItsText) {
     const char* expected;
   };
   const std::vector<Case> cases{
-      {"empty URL", "", true, "r1", 200, "{}", "broker URL not configured"},
-      {"no JWT", "https://broker.test", false, "r1", 200, "{}", "no valid user JWT"},
-      {"no oid", "https://broker.test", true, std::nullopt, 200, "{}", "room has no oid"},
-      {"404", "https://broker.test", true, "r1", 404, "{}", "HTTP 404"},
-      {"data not a list", "https://broker.test", true, "r1", 200, R"({"data":3})",
-       "sleep answer \"data\" is not a list"},
+      {"empty URL", "", true, "r1", 200, "{}", kUnavailable},
+      {"no JWT", "https://broker.test", false, "r1", 200, "{}", kUnavailable},
+      {"no oid", "https://broker.test", true, std::nullopt, 200, "{}", kUnavailable},
+      {"404", "https://broker.test", true, "r1", 404, "{}", "(none)"},
+      {"403", "https://broker.test", true, "r1", 403, "{}", kRefused},
+      {"500", "https://broker.test", true, "r1", 500, "{}", kServerFailed},
+      {"data not a list", "https://broker.test", true, "r1", 200, R"({"data":3})", kServerFailed},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,7 +177,7 @@ TEST_F(LatestNightStoreTest, EachFailureEndsInItsText) {
   auto store = make("https://broker.test");
   store->showRoom("r1");
   settle();
-  EXPECT_TRUE(store->error());
+  EXPECT_EQ(store->error(), std::optional<std::string>(kServerFailed));
   // No night at all is no failure.
   http->body = R"({"status":200})";
   store->reload();
@@ -193,7 +196,7 @@ TEST_F(LatestNightStoreTest, AStalledBrokerTimesOutAfter30Seconds) {
   scheduler_.advance(1ms);
   settle();
   EXPECT_FALSE(store->loading());
-  EXPECT_TRUE(store->error());
+  EXPECT_EQ(store->error(), std::optional<std::string>(kUnreachable));
 }
 
 TEST_F(LatestNightStoreTest, AnAnswerForThePreviousRoomIsDropped) {

@@ -1,4 +1,5 @@
 // The ticket screens and the rich-text editor on a display, against a loopback broker.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -75,6 +76,19 @@ TEST(RichTextEditorView, TypedFormatsBecomeTheDeltaAndUndoTakesFormattingBack) {
   EXPECT_FALSE(editor.applyLink("javascript:alert(1)"));
   EXPECT_EQ(editorHtml(editor), "<p>a<strong>b</strong></p>");
   EXPECT_TRUE(editor.applyLink("https://karvo.example/"));
+
+  // Ctrl+B, Ctrl+I and Ctrl+U do what the toolbar's buttons do.
+  editor.setDelta(base::json::Json::array({base::json::Json{{"insert", "abc\n"}}}));
+  buffer->select_range(buffer->get_iter_at_offset(0), buffer->get_iter_at_offset(1));
+  editor.textView().grab_focus();
+  ui::test::sendKey(window, GDK_KEY_b, GDK_CONTROL_MASK);
+  buffer->select_range(buffer->get_iter_at_offset(1), buffer->get_iter_at_offset(2));
+  ui::test::sendKey(window, GDK_KEY_i, GDK_CONTROL_MASK);
+  buffer->select_range(buffer->get_iter_at_offset(2), buffer->get_iter_at_offset(3));
+  ui::test::sendKey(window, GDK_KEY_u, GDK_CONTROL_MASK);
+  EXPECT_EQ(editorHtml(editor), "<p><strong>a</strong><em>b</em><u>c</u></p>");
+  EXPECT_TRUE(ui::test::find<Gtk::ToggleButton>(box, "editorUnderline").get_active());
+
   window.remove();
 }
 

@@ -25,10 +25,12 @@ std::string lowered(std::string_view text) {
 }
 
 // Not a capturing lambda: the coroutine outlives the call that starts it.
-base::async::Task<bool> deleteThrough(std::shared_ptr<ulvi::usecase::DeleteRoomSetUseCase> useCase, std::string id) {
-  if (!useCase) co_return false;
+base::async::Task<CareUnitDeletion> deleteThrough(std::shared_ptr<ulvi::usecase::DeleteRoomSetUseCase> useCase,
+                                                  std::string id) {
+  if (!useCase) co_return CareUnitDeletion::failed;
   auto result = co_await useCase->execute(std::move(id));
-  co_return result.success;
+  if (result.success) co_return CareUnitDeletion::deleted;
+  co_return result.holdsRooms ? CareUnitDeletion::holdsRooms : CareUnitDeletion::failed;
 }
 
 }  // namespace
@@ -124,17 +126,24 @@ void CareUnitsStore::filter() {
                    [&] { filtered_.replaceAll(filterRoomsets(allRoomsets(), query_.peek())); });
 }
 
-base::async::Task<void> CareUnitsStore::deleteRoomset(std::function<void()> onError, std::function<void()> onSuccess,
-                                                      RoomsetPtr roomset) {
+base::async::Task<void> CareUnitsStore::deleteRoomset(std::function<void(const std::string&)> onError,
+                                                      std::function<void()> onSuccess, RoomsetPtr roomset) {
   if (!roomset) co_return;
   const std::string identifier = careUnitIdentifier(*roomset);
   setLoading(true);
-  bool done = false;
+  CareUnitDeletion outcome = CareUnitDeletion::failed;
+  bool reported = true;  // the use case shows its own failures
   try {
-    done = services_.deleteRoomset ? co_await services_.deleteRoomset(identifier) : false;
+    if (services_.deleteRoomset) {
+      outcome = co_await services_.deleteRoomset(identifier);
+    } else {
+      reported = false;
+    }
   } catch (...) {
-    done = false;
+    outcome = CareUnitDeletion::failed;
+    reported = false;
   }
+  const bool done = outcome == CareUnitDeletion::deleted;
   if (done) {
     base::rx::action("CareUnitsStore.deleteRoomset", [&] {
       deleted_.insert(roomset->oid());
@@ -147,7 +156,11 @@ base::async::Task<void> CareUnitsStore::deleteRoomset(std::function<void()> onEr
   if (done) {
     if (onSuccess) onSuccess();
   } else if (onError) {
-    onError();
+    if (outcome == CareUnitDeletion::holdsRooms) {
+      onError("tevra.care_unit.cannot_delete_with_rooms_remove_first");
+    } else {
+      onError(reported ? std::string() : std::string("tevra.something_went_wrong"));
+    }
   }
 }
 

@@ -45,11 +45,18 @@ std::vector<RoomsetPtr> filterRoomsets(const std::vector<RoomsetPtr>& all, std::
 // `filtered` without the stock units.
 std::vector<RoomsetPtr> shownCareUnits(const std::vector<RoomsetPtr>& filtered);
 
+// How a deletion ended.
+enum class CareUnitDeletion {
+  deleted,
+  holdsRooms,  // the server refused: the unit still holds rooms
+  failed,      // any other failure, already reported by the use case
+};
+
 struct CareUnitsStoreServices {
   // The current organization's roomset list (tracked reads), null without a current organization.
   std::function<std::shared_ptr<base::rx::ObservableList<RoomsetPtr>>()> roomsets;
-  // DeleteRoomSetUseCase: true when the unit is gone on the server.
-  std::function<base::async::Task<bool>(std::string)> deleteRoomset;
+  // DeleteRoomSetUseCase.
+  std::function<base::async::Task<CareUnitDeletion>(std::string)> deleteRoomset;
 };
 
 class CareUnitsStore {
@@ -72,9 +79,10 @@ class CareUnitsStore {
   void refreshRoomsets();
   void setLoading(bool loading);
   // Deletes the unit by careUnitIdentifier; on success both its roomset oid and its oid are remembered, so the
-  // unit stays out of the list whichever identifier a later record carries.
-  base::async::Task<void> deleteRoomset(std::function<void()> onError, std::function<void()> onSuccess,
-                                        RoomsetPtr roomset);
+  // unit stays out of the list whichever identifier a later record carries. A failure calls `onError` with the
+  // translation key to show, or an empty one when the use case has shown it already.
+  base::async::Task<void> deleteRoomset(std::function<void(const std::string&)> onError,
+                                        std::function<void()> onSuccess, RoomsetPtr roomset);
 
  private:
   void filter();

@@ -219,17 +219,20 @@ class CareUnitsScreen final : public Gtk::Box {
                    toolbar->child_property_expand(*search_) = narrow;
                    toolbar->child_property_fill(*search_) = true;
                  });
-    // The names too: a unit renamed in its edit panel stays the same record in the list.
+    // The names and room counts too: a unit renamed in its edit panel, or one a room left or joined, stays the
+    // same record in the list, and its row must show its count (and whether it may be deleted) at once.
     scope_.react(
         [this] {
           auto units = shownCareUnits(store_->filteredRoomsets().toVector());
-          std::vector<std::string> names;
-          for (const auto& unit : units) names.push_back(careUnitDisplayName(*unit));
-          return std::make_tuple(std::move(units), std::move(names), layout_.get());
+          std::vector<std::pair<std::string, std::size_t>> shown;
+          for (const auto& unit : units) {
+            auto rooms = unit->rooms();
+            shown.emplace_back(careUnitDisplayName(*unit), rooms ? rooms->size() : 0);
+          }
+          return std::make_tuple(std::move(units), std::move(shown), layout_.get());
         },
-        [this](const std::tuple<std::vector<RoomsetPtr>, std::vector<std::string>, Layout>& state) {
-          rebuild(std::get<0>(state), std::get<2>(state));
-        });
+        [this](const std::tuple<std::vector<RoomsetPtr>, std::vector<std::pair<std::string, std::size_t>>, Layout>&
+                   state) { rebuild(std::get<0>(state), std::get<2>(state)); });
   }
 
   Gtk::Widget* emptyBody() {
@@ -398,10 +401,10 @@ class CareUnitsScreen final : public Gtk::Box {
     auto popups = popups_;
     store_
         ->deleteRoomset(
-            [this, alive, popups, name] {
+            [this, alive, popups, name](const std::string& why) {
               if (!alive) return;
               tracking_.trackError("care_unit_delete_failed", "Failed to delete care unit: " + name);
-              popups->showError("tevra.something_went_wrong");
+              if (!why.empty()) popups->showError(why);  // else the use case has said it
             },
             [this, alive, popups] {
               if (!alive) return;

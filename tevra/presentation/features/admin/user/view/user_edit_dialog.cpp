@@ -103,11 +103,10 @@ class UserEditDialog final : public Gtk::Overlay {
                    veil_->set_visible(saving);
                    if (saving) veil_->show_all();
                  });
-    // Escape is the back key here: on a changed form it asks first, during a save it does nothing.
-    scope_.connect(signal_key_press_event(), [this](GdkEventKey* event) {
-      if (event->keyval != GDK_KEY_Escape) return false;
-      onClose().detach();
-      return true;
+    // Escape is the back key here (a pop attempt, wherever the focus is): on a changed form it asks first,
+    // during a save it does nothing.
+    handle_.onPopAttempt([this, alive = scope_.token()] {
+      if (alive) onClose().detach();
     });
   }
 

@@ -303,10 +303,22 @@ class UsersScreen final : public Gtk::Box {
           else
             progress_->pulse();
         });
-    scope_.react([this] { return std::make_tuple(model_->body(), model_->listed(), layout_.get()); },
-                 [this](const std::tuple<UsersBody, std::vector<UserPtr>, UsersLayout>& state) {
-                   rebuild(std::get<0>(state), std::get<1>(state), std::get<2>(state));
-                 });
+    // What each row shows and offers too: a saved role change keeps the same record in the list, and the row
+    // must show the record's new role at once.
+    scope_.react(
+        [this] {
+          auto listed = model_->listed();
+          std::vector<std::string> shown;
+          for (const auto& user : listed) {
+            const auto permissions = permissionsFor(*user);
+            shown.push_back(userFullName(*user) + '\n' + userContact(*user) + '\n' + user->getRoleDisplayStr() +
+                            (permissions.canEdit ? "\ne" : "") + (permissions.canDelete ? "\nd" : ""));
+          }
+          return std::make_tuple(model_->body(), std::move(listed), std::move(shown), layout_.get());
+        },
+        [this](const std::tuple<UsersBody, std::vector<UserPtr>, std::vector<std::string>, UsersLayout>& state) {
+          rebuild(std::get<0>(state), std::get<1>(state), std::get<3>(state));
+        });
   }
 
   Gtk::Widget* badge(std::string_view key) {

@@ -71,11 +71,11 @@ TEST(CareUnitsStore, FollowsTheListAndKeepsADeletedUnitOutByEitherIdentifier) {
   auto nord = w.unit("local-nord", "Aile Nord", "srv-nord");
   auto sud = w.unit("local-sud", "Aile Sud", "srv-sud");
   base::rx::Observable<std::shared_ptr<ulvi::RoomsetList>> current{nullptr};
-  bool answer = false;
+  CareUnitDeletion answer = CareUnitDeletion::holdsRooms;
   std::vector<std::string> sent;
   CareUnitsStoreServices s;
   s.roomsets = [&] { return current.get(); };
-  s.deleteRoomset = [&](std::string id) -> base::async::Task<bool> {
+  s.deleteRoomset = [&](std::string id) -> base::async::Task<CareUnitDeletion> {
     sent.push_back(id);
     co_return answer;
   };
@@ -89,14 +89,22 @@ TEST(CareUnitsStore, FollowsTheListAndKeepsADeletedUnitOutByEitherIdentifier) {
   EXPECT_EQ(listed(), (std::vector<std::string>{"Aile Sud"}));
   store.setSearchQuery("");
 
-  int failures = 0, successes = 0;
-  tevra::test::drive(scheduler, store.deleteRoomset([&] { ++failures; }, [&] { ++successes; }, sud));
+  int successes = 0;
+  std::vector<std::string> failures;  // the keys each failure asks to show
+  auto failed = [&](const std::string& key) { failures.push_back(key); };
+  tevra::test::drive(scheduler, store.deleteRoomset(
+                                    failed, [&] { ++successes; }, sud));
   EXPECT_EQ(sent, (std::vector<std::string>{"srv-sud"}));  // the server's id first
-  EXPECT_EQ(failures, 1);
+  // A unit that still holds rooms says so; another failure was shown by the use case already.
+  answer = CareUnitDeletion::failed;
+  tevra::test::drive(scheduler, store.deleteRoomset(
+                                    failed, [&] { ++successes; }, sud));
+  EXPECT_EQ(failures, (std::vector<std::string>{"tevra.care_unit.cannot_delete_with_rooms_remove_first", ""}));
   EXPECT_EQ(listed(), (std::vector<std::string>{"Aile Nord", "Aile Sud"}));  // refused: kept
   EXPECT_FALSE(store.isLoading());
-  answer = true;
-  tevra::test::drive(scheduler, store.deleteRoomset([&] { ++failures; }, [&] { ++successes; }, sud));
+  answer = CareUnitDeletion::deleted;
+  tevra::test::drive(scheduler, store.deleteRoomset(
+                                    failed, [&] { ++successes; }, sud));
   EXPECT_EQ(successes, 1);
   EXPECT_EQ(listed(), (std::vector<std::string>{"Aile Nord"}));
   // A later sync still reporting it, under either identifier, changes nothing.

@@ -202,6 +202,8 @@ TEST(SensorNotificationsRules, LineTextsCountLabelsAndActions) {
   EXPECT_EQ(roomLineText(*makeRoom({.label = "S1", .serial = "S1"})), (LineText{"S1", std::nullopt}));
   EXPECT_EQ(roomLineText(*makeRoom({.serial = "S1"})), (LineText{"S1", "S1"}));
   EXPECT_EQ(roomLineText(*makeRoom({})), (LineText{"—", std::nullopt}));
+  // A room with no record of its own: its model's placeholder is not shown as a name or serial.
+  EXPECT_EQ(roomLineText(*std::make_shared<ulvi::ObservableRoom>()), (LineText{"—", std::nullopt}));
   EXPECT_EQ(stockLineText({"o", std::nullopt, std::nullopt, "ulvi-42"}), (LineText{"ulvi-42", std::nullopt}));
   EXPECT_EQ(stockLineText({"o", "", "S9", {}}), (LineText{"S9", "S9"}));
   EXPECT_EQ(stockLineText({"o", {}, {}, {}}), (LineText{"—", std::nullopt}));

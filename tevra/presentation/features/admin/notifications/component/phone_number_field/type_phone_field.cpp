@@ -114,6 +114,12 @@ class CountryPickerDialog final : public Gtk::Box {
   std::vector<std::unique_ptr<Gtk::Widget>> rows_;
 };
 
+std::string replaced(std::string text, std::string_view placeholder, const std::string& value) {
+  const auto at = text.find(placeholder);
+  if (at != std::string::npos) text.replace(at, placeholder.size(), value);
+  return text;
+}
+
 std::string localeCountry() { return icu::Locale::getDefault().getCountry(); }
 
 class TypePhoneField final : public Gtk::Box {
@@ -164,15 +170,25 @@ class TypePhoneField final : public Gtk::Box {
     row->pack_start(state_, Gtk::PACK_SHRINK);
     pack_start(*row, Gtk::PACK_SHRINK);
 
+    // One line under the number, kept whether it shows the error, the number as it will be dialled or
+    // nothing: the fields below do not move while the person types.
+    auto* message = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
+    message->get_style_context()->add_class("field-message-line");
     invalid_ = ui::named<Gtk::Label>(key_ + "Invalid", ui::tr("tevra.phone_number_invalid"));
     invalid_->set_xalign(0);
     invalid_->get_style_context()->add_class("field-error");
     invalid_->set_no_show_all(true);
-    pack_start(*invalid_, Gtk::PACK_SHRINK);
+    message->pack_start(*invalid_, Gtk::PACK_SHRINK);
+    dialled_ = ui::named<Gtk::Label>(key_ + "Dialled");
+    dialled_->set_xalign(0);
+    dialled_->get_style_context()->add_class("field-description");
+    dialled_->set_no_show_all(true);
+    message->pack_start(*dialled_, Gtk::PACK_SHRINK);
+    pack_start(*message, Gtk::PACK_SHRINK);
 
     PhoneFieldCallbacks callbacks{options_.onCountryChanged, options_.onPhoneChanged, options_.onValidationChanged};
     model_ = std::make_unique<PhoneFieldModel>(options_.initialCountryCode, options_.initialPhoneNumber,
-                                               std::move(callbacks), isValidPhoneNumber, localeCountry());
+                                               std::move(callbacks), readPhoneNumber, localeCountry());
     model_->onTextSet = [this](const std::string& value) { setEntryText(value); };
     setEntryText(model_->text());
     buttonCountry_ = model_->buttonCountryCode();
@@ -241,6 +257,12 @@ class TypePhoneField final : public Gtk::Box {
                      : ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/error_icon.svg", 20));
     }
     invalid_->set_visible(model_->showsInvalid());
+    const std::string& dialled = model_->dialledNumber();
+    dialled_->set_visible(!dialled.empty());
+    if (!dialled.empty()) {
+      dialled_->set_text(replaced(ui::tr("tevra.phone_number_dialled"), "{number}", dialled));
+      dialled_->get_accessible()->set_name(dialled_->get_text());
+    }
     auto style = row_->get_style_context();
     if (model_->showsInvalid())
       style->add_class("error");
@@ -261,6 +283,7 @@ class TypePhoneField final : public Gtk::Box {
   Gtk::Entry* entry_ = nullptr;
   Gtk::Image state_;
   Gtk::Label* invalid_ = nullptr;
+  Gtk::Label* dialled_ = nullptr;
   ui::Scope scope_;
 };
 

@@ -156,8 +156,12 @@ std::string_view countLabelKey(std::size_t count) {
 }
 
 LineText roomLineText(const ulvi::ObservableRoom& room) {
-  const auto label = room.label();
-  const auto serial = room.serial();
+  // A room without a record of its own reads "wtf" for both: that placeholder is no name to show.
+  const auto shown = [](std::optional<std::string> text) {
+    return text && *text == "wtf" ? std::nullopt : std::move(text);
+  };
+  const auto label = shown(room.label());
+  const auto serial = shown(room.serial());
   LineText text;
   text.title = hasText(label) ? *label : hasText(serial) ? *serial : std::string(kNoValue);
   if (hasText(serial) && serial != label) text.subtitle = *serial;

@@ -8,12 +8,8 @@
 
 namespace tevra::admin::notifications {
 
-bool isValidPhoneNumber(const std::string& completeNumber) {
-  try {
-    return ulvi::usecase::isValidInternationalNumber(completeNumber);
-  } catch (const std::exception&) {
-    return false;
-  }
+std::optional<ulvi::usecase::DialledNumber> readPhoneNumber(const std::string& typed, const std::string& country) {
+  return ulvi::usecase::dialledNumber(typed, country);
 }
 
 std::string PhoneFieldModel::defaultCountry(std::string_view localeCountry) {
@@ -27,35 +23,51 @@ std::string PhoneFieldModel::defaultCountry(std::string_view localeCountry) {
 }
 
 PhoneFieldModel::PhoneFieldModel(std::string initialCountryCode, const std::string& initialPhoneNumber,
-                                 PhoneFieldCallbacks callbacks, PhoneValidator validator,
-                                 std::string_view localeCountry)
+                                 PhoneFieldCallbacks callbacks, PhoneReader reader, std::string_view localeCountry)
     : callbacks_(std::move(callbacks)),
-      validator_(std::move(validator)),
+      reader_(std::move(reader)),
       initialCountryCode_(std::move(initialCountryCode)),
       initialPhoneNumber_(initialPhoneNumber) {
   selectedCountryCode_ = defaultCountry(localeCountry);
+  // The owner's country, unless the stored number's own prefix is another dial code: the number's country then,
+  // so that it reads as the number it is and the next keystroke does not rewrite its prefix.
+  const Country* prefixed = countryOfPrefix(initialPhoneNumber);
+  selectedCountryCode_ =
+      !prefixed || prefixed->dialCode == dialCodeOf(initialCountryCode_) ? initialCountryCode_ : prefixed->code;
   parse(initialPhoneNumber);
-  const Country* parsed = countryOfPrefix(initialPhoneNumber);
-  if (!parsed || parsed->dialCode == dialCodeOf(initialCountryCode_)) selectedCountryCode_ = initialCountryCode_;
-}
-
-bool PhoneFieldModel::candidateValid(const std::string& national, const std::string& complete) const {
-  if (user::utf16Length(national) < kMinNationalLength) return false;
-  return validator_ && validator_(complete);
 }
 
 void PhoneFieldModel::parse(const std::string& number) {
   if (const Country* country = countryOfPrefix(number)) {
-    selectedCountryCode_ = country->code;
+    if (country->dialCode != dialCodeOf(selectedCountryCode_)) selectedCountryCode_ = country->code;
     text_ = number.substr(1 + country->dialCode.size());
   } else {
     text_ = number;
   }
   if (onTextSet) onTextSet(text_);
-  fullPhoneNumber_ = number;
-  // The stored number's own validity, as a keystroke would judge it.
-  isValid_ = !number.empty() && validator_ && validator_(number);
+  if (number.empty()) {
+    fullPhoneNumber_.clear();
+    dialledNumber_.clear();
+    isValid_ = false;
+  } else {
+    // The stored number whole: its own prefix, when it has one, says more than the national digits alone.
+    read(number);
+  }
   report();
+}
+
+void PhoneFieldModel::read(const std::string& typed) {
+  const auto dialled = reader_ && user::utf16Length(text_) >= kMinNationalLength
+                           ? reader_(typed, selectedCountryCode_)
+                           : std::optional<ulvi::usecase::DialledNumber>();
+  isValid_ = dialled.has_value();
+  if (dialled) {
+    fullPhoneNumber_ = dialled->e164;
+    dialledNumber_ = dialled->international;
+  } else {
+    fullPhoneNumber_ = typed.starts_with('+') ? typed : "+" + dialCodeOf(selectedCountryCode_) + typed;
+    dialledNumber_.clear();
+  }
 }
 
 void PhoneFieldModel::report() {
@@ -65,15 +77,16 @@ void PhoneFieldModel::report() {
 
 void PhoneFieldModel::onUserEdited(const std::string& text) {
   text_ = text;
-  fullPhoneNumber_ = "+" + dialCodeOf(selectedCountryCode_) + text_;
-  isValid_ = candidateValid(text_, fullPhoneNumber_);
+  read(text_);
   report();
 }
 
 void PhoneFieldModel::onInputsChanged(const std::string& initialCountryCode, const std::string& initialPhoneNumber,
                                       bool hasFocus) {
   if (hasFocus) return;
-  if (initialPhoneNumber != initialPhoneNumber_ && !initialPhoneNumber.empty()) {
+  // The owner passing back what the field reported (the E.164 form of the typed text) changes nothing.
+  if (initialPhoneNumber != initialPhoneNumber_ && !initialPhoneNumber.empty() &&
+      initialPhoneNumber != fullPhoneNumber_) {
     if (text_.empty() || "+" + dialCodeOf(selectedCountryCode_) + text_ != initialPhoneNumber)
       parse(initialPhoneNumber);
   }
@@ -87,6 +100,10 @@ void PhoneFieldModel::onInputsChanged(const std::string& initialCountryCode, con
 void PhoneFieldModel::onCountryPicked(const std::string& code) {
   selectedCountryCode_ = code;
   if (callbacks_.onCountryChanged) callbacks_.onCountryChanged(code);
+  // The owner rewrote its number's prefix; the digits typed so far are read again as this country's.
+  if (text_.empty()) return;
+  read(text_);
+  report();
 }
 
 std::string PhoneFieldModel::buttonCountryCode() const {

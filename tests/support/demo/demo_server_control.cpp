@@ -138,6 +138,7 @@ void DemoServer::Impl::routeControl() {
                       {"target", c.target},
                       {"description", c.description},
                       {"enabled", c.enabled},
+                      {"switches", c.switches},
                       {"scopes", scopes},
                       {"schedule", windows},
                       {"scheduleBuilderContent", c.scheduleBuilderContent}});

@@ -23,6 +23,7 @@
 #include "tevra/presentation/features/admin/notifications/component/one_signal_dialogs.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
 #include "ulvi_common/domain/usecase/notificationChannel/test_notification_channel_use_case.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -377,6 +378,23 @@ class NotificationEditDialog final : public Gtk::Overlay {
 
 base::async::Task<std::optional<bool>> showNotificationEditDialog(ui::OverlayHost& host, ChannelPtr channel, bool isNew,
                                                                   NotificationEditDialogOptions options) {
+  // Openers outside the notifications screen (the events screen, an alert's history) pass no stores: the
+  // locator's are used, held here for as long as the dialog is shown.
+  auto& locator = ulvi::di::ServiceLocator::current();
+  std::shared_ptr<NotificationEditDialogStore> ownStore;
+  std::shared_ptr<ulvi::NotificationChannelStore> ownChannels;
+  if (!options.store) {
+    ownStore = locator.tryGet<NotificationEditDialogStore>();
+    if (!ownStore) {
+      ulvi::Logger::instance().ui("NotificationEditDialog: no edit store registered");
+      co_return std::nullopt;
+    }
+    options.store = ownStore.get();
+  }
+  if (!options.channels) {
+    ownChannels = locator.tryGet<ulvi::NotificationChannelStore>();
+    options.channels = ownChannels.get();
+  }
   ui::OverlayHost* where = &host;
   ui::DialogBuilder build = [where, channel, isNew, options](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
     return std::make_unique<NotificationEditDialog>(handle, *where, channel, isNew, options);

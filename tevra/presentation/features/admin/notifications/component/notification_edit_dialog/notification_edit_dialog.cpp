@@ -12,6 +12,7 @@
 #include <any>
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "base/async/combinators.h"
@@ -179,10 +180,13 @@ class NotificationEditDialog final : public Gtk::Overlay {
     scope_.connect(save->signal_clicked(), [this] { onSave().detach(); });
     // The test exists only for organizations of the core server.
     scope_.react([this] { return store_.isUlviCore(); }, [test](bool core) { test->set_visible(core); });
-    scope_.react([this] { return std::pair(store_.isSaving(), isTestLoading_.get()); },
-                 [test](const std::pair<bool, bool>& s) {
-                   test->set_sensitive(!s.first && !s.second);
-                   ui::setTevraButtonBusy(*test, s.second);
+    // A channel that could not be read is not tested either: the draft would be the form's defaults (the
+    // footer's warning says why).
+    scope_.react([this] { return std::tuple(store_.isSaving(), isTestLoading_.get(), store_.loadFailed()); },
+                 [test](const std::tuple<bool, bool, bool>& s) {
+                   const auto& [saving, testing, unreadable] = s;
+                   test->set_sensitive(!saving && !testing && !unreadable);
+                   ui::setTevraButtonBusy(*test, testing);
                  });
 
     struct State {
@@ -269,6 +273,10 @@ class NotificationEditDialog final : public Gtk::Overlay {
               ", _isTestLoading=" + (isTestLoading_.peek() ? "true" : "false"));
     if (store_.isSaving() || isTestLoading_.peek()) {
       log.debug("[TEST_NOTIF] Aborting: isSaving or isTestLoading");
+      co_return;
+    }
+    if (store_.loadFailed()) {
+      popups_->showError("admin.notification.load_failed_error");
       co_return;
     }
     auto alive = scope_.token();

@@ -14,8 +14,6 @@ void registerOrganizationServices(di::ServiceLocator& locator) {
   });
   locator.registerLazySingletonIfAbsent<StockFleetHydrator>(
       [] { return std::make_shared<StockFleetHydrator>(StockFleetHydrator::Services{}); });
-  // The process-wide statistics service, made now over the API service the locator holds.
-  OrganizationStatsService::instance();
   locator.registerLazySingletonIfAbsent<LazyStatisticsLoader>([] { return std::make_shared<LazyStatisticsLoader>(); });
   locator.registerLazySingletonIfAbsent<EventLoadingManager>([] { return std::make_shared<EventLoadingManager>(); });
 }

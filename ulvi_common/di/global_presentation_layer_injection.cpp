@@ -197,7 +197,7 @@ base::async::Task<void> GlobalPresentationLayerInjection::configurePresentationL
   api::registerApiService(locator);
   // Created now: the API clients are built on it right after this step.
   locator.get<api::KarvoApiService>();
-  // The organizations-with-statistics service, made once over that API service.
+  // The organizations-with-statistics service, made once; its repository over that API service at first use.
   OrganizationStatsService::instance();
   registerPermissionService(locator);
   once<syncer::KarvoDataSyncerStore>(

@@ -13,11 +13,7 @@ OrganizationStatsService::OrganizationStatsService(std::shared_ptr<StatisticsRep
     : repository_(std::move(repository)) {}
 
 OrganizationStatsService& OrganizationStatsService::instance() {
-  // Its own repository over the locator's API service, when there is one yet; else made at first use.
-  static auto* service = [] {
-    auto api = di::ServiceLocator::current().tryGet<api::KarvoApiService>();
-    return new OrganizationStatsService(api ? std::make_shared<StatisticsRepositoryImpl>(api) : nullptr);
-  }();
+  static auto* service = new OrganizationStatsService();
   return *service;
 }
 

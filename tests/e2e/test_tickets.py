@@ -1,5 +1,5 @@
 """An administrator opens Tickets from the drawer: the server's open tickets of the scope; a card opens the
-thread in the side panel without the text of the body's script; a reply typed with bold reaches the server as
+thread in the side panel without the text of the body's script (the list refreshed by hand first); a reply typed with bold reaches the server as
 <p>…<strong>…</strong></p>; a ticket made in the create dialog is held by the server and shown in the list."""
 import os
 import re
@@ -42,6 +42,12 @@ def scenario():
         open_from_drawer(run, "Tickets")
         run._wait(lambda: len(cards(run)) == 3, 40, "the three open tickets of the administrator")
         run.shot("list")
+
+        # The list asked again by hand: one more request to the server, the same tickets.
+        mark = run.server_log_size()
+        run.click(run.find("push button", "Refresh the tickets"), step="list refreshed")
+        run.wait_server_log("GET /ticketing 200", timeout=20, since=mark)
+        run._wait(lambda: len(cards(run)) == 3, 20, "the three open tickets after the refresh")
 
         # The thread in the side panel: the mail's text, not its script's, and no image fetched.
         mark = run.server_log_size()

@@ -62,7 +62,9 @@
 #include "ulvi_common/services/login/kiosk_auth_service.h"
 #include "ulvi_common/services/login/login_services_registration.h"
 #include "ulvi_common/services/organization/organization_services_registration.h"
+#include "ulvi_common/services/organization/organization_stats_service.h"
 #include "ulvi_common/services/permission_service.h"
+#include "ulvi_common/services/tracking/event_tracking_service.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/null_value_error.h"
 
@@ -195,11 +197,20 @@ base::async::Task<void> GlobalPresentationLayerInjection::configurePresentationL
   api::registerApiService(locator);
   // Created now: the API clients are built on it right after this step.
   locator.get<api::KarvoApiService>();
+  // The organizations-with-statistics service, made once; its repository over that API service at first use.
+  OrganizationStatsService::instance();
   registerPermissionService(locator);
   once<syncer::KarvoDataSyncerStore>(
       locator, [](ServiceLocator& l) { syncer::registerKarvoDataSyncerStore(l, productionSyncerFactories()); });
   once<AlertSyncersInterface>(locator, syncer::registerAlertSyncers);
-  once<ChatStore>(locator, registerChatStore);
+  // The chat's usage events (open, close, messages, agent requests) go to the usage-event service.
+  once<ChatStore>(locator, [](ServiceLocator& l) {
+    ChatStore::Options options;
+    options.trackUserAction = [](std::string action, std::string screen, std::string details) {
+      EventTrackingService::trackUserActionStatic(std::move(action), std::move(screen), std::move(details)).detach();
+    };
+    registerChatStore(l, std::move(options));
+  });
   once<FloatingWindowService>(locator, registerFloatingWindowService);
   once<BashTemplateService>(locator, [](ServiceLocator& l) {
     const KarvoApp* app = KarvoApp::currentApp();

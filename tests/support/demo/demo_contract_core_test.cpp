@@ -307,6 +307,26 @@ TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheC
   };
   EXPECT_EQ(showcase(figures.roomAlerts), std::make_pair(1, 1));
   EXPECT_FALSE(figures.graphData->eventHistory->dates.empty());
+  // Durations of more than a day keep their days and hours in either generation's keys: the retired sensor's
+  // fall rate is two days, a room's one fall in 90 days of history one of 90 days.
+  auto retiredRate = [](const auto& rows) -> std::optional<std::int64_t> {
+    for (const auto& r : rows)
+      if (r.roomOid == std::optional<std::string>("room-retired-tilleuls") && r.fallRate) return r.fallRate->days;
+    return std::nullopt;
+  };
+  EXPECT_EQ(retiredRate(figures.roomAlerts), 2);
+  int longRates = 0;
+  for (const auto& r : figures.roomAlerts)
+    if (r.estimatedFallsCount.value_or(0) > 0 && r.fallRate &&
+        r.roomOid != std::optional<std::string>("room-retired-tilleuls")) {
+      const std::int64_t hours = r.fallRate->days.value_or(0) * 24 + r.fallRate->hours.value_or(0);
+      EXPECT_EQ(hours, 90 * 24 / *r.estimatedFallsCount) << r.roomName.value_or("");
+      longRates += hours >= 24;
+    }
+  EXPECT_GT(longRates, 0);
+  const auto& taken = figures.alertResponseTime;
+  ASSERT_TRUE(taken && taken->average);
+  EXPECT_TRUE(taken->average->days && taken->average->hours) << "the core durations lost their days and hours";
 
   auto open = api->openapi();
   tokens->setUserJWT(server->openapiUrl(), tokens->getUserJWT(server->logisticUrl()).value_or(""));
@@ -315,6 +335,7 @@ TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheC
       << openStats.error.value_or(openStats.bodyString);
   ASSERT_TRUE(openStats.body && openStats.body->data);
   EXPECT_EQ(showcase(openStats.body->data->roomAlerts), std::make_pair(1, 1));
+  EXPECT_EQ(retiredRate(openStats.body->data->roomAlerts), 2);
   EXPECT_EQ(openStats.body->data->graphData->hourlyDistribution->hours.size(), 24u);
 
   // Invitations: listed, created, shown to the invited person without a login, accepted once.

@@ -345,6 +345,9 @@ TEST_F(DemoContractTest, SeededChannelsOfBothServersDecodeWithTheirSettings) {
     EXPECT_EQ(c.apiInstanceType(), ulvi::ApiType::ulvicore);
     EXPECT_TRUE(c.enableFallNotification() && c.enableBedExitNotification() && c.enableLongTermExitNotification());
     EXPECT_EQ(c.roomsetScopes().empty(), c.label() == "Appel direction");
+    // Only the night call relays sensor reorientation and defects.
+    EXPECT_EQ(c.enableSensorReorientationNotification() && c.enableSensorDefectNotification(),
+              c.label() == "Appel de nuit");
     const bool scheduled = c.label() != "Appel direction" && c.label().rfind("SMS", 0) != 0;
     EXPECT_EQ(c.notifScheduleList().size(), scheduled ? 1u : 0u);
     if (c.enabled()) facts.push_back(ulvi::CoverageChannelFacts::of(c));

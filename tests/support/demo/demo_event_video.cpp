@@ -67,10 +67,18 @@ std::int64_t groupedAlertTime(const DemoAlert& parent, std::string_view id) {
   return parent.createdAt;
 }
 
-Json demoTwilioList(const DemoAlert& parent, std::string_view id) {
+Json demoTwilioList(const DemoState& state, const DemoAlert& parent, std::string_view id) {
   const std::int64_t at = groupedAlertTime(parent, id);
   const std::string sid = "CA" + std::string(id);
+  // The calls come from the organization's night call channel (by its label of the time of the call), so the
+  // history's channel name opens that channel's editor.
   const std::string team = "Équipe de nuit";
+  std::string channelId = "demo-channel-night";
+  for (const auto& c : state.channels)
+    if (c.organizationLabel == parent.organizationLabel && c.type == 0 && c.enabled) {
+      channelId = c.oid;
+      break;
+    }
   auto step = [&](const char* status, std::int64_t offsetSeconds, int sequence) {
     return Json{{"CallSid", sid},
                 {"Direction", "outbound-api"},
@@ -79,7 +87,7 @@ Json demoTwilioList(const DemoAlert& parent, std::string_view id) {
                 {"SequenceNumber", std::to_string(sequence)},
                 {"Called", "+32470000001"},
                 {"ChannelLabel", team},
-                {"ChannelId", "demo-channel-night"}};
+                {"ChannelId", channelId}};
   };
   Json list = Json::array();
   list.push_back(step("initiated", 5, 0));
@@ -126,7 +134,7 @@ Json demoAlertDetails(const DemoState& state, const DemoAlert& parent, std::stri
                {"moderation", ""},
                {"hasvideo", true},
                {"detection", parent.type == 5 ? "fall" : "other"},
-               {"twilioList", demoTwilioList(parent, id)}};
+               {"twilioList", demoTwilioList(state, parent, id)}};
   if (parent.handledAt) {
     details["takenInChargeAt"] = isoUtc(*parent.handledAt);
     details["handledBy"] = parent.handledBy;

@@ -25,8 +25,9 @@ std::optional<std::string> groupParentId(std::string_view id);
 // Microseconds of a grouped alert (or of the alert itself for its own identifier).
 std::int64_t groupedAlertTime(const DemoAlert& parent, std::string_view id);
 
-// The "twilioList" of one alert of a group (its identifier and time).
-base::json::Json demoTwilioList(const DemoAlert& parent, std::string_view id);
+// The "twilioList" of one alert of a group (its identifier and time); its calls name the organization's first
+// enabled call channel.
+base::json::Json demoTwilioList(const DemoState& state, const DemoAlert& parent, std::string_view id);
 // The video answer's "alertDetails" for the capture's alert: the open API's required members, the list and the
 // handling fields.
 base::json::Json demoAlertDetails(const DemoState& state, const DemoAlert& parent, std::string_view id);

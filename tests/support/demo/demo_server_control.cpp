@@ -138,6 +138,7 @@ void DemoServer::Impl::routeControl() {
                       {"target", c.target},
                       {"description", c.description},
                       {"enabled", c.enabled},
+                      {"switches", c.switches},
                       {"scopes", scopes},
                       {"schedule", windows},
                       {"scheduleBuilderContent", c.scheduleBuilderContent}});
@@ -182,6 +183,18 @@ void DemoServer::Impl::routeControl() {
   });
   // The onboarding projects and the delivery requests, for the setup scenarios (demo_setup.h).
   routeSetupControl(*control, state, network);
+  // A newer build announced by every "/version" ({"version", "buildNumber", "branch"}), as a release would.
+  control->route("POST", "/version", [this](const RecordedRequest& req) {
+    const Json body = controlBody(req);
+    if (!body.is_object()) return failure(400, "the body must be a JSON object");
+    announced.version = body.value("version", announced.version);
+    announced.buildNumber = body.value("buildNumber", announced.buildNumber);
+    announced.branch = body.value("branch", announced.branch);
+    log("control POST /version " + announced.version + "." + announced.buildNumber + " (" + announced.branch + ")");
+    return Reply::json(
+        Json{{"version", announced.version}, {"buildNumber", announced.buildNumber}, {"branch", announced.branch}}
+            .dump());
+  });
   // A message about one room or one care unit, as the maker's staff post them.
   control->route("POST", "/messages", [this](const RecordedRequest& req) {
     Reply r = controlMessage(req);

@@ -238,10 +238,10 @@ void DemoServer::Impl::routeCore(Kind kind) {
       kind, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
   on(
       kind, "GET", "/version",
-      [](const RecordedRequest&) {
-        ulvicore::VersionInfo v{.version = "1.0.0",
-                                .buildNumber = "27",
-                                .branch = "demo",
+      [this](const RecordedRequest&) {
+        ulvicore::VersionInfo v{.version = announced.version,
+                                .buildNumber = announced.buildNumber,
+                                .branch = announced.branch,
                                 .tag = "demo",
                                 .publishedAt = "2026-01-01T00:00:00Z",
                                 .platform = "linux"};

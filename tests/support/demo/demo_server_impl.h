@@ -260,6 +260,12 @@ struct DemoServer::Impl {
   std::vector<std::string> lines;
   // The figures of the last statistics answer by organization, for scenarios that check what a screen shows.
   std::map<std::string, Json> lastStatistics;
+  // The build every "/version" answers: the demonstration's own until a scenario announces another.
+  struct AnnouncedVersion {
+    std::string version = "1.0.0";
+    std::string buildNumber = "27";
+    std::string branch = "demo";
+  } announced;
   std::vector<base::async::TimerHandle> timers;
   std::uint64_t requestCount = 0;
   std::uint64_t scenarioStep = 0;

@@ -151,10 +151,10 @@ void DemoServer::Impl::routeOpenapi() {
       kind, "GET", "/alive", [](const RecordedRequest&) { return Reply::text("OK"); }, true);
   on(
       kind, "GET", "/version",
-      [](const RecordedRequest&) {
-        return record(openapi::VersionInfo{.version = "1.0.0",
-                                           .buildNumber = "27",
-                                           .branch = "demo",
+      [this](const RecordedRequest&) {
+        return record(openapi::VersionInfo{.version = announced.version,
+                                           .buildNumber = announced.buildNumber,
+                                           .branch = announced.branch,
                                            .tag = "demo",
                                            .publishedAt = utc(1'767'225'600'000'000)});
       },

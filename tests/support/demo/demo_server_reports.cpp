@@ -18,6 +18,16 @@ Reply DemoServer::Impl::notificationEvents(const RecordedRequest& req, bool open
   const std::int64_t limit = std::clamp<std::int64_t>(body.value("limit", std::int64_t{50}), 1, 200);
   const std::int64_t page = std::max<std::int64_t>(body.value("page", std::int64_t{1}), 1);
   static constexpr const char* kOthers[] = {"TwilioSMS", "Email", "Webhook", "AlertScript"};
+  // A core notification comes from the organization's first enabled channel of its kind (by its label and
+  // identifier, so that its name opens the channel); the open API's and the kinds without one, from none.
+  const auto channelOf = [&](const std::string& kind) -> const DemoChannel* {
+    static const std::map<std::string, int> kTypes{{"TwilioCall", 0}, {"TwilioSMS", 1}, {"Webhook", 2}, {"Email", 3}};
+    const auto type = kTypes.find(kind);
+    if (openApi || type == kTypes.end()) return nullptr;
+    for (const auto& c : state.channels)
+      if (c.organizationLabel == org && c.type == type->second && c.enabled) return &c;
+    return nullptr;
+  };
   std::vector<Json> rows;
   int n = 0;
   for (const DemoAlert* a : state.alertsOf(org, from ? from->micros : 0, to ? to->micros : now())) {
@@ -32,6 +42,7 @@ Reply DemoServer::Impl::notificationEvents(const RecordedRequest& req, bool open
                                     : channel == "AlertScript" ? "alert-script"
                                                                : "+32 470 00 00 0" + std::to_string(carer);
       if (!type.empty() && type != channel) continue;
+      const DemoChannel* from = channelOf(channel);
       std::string lower = recipient;
       std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
       if (!search.empty() && lower.find(search) == std::string::npos) continue;
@@ -52,8 +63,8 @@ Reply DemoServer::Impl::notificationEvents(const RecordedRequest& req, bool open
                       {"notificationType", channel},
                       {"notificationStatus", 2},
                       {"recipient", recipient},
-                      {"channelLabel", channel + " " + org},
-                      {"channelId", "ch-" + channel},
+                      {"channelLabel", from ? from->label : channel + " " + org},
+                      {"channelId", from ? from->oid : "ch-" + channel},
                       {"organizationLabel", org},
                       {"roomset", roomset ? roomset->label : std::string()},
                       {"room", room ? room->label : std::string()},

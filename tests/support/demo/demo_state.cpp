@@ -207,6 +207,9 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
           R"({"phoneNumber":"+32470000001","countryCode":"+32","iso2":"BE","language":"fr","repeat":1,)"
           R"("text":"Alerte dans une chambre, merci de vous y rendre."})",
           whole(0), {{21, 0, 7, 0, {}}});
+      // The night call also relays sensors needing reorientation and defective ones, set by another tool (the
+      // dialog offers neither for a call): a save from the dialog must keep them.
+      channels.back().switches[6] = channels.back().switches[7] = true;
       std::vector<DemoChannelScope> someRooms;
       if (auto* u = unit(1)) {
         DemoChannelScope scope{u->oid, {}};

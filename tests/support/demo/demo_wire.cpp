@@ -183,6 +183,24 @@ base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAl
 }
 
 void coreStatisticsKeys(base::json::Json& figures) {
+  // The core server's durations capitalise their days and hours ("Days", "Hours"; not the minutes).
+  auto coreDuration = [](base::json::Json& d) {
+    if (!d.is_object()) return;
+    for (const auto& [lower, upper] : {std::pair{"days", "Days"}, std::pair{"hours", "Hours"}}) {
+      auto it = d.find(lower);
+      if (it == d.end()) continue;
+      d[upper] = std::move(*it);
+      d.erase(lower);
+    }
+  };
+  if (auto rooms = figures.find("roomAlerts"); rooms != figures.end() && rooms->is_array())
+    for (auto& row : *rooms)
+      if (auto rate = row.find("fallRate"); rate != row.end()) coreDuration(*rate);
+  for (const char* times : {"callResponseTime", "alertResponseTime"}) {
+    auto stats = figures.find(times);
+    if (stats == figures.end() || !stats->is_object()) continue;
+    for (auto& duration : *stats) coreDuration(duration);
+  }
   auto graph = figures.find("graphData");
   if (graph == figures.end() || !graph->is_object()) return;
   for (const char* chart : {"eventHistory", "hourlyDistribution"}) {

@@ -36,7 +36,8 @@ openapi::NGAlert openapiAlertRow(DemoState& state, const DemoAlert& alert);
 // UTC). With `byRoomset`, also the open API's "statistics_by_roomset" (each roomset's chart data).
 base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAlert*>& rows, bool byRoomset);
 // The core server writes the chart series of bed exits, long absences and missing returns as "BE", "LTM" and
-// "NBR"; the open API in lower case, as `statisticsJson` makes them.
+// "NBR", and the days and hours of its durations as "Days" and "Hours"; the open API in lower case, as
+// `statisticsJson` makes them.
 void coreStatisticsKeys(base::json::Json& figures);
 
 // The front-state code (the shared state table) a room shows.

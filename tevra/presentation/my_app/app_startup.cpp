@@ -433,7 +433,8 @@ StartupSteps AppShell::steps() {
   };
   s.initializePermissions = [] { AppRouter::initializePermissions(); };
   s.readPackageInfo = [this] { readPackageInfo(); };
-  s.initializeVersionDialogs = [this] { ulvi::VersionDialogService::instance().initialize(navigator); };
+  // The version check finds the dialogs through the locator: without the registration no offer is shown.
+  s.initializeVersionDialogs = [this] { ulvi::registerVersionDialogs(locator, navigator); };
   s.showWindow = [this] { return showWindow(); };
   s.initTray = [this] { return hooks.initTray ? hooks.initTray() : ignore(); };
   s.startAutoUpdate = [this] {

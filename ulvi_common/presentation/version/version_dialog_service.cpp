@@ -208,7 +208,7 @@ void VersionDialogService::showErrorNotification() {
 
 void registerVersionDialogs(di::ServiceLocator& locator, ui::Navigator& navigator) {
   VersionDialogService::instance().initialize(navigator);
-  locator.registerSingleton<VersionDialogInterface>(VersionDialogService::shared());
+  locator.registerSingletonIfAbsent<VersionDialogInterface>(VersionDialogService::shared());
 }
 
 }  // namespace ulvi

@@ -10,6 +10,7 @@
 #include "base/sys/process_runner.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/services/version/version_fixture.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
@@ -124,6 +125,35 @@ TEST_F(VersionDialogsTest, LaterRunsNothingAndAFailedUpgradeShowsTheErrorLonger)
   EXPECT_NE(host_->snackBar(), nullptr);
   scheduler_.advance(VersionDialogService::kErrorDuration - VersionDialogService::kSuccessDuration);
   EXPECT_EQ(host_->snackBar(), nullptr);
+}
+
+// The start-up's registration is what the version check looks up: a newer build found by a check that was
+// given no dialogs of its own opens the registered instance's dialog on the registered navigator's window.
+TEST_F(VersionDialogsTest, AnOfferReachesTheDialogsRegisteredAtStartUp) {
+  di::ServiceLocator locator;
+  di::ServiceLocator* previous = di::ServiceLocator::setCurrent(&locator);
+  openapiPublishes("130");
+  VersionCheckService::Services s;
+  s.apiService = apis_;
+  s.isLinuxKiosk = [] { return false; };
+  s.scheduler = &scheduler_;
+  {
+    VersionCheckService unregistered(s);
+    pump(unregistered.initialize());
+    EXPECT_EQ(host_->dialogCount(), 0);
+    EXPECT_TRUE(printed("no dialog service"));
+  }
+  registerVersionDialogs(locator, navigator_);
+  registerVersionDialogs(locator, navigator_);  // a second start-up pass keeps the one registration
+  ASSERT_EQ(locator.tryGet<VersionDialogInterface>().get(), &VersionDialogService::instance());
+  VersionCheckService registered(s);
+  pump(registered.initialize());
+  EXPECT_EQ(host_->dialogCount(), 1);
+  EXPECT_EQ(find<Gtk::Label>("versionNew").get_text(), "2.0.0-develop.130");
+  find<Gtk::Button>("versionUnderstoodButton").clicked();
+  scheduler_.runUntilIdle();
+  VersionDialogService::instance().reset();
+  di::ServiceLocator::setCurrent(previous);
 }
 
 TEST_F(VersionDialogsTest, TheDesktopNoticeShowsTheCommandAndAcknowledges) {

@@ -17,6 +17,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -264,17 +265,11 @@ std::unique_ptr<Gtk::Widget> makeNotificationPreferencesScreen(NotificationPrefe
   auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
   page->set_name("notificationPreferencesScreen");
   addClass(*page, "preferences-page");
-  auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL);
-  bar->set_name("preferencesTopBar");
-  bar->set_border_width(16);
-  addClass(*bar, "preferences-top-bar");
-  bar->pack_start(*label("preferencesTitle", ui::tr("messaging.notification_preferences"), "title-large"),
-                  Gtk::PACK_EXPAND_WIDGET);
-  page->pack_start(*bar, Gtk::PACK_SHRINK);
   page->pack_start(*Gtk::manage(makeNotificationPreferencesContent(makeStore(std::move(services))).release()),
                    Gtk::PACK_EXPAND_WIDGET);
   page->show_all();
-  return page;
+  // In the shell's frame as the other pages: its top bar carries the title, its drawer leads on.
+  return ui::makeKarvoScaffold(std::move(page), {.title = "messaging.notification_preferences", .backgroundClass = ""});
 }
 
 }  // namespace tevra::messaging

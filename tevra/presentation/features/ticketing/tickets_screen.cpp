@@ -108,6 +108,16 @@ class TicketsScreen final : public Gtk::Box {
     create->set_valign(Gtk::ALIGN_CENTER);
     create->signal_clicked().connect([this] { openCreate().detach(); });
     row->pack_end(*create, Gtk::PACK_SHRINK);
+    // The list by hand: tickets answered or closed elsewhere show without leaving the screen.
+    auto* refresh = ui::named<Gtk::Button>("ticketsRefreshButton");
+    refresh->set_image_from_icon_name("view-refresh-symbolic", Gtk::ICON_SIZE_BUTTON);
+    refresh->set_relief(Gtk::RELIEF_NONE);
+    refresh->set_valign(Gtk::ALIGN_CENTER);
+    refresh->set_tooltip_text(ui::tr("ticketing.action.refresh"));
+    refresh->get_accessible()->set_name(ui::tr("ticketing.action.refresh"));
+    scope_.connect(refresh->signal_clicked(), [this] { store_->loadTickets().detach(); });
+    scope_.react([this] { return store_->isLoading(); }, [refresh](bool loading) { refresh->set_sensitive(!loading); });
+    row->pack_end(*refresh, Gtk::PACK_SHRINK);
     return row;
   }
 

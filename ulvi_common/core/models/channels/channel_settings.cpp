@@ -124,16 +124,17 @@ const char* authName(const std::optional<AuthenticationType>& t) {
   return "None";
 }
 
-// The webhook credentials, an open API user's password, and a webhook's headers (they may carry tokens).
-constexpr std::array<std::string_view, 4> kSecretKeys{"BasicPassword", "BearerAuthentication", "password",
-                                                      "HeadersContent"};
+// The webhook credentials, an open API user's password, a webhook's headers (they may carry tokens), its
+// body and an alert script's text (both may embed credentials of the systems they reach).
+constexpr std::array<std::string_view, 6> kSecretKeys{
+    "BasicPassword", "BearerAuthentication", "password", "HeadersContent", "Content", "script"};
 
-// Whether `text` may hold a secret: it names a key. "password" counts only as a quoted key, since plain
-// messages say the word without holding one.
+// Whether `text` may hold a secret: it names a key. The plain words ("password", "script", "Content") count
+// only as quoted keys, since plain messages say them without holding one.
 bool mentionsSecretKey(std::string_view text) {
   for (auto k : kSecretKeys) {
-    if (k == "password") {
-      if (text.find("\"password\"") != std::string_view::npos) return true;
+    if (k == "password" || k == "script" || k == "Content") {
+      if (text.find("\"" + std::string(k) + "\"") != std::string_view::npos) return true;
     } else if (text.find(k) != std::string_view::npos) {
       return true;
     }

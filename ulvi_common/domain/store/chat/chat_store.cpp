@@ -572,10 +572,11 @@ std::string ChatStore::toString() const {
          ",\nunreadCount: " + std::to_string(unreadCount()) + "\n    ";
 }
 
-void registerChatStore(di::ServiceLocator& locator) {
+void registerChatStore(di::ServiceLocator& locator, ChatStore::Options options) {
   chat::registerChatApiService(locator);
-  locator.registerLazySingletonIfAbsent<ChatStore>(
-      [&locator] { return std::make_shared<ChatStore>(locator.get<chat::ChatApiService>()); });
+  locator.registerLazySingletonIfAbsent<ChatStore>([&locator, options = std::move(options)] {
+    return std::make_shared<ChatStore>(locator.get<chat::ChatApiService>(), options);
+  });
 }
 
 }  // namespace ulvi

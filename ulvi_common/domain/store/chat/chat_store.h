@@ -149,7 +149,8 @@ class ChatStore {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
-// Registers the store as a lazy singleton over the locator's ChatApiService (registered if absent).
-void registerChatStore(di::ServiceLocator& locator);
+// Registers the store as a lazy singleton over the locator's ChatApiService (registered if absent), with
+// `options` (the composition root gives it the usage-event recorder).
+void registerChatStore(di::ServiceLocator& locator, ChatStore::Options options = {});
 
 }  // namespace ulvi

@@ -205,6 +205,31 @@ class ResetLandingTest : public LandingTest {
   std::vector<ResetPasswordExecParams> resets;
 };
 
+// The pages' length rules count characters, not bytes: five accented letters are five, one is one.
+TEST(LandingLengths, RulesCountCharacters) {
+  struct Case {
+    std::string password;
+    bool tooShort;
+  };
+  for (const Case& c : {Case{"éééé1", true}, Case{"ééééé", true}, Case{"12345", true}, Case{"ééééé1", false},
+                        Case{"secret", false}, Case{"日本語の文字", false}}) {
+    SCOPED_TRACE(c.password);
+    const auto reset = ResetPasswordLandingStore::validate({c.password, c.password});
+    EXPECT_EQ(reset.password == std::optional<std::string>("Password must be at least 6 characters"), c.tooShort);
+    const auto invitation = InvitationLandingStore::validate({"", "", c.password, c.password}, "fr");
+    EXPECT_EQ(invitation.password == std::optional<std::string>("tevra.sessions.invitation.password_min_length"),
+              c.tooShort);
+  }
+  // A one-character name is refused however many bytes it takes; two characters pass.
+  for (const std::string name : {"É", "Ø", "李"}) {
+    const auto errors = InvitationLandingStore::validate({name, name, "secret1", "secret1"}, "fr");
+    EXPECT_EQ(errors.firstName, std::optional<std::string>("tevra.sessions.invitation.firstname_min_length")) << name;
+    EXPECT_EQ(errors.lastName, std::optional<std::string>("tevra.sessions.invitation.lastname_min_length")) << name;
+  }
+  const auto two = InvitationLandingStore::validate({"Éa", "李李", "secret1", "secret1"}, "fr");
+  EXPECT_FALSE(two.firstName || two.lastName);
+}
+
 TEST_F(ResetLandingTest, AMissingPartOfTheLinkIsRefusedWithoutCheckAndLeavesAfterFiftySeconds) {
   const struct {
     std::optional<std::string> token, instance;

@@ -21,6 +21,7 @@
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/data/network/apis/chat/chat_api_service.h"
 #include "ulvi_common/data/network/apis/chat/chat_sse_client.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi::test {
 namespace {
@@ -104,6 +105,23 @@ class ChatStoreTest : public ::testing::Test {
   std::shared_ptr<chat::ChatApiService> api;
   std::unique_ptr<ChatStore> store;
 };
+
+// The registered store is built with the options it is registered with: its usage events reach the recorder.
+TEST_F(ChatStoreTest, TheRegisteredStoreRecordsItsUsageEvents) {
+  di::ServiceLocator locator;
+  locator.registerSingleton<chat::ChatApiService>(api);
+  ChatStore::Options options;
+  options.sessionIdentity = [this] { return identity.get(); };
+  options.trackUserAction = [this](std::string action, std::string category, std::string) {
+    tracked.push_back(action + " " + category);
+  };
+  registerChatStore(locator, options);
+  auto registered = locator.get<ChatStore>();
+  registered->toggleChat();
+  pumpUntil([&] { return !registered->isLoading() && registered->activeConversation(); });
+  registered->toggleChat();
+  EXPECT_EQ(tracked, (std::vector<std::string>{"chatbot_open chat", "chatbot_close chat"}));
+}
 
 TEST_F(ChatStoreTest, LoadingOpensTheFirstOpenConversationWithItsMessagesAndLiveUpdates) {
   run(store->loadConversations());

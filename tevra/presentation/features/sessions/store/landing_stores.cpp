@@ -9,6 +9,7 @@
 #include "base/rx/batch.h"
 #include "base/sys/environment.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/utils/character_count.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
@@ -148,12 +149,12 @@ Task<void> InvitationLandingStore::validateToken() {
 
 InvitationLandingStore::FieldErrors InvitationLandingStore::validate(const Form& form, const std::string& language) {
   FieldErrors errors;
-  if (form.firstName.size() == 1) errors.firstName = "tevra.sessions.invitation.firstname_min_length";
-  if (form.lastName.size() == 1) errors.lastName = "tevra.sessions.invitation.lastname_min_length";
+  if (ulvi::characterCount(form.firstName) == 1) errors.firstName = "tevra.sessions.invitation.firstname_min_length";
+  if (ulvi::characterCount(form.lastName) == 1) errors.lastName = "tevra.sessions.invitation.lastname_min_length";
   if (language.empty()) errors.language = "tevra.sessions.invitation.language_required";
   if (form.password.empty()) {
     errors.password = "tevra.sessions.invitation.password_required";
-  } else if (form.password.size() < 6) {
+  } else if (ulvi::characterCount(form.password) < 6) {
     errors.password = "tevra.sessions.invitation.password_min_length";
   }
   if (form.confirmation.empty()) {
@@ -283,7 +284,7 @@ ResetPasswordLandingStore::FieldErrors ResetPasswordLandingStore::validate(const
   FieldErrors errors;
   if (form.password.empty()) {
     errors.password = "Password is required";
-  } else if (form.password.size() < 6) {
+  } else if (ulvi::characterCount(form.password) < 6) {
     errors.password = "Password must be at least 6 characters";
   }
   if (form.confirmation.empty()) {

@@ -9,6 +9,7 @@
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/utils/character_count.h"
 
 namespace ulvi::org_settings {
 
@@ -161,7 +162,7 @@ void OdooPartnerPickerStore::onSearchChanged(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
   const std::string trimmed =
       first == std::string_view::npos ? "" : std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-  if (trimmed.size() < 2) {
+  if (characterCount(trimmed) < 2) {
     ++searches_;  // an answer still on its way no longer counts
     results_.set({});
     searching_.set(false);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "base/json/json.h"
 #include "tests/faults/support/demo_carer.h"
 #include "tests/support/demo/demo_faults.h"
 #include "tests/support/demo/demo_server.h"
@@ -245,6 +246,27 @@ TEST_F(NotificationEditDialogDemoTest, ATestOfTheFormRunsToCompleted) {
   EXPECT_FALSE(dialog.isReady());
   EXPECT_TRUE(find<Gtk::Button>("notification_dialog_test_button").get_sensitive());
   EXPECT_FALSE(store->isFormDirty());  // nothing was saved or changed
+}
+
+// A channel whose record cannot be read is neither saved nor tested: the footer says why and Test is off.
+TEST_F(NotificationEditDialogDemoTest, AnUnreadableChannelCanBeNeitherTestedNorSaved) {
+  open("tilleuls");
+  auto channel = std::make_shared<ulvi::ObservableNotificationChannel>();
+  channel->updateSourceDTONotificationChannel(store->saveKey(),
+                                              base::json::Json{{"id", "0b1e2c3d-0000-4000-8000-0000000000ff"},
+                                                               {"apiSource", "ulvicore"},
+                                                               {"label", "Illisible"},
+                                                               {"type", 4},
+                                                               {"repeat", "3"}});
+  auto dialog = openDialog(channel, false);
+  ASSERT_TRUE(store->loadFailed());
+  auto& test = find<Gtk::Button>("notification_dialog_test_button");
+  EXPECT_TRUE(test.get_visible());
+  EXPECT_FALSE(test.get_sensitive());
+  EXPECT_FALSE(find<Gtk::Button>("notification_dialog_save_button").get_sensitive());
+  auto& warning = find<Gtk::Label>("notification_dialog_validation");
+  EXPECT_TRUE(warning.get_visible());
+  EXPECT_EQ(warning.get_text(), "admin.notification.load_failed_error");
 }
 
 // A refused test shows the answer's message in the dialog's popup; the form is as it was and can be tested again.

@@ -105,7 +105,8 @@ TEST_F(NotificationEditStoreDemoTest, SeededCoreChannelsLoadAndAnEditIsSavedAndR
     const Json f = form(*store);
     EXPECT_EQ(f["type"], c.type);
     EXPECT_EQ(f[c.field], c.value);
-    EXPECT_EQ(f["events"], Json::array({0, 1, 2}));
+    // The night call also relays sensor reorientation and defects, which the form offers for no call.
+    EXPECT_EQ(f["events"], c.label == "Appel de nuit" ? Json::array({0, 1, 2, 6, 7}) : Json::array({0, 1, 2}));
     EXPECT_TRUE(store->canSave()) << store->validationMessage().value_or("");
   }
 
@@ -127,6 +128,7 @@ TEST_F(NotificationEditStoreDemoTest, SeededCoreChannelsLoadAndAnEditIsSavedAndR
   ASSERT_TRUE(held);
   EXPECT_EQ(held->label, "Appel de nuit (2)");
   EXPECT_EQ(held->scopes.size(), 2u);
+  EXPECT_TRUE(held->switches[6] && held->switches[7]);  // kept, though the form does not show them
   sync();
   const auto again = channel("tilleuls", "Appel de nuit (2)");
   ASSERT_TRUE(again);

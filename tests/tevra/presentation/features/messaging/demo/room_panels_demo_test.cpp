@@ -76,6 +76,19 @@ TEST_F(RoomPanelsDemoTest, TheSleepCardShowsTheLatestNightTheServerAnalysed) {
   EXPECT_TRUE(ui::test::findAll(*failed, "sleepFailed").empty());
 }
 
+// The "/notification-preferences" page sits in the shell's frame like the other pages, with the same content.
+TEST_F(RoomPanelsDemoTest, ThePreferencesPageIsFramedByTheShell) {
+  signInAndPoll();
+  host->setContent(messaging::makeNotificationPreferencesScreen({.api = apiService, .fleet = fleet}));
+  window->set_default_size(1280, 800);
+  window->add(*host);
+  window->show_all();
+  auto& frame = ui::test::find<Gtk::Widget>(*host, "karvoScaffold");
+  ui::test::find<Gtk::Widget>(frame, "notificationPreferencesScreen");
+  pumpUntil([&] { return !ui::test::findAll(frame, "preferencesEmailSwitch").empty(); });
+  EXPECT_EQ(text(frame, "preferencesOrganizationLabel"), "tilleuls");
+}
+
 TEST_F(RoomPanelsDemoTest, SwitchingEmailOffAndSavingReachesTheServerAndAReopeningShowsIt) {
   signInAndPoll();
   const messaging::NotificationPreferencesServices services{.api = apiService, .fleet = fleet};

@@ -260,6 +260,16 @@ TEST_F(TicketViewsTest, ListFollowsTheStoreAndACardOpensThePanel) {
   EXPECT_TRUE(ui::test::findAll(*cards[1], "ticketPriorityStars").empty());
   EXPECT_EQ(ui::test::find<Gtk::Label>(*cards[1], "ticketStatusBadge").get_text(), "Nouveau");
 
+  // The list by hand: one more request, the button off while it runs.
+  auto& refresh = ui::test::find<Gtk::Button>(*host, "ticketsRefreshButton");
+  EXPECT_EQ(refresh.get_tooltip_text(), ui::tr("ticketing.action.refresh"));
+  const int listed = listAnswer;
+  refresh.clicked();
+  EXPECT_FALSE(refresh.get_sensitive());
+  pumpUntil([&] { return listAnswer == listed + 1 && !store->isLoading(); });
+  EXPECT_TRUE(refresh.get_sensitive());
+  EXPECT_EQ(store->tickets().size(), 2u);
+
   store->setStatus(TicketStatusFilter::closed);
   pumpUntil([&] { return !store->isLoading(); });
   ui::test::flush();

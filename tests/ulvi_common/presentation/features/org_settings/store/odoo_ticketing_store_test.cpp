@@ -128,6 +128,22 @@ TEST_F(OdooTicketingTest, SearchWaitsForTypingToPauseAndFollowsTheLatestText) {
   EXPECT_EQ(broker_.requests().size(), sent);
 }
 
+// The two-character minimum counts characters: one accented letter asks nothing, two ask the server.
+TEST_F(OdooTicketingTest, TheSearchMinimumCountsCharacters) {
+  broker_.route("GET", "/admin/odoo/partners/search", Reply::json(kPartners));
+  auto store = picker({});
+  for (const char* one : {"é", " 李 ", "a"}) {
+    store->onSearchChanged(one);
+    scheduler_.advance(1s);
+    EXPECT_EQ(store->searchesSent(), 0) << one;
+    EXPECT_FALSE(store->searching()) << one;
+  }
+  store->onSearchChanged("éa");
+  scheduler_.advance(1s);
+  pumpUntil([&] { return broker_.requests().size() == 1; });
+  EXPECT_EQ(store->searchesSent(), 1);
+}
+
 TEST_F(OdooTicketingTest, AHydrationAnsweringAfterTheUserChangedTheSelectionLeavesIt) {
   std::function<void()> release;
   broker_.route("GET", "/admin/odoo/partners", [&](const RecordedRequest&) {

@@ -30,6 +30,8 @@ struct OnboardingProjectStore::Shared {
   Services services;
   base::rx::ObservableMap<std::string, OnboardingProject> projects{"_OnboardingProjectStore.projectsByOrgLabel"};
   base::rx::ObservableSet<std::string> fetched{"_OnboardingProjectStore.fetched"};
+  // Labels whose last read got no usable answer; the next read asks again.
+  base::rx::ObservableSet<std::string> failed{"_OnboardingProjectStore.failed"};
   std::set<std::string> inFlight;
   std::set<std::string> fetchAgain;             // an event came while the label's fetch ran
   std::map<std::string, unsigned> savesDone{};  // per label: saves that wrote the cache
@@ -41,6 +43,15 @@ struct OnboardingProjectStore::Shared {
 
   void markFetched(const std::string& label) {
     base::rx::action("_OnboardingProjectStore._put", [&] { fetched.add(label); });
+  }
+
+  void markRead(const std::string& label, bool ok) {
+    base::rx::action("_OnboardingProjectStore._markRead", [&] {
+      if (ok)
+        failed.erase(label);
+      else
+        failed.add(label);
+    });
   }
 
   // The organization record shows the project at once. Built from what the tolerant reader made of the
@@ -117,9 +128,16 @@ bool OnboardingProjectStore::isFetched(const std::string& organizationLabel) con
   return shared_->fetched.contains(organizationLabel);
 }
 
+bool OnboardingProjectStore::readFailed(const std::string& organizationLabel) const {
+  return shared_->failed.contains(organizationLabel);
+}
+
 OnboardingProject OnboardingProjectStore::getOrFetch(const std::string& organizationLabel) {
   if (auto cached = base::rx::untracked([&] { return shared_->projects.lookup(organizationLabel); })) {
     shared_->projects.get(organizationLabel);  // the caller follows the entry
+    // A read that failed is not the last word: this read asks again (one request at a time).
+    const bool retry = base::rx::untracked([&] { return shared_->failed.contains(organizationLabel); });
+    if (retry && !shared_->inFlight.contains(organizationLabel)) fetch(organizationLabel).detach();
     return *cached;
   }
   auto fallback = OnboardingProject::defaultFor(organizationLabel);
@@ -138,21 +156,27 @@ base::async::Task<void> OnboardingProjectStore::fetch(std::string organizationLa
   for (bool again = true; again;) {
     shared->fetchAgain.erase(organizationLabel);
     const unsigned savesBefore = shared->savesDone[organizationLabel];
+    bool ok = false;
     try {
       const std::string baseUrl = shared->services.brokerUrl();
       auto jwt = shared->services.userJwt(baseUrl);
-      if (jwt && !jwt->empty()) {
+      if (!jwt || jwt->empty()) {
+        ulvi::Logger::instance().userError("OnboardingProjectStore.fetch: no JWT for " + baseUrl);
+      } else {
         auto http = shared->services.http;
         auto sending = http->send(
             "GET", baseUrl + "/api/onboarding-project/" + base::net::encodePathSegment(organizationLabel), *jwt);
         auto response = co_await sending;
         if (response.status == 204) {
+          ok = true;
           shared->markFetched(organizationLabel);
         } else if (response.status < 200 || response.status > 299) {
           ulvi::Logger::instance().userError("OnboardingProjectStore.fetch HTTP " + std::to_string(response.status));
         } else {
           const auto decoded = base::json::parseJsonLenient(response.body);
-          if (decoded.is_object() && shared->savesDone[organizationLabel] == savesBefore) {
+          ok = decoded.is_object();
+          if (!ok) ulvi::Logger::instance().userError("OnboardingProjectStore.fetch: unreadable answer");
+          if (ok && shared->savesDone[organizationLabel] == savesBefore) {
             auto project = OnboardingProject::fromJson(decoded);
             base::rx::action("_OnboardingProjectStore.fetch", [&] {
               shared->put(organizationLabel, project);
@@ -165,6 +189,7 @@ base::async::Task<void> OnboardingProjectStore::fetch(std::string organizationLa
     } catch (const std::exception& e) {
       ulvi::Logger::instance().userError("OnboardingProjectStore.fetch failed", e.what());
     }
+    shared->markRead(organizationLabel, ok);
     again = shared->fetchAgain.contains(organizationLabel);
   }
   shared->inFlight.erase(organizationLabel);

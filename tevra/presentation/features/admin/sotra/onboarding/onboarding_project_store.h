@@ -9,7 +9,9 @@
 // At most one GET per label runs at a time. An event that comes while its label is being fetched marks the
 // label, and the label is fetched once more when the running fetch ends. A fetch that began before a save
 // of the same label that has since completed writes nothing: the save's answer is the newer one. The cache
-// changes only by a server's answer; failures are logged, `fetch` never reports and `save` answers false.
+// changes only by a server's answer; failures are logged, `fetch` never reports and `save` answers false. A
+// read that got no usable answer (a refusal, no answer, no JWT) marks the label (`readFailed`), and the next
+// `getOrFetch` of the label asks again.
 
 #include <functional>
 #include <memory>
@@ -63,6 +65,8 @@ class OnboardingProjectStore {
   // Whether the server has answered for the label (its project, or 204: none), so the cached value is not just
   // the default put in while waiting. Tracked.
   bool isFetched(const std::string& organizationLabel) const;
+  // Whether the label's last read got no usable answer (cleared by the next one that does). Tracked.
+  bool readFailed(const std::string& organizationLabel) const;
   const base::rx::ObservableMap<std::string, OnboardingProject>& projectsByOrgLabel() const;
 
   base::async::Task<void> fetch(std::string organizationLabel);

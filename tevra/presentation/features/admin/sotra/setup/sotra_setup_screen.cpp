@@ -206,11 +206,13 @@ class SotraSetupScreen final : public Gtk::Box {
         body->pack_start(*ui::named<Gtk::Label>("setupEmpty", ui::tr("sotra.sensors.empty")), Gtk::PACK_EXPAND_WIDGET);
         break;
       case SetupAppearance::notStarted:
+        if (model_->projectReadFailed()) body->pack_start(*readFailedLine(), Gtk::PACK_SHRINK);
         body->pack_start(*notStartedView(), Gtk::PACK_SHRINK);
         break;
       case SetupAppearance::checklist:
       case SetupAppearance::dashboard: {
         const auto project = model_->project();
+        if (model_->projectReadFailed()) body->pack_start(*readFailedLine(), Gtk::PACK_SHRINK);
         body->pack_start(*header(project, width), Gtk::PACK_SHRINK);
         if (appearance == SetupAppearance::dashboard) {
           body->pack_start(*dashboardBody(width), Gtk::PACK_SHRINK);
@@ -224,6 +226,21 @@ class SotraSetupScreen final : public Gtk::Box {
     }
     body->show_all();
     return body;
+  }
+
+  // Why the writes are off after a failed read of the project, and a way to read it again.
+  Gtk::Widget* readFailedLine() {
+    auto* row = ui::named<Gtk::Box>("setupReadFailed", Gtk::ORIENTATION_HORIZONTAL, 8);
+    row->get_style_context()->add_class("setup-read-failed");
+    row->pack_start(*setupGlyph("dialog-warning-symbolic", "setup-tertiary"), Gtk::PACK_SHRINK);
+    auto* text = setupText(ui::tr("sotra.setup.read_failed"), {"field-error"});
+    text->set_name("setupReadFailedText");
+    row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
+    auto* retry = ui::named<Gtk::Button>("setupReadRetry", ui::tr("sotra.setup.read_failed.retry"));
+    retry->set_valign(Gtk::ALIGN_CENTER);
+    retry->signal_clicked().connect([this] { later([this] { model_->retryProjectRead(); }); });
+    row->pack_end(*retry, Gtk::PACK_SHRINK);
+    return row;
   }
 
   // _NotStartedView.

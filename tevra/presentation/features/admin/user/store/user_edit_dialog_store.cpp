@@ -16,6 +16,7 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/usecase/user/user_use_cases.h"
+#include "ulvi_common/utils/character_count.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/trim.h"
 
@@ -33,11 +34,6 @@ constexpr const char* kNurseKey = "common.user.role.nurse";
 
 bool shownUnitLabel(const std::optional<std::string>& label) {
   return label && !label->empty() && label->front() != '_';
-}
-
-// Characters, not bytes: an address may hold accented letters.
-std::size_t characterCount(const std::string& s) {
-  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 bool listHas(const std::vector<std::string>& list, const std::string& value) {
@@ -231,13 +227,13 @@ std::optional<SaveUserError> UserEditDialogStore::validate(const ulvi::Observabl
   const bool identified = user.computedId().has_value();
   const std::string email = ulvi::trimmed(email_.peek());
   if (!(emailValid_.peek() || identified) || email.empty()) return SaveUserError::invalidEmail;
-  if (characterCount(email) < 3) return SaveUserError::emailTooShort;
-  if (characterCount(email) > 50) return SaveUserError::emailTooLong;
+  if (ulvi::characterCount(email) < 3) return SaveUserError::emailTooShort;
+  if (ulvi::characterCount(email) > 50) return SaveUserError::emailTooLong;
   if (!identified) {
     const std::string& password = password_.peek();
     if (password.empty()) return SaveUserError::passwordRequired;
-    if (characterCount(password) < 5) return SaveUserError::passwordTooShort;
-    if (characterCount(password) > 250) return SaveUserError::passwordTooLong;
+    if (ulvi::characterCount(password) < 5) return SaveUserError::passwordTooShort;
+    if (ulvi::characterCount(password) > 250) return SaveUserError::passwordTooLong;
   }
   return std::nullopt;
 }

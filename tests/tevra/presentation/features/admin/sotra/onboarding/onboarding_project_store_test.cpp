@@ -105,6 +105,53 @@ TEST_F(OnboardingProjectStoreTest, AnswersWithoutAProjectChangeNothing) {
   EXPECT_TRUE(server.requests().empty());
 }
 
+// A first read that got no usable answer is not kept for good: the label is marked, and the next read asks
+// again, once; the answer then clears the mark and the label counts as fetched.
+TEST_F(OnboardingProjectStoreTest, AFailedFirstReadIsAskedAgainOnTheNextRead) {
+  struct Case {
+    const char* name;
+    std::optional<Reply> reply;  // none: the broker is not reachable
+    bool noJwt = false;
+  };
+  const std::vector<Case> cases{{"500", Reply::json("{}", 500)},
+                                {"403", Reply::json("{}", 403)},
+                                {"not JSON", Reply::json("{not json")},
+                                {"no answer", std::nullopt},
+                                {"no JWT", Reply::json(R"({"Phase":1})"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.clearRequests();
+    std::string url = brokerUrl;
+    if (!c.reply) url = "http://127.0.0.1:9/broker";  // the discard port: refused at once
+    if (c.reply) server.route("GET", kPath, *c.reply);
+    jwt = c.noJwt ? "" : "broker-jwt";
+    OnboardingProjectStore::Services services;
+    services.brokerUrl = [&url] { return url; };
+    services.userJwt = [this](const std::string&) -> std::optional<std::string> {
+      return jwt.empty() ? std::nullopt : std::optional<std::string>(jwt);
+    };
+    services.http = std::make_shared<ulvi::api::PlainHttpClient>(nullptr, http);
+    services.fleet = fleet;
+    OnboardingProjectStore failing(std::move(services));
+    EXPECT_EQ(failing.getOrFetch("Org A/B").phase, OnboardingPhase::setup);
+    pumpUntil([&] { return failing.readFailed("Org A/B"); });
+    EXPECT_FALSE(failing.isFetched("Org A/B"));
+
+    // The broker answers now: the next read asks again, and only once.
+    url = brokerUrl;
+    jwt = "broker-jwt";
+    server.route("GET", kPath, Reply::json(R"({"organizationLabel":"Org A/B","phase":"Live"})"));
+    const std::size_t before = gets();
+    EXPECT_EQ(failing.getOrFetch("Org A/B").phase, OnboardingPhase::setup);  // the default while it asks
+    failing.getOrFetch("Org A/B");                                           // one request at a time
+    pumpUntil([&] { return failing.isFetched("Org A/B"); });
+    EXPECT_FALSE(failing.readFailed("Org A/B"));
+    EXPECT_EQ(gets(), before + 1);
+    EXPECT_EQ(failing.getOrFetch("Org A/B").phase, OnboardingPhase::live);
+    EXPECT_EQ(gets(), before + 1);  // fetched: no more requests
+  }
+}
+
 TEST_F(OnboardingProjectStoreTest, AnEventDuringAFetchGivesExactlyOneMoreFetch) {
   holdGets(Reply::json(R"({"Phase":1})"));
   auto first = store->fetch("Org A/B");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <numeric>
 #include <set>
 #include <string>
@@ -153,6 +154,52 @@ TEST_F(StatisticsScreenDemoTest, TilesFollowTheServerAndLastSevenDaysAsksOnce) {
   EXPECT_EQ(
       find<Gtk::Label>(*host, "statisticsRangeSummary").get_text().find(ulvi::tr("common.today")) != std::string::npos,
       true);
+}
+
+// The core server's fall rates of more than a day keep their days and hours on screen: each room with two falls
+// or more shows the server's rate (90 days of history over its falls) in days, hours and minutes, not "0 min".
+TEST_F(StatisticsScreenDemoTest, FallRatesOfMoreThanADayShowTheirDaysAndHours) {
+  for (const char* unit : {"Aile Nord", "Aile Sud", "Unité Iris"})
+    if (!filters->selectedRoomsets().contains(unit)) filters->toggleRoomset(unit);
+  show(makeStatisticsScreenBody());
+  loaded();
+  settle([&] { return !findAll(*host, "roomStatisticsRow").empty(); });
+  auto text = [](std::int64_t seconds) {
+    std::string out;
+    auto part = [&](std::int64_t n, const char* key) {
+      if (n <= 0) return;
+      out += (out.empty() ? "" : " ") + std::to_string(n) + " " + ulvi::tr(key);
+    };
+    part(seconds / 86'400, "common.days");
+    part(seconds % 86'400 / 3'600, "common.hours");
+    part(seconds % 3'600 / 60, "common.minutes");
+    return out;
+  };
+  // The server's showcase adds a retired sensor under the first room's label: that row's rate is the weighted
+  // one of two entries (the mark is shown to the maker's staff only).
+  std::string merged;
+  const auto units = server->state().roomsetsOf("tilleuls");
+  ASSERT_FALSE(units.empty());
+  std::int64_t first = 0;
+  for (const auto& [oid, room] : server->state().rooms)
+    if (room.roomsetOid == units[0]->oid && (merged.empty() || room.position < first)) {
+      merged = room.label;
+      first = room.position;
+    }
+  int checked = 0;
+  for (auto* row : findAll(*host, "roomStatisticsRow")) {
+    if (row->get_accessible()->get_name() == merged) continue;
+    const int falls = std::stoi(find<Gtk::Label>(*row, "roomStatisticsCell:fallCount").get_text());
+    const std::string rate = find<Gtk::Label>(*row, "roomStatisticsCell:fallRate").get_text();
+    if (falls < 2) {
+      EXPECT_EQ(rate, "N/A");
+      continue;
+    }
+    EXPECT_EQ(rate, text(std::llround(90.0 * 86'400 / falls)))
+        << row->get_accessible()->get_name() << " with " << falls << " falls";
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
 }
 
 TEST_F(StatisticsScreenDemoTest, FailedLoadKeepsTheFiguresUnderTheErrorLine) {

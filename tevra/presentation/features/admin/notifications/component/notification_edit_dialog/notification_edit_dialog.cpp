@@ -12,6 +12,7 @@
 #include <any>
 #include <chrono>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "base/async/combinators.h"
@@ -23,6 +24,7 @@
 #include "tevra/presentation/features/admin/notifications/component/one_signal_dialogs.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
 #include "ulvi_common/domain/usecase/notificationChannel/test_notification_channel_use_case.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -178,10 +180,13 @@ class NotificationEditDialog final : public Gtk::Overlay {
     scope_.connect(save->signal_clicked(), [this] { onSave().detach(); });
     // The test exists only for organizations of the core server.
     scope_.react([this] { return store_.isUlviCore(); }, [test](bool core) { test->set_visible(core); });
-    scope_.react([this] { return std::pair(store_.isSaving(), isTestLoading_.get()); },
-                 [test](const std::pair<bool, bool>& s) {
-                   test->set_sensitive(!s.first && !s.second);
-                   ui::setTevraButtonBusy(*test, s.second);
+    // A channel that could not be read is not tested either: the draft would be the form's defaults (the
+    // footer's warning says why).
+    scope_.react([this] { return std::tuple(store_.isSaving(), isTestLoading_.get(), store_.loadFailed()); },
+                 [test](const std::tuple<bool, bool, bool>& s) {
+                   const auto& [saving, testing, unreadable] = s;
+                   test->set_sensitive(!saving && !testing && !unreadable);
+                   ui::setTevraButtonBusy(*test, testing);
                  });
 
     struct State {
@@ -268,6 +273,10 @@ class NotificationEditDialog final : public Gtk::Overlay {
               ", _isTestLoading=" + (isTestLoading_.peek() ? "true" : "false"));
     if (store_.isSaving() || isTestLoading_.peek()) {
       log.debug("[TEST_NOTIF] Aborting: isSaving or isTestLoading");
+      co_return;
+    }
+    if (store_.loadFailed()) {
+      popups_->showError("admin.notification.load_failed_error");
       co_return;
     }
     auto alive = scope_.token();
@@ -377,6 +386,23 @@ class NotificationEditDialog final : public Gtk::Overlay {
 
 base::async::Task<std::optional<bool>> showNotificationEditDialog(ui::OverlayHost& host, ChannelPtr channel, bool isNew,
                                                                   NotificationEditDialogOptions options) {
+  // Openers outside the notifications screen (the events screen, an alert's history) pass no stores: the
+  // locator's are used, held here for as long as the dialog is shown.
+  auto& locator = ulvi::di::ServiceLocator::current();
+  std::shared_ptr<NotificationEditDialogStore> ownStore;
+  std::shared_ptr<ulvi::NotificationChannelStore> ownChannels;
+  if (!options.store) {
+    ownStore = locator.tryGet<NotificationEditDialogStore>();
+    if (!ownStore) {
+      ulvi::Logger::instance().ui("NotificationEditDialog: no edit store registered");
+      co_return std::nullopt;
+    }
+    options.store = ownStore.get();
+  }
+  if (!options.channels) {
+    ownChannels = locator.tryGet<ulvi::NotificationChannelStore>();
+    options.channels = ownChannels.get();
+  }
   ui::OverlayHost* where = &host;
   ui::DialogBuilder build = [where, channel, isNew, options](ui::DialogHandle handle) -> std::unique_ptr<Gtk::Widget> {
     return std::make_unique<NotificationEditDialog>(handle, *where, channel, isNew, options);

@@ -31,7 +31,8 @@ namespace tevra::admin::notifications {
 class NotificationEditDialogStore;
 
 struct NotificationEditDialogOptions {
-  NotificationEditDialogStore* store = nullptr;        // the one of the service locator
+  // Either none: the service locator's (so the events screen and an alert's history open it).
+  NotificationEditDialogStore* store = nullptr;
   ulvi::NotificationChannelStore* channels = nullptr;  // deletes from the header and is refreshed after
   base::async::Scheduler* scheduler = nullptr;         // the wait before closing, the test's poll; none: the host's
   // The channel test's request and its status poll; empty members are the service locator's.

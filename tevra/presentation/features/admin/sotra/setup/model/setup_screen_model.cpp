@@ -449,6 +449,16 @@ bool SetupScreenModel::canWrite() const {
   return sources_.projects && !label.empty() && sources_.projects->isFetched(label);
 }
 
+bool SetupScreenModel::projectReadFailed() const {
+  const std::string label = organizationLabel();
+  return sources_.projects && !label.empty() && sources_.projects->readFailed(label);
+}
+
+void SetupScreenModel::retryProjectRead() {
+  const std::string label = organizationLabel();
+  if (sources_.projects && !label.empty()) sources_.projects->fetch(label).detach();
+}
+
 SetupStats SetupScreenModel::stats() const {
   const auto o = organization();
   return o ? SetupStats::from(*o) : SetupStats{};

@@ -190,6 +190,10 @@ class SetupScreenModel {
   OnboardingProject project();
   // The server has answered for the project: writes are allowed (none over a default that was never read).
   bool canWrite() const;
+  // The project's last read got no usable answer (the writes stay off until one does). Tracked.
+  bool projectReadFailed() const;
+  // Reads the project again at once.
+  void retryProjectRead();
   SetupStats stats() const;
   SetupCounts counts() const;
   // Filtered for the user.

@@ -10,6 +10,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -32,6 +33,7 @@
 #include "ulvi_common/domain/usecase/customization/customization_use_case_registration.h"
 #include "ulvi_common/presentation/ui/clipboard.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::test {
 namespace {
@@ -47,8 +49,10 @@ void collect(Gtk::Widget& w, const std::string& prefix, std::vector<Gtk::Widget*
 
 class SetupScreenDemoTest : public AdminDemoTest {
  protected:
-  void open(const std::string& organization) {
+  // `beforeShow` runs once signed in, before the screen's first read.
+  void open(const std::string& organization, const std::function<void()>& beforeShow = {}) {
     signInAdmin(organization);
+    if (beforeShow) beforeShow();
     locator.registerSingleton<ulvi::api::KarvoApiService>(apiService);
     locator.registerSingleton<ulvi::TokenStore>(tokens);
     ulvi::usecase::registerCustomizationUseCases(locator);
@@ -159,6 +163,22 @@ TEST_F(SetupScreenDemoTest, HorizonGoesFromItsChecklistToTheLiveDashboard) {
 
 // No project on the server (204): the not-started view, without the start button for the customer's own
 // administrator.
+// A broker refusing the first read of the project: the screen says so and keeps the writes off; once the broker
+// answers again, "Retry" reads the project and the writes come back.
+TEST_F(SetupScreenDemoTest, AFailedReadOfTheProjectIsShownAndRetried) {
+  open("horizon", [&] {
+    server->applyFault(tevra::demo::DemoFault{.kind = tevra::demo::FaultKind::serverErrors, .server = "broker"});
+  });
+  pumpUntil([&] { return has("setupReadFailed") && has("setupGoLive"); });
+  EXPECT_EQ(ui::test::find<Gtk::Label>(root(), "setupReadFailedText").get_text(), ui::tr("sotra.setup.read_failed"));
+  EXPECT_FALSE(ui::test::find<Gtk::Widget>(root(), "setupGoLive").get_sensitive());
+  server->liftFaults();
+  press("setupReadRetry");
+  pumpUntil([&] { return !has("setupReadFailed") && has("setupGoLive"); });
+  EXPECT_TRUE(ui::test::find<Gtk::Widget>(root(), "setupGoLive").get_sensitive());
+  quiet();
+}
+
 TEST_F(SetupScreenDemoTest, WithoutAProjectTheCustomersAdministratorHasNothingToStart) {
   server->state().onboardingProjects.erase("horizon");
   open("horizon");

@@ -162,6 +162,7 @@ void NotificationEditDialogStore::resetForm() {
   name_.set(std::string());
   preferredLanguage_.set(std::string("en"));
   selectedEvents_.clear();
+  loadedEvents_.clear();
   channelTypeIndex_.set(std::string("twilio_call"));
   phoneNumber_.set(std::string());
   selectedRetries_.set(3);
@@ -239,6 +240,7 @@ void NotificationEditDialogStore::_setDefaultValues() {
   name_.set(std::string());
   preferredLanguage_.set(services_.locale());
   selectedEvents_.clear();
+  loadedEvents_.clear();
   channelTypeIndex_.set(std::string("twilio_call"));
   phoneNumber_.set(std::string());
   selectedRetries_.set(3);
@@ -372,6 +374,7 @@ void NotificationEditDialogStore::_populateFormFieldsUlviCore(const Channel& cha
     for (int kind = 0; kind < 8; ++kind)
       if (optBool(*record, kKeys[kind]).value_or(false)) events.push_back(kind);
   }
+  loadedEvents_ = std::set<int>(events.begin(), events.end());
   selectedEvents_.replaceAll(std::move(events));
   channelTypeIndex_.set(channel.typeStr());
   const std::string type = channel.typeStr();

@@ -256,9 +256,9 @@ std::vector<int> NotificationEditDialogStore::offeredEvents() const {
 }
 
 bool NotificationEditDialogStore::eventSent(int kind) const {
-  if (!selectedEvents_.contains(kind)) return false;
   const auto offered = offeredEvents();
-  return std::find(offered.begin(), offered.end(), kind) != offered.end();
+  if (std::find(offered.begin(), offered.end(), kind) != offered.end()) return selectedEvents_.contains(kind);
+  return loadedEvents_.contains(kind);
 }
 
 // ---- plain getters ----

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -403,7 +404,7 @@ class NotificationEditDialogStore {
 
   // ---- helpers of the actions and payloads ----
   std::shared_ptr<ulvi::ObservableOrganization> organization() const;
-  // `kind` is selected and offered.
+  // An offered `kind` as the form has it; one the form does not show as the channel was loaded.
   bool eventSent(int kind) const;
   static MapRow newRow();
   MapRow removeRow(base::rx::ObservableList<MapRow>& rows, std::size_t index, const char* action);
@@ -423,6 +424,8 @@ class NotificationEditDialogStore {
   base::rx::Observable<std::string> name_;
   base::rx::Observable<std::string> preferredLanguage_;
   base::rx::ObservableList<int> selectedEvents_;
+  // The kinds the loaded channel had on: those the form does not offer are written back as they were.
+  std::set<int> loadedEvents_;
   base::rx::Observable<std::string> channelTypeIndex_;
   base::rx::Observable<std::string> phoneNumber_;
   base::rx::Observable<int> selectedRetries_;

@@ -224,6 +224,60 @@ TEST_F(NotificationLoadSaveTest, ForeignScheduleIsKeptOnRename) {
   EXPECT_NE(updates.back().channelData.scheduleBuilderType, "web-1");
 }
 
+// The kinds a channel's type does not offer in the form (sensor reorientation and defect on any channel,
+// sensor up and down on calls and SMS) go back as they were loaded, whatever is done to the offered ones.
+TEST_F(NotificationLoadSaveTest, KindsTheFormDoesNotShowAreWrittenBackUnchanged) {
+  struct Case {
+    std::string fixture;
+    std::vector<int> offered;
+  };
+  const std::vector<Case> cases{{"core_call_swiss.json", {0, 1, 2, 3}},
+                                {"core_sms_description.json", {0, 1, 2, 3}},
+                                {"core_webhook_basic.json", {0, 1, 2, 3, 4, 5}},
+                                {"core_alert_script.json", {0, 1, 2, 3, 4, 5}}};
+  static constexpr const char* kKeys[8] = {"enableFallNotification",
+                                           "enableBedExitNotification",
+                                           "enableLongTermExitNotification",
+                                           "enableNoBedReturnNotification",
+                                           "enableSensorConnectionUpNotification",
+                                           "enableSensorConnectionDownNotification",
+                                           "enableSensorReorientationNotification",
+                                           "enableSensorDefectNotification"};
+  organization(true);
+  for (const Case& c : cases) {
+    for (const bool onlyFall : {false, true}) {
+      SCOPED_TRACE(c.fixture + (onlyFall ? " with only the fall kept" : " renamed"));
+      NotificationEditDialogStore s(services());
+      Json record = readFixture(c.fixture)["record"];
+      for (const char* key : kKeys) record[key] = true;
+      auto channel = channelWith(s, record);
+      s.initialize(channel);
+      ASSERT_FALSE(s.loadFailed());
+      s.setName("Renamed");
+      if (onlyFall) s.setSelectedEvents({0});
+      updates.clear();
+      const auto result = save(s, channel);
+      ASSERT_TRUE(result.success) << result.message;
+      ASSERT_EQ(updates.size(), 1u);
+      const auto& d = updates[0].channelData;
+      const std::vector<bool> sent{d.enableFallNotification,
+                                   d.enableBedExitNotification,
+                                   d.enableLongTermExitNotification,
+                                   d.enableNoBedReturnNotification,
+                                   d.enableSensorConnectionUpNotification,
+                                   d.enableSensorConnectionDownNotification,
+                                   d.enableSensorReorientationNotification,
+                                   d.enableSensorDefectNotification};
+      std::vector<bool> want(8, true);
+      if (onlyFall)
+        for (int kind : c.offered) want[kind] = kind == 0;
+      EXPECT_EQ(sent, want);
+      const Json& held = *channel->SourceDTO_NotificationChannels().get(s.saveKey());
+      for (int kind = 0; kind < 8; ++kind) EXPECT_EQ(held[kKeys[kind]], Json(want[kind])) << kKeys[kind];
+    }
+  }
+}
+
 // A refused update puts the whole record back and keeps the form as typed, so it can be retried.
 TEST_F(NotificationLoadSaveTest, RefusedUpdateLeavesTheRecordAsItWas) {
   organization(true);

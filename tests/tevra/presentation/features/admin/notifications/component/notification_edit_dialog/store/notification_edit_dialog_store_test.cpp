@@ -641,5 +641,35 @@ TEST_F(NotificationEditDialogStoreTest, NoSecretInTheLogsOrTheTextForms) {
   EXPECT_EQ(ulvi::maskChannelSecretsInText("wrong password"), "wrong password");
 }
 
+// Opening a webhook or an alert-script channel logs its records (the USER category) without the webhook's body
+// or the script's text: either may carry credentials of the system it reaches.
+TEST_F(NotificationEditDialogStoreTest, OpeningAChannelLogsNeitherItsScriptNorItsBody) {
+  world.organization(true);
+  const std::vector<std::pair<int, Json>> channels{
+      {2, Json{{"Url", "https://hooks.example/in"}, {"Verb", "POST"}, {"Content", R"({"token":"body-s3cret"})"}}},
+      {6, Json{{"script", "login('ops', 'script-s3cret')"}, {"allowAdminScriptEdit", true}}}};
+  for (const auto& [type, description] : channels) {
+    logger.clearLogHistory();
+    NotificationEditDialogStore s(world.services());
+    auto channel = std::make_shared<ulvi::ObservableNotificationChannel>();
+    channel->updateSourceDTONotificationChannel(kLogistic, Json{{"id", kCoreId},
+                                                                {"apiSource", "ulvicore"},
+                                                                {"label", "Hook"},
+                                                                {"type", type},
+                                                                {"enableFallNotification", true},
+                                                                {"channelDescription", description.dump()}});
+    s.initialize(channel);
+    ASSERT_FALSE(s.loadFailed()) << type;
+    EXPECT_EQ(type == 2 ? s.webhookContent() : s.scriptContent(),
+              type == 2 ? description["Content"].get<std::string>() : description["script"].get<std::string>());
+    const std::string logs = allLogs();
+    EXPECT_NE(logs.find("channelDescription"), std::string::npos) << "the record was not logged";
+    EXPECT_EQ(logs.find("s3cret"), std::string::npos) << logs;
+  }
+  // Plain messages that say the words keep their text.
+  EXPECT_EQ(ulvi::maskChannelSecretsInText("alert_script channel saved"), "alert_script channel saved");
+  EXPECT_EQ(ulvi::maskChannelSecretsInText("Content-Type missing"), "Content-Type missing");
+}
+
 }  // namespace
 }  // namespace tevra::admin::notifications

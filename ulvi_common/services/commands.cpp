@@ -17,6 +17,7 @@
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/nm_keyfile_value.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 #include "ulvi_common/utils/trim.h"
 
@@ -82,24 +83,6 @@ bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
     if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
   }
   return true;
-}
-
-// A keyfile value: control characters are refused (they would start a new key or section), backslashes are
-// escaped and a leading blank is kept as "\s", as NetworkManager's keyfile reader expects.
-std::optional<std::string> keyfileValue(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c < 0x20 || c == 0x7f) return std::nullopt;
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (i == 0 && c == ' ') {
-      out += "\\s";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 // The connection's file name: letters, digits, '.', '-' and '_' only, never hidden, so that a name from the
@@ -320,20 +303,27 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
 
   // The pre-shared key goes into a 0600 keyfile, never onto a command line (the process list is
   // readable by every user).
-  auto id = keyfileValue(name);
-  auto ssidValue = keyfileValue(ssid);
-  auto pskValue = keyfileValue(password);
-  password.assign(password.size(), '\0');
   // A name starting with '-' would read as an option of nmcli.
-  if (!id || !ssidValue || !pskValue || name.empty() || name.front() == '-') {
+  if (name.empty() || name.front() == '-') {
+    password.assign(password.size(), '\0');
     logError("[CommandExecutor] Error: Invalid arguments for setwificonfig");
     co_return rejected("Invalid arguments for setwificonfig");
   }
-  std::string keyfile = "[connection]\nid=" + *id + "\nuuid=" + randomUuidV4() +
-                        "\ntype=wifi\nautoconnect=true\n\n[wifi]\nmode=infrastructure\nssid=" + *ssidValue + "\n\n";
-  if (!pskValue->empty()) keyfile += "[wifi-security]\nkey-mgmt=wpa-psk\npsk=" + *pskValue + "\n\n";
-  keyfile += "[ipv4]\nmethod=auto\n\n[ipv6]\naddr-gen-mode=default\nmethod=auto\n";
-  pskValue->assign(pskValue->size(), '\0');
+  nm_keyfile::Writer writer;
+  writer.group("connection").text("id", name).fixed("uuid", randomUuidV4()).fixed("type", "wifi");
+  writer.fixed("autoconnect", "true");
+  writer.group("wifi").fixed("mode", "infrastructure").ssid("ssid", ssid);
+  if (!password.empty()) writer.group("wifi-security").fixed("key-mgmt", "wpa-psk").text("psk", password);
+  writer.group("ipv4").fixed("method", "auto");
+  writer.group("ipv6").fixed("addr-gen-mode", "default").fixed("method", "auto");
+  password.assign(password.size(), '\0');
+  if (const auto failed = writer.failure()) {
+    logError("[CommandExecutor] Error: Invalid arguments for setwificonfig: " + failed->group + "." + failed->key +
+             (failed->fault == nm_keyfile::Writer::Fault::ssidTooLong ? " is longer than 32 bytes"
+                                                                      : " cannot be written to a keyfile"));
+    co_return rejected("Invalid arguments for setwificonfig");
+  }
+  std::string keyfile = writer.keyfile();
 
   std::optional<std::string> failure;
   std::optional<CommandResult> outcome;

@@ -32,8 +32,9 @@ constexpr std::string_view kDisabled = "Remote commands are disabled on this mac
 // Every shell script runs under this interpreter, never through a login shell.
 constexpr std::string_view kShell = "/bin/sh";
 
-// The removals of a hard reset: one elevated run, every folder emptied even when an earlier one fails,
-// the first failing status reported. The folders come as arguments so that nothing is spliced into the text.
+// The removals of a hard reset (the running user's folders, then /root's elevated): every folder emptied even
+// when an earlier one fails, the first failing status reported. The folders come as arguments so that nothing is
+// spliced into the text.
 constexpr std::string_view kHardResetScript =
     "status=0; for d in \"$@\"; do rm -rf -- \"$d\"/* || { rc=$?; [ $status -eq 0 ] && status=$rc; }; done; "
     "sync || { rc=$?; [ $status -eq 0 ] && status=$rc; }; exit $status";
@@ -395,19 +396,43 @@ base::async::Task<CommandResult> CommandExecutor::hardReset() {
   log("CommandExecutor: Handling Hard Reset (full reset) - reboot deferred until result reported");
   try {
     const auto& paths = base::sys::MachinePaths::current();
-    std::vector<std::string> argv = {std::string(kShell),
-                                     "-c",
-                                     std::string(kHardResetScript),
-                                     "sh",
-                                     paths.resolve("/root/.cache").string(),
-                                     paths.resolve("/root/.local/share").string(),
-                                     paths.resolve("/root/.config/tevra").string()};
-    // A kiosk that runs as its own user keeps its storage and credentials in that user's homes: they go too.
+    // A kiosk that runs as its own user keeps its storage and credentials in that user's homes: those are its
+    // own to remove, without sudo. Only /root's need it (a kiosk running as root has them as its homes).
+    std::vector<std::string> own;
     for (const auto& folder : {paths.inHome(".cache"), paths.xdgDataHome(), paths.inHome(".config/tevra")}) {
       const std::string text = folder.lexically_normal().string();
-      if (std::find(argv.begin() + 4, argv.end(), text) == argv.end()) argv.push_back(text);
+      if (std::find(own.begin(), own.end(), text) == own.end()) own.push_back(text);
     }
-    co_return co_await runCommand(std::move(argv), true, kToolCommandTimeout);
+    std::vector<std::string> rootOnly;
+    for (const char* folder : {"/root/.cache", "/root/.local/share", "/root/.config/tevra"}) {
+      const std::string text = paths.resolve(folder).lexically_normal().string();
+      if (std::find(own.begin(), own.end(), text) == own.end()) rootOnly.push_back(text);
+    }
+    auto wipe = [](const std::vector<std::string>& folders) {
+      std::vector<std::string> argv = {std::string(kShell), "-c", std::string(kHardResetScript), "sh"};
+      argv.insert(argv.end(), folders.begin(), folders.end());
+      return argv;
+    };
+    CommandResult user = co_await runCommand(wipe(own), false, kToolCommandTimeout);
+    CommandResult root = fixed("");
+    if (!rootOnly.empty()) root = co_await runCommand(wipe(rootOnly), true, kToolCommandTimeout);
+    if (user.success && root.success) co_return user;
+    // Both parts ran; the report says which one failed and how.
+    CommandResult out;
+    out.success = false;
+    out.exitCode = user.success ? root.exitCode : user.exitCode;
+    auto part = [](const char* what, const CommandResult& r) {
+      std::string line = std::string(what) + " could not be emptied (exit code " + std::to_string(r.exitCode) + ")";
+      if (!r.stdErr.empty()) line += ": " + r.stdErr;
+      return line;
+    };
+    if (!user.success) out.stdErr = part("the running user's folders", user);
+    if (!root.success) {
+      if (!out.stdErr.empty()) out.stdErr += "\n";
+      out.stdErr += part("/root's folders (sudo -n)", root);
+    }
+    logError("CommandExecutor: hard reset incomplete", out.stdErr);
+    co_return out;
   } catch (const std::exception& e) {
     logError("CommandExecutor: Error during hard reset", e);
     co_return failedWith("Hard reset failed: ", e.what());

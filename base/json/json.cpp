@@ -219,7 +219,25 @@ std::string toValidUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Whether `value` nests more than `levels` arrays and objects. Recurses at most `levels` + 1 deep, whatever the
+// value's depth: nlohmann's writer recurses once per level, so a value built deeper than the parse bound would
+// take the stack with it.
+bool nestsDeeperThan(const Json& value, int levels) {
+  if (!value.is_structured()) return false;
+  if (levels == 0) return true;
+  for (const auto& child : value)
+    if (nestsDeeperThan(child, levels - 1)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::string dumpJson(const Json& value, int indent) {
+  if (nestsDeeperThan(value, kMaxJsonDepth)) {
+    throw JsonError("the value nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+  }
   return value.dump(indent, ' ', false, Json::error_handler_t::replace);
 }
 

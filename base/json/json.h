@@ -89,7 +89,8 @@ Json parseJsonLenient(std::string_view text);
 std::optional<Json> tryParseJsonLenient(std::string_view text);
 
 // Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws
-// for encoding reasons.
+// for encoding reasons; a value nested deeper than kMaxJsonDepth (built, never parsed: parsing refuses it) is a
+// JsonError rather than a stack overflow.
 std::string dumpJson(const Json& value, int indent = -1);
 
 }  // namespace base::json

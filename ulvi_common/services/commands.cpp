@@ -17,6 +17,7 @@
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logged_url.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/nm_keyfile_value.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 #include "ulvi_common/utils/trim.h"
 
@@ -31,8 +32,9 @@ constexpr std::string_view kDisabled = "Remote commands are disabled on this mac
 // Every shell script runs under this interpreter, never through a login shell.
 constexpr std::string_view kShell = "/bin/sh";
 
-// The removals of a hard reset: one elevated run, every folder emptied even when an earlier one fails,
-// the first failing status reported. The folders come as arguments so that nothing is spliced into the text.
+// The removals of a hard reset (the running user's folders, then /root's elevated): every folder emptied even
+// when an earlier one fails, the first failing status reported. The folders come as arguments so that nothing is
+// spliced into the text.
 constexpr std::string_view kHardResetScript =
     "status=0; for d in \"$@\"; do rm -rf -- \"$d\"/* || { rc=$?; [ $status -eq 0 ] && status=$rc; }; done; "
     "sync || { rc=$?; [ $status -eq 0 ] && status=$rc; }; exit $status";
@@ -82,24 +84,6 @@ bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view wo
     if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) return false;
   }
   return true;
-}
-
-// A keyfile value: control characters are refused (they would start a new key or section), backslashes are
-// escaped and a leading blank is kept as "\s", as NetworkManager's keyfile reader expects.
-std::optional<std::string> keyfileValue(std::string_view value) {
-  std::string out;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c < 0x20 || c == 0x7f) return std::nullopt;
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (i == 0 && c == ' ') {
-      out += "\\s";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
 }
 
 // The connection's file name: letters, digits, '.', '-' and '_' only, never hidden, so that a name from the
@@ -320,20 +304,27 @@ base::async::Task<CommandResult> CommandExecutor::setWifiConfig(Json arguments) 
 
   // The pre-shared key goes into a 0600 keyfile, never onto a command line (the process list is
   // readable by every user).
-  auto id = keyfileValue(name);
-  auto ssidValue = keyfileValue(ssid);
-  auto pskValue = keyfileValue(password);
-  password.assign(password.size(), '\0');
   // A name starting with '-' would read as an option of nmcli.
-  if (!id || !ssidValue || !pskValue || name.empty() || name.front() == '-') {
+  if (name.empty() || name.front() == '-') {
+    password.assign(password.size(), '\0');
     logError("[CommandExecutor] Error: Invalid arguments for setwificonfig");
     co_return rejected("Invalid arguments for setwificonfig");
   }
-  std::string keyfile = "[connection]\nid=" + *id + "\nuuid=" + randomUuidV4() +
-                        "\ntype=wifi\nautoconnect=true\n\n[wifi]\nmode=infrastructure\nssid=" + *ssidValue + "\n\n";
-  if (!pskValue->empty()) keyfile += "[wifi-security]\nkey-mgmt=wpa-psk\npsk=" + *pskValue + "\n\n";
-  keyfile += "[ipv4]\nmethod=auto\n\n[ipv6]\naddr-gen-mode=default\nmethod=auto\n";
-  pskValue->assign(pskValue->size(), '\0');
+  nm_keyfile::Writer writer;
+  writer.group("connection").text("id", name).fixed("uuid", randomUuidV4()).fixed("type", "wifi");
+  writer.fixed("autoconnect", "true");
+  writer.group("wifi").fixed("mode", "infrastructure").ssid("ssid", ssid);
+  if (!password.empty()) writer.group("wifi-security").fixed("key-mgmt", "wpa-psk").text("psk", password);
+  writer.group("ipv4").fixed("method", "auto");
+  writer.group("ipv6").fixed("addr-gen-mode", "default").fixed("method", "auto");
+  password.assign(password.size(), '\0');
+  if (const auto failed = writer.failure()) {
+    logError("[CommandExecutor] Error: Invalid arguments for setwificonfig: " + failed->group + "." + failed->key +
+             (failed->fault == nm_keyfile::Writer::Fault::ssidTooLong ? " is longer than 32 bytes"
+                                                                      : " cannot be written to a keyfile"));
+    co_return rejected("Invalid arguments for setwificonfig");
+  }
+  std::string keyfile = writer.keyfile();
 
   std::optional<std::string> failure;
   std::optional<CommandResult> outcome;
@@ -405,19 +396,43 @@ base::async::Task<CommandResult> CommandExecutor::hardReset() {
   log("CommandExecutor: Handling Hard Reset (full reset) - reboot deferred until result reported");
   try {
     const auto& paths = base::sys::MachinePaths::current();
-    std::vector<std::string> argv = {std::string(kShell),
-                                     "-c",
-                                     std::string(kHardResetScript),
-                                     "sh",
-                                     paths.resolve("/root/.cache").string(),
-                                     paths.resolve("/root/.local/share").string(),
-                                     paths.resolve("/root/.config/tevra").string()};
-    // A kiosk that runs as its own user keeps its storage and credentials in that user's homes: they go too.
+    // A kiosk that runs as its own user keeps its storage and credentials in that user's homes: those are its
+    // own to remove, without sudo. Only /root's need it (a kiosk running as root has them as its homes).
+    std::vector<std::string> own;
     for (const auto& folder : {paths.inHome(".cache"), paths.xdgDataHome(), paths.inHome(".config/tevra")}) {
       const std::string text = folder.lexically_normal().string();
-      if (std::find(argv.begin() + 4, argv.end(), text) == argv.end()) argv.push_back(text);
+      if (std::find(own.begin(), own.end(), text) == own.end()) own.push_back(text);
     }
-    co_return co_await runCommand(std::move(argv), true, kToolCommandTimeout);
+    std::vector<std::string> rootOnly;
+    for (const char* folder : {"/root/.cache", "/root/.local/share", "/root/.config/tevra"}) {
+      const std::string text = paths.resolve(folder).lexically_normal().string();
+      if (std::find(own.begin(), own.end(), text) == own.end()) rootOnly.push_back(text);
+    }
+    auto wipe = [](const std::vector<std::string>& folders) {
+      std::vector<std::string> argv = {std::string(kShell), "-c", std::string(kHardResetScript), "sh"};
+      argv.insert(argv.end(), folders.begin(), folders.end());
+      return argv;
+    };
+    CommandResult user = co_await runCommand(wipe(own), false, kToolCommandTimeout);
+    CommandResult root = fixed("");
+    if (!rootOnly.empty()) root = co_await runCommand(wipe(rootOnly), true, kToolCommandTimeout);
+    if (user.success && root.success) co_return user;
+    // Both parts ran; the report says which one failed and how.
+    CommandResult out;
+    out.success = false;
+    out.exitCode = user.success ? root.exitCode : user.exitCode;
+    auto part = [](const char* what, const CommandResult& r) {
+      std::string line = std::string(what) + " could not be emptied (exit code " + std::to_string(r.exitCode) + ")";
+      if (!r.stdErr.empty()) line += ": " + r.stdErr;
+      return line;
+    };
+    if (!user.success) out.stdErr = part("the running user's folders", user);
+    if (!root.success) {
+      if (!out.stdErr.empty()) out.stdErr += "\n";
+      out.stdErr += part("/root's folders (sudo -n)", root);
+    }
+    logError("CommandExecutor: hard reset incomplete", out.stdErr);
+    co_return out;
   } catch (const std::exception& e) {
     logError("CommandExecutor: Error during hard reset", e);
     co_return failedWith("Hard reset failed: ", e.what());

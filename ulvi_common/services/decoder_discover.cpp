@@ -246,10 +246,11 @@ base::async::Task<Json> decryptTokenData(std::string token) {
   }
   // The parser's own messages quote the text they stopped at, which here is the password: say only what failed.
   if (!isUtf8(plain)) throw TokenDecryptionError(std::string(kDecodeFailed) + "the plaintext is not valid UTF-8");
-  Json value = Json::parse(plain.begin(), plain.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) throw TokenDecryptionError(std::string(kDecodeFailed) + "the plaintext is not valid JSON");
-  if (!value.is_object()) throw TokenDecryptionError(std::string(kDecryptionFailed));
-  co_return value;
+  auto value =
+      base::json::tryParseJsonLenient(std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+  if (!value) throw TokenDecryptionError(std::string(kDecodeFailed) + "the plaintext is not valid JSON");
+  if (!value->is_object()) throw TokenDecryptionError(std::string(kDecryptionFailed));
+  co_return std::move(*value);
 }
 
 }  // namespace ulvi

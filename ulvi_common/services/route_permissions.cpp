@@ -48,7 +48,7 @@ Table& table() {
   return routes;
 }
 
-// The role code of the maker's administrators, who may open every location that has an entry.
+// The role code of the maker's administrators, who may open every location that has an entry (and no other).
 constexpr std::string_view kMakerAdminRoleText = "5";
 
 }  // namespace
@@ -56,7 +56,8 @@ constexpr std::string_view kMakerAdminRoleText = "5";
 bool RoutePermissions::hasPermission(std::string_view location, const std::optional<std::string>& role) {
   const auto& routes = table();
   auto it = routes.find(location);
-  if (it == routes.end()) return true;
+  // Closed unless an entry opens it: a screen whose entry was forgotten must not be open to every role.
+  if (it == routes.end()) return false;
   const Levels& levels = it->second;
   if (levels.count(PermissionLevel::public_)) return true;
   if (!role) return false;

@@ -22,7 +22,7 @@ class RoutePermissions {
   using Levels = std::set<PermissionLevel>;
 
   // Whether a user with the role code `role` (decimal text) may open `location` (exact text). A location
-  // without an entry is open to every role.
+  // without an entry is closed to every role: public locations have entries that say so.
   static bool hasPermission(std::string_view location, const std::optional<std::string>& role);
   // Stores `levels` for `location`, replacing any earlier set.
   static void addRoutePermission(std::string location, Levels levels);

@@ -165,6 +165,25 @@ TEST(Json, HostileTextParsesInLinearTimeUnderTheDepthBound) {
 }
 
 // A repeated key keeps its last value in its first place, as nlohmann's reader did; small and large objects alike.
+// A value built deeper than parsing allows (a description nested 200,000 levels by another client can no longer be
+// parsed into one) is refused by the writer rather than taking the stack with it; at the bound it is written.
+TEST(Json, ADumpOfADeepValueIsAnErrorNotACrash) {
+  auto nested = [](int depth) {
+    Json root = Json::array();
+    Json* at = &root;
+    for (int i = 1; i < depth; ++i) {
+      at->push_back(Json::array());
+      at = &(*at)[0];
+    }
+    return root;
+  };
+  EXPECT_EQ(dumpJson(nested(512)), std::string(512, '[') + std::string(512, ']'));
+  for (int depth : {513, 200000}) {
+    const Json deep = nested(depth);
+    EXPECT_THROW((void)dumpJson(deep), JsonError) << depth;
+  }
+}
+
 TEST(Json, RepeatedKeysKeepTheLastValueInTheFirstPlace) {
   EXPECT_EQ(dumpJson(parseJsonLenient(R"({"a":1,"b":2,"a":{"c":3}})")), R"({"a":{"c":3},"b":2})");
   std::string large = "{\"dup\":0";

@@ -1,18 +1,24 @@
-// The kiosk page against the demonstration server while its short-poll answers carry booleans sent as 1: one in
-// the first room of the first care unit, one in the second care unit's own record. One wrong value costs its room
-// (or its care unit), never the grid. No event stream runs, so every change seen came through the poll.
+// The kiosk page against the demonstration server while its answers carry wrongly typed values: two flags sent as
+// 1 (one in the first room of the first care unit, one in the second care unit's own record), which read as absent
+// and cost nothing; a room label sent as a number, which costs its room; the third care unit's location sent as a
+// text, which costs that unit and is said on the page. No event stream runs, so every change seen came through the
+// poll.
 #include <gtest/gtest.h>
+#include <gtkmm/label.h>
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "tests/faults/support/kiosk_demo_fixture.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/net/fake_server.h"
+#include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
 #include "ulvi_common/api/syncer/sp/fleet/sp_ulvicore_fleet.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 
 namespace tevra::faults {
@@ -61,58 +67,80 @@ class MistypedValuesFaultTest : public KioskDemoTest {
     const auto roomsets = server->state().roomsetsOf("tilleuls");
     ASSERT_GE(roomsets.size(), 3u);
     ASSERT_GE(roomsets[0]->roomOids.size(), 2u);
-    badRoom = roomsets[0]->roomOids[0];
+    ASSERT_GE(roomsets[0]->roomOids.size(), 3u);
+    badFlagRoom = roomsets[0]->roomOids[0];
     roomBesideIt = roomsets[0]->roomOids[1];
-    badUnitRoom = roomsets[1]->roomOids.at(0);
-    otherRoom = roomsets[2]->roomOids.at(0);
+    badRoom = roomsets[0]->roomOids[2];
+    badFlagUnitRoom = roomsets[1]->roomOids.at(0);
+    badUnitRoom = roomsets[2]->roomOids.at(0);
+    badUnit = roomsets[2]->label;
   }
-  std::string badRoom, roomBesideIt, badUnitRoom, otherRoom;
+  std::string unreadBand() {
+    ui::test::flush();
+    const auto found = ui::test::findAll(*host->content(), "kioskUnreadCareUnits");
+    if (found.size() != 1 || !found.front()->get_visible()) return {};
+    return static_cast<Gtk::Label*>(found.front())->get_text();
+  }
+  std::string badFlagRoom, roomBesideIt, badRoom, badFlagUnitRoom, badUnitRoom, badUnit;
 };
 
-// Started under the fault: every room is on the grid but the one with the wrong value and those of the care unit
-// whose own value is wrong; the page is no empty state, and the syncer knows its data was at fault. Good values
-// again bring what was left out within a poll.
+// Started under the fault: every room is on the grid but the one whose label is wrong and those of the care unit
+// whose location is wrong; the rooms with a wrong flag stay, the page is no empty state and says which unit it
+// could not read, and the syncer knows its data was at fault. The organization's details and its message, each
+// with a wrong flag, are kept too. Good values again bring what was left out within a poll, and the band goes.
 TEST_F(MistypedValuesFaultTest, AKioskStartingUnderTheFaultShowsEveryOtherRoom) {
   applyMistypedValues();
   signInAndPoll();
   showKioskPage();
   const auto shown = shownOids();
+  EXPECT_TRUE(shown.contains(badFlagRoom));
+  EXPECT_TRUE(shown.contains(badFlagUnitRoom));
+  EXPECT_TRUE(shown.contains(roomBesideIt));
   EXPECT_FALSE(shown.contains(badRoom));
   EXPECT_FALSE(shown.contains(badUnitRoom));
-  EXPECT_TRUE(shown.contains(roomBesideIt));
-  EXPECT_TRUE(shown.contains(otherRoom));
   EXPECT_TRUE(core->sp_dataFault());
+  EXPECT_EQ(core->sp_unreadCareUnits(), std::vector<std::string>{badUnit});
+  EXPECT_EQ(unreadBand(), "tevra.kiosk.unread_care_unit");  // no tables loaded: the key stands for its text
+  EXPECT_TRUE(translated("tevra.kiosk.unread_care_unit"));
+  EXPECT_TRUE(waitVirtual([&] {
+    for (const auto& o : fleet->organizationList().peek())
+      if (o->organizationLabel() == "tilleuls" && !o->SourceDTO_ErpData().values().empty()) return true;
+    return false;
+  }));
 
   server->liftFaults();
   EXPECT_TRUE(waitVirtual([&] { return shownOids().contains(badRoom) && inStore(badUnitRoom); }, pollPeriod()));
   EXPECT_FALSE(core->sp_dataFault());
+  EXPECT_EQ(unreadBand(), "");
 }
 
-// The fault on a kiosk holding every room, with falls in the room with the wrong value, in a room of the care unit
-// whose own value is wrong, and in a third room: through a whole cycle of polls (its full poll and cleanup
-// included) the grid keeps every room, the two left out keep their held (quiet) records, and the third one's fall
-// shows; good values again bring the two falls within a poll.
+// The fault on a kiosk holding every room, with falls in a room with a wrong flag, in a room of the care unit with
+// a wrong flag, in the room whose label is wrong and in a room of the unit whose location is wrong: through a whole
+// cycle of polls (its full poll and cleanup included) the grid keeps every room, the two left out keep their held
+// (quiet) records and the two with a wrong flag show their falls; the band says nothing, since the unit's held
+// rooms stay. Good values again bring the other two falls within a poll.
 TEST_F(MistypedValuesFaultTest, AKioskHoldingEveryRoomKeepsWhatWasLeftOutThroughFullPolls) {
-  // Each of the three detects falls (the demonstration's first room does not).
-  for (const auto& oid : {badRoom, badUnitRoom, otherRoom}) server->state().room(oid)->fallDetection = true;
+  const std::vector<std::string> falls{badFlagRoom, badFlagUnitRoom, badRoom, badUnitRoom};
+  // Each detects falls (the demonstration's first room does not).
+  for (const auto& oid : falls) server->state().room(oid)->fallDetection = true;
   signInAndPoll();
   showKioskPage();
   quietTheServer();
   const auto all = shownOids();
-  ASSERT_TRUE(all.contains(badRoom) && all.contains(badUnitRoom) && all.contains(otherRoom));
+  for (const auto& oid : falls) ASSERT_TRUE(all.contains(oid)) << oid;
 
   applyMistypedValues();
-  for (const auto& oid : {badRoom, badUnitRoom, otherRoom})
-    server->state().raiseAlert(oid, tevra::demo::Condition::fall, kDemoNow);
+  for (const auto& oid : falls) server->state().raiseAlert(oid, tevra::demo::Condition::fall, kDemoNow);
   const std::size_t before = polls();
-  EXPECT_TRUE(waitVirtual([&] { return inAlert(otherRoom); }, pollPeriod()));
+  EXPECT_TRUE(waitVirtual([&] { return inAlert(badFlagRoom) && inAlert(badFlagUnitRoom); }, pollPeriod()));
   ASSERT_TRUE(waitVirtual([&] { return polls() > before + ulvi::syncer::UlvicoreSPFleet::kMaximum; },
                           pollPeriod() * (ulvi::syncer::UlvicoreSPFleet::kMaximum + 2)));
   EXPECT_EQ(shownOids(), all);
   EXPECT_FALSE(inAlert(badRoom));
   EXPECT_FALSE(inAlert(badUnitRoom));
-  EXPECT_TRUE(inAlert(otherRoom));
+  EXPECT_TRUE(inAlert(badFlagRoom));
   EXPECT_TRUE(core->sp_dataFault());
+  EXPECT_EQ(unreadBand(), "");
 
   server->liftFaults();
   EXPECT_TRUE(waitVirtual([&] { return inAlert(badRoom) && inAlert(badUnitRoom); }, pollPeriod()));

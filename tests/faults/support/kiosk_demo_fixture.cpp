@@ -220,6 +220,8 @@ void KioskDemoTest::showKioskPage() {
   tevra::kiosk::KioskViewOptions options;
   options.scheduler = &scheduler_;
   options.facts = tevra::kiosk::kioskViewFactsFrom(locator);
+  // No syncer store here: the page hears of the units left out from the one poller.
+  options.facts.unreadCareUnits = [this] { return core ? core->sp_unreadCareUnits() : std::vector<std::string>{}; };
   options.actions = tevra::kiosk::kioskViewActionsFrom(locator);
   options.actions.startAlertMonitor = [this] {
     monitor->setSoundService(&sound);

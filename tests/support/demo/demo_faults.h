@@ -21,9 +21,12 @@
 //   clockAhead         every time the server writes (answer dates, alert dates it raises, Date headers, the
 //                      tokens' iat/exp) is `clockOffset` ahead. Outside a request (the live scenario) only a
 //                      fault on every server moves the clock.
-//   mistypedValues     core short-poll answers carry two booleans sent as 1: the first room of the first care
-//                      unit (its sensor's "enableBedExitDetection") and the second care unit's own
-//                      "featureFallEnabled". Everything else is as usual.
+//   mistypedValues     core answers carry wrongly typed values. The short poll: two flags sent as 1, the first
+//                      room of the first care unit (its sensor's "enableBedExitDetection") and the second care
+//                      unit's own "featureFallEnabled"; the third room of the first unit's "label" sent as a
+//                      number; the third care unit's "location" sent as a text. The organization details: the
+//                      first record's "Deleted" sent as 1. The message list: the first message's "isResolved"
+//                      sent as 1. Everything else is as usual.
 #include <chrono>
 #include <cstddef>
 #include <functional>

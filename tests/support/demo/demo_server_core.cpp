@@ -295,13 +295,15 @@ void DemoServer::Impl::routeCore(Kind kind) {
       if (s->role == 5 || u.organizationLabel == s->organizationLabel) users.push_back(coreUser(u));
     return record(ulvicore::ULVIResponseIEnumerableUser{.data = users, .status = 200});
   });
-  on(kind, "GET", "/organization", [this](const RecordedRequest& req) {
+  on(kind, "GET", "/organization", [this, kind](const RecordedRequest& req) {
     const Session* s = session(req);
     std::vector<ulvicore::Organization> out;
     for (const auto& o : state.organizations)
       if (o.home == Home::core && (s->role == 5 || o.label == s->organizationLabel))
         out.push_back(withOnboardingProject(coreOrganization(o)));
-    return record(ulvicore::ULVIResponseIEnumerableOrganization{.data = out, .status = 200});
+    Json answer = ulvicore::ULVIResponseIEnumerableOrganization{.data = out, .status = 200}.toJson();
+    if (active(FaultKind::mistypedValues, kind) && !answer["data"].empty()) answer["data"][0]["Deleted"] = 1;
+    return Reply::json(answer.dump());
   });
   on(kind, "GET", "/organization/list", [this](const RecordedRequest&) {
     std::vector<ulvicore::OrganizationName> out;
@@ -400,12 +402,15 @@ void DemoServer::Impl::routeCore(Kind kind) {
       if (c.organizationLabel == org) out.push_back(coreChannel(c, now()));
     return record(ulvicore::ULVIResponseIEnumerableNotificationChannelDto{.data = out, .status = 200});
   });
-  on(kind, "GET", "/message", [this](const RecordedRequest& req) {
+  on(kind, "GET", "/message", [this, kind](const RecordedRequest& req) {
     const std::string org = organizationFor(*session(req), queryValue(req.query, "organizationLabel"));
     ulvicore::GetMessagesResponse answer;
     for (const auto& m : state.messages)
       if (m.organizationLabel == org && !m.dismissed) answer.messages.push_back(coreMessage(m, now()));
-    return record(ulvicore::ULVIResponseGetMessagesResponse{.data = answer, .status = 200});
+    Json out = ulvicore::ULVIResponseGetMessagesResponse{.data = answer, .status = 200}.toJson();
+    if (active(FaultKind::mistypedValues, kind) && !out["data"]["Messages"].empty())
+      out["data"]["Messages"][0]["isResolved"] = 1;
+    return Reply::json(out.dump());
   });
   on(kind, "POST", "/message/*/dismiss", [this](const RecordedRequest& req) {
     DemoMessage* m = messageOf(req);

@@ -205,7 +205,9 @@ Reply DemoServer::Impl::corePoll(const RecordedRequest& req, Kind kind) {
   if (active(FaultKind::mistypedValues, kind)) {
     if (!list.empty() && !list[0]["roomList"].empty())
       list[0]["roomList"][0]["sensor"]["settings"]["enableBedExitDetection"] = 1;
+    if (!list.empty() && list[0]["roomList"].size() > 2) list[0]["roomList"][2]["label"] = 203;
     if (list.size() > 1) list[1]["featureFallEnabled"] = 1;
+    if (list.size() > 2) list[2]["location"] = "north";
   }
   return Reply::json(Json{{"status", 200}, {"data", {{"roomsetList", list}}}}.dump());
 }

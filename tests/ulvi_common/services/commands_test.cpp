@@ -293,7 +293,7 @@ class UnelevatedRunner final : public base::sys::ProcessRunner {
   base::sys::GioProcessRunner real;
 };
 
-TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
+TEST_F(CommandExecutorTest, HardResetEmptiesTheUsersFoldersItselfAndOnlyRootsElevated) {
   write("/root/.cache/a/b", "x");
   write("/root/.local/share/tevra/boxes.sqlite3", "x");
   write("/root/.config/tevra/settings", "x");
@@ -311,8 +311,14 @@ TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
   CommandExecutor executor(o);
   auto r = tevra::test::driveGlib(executor.executeCommand("hardreset", nullptr));
   EXPECT_TRUE(r.success) << r.toString();
-  ASSERT_EQ(runner->calls.size(), 1u);
-  EXPECT_EQ(runner->calls[0][0], "sudo");
+  ASSERT_EQ(runner->calls.size(), 2u);
+  EXPECT_EQ(runner->calls[0][0], "/bin/sh");  // the user's own folders: no sudo
+  EXPECT_EQ(
+      std::vector<std::string>(runner->calls[0].begin() + 4, runner->calls[0].end()),
+      (std::vector<std::string>{resolve("/home/test/.cache").string(), resolve("/home/test/.local/share").string(),
+                                resolve("/home/test/.config/tevra").string()}));
+  EXPECT_EQ(runner->calls[1][0], "sudo");
+  EXPECT_EQ(runner->calls[1].size(), 4u + 2u + 3u);  // sudo -n, the script, and /root's three folders
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.cache")));
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.local/share")));
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/root/.config/tevra")));
@@ -322,6 +328,44 @@ TEST_F(CommandExecutorTest, HardResetEmptiesEveryFolderInOneElevatedRun) {
   EXPECT_TRUE(std::filesystem::is_empty(resolve("/home/test/.config/tevra")));
   EXPECT_TRUE(std::filesystem::exists(resolve("/home/test/.config/other/keep")));
   EXPECT_TRUE(terminator_->calls.empty());
+}
+
+// With no sudoers rule sudo refuses at once: the user's folders are emptied all the same, and the report names
+// the part that failed; a failure of the user's part is named as such.
+TEST_F(CommandExecutorTest, HardResetReportsWhichPartFailed) {
+  struct Case {
+    base::sys::ProcessResult user, root;
+    bool success;
+    std::vector<std::string> named, notNamed;
+  };
+  const std::string userPart = "the running user's folders could not be emptied (exit code 1)";
+  const std::string rootPart =
+      "/root's folders (sudo -n) could not be emptied (exit code 1): sudo: a password is required";
+  const std::vector<Case> cases = {
+      {FakeProcessRunner::ok(),
+       FakeProcessRunner::failed(1, "sudo: a password is required"),
+       false,
+       {rootPart},
+       {userPart}},
+      {FakeProcessRunner::failed(1), FakeProcessRunner::ok(), false, {userPart}, {"/root"}},
+      {FakeProcessRunner::ok(), FakeProcessRunner::ok(), true, {}, {userPart, "/root"}},
+  };
+  for (const auto& c : cases) {
+    auto runner = std::make_shared<FakeProcessRunner>();
+    runner->respondToProgram("/bin/sh", c.user);
+    runner->respondToProgram("sudo", c.root);
+    CommandExecutor::Options o;
+    o.runner = runner;
+    o.isLinuxKiosk = [] { return true; };
+    o.terminator = terminator_;
+    CommandExecutor executor(o);
+    auto r = tevra::test::driveGlib(executor.executeCommand("hardreset", nullptr));
+    SCOPED_TRACE(r.toString());
+    EXPECT_EQ(r.success, c.success);
+    ASSERT_EQ(runner->calls().size(), 2u);  // both parts always run
+    for (const auto& text : c.named) EXPECT_NE(r.stdErr.find(text), std::string::npos);
+    for (const auto& text : c.notNamed) EXPECT_EQ(r.stdErr.find(text), std::string::npos);
+  }
 }
 
 TEST(CommandResultText, MasksSecretsAndNamesEveryField) {

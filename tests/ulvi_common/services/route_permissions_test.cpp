@@ -34,7 +34,8 @@ TEST_F(RoutePermissionsTest, AnswersByEntryPublicLevelAndTheMakersAdministrators
   };
   RoutePermissions::addRoutePermission("/admin/care-units", {L::admin});
   const std::vector<Case> cases = {
-      {"/notification-preferences", std::nullopt, true},  // no entry: open to all, an absent role too
+      {"/notification-preferences", std::nullopt, false},  // no entry: closed to all, the makers' too
+      {"/notification-preferences", "5", false},
       {"/login", std::nullopt, true},
       {"/kiosk", std::nullopt, false},
       {"/kiosk", "3", true},  // the first-use set lists doctors
@@ -43,7 +44,7 @@ TEST_F(RoutePermissionsTest, AnswersByEntryPublicLevelAndTheMakersAdministrators
       {"/admin/care-units", "10", false},
       {"/insights/statistics", "10", true},
       {"/insights/statistics", "nurse", false},
-      {"/kiosk/", "4", true},  // exact text: another location
+      {"/kiosk/", "4", false},  // exact text: another location, without an entry
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.location) + " " + c.role.value_or("none"));

@@ -87,6 +87,7 @@ KarvoDataSyncer::KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled,
       sp_lastDuration_(SyncDuration::zero(), cell("sp_lastDuration"), kAlways),
       sp_last_(SyncTime{}, cell("sp_last"), kAlways),
       sp_dataFault_(false, cell("sp_dataFault"), kAlways),
+      sp_unreadCareUnits_({}, cell("sp_unreadCareUnits"), kAlways),
       sse_enabled_(sse_enabled, cell("sse_enabled"), kAlways),
       sse_status_(SSEStatus::Disconnected, cell("sse_status"), kAlways),
       sse_last_(SyncTime{}, cell("sse_last"), kAlways),
@@ -168,6 +169,10 @@ void KarvoDataSyncer::setSp_dataFault(bool value) {
   // Written after every poll; the screens hear of it only when it turns.
   if (sp_dataFault_.peek() == value) return;
   base::rx::action(cell("setSp_dataFault"), [&] { sp_dataFault_.set(value); });
+}
+void KarvoDataSyncer::setSp_unreadCareUnits(std::vector<std::string> value) {
+  if (sp_unreadCareUnits_.peek() == value) return;
+  base::rx::action(cell("setSp_unreadCareUnits"), [&] { sp_unreadCareUnits_.set(std::move(value)); });
 }
 void KarvoDataSyncer::setSse_status(SSEStatus value) {
   base::rx::action(cell("setSse_status"), [&] { sse_status_.set(value); });

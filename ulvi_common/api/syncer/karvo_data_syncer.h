@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/async/scheduler.h"
 #include "base/rx/computed.h"
@@ -100,6 +101,10 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   // The last short-poll answer held records this syncer could not read (the server's data, not the network).
   bool sp_dataFault() const { return sp_dataFault_.get(); }
   void setSp_dataFault(bool value);
+  // The care units (roomset labels) the last short-poll answer held but this syncer could not read, in answer
+  // order; empty when none (or when the answer as a whole did not read).
+  std::vector<std::string> sp_unreadCareUnits() const { return sp_unreadCareUnits_.get(); }
+  void setSp_unreadCareUnits(std::vector<std::string> value);
   bool sse_enabled() const { return sse_enabled_.get(); }
   SSEStatus sse_status() const { return sse_status_.get(); }
   void setSse_status(SSEStatus value);
@@ -171,6 +176,7 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   base::rx::Observable<SyncDuration> sp_lastDuration_;
   base::rx::Observable<SyncTime> sp_last_;
   base::rx::Observable<bool> sp_dataFault_;
+  base::rx::Observable<std::vector<std::string>> sp_unreadCareUnits_;
   base::rx::Observable<bool> sse_enabled_;
   base::rx::Observable<SSEStatus> sse_status_;
   base::rx::Observable<SyncTime> sse_last_;

@@ -21,6 +21,7 @@
 #include "ulvi_common/services/uuid_v4.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/nm_keyfile_value.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 #include "ulvi_common/utils/trim.h"
 
@@ -87,19 +88,35 @@ std::string failureText(std::string_view what, const base::sys::ProcessResult& r
   return text;
 }
 
-std::string wpa2Keyfile(const std::string& ssid, const std::string& uuid, const std::string& password) {
-  return "[connection]\nid=" + ssid + "\nuuid=" + uuid + "\ntype=wifi\nautoconnect=true\n\n" +
-         "[wifi]\nmode=infrastructure\nssid=" + ssid + "\n\n" + "[wifi-security]\nkey-mgmt=wpa-psk\npsk=" + password +
-         "\npsk-flags=0\n\n" + "[ipv4]\nmethod=auto\n\n[ipv6]\naddr-gen-mode=default\nmethod=auto\n";
+nm_keyfile::Writer wpa2Keyfile(const std::string& ssid, const std::string& uuid, const std::string& password) {
+  nm_keyfile::Writer w;
+  w.group("connection").text("id", ssid).fixed("uuid", uuid).fixed("type", "wifi").fixed("autoconnect", "true");
+  w.group("wifi").fixed("mode", "infrastructure").ssid("ssid", ssid);
+  w.group("wifi-security").fixed("key-mgmt", "wpa-psk").text("psk", password).fixed("psk-flags", "0");
+  w.group("ipv4").fixed("method", "auto");
+  w.group("ipv6").fixed("addr-gen-mode", "default").fixed("method", "auto");
+  return w;
 }
 
-std::string enterpriseKeyfile(const std::string& ssid, const std::string& uuid, const std::string& username,
-                              const std::string& password) {
-  return "[connection]\nid=" + ssid + "\nuuid=" + uuid + "\ntype=wifi\nautoconnect=false\n\n" +
-         "[wifi]\nmode=infrastructure\nssid=" + ssid + "\n\n" + "[802-11-wireless-security]\nkey-mgmt=wpa-eap\n\n" +
-         "[802-1x]\neap=peap\nidentity=" + username + "\npassword=" + password +
-         "\nphase2-auth=mschapv2\npassword-flags=0\n\n" +
-         "[ipv4]\nmethod=auto\n\n[ipv6]\naddr-gen-mode=default\nmethod=auto\n";
+nm_keyfile::Writer enterpriseKeyfile(const std::string& ssid, const std::string& uuid, const std::string& username,
+                                     const std::string& password) {
+  nm_keyfile::Writer w;
+  w.group("connection").text("id", ssid).fixed("uuid", uuid).fixed("type", "wifi").fixed("autoconnect", "false");
+  w.group("wifi").fixed("mode", "infrastructure").ssid("ssid", ssid);
+  w.group("802-11-wireless-security").fixed("key-mgmt", "wpa-eap");
+  w.group("802-1x").fixed("eap", "peap").text("identity", username).text("password", password);
+  w.fixed("phase2-auth", "mschapv2").fixed("password-flags", "0");
+  w.group("ipv4").fixed("method", "auto");
+  w.group("ipv6").fixed("addr-gen-mode", "default").fixed("method", "auto");
+  return w;
+}
+
+// What the network page says when a keyfile would not reach NetworkManager as typed; names the field only.
+std::string unwritableText(const nm_keyfile::Writer::Failure& failure) {
+  if (failure.fault == nm_keyfile::Writer::Fault::ssidTooLong)
+    return "Le nom du réseau (SSID) dépasse 32 octets : NetworkManager le refuse.";
+  return "La valeur " + failure.group + "." + failure.key +
+         " ne peut pas être écrite telle quelle dans le profil NetworkManager.";
 }
 
 // The keyfile as the debug logNetworkConfig shows it: the secret lines' values masked.
@@ -562,13 +579,16 @@ base::async::Task<ConnectionResult> NetworkConfigService::createProfile(std::str
   std::string error;
   try {
     const auto uuid = options_.newUuid();
-    if (enterprise) {
-      keyfile = enterpriseKeyfile(ssid, uuid, *username, password);
-    } else {
-      logNetworkConfig("Creating WPA2 config for SSID: " + ssid);
-      keyfile = wpa2Keyfile(ssid, uuid, password);
-      Logger::instance().debug("[NetworkConfig] Config content:\n" + masked(keyfile));
+    if (!enterprise) logNetworkConfig("Creating WPA2 config for SSID: " + ssid);
+    const auto writer =
+        enterprise ? enterpriseKeyfile(ssid, uuid, *username, password) : wpa2Keyfile(ssid, uuid, password);
+    // Read back before anything is written: a value NetworkManager would read otherwise leaves the machine as it was.
+    if (const auto failed = writer.failure()) {
+      logNetworkConfig("Profil refusé: " + failed->group + "." + failed->key);
+      co_return ConnectionResult::error(unwritableText(*failed));
     }
+    keyfile = writer.keyfile();
+    if (!enterprise) Logger::instance().debug("[NetworkConfig] Config content:\n" + masked(keyfile));
     const auto path = keyfilePathFor(ssid);
     // Created 0600 before any content is in it, then renamed into place.
     base::storage::atomicWrite(path, keyfile, 0600);

@@ -8,6 +8,7 @@
 
 #include "tests/ulvi_common/services/kiosk/kiosk_fixture.h"
 #include "ulvi_common/domain/entity/network/keyfile_sections.h"
+#include "ulvi_common/utils/nm_keyfile_value.h"
 
 namespace ulvi {
 namespace {
@@ -123,6 +124,27 @@ TEST_F(NetworkConfigServiceTest, ValuesWithControlCharactersAreRefusedBeforeAnyt
   }
   EXPECT_TRUE(runner_->calls().empty());
   EXPECT_TRUE(files().empty());
+}
+
+// The keyfile reaches NetworkManager as typed: a backslash, blanks at either end and a byte-list look-alike read
+// back whole; an SSID over 32 bytes is refused before anything runs or is written.
+TEST_F(NetworkConfigServiceTest, TheKeyfileReadsBackAsTypedOrNothingIsWritten) {
+  inRange("");
+  const std::string ssid = " 1;2;3; ";
+  const std::string password = R"( p\ss word )";
+  EXPECT_TRUE(run(service.connectToWiFi(ssid, password)).success);
+  const auto written = files();
+  ASSERT_EQ(written.size(), 1u);
+  const auto reader = ulvi::nm_keyfile::Reader::load(read(folder() / written.front()));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->ssid(), ssid);
+  EXPECT_EQ(reader->value("connection", "id"), ssid);
+  EXPECT_EQ(reader->value("wifi-security", "psk"), password);
+
+  auto result = run(service.connectToWiFi(std::string(33, 'x'), "password"));
+  EXPECT_FALSE(result.success);
+  EXPECT_NE(result.errorMessage.value_or("").find("32"), std::string::npos);
+  EXPECT_EQ(files().size(), 1u);
 }
 
 TEST_F(NetworkConfigServiceTest, SsidsSharingAFileNameGetFilesOfTheirOwn) {

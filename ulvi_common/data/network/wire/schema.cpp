@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -49,7 +50,15 @@ thread_local bool tKeepAbsentLists = false;
 // The record type whose missing required members keep their defaults (DefaultsForMissingMembers), if any.
 thread_local const Schema* tDefaultsForMissing = nullptr;
 
+// The innermost AbsentForMistypedFlags of this thread, if any.
+thread_local AbsentForMistypedFlags* tMistypedFlags = nullptr;
+
 }  // namespace
+
+struct MistypedFlagSink {
+  static AbsentForMistypedFlags* current() { return tMistypedFlags; }
+  static void note(AbsentForMistypedFlags& sink, std::string line) { sink.notes_.push_back(std::move(line)); }
+};
 
 Schema::Schema(std::string name, std::uint64_t typeHash, std::vector<Field> fields, Layout layout)
     : name_(std::move(name)), typeHash_(typeHash), fields_(std::move(fields)) {
@@ -184,6 +193,13 @@ void readMembers(const Schema& schema, void* record, Each forEachMember) {
         f.ops->readDom(value, base + f.offset);
       }
     } catch (const ReadError& e) {
+      AbsentForMistypedFlags* sink = MistypedFlagSink::current();
+      // Only the flag's own type: a flag never holds a nested value whose error could come from deeper.
+      if (sink && f.ops->kind == Kind::boolean && f.ops->shape == Shape::optional && e.path().empty()) {
+        static_cast<std::optional<bool>*>(static_cast<void*>(base + f.offset))->reset();
+        MistypedFlagSink::note(*sink, schema.name() + "." + std::string(f.key) + ": " + e.problem());
+        return;
+      }
       throw e.within(f.key);
     }
     if (track) seen.mark(i);
@@ -375,6 +391,10 @@ DefaultsForMissingMembers::DefaultsForMissingMembers(const Schema& schema) : pre
 }
 
 DefaultsForMissingMembers::~DefaultsForMissingMembers() { tDefaultsForMissing = previous_; }
+
+AbsentForMistypedFlags::AbsentForMistypedFlags() : previous_(tMistypedFlags) { tMistypedFlags = this; }
+
+AbsentForMistypedFlags::~AbsentForMistypedFlags() { tMistypedFlags = previous_; }
 
 void writeRecord(const Schema& schema, const void* record, Json& out) {
   out = Json::object();

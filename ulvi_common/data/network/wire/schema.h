@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/json_fwd.h"
@@ -130,6 +131,25 @@ class DefaultsForMissingMembers {
 
  private:
   const Schema* previous_;
+};
+// While one lives, on this thread, an optional boolean member (a flag) of the wrong JSON type reads as absent
+// instead of failing its record, and is noted: one wrong flag must not cost a list answer its whole record.
+// Notes name the record type and the key ("Roomset.featureFallEnabled: expected a boolean, got number"),
+// never the value. Readers stay pure: the caller logs the notes.
+class AbsentForMistypedFlags {
+ public:
+  AbsentForMistypedFlags();
+  ~AbsentForMistypedFlags();
+  AbsentForMistypedFlags(const AbsentForMistypedFlags&) = delete;
+  AbsentForMistypedFlags& operator=(const AbsentForMistypedFlags&) = delete;
+  const std::vector<std::string>& notes() const { return notes_; }
+  // The notes so far, handed over and cleared.
+  std::vector<std::string> takeNotes() { return std::exchange(notes_, {}); }
+
+ private:
+  friend struct MistypedFlagSink;
+  AbsentForMistypedFlags* previous_;
+  std::vector<std::string> notes_;
 };
 void writeRecord(const Schema& schema, const void* record, Json& out);
 bool recordEquals(const Schema& schema, const void* a, const void* b);

@@ -6,6 +6,7 @@
 
 #include "base/crypto/encoding.h"
 #include "ulvi_common/domain/entity/customization/customization.h"
+#include "ulvi_common/utils/nm_keyfile_value.h"
 
 namespace ulvi {
 
@@ -92,6 +93,23 @@ std::optional<InvalidKeyfileValue> NetworkConfigCustomization::findInvalidValue(
   if (config.security != WifiSecurityType::Open && config.passkey && hasControlCharacter(*config.passkey)) {
     return InvalidKeyfileValue(KeyfileField::passkey, std::string("The password") + kSuffix);
   }
+  if (config.ssid.size() > nm_keyfile::kMaxSsidBytes) {
+    return InvalidKeyfileValue(KeyfileField::ssid, "The network name (SSID) must not be longer than 32 bytes.");
+  }
+  // A value that is not UTF-8 does not read back from a keyfile.
+  constexpr const char* kText = " must be text (UTF-8).";
+  if (!nm_keyfile::escapeValue(connectionName)) {
+    return InvalidKeyfileValue(KeyfileField::connectionName, std::string("The configuration name") + kText);
+  }
+  if (!nm_keyfile::escapeSsid(config.ssid)) {
+    return InvalidKeyfileValue(KeyfileField::ssid, std::string("The network name (SSID)") + kText);
+  }
+  if (config.security == WifiSecurityType::A802 && config.username && !nm_keyfile::escapeValue(*config.username)) {
+    return InvalidKeyfileValue(KeyfileField::identity, std::string("The identity") + kText);
+  }
+  if (config.security != WifiSecurityType::Open && config.passkey && !nm_keyfile::escapeValue(*config.passkey)) {
+    return InvalidKeyfileValue(KeyfileField::passkey, std::string("The password") + kText);
+  }
   return std::nullopt;
 }
 
@@ -99,30 +117,31 @@ std::string NetworkConfigCustomization::buildNmConnection(std::string_view conne
   if (auto invalid = findInvalidValue(connectionName, config)) throw *invalid;
   const std::string passkey = config.passkey.value_or("");
   const std::string username = config.username.value_or("");
-  std::vector<std::string> lines = {"[connection]",
-                                    "id=" + std::string(connectionName),
-                                    "type=wifi",
-                                    "interface-name=" + std::string(kInterfacePlaceholder),
-                                    "",
-                                    "[wifi]",
-                                    "mode=infrastructure",
-                                    "ssid=" + config.ssid};
-  if (config.hidden) lines.push_back("hidden=true");
-  lines.push_back("");
+  nm_keyfile::Writer w;
+  w.group("connection").text("id", connectionName).fixed("type", "wifi");
+  w.fixed("interface-name", kInterfacePlaceholder);
+  w.group("wifi").fixed("mode", "infrastructure").ssid("ssid", config.ssid);
+  if (config.hidden) w.fixed("hidden", "true");
   // The order of the values matters: above PSK is enterprise, above Open is a pre-shared key.
   if (config.security > WifiSecurityType::PSK) {
-    lines.insert(lines.end(), {"[wifi-security]", "key-mgmt=wpa-eap", "", "[802-1x]", "eap=peap",
-                               "identity=" + username, "password=" + passkey, "phase2-auth=mschapv2", ""});
+    w.group("wifi-security").fixed("key-mgmt", "wpa-eap");
+    w.group("802-1x").fixed("eap", "peap").text("identity", username).text("password", passkey);
+    w.fixed("phase2-auth", "mschapv2");
   } else if (config.security > WifiSecurityType::Open) {
-    lines.insert(lines.end(), {"[wifi-security]", "key-mgmt=wpa-psk", "psk=" + passkey, ""});
+    w.group("wifi-security").fixed("key-mgmt", "wpa-psk").text("psk", passkey);
   }
-  lines.insert(lines.end(), {"[ipv4]", "method=auto", "", "[ipv6]", "method=auto", ""});
-  std::string out;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) out += '\n';
-    out += lines[i];
+  w.group("ipv4").fixed("method", "auto");
+  w.group("ipv6").fixed("method", "auto");
+  // Read back before it is saved or sent: a sensor given a keyfile that reads otherwise leaves Wi-Fi.
+  if (const auto failed = w.failure()) {
+    const KeyfileField field = failed->key == "id"         ? KeyfileField::connectionName
+                               : failed->key == "ssid"     ? KeyfileField::ssid
+                               : failed->key == "identity" ? KeyfileField::identity
+                                                           : KeyfileField::passkey;
+    throw InvalidKeyfileValue(
+        field, "The value " + failed->group + "." + failed->key + " would not reach NetworkManager as typed.");
   }
-  return out;
+  return w.keyfile();
 }
 
 std::optional<WifiConfig> NetworkConfigCustomization::parseNmConnection(std::string_view text) {
@@ -132,18 +151,28 @@ std::optional<WifiConfig> NetworkConfigCustomization::parseNmConnection(std::str
   const KeyfileSections sections = KeyfileSections::parse(text);
   const auto* wifi = sections.section("wifi");
   if (wifi == nullptr) return std::nullopt;
+  // Values as NetworkManager reads them (unescaped); a text GLib does not read keeps its values as written.
+  const auto reader = nm_keyfile::Reader::load(text);
+  auto value = [&](std::string_view section, std::string_view key) -> std::optional<std::string> {
+    if (reader)
+      if (auto v = reader->value(section, key)) return v;
+    return sections.value(section, key);
+  };
   WifiConfig config;
-  if (const auto* ssid = wifi->find("ssid")) config.ssid = *ssid;
+  if (const auto* ssid = wifi->find("ssid")) {
+    const auto read = reader ? reader->ssid() : std::nullopt;
+    config.ssid = read ? *read : *ssid;
+  }
   const auto* hidden = wifi->find("hidden");
   config.hidden = hidden && lower(*hidden) == "true";
   const std::string keyManagement = sections.value("wifi-security", "key-mgmt").value_or("");
   if (keyManagement == "wpa-eap" || sections.section("802-1x") != nullptr) {
     config.security = WifiSecurityType::A802;
-    config.username = sections.value("802-1x", "identity");
-    config.passkey = sections.value("802-1x", "password");
+    config.username = value("802-1x", "identity");
+    config.passkey = value("802-1x", "password");
   } else if (keyManagement == "wpa-psk") {
     config.security = WifiSecurityType::PSK;
-    config.passkey = sections.value("wifi-security", "psk");
+    config.passkey = value("wifi-security", "psk");
   } else {
     config.security = WifiSecurityType::Open;
   }

@@ -15,9 +15,10 @@ struct Customization;
 // The values of a Wi-Fi configuration that go into a keyfile line.
 enum class KeyfileField { connectionName, ssid, passkey, identity };
 
-// A keyfile value holding a control character (CR, LF, NUL or another C0 character): written into a
-// keyfile, it would add lines or sections to the file installed on sensors. Keyfile values are never
-// escaped (the reader decodes no escape), so such values are refused. The message is meant for the form.
+// A keyfile value that cannot reach NetworkManager as typed: a control character (CR, LF, NUL or another C0
+// character) would add lines or sections to the file installed on sensors, text that is not UTF-8 does not read,
+// and an SSID is at most 32 bytes. Such values are refused; the others are escaped as NetworkManager's reader
+// expects. The message is meant for the form.
 class InvalidKeyfileValue : public std::invalid_argument {
  public:
   InvalidKeyfileValue(KeyfileField field, const std::string& message) : std::invalid_argument(message), field_(field) {}

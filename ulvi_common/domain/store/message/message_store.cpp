@@ -17,6 +17,7 @@
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/rest_client.h"
+#include "ulvi_common/data/network/wire/record_list.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/interfaces/language_store_interface.h"
@@ -150,12 +151,16 @@ base::async::Task<void> MessageStore::fetchMessages() {
       auto org = options_.currentOrganization ? options_.currentOrganization() : nullptr;
       return org ? std::optional<std::string>(org->organizationLabel()) : std::nullopt;
     });
-    auto response = co_await client->messageGet(label, language);
+    auto response = co_await client->messageGetText(label, language);
     if (!response.isSuccessful() || !response.body) {
       throw std::runtime_error("Failed to fetch messages: " + response.error.value_or(response.bodyString));
     }
-    std::vector<ulvicore::MessageDto> records;
-    if (response.body->data) records = std::move(response.body->data->messages);
+    // Record by record: a message that does not read keeps its held copy, the others are shown.
+    auto list = ulvi::wire::readRecordList<ulvicore::MessageDto>(*response.body, {"data", "Messages"});
+    for (const auto& line : list.skipped)
+      logger().apiError("MessageStore: message left out, its held one kept: ", line);
+    for (const auto& line : list.absentFlags) logger().apiError("MessageStore: flag read as absent: ", line);
+    std::vector<ulvicore::MessageDto> records = std::move(list.records);
     messageAction("fetchMessages", [&] {
       for (const auto& record : records) addOrUpdateMessageFromDto(record, baseUrl);
     });

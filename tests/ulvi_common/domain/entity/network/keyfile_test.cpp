@@ -50,7 +50,7 @@ TEST(Keyfile, BuildThenParseGivesTheCredentialsBack) {
     EXPECT_EQ(*back, config);
   }
   const auto enterprise = NC::buildNmConnection("Corp", configs[2]);
-  EXPECT_NE(enterprise.find("[wifi-security]\nkey-mgmt=wpa-eap\n\n[802-1x]\neap=peap\nidentity=DOMAIN\\nurse\n"),
+  EXPECT_NE(enterprise.find("[wifi-security]\nkey-mgmt=wpa-eap\n\n[802-1x]\neap=peap\nidentity=DOMAIN\\\\nurse\n"),
             std::string::npos);
   EXPECT_NE(enterprise.find("phase2-auth=mschapv2\n\n[ipv4]"), std::string::npos);
 }

@@ -129,6 +129,23 @@ TEST_F(MessageStoreTest, AnAnswerThatFailsKeepsTheMessagesHeld) {
   EXPECT_EQ(store->errorMessage(), "ULVICore client not available");
 }
 
+// One message that does not read costs that message only (its held copy stays as it was), and a flag of the wrong
+// type reads as absent: the other messages are shown.
+TEST_F(MessageStoreTest, AMessageThatDoesNotReadCostsItselfOnly) {
+  server.route("GET", "/core/message", Reply::json(answer(counter(1, R"("a")"))));
+  fetch();
+  server.route("GET", "/core/message",
+               Reply::json(answer(R"({"id":"n1","category":"CounterInfo","counterValue":"two"},)"
+                                  R"({"id":"m2","title":"Hello","isResolved":1},null,)"
+                                  R"({"id":"m3","title":"World"})")));
+  fetch();
+  EXPECT_FALSE(store->errorMessage().has_value());
+  EXPECT_EQ(store->observableMessages().size(), 3u);
+  EXPECT_EQ(message("n1")->counterValue(), 1);
+  ASSERT_TRUE(message("m2"));
+  ASSERT_TRUE(message("m3"));
+}
+
 TEST_F(MessageStoreTest, OnlyHttpLinksAreOfferedAsActions) {
   struct Case {
     std::string type, data;

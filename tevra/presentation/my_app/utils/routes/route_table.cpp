@@ -106,6 +106,16 @@ void initializeRoutePermissions() {
   RoutePermissions::addRoutePermission("/kiosk-provisioning", {L::medAdmin, L::karvoAdmin, L::kiosk, L::admin});
   RoutePermissions::addRoutePermission("/organization-selector", {L::karvoAdmin, L::admin});
   RoutePermissions::addRoutePermission("/home", home);
+  // A location without an entry is closed: the set-up screen shows the organization's onboarding, an
+  // administrator's business; the notification preferences are every signed-in user's own.
+  RoutePermissions::addRoutePermission("/admin/sotra/setup", admin);
+  RoutePermissions::addRoutePermission("/notification-preferences",
+                                       {L::basic, L::nurse, L::doctor, L::admin, L::medAdmin, L::karvoAdmin, L::kiosk});
+  // The pages shown before anybody signs in, and the root that only redirects, stay open.
+  for (const char* location :
+       {"/permissions-disclaimer", "/app/sessions/invitation", "/app/sessions/reset", "/", "/test-localization"}) {
+    RoutePermissions::addRoutePermission(location, {L::public_});
+  }
 }
 
 }  // namespace tevra::presentation::my_app

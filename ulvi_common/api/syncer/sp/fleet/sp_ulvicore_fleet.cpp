@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <utility>
@@ -341,6 +342,7 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
     if (response.status < 200 || response.status > 299) {
       _lastVersions.emplace();
       setSp_dataFault(false);
+      setSp_unreadCareUnits({});
       logger().syncer("sp " + url + " request error (status=" + std::to_string(response.status) + ")");
       co_return UlvicoreFleetAnswer{};
     }
@@ -353,6 +355,12 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
         [text = std::move(response.body)] { return decodeUlvicoreShortPollAnswer(text); }, scheduler());
     answer = co_await decoding;
     setSp_dataFault(answer.error || !answer.skipped.empty());
+    {
+      std::vector<std::string> units;
+      for (const auto& label : answer.skippedRoomsetLabels)
+        if (std::find(units.begin(), units.end(), label) == units.end()) units.push_back(label);
+      setSp_unreadCareUnits(std::move(units));
+    }
     if (answer.error) {
       _lastVersions.emplace();
       logger().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
@@ -363,6 +371,12 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
     for (const auto& line : bad)
       if (!reportedBadRecords_.contains(line))
         logger().syncerError("Error in _getOrganizations " + url + ": record left out, its held one kept: ", line);
+    for (const auto& note : answer.absentFlags) {
+      const std::string line = "flag " + note;
+      if (!reportedBadRecords_.contains(line))
+        logger().syncerError("Error in _getOrganizations " + url + ": flag of the wrong type read as absent: ", note);
+      bad.insert(line);
+    }
     reportedBadRecords_ = std::move(bad);
     // The version vector of the next poll holds only what was read: what was left out is not claimed as held.
     std::vector<ulvicore::RoomsetVersion> versions;
@@ -373,6 +387,7 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
   } catch (const std::exception& e) {
     _lastVersions.emplace();
     setSp_dataFault(false);
+    setSp_unreadCareUnits({});
     logger().syncerError("Error in _getOrganizations " + url + ": ", e);
     co_return UlvicoreFleetAnswer{};
   }

@@ -35,10 +35,14 @@ void skip(UlvicoreFleetAnswer& out, const std::string& path, const std::exceptio
 // own, so that one bad value costs one room (or, when it is the roomset's own, that roomset), not the answer.
 void readRoomsetPiecewise(const Json& element, const std::string& path, UlvicoreFleetAnswer& out) {
   std::optional<std::string> oid;
-  if (element.is_object())
+  std::optional<std::string> label;
+  if (element.is_object()) {
     if (const auto it = element.find("oid"); it != element.end() && it->is_string()) oid = it->get<std::string>();
+    if (const auto it = element.find("label"); it != element.end() && it->is_string()) label = it->get<std::string>();
+  }
   auto skipRoomset = [&](const std::exception& e) {
     skip(out, path, e);
+    if (label) out.skippedRoomsetLabels.push_back(*label);
     if (oid) {
       out.skippedRoomsetOids.push_back(*oid);
     } else {
@@ -82,6 +86,25 @@ void readRoomsetPiecewise(const Json& element, const std::string& path, Ulvicore
 
 std::string elementPath(std::size_t i) { return "data.roomsetList[" + std::to_string(i) + "]"; }
 
+// For the reading of one element: a flag of the wrong type reads as absent (the roomset and its rooms stay),
+// and is named with the element's path once it is read.
+class FlagNotes {
+ public:
+  FlagNotes(UlvicoreFleetAnswer& out, std::size_t index) : out_(out), index_(index) {}
+  ~FlagNotes() {
+    for (auto& note : flags_.takeNotes()) out_.absentFlags.push_back(elementPath(index_) + ": " + note);
+  }
+  // The element is read again: what the first reading noted is noted again.
+  void restart() { flags_.takeNotes(); }
+  FlagNotes(const FlagNotes&) = delete;
+  FlagNotes& operator=(const FlagNotes&) = delete;
+
+ private:
+  UlvicoreFleetAnswer& out_;
+  std::size_t index_;
+  wire::AbsentForMistypedFlags flags_;
+};
+
 // `data.roomsetList` of simdjson's DOM, each element read whole first (the usual case: no copy is made).
 void readAnswer(simdjson::dom::element root, UlvicoreFleetAnswer& out) {
   simdjson::dom::object top;
@@ -100,12 +123,14 @@ void readAnswer(simdjson::dom::element root, UlvicoreFleetAnswer& out) {
   out.roomsets.reserve(elements.size());
   std::size_t i = 0;
   for (simdjson::dom::element element : elements) {
+    FlagNotes notes(out, i);
     ulvicore::Roomset roomset;
     try {
       if (element.is_null()) throw wire::ReadError("null element");
       wire::readDomRecord(ulvicore::Roomset::wireSchema(), wire::DomValue{element}, &roomset);
       out.roomsets.push_back(std::move(roomset));
     } catch (const std::exception&) {
+      notes.restart();
       readRoomsetPiecewise(base::json::buildJson(element), elementPath(i), out);
     }
     ++i;
@@ -124,11 +149,13 @@ void readAnswer(const Json& root, UlvicoreFleetAnswer& out) {
   if (!list->is_array())
     throw wire::ReadError({}, "data.roomsetList", std::string("expected an array, got ") + list->type_name());
   for (std::size_t i = 0; i < list->size(); ++i) {
+    FlagNotes notes(out, i);
     const Json& element = (*list)[i];
     try {
       if (element.is_null()) throw wire::ReadError("null element");
       out.roomsets.push_back(ulvicore::Roomset::fromJson(element));
     } catch (const std::exception&) {
+      notes.restart();
       readRoomsetPiecewise(element, elementPath(i), out);
     }
   }

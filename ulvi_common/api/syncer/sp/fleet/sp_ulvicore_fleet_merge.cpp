@@ -25,6 +25,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/data/network/wire/record_list.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/message/message_store.h"
@@ -491,10 +492,15 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
   try {
     // A detail record the event stream changes while this request is out keeps that change.
     HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
-    auto call = _coreService->organizationGet();
+    auto call = _coreService->organizationGetText();
     auto response = co_await call;
     if (!response.isSuccessful() || !response.body) co_return;
-    const auto& records = response.body->data;
+    // Record by record: an organization that does not read keeps its held details, the others are stored.
+    auto list = wire::readRecordList<ulvicore::Organization>(*response.body, {"data"});
+    for (const auto& line : list.skipped)
+      logger().syncerError("Organization details: record left out, its held one kept: ", line);
+    for (const auto& line : list.absentFlags) logger().syncerError("Organization details: flag read as absent: ", line);
+    const auto& records = list.records;
     logger().syncer("Organization details: " + std::to_string(records.size()) + " records");
     auto fleet = targetFleetStore();
     const std::string& key = api().url;

@@ -18,10 +18,14 @@ struct UlvicoreFleetAnswer {
   // The oids of the roomsets whose own members did not read: still in the answer, so their held records stay
   // and a full poll's cleanup counts them as answered.
   std::vector<std::string> skippedRoomsetOids;
+  // The labels (care units) of the roomsets left out whose label could be read, in answer order.
+  std::vector<std::string> skippedRoomsetLabels;
   // A roomset left out whose oid could not be read either: a full poll's cleanup cannot tell which it was.
   bool skippedWithoutOid = false;
   // One line per record left out: its path in the answer and the fault, never the value.
   std::vector<std::string> skipped;
+  // One line per optional flag of the wrong type, read as absent: its record's path, the member and the fault.
+  std::vector<std::string> absentFlags;
   // Set when the answer as a whole did not read (not JSON, `data` or its list of the wrong type); then nothing
   // else is set.
   std::optional<std::string> error;

@@ -92,6 +92,15 @@ SPUserAndNotificationChannel::SPUserAndNotificationChannel(ULVIAPI api, std::sha
       const KarvoApp* app = KarvoApp::currentApp();
       return app && app->enable_sync_user_sp();
     };
+  if (!services_.mayReadInvitations)
+    services_.mayReadInvitations = [session = services_.session] {
+      // Administrators (4), the maker's (5, 10) and medical administrators (11): the roles of the users screen.
+      for (const auto& [key, user] : session->loggedInUsers().peek()) {
+        const auto role = user ? user->role() : std::nullopt;
+        if (role && (*role == 4 || *role == 5 || *role == 10 || *role == 11)) return true;
+      }
+      return false;
+    };
   if (!services_.brokerUrl)
     services_.brokerUrl = [] { return AppConfig::read("API_ulvicoreBrokerEu_url", defaults::ulvicoreBrokerEuUrl); };
   logger().syncer("Short Polling started for " + kindText());
@@ -553,14 +562,17 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
           const Json* list = dataList(channels.body);
           _processUlviCoreNotifications(list ? *list : Json::array(), out.channels, since);
         }
-        try {
-          auto invitationsTask = client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
-                                                                               {{"organizationLabel", label}});
-          auto invitations = co_await std::move(invitationsTask);
-          if (invitations.isSuccessful())
-            if (const Json* list = dataList(invitations.body)) _processUlviCoreInvitations(*list, out.invitations);
-        } catch (const std::exception& e) {
-          logger().syncer("Error fetching UlviCore invitations: " + std::string(e.what()));
+        // Asked only for a role that may read them: the server refuses the others, once per sync and attempt.
+        if (services_.mayReadInvitations()) {
+          try {
+            auto invitationsTask = client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
+                                                                                 {{"organizationLabel", label}});
+            auto invitations = co_await std::move(invitationsTask);
+            if (invitations.isSuccessful())
+              if (const Json* list = dataList(invitations.body)) _processUlviCoreInvitations(*list, out.invitations);
+          } catch (const std::exception& e) {
+            logger().syncer("Error fetching UlviCore invitations: " + std::string(e.what()));
+          }
         }
       }
       setReceived_count(received_count() + static_cast<std::int64_t>(out.users.size() + out.channels.size()));

@@ -58,6 +58,9 @@ struct SPUserServices {
   std::shared_ptr<FleetStoreInterface> fleet;
   std::function<bool()> syncEnabled;
   std::function<std::string()> brokerUrl;
+  // Whether the signed-in user may read the organization's invitations (the users screen's roles); the server
+  // refuses the others. Empty: some logged-in user of the session has an administrator's role code.
+  std::function<bool()> mayReadInvitations;
 };
 
 class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAndNotificationSyncInterface {

@@ -185,6 +185,11 @@ base::async::Task<void> NetworkConfigPageStore::connectToNetwork() {
       fail(keyMessage("tevra.network.error.no_ssid_selected"));
       co_return;
     }
+    // NetworkManager refuses a longer one; said before anything changes on the machine.
+    if (ssid.size() > 32) {
+      fail(keyMessage("tevra.network.error.ssid_too_long"));
+      co_return;
+    }
   }
   // A static address is checked before anything changes on the machine: bad input leaves it as it was.
   if (!dhcp) {

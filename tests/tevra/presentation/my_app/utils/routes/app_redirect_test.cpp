@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 #include "base/async/manual_scheduler.h"
 #include "base/sys/environment.h"
 #include "tevra/presentation/my_app/utils/routes/route_table.h"
@@ -86,7 +91,15 @@ TEST_F(AppRedirectTest, DecidesByLocationSessionRoleMachineAndOrganization) {
       {"maker admin with an empty o parameter: selector", "/home?o=", userOnly, "5", false, false, false,
        D{"/organization-selector"}, none},
       {"maker admin on a linux kiosk: no selector", "/home", both, "5", true, false, false, D{}, none},
-      {"setup open to every logged-in role", "/admin/sotra/setup", userOnly, "2", false, true, false, D{}, none},
+      {"nurse refused the set-up screen", "/admin/sotra/setup", userOnly, "2", false, true, false, D{"/home", true},
+       none},
+      {"doctor refused the set-up screen", "/admin/sotra/setup", userOnly, "3", false, true, false, D{"/home", true},
+       none},
+      {"admin opens the set-up screen", "/admin/sotra/setup", userOnly, "4", false, true, false, D{}, none},
+      {"a nurse opens her notification preferences", "/notification-preferences", userOnly, "2", false, true, false,
+       D{}, none},
+      {"a location without a route or entry is closed", "/admin/unknown", userOnly, "4", false, true, false,
+       D{"/home", true}, none},
       {"entry without route: an admin stays (error page)", "/user_edit", userOnly, "4", false, true, false, D{}, none},
       {"entry without route: a nurse goes home", "/user_edit", userOnly, "2", false, true, false, D{"/home", true},
        none},
@@ -147,15 +160,56 @@ TEST_F(AppRedirectTest, RootRedirectsByWhoIsLoggedIn) {
   EXPECT_EQ(rootRedirect(s), "/home");
 }
 
-TEST_F(AppRedirectTest, EveryAdminAndInsightsRouteHasAPermissionEntry) {
-  for (const auto& route : routeTable()) {
-    const std::string pattern(route.pattern);
-    if (pattern.rfind("/admin/", 0) != 0 && pattern.rfind("/insights/", 0) != 0) continue;
-    // The guided installation's setup is open to every logged-in role on purpose.
-    if (pattern == "/admin/sotra/setup") continue;
-    SCOPED_TRACE(pattern);
-    EXPECT_TRUE(ulvi::RoutePermissions::hasEntry(route.permissionLocation));
+// Every route has the entry that decides who opens it (closed without one): those of the permission table with
+// exactly its levels, the set-up screen the administrators' like the other set-up screens, and the pages shown
+// before sign-in open to all.
+TEST_F(AppRedirectTest, EveryRouteIsGuardedByItsEntry) {
+  using L = ulvi::PermissionLevel;
+  using Levels = std::set<L>;
+  const Levels home{L::nurse, L::doctor, L::admin, L::medAdmin, L::karvoAdmin};
+  const Levels admin{L::admin, L::karvoAdmin, L::medAdmin};
+  const Levels insights{L::doctor, L::medAdmin, L::karvoAdmin};
+  const Levels signedIn{L::basic, L::nurse, L::doctor, L::admin, L::medAdmin, L::karvoAdmin, L::kiosk};
+  const std::map<std::string, Levels> table = {
+      {"/login", {L::public_}},
+      {"/home", home},
+      {"/admin/user-management", admin},
+      {"/admin/notification-management", admin},
+      {"/admin/care-units", admin},
+      {"/admin/ticketing", admin},
+      {"/admin/sotra/setup", admin},
+      {"/admin/sotra/sensors", admin},
+      {"/admin/sotra/network", admin},
+      {"/admin/sotra/troubleshooting", admin},
+      {"/user_edit", admin},
+      {"/user_invite", admin},
+      {"/notification_edit", admin},
+      {"/insights/alert-list", insights},
+      {"/insights/statistics", insights},
+      {"/kiosk", {L::nurse, L::medAdmin, L::karvoAdmin, L::kiosk, L::admin}},
+      {"/kiosk-provisioning", {L::medAdmin, L::karvoAdmin, L::kiosk, L::admin}},
+      {"/organization-selector", {L::karvoAdmin, L::admin}},
+      {"/notification-preferences", signedIn},
+  };
+  const std::vector<std::optional<std::string>> roles = {std::nullopt, "0", "1", "2", "3", "4", "5", "10", "11"};
+  auto opens = [](const Levels& levels, const std::optional<std::string>& role) {
+    if (levels.count(L::public_)) return true;
+    if (!role) return false;
+    return *role == "5" || levels.count(ulvi::RoutePermissions::getRolePermissionLevel(*role)) > 0;
+  };
+  for (const auto& [location, levels] : table) {
+    for (const auto& role : roles) {
+      SCOPED_TRACE(location + " " + role.value_or("none"));
+      EXPECT_EQ(ulvi::RoutePermissions::hasPermission(location, role), opens(levels, role));
+    }
   }
+  for (const auto& route : routeTable()) {
+    SCOPED_TRACE(std::string(route.pattern));
+    EXPECT_TRUE(ulvi::RoutePermissions::hasEntry(route.permissionLocation));
+    // A guarded route is never open to a role the table does not name.
+    if (route.guarded) EXPECT_FALSE(ulvi::RoutePermissions::hasPermission(route.permissionLocation, std::nullopt));
+  }
+  EXPECT_FALSE(ulvi::RoutePermissions::hasPermission("/admin/unknown", "5"));
 }
 
 TEST(RouteTable, MatchesInOrderAndPassesParametersAsText) {

@@ -240,7 +240,8 @@ TEST_F(UlvicoreFleetTest, AFullAnswerFarBelowTheKnownRoomsetsRemovesNothing) {
 
 // One value of the wrong type costs its room, or its care unit when it is the care unit's own, never the answer:
 // what was left out keeps its held record (a full poll's cleanup counts the care unit as answered), the rest
-// is merged, the fault is logged by its path once while it lasts, and the syncer says its data was at fault.
+// is merged, the fault is logged by its path once while it lasts, and the syncer says its data was at fault and
+// which care unit it could not read. A flag of the wrong type costs nothing: it reads as absent and is logged.
 TEST_F(UlvicoreFleetTest, ARecordThatDoesNotReadIsLeftOutWithItsHeldOneKeptAndTheRestMerged) {
   makeAcmeCurrent();
   answer("/logistic",
@@ -266,12 +267,13 @@ TEST_F(UlvicoreFleetTest, ARecordThatDoesNotReadIsLeftOutWithItsHeldOneKeptAndTh
 
   Json a = coreRoomset("rsA", "acme", 2);
   a["roomList"][0]["label"] = "Renamed";
-  a["roomList"][1]["label"] = Json{{"secret", "resident name"}};  // a label that is not a text
-  a["roomList"][1]["sensor"]["settings"]["enableBedExitDetection"] = 1;
+  a["roomList"][1]["label"] = Json{{"secret", "resident name"}};         // a label that is not a text
+  a["roomList"][0]["sensor"]["settings"]["enableBedExitDetection"] = 1;  // a flag: read as absent
   Json b = coreRoomset("rsB", "acme", 1);
-  b["featureFallEnabled"] = 1;  // the care unit's own value
+  b["location"] = "north";  // the care unit's own value
   b["roomList"][0]["label"] = "Renamed";
   Json c = coreRoomset("rsC", "acme", 1);
+  c["featureFallEnabled"] = 1;  // the care unit's own flag: read as absent
   c["roomList"][0]["label"] = "Renamed";
   answer("/logistic", pollAnswer({a, b, c, coreRoomset("rsD", "acme", 1)}));
   syncer->setSp_position(0);  // a full poll: its cleanup runs
@@ -287,7 +289,10 @@ TEST_F(UlvicoreFleetTest, ARecordThatDoesNotReadIsLeftOutWithItsHeldOneKeptAndTh
   EXPECT_EQ(roomRecord("rsC-r1")->label, "Renamed");
   EXPECT_TRUE(roomRecord("rsD-r1"));
   EXPECT_TRUE(loggedContaining("data.roomsetList[0].roomList[1].label: expected"));
-  EXPECT_TRUE(loggedContaining("data.roomsetList[1].featureFallEnabled: expected"));
+  EXPECT_TRUE(loggedContaining("data.roomsetList[1].location: expected"));
+  EXPECT_TRUE(loggedContaining("data.roomsetList[0]: ulvicore::RoomSensorSettings.enableBedExitDetection: expected"));
+  EXPECT_TRUE(loggedContaining("data.roomsetList[2]: ulvicore::Roomset.featureFallEnabled: expected"));
+  EXPECT_EQ(syncer->sp_unreadCareUnits(), std::vector<std::string>{"Unit rsB"});
   EXPECT_FALSE(loggedContaining("resident name"));
   EXPECT_FALSE(loggedContaining("Removed deleted roomset"));
   EXPECT_TRUE(syncer->sp_dataFault());
@@ -305,6 +310,7 @@ TEST_F(UlvicoreFleetTest, ARecordThatDoesNotReadIsLeftOutWithItsHeldOneKeptAndTh
   nextPoll(*syncer);
   EXPECT_EQ(roomRecord("rsA-r2")->label, "Room 2");
   EXPECT_FALSE(syncer->sp_dataFault());
+  EXPECT_TRUE(syncer->sp_unreadCareUnits().empty());
 }
 
 TEST_F(UlvicoreFleetTest, AnAnswerThatDoesNotReadAsAWholeOrHidesWhichCareUnitWasLeftOutRemovesNothing) {

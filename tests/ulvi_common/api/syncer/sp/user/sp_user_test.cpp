@@ -90,6 +90,23 @@ TEST_F(UserSyncTest, NotMigratedOrganizationIsFetchedFromTheOpenApiOnly) {
   EXPECT_GE(loggedLines("Syncer should NOT execute: Organization not migrated, skipping ULVIAPIType.UlviCore"), 2u);
 }
 
+// A nurse's session never asks for the invitations, which the server refuses her; an administrator's does.
+TEST_F(UserSyncTest, OnlyARoleThatMayReadInvitationsAsksForThem) {
+  serveCore(server, coreUsers("carla@acme.example"), coreChannels("Night phone"));
+  makeCurrent(addOrganization("acme", true));
+  session->signedInAs(2);
+  makeSyncers();
+  settle();
+  auto asked = [&](const std::string& path) {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == path ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(asked("/broker/user"), 0u);
+  EXPECT_EQ(asked("/broker/user/invitation"), 0u);
+  EXPECT_TRUE(users->invitations().empty());
+}
+
 TEST_F(UserSyncTest, MigratedOrganizationIsFetchedFromTheBrokerAndUnreadableRecordsAreSkipped) {
   serveCore(server, coreUsers("carla@acme.example"), coreChannels("Night phone"));
   makeCurrent(addOrganization("acme", true));

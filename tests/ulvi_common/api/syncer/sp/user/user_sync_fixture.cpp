@@ -2,11 +2,14 @@
 
 #include <stdexcept>
 
+#include "base/json/json.h"
 #include "base/net/soup_http_client.h"
+#include "base/rx/batch.h"
 #include "tests/support/drive.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/utils/source_keys.h"
 
 namespace ulvi::syncer::test {
@@ -28,7 +31,13 @@ std::optional<std::string> UserSyncSession::userOrgLabel() const { return std::n
 bool UserSyncSession::isKioskable() const { return false; }
 bool UserSyncSession::isKarvoAdmin() const { return false; }
 const base::rx::ObservableMap<std::string, std::shared_ptr<User>>& UserSyncSession::loggedInUsers() const {
-  return none;
+  return users;
+}
+void UserSyncSession::signedInAs(std::int64_t role) {
+  base::rx::action("test", [&] {
+    users.clear();
+    users.set("user", std::make_shared<User>(User::fromJson(base::json::Json{{"role", role}})));
+  });
 }
 
 std::shared_ptr<ObservableOrganization> UserSyncFleet::currentOrganization() const { return current.get(); }

@@ -31,7 +31,10 @@ namespace ulvi::syncer::test {
 struct UserSyncSession final : FleetSessionInterface, UserStoreInterface {
   base::rx::Observable<bool> loggedIn{true};
   base::rx::Observable<bool> kioskLoggedIn{false};
-  base::rx::ObservableMap<std::string, std::shared_ptr<User>> none;
+  // The signed-in users: an administrator unless a test says otherwise (signedInAs).
+  base::rx::ObservableMap<std::string, std::shared_ptr<User>> users;
+  UserSyncSession() { signedInAs(4); }
+  void signedInAs(std::int64_t role);
   bool isLoggedIn() const override;
   bool isKioskLoggedIn() const override;
   std::shared_ptr<User> user() const override;

@@ -31,11 +31,11 @@ const Json* openApiRecord(const ObservableNotificationChannel& channel) {
 
 std::string descriptionPhone(const std::optional<std::string>& description) {
   if (!description || description->empty()) return {};
-  const Json decoded = Json::parse(*description, nullptr, false);
-  if (decoded.is_discarded() || !decoded.is_object()) return {};
+  const auto decoded = base::json::tryParseJsonLenient(*description);
+  if (!decoded || !decoded->is_object()) return {};
   for (const char* key : {"PhoneNumber", "phoneNumber"}) {
-    const auto it = decoded.find(key);
-    if (it != decoded.end()) return it->is_string() ? it->get<std::string>() : std::string();
+    const auto it = decoded->find(key);
+    if (it != decoded->end()) return it->is_string() ? it->get<std::string>() : std::string();
   }
   return {};
 }

@@ -10,7 +10,9 @@
 #include <gtkmm/stack.h>
 
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -21,6 +23,12 @@ namespace tevra::kiosk {
 namespace {
 
 constexpr int kSmallWindow = 600;
+
+std::string fillInUnit(std::string text, const std::string& unit) {
+  const std::string mark = "{unit}";
+  if (const auto at = text.find(mark); at != std::string::npos) text.replace(at, mark.size(), unit);
+  return text;
+}
 
 // The empty state's look, as compared between rebuilds.
 auto shapeOf(const KioskEmptyState& s) {
@@ -94,6 +102,24 @@ class KioskView final : public Gtk::Stack {
       if (!*builder) continue;
       if (auto part = (*builder)()) column->pack_start(*Gtk::manage(part.release()), Gtk::PACK_SHRINK);
     }
+    // A care unit left out of the answers has no card to say so: the page says it, for as long as it lasts.
+    auto* unread = ui::named<Gtk::Label>("kioskUnreadCareUnits");
+    unread->set_halign(Gtk::ALIGN_START);
+    unread->set_xalign(0);
+    unread->set_line_wrap(true);
+    unread->get_style_context()->add_class("kiosk-unread-care-units");
+    unread->set_no_show_all(true);
+    column->pack_start(*unread, Gtk::PACK_SHRINK);
+    scope_.react([this] { return model_.unreadCareUnits(); },
+                 [unread](const std::vector<std::string>& units) {
+                   std::string text;
+                   for (const auto& unit : units) {
+                     if (!text.empty()) text += '\n';
+                     text += fillInUnit(ui::tr("tevra.kiosk.unread_care_unit"), unit);
+                   }
+                   unread->set_text(text);
+                   unread->set_visible(!units.empty());
+                 });
     auto* heading = ui::named<Gtk::Label>("kioskRoomsHeading", ui::tr("tevra.rooms_under_monitoring"));
     heading->set_halign(Gtk::ALIGN_START);
     heading->get_style_context()->add_class("title-large");

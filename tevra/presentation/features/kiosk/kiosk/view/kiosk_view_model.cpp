@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/kiosk/view/kiosk_view_model.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "base/async/coalesced_timer.h"
@@ -126,6 +127,13 @@ KioskEmptyState KioskViewModel::emptyState() const {
     s.titleKey = dataFault ? "tevra.rooms_empty.data_fault_title" : "tevra.rooms_empty.load_failed_title";
     s.messageKey = dataFault ? "tevra.rooms_empty.data_fault_message" : "tevra.rooms_empty.load_failed_message";
     s.buttonKey = "tevra.try_again";
+  } else if (facts_.fleetDataFault && facts_.fleetDataFault()) {
+    // Loaded, but what would fill the grid could not be read: "no room assigned" would send the carer to an
+    // administrator for a set-up that exists.
+    s.kind = facts_.linuxKiosk ? KioskEmptyKind::kioskNoRooms : KioskEmptyKind::noRooms;
+    s.icon = "meeting-room";
+    s.titleKey = "tevra.rooms_empty.data_fault_title";
+    s.messageKey = "tevra.rooms_empty.data_fault_message";
   } else if (facts_.linuxKiosk) {
     s.kind = KioskEmptyKind::kioskNoRooms;
     s.icon = "meeting-room";
@@ -138,6 +146,15 @@ KioskEmptyState KioskViewModel::emptyState() const {
     s.messageKey = "tevra.rooms_empty.no_rooms_message";
   }
   return s;
+}
+
+std::vector<std::string> KioskViewModel::unreadCareUnits() const {
+  std::vector<std::string> out;
+  if (!facts_.unreadCareUnits) return out;
+  const auto shown = facts_.visibleCareUnits ? facts_.visibleCareUnits() : std::vector<std::string>{};
+  for (auto& unit : facts_.unreadCareUnits())
+    if (std::find(shown.begin(), shown.end(), unit) == shown.end()) out.push_back(std::move(unit));
+  return out;
 }
 
 void KioskViewModel::pressEmptyStateButton() {

@@ -43,6 +43,8 @@ struct KioskViewFacts {
   std::function<bool()> fleetNeverLoaded{};
   // The last answer of some fleet short poll held records that could not be read: the server was reached.
   std::function<bool()> fleetDataFault{};
+  // The care units of the last fleet answers that could not be read, in answer order (hidden ones aside).
+  std::function<std::vector<std::string>()> unreadCareUnits{};
   bool linuxKiosk = false;
 };
 
@@ -86,6 +88,9 @@ class KioskViewModel {
   bool graceElapsed() const { return graceElapsed_.get(); }
   // Meaningful while body() is empty.
   KioskEmptyState emptyState() const;
+  // The care units left out of the last answers whose rooms are not on the grid (a unit whose held rooms stay
+  // is not one of them): the page says so for as long as it lasts.
+  std::vector<std::string> unreadCareUnits() const;
 
   // The empty state's button: "select all" or "try again".
   void pressEmptyStateButton();

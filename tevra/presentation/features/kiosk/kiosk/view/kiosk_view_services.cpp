@@ -1,6 +1,7 @@
 // The kiosk page's facts and actions over the application's stores and services.
 #include <glibmm/main.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -73,6 +74,16 @@ KioskViewFacts kioskViewFactsFrom(ulvi::di::ServiceLocator& locator) {
     for (const auto& syncer : syncers->syncers())
       if (syncer && isFleetPoll(*syncer) && syncer->sp_dataFault()) return true;
     return false;
+  };
+  facts.unreadCareUnits = [syncers] {
+    std::vector<std::string> units;
+    if (!syncers) return units;
+    for (const auto& syncer : syncers->syncers()) {
+      if (!syncer || !isFleetPoll(*syncer)) continue;
+      for (auto& unit : syncer->sp_unreadCareUnits())
+        if (!hidden(unit) && std::find(units.begin(), units.end(), unit) == units.end()) units.push_back(unit);
+    }
+    return units;
   };
   facts.linuxKiosk = ulvi::KarvoApp::isLinuxKiosk();
   return facts;

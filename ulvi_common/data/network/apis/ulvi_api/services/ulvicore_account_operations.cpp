@@ -142,6 +142,10 @@ UlvicoreAccountOperations::Call<uc::ULVIResponseIEnumerableOrganization> Ulvicor
   return restClient().call<Record<uc::ULVIResponseIEnumerableOrganization>>("GET", "/organization");
 }
 
+UlvicoreAccountOperations::Call<std::string> UlvicoreAccountOperations::organizationGetText() {
+  return restClient().call<rest::answer::Text>("GET", "/organization");
+}
+
 UlvicoreAccountOperations::Call<uc::ULVIResponseIEnumerableOrganizationName>
 UlvicoreAccountOperations::organizationListGet() {
   return restClient().call<Record<uc::ULVIResponseIEnumerableOrganizationName>>("GET", "/organization/list");

@@ -88,6 +88,8 @@ class UlvicoreAccountOperations {
 
   // Organizations and the maker's administration.
   virtual Call<ulvicore::ULVIResponseIEnumerableOrganization> organizationGet();
+  // The same answer's text, for a reader that reads it record by record.
+  virtual Call<std::string> organizationGetText();
   virtual Call<ulvicore::ULVIResponseIEnumerableOrganizationName> organizationListGet();
   // The parsed JSON, undecoded.
   virtual Call<base::json::Json> adminReportOrganizationsGet();

@@ -79,6 +79,12 @@ Task<Response<ulvicore::ULVIResponseGetMessagesResponse>> UlvicoreReportOperatio
       "GET", "/message", {}, {{"organizationLabel", organizationLabel}, {"lang", lang}});
 }
 
+Task<Response<std::string>> UlvicoreReportOperations::messageGetText(std::optional<std::string> organizationLabel,
+                                                                     std::optional<std::string> lang) {
+  return restClient().call<answer::Text>("GET", "/message", {},
+                                         {{"organizationLabel", organizationLabel}, {"lang", lang}});
+}
+
 Task<Response<ulvicore::ULVIResponseMessageDismissResponse>> UlvicoreReportOperations::messageMessageIdDismissPost(
     std::string messageId) {
   return restClient().call<answer::Record<ulvicore::ULVIResponseMessageDismissResponse>>(

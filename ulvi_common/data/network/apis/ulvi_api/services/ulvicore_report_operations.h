@@ -73,6 +73,9 @@ class UlvicoreReportOperations {
   // includeResolved filters are never sent. The three tracking posts have no body.
   virtual base::async::Task<rest::Response<ulvicore::ULVIResponseGetMessagesResponse>> messageGet(
       std::optional<std::string> organizationLabel, std::optional<std::string> lang);
+  // The same answer's text, for a reader that reads it record by record.
+  virtual base::async::Task<rest::Response<std::string>> messageGetText(std::optional<std::string> organizationLabel,
+                                                                        std::optional<std::string> lang);
   virtual base::async::Task<rest::Response<ulvicore::ULVIResponseMessageDismissResponse>> messageMessageIdDismissPost(
       std::string messageId);
   virtual base::async::Task<rest::Response<ulvicore::ULVIResponseMessageClickResponse>> messageMessageIdClickPost(

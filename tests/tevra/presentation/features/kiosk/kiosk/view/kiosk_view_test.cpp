@@ -34,6 +34,7 @@ struct FakeFleet {
   base::rx::Observable<std::vector<std::string>> careUnits{{}};
   base::rx::Observable<bool> neverLoaded{false};
   base::rx::Observable<bool> dataFault{false};
+  base::rx::Observable<std::vector<std::string>> unreadUnits{{}};
   bool linuxKiosk = false;
 
   std::vector<std::string> calls;
@@ -49,6 +50,7 @@ struct FakeFleet {
     f.visibleCareUnits = [this] { return careUnits.get(); };
     f.fleetNeverLoaded = [this] { return neverLoaded.get(); };
     f.fleetDataFault = [this] { return dataFault.get(); };
+    f.unreadCareUnits = [this] { return unreadUnits.get(); };
     f.linuxKiosk = linuxKiosk;
     return f;
   }
@@ -141,6 +143,9 @@ TEST_F(KioskPage, EachEmptyStateAndItsButton) {
       {{}, true, true, KioskEmptyKind::loadFailed, "tevra.rooms_empty.data_fault_title", "tevra.try_again", true},
       {{}, false, true, KioskEmptyKind::kioskNoRooms, "tevra.rooms_empty.kiosk_title", ""},
       {{}, false, false, KioskEmptyKind::noRooms, "tevra.rooms_empty.no_rooms_title", ""},
+      // Loaded, but every unit was left out: the page names the data fault, not a missing set-up.
+      {{}, false, true, KioskEmptyKind::kioskNoRooms, "tevra.rooms_empty.data_fault_title", "", true},
+      {{}, false, false, KioskEmptyKind::noRooms, "tevra.rooms_empty.data_fault_title", "", true},
   };
   for (const auto& c : cases) {
     FakeFleet fleet;
@@ -157,6 +162,19 @@ TEST_F(KioskPage, EachEmptyStateAndItsButton) {
     EXPECT_EQ(state.buttonKey, c.button);
     EXPECT_EQ(state.organizationLabel, "tilleuls");
   }
+}
+
+// A care unit left out of the answers is said for as long as it lasts, unless its held rooms are still on the grid.
+TEST_F(KioskPage, AnUnreadCareUnitWithoutRoomsOnTheGridIsSaid) {
+  KioskViewModel model(fleet_.facts(), fleet_.actions(), scheduler_);
+  EXPECT_TRUE(model.unreadCareUnits().empty());
+  base::rx::action("test", [&] {
+    fleet_.careUnits.set({"Aile Nord"});
+    fleet_.unreadUnits.set({"Aile Nord", "Unité Iris"});
+  });
+  EXPECT_EQ(model.unreadCareUnits(), std::vector<std::string>{"Unité Iris"});
+  base::rx::action("test", [&] { fleet_.unreadUnits.set({}); });
+  EXPECT_TRUE(model.unreadCareUnits().empty());
 }
 
 TEST_F(KioskPage, SelectAllPicksEachCareUnitOnceAndTryAgainRestartsTheSyncersWithANewGrace) {

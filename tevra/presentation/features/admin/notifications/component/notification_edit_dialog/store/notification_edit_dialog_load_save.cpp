@@ -74,7 +74,7 @@ std::optional<std::int64_t> optInt(const Json& record, std::string_view key) {
   if (!v->is_number_integer()) wrongKind(key, "a whole number");
   return v->get<std::int64_t>();
 }
-std::string jsonText(const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); }
+std::string jsonText(const Json& v) { return v.is_string() ? v.get<std::string>() : base::json::dumpJson(v); }
 
 // The channel's record under `key` when it is a map.
 const Json* recordUnder(const Channel& channel, const std::string& key) {
@@ -387,7 +387,7 @@ void NotificationEditDialogStore::_populateFormFieldsUlviCore(const Channel& cha
     loadPhoneAndCountry(channel);
   } else if (type == "alert_script" && hasDescription) {
     try {
-      const Json d = Json::parse(*description);
+      const Json d = base::json::parseJsonLenient(*description);
       scriptContent_.set(textOr(d, "script", std::string()));
       allowAdminScriptEdit_.set(optBool(d, "allowAdminScriptEdit").value_or(false));
       const auto rowsOf = [&](std::string_view key, base::rx::ObservableList<MapRow>& rows) {
@@ -407,7 +407,7 @@ void NotificationEditDialogStore::_populateFormFieldsUlviCore(const Channel& cha
     }
   } else if (type == "webhook" && hasDescription) {
     try {
-      const Json d = Json::parse(*description);
+      const Json d = base::json::parseJsonLenient(*description);
       webhookUrl_.set(textOr(d, "Url", std::string()));
       webhookVerb_.set(textOr(d, "Verb", "POST"));
       webhookContent_.set(textOr(d, "Content", std::string()));
@@ -519,7 +519,7 @@ void NotificationEditDialogStore::loadPhoneAndCountry(const Channel& channel) {
   const auto description = channel.channelDescription();
   if ((!withSettings || !hint || hint->empty() || phone.empty()) && description && !description->empty()) {
     try {
-      const Json d = Json::parse(*description);
+      const Json d = base::json::parseJsonLenient(*description);
       if (!d.is_object()) throw std::runtime_error("not an object");
       if (phone.empty()) {
         const Json* p = d.contains("PhoneNumber") ? member(d, "PhoneNumber") : member(d, "phoneNumber");

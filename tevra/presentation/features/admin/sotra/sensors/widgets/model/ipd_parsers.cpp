@@ -1,9 +1,10 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/ipd_parsers.h"
 
-#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+
+#include "base/json/json.h"
 
 namespace tevra::admin::sotra {
 
@@ -85,9 +86,9 @@ const std::vector<IpdService>& ipdServices() {
 }
 
 IpdDump parseIpdDump(const std::string& output) {
-  nlohmann::json j;
+  base::json::Json j;
   try {
-    j = nlohmann::json::parse(output);
+    j = base::json::parseJsonLenient(output);
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string("ipd parse error: ") + e.what());
   }

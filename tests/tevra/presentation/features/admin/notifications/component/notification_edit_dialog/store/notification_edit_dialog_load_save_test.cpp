@@ -386,6 +386,19 @@ TEST_F(NotificationLoadSaveTest, UnreadableRecordDisablesSave) {
   }
 }
 
+// A description another client nested 200,000 levels deep loads as an empty script, not a crash; its record is
+// kept as it was.
+TEST_F(NotificationLoadSaveTest, ADeeplyNestedDescriptionLoadsWithoutItsContent) {
+  Json record = readFixture("core_alert_script.json")["record"];
+  record["channelDescription"] = "{\"script\":" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  organization(true);
+  NotificationEditDialogStore s(services());
+  auto channel = channelWith(s, record);
+  s.initialize(channel);
+  EXPECT_EQ(s.scriptContent(), "");
+  EXPECT_EQ(channel->SourceDTO_NotificationChannels().get(s.saveKey())->dump(), record.dump());
+}
+
 TEST_F(NotificationLoadSaveTest, NewChannelAfterAnotherKeepsNothingOfIt) {
   organization(true);
   NotificationEditDialogStore s(services());

@@ -148,6 +148,7 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
   Gtk::Widget& widget() override { return *this; }
   Point position() const override { return position_; }
   Size size() const override { return size_; }
+  bool moving() const override { return moved_; }
 
   void refresh() override {
     if (service_.currentLayout() != layout_) {

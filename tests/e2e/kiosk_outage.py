@@ -47,6 +47,7 @@ def scenario():
             check(shown(run, SIGN), "the sign went %.0f s into the outage" % (time.monotonic() - stopped))
             if not dialog_seen and shown(run, DIALOG):
                 dialog_seen = True
+                run.find("push button", "Configure the network", timeout=10)
                 run.shot("connectivity dialog")
             time.sleep(1)
         back = time.monotonic()

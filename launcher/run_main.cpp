@@ -1,5 +1,6 @@
 #include "launcher/run_main.h"
 
+#include <gio/gio.h>
 #include <glib.h>
 #include <malloc.h>
 
@@ -8,6 +9,42 @@
 namespace launcher {
 namespace {
 double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+
+// The accessibility bus, asked of the session bus while its address is still known: once it is removed, the
+// accessibility bridge finds its bus only through AT_SPI_BUS_ADDRESS or the X root window's AT_SPI_BUS property,
+// which sessions started by dbus-launch or dbus-run-session, remote desktops and kiosk sessions without a user
+// manager often lack, and no screen reader would see the program.
+void keepAccessibilityBus() {
+  if (g_getenv("AT_SPI_BUS_ADDRESS") || g_strcmp0(g_getenv("NO_AT_BRIDGE"), "1") == 0) return;
+  const gchar* session = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!session || !*session || g_str_has_prefix(session, "disabled:")) return;
+  GError* error = nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      session,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (!bus) {
+    g_print("Accessibility bus: session bus unreachable (%s)\n", error->message);
+    g_error_free(error);
+    return;
+  }
+  // The bus starts its launcher when none runs yet, as the bridge's own lookup would.
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+                                  G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &error);
+  if (reply) {
+    const gchar* address = nullptr;
+    g_variant_get(reply, "(&s)", &address);
+    if (address && *address) g_setenv("AT_SPI_BUS_ADDRESS", address, TRUE);
+    g_variant_unref(reply);
+  } else {
+    g_print("Accessibility bus: no address from the session bus (%s)\n", error->message);
+    g_error_free(error);
+  }
+  g_dbus_connection_close_sync(bus, nullptr, nullptr);
+  g_object_unref(bus);
+}
 }  // namespace
 
 int runMain(int argc, char** argv) {
@@ -19,6 +56,7 @@ int runMain(int argc, char** argv) {
   const double t0 = nowSeconds();
   g_print("[STARTUP %.3f] main() started\n", 0.0);
   g_print("[STARTUP %.3f] Disabling D-Bus session bus for kiosk...\n", nowSeconds() - t0);
+  keepAccessibilityBus();
   // On every machine, before GTK or the engine start.
   g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
   // Without an address and without the user's bus socket, registering the application autolaunched a session bus

@@ -1,4 +1,5 @@
-"""A nurse who ticks "Remember me" sets a PIN when she signs in, changes it from the profile menu (after her
+"""A nurse who ticks "Remember me" sets a PIN when she signs in (a confirmation that differs first, which the
+dialog says), changes it from the profile menu (after her
 current password), logs out, and signs in again from the recent users with the new PIN; the old one is refused."""
 import re
 import sys
@@ -34,7 +35,15 @@ def scenario():
 
         # After the password check, before the session opens: the PIN offer.
         run.click(run.find("push button", "Set a PIN", timeout=30), step="pin offer")
-        choose_pin(run, FIRST_PIN)
+        # A confirmation that differs says so (Confirm stays unavailable), and the right one goes on.
+        type_into(run, "password text", "Choose your PIN", FIRST_PIN)
+        type_into(run, "password text", "Confirm your PIN", FIRST_PIN[:3] + "9")
+        run.find("label", "The PINs do not match: type the same PIN again", timeout=10)
+        run.shot("pins differ")
+        confirm = run.find("password text", "Confirm your PIN")
+        run.click(confirm)
+        run._rawinput().keyCombo("<Control>a")
+        run.type(FIRST_PIN)
         run.gone("password text", "Confirm your PIN", timeout=20)
         run.find("push button", "Profile", timeout=60)
 

@@ -1,62 +1,82 @@
-"""The kiosk's network page on the demonstration machine: a long press on the top bar's menu button opens it;
-"Residence-Staff" picked from the drop-down and its password typed on the on-screen keyboard, then applied:
-the machine records the keyfile (mode 0600) and its activation, and the page closes by itself. Then the
-servers stop: the connectivity dialog comes over the grid, closes by itself once they are back, and the
-grid is live again (a fall raised then turns its card to the alert look)."""
+"""The kiosk's network page on the demonstration machine, typed on the on-screen keyboard as a carer does: a
+long press on the top bar's menu button opens it; "Residence-Staff" picked from the drop-down and its password
+typed with keys of every row of the keyboard (shift included), each press landing on its key, with the field in
+sight above or below the keyboard; applied, the machine records the keyfile (mode 0600) with that password and
+its activation, and the page closes by itself. Opened again, a static address typed the same way is the one the
+field holds, and the page is cancelled."""
 import os
 import stat
 import sys
 import time
 
-from tevra_e2e import Run, ScenarioError, check, kiosk_grid, main, size_argument, wait_alerting
+from tevra_e2e import Run, check, kiosk_grid, main, size_argument
 
-# Lower-case letters of the keyboard's left half: at kiosk scale its keys overflow the panel, and a press on a
-# key outside the panel falls through to the page below (the keyboard's own fault, left to its owner).
-PASSWORD = "greatday"
-OUTAGE = 150  # three failed checks 30 s apart, from wherever the monitor's period stands
+# Keys of every row: digits, the three letter rows (upper case through shift) and the bottom row's shift.
+PASSWORD = "quiz4.Map7"
+ADDRESS = "192.168.1.50"
+HOLD = 2.0  # seconds: a press a person holds on purpose
 
 
 def long_press(run, node, until_role, until_name, timeout=20):
-    """Holds a real press on `node` until the widget it opens shows (the long press fires while held), then
-    lets go."""
+    """Holds a real press on `node` for HOLD seconds, lets go, and waits for the widget it opens."""
     check(run.on_screen(node), "the %r button is not on screen" % node.name)
-    (x, y), (w, h) = node.position, node.size
+    (x, y), (w, h) = run.extents(node)
     raw = run._rawinput()
-    # A press the program missed while still busy starting (the window re-laid out under it) is pressed again,
-    # as a person would.
-    for attempt in range(3):
-        shown = run.find_all(until_role, until_name)
-        if shown:  # the last press opened it after all
-            return shown[0]
-        raw.press(int(x + w / 2), int(y + h / 2))
-        try:
-            return run.find(until_role, until_name, timeout=timeout / 2 if attempt < 2 else timeout)
-        except ScenarioError:
-            if attempt == 2:
-                raise
-        finally:
-            raw.release(int(x + w / 2), int(y + h / 2))
-        time.sleep(1)
+    raw.press(int(x + w / 2), int(y + h / 2))
+    time.sleep(HOLD)
+    raw.release(int(x + w / 2), int(y + h / 2))
+    return run.find(until_role, until_name, timeout=timeout)
 
 
-def type_on_screen_keyboard(run, field, text):
-    """Presses the keys of `text` on the on-screen keyboard (looked up once: a lookup walks the whole tree), each
-    once the field holds what the keys before it typed."""
+def overlaps(a, b):
+    (ax, ay), (aw, ah) = a
+    (bx, by), (bw, bh) = b
+    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def keyboard_keys(run, text):
+    """The on-screen keys `text` needs (shift for its capitals), as centres looked up once (a lookup walks the
+    whole tree), and the box around every key of the keyboard."""
     places = {}
-    for ch in set(text):
-        key = run.find("push button", ch, timeout=10)
-        check(run.on_screen(key), "the on-screen key %r is not on screen" % ch)
-        (x, y), (w, h) = key.position, key.size
-        places[ch] = (int(x + w / 2), int(y + h / 2))
+    needed = {c.lower() for c in text} | ({"Shift"} if any(c.isupper() for c in text) else set())
+    for name in needed:
+        key = run.find("push button", name, timeout=10)
+        check(run.on_screen(key, whole=True), "the on-screen key %r is not wholly on screen" % name)
+        (x, y), (w, h) = run.extents(key)
+        places[name] = (int(x + w / 2), int(y + h / 2))
+    keys = [k for k in run.find_all("push button", None) if (k.name or "") in needed]
+    boxes = [run.extents(k) for k in keys]
+    left = min(x for (x, _), _ in boxes)
+    top = min(y for (_, y), _ in boxes)
+    right = max(x + w for (x, _), (w, _) in boxes)
+    bottom = max(y + h for (_, y), (_, h) in boxes)
+    return places, ((left, top), (right - left, bottom - top))
+
+
+def type_on_screen_keyboard(run, field, text, exact):
+    """Presses the keys of `text`, each once the field holds what the keys before it typed: exactly that text
+    (`exact`), or as many characters (a password field shows none). The field must stay in sight."""
+    places, keyboard = keyboard_keys(run, text)
+    check(not overlaps(run.extents(field), keyboard), "the keyboard (%s) covers the field (%s)"
+          % (keyboard, run.extents(field)))
     raw = run._rawinput()
-    for typed, ch in enumerate(text, start=1):
-        raw.click(*places[ch])
-        run._wait(lambda: len(field.text or "") >= typed, 10, "%d characters in the field" % typed)
+    for typed in range(1, len(text) + 1):
+        ch = text[typed - 1]
+        if ch.isupper():
+            raw.click(*places["Shift"])
+            time.sleep(0.3)  # the keys are drawn again in capitals
+        raw.click(*places[ch.lower()])
+        if exact:
+            run._wait(lambda: (field.text or "") == text[:typed], 10, "the field to hold %r" % text[:typed])
+        else:
+            run._wait(lambda: len(field.text or "") == typed, 10, "%d characters in the field" % typed)
+        check(len(field.text or "") == typed, "a press typed more than its key: %d characters for %d presses"
+              % (len(field.text or ""), typed))
 
 
 def scenario():
     size = size_argument(sys.argv)
-    with Run("kiosk_network", kiosk=True, size=size) as run:
+    with Run("kiosk_network_%dx%d" % size, kiosk=True, size=size) as run:
         kiosk_grid(run)
         machine = os.path.join(run.home, ".demo-machine")
         check(os.path.isdir(machine), "the demonstration machine was not seeded in %s" % machine)
@@ -75,10 +95,10 @@ def scenario():
         password = run.find("password text", "Password")
         check(run.scroll_into_view(password, whole=True), "the password field cannot be scrolled into view")
         run.click(password)
-        type_on_screen_keyboard(run, password, PASSWORD)
+        run.find("push button", "Shift", timeout=20)
+        run.shot("keyboard up")
+        type_on_screen_keyboard(run, password, PASSWORD, exact=False)
         run.shot("password typed")
-        check(len(password.text or "") == len(PASSWORD), "the password field holds %d characters, not %d"
-              % (len(password.text or ""), len(PASSWORD)))
         apply_button = run.find("push button", "Apply", showing=False)
         check(run.scroll_into_view(apply_button), "the apply button cannot be scrolled into view")
         run.click(apply_button)
@@ -89,6 +109,7 @@ def scenario():
         keyfile = os.path.join(machine, "root/etc/NetworkManager/system-connections/Residence-Staff.nmconnection")
         check(os.path.exists(keyfile), "no keyfile was written for Residence-Staff")
         check(stat.S_IMODE(os.stat(keyfile).st_mode) == 0o600, "the keyfile is not private (mode 0600)")
+        check("psk=%s\n" % PASSWORD in open(keyfile).read(), "the keyfile does not hold the password typed")
         applied = open(os.path.join(machine, "applied.log")).read()
         check("nmcli connection reload" in applied and "nmcli con up id Residence-Staff" in applied,
               "the machine did not record the reload and the activation:\n" + applied)
@@ -96,18 +117,22 @@ def scenario():
         kiosk_grid(run)
         run.shot("page closed")
 
-        # The servers stop: after three failed checks the dialog comes over the grid.
-        mark = run.server_log_size()
-        run.fault("stopped", seconds=OUTAGE)
-        run.find("label", "Connection lost", timeout=OUTAGE)
-        run.find("push button", "Configure the network")
-        run.shot("connectivity dialog")
-        run.wait_server_log("fault lifted: stopped", timeout=OUTAGE + 30, since=mark)
-        run.gone("label", "Connection lost", timeout=60)
-        run.shot("dialog closed")
-        room = run.raise_fall()["room"]
-        wait_alerting(run, room, timeout=60)
-        run.shot("grid live")
+        # A static address, typed on the keyboard: the field holds exactly what was pressed.
+        long_press(run, run.find("push button", "Menu"), "label", "Network configuration")
+        static = run.find("radio button", "Static address", showing=False)
+        check(run.scroll_into_view(static), "the static address choice cannot be scrolled into view")
+        run.click(static, "static address")
+        address = run.find("text", "IP address", timeout=20, showing=False)
+        check(run.scroll_into_view(address, whole=True), "the address field cannot be scrolled into view")
+        run.click(address)
+        run.find("push button", "Shift", timeout=20)
+        type_on_screen_keyboard(run, address, ADDRESS, exact=True)
+        run.shot("address typed")
+        cancel = run.find("push button", "Cancel", showing=False)
+        check(run.scroll_into_view(cancel), "the cancel button cannot be scrolled into view")
+        run.click(cancel)
+        run.gone("label", "Network configuration", timeout=20)
+        run.shot("page cancelled")
 
 
 main(scenario)

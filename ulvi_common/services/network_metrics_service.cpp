@@ -366,6 +366,7 @@ void NetworkMetricsService::onResponse(const NetworkEvent& e) {
     return;
   }
   health.isAccessible = true;
+  health.unanswered = false;
   if (unauthorized) health.isAuthenticated = false;
   ++health.consecutiveErrors;
   applyBackoff(health, unauthorized);
@@ -389,6 +390,7 @@ void NetworkMetricsService::onError(const NetworkEvent& e) {
   EndpointHealthStatus health;
   if (const auto* current = base::rx::untracked([&] { return endpointHealthStatus_.get(key); })) health = *current;
   ++health.consecutiveErrors;
+  health.unanswered = !e.statusCode || *e.statusCode == 0;
   const bool unauthorized = e.statusCode == 401;
   if (unauthorized) health.isAuthenticated = false;
   applyBackoff(health, unauthorized);
@@ -412,6 +414,12 @@ void NetworkMetricsService::setHealthy(const std::string& key) {
   if (wasFailing) reachable_.add(extractBaseUrl(key));
 }
 
+bool NetworkMetricsService::anyServerUnanswered() const {
+  for (const auto& [url, health] : endpointHealthStatus_)
+    if (health.unanswered) return true;
+  return false;
+}
+
 void NetworkMetricsService::markEndpointAsAccessible(const std::string& baseUrl) {
   base::rx::action(cellName("markEndpointAsAccessible"), [&] { setHealthy(baseUrl); });
 }
@@ -421,6 +429,7 @@ void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUr
     EndpointHealthStatus health;
     if (const auto* current = endpointHealthStatus_.get(baseUrl)) health = *current;
     health.isAccessible = false;
+    health.unanswered = true;
     ++health.consecutiveErrors;
     applyBackoff(health, false);
     endpointHealthStatus_.set(baseUrl, health);

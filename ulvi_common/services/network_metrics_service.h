@@ -74,6 +74,7 @@ struct EndpointHealthStatus {
   bool isAuthenticated = true;
   int consecutiveErrors = 0;
   std::optional<WallTime> backoffUntil;  // no attempt before it
+  bool unanswered = false;               // its last request got no answer at all
 
   bool operator==(const EndpointHealthStatus&) const = default;
 };
@@ -175,6 +176,9 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   }
   // The status of the server of `url` (any URL of it), or none.
   std::optional<EndpointHealthStatus> healthStatusFor(std::string_view url) const;
+  // Whether a server's last request went unanswered (its connection failed, it timed out, or its /alive
+  // check failed): what a kiosk shows from the first such request until the server answers again.
+  bool anyServerUnanswered() const;
 
   // Now minus firstRequestTime; none before the first request.
   std::optional<std::chrono::milliseconds> uptime() const { return uptime_.get(); }

@@ -275,6 +275,16 @@ Reply DemoServer::Impl::controlFall(const RecordedRequest& req) {
   if (!room) return failure(404, "no such room, or no calm room left");
   if (isAlertCondition(room->condition)) return failure(409, "the room already has an alert");
   const DemoAlert& a = state.raiseAlert(room->oid, Condition::fall, now());
+  if (body.value("callBurst", false)) {
+    // Taken in charge at once while its calls go on: the call burst a carer pauses from the card.
+    DemoAlert* burst = state.alert(a.id);
+    burst->handlingAt = now();
+    room->condition = Condition::callBurst;
+    state.touch(*room);
+    log("control: new call burst in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
+    publishRoom(*room);
+    return Reply::json(roomAnswer(*room).dump());
+  }
   log("control: new fall in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
   publishRoom(*room);
   return Reply::json(roomAnswer(*room).dump());

@@ -287,7 +287,10 @@ Reply DemoServer::Impl::snooze(const RecordedRequest& req, bool snoozed) {
   DemoRoom* room = writableRoom(req, Home::core);
   if (!room) return failure(404, "no such room");
   const bool changed = state.setSnoozed(room->oid, snoozed);
-  if (changed) publishRoom(*room);
+  if (changed) {
+    log(std::string(snoozed ? "snooze of " : "unsnooze of ") + room->label + " (" + room->organizationLabel + ")");
+    publishRoom(*room);
+  }
   return record(ulvicore::ULVIResponseBoolean{.data = changed, .status = 200});
 }
 

@@ -295,6 +295,7 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
     a.createdAt = now - static_cast<std::int64_t>(rng.below(20) + 2) * kMinute;
     a.snoozed = room.condition == Condition::snoozed;
     a.calls = room.condition == Condition::callBurst ? 6 : 1;
+    if (room.condition == Condition::callBurst) a.handlingAt = a.createdAt + kMinute;
     room.conditionSince = a.createdAt;
     room.alertId = a.id;
     alerts.push_back(a);
@@ -581,7 +582,8 @@ bool DemoState::setSnoozed(const std::string& roomOid, bool snoozed) {
   DemoAlert* a = alert(*r->alertId);
   if (!a || a->handledAt || a->snoozed == snoozed) return false;
   a->snoozed = snoozed;
-  r->condition = snoozed ? Condition::snoozed : (a->type == 5 ? Condition::fall : r->condition);
+  // A call burst stays one, its calls paused or not.
+  if (!a->handlingAt) r->condition = snoozed ? Condition::snoozed : (a->type == 5 ? Condition::fall : r->condition);
   touch(*r);
   return true;
 }

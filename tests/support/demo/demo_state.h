@@ -79,6 +79,7 @@ struct DemoAlert {
   int type = 5;              // alert-type code: 4 bed exit, 5 fall, 7 long-term missing, 11 no bed return
   std::int64_t createdAt{};  // microseconds since the epoch, UTC
   std::optional<std::int64_t> handledAt;
+  std::optional<std::int64_t> handlingAt;  // taken in charge while its calls go on (a call burst), not yet handled
   std::string handledBy;
   bool snoozed = false;
   bool trueAlert = true;

@@ -232,7 +232,6 @@ int frontStateOf(const DemoRoom& room) {
     case Condition::setup:
       return 12;
     case Condition::fall:
-    case Condition::callBurst:
     case Condition::snoozed:
       return 2;
     case Condition::bedExit:
@@ -241,6 +240,7 @@ int frontStateOf(const DemoRoom& room) {
       return 13;
     case Condition::noBedReturn:
       return 14;
+    case Condition::callBurst:  // taken in charge, its calls going on
     case Condition::handling:
       return 3;
   }
@@ -258,6 +258,7 @@ ulvicore::Alert coreAlert(const DemoAlert& a) {
   out.captureOID = "cap-" + a.id;
   out.moderation =
       ulvicore::Moderation{.createdAt = utc(a.createdAt + 20'000'000), .code = 1, .trueAlert = a.trueAlert};
+  if (a.handlingAt && !a.handledAt) out.handling = ulvicore::Handling{.createdAt = utc(*a.handlingAt), .code = 1};
   if (a.handledAt) {
     out.handling = ulvicore::Handling{.createdAt = utc(*a.handledAt), .code = 1, .username = a.handledBy};
     out.handled = ulvicore::Handled{.createdAt = utc(*a.handledAt), .username = a.handledBy};

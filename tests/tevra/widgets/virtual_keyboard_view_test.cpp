@@ -15,6 +15,7 @@
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/widgets/karvo_text_field.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard_detector.h"
@@ -24,6 +25,11 @@ namespace ulvi::test {
 namespace {
 
 using base::async::Millis;
+
+void collectKeys(Gtk::Widget& w, std::vector<Gtk::Widget*>& out) {
+  if (w.get_name().rfind("virtualKey_", 0) == 0) out.push_back(&w);
+  if (auto* c = dynamic_cast<Gtk::Container*>(&w)) c->forall([&](Gtk::Widget& child) { collectKeys(child, out); });
+}
 
 class VirtualKeyboardViewTest : public WidgetViewTest {
  protected:
@@ -196,7 +202,9 @@ TEST_F(VirtualKeyboardViewTest, ASavedPlaceOutsideTheWindowIsBroughtBackAndALayo
   showPage();
   click(*field);
   ASSERT_TRUE(waitFor([&] { return panel() != nullptr && panel()->get_allocated_width() == 500; }));
-  ASSERT_TRUE(waitFor([&] { return placeOf(*panel()) == std::make_pair(kWidth - 500, 0); }))
+  // Brought inside the window, and below the field it would have covered at the top.
+  const int below = placeOf(*field).second + field->get_allocated_height() + 8;
+  ASSERT_TRUE(waitFor([&] { return placeOf(*panel()) == std::make_pair(kWidth - 500, below); }))
       << placeOf(*panel()).first << "," << placeOf(*panel()).second;
 
   waitForKeys();
@@ -207,6 +215,65 @@ TEST_F(VirtualKeyboardViewTest, ASavedPlaceOutsideTheWindowIsBroughtBackAndALayo
     auto keys = ui::test::findAll(*panel(), "virtualKey_space");
     return keys.size() == 1 && dynamic_cast<Gtk::Button*>(keys[0])->get_label() == "Espace";
   }));
+}
+
+// At kiosk scale (the window's class makes every button a large touch target) each key lies inside the panel,
+// a press on the panel between keys reaches nothing below it, and the panel leaves the typed field in sight.
+TEST_F(VirtualKeyboardViewTest, AtKioskScaleTheKeysStayInThePanelWhichCoversNeitherThePageNorTheField) {
+  int pagePresses = 0;
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* first = Gtk::make_managed<Gtk::Button>("first");
+  // The field half-way down, where the panel's default place would cover it; a button under the whole panel.
+  auto* spacer = Gtk::make_managed<Gtk::Label>("spacer");
+  spacer->set_size_request(-1, 200);
+  field = karvoTextField("addressField");
+  auto* under = Gtk::make_managed<Gtk::Button>("under");
+  under->set_size_request(-1, 300);
+  under->signal_clicked().connect([&] { ++pagePresses; });
+  page->pack_start(*first, Gtk::PACK_SHRINK);
+  page->pack_start(*spacer, Gtk::PACK_SHRINK);
+  page->pack_start(*field, Gtk::PACK_SHRINK);
+  page->pack_start(*under, Gtk::PACK_SHRINK);
+  // The program's own stylesheets, whose kiosk rule makes every button a large touch target.
+  ui::loadStyles();
+  show(makeVirtualKeyboardDetector(std::move(page)));
+  ui::setKioskPresentation(*window, true);
+  settle();
+  click(*field);
+  ASSERT_TRUE(waitFor([&] { return panel() != nullptr; }));
+  waitForKeys();
+  settle();
+  auto* p = panel();
+  const auto [px, py] = placeOf(*p);
+  const int pw = p->get_allocated_width(), ph = p->get_allocated_height();
+  EXPECT_EQ(pw, 625);
+  EXPECT_EQ(ph, 312);
+  std::vector<Gtk::Widget*> keys;
+  collectKeys(*p, keys);
+  ASSERT_GT(keys.size(), 30u);
+  for (auto* k : keys) {
+    const auto [kx, ky] = placeOf(*k);
+    EXPECT_TRUE(kx >= px && ky >= py && kx + k->get_allocated_width() <= px + pw &&
+                ky + k->get_allocated_height() <= py + ph)
+        << k->get_name() << " at " << kx << "," << ky << " size " << k->get_allocated_width() << "x"
+        << k->get_allocated_height() << ", panel at " << px << "," << py << " size " << pw << "x" << ph;
+  }
+  const auto [fx, fy] = placeOf(*field);
+  EXPECT_TRUE(fy + field->get_allocated_height() <= py || fy >= py + ph)
+      << "the panel (" << py << ".." << py + ph << ") covers the field (" << fy << ".."
+      << fy + field->get_allocated_height() << ")";
+  (void)fx;
+
+  // Keys of every row type, and none of the presses reaches the page under the panel.
+  for (const char* value : {"q", "p", "a", "l", "z", "m", "1", "0"}) {
+    auto keys = ui::test::findAll(*panel(), std::string("virtualKey_") + value);
+    if (keys.empty()) continue;  // the digits row is not in every table
+    click(*keys[0]);
+    waitForKeys();
+  }
+  EXPECT_GE(field->get_text().size(), 6u) << field->get_text();
+  EXPECT_EQ(field->get_text().substr(0, 6), "qpalzm");
+  EXPECT_EQ(pagePresses, 0) << "a key press reached the page under the panel";
 }
 
 }  // namespace

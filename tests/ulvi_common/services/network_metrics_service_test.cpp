@@ -235,11 +235,16 @@ TEST_F(NetworkMetricsServiceTest, HealthFollowsAnswers) {
   auto& service = make();
   EXPECT_EQ(service.shouldAttemptConnection(kCore).reason, "No previous connection attempt");
 
-  for (int i = 0; i < 7; ++i) service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
+  EXPECT_FALSE(service.anyServerUnanswered());
+  service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
+  flush();
+  EXPECT_TRUE(service.anyServerUnanswered()) << "from the first request left unanswered";
+  for (int i = 1; i < 7; ++i) service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
   flush();
   EXPECT_EQ(service.healthStatusFor(kCore)->consecutiveErrors, 7);
   EXPECT_EQ(backoffLeft(kCore), seconds(600));
   EXPECT_TRUE(service.healthStatusFor(kCore)->isAccessible);  // errors alone do not change accessibility
+  EXPECT_TRUE(service.anyServerUnanswered());
 
   // A redirect answer alone says nothing about health.
   service.recordResponse(kCore + "/api/x", "GET", 302, 0);
@@ -250,6 +255,7 @@ TEST_F(NetworkMetricsServiceTest, HealthFollowsAnswers) {
   answer(kCore + "/api/x", 204);
   flush();
   EXPECT_EQ(*service.healthStatusFor(kCore), EndpointHealthStatus{});
+  EXPECT_FALSE(service.anyServerUnanswered()) << "gone at the first success";
   const auto decision = service.shouldAttemptConnection(kCore);
   EXPECT_TRUE(decision.shouldAttempt);
   EXPECT_EQ(decision.reason, "Endpoint healthy");

@@ -34,6 +34,7 @@
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
+#include "ulvi_common/services/network_metrics_service.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -41,7 +42,8 @@ namespace ulvi {
 namespace {
 
 constexpr std::uint32_t kTeal = 0xFF4CB3B3;
-constexpr auto kLongPress = std::chrono::seconds(4);
+// A press a person holds on purpose: at 4 s nobody waited for it, and a release before turned into a tap.
+constexpr auto kLongPress = std::chrono::milliseconds(1000);
 
 Gtk::Image* tintedIcon(std::string_view asset, int size, std::optional<std::uint32_t> tint = std::nullopt) {
   return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size, size, tint));
@@ -107,6 +109,7 @@ class TopBarWidget final : public Gtk::Box {
     if (options_.showMenuButton) left->pack_start(*menuButton(), Gtk::PACK_SHRINK);
     left->pack_start(*observe([this] { return logoOrTitle(); }), Gtk::PACK_SHRINK);
     left->pack_start(*observe([this] { return sotraPill(); }), Gtk::PACK_SHRINK);
+    if (model_.isLinuxKiosk()) right->pack_start(*observe([this] { return serversAwaySign(); }), Gtk::PACK_SHRINK);
     right->pack_start(*observe([this] { return organizationDropdown(); }), Gtk::PACK_SHRINK);
     right->pack_start(*observe([this] { return healthPill(); }), Gtk::PACK_SHRINK);
     right->pack_start(*observe([this] { return roomsetDropdown(); }), Gtk::PACK_SHRINK);
@@ -359,6 +362,22 @@ class TopBarWidget final : public Gtk::Box {
     return wrap(ui::asWidget(*dropdown));
   }
 
+  // From the first request a server leaves unanswered until it answers again: a grid that no longer changes
+  // must not look live (the connectivity dialog waits for three failed checks).
+  Element serversAwaySign() {
+    if (!metrics_) metrics_ = di::ServiceLocator::current().tryGet<NetworkMetricsService>();
+    if (!metrics_ || !metrics_->anyServerUnanswered()) return nullptr;
+    auto sign = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    sign->set_name("topbar_servers_away");
+    sign->get_style_context()->add_class("top-bar-pill");
+    sign->get_style_context()->add_class("pill-red");
+    sign->set_valign(Gtk::ALIGN_CENTER);
+    sign->pack_start(*tintedIcon("assets/icons/v2/warning_icon.svg", 20, 0xFFE53935), Gtk::PACK_SHRINK);
+    sign->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("topbar.servers_away")), Gtk::PACK_SHRINK);
+    sign->show_all();
+    return sign;
+  }
+
   Element kioskPatternButton() {
     if (!model_.showKioskPatternButton()) return nullptr;
     auto b = std::make_unique<Gtk::Button>();
@@ -508,6 +527,7 @@ class TopBarWidget final : public Gtk::Box {
   bool longPressed_ = false;
   bool watching_ = false;
   bool connectivityDialogOpen_ = false;
+  std::shared_ptr<NetworkMetricsService> metrics_;  // the process-wide one: it outlives the bar
   Element trailing_;
   std::vector<std::unique_ptr<ui::Observer>> observers_;
   ui::OverlayHost* host_ = nullptr;

@@ -74,7 +74,8 @@ class KarvoScaffold final : public Gtk::Box {
     const auto chrome = shellChrome();
 
     if (chrome->topBar) {
-      topBar_ = chrome->topBar(options.title, [this] { drawer_->set_reveal_child(true); });
+      // The menu button opens the drawer and, while it is open, closes it.
+      topBar_ = chrome->topBar(options.title, [this] { showDrawer(!drawer_->get_reveal_child()); });
       if (topBar_) {
         topBar_->set_size_request(-1, kTopBarHeight);
         pack_start(*topBar_, Gtk::PACK_SHRINK);
@@ -89,12 +90,22 @@ class KarvoScaffold final : public Gtk::Box {
       body_->set_margin_end(kContentMargin);
       overlay->add(*body_);
     }
+    // Over the page while the drawer is open: a press anywhere outside the drawer closes it, and reaches
+    // nothing below.
+    scrim_ = named<Gtk::EventBox>("karvoScaffoldScrim");
+    scrim_->get_style_context()->add_class("drawer-scrim");
+    scrim_->set_no_show_all(true);
+    scope_.connect(scrim_->signal_button_press_event(), [this](GdkEventButton*) {
+      showDrawer(false);
+      return true;
+    });
+    overlay->add_overlay(*scrim_);
     drawer_ = named<Gtk::Revealer>("karvoScaffoldDrawer");
     drawer_->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
     drawer_->set_halign(Gtk::ALIGN_START);
     drawer_->set_valign(Gtk::ALIGN_FILL);
     if (chrome->drawer) {
-      drawerContent_ = chrome->drawer([this] { drawer_->set_reveal_child(false); });
+      drawerContent_ = chrome->drawer([this] { showDrawer(false); });
       if (drawerContent_) drawer_->add(*drawerContent_);
     }
     overlay->add_overlay(*drawer_);
@@ -104,7 +115,7 @@ class KarvoScaffold final : public Gtk::Box {
       drawerEscape_.reset();
       auto* host = OverlayHost::of(*this);
       if (drawer_->get_reveal_child() && host)
-        drawerEscape_ = host->closeOnEscape([this] { drawer_->set_reveal_child(false); });
+        drawerEscape_ = host->closeOnEscape([this] { showDrawer(false); });
     }));
 
     bottomBar_ = makeBottomBar();
@@ -115,10 +126,15 @@ class KarvoScaffold final : public Gtk::Box {
     scope_.keep(signal_button_press_event().connect(
         [](GdkEventButton* event) { return event->button == kBackMouseButton; }, false));
     show_all();
-    drawer_->set_reveal_child(false);
+    showDrawer(false);
   }
 
  private:
+  void showDrawer(bool open) {
+    drawer_->set_reveal_child(open);
+    scrim_->set_visible(open);
+  }
+
   // Owned children: destroyed (and so removed) before the box tears its managed ones down.
   std::unique_ptr<Gtk::Widget> body_;
   std::unique_ptr<Gtk::Widget> topBar_;
@@ -126,6 +142,7 @@ class KarvoScaffold final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> bottomBar_;
   Gtk::Revealer* drawer_ = nullptr;
   std::shared_ptr<void> drawerEscape_;
+  Gtk::EventBox* scrim_ = nullptr;
   Scope scope_;
 };
 

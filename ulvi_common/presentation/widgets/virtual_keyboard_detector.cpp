@@ -2,6 +2,7 @@
 
 #include <gtkmm/eventbox.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <vector>
@@ -34,6 +35,9 @@ class VirtualKeyboardDetector final : public Gtk::EventBox {
     });
     show_all();
     scope_.react([this] { return service_.revision(); }, [this](int) { sync(); });
+    // The panel steps aside from the field that gets the focus.
+    scope_.connect(signal_hierarchy_changed(), [this](Gtk::Widget*) { watchFocus(); });
+    watchFocus();
   }
 
   ~VirtualKeyboardDetector() override {
@@ -48,7 +52,7 @@ class VirtualKeyboardDetector final : public Gtk::EventBox {
     if (service_.isVisible()) {
       if (!panel_) {
         panel_ = makeVirtualKeyboardWidget(
-            service_, [this] { service_.hideKeyboard(); }, [this](Point p) { return fit(p); });
+            service_, [this] { service_.hideKeyboard(); }, [this](Point p) { return clearOfFocus(fit(p)); });
         overlay_.add_overlay(panel_->widget());
         panel_->widget().show_all();
       } else {
@@ -64,6 +68,39 @@ class VirtualKeyboardDetector final : public Gtk::EventBox {
     }
   }
 
+  void watchFocus() {
+    focus_.disconnect();
+    if (auto* window = dynamic_cast<Gtk::Window*>(get_toplevel())) {
+      focus_ = window->signal_set_focus().connect([this](Gtk::Widget*) {
+        if (panel_) overlay_.queue_resize();
+      });
+      scope_.keep(focus_);
+    }
+  }
+
+  // The place `at` moved up or down, whichever keeps more of the panel in the area, when the panel there would
+  // cover the field being typed into: a person sees what the keys write. Where neither side has room, the panel
+  // keeps to the side with more.
+  Point clearOfFocus(Point at) const {
+    auto* window = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    auto* field = window ? const_cast<Gtk::Widget*>(window->get_focus()) : nullptr;
+    if (!field || !field->get_mapped() || !field->is_ancestor(const_cast<Gtk::Overlay&>(overlay_))) return at;
+    int fx = 0, fy = 0;
+    if (!field->translate_coordinates(const_cast<Gtk::Overlay&>(overlay_), 0, 0, fx, fy)) return at;
+    const double top = fy, bottom = fy + field->get_allocated_height();
+    const double left = fx, right = fx + field->get_allocated_width();
+    const auto size = panel_->size();
+    constexpr double kClearance = 8;
+    const bool covers = at.left < right && left < at.left + size.width && at.top < bottom + kClearance &&
+                        top - kClearance < at.top + size.height;
+    if (!covers) return at;
+    const double h = overlay_.get_allocated_height();
+    const double below = h - (bottom + kClearance), above = top - kClearance;
+    if (below >= size.height || below >= above)
+      return {at.left, std::min(bottom + kClearance, std::max(0.0, h - size.height))};
+    return {at.left, std::max(0.0, above - size.height)};
+  }
+
   Point fit(Point p) const {
     if (!panel_) return p;
     const auto size = panel_->size();
@@ -76,7 +113,8 @@ class VirtualKeyboardDetector final : public Gtk::EventBox {
   bool place(Gtk::Widget* widget, Gdk::Rectangle& rect) {
     if (!panel_ || widget != &panel_->widget()) return false;
     const auto size = panel_->size();
-    const auto at = fit(panel_->position());
+    auto at = fit(panel_->position());
+    if (!panel_->moving()) at = clearOfFocus(at);
     rect = Gdk::Rectangle(static_cast<int>(at.left), static_cast<int>(at.top), static_cast<int>(size.width),
                           static_cast<int>(size.height));
     return true;
@@ -88,7 +126,8 @@ class VirtualKeyboardDetector final : public Gtk::EventBox {
   std::unique_ptr<VirtualKeyboardWidget> panel_;
   std::vector<std::unique_ptr<VirtualKeyboardWidget>> dying_;
   base::async::TimerHandle reap_;
-  ui::Scope scope_;  // last
+  sigc::connection focus_;  // the window's focus changes
+  ui::Scope scope_;         // last
 };
 
 }  // namespace

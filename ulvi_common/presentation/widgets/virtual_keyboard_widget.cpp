@@ -28,11 +28,13 @@ constexpr int kInset = 8;
 constexpr int kGap = 4;
 constexpr int kHandle = 20;
 
-// What a key shows: its face text, or an icon glyph for backspace, Enter and caps lock.
+// What a key shows: its face text, or a glyph for backspace, Enter and caps lock.
 std::string keyFace(const VirtualKeyboardKey& key, const VirtualKeyboardModes& modes) {
   if (key.value == "backspace") return "⌫";
   if (key.value == "enter") return "⏎";
-  if (key.value == "capslock") return modes.isCapsLockActive ? "🔒" : "🔓";
+  // The padlock pictographs are missing from the fonts a kiosk has (a box was drawn); the key's "active" look
+  // tells whether the lock is on.
+  if (key.value == "capslock") return "⇪";
   return virtualKeyDisplayText(key, modes.state);
 }
 
@@ -148,6 +150,7 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
   Gtk::Widget& widget() override { return *this; }
   Point position() const override { return position_; }
   Size size() const override { return size_; }
+  bool moving() const override { return moved_; }
 
   void refresh() override {
     if (service_.currentLayout() != layout_) {

@@ -21,6 +21,8 @@ class VirtualKeyboardWidget {
   virtual VirtualKeyboardService::Size size() const = 0;
   // The service notified: pick the table again.
   virtual void refresh() = 0;
+  // A drag is moving the panel: it goes where the pointer takes it.
+  virtual bool moving() const = 0;
 };
 
 // `fit` brings a place into the detector's area (for a panel of the current size).

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "base/async/coalesced_timer.h"
+#include "base/rx/batch.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/services/kiosk/network_config_service.h"
+#include "ulvi_common/services/network_metrics_service.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
@@ -58,6 +60,8 @@ void ConnectivityMonitorService::startMonitoring() {
   timer_.cancel();
   // The network service's own initialisation has just tested once: the first scheduled check is 30 s on.
   timer_ = base::async::everyCoalesced(*options_.scheduler, kCheckPeriod, [this] { checkConnectivity().detach(); });
+  if (auto metrics = di::ServiceLocator::current().tryGet<NetworkMetricsService>())
+    answers_ = metrics->endpointReachable().listen([this](const std::string&) { answerReceived(); });
   logConnectivity("Timer redémarré avec intervalle 30s");
   logConnectivity("Monitoring démarré");
 }
@@ -85,19 +89,24 @@ base::async::Task<void> ConnectivityMonitorService::checkConnectivity() {
   updateConnectivityStatus(ok);
 }
 
+void ConnectivityMonitorService::answerReceived() {
+  if (!isConnected_.peek()) logConnectivity("Un serveur répond de nouveau");
+  updateConnectivityStatus(true);
+}
+
 void ConnectivityMonitorService::updateConnectivityStatus(bool ok) {
   if (ok) {
     consecutiveFailures_ = 0;
-    if (!isConnected_) {
-      isConnected_ = true;
+    if (!isConnected_.peek()) {
+      base::rx::action("ConnectivityMonitorService.restored", [&] { isConnected_.set(true); });
       if (onConnectivityRestored) onConnectivityRestored();
       logConnectivity("Connectivité restaurée");
     }
     return;
   }
   ++consecutiveFailures_;
-  if (isConnected_ && consecutiveFailures_ >= kFailuresBeforeLoss) {
-    isConnected_ = false;
+  if (isConnected_.peek() && consecutiveFailures_ >= kFailuresBeforeLoss) {
+    base::rx::action("ConnectivityMonitorService.lost", [&] { isConnected_.set(false); });
     if (onConnectivityLost) onConnectivityLost();
     logConnectivity("Connectivité perdue (" + std::to_string(consecutiveFailures_) + " échecs consécutifs)");
   }

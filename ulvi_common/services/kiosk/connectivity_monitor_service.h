@@ -2,8 +2,10 @@
 
 #include <functional>
 
+#include "base/async/broadcast.h"
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
+#include "base/rx/observable.h"
 
 namespace ulvi::di {
 class ServiceLocator;
@@ -15,7 +17,9 @@ class NetworkConfigService;
 
 // Runs the network configuration service's connectivity test every 30 s on a kiosk machine, counts failed
 // checks in a row, declares the connection lost at the third (the lost callback runs once per loss) and
-// restored at the first success after it. Screens install the callbacks; the last one assigned wins.
+// restored at the first success after it, or at the first answer of a server that was failing (the HTTP
+// metrics tell), so that nothing waits for the next check once the servers are back. Screens install the
+// callbacks; the last one assigned wins.
 class ConnectivityMonitorService {
  public:
   static constexpr base::async::Millis kCheckPeriod{30'000};
@@ -45,11 +49,15 @@ class ConnectivityMonitorService {
   void stopMonitoring();
 
   bool isMonitoring() const { return isMonitoring_; }
-  bool isConnected() const { return isConnected_; }
+  // Tracked: a dialog that closes on the recovery reacts to it.
+  bool isConnected() const { return isConnected_.get(); }
   int consecutiveFailures() const { return consecutiveFailures_; }
 
   std::function<void()> onConnectivityLost;
   std::function<void()> onConnectivityRestored;
+
+  // A server answered after failing: counts as a successful check.
+  void answerReceived();
 
  private:
   void startMonitoring();
@@ -60,8 +68,9 @@ class ConnectivityMonitorService {
   Options options_;
   base::async::TimerHandle timer_;
   bool isMonitoring_ = false;
-  bool isConnected_ = true;
+  base::rx::Observable<bool> isConnected_{true, "ConnectivityMonitorService.isConnected"};
   int consecutiveFailures_ = 0;
+  base::async::Subscription answers_;  // servers answering again, from the HTTP metrics
 };
 
 // Registers the process-wide monitor as a lazy singleton (kiosk machines).

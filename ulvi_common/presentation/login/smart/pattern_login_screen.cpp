@@ -189,7 +189,16 @@ class PatternLoginView final : public Gtk::Box {
         box->set_text(e.value_or(""));
       };
     };
-    scope_.react([&s] { return s.errorMessage(); }, showError(patternError));
+    // A refused pattern is said once, by the status line ("Wrong pattern, 5 attempts left"): the store's
+    // reason for it (the password could not be decrypted) is not repeated under it.
+    scope_.react(
+        [&s, &f]() -> std::optional<std::string> {
+          const auto& key = f.statusMessage().key;
+          if (key == "auth.pattern.incorrect_attempts_remaining" || key == "auth.pattern.too_many_attempts")
+            return std::nullopt;
+          return s.errorMessage();
+        },
+        showError(patternError));
     scope_.react([&s] { return s.errorMessage(); }, showError(passwordError));
     // A failed save shows its error in the set-up view.
     scope_.react([&s] { return s.errorMessage(); }, showError(setupError));

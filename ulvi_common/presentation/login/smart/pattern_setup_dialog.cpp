@@ -120,7 +120,8 @@ class PatternSetupView final : public Gtk::Box {
     // Actions.
     auto* actions = ui::named<Gtk::Box>("patternSetupActions", Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* skip = ui::named<Gtk::Button>("patternSetupSkipButton", ui::tr("auth.pin.setup.skip"));
-    auto* start = ui::named<Gtk::Button>("patternSetupStartButton", ui::tr("auth.pin.setup.start"));
+    // Its own words: the PIN set-up's "Set a PIN" here said the button started something else.
+    auto* start = ui::named<Gtk::Button>("patternSetupStartButton", ui::tr("auth.pattern.setup.start"));
     start->get_style_context()->add_class("suggested-action");
     auto* ignore = ui::named<Gtk::Button>("patternSetupIgnore", ui::tr("common.dialog.action.ignore"));
     ignore->set_relief(Gtk::RELIEF_NONE);

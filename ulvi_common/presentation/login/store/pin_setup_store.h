@@ -79,6 +79,8 @@ class PinSetupStore {
   const std::optional<PinMessage>& passwordError() const { return passwordError_.get(); }
   bool hasPassword() const { return hasPassword_.get(); }
   bool pinsMatch() const { return confirmPin_.get().size() == 4 && confirmPin_.get() == firstPin_.get(); }
+  // A whole confirmation that differs: said so, since Confirm stays unavailable.
+  bool pinsMismatch() const { return confirmPin_.get().size() == 4 && confirmPin_.get() != firstPin_.get(); }
   bool canContinue() const { return firstPin_.get().size() == 4; }
   bool canConfirm() const { return pinsMatch() && !busy_.get() && hasPassword_.get(); }
   // The badge hint shows when a reader was connected at the start and a password is there to store.

@@ -32,9 +32,15 @@ class PinLoginView final : public Gtk::Box {
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     header->get_style_context()->add_class("pin-dialog-header");
     header->pack_start(*ui::named<Gtk::Label>("pinLoginTitle", ui::tr("auth.pin.login.title")), Gtk::PACK_SHRINK);
-    header->pack_start(*ui::named<Gtk::Label>("pinLoginSubtitle", fillPlaceholders(ui::tr("auth.pin.login.subtitle"),
-                                                                                   {{"username", s.username()}})),
-                       Gtk::PACK_SHRINK);
+    auto* subtitle = ui::named<Gtk::Label>(
+        "pinLoginSubtitle", fillPlaceholders(ui::tr("auth.pin.login.subtitle"), {{"username", s.username()}}));
+    // A long address (and the French sentence around it) wraps inside the panel, breaking inside the address
+    // where it must.
+    subtitle->set_line_wrap(true);
+    subtitle->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    subtitle->set_justify(Gtk::JUSTIFY_CENTER);
+    subtitle->set_max_width_chars(36);
+    header->pack_start(*subtitle, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
 
     field_ = pinField(

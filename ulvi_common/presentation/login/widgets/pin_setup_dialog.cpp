@@ -115,6 +115,10 @@ class PinSetupView final : public Gtk::Box {
     auto* match = text("pinSetupPinsMatch", "auth.pin.setup.pins_match", "success-box");
     match->set_no_show_all(true);
     confirm->pack_start(*match, Gtk::PACK_SHRINK);
+    auto* mismatch = text("pinSetupPinsMismatch", "auth.pin.setup.pins_mismatch", "error-box");
+    mismatch->get_style_context()->add_class("error");
+    mismatch->set_no_show_all(true);
+    confirm->pack_start(*mismatch, Gtk::PACK_SHRINK);
 
     for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(success), static_cast<Gtk::Widget*>(processing),
                            static_cast<Gtk::Widget*>(explanation), static_cast<Gtk::Widget*>(password),
@@ -192,6 +196,7 @@ class PinSetupView final : public Gtk::Box {
     ui::bind(scope_, verify->property_sensitive(), [&s] { return !s.isBusy(); });
     scope_.react([&s] { return s.offersBadge(); }, [badgeHint](bool on) { badgeHint->set_visible(on); });
     scope_.react([&s] { return s.pinsMatch(); }, [match](bool on) { match->set_visible(on); });
+    scope_.react([&s] { return s.pinsMismatch(); }, [mismatch](bool on) { mismatch->set_visible(on); });
     scope_.react([&s] { return s.passwordError(); },
                  [passwordError](const std::optional<PinMessage>& m) {
                    passwordError->set_visible(m.has_value());

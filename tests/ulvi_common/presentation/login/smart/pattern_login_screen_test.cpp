@@ -65,8 +65,9 @@ TEST_F(PatternLoginScreenView, DrawnPatternsAreVerifiedAndTheForgotButtonOpensTh
   EXPECT_EQ(find<Gtk::Label>("patternLoginAvatar").get_text(), "A");
   drawOn("pattern_input", {{105, 105}, {175, 105}, {245, 105}});
   EXPECT_EQ(smart_.patternFailures("ann@care.example"), 1);
-  EXPECT_EQ(find<Gtk::Label>("patternLoginError").get_text(), "Unable to decrypt password with pattern");
-  EXPECT_TRUE(find<Gtk::Label>("patternLoginError").get_visible());
+  // Said once, by the status line: not also the reason under it.
+  EXPECT_EQ(find<Gtk::Label>("patternLoginStatus").get_text(), "auth.pattern.incorrect_attempts_remaining");
+  EXPECT_FALSE(find<Gtk::Label>("patternLoginError").get_visible());
 
   find<Gtk::Button>("patternLoginForgotButton").clicked();
   EXPECT_TRUE(find<Gtk::Widget>("patternLoginPasswordView").get_visible());

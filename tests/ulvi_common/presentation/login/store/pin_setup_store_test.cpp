@@ -49,11 +49,15 @@ TEST_F(PinSetup, MatchingPinsStoreThePasswordUnderBothNamesAndADifferentOneStore
   typeBoth(*s, "1357", "1358");
   EXPECT_EQ(s->step(), PinSetupStep::confirmPin);
   EXPECT_FALSE(s->canConfirm());
+  EXPECT_TRUE(s->pinsMismatch()) << "a whole confirmation that differs is said so";
   EXPECT_EQ(stored("user_credentials_ann"), std::nullopt);
   EXPECT_EQ(completed_, 0);
   EXPECT_TRUE(messages_.empty());
+  s->setConfirmPinText("135");
+  EXPECT_FALSE(s->pinsMismatch()) << "not while it is being typed";
 
   s->setConfirmPinText("1357");
+  EXPECT_FALSE(s->pinsMismatch());
   // The button inside the 300 ms and the automatic save: one save, one completion.
   s->validateAndSavePin().detach();
   scheduler_.advance(PinSetupStore::kAutoAdvanceDelay);

@@ -94,6 +94,26 @@ TEST_F(KarvoScaffoldTest, FramesTheBodyWithTheInstalledTopBarDrawerAndBottomBar)
   EXPECT_TRUE(drawer.get_reveal_child());
   ui::test::find<Gtk::Button>(*frame, "drawerClose").clicked();
   EXPECT_FALSE(drawer.get_reveal_child());
+  // The menu button closes the drawer it opened, and so does a press on the page beside it (the scrim over
+  // the page while the drawer is open), which reaches nothing below.
+  auto& menu = ui::test::find<Gtk::Button>(*frame, "topbar_menu_button");
+  auto& scrim = ui::test::find<Gtk::EventBox>(*frame, "karvoScaffoldScrim");
+  EXPECT_FALSE(scrim.get_visible());
+  menu.clicked();
+  EXPECT_TRUE(drawer.get_reveal_child());
+  EXPECT_TRUE(scrim.get_visible());
+  menu.clicked();
+  EXPECT_FALSE(drawer.get_reveal_child());
+  EXPECT_FALSE(scrim.get_visible());
+  menu.clicked();
+  GdkEventButton press{};
+  press.type = GDK_BUTTON_PRESS;
+  press.button = 1;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(scrim.gobj(), "button-press-event", &press, &handled);
+  EXPECT_TRUE(handled) << "the press went on to the page";
+  EXPECT_FALSE(drawer.get_reveal_child());
+  EXPECT_FALSE(scrim.get_visible());
 
   EXPECT_EQ(ui::test::find<Gtk::Label>(*frame, "bottomBarVersion").get_text(), "v2.4.1+57");
   EXPECT_TRUE(frame->get_style_context()->has_class("karvo-scaffold"));

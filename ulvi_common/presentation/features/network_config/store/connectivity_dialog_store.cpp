@@ -25,11 +25,26 @@ void ConnectivityDialogStore::open() {
   timer_ = options_.scheduler->every(kRefreshPeriod, [weak = weak_from_this()] {
     if (auto self = weak.lock()) self->tick().detach();
   });
+  // Closed as soon as the servers are back, not at the next refresh: alerts that came with the return are not
+  // left under it.
+  recovery_ = base::rx::reaction([this] { return monitor().isConnected(); },
+                                 [weak = weak_from_this()](bool connected) {
+                                   if (auto self = weak.lock(); self && connected) self->closeIfConnected();
+                                 });
+}
+
+void ConnectivityDialogStore::closeIfConnected() {
+  if (disposed_ || !monitor().isConnected()) return;
+  disposed_ = true;
+  timer_.cancel();
+  recovery_.dispose();
+  if (options_.close) options_.close();
 }
 
 void ConnectivityDialogStore::dispose() {
   disposed_ = true;
   timer_.cancel();
+  recovery_.dispose();
 }
 
 base::async::Task<void> ConnectivityDialogStore::load() {
@@ -60,11 +75,7 @@ base::async::Task<void> ConnectivityDialogStore::tick() {
   if (disposed_) co_return;
   if (!loadRunning_) co_await load();
   if (disposed_) co_return;
-  if (monitor().isConnected()) {
-    disposed_ = true;
-    timer_.cancel();
-    if (options_.close) options_.close();
-  }
+  closeIfConnected();
 }
 
 base::async::Task<void> ConnectivityDialogStore::configurationPageClosed() {

@@ -2,8 +2,9 @@
 
 // ConnectivityDialogStore: the state of the connectivity-lost dialog: the machine's interfaces and routes,
 // loaded when it opens and every 3 s after (a tick is skipped while the previous load runs: each load starts
-// about ten processes), and the rule that closes it: a tick that finds the monitor connected closes this
-// dialog through its own `close` (a page opened above it stays). Loop thread only.
+// about ten processes), and the rule that closes it: the monitor turning connected (a successful check, or a
+// server answering again) closes this dialog at once through its own `close` (a page opened above it stays),
+// and so does a tick that finds it connected. Loop thread only.
 
 #include <functional>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/rx/observable.h"
+#include "base/rx/reaction.h"
 #include "ulvi_common/services/network_info_service.h"
 
 namespace ulvi {
@@ -64,12 +66,14 @@ class ConnectivityDialogStore : public std::enable_shared_from_this<Connectivity
 
  private:
   base::async::Task<void> tick();
+  void closeIfConnected();
   ConnectivityMonitorService& monitor() const;
 
   Options options_;
   bool disposed_ = false;
   bool loadRunning_ = false;
   base::async::TimerHandle timer_;
+  base::rx::Disposer recovery_;
   base::rx::Observable<std::vector<NetworkInterfaceInfo>> interfaces_{{}, "NetworkConnectivityDialog.interfaces"};
   base::rx::Observable<std::vector<NetworkRoute>> routes_{{}, "NetworkConnectivityDialog.routes"};
   base::rx::Observable<bool> loading_{true, "NetworkConnectivityDialog.isLoading"};

@@ -57,20 +57,31 @@ TEST_F(ConnectivityDialogStoreTest, ATickIsSkippedWhileThePreviousLoadRuns) {
   scheduler_.advance(Millis(5000));
 }
 
-TEST_F(ConnectivityDialogStoreTest, ClosesItselfAtTheFirstTickThatFindsTheMonitorConnected) {
+TEST_F(ConnectivityDialogStoreTest, ClosesItselfOnceTheMonitorIsConnectedAgain) {
   loseConnection();
   auto s = open();
   scheduler_.advance(Millis(3000));
   EXPECT_EQ(closed_, 0);
-  // The configuration page closed: its forced check finds the servers back.
+  // The configuration page closed: its forced check finds the servers back, and the dialog goes with it.
   runner_->respondToProgram("curl", FakeProcessRunner::ok("200"));
   run(s->configurationPageClosed());
   EXPECT_TRUE(monitor_.isConnected());
-  EXPECT_EQ(closed_, 0);  // the next tick reads it
-  scheduler_.advance(Millis(3000));
   EXPECT_EQ(closed_, 1);
   scheduler_.advance(Millis(9000));
   EXPECT_EQ(closed_, 1);  // once
+}
+
+TEST_F(ConnectivityDialogStoreTest, AServerAnsweringAgainClosesItWithoutWaitingForACheck) {
+  loseConnection();
+  auto s = open();
+  scheduler_.advance(Millis(1000));
+  // What the HTTP metrics report when a request to a failing server succeeds.
+  monitor_.answerReceived();
+  EXPECT_TRUE(monitor_.isConnected());
+  EXPECT_EQ(closed_, 1);
+  EXPECT_EQ(monitor_.consecutiveFailures(), 0);
+  scheduler_.advance(Millis(6000));
+  EXPECT_EQ(closed_, 1);
 }
 
 TEST_F(ConnectivityDialogStoreTest, TheBadgeFollowsTheInterfaceState) {

@@ -58,7 +58,10 @@ std::function<SensorCardContext(const ulvi::ObservableRoom&)> cardContextOf(Kios
   return [facts = std::move(facts)](const ulvi::ObservableRoom& room) {
     SensorCardContext c;
     c.adminLoggedIn = facts.adminLoggedIn && facts.adminLoggedIn();
-    c.organizationSet = facts.organizationSet && facts.organizationSet();
+    // A kiosk has no current organization, yet it is where calls are paused: the room's own server, which
+    // the snooze is sent to, stands for its organization there.
+    const bool ownServer = room.apiInstanceUrl() && !room.apiInstanceUrl()->empty();
+    c.organizationSet = ownServer || (facts.organizationSet && facts.organizationSet());
     if (facts.roomMessageCount) c.messageCount = facts.roomMessageCount(room.oid().value_or(""));
     return c;
   };

@@ -3,11 +3,9 @@
 #include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
-#include <gtkmm/drawingarea.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
-#include <gtkmm/overlay.h>
 
 #include <chrono>
 #include <cmath>
@@ -48,19 +46,19 @@ std::int64_t systemMicros() {
       .count();
 }
 
-// The ring, the phone and the minutes to the next call; redrawn every second.
-class BurstIndicator final : public Gtk::Overlay {
+// The ring, the phone and the minutes to the next call; redrawn every second. Windowless, ring included: a
+// child window (a drawing area's, an overlay's) would stand over the button's input window and take its presses.
+class BurstIndicator final : public Gtk::Box {
  public:
   BurstIndicator(std::optional<std::int64_t> next, bool snoozed, bool compact, std::function<std::int64_t()> now)
-      : next_(next), snoozed_(snoozed), now_(now ? std::move(now) : systemMicros) {
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), next_(next), snoozed_(snoozed), now_(now ? std::move(now) : systemMicros) {
     const int side = compact ? 34 : 46;
     set_size_request(side, side);
     set_halign(Gtk::ALIGN_END);
-    add(ring_);
-    ring_.set_size_request(side, side);
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     column->set_valign(Gtk::ALIGN_CENTER);
     column->set_halign(Gtk::ALIGN_CENTER);
+    column->set_vexpand(true);
     auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
     phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
                                                      withAlpha(kInk, snoozed ? 0.4 : 0.8)));
@@ -69,10 +67,15 @@ class BurstIndicator final : public Gtk::Overlay {
     addSectionClass(*minutes_, compact ? "burst-minutes-compact" : "burst-minutes");
     minutes_->set_no_show_all(true);
     column->pack_start(*minutes_, Gtk::PACK_SHRINK);
-    add_overlay(*column);
-    scope_.connect(ring_.signal_draw(), [this](const Cairo::RefPtr<Cairo::Context>& cr) { return draw(cr); });
+    pack_start(*column, Gtk::PACK_EXPAND_WIDGET);
     tick();
     scope_.keep(base::async::Scheduler::current().every(base::async::Millis(1000), [this] { tick(); }));
+  }
+
+ protected:
+  bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    drawRing(cr);
+    return Gtk::Box::on_draw(cr);
   }
 
  private:
@@ -80,13 +83,14 @@ class BurstIndicator final : public Gtk::Overlay {
     const auto left = burstMinutesLeft(next_, now_());
     minutes_->set_visible(!snoozed_ && left.has_value());
     if (left) minutes_->set_text(std::to_string(*left) + " min");
-    ring_.queue_draw();
+    queue_draw();
   }
-  bool draw(const Cairo::RefPtr<Cairo::Context>& cr) {
-    const double w = ring_.get_allocated_width(), h = ring_.get_allocated_height();
+  void drawRing(const Cairo::RefPtr<Cairo::Context>& cr) {
+    const double w = get_allocated_width(), h = get_allocated_height();
     const double r = std::min(w, h) / 2 - 2;
     auto ink = [&](double a) { cr->set_source_rgba(0x10 / 255.0, 0x24 / 255.0, 0x44 / 255.0, a); };
     const auto fraction = burstMinuteFraction(next_, now_());
+    cr->save();
     cr->set_line_width(snoozed_ || !fraction ? 1 : 2.5);
     ink(snoozed_ || !fraction ? 0.25 : 0.12);
     cr->arc(w / 2, h / 2, r, 0, 2 * M_PI);
@@ -96,13 +100,12 @@ class BurstIndicator final : public Gtk::Overlay {
       cr->arc(w / 2, h / 2, r, -M_PI / 2, -M_PI / 2 + 2 * M_PI * *fraction);
       cr->stroke();
     }
-    return false;
+    cr->restore();
   }
 
   std::optional<std::int64_t> next_;
   bool snoozed_;
   std::function<std::int64_t()> now_;
-  Gtk::DrawingArea ring_;
   Gtk::Label* minutes_ = nullptr;
   ui::Scope scope_;
 };

@@ -57,7 +57,7 @@ struct SensorCardInputs {
 // Facts of the page, the same for every card.
 struct SensorCardContext {
   bool adminLoggedIn = false;     // a logged-in user of the admin role never gets the follow-up
-  bool organizationSet = false;   // snoozing needs a current organization
+  bool organizationSet = false;   // snoozing needs an organization: the current one or the room's own
   std::int64_t messageCount = 0;  // active messages scoped to this room
 };
 

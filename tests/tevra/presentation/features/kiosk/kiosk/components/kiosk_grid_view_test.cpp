@@ -110,7 +110,8 @@ struct Fixture : ::testing::Test {
   SensorCardOptions cardOptions() {
     SensorCardOptions o;
     o.actions.takeInCharge = o.actions.snooze = o.actions.unsnooze = requests.call();
-    o.context = cardContextOf({.organizationSet = [] { return true; }});
+    // As on a kiosk: no current organization, so the rooms' own servers are what lets a burst be snoozed.
+    o.context = cardContextOf({.organizationSet = [] { return false; }});
     o.nowMicros = [this] { return nowMicros(); };
     return o;
   }

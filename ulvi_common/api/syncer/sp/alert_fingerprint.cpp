@@ -118,6 +118,15 @@ FetchedAlertIndex::FetchedAlertIndex(AlertList& list) : list_(list) {
   for (std::size_t i = 0; i < list_.size(); ++i) index(i, generateAlertFingerprint(*list_[i]));
 }
 
+void FetchedAlertIndex::reserve(std::size_t count) {
+  count = std::min(count, kMaxReserve);
+  if (count <= list_.size()) return;
+  list_.reserve(count);
+  byId_.reserve(count);
+  byFingerprint_.reserve(count);
+  fingerprints_.reserve(count);
+}
+
 void FetchedAlertIndex::index(std::size_t i, std::string fingerprint) {
   const ObservableAlert& alert = *list_[i];
   if (!alert.id().empty()) insertSorted(byId_[alert.id()], i);

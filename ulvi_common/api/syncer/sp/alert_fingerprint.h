@@ -52,6 +52,10 @@ class FetchedAlertIndex {
   FetchedAlertIndex& operator=(const FetchedAlertIndex&) = delete;
 
   int find(const ObservableAlert& alert) const;
+  // Room for `count` alerts in all, when the server said how many are coming: the index then never grows its
+  // tables in the middle of a page (at 100,000 alerts one growth costs a frame). At most kMaxReserve.
+  void reserve(std::size_t count);
+  static constexpr std::size_t kMaxReserve = 250'000;
   MergeOutcome merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource, std::string_view givenSource,
                      std::string_view tag);
 

@@ -223,6 +223,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
           }
           store.setTotalAlertsExpected(api().url, *total, label);
           expected = *total;
+          if (*total > 0) merged.reserve(static_cast<std::size_t>(*total));
         }
         if (page == 0 && total && data) {
           try {

@@ -164,6 +164,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
               break;
             }
             store.setTotalAlertsExpected(api().url, expected, label);
+            if (expected > 0) merged.reserve(static_cast<std::size_t>(expected));
           }
           if (const Json* statistics = objectAt(data, "statistics")) {
             base::rx::action("REVozodi.serverStatistics", [&] {

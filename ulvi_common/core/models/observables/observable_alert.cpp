@@ -1,6 +1,8 @@
 #include "ulvi_common/core/models/observables/observable_alert.h"
 
 #include <array>
+#include <mutex>
+#include <unordered_set>
 
 #include "ulvi_common/utils/debug_dump.h"
 
@@ -9,6 +11,24 @@ namespace ulvi {
 namespace {
 
 constexpr const char* kAlertName = "_ObservableAlert";
+
+// Values held once for the process; a node-based set, so what it hands out never moves.
+template <class T>
+struct SharedValues {
+  std::mutex mutex;  // alerts may be made off the loop
+  std::unordered_set<T> values;
+
+  const T* of(T v) {
+    std::lock_guard lock(mutex);
+    return &*values.insert(std::move(v)).first;
+  }
+};
+
+template <class T>
+SharedValues<T>& sharedValues() {
+  static auto* values = new SharedValues<T>();  // never destroyed: alerts may outlive static destruction
+  return *values;
+}
 
 std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
 std::string text(const std::optional<wire::DateTime>& v) { return v ? text(*v) : std::string("null"); }
@@ -32,15 +52,15 @@ std::string toString(AlertStatus s) {
 ObservableAlert::ObservableAlert(AlertInit init)
     : id_(std::move(init.id)),
       type_(std::move(init.type)),
-      roomset_(std::move(init.roomset)),
-      roomsetOid_(std::move(init.roomsetOid)),
-      room_(std::move(init.room)),
-      organizationLabel_(std::move(init.organizationLabel)),
-      status_(std::move(init.status)),
+      roomset_(shared(std::move(init.roomset))),
+      roomsetOid_(shared(std::move(init.roomsetOid))),
+      room_(shared(std::move(init.room))),
+      organizationLabel_(shared(std::move(init.organizationLabel))),
+      status_(shared(std::move(init.status))),
       isTest_(init.isTest),
       children_(std::move(init.children)),
       apiType_(init.apiType),
-      instanceUrl_(std::move(init.instanceUrl)),
+      instanceUrl_(shared(std::move(init.instanceUrl))),
       fallId_(std::move(init.fallId)),
       alertHandlingCreatedAt_(std::move(init.alertHandlingCreatedAt)),
       takenInChargeAt_(std::move(init.takenInChargeAt)),
@@ -56,6 +76,12 @@ ObservableAlert::ObservableAlert(AlertInit init)
       atom_(kAlertName) {}
 
 ObservableAlert::~ObservableAlert() = default;
+
+const std::string* ObservableAlert::shared(std::string v) { return sharedValues<std::string>().of(std::move(v)); }
+
+const std::optional<std::string>* ObservableAlert::shared(std::optional<std::string> v) {
+  return sharedValues<std::optional<std::string>>().of(std::move(v));
+}
 
 bool ObservableAlert::isReviewing() const {
   const auto& s = status();

@@ -7,7 +7,9 @@
 // The fields share one atom: a derivation that reads any of them depends on the alert once, and any write of a
 // different value notifies it. An organization's alerts are held by the hundred thousand and the events screen's
 // filtered view reads several fields of each; a cell per field cost an atom and a dependency each (4 KB an
-// alert). The derived values (captureId, isReviewing, ...) are read through the same atom, not cached.
+// alert). The derived values (captureId, isReviewing, ...) are read through the same atom, not cached. The
+// texts many alerts repeat (room, care unit and its oid, organization, server, status) are held once for the
+// process and pointed to.
 
 #include <cstdint>
 #include <memory>
@@ -54,6 +56,17 @@ struct AlertInit {
   std::optional<std::string> snoozedBy{};
   std::optional<wire::DateTime> takenInChargeAt{};
 };
+
+#define TEVRA_ALERT_SHARED_CELL(Type, name, Setter) \
+ public:                                            \
+  const Type& name() const {                        \
+    atom_.reportObserved();                         \
+    return *name##_;                                \
+  }                                                 \
+  void Setter(Type v) { writeShared(name##_, v); }  \
+                                                    \
+ private:                                           \
+  const Type* name##_;
 
 #define TEVRA_ALERT_CELL(Type, name, Setter) \
  public:                                     \
@@ -106,15 +119,15 @@ class ObservableAlert {
 
   TEVRA_ALERT_CELL(std::string, id, setId)
   TEVRA_ALERT_CELL(AlertType, type, setType)
-  TEVRA_ALERT_CELL(std::string, roomset, setRoomset)
-  TEVRA_ALERT_CELL(std::string, roomsetOid, setRoomsetOid)
-  TEVRA_ALERT_CELL(std::optional<std::string>, room, setRoom)
-  TEVRA_ALERT_CELL(std::string, organizationLabel, setOrganizationLabel)
-  TEVRA_ALERT_CELL(std::optional<std::string>, status, setStatus)
+  TEVRA_ALERT_SHARED_CELL(std::string, roomset, setRoomset)
+  TEVRA_ALERT_SHARED_CELL(std::string, roomsetOid, setRoomsetOid)
+  TEVRA_ALERT_SHARED_CELL(std::optional<std::string>, room, setRoom)
+  TEVRA_ALERT_SHARED_CELL(std::string, organizationLabel, setOrganizationLabel)
+  TEVRA_ALERT_SHARED_CELL(std::optional<std::string>, status, setStatus)
   TEVRA_ALERT_CELL(bool, isTest, setIsTest)
   TEVRA_ALERT_CELL(std::optional<AlertList>, children, setChildren)
   TEVRA_ALERT_CELL(ApiType, apiType, setApiType)
-  TEVRA_ALERT_CELL(std::string, instanceUrl, setInstanceUrl)
+  TEVRA_ALERT_SHARED_CELL(std::string, instanceUrl, setInstanceUrl)
   TEVRA_ALERT_CELL(std::optional<std::string>, fallId, setFallId)
   TEVRA_ALERT_CELL(std::optional<std::string>, groupKey, setGroupKey)
   TEVRA_ALERT_CELL(std::optional<wire::DateTime>, clientHiddenAt, setClientHiddenAt)
@@ -137,6 +150,16 @@ class ObservableAlert {
     atom_.reportObserved();
     return field;
   }
+  // The process's one copy of `v`; copies live as long as the process (there are as many as distinct values).
+  static const std::string* shared(std::string v);
+  static const std::optional<std::string>* shared(std::optional<std::string> v);
+  template <class T>
+  void writeShared(const T*& field, T& v) {
+    const T* held = shared(std::move(v));
+    if (held == field) return;
+    field = held;
+    atom_.reportChanged();
+  }
   // Writes `v` into `field`; an equal value notifies nothing.
   template <class T>
   void write(T& field, T& v) {
@@ -156,5 +179,6 @@ class ObservableAlert {
 };
 
 #undef TEVRA_ALERT_CELL
+#undef TEVRA_ALERT_SHARED_CELL
 
 }  // namespace ulvi

@@ -264,28 +264,40 @@ void BM_StoreTakesTheFetch(benchmark::State& state) {
 BENCHMARK(BM_StoreTakesTheFetch)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 // The heap an alert costs while the store holds it (its record, the store's list, the filtered view and the day
-// buckets), from the allocator's count of bytes in use; the counter bytes_per_alert, target 1,024.
+// buckets), from the allocator's count of bytes in use; the counter bytes_per_alert, target 1,024; and what is
+// still in use once the store is cleared (left_after_clear_per_alert, target 0).
+// Heap in use: small blocks and the large ones the allocator maps apart.
+double heapInUse() {
+  const auto m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
 void BM_BytesPerAlert(benchmark::State& state) {
   World w;
   const auto now = w.clock.now();
   double perAlert = 0;
+  double left = 0;
   for (auto _ : state) {
     state.PauseTiming();
     w.alerts->deleteAll();
-    const auto before = mallinfo2().uordblks;
+    const double before = heapInUse();
     state.ResumeTiming();
     AlertStore::Alerts fetched;
     fetched.reserve(static_cast<std::size_t>(state.range(0)));
     for (int i = 0; i < state.range(0); ++i)
       fetched.push_back(World::make(ApiType::ulvicore, "f" + std::to_string(i), now - seconds(30 * i), i));
     w.alerts->updateAlertsFromSP(fetched);
-    fetched.clear();
+    AlertStore::Alerts().swap(fetched);  // the store holds them now
     benchmark::DoNotOptimize(w.alerts->filteredAlerts().size());
     state.PauseTiming();
-    perAlert = static_cast<double>(mallinfo2().uordblks - before) / static_cast<double>(state.range(0));
+    perAlert = (heapInUse() - before) / static_cast<double>(state.range(0));
+    // What the store keeps once the session's alerts are cleared, as at a logout.
+    w.alerts->deleteAll();
+    left = (heapInUse() - before) / static_cast<double>(state.range(0));
     state.ResumeTiming();
   }
   state.counters["bytes_per_alert"] = perAlert;
+  state.counters["left_after_clear_per_alert"] = left;
 }
 BENCHMARK(BM_BytesPerAlert)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -2,7 +2,14 @@
 // the other server generation's record of a held event, half new), one organization of 40 roomsets and 1,000
 // rooms. Reported apart: the merge, the filtered view read after a filter change, and the day buckets. All
 // run on the UI loop at every alert poll.
+// And a full fetch at a large customer's scale, as the syncer's engines do it on the loop: 20,000 and 100,000
+// alerts arriving in pages of 300 (a tenth of them a second record of an alert already read), each page merged
+// into the fetch's list (BM_FetchPages; BM_FetchPagesScan is the former scan of the whole list per alert, at
+// sizes it can finish), then the list grouped (BM_FetchGrouping). The counter page_ms is one page's merge: the
+// loop's budget for it is a frame, 16 ms. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store
+// in one action; BM_BytesPerAlert the heap an alert held costs.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <memory>
@@ -15,6 +22,8 @@
 #include "base/rx/batch.h"
 #include "base/rx/observable_map.h"
 #include "base/sys/clock.h"
+#include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
+#include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
@@ -232,6 +241,141 @@ void BM_DayBuckets(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(filtered.size()));
 }
 BENCHMARK(BM_DayBuckets)->Unit(benchmark::kMillisecond);
+
+// The fetch's end: its whole list handed to the store in one action, with the filtered view and the day buckets
+// it re-derives (every alert passes the filters), as one turn of the loop.
+void BM_StoreTakesTheFetch(benchmark::State& state) {
+  World w;
+  AlertStore::Alerts fetched;
+  const auto now = w.clock.now();
+  for (int i = 0; i < state.range(0); ++i)
+    fetched.push_back(World::make(ApiType::ulvicore, "f" + std::to_string(i), now - seconds(30 * i), i));
+  std::size_t shown = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.alerts->deleteAll();
+    state.ResumeTiming();
+    w.alerts->updateAlertsFromSP(fetched);
+    shown = w.alerts->filteredAlerts().size();
+  }
+  if (shown != fetched.size()) state.SkipWithError("not every alert passes the filter");
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_StoreTakesTheFetch)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// The heap an alert costs while the store holds it (its record, the store's list, the filtered view and the day
+// buckets), from the allocator's count of bytes in use; the counter bytes_per_alert, target 1,024; and what is
+// still in use once the store is cleared (left_after_clear_per_alert, target 0).
+// Heap in use: small blocks and the large ones the allocator maps apart.
+double heapInUse() {
+  const auto m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd);
+}
+
+void BM_BytesPerAlert(benchmark::State& state) {
+  World w;
+  const auto now = w.clock.now();
+  double perAlert = 0;
+  double left = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.alerts->deleteAll();
+    const double before = heapInUse();
+    state.ResumeTiming();
+    AlertStore::Alerts fetched;
+    fetched.reserve(static_cast<std::size_t>(state.range(0)));
+    for (int i = 0; i < state.range(0); ++i)
+      fetched.push_back(World::make(ApiType::ulvicore, "f" + std::to_string(i), now - seconds(30 * i), i));
+    w.alerts->updateAlertsFromSP(fetched);
+    AlertStore::Alerts().swap(fetched);  // the store holds them now
+    benchmark::DoNotOptimize(w.alerts->filteredAlerts().size());
+    state.PauseTiming();
+    perAlert = (heapInUse() - before) / static_cast<double>(state.range(0));
+    // What the store keeps once the session's alerts are cleared, as at a logout.
+    w.alerts->deleteAll();
+    left = (heapInUse() - before) / static_cast<double>(state.range(0));
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_alert"] = perAlert;
+  state.counters["left_after_clear_per_alert"] = left;
+}
+BENCHMARK(BM_BytesPerAlert)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+constexpr int kFetchPage = 300;
+
+// `count` alerts of a full fetch, newest first, one every 30 s over 2,000 rooms; every tenth row after the first
+// page is a second record (another id, the same type, room and second) of an alert a page before.
+std::vector<std::shared_ptr<ObservableAlert>> fetchRows(int count) {
+  std::vector<std::shared_ptr<ObservableAlert>> rows;
+  rows.reserve(static_cast<std::size_t>(count));
+  const std::int64_t now = 1'774'861'200'000'000;  // 2026-03-30T09:00:00Z
+  for (int i = 0; i < count; ++i) {
+    const int of = i % 10 == 9 && i > kFetchPage ? i - kFetchPage - 1 : i;  // of a row that is no copy
+    rows.push_back(std::make_shared<ObservableAlert>(AlertInit{
+        .apiType = ApiType::ulvicore,
+        .date = wire::DateTime{now - static_cast<std::int64_t>(of) * 30'000'000, true},
+        .id = "a" + std::to_string(i),
+        .organizationLabel = "care",
+        .room = "room" + std::to_string(of % 2000),
+        .roomset = "Unit " + std::to_string(of % 2000 % kRoomsets),
+        .type = of % 3 == 0 ? AlertType::bedExit : AlertType::fall,
+    }));
+  }
+  return rows;
+}
+
+template <typename Merge>
+void fetchPages(benchmark::State& state, Merge merge) {
+  Logger quiet;
+  Logger* previous = Logger::setInstance(&quiet);
+  const int count = static_cast<int>(state.range(0));
+  const auto rows = fetchRows(count);
+  std::size_t kept = 0;
+  double longestPage = 0;
+  double pagesMs = 0;
+  std::int64_t pages = 0;
+  for (auto _ : state) {
+    AlertList list;
+    sp::FetchedAlertIndex index(list);
+    index.reserve(static_cast<std::size_t>(count));  // the first page's total, as the engines do
+    for (int p = 0; p < count; p += kFetchPage) {
+      const auto t = steady_clock::now();
+      for (int i = p; i < std::min(count, p + kFetchPage); ++i) merge(list, index, rows[static_cast<std::size_t>(i)]);
+      const double ms = duration<double, std::milli>(steady_clock::now() - t).count();
+      longestPage = std::max(longestPage, ms);
+      pagesMs += ms;
+      ++pages;
+    }
+    kept = list.size();
+  }
+  Logger::setInstance(previous);
+  if (kept != static_cast<std::size_t>(count - (count - kFetchPage) / 10))
+    state.SkipWithError("the merge did not drop the second records");
+  state.counters["page_ms"] = pages > 0 ? pagesMs / static_cast<double>(pages) : 0;
+  state.counters["longest_page_ms"] = longestPage;
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_FetchPages(benchmark::State& state) {
+  fetchPages(state, [](AlertList&, sp::FetchedAlertIndex& index, const std::shared_ptr<ObservableAlert>& a) {
+    index.merge(a, sp::kUlvicoreSource, sp::kUlvicoreSource, sp::kTagUlvicoreFull);
+  });
+}
+BENCHMARK(BM_FetchPages)->Arg(20'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+void BM_FetchPagesScan(benchmark::State& state) {
+  fetchPages(state, [](AlertList& list, sp::FetchedAlertIndex&, const std::shared_ptr<ObservableAlert>& a) {
+    sp::mergeFetchedAlert(list, a, sp::kUlvicoreSource, sp::kUlvicoreSource, sp::kTagUlvicoreFull);
+  });
+}
+BENCHMARK(BM_FetchPagesScan)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
+
+void BM_FetchGrouping(benchmark::State& state) {
+  const auto rows = fetchRows(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(sp::groupAlertsByKey(rows));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FetchGrouping)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -49,6 +49,17 @@ int main(int argc, char** argv) {
   const auto rows = tevra::insights::alertExportRows(alerts);
   const double copyMs = msSince(t0);
 
+  // The cells alone, the machine's zone looked up for each local cell against once for the export.
+  t0 = std::chrono::steady_clock::now();
+  std::size_t cells = 0;
+  for (const auto& r : rows) cells += tevra::insights::alertExportCells(r).size();
+  const double zonePerCellMs = msSince(t0);
+  t0 = std::chrono::steady_clock::now();
+  const std::string zone = tevra::insights::exportTimeZone();
+  for (const auto& r : rows) cells += tevra::insights::alertExportCells(r, zone).size();
+  const double zoneOnceMs = msSince(t0);
+  if (cells == 0) return 1;
+
   const auto target =
       std::filesystem::temp_directory_path() / ("alert_xlsx_bench_" + std::to_string(getpid()) + ".xlsx");
   t0 = std::chrono::steady_clock::now();
@@ -60,6 +71,8 @@ int main(int argc, char** argv) {
   std::printf("alerts           %d\n", count);
   std::printf("loop: copy       %.1f ms\n", copyMs);
   std::printf("worker: write    %.1f ms (%ju bytes)\n", writeMs, static_cast<std::uintmax_t>(bytes));
+  std::printf("cells alone      %.1f ms with the zone resolved once (%.1f ms looking it up for each cell)\n",
+              zoneOnceMs, zonePerCellMs);
   std::printf("peak RSS         %ld kB (%ld kB before the export)\n", peakRssKb(), rssBefore);
   return 0;
 }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -261,25 +262,21 @@ struct LoopProbe {
 };
 
 // The loop's scheduler, with a count of what its timers ran while `counting`: which of ours wake an idle kiosk.
+// It cancels every post and timer it handed out when it goes, detached ones too: each test has its own, and what
+// a finished test left on the shared GLib loop must not run in the next one, over this scheduler and the test's
+// objects, both gone.
 struct CountingScheduler final : base::async::Scheduler {
   explicit CountingScheduler(base::async::Scheduler& inner) : inner(inner) {}
   base::async::TimerHandle post(base::async::Callback fn) override {
-    return inner.post([this, fn = std::move(fn)] {
-      note("post");
-      fn();
-    });
+    return issue(true, "post", std::move(fn), [this](base::async::Callback f) { return inner.post(std::move(f)); });
   }
   base::async::TimerHandle after(Millis delay, base::async::Callback fn) override {
-    return inner.after(delay, [this, delay, fn = std::move(fn)] {
-      note("after " + std::to_string(delay.count()) + " ms");
-      fn();
-    });
+    return issue(true, "after " + std::to_string(delay.count()) + " ms", std::move(fn),
+                 [this, delay](base::async::Callback f) { return inner.after(delay, std::move(f)); });
   }
   base::async::TimerHandle every(Millis period, base::async::Callback fn) override {
-    return inner.every(period, [this, period, fn = std::move(fn)] {
-      note("every " + std::to_string(period.count()) + " ms");
-      fn();
-    });
+    return issue(false, "every " + std::to_string(period.count()) + " ms", std::move(fn),
+                 [this, period](base::async::Callback f) { return inner.every(period, std::move(f)); });
   }
   base::async::TimePoint now() const override { return inner.now(); }
   void postFromAnyThread(base::async::Callback fn) override { inner.postFromAnyThread(std::move(fn)); }
@@ -300,6 +297,38 @@ struct CountingScheduler final : base::async::Scheduler {
   base::async::Scheduler& inner;
   bool counting = false;
   std::map<std::string, long> fired;
+
+ private:
+  // The inner handles of what may still run, by number; the map goes with the scheduler, cancelling them.
+  struct Issued {
+    std::map<std::uint64_t, base::async::TimerHandle> handles;
+    std::uint64_t next = 0;
+  };
+
+  // The caller's handle cancels the inner one through `issued_`, and does nothing once the scheduler is gone.
+  template <typename Make>
+  base::async::TimerHandle issue(bool once, std::string what, base::async::Callback fn, Make make) {
+    const std::uint64_t id = issued_->next++;
+    auto state = std::make_shared<base::async::TimerHandle::State>();
+    std::weak_ptr<Issued> weakIssued = issued_;
+    std::weak_ptr<base::async::TimerHandle::State> weakState = state;
+    auto inner = make([this, once, id, weakIssued, weakState, what = std::move(what), fn = std::move(fn)] {
+      // Runs only while the scheduler lives: its end cancels the inner handle.
+      note(what);
+      if (once) {
+        base::async::markFired(weakState);
+        if (auto held = weakIssued.lock()) held->handles.erase(id);
+      }
+      fn();
+    });
+    issued_->handles.emplace(id, std::move(inner));
+    state->cancel = [weakIssued, id] {
+      if (auto held = weakIssued.lock()) held->handles.erase(id);
+    };
+    return base::async::TimerHandle(std::move(state));
+  }
+
+  std::shared_ptr<Issued> issued_ = std::make_shared<Issued>();
 };
 
 class KioskE2E : public api::test::ApiTest {

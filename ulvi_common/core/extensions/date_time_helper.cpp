@@ -18,8 +18,8 @@ std::chrono::system_clock::time_point asUtcInstant(const wire::DateTime& time) {
 }  // namespace
 
 std::string DateTimeHelper::formatUtcToLocal(const wire::DateTime& time, std::string_view pattern,
-                                             std::string_view locale) {
-  return base::i18n::formatDate(asUtcInstant(time), pattern, locale, "");
+                                             std::string_view locale, std::string_view timeZone) {
+  return base::i18n::formatDate(asUtcInstant(time), pattern, locale, timeZone);
 }
 
 std::string DateTimeHelper::formatUtcToLocalVeryShort(const wire::DateTime& time) {

@@ -1,5 +1,6 @@
 #include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 
@@ -48,6 +49,42 @@ void lendFlags(ObservableAlert& to, const ObservableAlert& from) {
   if (statusMissing(to.status())) to.setStatus(from.status());
 }
 
+// Files `alert` at `i` (a held alert's position, or -1 for none) as mergeFetchedAlert says.
+MergeOutcome settle(AlertList& list, int i, std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
+                    std::string_view givenSource, std::string_view tag) {
+  if (i < 0) {
+    list.push_back(std::move(alert));
+    return MergeOutcome::added;
+  }
+  ObservableAlert& existing = *list[static_cast<std::size_t>(i)];
+  if (alert->apiType() == ApiType::ulvicore && existing.apiType() == ApiType::openAPI) {
+    Logger::instance().alert("🔄 " + std::string(tag) +
+                             " Replacing OpenAPI with ULVICore, preserving hasVideo from OpenAPI");
+    lendFlags(*alert, existing);
+    list[static_cast<std::size_t>(i)] = std::move(alert);
+    return MergeOutcome::replaced;
+  }
+  if (alert->apiType() == ApiType::openAPI && existing.apiType() == ApiType::ulvicore) {
+    Logger::instance().alert("⏭️  " + std::string(tag) + " Keeping ULVICore, updating hasVideo from OpenAPI");
+    lendFlags(existing, *alert);
+    return MergeOutcome::dropped;
+  }
+  if (givenSource == ownSource) {
+    list[static_cast<std::size_t>(i)] = std::move(alert);
+    return MergeOutcome::replaced;
+  }
+  return MergeOutcome::dropped;
+}
+
+void insertSorted(std::vector<std::size_t>& positions, std::size_t i) {
+  // Positions come mostly in order: a new alert goes last.
+  if (positions.empty() || positions.back() < i) {
+    positions.push_back(i);
+    return;
+  }
+  positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
+}
+
 }  // namespace
 
 std::string generateAlertFingerprint(const ObservableAlert& alert) {
@@ -71,28 +108,68 @@ int findExistingAlertByFingerprint(const AlertList& list, const ObservableAlert&
 MergeOutcome mergeFetchedAlert(AlertList& list, std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
                                std::string_view givenSource, std::string_view tag) {
   const int i = findExistingAlertByFingerprint(list, *alert);
-  if (i < 0) {
-    list.push_back(std::move(alert));
-    return MergeOutcome::added;
+  return settle(list, i, std::move(alert), ownSource, givenSource, tag);
+}
+
+FetchedAlertIndex::FetchedAlertIndex(AlertList& list) : list_(list) {
+  byId_.reserve(list_.size());
+  byFingerprint_.reserve(list_.size());
+  fingerprints_.reserve(list_.size());
+  for (std::size_t i = 0; i < list_.size(); ++i) index(i, generateAlertFingerprint(*list_[i]));
+}
+
+void FetchedAlertIndex::reserve(std::size_t count) {
+  count = std::min(count, kMaxReserve);
+  if (count <= list_.size()) return;
+  list_.reserve(count);
+  byId_.reserve(count);
+  byFingerprint_.reserve(count);
+  fingerprints_.reserve(count);
+}
+
+void FetchedAlertIndex::index(std::size_t i, std::string fingerprint) {
+  const ObservableAlert& alert = *list_[i];
+  if (!alert.id().empty()) insertSorted(byId_[alert.id()], i);
+  insertSorted(byFingerprint_[fingerprint], i);
+  if (fingerprints_.size() <= i) fingerprints_.resize(i + 1);
+  fingerprints_[i] = std::move(fingerprint);
+}
+
+void FetchedAlertIndex::unindex(std::size_t i, const std::string& id) {
+  auto drop = [i](Positions& positions, const std::string& key) {
+    const auto it = positions.find(key);
+    if (it == positions.end()) return;
+    std::erase(it->second, i);
+    if (it->second.empty()) positions.erase(it);
+  };
+  if (!id.empty()) drop(byId_, id);
+  drop(byFingerprint_, fingerprints_[i]);
+}
+
+int FetchedAlertIndex::find(const ObservableAlert& alert) const { return find(alert, generateAlertFingerprint(alert)); }
+
+int FetchedAlertIndex::find(const ObservableAlert& alert, const std::string& fingerprint) const {
+  if (!alert.id().empty())
+    if (const auto it = byId_.find(alert.id()); it != byId_.end()) return static_cast<int>(it->second.front());
+  if (const auto it = byFingerprint_.find(fingerprint); it != byFingerprint_.end())
+    return static_cast<int>(it->second.front());
+  return -1;
+}
+
+MergeOutcome FetchedAlertIndex::merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
+                                      std::string_view givenSource, std::string_view tag) {
+  std::string fingerprint = generateAlertFingerprint(*alert);
+  const int i = find(*alert, fingerprint);
+  // The held alert's id as indexed: a replaced alert leaves the index under its own keys.
+  const std::string heldId = i < 0 ? std::string() : list_[static_cast<std::size_t>(i)]->id();
+  const MergeOutcome outcome = settle(list_, i, std::move(alert), ownSource, givenSource, tag);
+  if (outcome == MergeOutcome::added) {
+    index(list_.size() - 1, std::move(fingerprint));
+  } else if (outcome == MergeOutcome::replaced) {
+    unindex(static_cast<std::size_t>(i), heldId);
+    index(static_cast<std::size_t>(i), std::move(fingerprint));
   }
-  ObservableAlert& existing = *list[static_cast<std::size_t>(i)];
-  if (alert->apiType() == ApiType::ulvicore && existing.apiType() == ApiType::openAPI) {
-    Logger::instance().alert("🔄 " + std::string(tag) +
-                             " Replacing OpenAPI with ULVICore, preserving hasVideo from OpenAPI");
-    lendFlags(*alert, existing);
-    list[static_cast<std::size_t>(i)] = std::move(alert);
-    return MergeOutcome::replaced;
-  }
-  if (alert->apiType() == ApiType::openAPI && existing.apiType() == ApiType::ulvicore) {
-    Logger::instance().alert("⏭️  " + std::string(tag) + " Keeping ULVICore, updating hasVideo from OpenAPI");
-    lendFlags(existing, *alert);
-    return MergeOutcome::dropped;
-  }
-  if (givenSource == ownSource) {
-    list[static_cast<std::size_t>(i)] = std::move(alert);
-    return MergeOutcome::replaced;
-  }
-  return MergeOutcome::dropped;
+  return outcome;
 }
 
 }  // namespace ulvi::sp

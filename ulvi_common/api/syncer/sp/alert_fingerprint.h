@@ -3,11 +3,15 @@
 // The same fall or bed exit can come from the open API server and from the core server under different
 // identifiers, or twice from one server. The fingerprint names an alert by what it is (type, room, second),
 // and mergeFetchedAlert files a fetched alert into the list a fetch engine is filling, the core server's
-// record winning over the open API's while keeping the open record's video flags.
+// record winning over the open API's while keeping the open record's video flags. A fetch of many pages merges
+// through a FetchedAlertIndex, which finds the held alert in constant time instead of scanning the list.
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "ulvi_common/core/models/observables/observable_alert.h"
 
@@ -36,5 +40,36 @@ inline constexpr std::string_view kTagOpenApiRecent = "[DEDUP FINGERPRINT RECENT
 // replaces the older when `givenSource` is the engine's `ownSource`, else the older stays.
 MergeOutcome mergeFetchedAlert(AlertList& list, std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
                                std::string_view givenSource, std::string_view tag);
+
+// The list a fetch fills, with an index of its alerts by id and by fingerprint kept in step with it, so a page of
+// N alerts merges in O(N) whatever the list holds. find and merge give what findExistingAlertByFingerprint and
+// mergeFetchedAlert give on the list. The list is held by reference; the index sees no change made to it but through
+// merge.
+class FetchedAlertIndex {
+ public:
+  explicit FetchedAlertIndex(AlertList& list);
+  FetchedAlertIndex(const FetchedAlertIndex&) = delete;
+  FetchedAlertIndex& operator=(const FetchedAlertIndex&) = delete;
+
+  int find(const ObservableAlert& alert) const;
+  // Room for `count` alerts in all, when the server said how many are coming: the index then never grows its
+  // tables in the middle of a page (at 100,000 alerts one growth costs a frame). At most kMaxReserve.
+  void reserve(std::size_t count);
+  static constexpr std::size_t kMaxReserve = 250'000;
+  MergeOutcome merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource, std::string_view givenSource,
+                     std::string_view tag);
+
+ private:
+  // Key to the positions holding it, ascending: the first is the one a scan would meet.
+  using Positions = std::unordered_map<std::string, std::vector<std::size_t>>;
+  int find(const ObservableAlert& alert, const std::string& fingerprint) const;
+  void index(std::size_t i, std::string fingerprint);
+  void unindex(std::size_t i, const std::string& id);
+
+  AlertList& list_;
+  Positions byId_;
+  Positions byFingerprint_;
+  std::vector<std::string> fingerprints_;  // each position's, as indexed
+};
 
 }  // namespace ulvi::sp

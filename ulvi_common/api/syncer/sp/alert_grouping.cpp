@@ -1,7 +1,10 @@
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 
 #include <algorithm>
-#include <map>
+#include <chrono>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "ulvi_common/core/models/observables/model_time.h"
 
@@ -35,23 +38,24 @@ int alertTypePriority(int code) {
   }
 }
 
-std::optional<std::string> alertGroupKey(const ObservableAlert& alert, const std::vector<std::string>& coveringIds) {
+std::optional<std::string> alertGroupKey(const ObservableAlert& alert,
+                                         const std::unordered_set<std::string>& coveringIds) {
   if (nonEmpty(alert.groupKey())) return alert.groupKey();
   if (nonEmpty(alert.fallId())) return alert.fallId();
   if (alert.isValidated()) return std::nullopt;
   if (nonEmpty(alert.coveringAlertId())) return "burst:" + *alert.coveringAlertId();
-  if (!alert.id().empty() && std::find(coveringIds.begin(), coveringIds.end(), alert.id()) != coveringIds.end())
-    return "burst:" + alert.id();
+  if (!alert.id().empty() && coveringIds.contains(alert.id())) return "burst:" + alert.id();
   return std::nullopt;
 }
 
 AlertList groupAlertsByKey(const AlertList& alerts) {
-  std::vector<std::string> coveringIds;
+  // Sets and hashed keys: a full fetch groups every alert of the organization at once.
+  std::unordered_set<std::string> coveringIds;
   for (const auto& alert : alerts)
-    if (nonEmpty(alert->coveringAlertId())) coveringIds.push_back(*alert->coveringAlertId());
+    if (nonEmpty(alert->coveringAlertId())) coveringIds.insert(*alert->coveringAlertId());
 
   std::vector<std::pair<std::string, AlertList>> groups;  // in the order their key first appears
-  std::map<std::string, std::size_t> groupIndex;
+  std::unordered_map<std::string, std::size_t> groupIndex;
   AlertList loners;
   for (const auto& alert : alerts) {
     auto key = alertGroupKey(*alert, coveringIds);
@@ -89,7 +93,12 @@ AlertList groupAlertsByKey(const AlertList& alerts) {
     result.push_back(parent);
   }
   result.insert(result.end(), loners.begin(), loners.end());
-  std::stable_sort(result.begin(), result.end(), [](const auto& a, const auto& b) { return olderThan(b, a); });
+  // Dates read once each: a local date costs a zone conversion.
+  std::vector<std::pair<std::chrono::system_clock::time_point, std::shared_ptr<ObservableAlert>>> dated;
+  dated.reserve(result.size());
+  for (auto& alert : result) dated.emplace_back(instantOf(alert->date()), std::move(alert));
+  std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = 0; i < dated.size(); ++i) result[i] = std::move(dated[i].second);
   return result;
 }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "ulvi_common/core/models/observables/observable_alert.h"
 
@@ -16,7 +17,8 @@ int alertTypePriority(int code);
 
 // The alert's group key: its groupKey, else its fallId (empty counts as none), else, for an unvalidated alert,
 // "burst:" + its coveringAlertId, or "burst:" + its own id when another alert of `coveringIds` names it.
-std::optional<std::string> alertGroupKey(const ObservableAlert& alert, const std::vector<std::string>& coveringIds);
+std::optional<std::string> alertGroupKey(const ObservableAlert& alert,
+                                         const std::unordered_set<std::string>& coveringIds);
 
 // Parents and single alerts, newest first. A parent is the strongest member (the oldest among equals), dated at
 // its group's oldest member, with the other members oldest first as children (a member sharing the parent's id is

@@ -1,6 +1,8 @@
 #include "ulvi_common/core/models/observables/observable_alert.h"
 
 #include <array>
+#include <mutex>
+#include <unordered_set>
 
 #include "ulvi_common/utils/debug_dump.h"
 
@@ -9,7 +11,24 @@ namespace ulvi {
 namespace {
 
 constexpr const char* kAlertName = "_ObservableAlert";
-std::string alertMember(const char* member) { return std::string(kAlertName) + "." + member; }
+
+// Values held once for the process; a node-based set, so what it hands out never moves.
+template <class T>
+struct SharedValues {
+  std::mutex mutex;  // alerts may be made off the loop
+  std::unordered_set<T> values;
+
+  const T* of(T v) {
+    std::lock_guard lock(mutex);
+    return &*values.insert(std::move(v)).first;
+  }
+};
+
+template <class T>
+SharedValues<T>& sharedValues() {
+  static auto* values = new SharedValues<T>();  // never destroyed: alerts may outlive static destruction
+  return *values;
+}
 
 std::string text(const wire::DateTime& v) { return wire::formatDateTime(v); }
 std::string text(const std::optional<wire::DateTime>& v) { return v ? text(*v) : std::string("null"); }
@@ -31,62 +50,57 @@ std::string toString(AlertStatus s) {
 }
 
 ObservableAlert::ObservableAlert(AlertInit init)
-    : id_(std::move(init.id), alertMember("id")),
-      type_(std::move(init.type), alertMember("type")),
-      roomset_(std::move(init.roomset), alertMember("roomset")),
-      roomsetOid_(std::move(init.roomsetOid), alertMember("roomsetOid")),
-      room_(std::move(init.room), alertMember("room")),
-      organizationLabel_(std::move(init.organizationLabel), alertMember("organizationLabel")),
-      status_(std::move(init.status), alertMember("status")),
-      isTest_(std::move(init.isTest), alertMember("isTest")),
-      children_(std::move(init.children), alertMember("children")),
-      apiType_(std::move(init.apiType), alertMember("apiType")),
-      instanceUrl_(std::move(init.instanceUrl), alertMember("instanceUrl")),
-      fallId_(std::move(init.fallId), alertMember("fallId")),
-      groupKey_(std::nullopt, alertMember("groupKey")),
-      clientHiddenAt_(std::nullopt, alertMember("clientHiddenAt")),
-      clientHiddenBy_(std::nullopt, alertMember("clientHiddenBy")),
-      alertHandlingCreatedAt_(std::move(init.alertHandlingCreatedAt), alertMember("alertHandlingCreatedAt")),
-      takenInChargeAt_(std::move(init.takenInChargeAt), alertMember("takenInChargeAt")),
-      handledBy_(std::move(init.handledBy), alertMember("handledBy")),
-      handledCode_(std::move(init.handledCode), alertMember("handledCode")),
-      endedAt_(std::move(init.endedAt), alertMember("endedAt")),
-      endedBy_(std::move(init.endedBy), alertMember("endedBy")),
-      snoozedAt_(std::move(init.snoozedAt), alertMember("snoozedAt")),
-      snoozedBy_(std::move(init.snoozedBy), alertMember("snoozedBy")),
-      moderationResult_(std::move(init.moderationResult), alertMember("moderationResult")),
-      ulvicoreAlertId_(std::nullopt, alertMember("ulvicoreAlertId")),
-      ulvicoreCaptureId_(std::nullopt, alertMember("ulvicoreCaptureId")),
-      hasVideo_(false, alertMember("hasVideo")),
-      videoAvailable_(false, alertMember("videoAvailable")),
-      date_(std::move(init.date), alertMember("date")),
-      twilioList_(std::move(init.twilioList), alertMember("twilioList")),
-      captureId_([this] { return ulvicoreCaptureId_.get().value_or(id_.get()); }, alertMember("captureId")),
-      video_([this] { return captureId(); }, alertMember("video")),
-      isReviewing_(
-          [this] {
-            const auto& s = status_.get();
-            return (s == "Unconfirmed" || s == "UN") && moderationResult_.get().value_or(false);
-          },
-          alertMember("isReviewing")),
-      isListableType_(
-          [this] {
-            const auto t = type_.get();
-            return t == AlertType::bedExit || t == AlertType::fall || t == AlertType::longTermMissing ||
-                   t == AlertType::noBedReturn;
-          },
-          alertMember("isListableType")),
-      isVisibleInEventList_(
-          [this] {
-            const auto& s = status_.get();
-            if (!s) return true;
-            if (*s == "FA" || *s == "False Alert" || *s == "HIDDEN" || *s == "PREC" || *s == "RISK") return false;
-            if (*s == "UN" || *s == "Unknown") return moderationResult_.get().value_or(false);
-            return true;
-          },
-          alertMember("isVisibleInEventList")) {}
+    : id_(std::move(init.id)),
+      type_(std::move(init.type)),
+      roomset_(shared(std::move(init.roomset))),
+      roomsetOid_(shared(std::move(init.roomsetOid))),
+      room_(shared(std::move(init.room))),
+      organizationLabel_(shared(std::move(init.organizationLabel))),
+      status_(shared(std::move(init.status))),
+      isTest_(init.isTest),
+      children_(std::move(init.children)),
+      apiType_(init.apiType),
+      instanceUrl_(shared(std::move(init.instanceUrl))),
+      fallId_(std::move(init.fallId)),
+      alertHandlingCreatedAt_(std::move(init.alertHandlingCreatedAt)),
+      takenInChargeAt_(std::move(init.takenInChargeAt)),
+      handledBy_(std::move(init.handledBy)),
+      handledCode_(init.handledCode),
+      endedAt_(std::move(init.endedAt)),
+      endedBy_(std::move(init.endedBy)),
+      snoozedAt_(std::move(init.snoozedAt)),
+      snoozedBy_(std::move(init.snoozedBy)),
+      moderationResult_(init.moderationResult),
+      date_(init.date),
+      twilioList_(std::move(init.twilioList)),
+      atom_(kAlertName) {}
 
 ObservableAlert::~ObservableAlert() = default;
+
+const std::string* ObservableAlert::shared(std::string v) { return sharedValues<std::string>().of(std::move(v)); }
+
+const std::optional<std::string>* ObservableAlert::shared(std::optional<std::string> v) {
+  return sharedValues<std::optional<std::string>>().of(std::move(v));
+}
+
+bool ObservableAlert::isReviewing() const {
+  const auto& s = status();
+  return (s == "Unconfirmed" || s == "UN") && moderationResult().value_or(false);
+}
+
+bool ObservableAlert::isListableType() const {
+  const auto t = type();
+  return t == AlertType::bedExit || t == AlertType::fall || t == AlertType::longTermMissing ||
+         t == AlertType::noBedReturn;
+}
+
+bool ObservableAlert::isVisibleInEventList() const {
+  const auto& s = status();
+  if (!s) return true;
+  if (*s == "FA" || *s == "False Alert" || *s == "HIDDEN" || *s == "PREC" || *s == "RISK") return false;
+  if (*s == "UN" || *s == "Unknown") return moderationResult().value_or(false);
+  return true;
+}
 
 std::string ObservableAlert::getTypeString() const {
   switch (type().value()) {

@@ -3,6 +3,13 @@
 // One alert as one server instance reported it (no per-server map: the record remembers its generation and
 // instance). hasVideo, videoAvailable, date, twilioList and video are virtual so that the core server's
 // alert kinds can give their own; every reader goes through these accessors.
+//
+// The fields share one atom: a derivation that reads any of them depends on the alert once, and any write of a
+// different value notifies it. An organization's alerts are held by the hundred thousand and the events screen's
+// filtered view reads several fields of each; a cell per field cost an atom and a dependency each (4 KB an
+// alert). The derived values (captureId, isReviewing, ...) are read through the same atom, not cached. The
+// texts many alerts repeat (room, care unit and its oid, organization, server, status) are held once for the
+// process and pointed to.
 
 #include <cstdint>
 #include <memory>
@@ -11,8 +18,7 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "base/rx/computed.h"
-#include "base/rx/observable.h"
+#include "base/rx/graph.h"
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/alert_status.h"
@@ -51,13 +57,27 @@ struct AlertInit {
   std::optional<wire::DateTime> takenInChargeAt{};
 };
 
-#define TEVRA_ALERT_CELL(Type, name, Setter)         \
- public:                                             \
-  const Type& name() const { return name##_.get(); } \
-  void Setter(Type v) { name##_.set(std::move(v)); } \
-                                                     \
- private:                                            \
-  base::rx::Observable<Type> name##_;
+#define TEVRA_ALERT_SHARED_CELL(Type, name, Setter) \
+ public:                                            \
+  const Type& name() const {                        \
+    atom_.reportObserved();                         \
+    return *name##_;                                \
+  }                                                 \
+  void Setter(Type v) { writeShared(name##_, v); }  \
+                                                    \
+ private:                                           \
+  const Type* name##_;
+
+#define TEVRA_ALERT_CELL(Type, name, Setter) \
+ public:                                     \
+  const Type& name() const {                 \
+    atom_.reportObserved();                  \
+    return name##_;                          \
+  }                                          \
+  void Setter(Type v) { write(name##_, v); } \
+                                             \
+ private:                                    \
+  Type name##_;
 
 class ObservableAlert {
  public:
@@ -67,16 +87,16 @@ class ObservableAlert {
   virtual ~ObservableAlert();
 
   // ---- overridable fields ----
-  virtual bool hasVideo() const { return hasVideo_.get(); }
-  void setHasVideo(bool v) { hasVideo_.set(v); }
-  virtual bool videoAvailable() const { return videoAvailable_.get(); }
-  void setVideoAvailable(bool v) { videoAvailable_.set(v); }
-  virtual wire::DateTime date() const { return date_.get(); }
-  void setDate(wire::DateTime v) { date_.set(v); }
-  virtual std::optional<TwilioList> twilioList() const { return twilioList_.get(); }
-  void setTwilioList(std::optional<TwilioList> v) { twilioList_.set(std::move(v)); }
+  virtual bool hasVideo() const { return observed(hasVideo_); }
+  void setHasVideo(bool v) { write(hasVideo_, v); }
+  virtual bool videoAvailable() const { return observed(videoAvailable_); }
+  void setVideoAvailable(bool v) { write(videoAvailable_, v); }
+  virtual wire::DateTime date() const { return observed(date_); }
+  void setDate(wire::DateTime v) { write(date_, v); }
+  virtual std::optional<TwilioList> twilioList() const { return observed(twilioList_); }
+  void setTwilioList(std::optional<TwilioList> v) { write(twilioList_, v); }
   // The key the alert's video is looked up by.
-  virtual std::string video() const { return video_.get(); }
+  virtual std::string video() const { return captureId(); }
 
   // ---- plain fields (written by the core server's alert reader only) ----
   const std::optional<std::string>& roomOid() const { return roomOid_; }
@@ -87,11 +107,11 @@ class ObservableAlert {
   void setIsValidated(bool v) { isValidated_ = v; }
 
   // ---- derived values ----
-  std::string captureId() const { return captureId_.get(); }
-  bool isReviewing() const { return isReviewing_.get(); }
-  bool isListableType() const { return isListableType_.get(); }
-  bool isVisibleInEventList() const { return isVisibleInEventList_.get(); }
-  bool isClientHidden() const { return clientHiddenAt_.get().has_value(); }
+  std::string captureId() const { return ulvicoreCaptureId().value_or(id()); }
+  bool isReviewing() const;
+  bool isListableType() const;
+  bool isVisibleInEventList() const;
+  bool isClientHidden() const { return clientHiddenAt().has_value(); }
   // English name of the type, for exports.
   std::string getTypeString() const;
   // One "name: value" line per value, joined by a comma and a line break.
@@ -99,15 +119,15 @@ class ObservableAlert {
 
   TEVRA_ALERT_CELL(std::string, id, setId)
   TEVRA_ALERT_CELL(AlertType, type, setType)
-  TEVRA_ALERT_CELL(std::string, roomset, setRoomset)
-  TEVRA_ALERT_CELL(std::string, roomsetOid, setRoomsetOid)
-  TEVRA_ALERT_CELL(std::optional<std::string>, room, setRoom)
-  TEVRA_ALERT_CELL(std::string, organizationLabel, setOrganizationLabel)
-  TEVRA_ALERT_CELL(std::optional<std::string>, status, setStatus)
+  TEVRA_ALERT_SHARED_CELL(std::string, roomset, setRoomset)
+  TEVRA_ALERT_SHARED_CELL(std::string, roomsetOid, setRoomsetOid)
+  TEVRA_ALERT_SHARED_CELL(std::optional<std::string>, room, setRoom)
+  TEVRA_ALERT_SHARED_CELL(std::string, organizationLabel, setOrganizationLabel)
+  TEVRA_ALERT_SHARED_CELL(std::optional<std::string>, status, setStatus)
   TEVRA_ALERT_CELL(bool, isTest, setIsTest)
   TEVRA_ALERT_CELL(std::optional<AlertList>, children, setChildren)
   TEVRA_ALERT_CELL(ApiType, apiType, setApiType)
-  TEVRA_ALERT_CELL(std::string, instanceUrl, setInstanceUrl)
+  TEVRA_ALERT_SHARED_CELL(std::string, instanceUrl, setInstanceUrl)
   TEVRA_ALERT_CELL(std::optional<std::string>, fallId, setFallId)
   TEVRA_ALERT_CELL(std::optional<std::string>, groupKey, setGroupKey)
   TEVRA_ALERT_CELL(std::optional<wire::DateTime>, clientHiddenAt, setClientHiddenAt)
@@ -125,21 +145,40 @@ class ObservableAlert {
   TEVRA_ALERT_CELL(std::optional<std::string>, ulvicoreCaptureId, setUlvicoreCaptureId)
 
  private:
-  base::rx::Observable<bool> hasVideo_;
-  base::rx::Observable<bool> videoAvailable_;
-  base::rx::Observable<wire::DateTime> date_;
-  base::rx::Observable<std::optional<TwilioList>> twilioList_;
+  template <class T>
+  const T& observed(const T& field) const {
+    atom_.reportObserved();
+    return field;
+  }
+  // The process's one copy of `v`; copies live as long as the process (there are as many as distinct values).
+  static const std::string* shared(std::string v);
+  static const std::optional<std::string>* shared(std::optional<std::string> v);
+  template <class T>
+  void writeShared(const T*& field, T& v) {
+    const T* held = shared(std::move(v));
+    if (held == field) return;
+    field = held;
+    atom_.reportChanged();
+  }
+  // Writes `v` into `field`; an equal value notifies nothing.
+  template <class T>
+  void write(T& field, T& v) {
+    if (base::rx::detail::equalValues(field, v)) return;
+    field = std::move(v);
+    atom_.reportChanged();
+  }
+
+  bool hasVideo_ = false;
+  bool videoAvailable_ = false;
+  wire::DateTime date_;
+  std::optional<TwilioList> twilioList_;
   std::optional<std::string> roomOid_;
   std::optional<std::string> coveringAlertId_;
   bool isValidated_ = false;
-
-  base::rx::Computed<std::string> captureId_;
-  base::rx::Computed<std::string> video_;
-  base::rx::Computed<bool> isReviewing_;
-  base::rx::Computed<bool> isListableType_;
-  base::rx::Computed<bool> isVisibleInEventList_;
+  base::rx::detail::Atom atom_;
 };
 
 #undef TEVRA_ALERT_CELL
+#undef TEVRA_ALERT_SHARED_CELL
 
 }  // namespace ulvi

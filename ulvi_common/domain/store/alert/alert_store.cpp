@@ -369,8 +369,9 @@ void AlertStore::getRoomAlerts() {
 
 void AlertStore::clearAlerts() {
   base::rx::action("_AlertStore.clearAlerts", [&] {
-    alerts_.clear();
-    roomAlerts_.clear();
+    // Replaced by empty lists, not cleared: a cleared list keeps room for the 100,000 alerts it held.
+    alerts_.replaceAll({});
+    roomAlerts_.replaceAll({});
     logger().syncer("debugMC All alerts cleared");
   });
   _debouncedSyncFilters();
@@ -388,8 +389,8 @@ void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel
 
 void AlertStore::deleteAll() {
   base::rx::action("_AlertStore.deleteAll", [&] {
-    alerts_.clear();
-    roomAlerts_.clear();
+    alerts_.replaceAll({});
+    roomAlerts_.replaceAll({});
   });
 }
 

@@ -2,6 +2,8 @@
 
 #include "ulvi_common/domain/store/auth/user_store_logout.h"
 
+#include <malloc.h>
+
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -53,6 +55,10 @@ std::string describe(const std::exception_ptr& failure) {
     return "unknown error";
   }
 }
+
+// The stores have just let go of the session's alerts and fleet (hundreds of megabytes at a large customer);
+// glibc keeps freed small blocks for the process, which would stay that size until the next login without this.
+void returnFreedHeap() { malloc_trim(0); }
 
 }  // namespace
 
@@ -153,6 +159,7 @@ base::async::Task<void> LogoutFlow::logoutKioskPath(std::optional<std::string> l
 
   logLogout("LOGOUT: Clearing stores for kiosk logout");
   base::rx::action("_UserStore.logout", [&] { state_.clearSessionStores(); });
+  returnFreedHeap();
   co_await clearFleetCacheOf(std::move(leavingUsername));
   logLogout("LOGOUT: Stores and caches cleared for kiosk logout");
 
@@ -221,6 +228,7 @@ base::async::Task<void> LogoutFlow::logoutNormalPath(std::optional<std::string> 
   try {
     logLogout("LOGOUT: Clearing stores for normal logout");
     base::rx::action("_UserStore.logout", [&] { state_.clearSessionStores(); });
+    returnFreedHeap();
     co_await clearFleetCacheOf(std::move(leavingUsername));
     logLogout("LOGOUT: Stores and caches cleared for normal logout");
   } catch (...) {

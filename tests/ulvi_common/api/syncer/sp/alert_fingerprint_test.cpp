@@ -109,5 +109,78 @@ TEST_F(AlertFingerprintTest, SameKindDuplicatesFollowTheGivenSource) {
   EXPECT_TRUE(takeAlertLines().empty());
 }
 
+// One alert of a page, as written in the table below.
+struct Row {
+  std::string id;
+  std::optional<std::string> room;
+  std::int64_t ms;
+  ApiType api = ApiType::openAPI;
+  AlertType type = AlertType::fall;
+  bool video = false;
+  std::optional<std::string> status{};
+};
+
+std::shared_ptr<ObservableAlert> alertOf(const Row& r) {
+  auto a =
+      makeAlert({.apiType = r.api, .date = atMs(r.ms), .id = r.id, .room = r.room, .status = r.status, .type = r.type});
+  a->setHasVideo(r.video);
+  return a;
+}
+
+// What a merged list shows of each alert: enough to tell any two outcomes apart.
+std::vector<std::string> shownList(const AlertList& list) {
+  std::vector<std::string> out;
+  for (const auto& a : list)
+    out.push_back(a->id() + "|" + generateAlertFingerprint(*a) + "|" + std::to_string(static_cast<int>(a->apiType())) +
+                  "|" + (a->hasVideo() ? "v" : "-") + "|" + a->status().value_or("null"));
+  return out;
+}
+
+// The index merges as the scan does, page after page, with the ids and fingerprints of held alerts changing
+// under it: same-id updates that move an alert to another room or second (so two held alerts come to share a
+// fingerprint), a fingerprint match that renames a held alert, id-less twins, the other generation's records, a
+// source that may not replace, and a list that held alerts before the index was made.
+TEST_F(AlertFingerprintTest, TheIndexedMergeGivesWhatTheScanGives) {
+  using A = ApiType;
+  const std::int64_t t = 1'700'000'000'000;
+  const std::vector<Row> held = {{"h1", "101", t}, {"", "102", t + 1'000}};
+  const std::vector<std::vector<Row>> pages = {
+      {{"a", "101", t + 5'000}, {"b", "102", t + 5'000}, {"", "103", t + 6'000}, {"", "103", t + 6'400}},
+      // "b" moves to "a"'s room and second: the two share a fingerprint, the first one met keeps winning.
+      {{"b", "101", t + 5'200}, {"c", "101", t + 4'700}, {"a", "104", t + 9'000}},
+      // Now "b" is the only holder of that fingerprint; a new id with it renames "b".
+      {{"d", "101", t + 5'100}, {"b", "101", t + 5'000}, {"", "102", t + 1'300}},
+      // The core server's records meet the open ones by fingerprint and by id; the open ones come again.
+      {{"k1", "104", t + 9'000, A::ulvicore},
+       {"d", "101", t + 5'000, A::ulvicore, AlertType::fall, false, "Unknown"},
+       {"a", "103", t + 6'000, A::openAPI, AlertType::fall, true, "True Detection"},
+       {"o9", "104", t + 8'800, A::openAPI, AlertType::fall, true}},
+      // Another type in one room and second is another alert; a bed exit twin, an id-less one.
+      {{"e", "101", t + 5'000, A::openAPI, AlertType::bedExit}, {"", std::nullopt, t}, {"", std::nullopt, t + 200}},
+      {{"h1", std::nullopt, t + 200}, {"f", "", t}, {"", "", t}, {"e", "105", t + 5'000, A::ulvicore}},
+  };
+  for (const std::string_view given : {kOpenApiSource, kUlvicoreSource}) {
+    SCOPED_TRACE(std::string(given));
+    AlertList scanned, indexed;
+    for (const auto& r : held) {
+      scanned.push_back(alertOf(r));
+      indexed.push_back(alertOf(r));
+    }
+    FetchedAlertIndex index(indexed);
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+      for (std::size_t i = 0; i < pages[p].size(); ++i) {
+        SCOPED_TRACE("page " + std::to_string(p) + " row " + std::to_string(i));
+        const auto probe = alertOf(pages[p][i]);
+        EXPECT_EQ(index.find(*probe), findExistingAlertByFingerprint(scanned, *probe));
+        const auto scanOutcome =
+            mergeFetchedAlert(scanned, alertOf(pages[p][i]), kOpenApiSource, given, kTagOpenApiFull);
+        EXPECT_EQ(index.merge(alertOf(pages[p][i]), kOpenApiSource, given, kTagOpenApiFull), scanOutcome);
+      }
+      EXPECT_EQ(shownList(indexed), shownList(scanned)) << "after page " << p;
+    }
+    EXPECT_GT(scanned.size(), held.size());
+  }
+}
+
 }  // namespace
 }  // namespace ulvi::sp::test

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/i18n/date_format.h"
+#include "base/i18n/local_time.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/core/extensions/date_time_helper.h"
 #include "ulvi_common/core/localization/localization_extension.h"
@@ -57,17 +58,27 @@ std::vector<AlertExportRow> alertExportRows(const std::vector<std::shared_ptr<ul
   return rows;
 }
 
-std::vector<std::string> alertExportCells(const AlertExportRow& row) {
+std::vector<std::string> alertExportCells(const AlertExportRow& row, std::string_view timeZone) {
   const auto utc = utcValue(row.at);
   return {base::i18n::formatDate(row.at, "yyyy-MM-dd'T'HH:mm:ss.SSS'Z'", "en", "UTC"),
-          ulvi::DateTimeHelper::formatUtcToLocalDateOnly(utc),
-          ulvi::DateTimeHelper::formatUtcToLocalTimeOnly(utc),
+          ulvi::DateTimeHelper::formatUtcToLocal(utc, "dd.MM.yyyy", "", timeZone),
+          ulvi::DateTimeHelper::formatUtcToLocal(utc, "HH:mm:ss", "", timeZone),
           row.organization,
           row.roomset,
           row.room,
           row.type,
           row.reference,
           row.isTest ? (*row.isTest ? "true" : "false") : ""};
+}
+
+std::string exportTimeZone() {
+  std::string zone = base::i18n::localTimeZoneId();
+  try {
+    base::i18n::formatDate(std::chrono::system_clock::time_point{}, "HH", "en", zone);
+  } catch (const std::exception&) {
+    return {};
+  }
+  return zone;
 }
 
 std::string alertExportFileName(std::chrono::system_clock::time_point now) {
@@ -79,7 +90,9 @@ void writeAlertWorkbook(const std::filesystem::path& target, const std::vector<A
   if (rows.empty()) throw std::runtime_error(kNothingToExport);
   XlsxSheet sheet(target, kAlertSheetName, existing);
   sheet.header(std::vector<std::string>(kAlertExportKeys.begin(), kAlertExportKeys.end()), kAlertColumnWidth);
-  for (const auto& r : rows) sheet.row(alertExportCells(r));
+  // The machine's zone once, not twice a row: each look-up reads the zone files.
+  const std::string zone = exportTimeZone();
+  for (const auto& r : rows) sheet.row(alertExportCells(r, zone));
   sheet.commit();
 }
 

@@ -47,8 +47,12 @@ struct AlertExportRow {
 
 // On the loop: the rows of the alerts that can be read, in list order.
 std::vector<AlertExportRow> alertExportRows(const std::vector<std::shared_ptr<ulvi::ObservableAlert>>& alerts);
-// Any thread: the nine cells of a row (UTC instant with milliseconds, local date and time, ...).
-std::vector<std::string> alertExportCells(const AlertExportRow& row);
+// Any thread: the nine cells of a row (UTC instant with milliseconds, local date and time, ...). The local
+// cells are in `timeZone` (empty: the machine's, looked up for each cell).
+std::vector<std::string> alertExportCells(const AlertExportRow& row, std::string_view timeZone = "");
+// The machine's zone as an export resolves it once for all its cells; empty when the date formatter does not
+// know GLib's name for it (each cell then resolves it as a single date would).
+std::string exportTimeZone();
 // "ulvi_live_report_yyyy-MM-dd_HH-mm.xlsx" of `now` in local time.
 std::string alertExportFileName(std::chrono::system_clock::time_point now);
 // Any thread: the workbook of `rows` at `target` (see XlsxSheet for `existing` and failures).

@@ -132,6 +132,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
   };
 
   AlertList& list = out.alerts;
+  sp::FetchedAlertIndex merged(list);
   std::int64_t received = 0;
   std::int64_t bytes = 0;
   std::optional<std::int64_t> expected;
@@ -222,6 +223,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
           }
           store.setTotalAlertsExpected(api().url, *total, label);
           expected = *total;
+          if (*total > 0) merged.reserve(static_cast<std::size_t>(*total));
         }
         if (page == 0 && total && data) {
           try {
@@ -282,8 +284,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
           auto alert = sp::tryCreateObservableAlertFromOpenApiMap(row, context);
           if (!alert) continue;
           alert->setApiType(ApiType::openAPI);
-          if (sp::mergeFetchedAlert(list, alert, sp::kOpenApiSource, sourceLabel, sp::kTagOpenApiFull) ==
-              sp::MergeOutcome::added) {
+          if (merged.merge(alert, sp::kOpenApiSource, sourceLabel, sp::kTagOpenApiFull) == sp::MergeOutcome::added) {
             ++pageAdded;
             base::rx::action("REVozodi.receivedCount", [&] { setReceived_count(received_count() + 1); });
           } else {
@@ -369,6 +370,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
 base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiAlerts(std::string sourceLabel, wire::DateTime since) {
   auto keep = shared_from_this();
   AlertList list;
+  sp::FetchedAlertIndex merged(list);
   const auto* clientHeld = std::get_if<std::shared_ptr<ulvi_api::Swagger>>(&api().client);
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization || !clientHeld || !*clientHeld) co_return list;
@@ -394,7 +396,7 @@ base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiAlerts(std::string sou
             try {
               auto alert = sp::createObservableAlertFromNGAlert(record, context);
               alert->setApiType(ApiType::openAPI);
-              if (sp::mergeFetchedAlert(list, alert, sp::kOpenApiSource, sourceLabel, sp::kTagOpenApiRecent) ==
+              if (merged.merge(alert, sp::kOpenApiSource, sourceLabel, sp::kTagOpenApiRecent) ==
                   sp::MergeOutcome::added) {
                 base::rx::action("REVozodi.receivedCount", [&] { setReceived_count(received_count() + 1); });
                 ++added;

@@ -115,6 +115,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
 
   enum class End { none, natural, stopped };
   AlertList& list = out.alerts;
+  sp::FetchedAlertIndex merged(list);
   std::int64_t added = 0;
   std::int64_t bytes = 0;
   End end = End::none;
@@ -163,6 +164,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
               break;
             }
             store.setTotalAlertsExpected(api().url, expected, label);
+            if (expected > 0) merged.reserve(static_cast<std::size_t>(expected));
           }
           if (const Json* statistics = objectAt(data, "statistics")) {
             base::rx::action("REVozodi.serverStatistics", [&] {
@@ -205,8 +207,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
             try {
               auto alert = UlviCoreAlert::fromJson(row, api().url);
               alert->setApiType(ApiType::ulvicore);
-              const auto outcome =
-                  sp::mergeFetchedAlert(list, alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
+              const auto outcome = merged.merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
               if (outcome == sp::MergeOutcome::added) {
                 setReceived_count(received_count() + 1);
                 ++added;
@@ -270,6 +271,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
 base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string sourceLabel, wire::DateTime since) {
   auto keep = shared_from_this();
   AlertList list;
+  sp::FetchedAlertIndex merged(list);
   const auto* clientHeld = std::get_if<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(&api().client);
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization || !clientHeld || !*clientHeld) co_return list;
@@ -328,7 +330,7 @@ base::async::Task<AlertList> REVozodi::_fetchRecentUlviCoreAlerts(std::string so
           try {
             auto alert = UlviCoreAlert::fromJson(item.toJson(), api().url);
             alert->setApiType(ApiType::ulvicore);
-            if (sp::mergeFetchedAlert(list, alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreRecent) ==
+            if (merged.merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreRecent) ==
                 sp::MergeOutcome::added) {
               setReceived_count(received_count() + 1);
               ++added;

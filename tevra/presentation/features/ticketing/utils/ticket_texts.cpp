@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "base/i18n/date_format.h"
 
@@ -55,6 +56,42 @@ std::string formatTicketDate(const DateTime& value, std::string_view locale) {
 
 std::string ticketTitle(const Ticket& ticket) {
   return ticket.subject.empty() ? "#" + std::to_string(ticket.id) : ticket.subject;
+}
+
+std::string ticketTitle(const Ticket& ticket, const std::function<std::string(std::string_view)>& translate) {
+  std::string title = ticketTitle(ticket);
+  std::size_t start = 0;
+  if (title.starts_with('[')) {
+    const auto close = title.find("] ");
+    if (close != std::string::npos) start = close + 2;
+  }
+  for (const auto category : kTicketCategories) {
+    const std::string_view word = ticketCategorySubjectWord(category);
+    if (title.compare(start, word.size(), word) == 0 && title.compare(start + word.size(), 1, ":") == 0)
+      return title.replace(start, word.size(), translate(ticketCategoryLabelKey(category)));
+  }
+  return title;
+}
+
+std::optional<std::string_view> ticketStageKey(std::string_view stageName) {
+  static constexpr std::pair<std::string_view, std::string_view> kStages[] = {
+      {"Nouveau", "ticketing.stage.new"},
+      {"En cours", "ticketing.stage.in_progress"},
+      {"Attente client", "ticketing.stage.waiting_customer"},
+      {"Résolu", "ticketing.stage.solved"},
+      {"Annulé", "ticketing.stage.cancelled"},
+  };
+  const std::string trimmed = trimmedText(stageName);
+  for (const auto& [name, key] : kStages)
+    if (trimmed == name) return key;
+  return std::nullopt;
+}
+
+std::string ticketStageText(const std::optional<std::string>& stageName, bool isClosed,
+                            const std::function<std::string(std::string_view)>& translate) {
+  if (!stageName) return translate(isClosed ? "ticketing.status.closed" : "ticketing.status.open");
+  if (const auto key = ticketStageKey(*stageName)) return translate(*key);
+  return *stageName;
 }
 
 std::string ticketMetaLine(const Ticket& ticket, const std::function<std::string(const DateTime&)>& date) {

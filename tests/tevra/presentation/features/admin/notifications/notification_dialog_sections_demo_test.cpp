@@ -255,7 +255,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
 
   // Alert codes: two rows, then the first removed; the remaining fields show the row now at their place.
   const std::string codes = "notification_alert_code_map";
-  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "Alert Code Mapping (0)");
+  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "admin.notification.mapping.codes.title (0)");
   EXPECT_FALSE(shown(codes + "_rows"));
   find<Gtk::Button>(codes + "_add").clicked();
   find<Gtk::Button>(codes + "_add").clicked();
@@ -264,7 +264,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
   type(codes + "_key:1", "7");
   type(codes + "_value:1", "exit");
   find<Gtk::Button>(codes + "_remove:0").clicked();
-  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "Alert Code Mapping (1)");
+  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "admin.notification.mapping.codes.title (1)");
   EXPECT_EQ(find<Gtk::Entry>(codes + "_key:0").get_text(), "7");
   EXPECT_EQ(find<Gtk::Entry>(codes + "_value:0").get_text(), "exit");
   EXPECT_TRUE(ui::test::findAll(page(), codes + "_key:1").empty());

@@ -226,7 +226,7 @@ class ChatPanelView final : public Gtk::Overlay {
       scope_.connect(again->signal_clicked(), [this] { later([this] { store_.startNewConversation().detach(); }); });
       row->pack_start(*again, Gtk::PACK_SHRINK);
     }
-    auto* minimise = iconButton("chatMinimize", "window-close-symbolic", "Reduire");
+    auto* minimise = iconButton("chatMinimize", "window-close-symbolic", ui::tr("chat.minimize"));
     scope_.connect(minimise->signal_clicked(), [this] { store_.toggleChat(); });
     row->pack_start(*minimise, Gtk::PACK_SHRINK);
     row->show_all();

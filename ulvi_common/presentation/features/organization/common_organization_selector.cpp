@@ -57,6 +57,16 @@ Gtk::Image* symbolic(const char* name, int size = 16) {
   return image;
 }
 
+// `text` with each "{name}" replaced by its value.
+std::string withValues(std::string text, std::initializer_list<std::pair<const char*, std::string>> values) {
+  for (const auto& [name, value] : values) {
+    const std::string mark = std::string("{") + name + "}";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
 Gtk::Label* text(const std::string& value, const char* style = nullptr) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
   label->set_xalign(0);
@@ -187,17 +197,23 @@ Gtk::Widget* organizationTile(const std::shared_ptr<Context>& context,
                      Gtk::PACK_SHRINK);
   if (figures.visibleRoomsets > 0)
     left->pack_start(*infoRow("organizationTileRoomsets", "view-grid-symbolic",
-                              std::to_string(figures.visibleRoomsets) + " roomsets", "green"),
+                              withValues(ui::tr("common.organization_tile.roomsets"),
+                                         {{"count", std::to_string(figures.visibleRoomsets)}}),
+                              "green"),
                      Gtk::PACK_SHRINK);
   if (figures.totalSensors > 0)
     left->pack_start(*infoRow("organizationTileSensors", "network-wireless-symbolic",
-                              std::to_string(figures.onlineSensors) + "/" + std::to_string(figures.totalSensors) +
-                                  " online sensors (" + std::to_string(figures.onlinePercent.value_or(0)) + "%)",
+                              withValues(ui::tr("common.organization_tile.online"),
+                                         {{"online", std::to_string(figures.onlineSensors)},
+                                          {"total", std::to_string(figures.totalSensors)},
+                                          {"percent", std::to_string(figures.onlinePercent.value_or(0))}}),
                               "blue"),
                      Gtk::PACK_SHRINK);
   if (figures.stockSensors > 0)
     left->pack_start(*infoRow("organizationTileStock", "package-x-generic-symbolic",
-                              std::to_string(figures.stockSensors) + " sensors in stock", "orange"),
+                              withValues(ui::tr("common.organization_tile.stock"),
+                                         {{"count", std::to_string(figures.stockSensors)}}),
+                              "orange"),
                      Gtk::PACK_SHRINK);
   columns->pack_start(*left, Gtk::PACK_EXPAND_WIDGET);
   if (stats) {
@@ -283,14 +299,14 @@ std::unique_ptr<Gtk::Widget> previewSwitch(const std::shared_ptr<Context>& conte
   box->set_border_width(8);
   box->pack_start(*symbolic("view-reveal-symbolic", 20), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*text("ULVICore Preview Mode", "organization-tile-title"), Gtk::PACK_SHRINK);
+  texts->pack_start(*text(ui::tr("common.ulvicore_preview.title"), "organization-tile-title"), Gtk::PACK_SHRINK);
   texts->pack_start(*text(ui::tr(on ? "common.ulvicore_preview.on" : "common.ulvicore_preview.off"), "dim-label"),
                     Gtk::PACK_SHRINK);
   box->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   auto* toggle = ui::named<Gtk::Switch>("previewModeSwitch");
   toggle->set_active(on);
   toggle->set_valign(Gtk::ALIGN_CENTER);
-  toggle->get_accessible()->set_name("ULVICore Preview Mode");
+  toggle->get_accessible()->set_name(ui::tr("common.ulvicore_preview.title"));
   std::weak_ptr<OrganizationSelectorStore> weak = context->store;
   toggle->property_active().signal_changed().connect([weak, toggle] {
     auto s = weak.lock();
@@ -363,7 +379,7 @@ std::unique_ptr<Gtk::Widget> apiHealth(const std::shared_ptr<Context>& context) 
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   box->set_name("apisHealth");
   box->get_style_context()->add_class("apis-health");
-  box->pack_start(*text("APIs Health", "organization-tile-title"), Gtk::PACK_SHRINK);
+  box->pack_start(*text(ui::tr("common.api_health.title"), "organization-tile-title"), Gtk::PACK_SHRINK);
   bool openapi = false, logistic = false, broker = false;
   if (const auto& api = context->api) {
     (void)api->clients().size();

@@ -78,7 +78,9 @@ std::optional<std::string_view> ticketStageKey(std::string_view stageName) {
       {"Nouveau", "ticketing.stage.new"},
       {"En cours", "ticketing.stage.in_progress"},
       {"Attente client", "ticketing.stage.waiting_customer"},
+      // untranslated: the desk's names
       {"Résolu", "ticketing.stage.solved"},
+      // untranslated: the desk's names
       {"Annulé", "ticketing.stage.cancelled"},
   };
   const std::string trimmed = trimmedText(stageName);
@@ -133,7 +135,8 @@ std::string_view ticketCategoryLabelKey(TicketCategory category) {
 std::string_view ticketCategorySubjectWord(TicketCategory category) {
   switch (category) {
     case TicketCategory::detection:
-      return "Détection";
+      return "Détection";  // untranslated: the desk's word
+                           // desk's word
     case TicketCategory::sensorConfig:
       return "Configuration capteur";
     case TicketCategory::billing:

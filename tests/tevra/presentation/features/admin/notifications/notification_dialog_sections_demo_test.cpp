@@ -217,7 +217,7 @@ TEST_F(NotificationSectionsDemoTest, WebhookUrlAndCredentials) {
   find<Gtk::Button>("notification_webhook_execute_switch").clicked();
   EXPECT_TRUE(store->webhookExecuteFromSensor());
   EXPECT_EQ(find<Gtk::Label>("notification_webhook_execute_subtitle").get_text(),
-            "The sensor will execute the HTTP request locally");
+            "admin.notification.webhook.execute.sensor");
 }
 
 TEST_F(NotificationSectionsDemoTest, EmailRecipientVerdict) {
@@ -302,8 +302,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
   // Without the maker's role, editing waits for the administrators' permission.
   maker.set(false);
   EXPECT_FALSE(find<Gtk::TextView>("notification_script_field").get_sensitive());
-  EXPECT_EQ(find<Gtk::Label>("notification_script_hint").get_text(),
-            "Script editing restricted to Karvo administrators");
+  EXPECT_EQ(find<Gtk::Label>("notification_script_hint").get_text(), "admin.notification.script.restricted");
   EXPECT_FALSE(shown("notification_script_allow_admin"));
 }
 

@@ -51,5 +51,8 @@ std::string roomsetCount(int count) {
 std::string alertTypeCount(int count) {
   return countText(count, CommonAppLocalizations::kAlertTypeCount, &CommonAppLocalizations::alertTypeCount);
 }
+std::string minutesCount(int count) {
+  return countText(count, CommonAppLocalizations::kMinutesCount, &CommonAppLocalizations::minutesCount);
+}
 
 }  // namespace ulvi

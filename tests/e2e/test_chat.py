@@ -9,7 +9,7 @@ from tevra_e2e import Run, check, log_in, main, size_argument
 
 # Statistics is open to doctors and medical administrators (not to the organization's administrator).
 ACCOUNT = "medadmin@tilleuls.demo.example"
-PROMPT = "Comment consulter mes statistiques ?"
+PROMPT = "How do I view my statistics?"
 
 
 def server_log_since(run, since):

@@ -169,7 +169,7 @@ void installAppPages(AppRouter& router) {
   router.setPage("/video/:videoId", [](const AppRouter::RouteState& state) -> std::unique_ptr<Gtk::Widget> {
     const auto id = state.params.find("videoId");
     if (id == state.params.end() || id->second.empty()) {
-      auto label = std::make_unique<Gtk::Label>("ID vidéo manquant");
+      auto label = std::make_unique<Gtk::Label>(ui::tr("video.missing_id"));
       label->set_name("missingVideoId");
       return label;
     }

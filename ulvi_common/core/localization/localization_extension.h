@@ -22,9 +22,11 @@ std::string currentLocale();
 // same texts once KarvoLocalizationService::initialize has run.
 std::string tr(std::string_view key, SourceLocation caller = SourceLocation::current());
 
-// Count texts of the shared localizations of the current language (CommonAppLocalizations::of).
+// Count texts of the current language by its plural rule, from its translation table (tracked: a reaction
+// re-runs when a switch of language lands), else from the shared localizations (CommonAppLocalizations::of).
 std::string roomCount(int count);
 std::string roomsetCount(int count);
 std::string alertTypeCount(int count);
+std::string minutesCount(int count);
 
 }  // namespace ulvi

@@ -216,7 +216,7 @@ class KarvoNavDrawer final : public Gtk::Box {
     if (entries_.empty()) return nullptr;
     auto block = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     block->set_name("nav_drawer_api_status");
-    auto* title = Gtk::make_managed<Gtk::Label>("API Status");
+    auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("common.api_status"));
     title->set_xalign(0);
     title->get_style_context()->add_class("nav-drawer-status-title");
     block->pack_start(*title, Gtk::PACK_SHRINK);

@@ -39,7 +39,7 @@ class KioskVolumeControl final : public Gtk::Box {
     row->set_relief(Gtk::RELIEF_NONE);
     auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     content->pack_start(icon_, Gtk::PACK_SHRINK);
-    auto* label = Gtk::make_managed<Gtk::Label>("Volume");  // shown as it stands
+    auto* label = Gtk::make_managed<Gtk::Label>("Volume");  // untranslated: one word in en, fr and nl
     content->pack_start(*label, Gtk::PACK_SHRINK);
     value_.set_name("kiosk_volume_value");
     content->pack_end(chevron_, Gtk::PACK_SHRINK);

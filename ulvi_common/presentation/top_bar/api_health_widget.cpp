@@ -11,6 +11,7 @@
 #include "ulvi_common/presentation/top_bar/store/api_health_model.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/utils/karvo_app.h"
 
 namespace ulvi {
@@ -51,7 +52,8 @@ std::unique_ptr<Gtk::Widget> buildPill(const SyncerCells* syncers, const std::st
     auto* spinner = Gtk::make_managed<Gtk::Spinner>();
     spinner->start();
     pill->pack_start(*spinner, Gtk::PACK_SHRINK);
-    pill->pack_start(*ui::named<Gtk::Label>("api_health_loading", "chargement…"), Gtk::PACK_SHRINK);
+    pill->pack_start(*ui::named<Gtk::Label>("api_health_loading", ui::tr("common.api_health.loading")),
+                     Gtk::PACK_SHRINK);
   } else {
     const std::string texts[] = {figures->latency,     figures->position,     figures->pollReceived,
                                  figures->lastMessage, figures->messageCount, figures->streamReceived};

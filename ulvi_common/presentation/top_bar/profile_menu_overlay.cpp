@@ -90,7 +90,7 @@ class SelectionPage final : public Gtk::Box {
     pack_start(*header, Gtk::PACK_SHRINK);
     if (o_.searchable) {
       auto* search = ui::named<Gtk::SearchEntry>("profile_menu_page_search");
-      search->set_placeholder_text("Search...");
+      search->set_placeholder_text(ui::tr("common.profile_menu.search"));
       scope_.connect(search->signal_changed(), [this, search] { filter(search->get_text()); });
       pack_start(*search, Gtk::PACK_SHRINK);
     }

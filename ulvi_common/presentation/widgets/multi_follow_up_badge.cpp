@@ -6,6 +6,7 @@
 
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_session_guard.h"
 #include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
@@ -21,9 +22,9 @@ std::unique_ptr<Gtk::Widget> makeMultiFollowUpBadge(MultiFollowUpStoreInterface&
     button->set_name("multiFollowUpBadge");
     button->set_relief(Gtk::RELIEF_NONE);
     button->get_style_context()->add_class("multi-follow-up-badge");
-    // These texts are the kiosk's own, in French, as everywhere in its follow-up.
-    button->set_tooltip_text(count == 1 ? std::string("1 chambre sous surveillance")
-                                        : std::to_string(count) + " chambres sous surveillance");
+    std::string tooltip = ui::tr(count == 1 ? "kiosk.follow_up.badge_one" : "kiosk.follow_up.badge_other");
+    if (const auto at = tooltip.find("{count}"); at != std::string::npos) tooltip.replace(at, 7, std::to_string(count));
+    button->set_tooltip_text(tooltip);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
     auto* eye = Gtk::make_managed<Gtk::Label>("👁");
     auto* bubble = ui::named<Gtk::Label>("multiFollowUpBadgeCount", std::to_string(count));

@@ -4,10 +4,14 @@
 
 #include <stdexcept>
 
+#include "base/rx/reaction.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/core/core_test_support.h"
 #include "ulvi_common/core/localization/app_localizations_delegate.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/language_store.h"
+#include "ulvi_common/core/localization/localization_extension.h"
+#include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
 namespace {
@@ -48,6 +52,38 @@ TEST_F(CommonAppLocalizationsTest, CountTextsOfTheShippedTablesFollowEachLanguag
   ASSERT_TRUE(fr);
   EXPECT_EQ(fr->roomsetCount(3), "3 unités de soins");
   EXPECT_EQ(fr->alertTypeCount(1), "1 alerte");
+}
+
+// What screens call: the interface language's count texts come from its table, so they are right without the
+// shared localizations having been loaded, and a reaction that read one follows a switch of language.
+TEST_F(CommonAppLocalizationsTest, TheInterfaceLanguagesCountsComeFromItsTableAndFollowASwitch) {
+  KarvoLocalizationService tables(
+      {{"packages/ulvi_common/assets/lang", tevra::test::sourceRoot() / "ulvi_common" / "assets" / "lang"}});
+  ScopedLocalizationService scopedTables{tables};
+  di::ServiceLocator locator;
+  di::ScopedServiceLocator scopedLocator{locator};
+  auto language = std::make_shared<LanguageStore>();
+  locator.registerSingleton(language);
+  for (const char* locale : {"en", "fr", "nl"}) tevra::test::drive(manual, tables.loadTranslations(locale));
+  const struct {
+    const char* locale;
+    std::string alerts, units, rooms, minutes;
+  } rows[] = {
+      {"en", "4 alerts", "1 care unit", "10 rooms", "1 minute"},
+      {"fr", "4 alertes", "2 unités de soins", "10 chambres", "0 minute"},
+      {"nl", "4 meldingen", "1 afdeling", "10 kamers", "2 minuten"},
+  };
+  std::vector<std::string> seen;
+  auto dispose = base::rx::autorun([&] { seen.push_back(alertTypeCount(4)); });
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.locale);
+    language->setLocale(row.locale);
+    EXPECT_EQ(seen.back(), row.alerts);
+    EXPECT_EQ(roomsetCount(row.units[0] - '0'), row.units);
+    EXPECT_EQ(roomCount(10), row.rooms);
+    EXPECT_EQ(minutesCount(row.minutes[0] - '0'), row.minutes);
+  }
+  dispose.dispose();
 }
 
 TEST_F(CommonAppLocalizationsTest, CountTextFallsBackToOtherThenToTheEnglishNoun) {

@@ -493,7 +493,8 @@ class CalibrationDialogView final : public Gtk::Box {
     refreshTools();
     std::optional<std::string> failure;
     try {
-      if (!store->services().setEnvironment) throw std::runtime_error("Exception: broker UlviCore indisponible");
+      if (!store->services().setEnvironment)
+        throw std::runtime_error("Exception: " + ui::tr("common.broker_unavailable"));
       auto sending = store->services().setEnvironment(roomOid_, value);
       const auto answer = co_await std::move(sending);
       if (answer.status < 200 || answer.status > 299)

@@ -43,12 +43,12 @@ struct StarterPrompt {
   const char* icon;
   const char* text;
 };
-// Literal texts: the assistant is trained on them.
+// Translation keys: the question is shown and sent in the interface language.
 constexpr std::array<StarterPrompt, 4> kStarterPrompts{{
-    {"x-office-presentation-symbolic", "Comment consulter mes statistiques ?"},
-    {"network-offline-symbolic", "Un de mes capteurs est hors-ligne, que faire ?"},
-    {"preferences-system-notifications-symbolic", "Comment configurer les notifications ?"},
-    {"contact-new-symbolic", "Comment ajouter un utilisateur à mon organisation ?"},
+    {"x-office-presentation-symbolic", "chat.starter.statistics"},
+    {"network-offline-symbolic", "chat.starter.sensor_offline"},
+    {"preferences-system-notifications-symbolic", "chat.starter.notifications"},
+    {"contact-new-symbolic", "chat.starter.add_user"},
 }};
 
 std::string trimmedText(const std::string& text) {
@@ -226,7 +226,7 @@ class ChatPanelView final : public Gtk::Overlay {
       scope_.connect(again->signal_clicked(), [this] { later([this] { store_.startNewConversation().detach(); }); });
       row->pack_start(*again, Gtk::PACK_SHRINK);
     }
-    auto* minimise = iconButton("chatMinimize", "window-close-symbolic", "Reduire");
+    auto* minimise = iconButton("chatMinimize", "window-close-symbolic", ui::tr("chat.minimize"));
     scope_.connect(minimise->signal_clicked(), [this] { store_.toggleChat(); });
     row->pack_start(*minimise, Gtk::PACK_SHRINK);
     row->show_all();
@@ -236,9 +236,9 @@ class ChatPanelView final : public Gtk::Overlay {
   Gtk::Widget* statusLine() {
     Gtk::Label* line = nullptr;
     if (store_.isBotTyping()) {
-      line = Gtk::make_managed<TypingText>("L'assistant redige...");
+      line = Gtk::make_managed<TypingText>(ui::tr("chat.bot_typing"));
     } else if (store_.isAgentTyping()) {
-      line = Gtk::make_managed<TypingText>("L'agent ecrit...");
+      line = Gtk::make_managed<TypingText>(ui::tr("chat.agent_typing"));
     } else {
       std::string text;
       if (store_.isAgentActive()) {
@@ -356,15 +356,16 @@ class ChatPanelView final : public Gtk::Overlay {
       auto* button = ui::named<Gtk::Button>("chatStarterPrompt" + std::to_string(index++));
       auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       content->pack_start(*chatIcon(prompt.icon, 16), Gtk::PACK_SHRINK);
-      auto* text = Gtk::make_managed<Gtk::Label>(prompt.text);
+      const std::string question = ui::tr(prompt.text);
+      auto* text = Gtk::make_managed<Gtk::Label>(question);
       text->set_xalign(0);
       text->set_line_wrap(true);
       content->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
       button->add(*content);
-      button->get_accessible()->set_name(prompt.text);
+      button->get_accessible()->set_name(question);
       button->get_style_context()->add_class("chat-starter-prompt");
       scope_.connect(button->signal_clicked(),
-                     [this, text = std::string(prompt.text)] { later([this, text] { onStarter(text).detach(); }); });
+                     [this, text = question] { later([this, text] { onStarter(text).detach(); }); });
       column->pack_start(*button, Gtk::PACK_SHRINK);
     }
     auto* start = ui::named<Gtk::Button>("chatStartConversation");

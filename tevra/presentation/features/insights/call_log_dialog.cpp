@@ -19,6 +19,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::insights {
@@ -27,7 +28,7 @@ namespace {
 using ulvi::api::WhoamiResult;
 using ulvi::sp::AlertCallRecord;
 
-constexpr const char* kCopied = "Diagnostic copié — collez-le dans votre email";
+constexpr const char* kCopied = "insights.call_log.copied";  // a translation key
 
 // The chip colour class of an HTTP status: teal for success, deep orange for refused access, red otherwise.
 const char* statusClass(int status) {
@@ -70,7 +71,7 @@ class CallLogView final : public Gtk::Box {
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     header->get_style_context()->add_class("call-log-header");
     header->pack_start(*ui::tevraSvgPicture("assets/icons/v2/search.svg", 20, 0xFFFFFFFF), Gtk::PACK_SHRINK);
-    auto* title = line("Diagnostic — chargement des alertes", "call-log-title");
+    auto* title = line(ui::tr("insights.call_log.title"), "call-log-title");
     header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
     auto* closeButton = ui::named<Gtk::Button>("callLogCloseButton");
     closeButton->set_relief(Gtk::RELIEF_NONE);
@@ -90,12 +91,13 @@ class CallLogView final : public Gtk::Box {
         *ui::tevraSvgPicture(
             state_.migrated ? "assets/icons/v2/check-circle-outline.svg" : "assets/icons/v2/warning-outline.svg", 16),
         Gtk::PACK_SHRINK);
-    org->pack_start(*line(state_.migrated ? "migrée (ULVICore)" : "non migrée (OpenAPI)"), Gtk::PACK_SHRINK);
+    org->pack_start(*line(ui::tr(state_.migrated ? "insights.call_log.migrated" : "insights.call_log.not_migrated")),
+                    Gtk::PACK_SHRINK);
     pack_start(*org, Gtk::PACK_SHRINK);
 
     auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
     body->set_border_width(12);
-    body->pack_start(*line("Authentification (whoami) par API", "call-log-heading"), Gtk::PACK_SHRINK);
+    body->pack_start(*line(ui::tr("insights.call_log.whoami"), "call-log-heading"), Gtk::PACK_SHRINK);
     whoami_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     body->pack_start(*whoami_, Gtk::PACK_SHRINK);
     body->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
@@ -115,7 +117,7 @@ class CallLogView final : public Gtk::Box {
     copy->set_relief(Gtk::RELIEF_NONE);
     auto* copyContent = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     copyContent->pack_start(*ui::tevraSvgPicture("assets/icons/v2/link.svg", 16), Gtk::PACK_SHRINK);
-    copyContent->pack_start(*Gtk::make_managed<Gtk::Label>("Copier"), Gtk::PACK_SHRINK);
+    copyContent->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("insights.call_log.copy")), Gtk::PACK_SHRINK);
     copy->add(*copyContent);
     copy->get_accessible()->set_name("Copier");
     scope_.connect(copy->signal_clicked(), [this] { onCopy(); });
@@ -157,7 +159,7 @@ class CallLogView final : public Gtk::Box {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
       spinner->start();
       row->pack_start(*spinner, Gtk::PACK_SHRINK);
-      row->pack_start(*line("Vérification des 3 API…"), Gtk::PACK_SHRINK);
+      row->pack_start(*line(ui::tr("insights.call_log.checking")), Gtk::PACK_SHRINK);
       whoami_->pack_start(*row, Gtk::PACK_SHRINK);
     } else {
       for (const auto& r : *state_.whoami) {
@@ -186,8 +188,7 @@ class CallLogView final : public Gtk::Box {
     if (calls.empty()) {
       auto* empty = own(callRows_, "callLogEmpty");
       empty->set_margin_top(24);
-      empty->pack_start(*Gtk::make_managed<Gtk::Label>("Aucun appel d'alertes enregistré pour le moment."),
-                        Gtk::PACK_EXPAND_WIDGET);
+      empty->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("insights.call_log.empty")), Gtk::PACK_EXPAND_WIDGET);
       calls_->pack_start(*empty, Gtk::PACK_SHRINK);
     }
     for (std::size_t i = 0; i < calls.size(); ++i) {

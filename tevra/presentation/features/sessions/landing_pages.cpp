@@ -376,9 +376,9 @@ class ResetPasswordLandingPageView final : public LandingFrame {
     description->set_line_wrap(true);
     description->get_style_context()->add_class("dim-label");
     form_->pack_start(*description, Gtk::PACK_SHRINK);
-    password_ = literalField(*form_, "resetNewPassword", "New Password", {});
-    confirmation_ =
-        literalField(*form_, "resetConfirmPassword", "Confirm New Password", [this] { onReset().detach(); });
+    password_ = literalField(*form_, "resetNewPassword", ui::tr("sessions.reset.new_password"), {});
+    confirmation_ = literalField(*form_, "resetConfirmPassword", ui::tr("sessions.reset.confirm_password"),
+                                 [this] { onReset().detach(); });
     revealIcon(password_.entry, [this] { store_->toggleNewPasswordRevealed(); });
     revealIcon(confirmation_.entry, [this] { store_->toggleConfirmationRevealed(); });
     resetButton_ = actionButton(scope_, "resetPasswordButton", "auth.login.reset_password_button");

@@ -182,7 +182,8 @@ class TicketDetailScreen final : public Gtk::Box {
     }
     const Ticket& t = ticket->ticket;
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* title = ui::named<Gtk::Label>("ticketDetailTitle", ticketTitle(t));
+    auto* title =
+        ui::named<Gtk::Label>("ticketDetailTitle", ticketTitle(t, [](std::string_view key) { return ui::tr(key); }));
     title->set_xalign(0);
     title->set_line_wrap(true);
     title->set_lines(2);
@@ -190,7 +191,9 @@ class TicketDetailScreen final : public Gtk::Box {
     title->get_style_context()->add_class("title-medium");
     texts->pack_start(*title, Gtk::PACK_SHRINK);
     auto* sub = ui::named<Gtk::Label>(
-        "ticketDetailStage", "#" + std::to_string(t.id) + " · " + t.stageName.value_or(t.isClosed ? "Closed" : "Open"));
+        "ticketDetailStage",
+        "#" + std::to_string(t.id) + " · " +
+            ticketStageText(t.stageName, t.isClosed, [](std::string_view key) { return ui::tr(key); }));
     sub->set_xalign(0);
     sub->get_style_context()->add_class("dim-label");
     texts->pack_start(*sub, Gtk::PACK_SHRINK);

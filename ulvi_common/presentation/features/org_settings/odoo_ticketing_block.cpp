@@ -452,7 +452,7 @@ class TicketingBlock final : public Gtk::Box {
       }
       if (!*alive) co_return;
       if (error) {
-        snack(*self, "Erreur: " + *error, ui::SnackBarKind::error, base::async::Millis(4000));
+        snack(*self, ui::tr("odoo.error") + ": " + *error, ui::SnackBarKind::error, base::async::Millis(4000));
         co_return;
       }
       snack(*self, ui::tr("odoo.saved"), ui::SnackBarKind::success, base::async::Millis(2000));

@@ -57,6 +57,16 @@ Gtk::Image* symbolic(const char* name, int size = 16) {
   return image;
 }
 
+// `text` with each "{name}" replaced by its value.
+std::string withValues(std::string text, std::initializer_list<std::pair<const char*, std::string>> values) {
+  for (const auto& [name, value] : values) {
+    const std::string mark = std::string("{") + name + "}";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
 Gtk::Label* text(const std::string& value, const char* style = nullptr) {
   auto* label = Gtk::make_managed<Gtk::Label>(value);
   label->set_xalign(0);
@@ -187,17 +197,23 @@ Gtk::Widget* organizationTile(const std::shared_ptr<Context>& context,
                      Gtk::PACK_SHRINK);
   if (figures.visibleRoomsets > 0)
     left->pack_start(*infoRow("organizationTileRoomsets", "view-grid-symbolic",
-                              std::to_string(figures.visibleRoomsets) + " roomsets", "green"),
+                              withValues(ui::tr("common.organization_tile.roomsets"),
+                                         {{"count", std::to_string(figures.visibleRoomsets)}}),
+                              "green"),
                      Gtk::PACK_SHRINK);
   if (figures.totalSensors > 0)
     left->pack_start(*infoRow("organizationTileSensors", "network-wireless-symbolic",
-                              std::to_string(figures.onlineSensors) + "/" + std::to_string(figures.totalSensors) +
-                                  " online sensors (" + std::to_string(figures.onlinePercent.value_or(0)) + "%)",
+                              withValues(ui::tr("common.organization_tile.online"),
+                                         {{"online", std::to_string(figures.onlineSensors)},
+                                          {"total", std::to_string(figures.totalSensors)},
+                                          {"percent", std::to_string(figures.onlinePercent.value_or(0))}}),
                               "blue"),
                      Gtk::PACK_SHRINK);
   if (figures.stockSensors > 0)
     left->pack_start(*infoRow("organizationTileStock", "package-x-generic-symbolic",
-                              std::to_string(figures.stockSensors) + " sensors in stock", "orange"),
+                              withValues(ui::tr("common.organization_tile.stock"),
+                                         {{"count", std::to_string(figures.stockSensors)}}),
+                              "orange"),
                      Gtk::PACK_SHRINK);
   columns->pack_start(*left, Gtk::PACK_EXPAND_WIDGET);
   if (stats) {
@@ -283,16 +299,14 @@ std::unique_ptr<Gtk::Widget> previewSwitch(const std::shared_ptr<Context>& conte
   box->set_border_width(8);
   box->pack_start(*symbolic("view-reveal-symbolic", 20), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  texts->pack_start(*text("ULVICore Preview Mode", "organization-tile-title"), Gtk::PACK_SHRINK);
-  texts->pack_start(*text(on ? "Affichage ULVICore activé - Seules les orgs avec données ULVICore sont visibles"
-                             : "Activer pour tester ULVICore avant migration (karvoAdmin)",
-                          "dim-label"),
+  texts->pack_start(*text(ui::tr("common.ulvicore_preview.title"), "organization-tile-title"), Gtk::PACK_SHRINK);
+  texts->pack_start(*text(ui::tr(on ? "common.ulvicore_preview.on" : "common.ulvicore_preview.off"), "dim-label"),
                     Gtk::PACK_SHRINK);
   box->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
   auto* toggle = ui::named<Gtk::Switch>("previewModeSwitch");
   toggle->set_active(on);
   toggle->set_valign(Gtk::ALIGN_CENTER);
-  toggle->get_accessible()->set_name("ULVICore Preview Mode");
+  toggle->get_accessible()->set_name(ui::tr("common.ulvicore_preview.title"));
   std::weak_ptr<OrganizationSelectorStore> weak = context->store;
   toggle->property_active().signal_changed().connect([weak, toggle] {
     auto s = weak.lock();
@@ -365,7 +379,7 @@ std::unique_ptr<Gtk::Widget> apiHealth(const std::shared_ptr<Context>& context) 
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   box->set_name("apisHealth");
   box->get_style_context()->add_class("apis-health");
-  box->pack_start(*text("APIs Health", "organization-tile-title"), Gtk::PACK_SHRINK);
+  box->pack_start(*text(ui::tr("common.api_health.title"), "organization-tile-title"), Gtk::PACK_SHRINK);
   bool openapi = false, logistic = false, broker = false;
   if (const auto& api = context->api) {
     (void)api->clients().size();
@@ -378,7 +392,7 @@ std::unique_ptr<Gtk::Widget> apiHealth(const std::shared_ptr<Context>& context) 
     auto* row = ui::named<Gtk::Box>(std::string("apiHealth") + name, Gtk::ORIENTATION_HORIZONTAL, 4);
     auto* dot = Gtk::make_managed<Gtk::Label>();
     dot->set_markup(present ? "<span foreground=\"#2e7d32\">●</span>" : "<span foreground=\"#c62828\">●</span>");
-    dot->set_tooltip_text(present ? "present" : "absent");
+    dot->set_tooltip_text(ui::tr(present ? "common.api_health.present" : "common.api_health.absent"));
     row->pack_start(*dot, Gtk::PACK_SHRINK);
     row->pack_start(*text(name), Gtk::PACK_SHRINK);
     box->pack_start(*row, Gtk::PACK_SHRINK);
@@ -395,11 +409,11 @@ struct SortFamily {
 };
 
 constexpr SortFamily kSortFamilies[] = {
-    {SortType::recent, "document-open-recent-symbolic", "Sort by recent access", true},
-    {SortType::alphabetical, "view-sort-ascending-symbolic", "Alphabetical sort", true},
-    {SortType::sensorCount, "network-wireless-symbolic", "Sort by sensor count", true},
-    {SortType::alertCount, "dialog-warning-symbolic", "Sort by alert count", true},
-    {SortType::eventCount, "x-office-calendar-symbolic", "Sort by event count", false},
+    {SortType::recent, "document-open-recent-symbolic", "common.organization_sort.recent", true},
+    {SortType::alphabetical, "view-sort-ascending-symbolic", "common.organization_sort.alphabetical", true},
+    {SortType::sensorCount, "network-wireless-symbolic", "common.organization_sort.sensors", true},
+    {SortType::alertCount, "dialog-warning-symbolic", "common.organization_sort.alerts", true},
+    {SortType::eventCount, "x-office-calendar-symbolic", "common.organization_sort.events", false},
 };
 
 struct PhaseChip {
@@ -408,11 +422,12 @@ struct PhaseChip {
   const char* key;
 };
 
-constexpr PhaseChip kPhaseChips[] = {{PhaseFilter::none, "NOT INIT", "phaseChipNone"},
-                                     {PhaseFilter::setup, "Setup", "phaseChipSetup"},
-                                     {PhaseFilter::commissioning, "Commissioning", "phaseChipCommissioning"},
-                                     {PhaseFilter::live, "Live", "phaseChipLive"},
-                                     {PhaseFilter::archived, "Archived", "phaseChipArchived"}};
+constexpr PhaseChip kPhaseChips[] = {
+    {PhaseFilter::none, "sotra.setup.phase.none", "phaseChipNone"},
+    {PhaseFilter::setup, "sotra.setup.phase.setup", "phaseChipSetup"},
+    {PhaseFilter::commissioning, "sotra.setup.phase.commissioning", "phaseChipCommissioning"},
+    {PhaseFilter::live, "sotra.setup.phase.live", "phaseChipLive"},
+    {PhaseFilter::archived, "sotra.setup.phase.archived", "phaseChipArchived"}};
 
 std::unique_ptr<Gtk::Widget> sortRow(const std::shared_ptr<Context>& context) {
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -434,11 +449,13 @@ std::unique_ptr<Gtk::Widget> sortRow(const std::shared_ptr<Context>& context) {
                                                        : "go-up-symbolic";
     auto* arrow = symbolic(direction, 12);
     arrow->set_name("sortDirection");
-    arrow->set_tooltip_text(!selected ? "unfold" : isReversed(store.sort()) ? "down" : "up");
+    arrow->set_tooltip_text(ui::tr(!selected                  ? "common.organization_sort.unfold"
+                                   : isReversed(store.sort()) ? "common.organization_sort.down"
+                                                              : "common.organization_sort.up"));
     content->pack_start(*arrow, Gtk::PACK_SHRINK);
     button->add(*content);
-    button->set_tooltip_text(family.tooltip);
-    button->get_accessible()->set_name(family.tooltip);
+    button->set_tooltip_text(ui::tr(family.tooltip));
+    button->get_accessible()->set_name(ui::tr(family.tooltip));
     const SortType base = family.base;
     button->signal_clicked().connect([weak, base] {
       if (auto s = weak.lock()) s->toggleSort(base);
@@ -449,7 +466,7 @@ std::unique_ptr<Gtk::Widget> sortRow(const std::shared_ptr<Context>& context) {
     box->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
     const auto& phases = store.phases();
     for (const auto& chip : kPhaseChips) {
-      auto* toggle = ui::named<Gtk::ToggleButton>(chip.key, chip.label);
+      auto* toggle = ui::named<Gtk::ToggleButton>(chip.key, ui::tr(chip.label));
       toggle->get_style_context()->add_class("filter-chip");
       toggle->set_active(phases.count(chip.phase) > 0);
       const PhaseFilter phase = chip.phase;
@@ -464,7 +481,7 @@ std::unique_ptr<Gtk::Widget> sortRow(const std::shared_ptr<Context>& context) {
       auto* clear = ui::named<Gtk::Button>("phaseChipClear");
       auto* content = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
       content->pack_start(*symbolic("edit-clear-symbolic", 14), Gtk::PACK_SHRINK);
-      content->pack_start(*Gtk::make_managed<Gtk::Label>("Clear"), Gtk::PACK_SHRINK);
+      content->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("common.organization_phase_clear")), Gtk::PACK_SHRINK);
       clear->add(*content);
       clear->signal_clicked().connect([weak] {
         if (auto s = weak.lock()) s->clearPhases();

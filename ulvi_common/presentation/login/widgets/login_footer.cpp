@@ -78,7 +78,7 @@ class LanguageDialog final : public Gtk::Box {
     scroll->add(*list);
     pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
     // A fixed text, as the dialog always had.
-    auto* cancel = ui::named<Gtk::Button>("languageDialogCancel", "Annuler");
+    auto* cancel = ui::named<Gtk::Button>("languageDialogCancel", ui::tr("common.cancel"));
     cancel->set_relief(Gtk::RELIEF_NONE);
     cancel->set_halign(Gtk::ALIGN_END);
     scope_.connect(cancel->signal_clicked(), [this] { handle_.close(); });

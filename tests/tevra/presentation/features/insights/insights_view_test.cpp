@@ -149,7 +149,7 @@ TEST_F(InsightsViewTest, TheCallLogFollowsTheLogAndCopiesItsTextForm) {
                                      "ULVICore Logistic: 200 — nurse\nOpenAPI: pas de JWT — no url\n"))
       << clipboard.texts[0];
   ASSERT_NE(host->snackBar(), nullptr);
-  EXPECT_EQ(labelText(*host->snackBar(), "snackBarMessage"), "Diagnostic copié — collez-le dans votre email");
+  EXPECT_EQ(labelText(*host->snackBar(), "snackBarMessage"), "insights.call_log.copied");
   ui::test::find<Gtk::Button>(view, "callLogCloseButton").clicked();
   EXPECT_EQ(closed, 1);
 }

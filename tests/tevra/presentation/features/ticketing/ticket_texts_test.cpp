@@ -45,6 +45,31 @@ TEST(TicketTexts, Subjects) {
   for (const auto& c : cases) EXPECT_EQ(buildTicketSubject(c.category, c.detail, c.room), c.subject) << c.subject;
 }
 
+// The support desk's fixed French words are shown in the reader's language; anything else as the server has it.
+TEST(TicketTexts, SubjectWordsAndStagesShownTranslated) {
+  const auto translate = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+  const struct {
+    const char* subject;
+    const char* shown;
+  } subjects[] = {
+      {"[S] Configuration capteur: Room 12", "[S] <ticketing.category.sensor_config>: Room 12"},
+      {"Facturation: Invoice", "<ticketing.category.billing>: Invoice"},
+      {"Détection du lit", "Détection du lit"},  // the word without its colon is the person's own text
+      {"Autre", "Autre"},
+      {"", "#4"},
+  };
+  for (const auto& c : subjects) {
+    Ticket ticket;
+    ticket.id = 4;
+    ticket.subject = c.subject;
+    EXPECT_EQ(ticketTitle(ticket, translate), c.shown) << c.subject;
+  }
+  EXPECT_EQ(ticketStageText(std::string("Attente client"), false, translate), "<ticketing.stage.waiting_customer>");
+  EXPECT_EQ(ticketStageText(std::string(" En cours "), false, translate), "<ticketing.stage.in_progress>");
+  EXPECT_EQ(ticketStageText(std::string("Escalated"), false, translate), "Escalated");
+  EXPECT_EQ(ticketStageText(std::nullopt, true, translate), "<ticketing.status.closed>");
+}
+
 TEST(TicketTexts, RoomStartValuesAndFacts) {
   TicketRoomFacts room{.label = "Room 12",
                        .hostname = " sensor-12 ",

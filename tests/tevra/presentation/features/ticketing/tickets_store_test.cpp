@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 using tevra::test::RecordedRequest;
 using tevra::test::Reply;
 
-constexpr const char* kNoBroker = "Bad state: Broker ULVICore indisponible";
+constexpr const char* kNoBroker = "Bad state: common.broker_unavailable";
 
 // Holds each list answer of the real client until the test releases it.
 class HeldListAnswers final : public ulvi::ulvi_api::UlvicoreReportOperations {

@@ -176,7 +176,7 @@ TEST(ApiHealthView, FromLoadingToTheSyncersFigures) {
   base::rx::ObservableList<std::shared_ptr<syncer::KarvoDataSyncer>> syncers;
   const std::string url = "https://logistic.test";
   auto pill = makeApiHealthWidget(syncers, url, [] { return nullptr; });
-  EXPECT_EQ(find<Gtk::Label>(*pill, "api_health_loading").get_text(), "chargement…");
+  EXPECT_EQ(find<Gtk::Label>(*pill, "api_health_loading").get_text(), "common.api_health.loading");
   auto poll = std::make_shared<TestSyncer>(syncer::SyncerKind::UlvicoreSPFleet, url, scheduler);
   syncers.push_back(poll);
   EXPECT_EQ(find<Gtk::Label>(*pill, "api_health_1").get_text(), " #0/12");

@@ -13,6 +13,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
@@ -105,21 +106,21 @@ CalibrationServices CalibrationServices::fromLocator() {
   s.hasBroker = [api] { return api && api->broker(); };
   s.preview = [api](std::string roomOid) -> Task<BrokerAnswer> {
     auto broker = api ? api->broker() : nullptr;
-    if (!broker) throw CalibrationFailure("Broker UlviCore non disponible");
+    if (!broker) throw CalibrationFailure(ulvi::tr("calibration.error.no_broker"));
     auto asking = broker->roomRoomOidSyncPreviewPost(std::move(roomOid), ulvicore::AskPreviewEvaluationData{});
     auto answer = co_await std::move(asking);
     co_return answerOf(answer.statusCode(), std::move(answer.bodyString), std::move(answer.error));
   };
   s.calibrate = [api](std::string roomOid, ulvicore::PostCalibrationRequest body) -> Task<BrokerAnswer> {
     auto broker = api ? api->broker() : nullptr;
-    if (!broker) throw CalibrationFailure("Broker UlviCore non disponible");
+    if (!broker) throw CalibrationFailure(ulvi::tr("calibration.error.no_broker"));
     auto sending = broker->roomRoomOidCalibratePost(std::move(roomOid), std::move(body));
     auto answer = co_await std::move(sending);
     co_return answerOf(answer.statusCode(), std::move(answer.bodyString), std::move(answer.error));
   };
   s.setEnvironment = [api](std::string roomOid, std::string environment) -> Task<BrokerAnswer> {
     auto broker = api ? api->broker() : nullptr;
-    if (!broker) throw CalibrationFailure("broker UlviCore indisponible");
+    if (!broker) throw CalibrationFailure(ulvi::tr("calibration.error.no_broker"));
     auto sending = broker->adminEntitiesEnrichedRoomsRoomIdPut(
         std::move(roomOid), ulvicore::AdminRoomUpdateDto{.sensorSettingsEnvironmentType = std::move(environment)});
     auto answer = co_await std::move(sending);
@@ -162,13 +163,13 @@ ulvicore::PostCalibrationRequest buildCalibrationRequest(const std::vector<Point
 
 ImagePtr previewFrameOf(const BrokerAnswer& answer, std::size_t maxTextBytes) {
   if (!successful(answer.status) || answer.body.empty())
-    throw CalibrationFailure("Erreur lors du chargement: " + answer.error.value_or("null"));
+    throw CalibrationFailure(ulvi::tr("calibration.error.load") + ": " + answer.error.value_or("null"));
   const auto json = base::json::parseJsonLenient(answer.body);
   const auto data = json.is_object() ? json.find("data") : json.end();
   if (!json.is_object() || data == json.end() || !data->is_object())
-    throw CalibrationFailure("Format de réponse inattendu");
+    throw CalibrationFailure(ulvi::tr("calibration.error.answer"));
   const auto binary = data->find("binary");
-  if (binary == data->end() || !binary->is_string()) throw CalibrationFailure("Format de réponse inattendu");
+  if (binary == data->end() || !binary->is_string()) throw CalibrationFailure(ulvi::tr("calibration.error.answer"));
   const auto& text = binary->get_ref<const std::string&>();
   // Frames come from outside: a text over the bound is refused before anything is decoded.
   if (text.size() > maxTextBytes)
@@ -225,12 +226,13 @@ Task<void> CalibrationStore::loadPreviewImage(std::string roomOid) {
   std::optional<std::string> failure;
   ImagePtr frame;
   try {
-    if (!services_.hasBroker || !services_.hasBroker()) throw CalibrationFailure("Broker UlviCore non disponible");
+    if (!services_.hasBroker || !services_.hasBroker())
+      throw CalibrationFailure(ulvi::tr("calibration.error.no_broker"));
     auto asking = services_.preview(roomOid);
     const auto answer = co_await std::move(asking);
     frame = previewFrameOf(answer);
   } catch (const std::exception& e) {
-    failure = "Erreur lors du chargement de l'image: " + failureText(e);
+    failure = ulvi::tr("calibration.error.load_image") + ": " + failureText(e);
   }
   // A reset while the first frame was on its way: the dialog is gone.
   if (generation != generation_) co_return;
@@ -296,13 +298,14 @@ Task<bool> CalibrationStore::submitCalibration(std::string roomOid) {
   });
   std::optional<std::string> failure;
   try {
-    if (!services_.hasBroker || !services_.hasBroker()) throw CalibrationFailure("Broker UlviCore non disponible");
+    if (!services_.hasBroker || !services_.hasBroker())
+      throw CalibrationFailure(ulvi::tr("calibration.error.no_broker"));
     auto sending = services_.calibrate(roomOid, buildCalibrationRequest(points_.peek(), noBed_.peek()));
     const auto answer = co_await std::move(sending);
     if (!successful(answer.status))
-      throw CalibrationFailure("Erreur lors de la calibration: " + answer.error.value_or("null"));
+      throw CalibrationFailure(ulvi::tr("calibration.error.submit") + ": " + answer.error.value_or("null"));
   } catch (const std::exception& e) {
-    failure = "Erreur lors de la calibration: " + failureText(e);
+    failure = ulvi::tr("calibration.error.submit") + ": " + failureText(e);
   }
   if (failure) {
     base::rx::action("_CalibrationStore.submitCalibration", [&] {
@@ -311,7 +314,7 @@ Task<bool> CalibrationStore::submitCalibration(std::string roomOid) {
     });
     co_return false;
   }
-  successMessage_.set(std::string("Calibration envoyée avec succès"));
+  successMessage_.set(ulvi::tr("calibration.sent"));
   // The result picture, fetched while still submitting so that the loop does not compete with it.
   ImagePtr result;
   try {
@@ -334,7 +337,7 @@ void CalibrationStore::addPoint(double x, double y) {
     const auto type = selectedPointType_.peek();
     if (!type) return;
     if (*type == CalibrationPointType::anchor && anchorPoint()) {
-      errorMessage_.set(std::string("Un seul point Anchor est autorisé"));
+      errorMessage_.set(ulvi::tr("calibration.error.one_anchor"));
       return;
     }
     const auto n = std::count_if(points_.peek().begin(), points_.peek().end(),

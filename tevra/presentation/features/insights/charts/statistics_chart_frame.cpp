@@ -168,8 +168,9 @@ void StatisticsChartFrame::show(const ChartFrameState& state) {
   legend_->set_column_spacing(12);
   legend_->set_row_spacing(4);
   legend_->set_max_children_per_line(8);
-  // Centred, the box would take its narrowest width, one chip a line: keep a few side by side.
-  legend_->set_min_children_per_line(std::min<guint>(static_cast<guint>(chips.size()), state.compact ? 2 : 4));
+  // Centred, the box would take its narrowest width, one chip a line: keep two side by side. No more: the
+  // chips' width is the box's least, and four longer names (French, Dutch) would widen the whole page.
+  legend_->set_min_children_per_line(std::min<guint>(static_cast<guint>(chips.size()), 2));
   for (const auto& chip : chips) {
     const auto& series = statisticsSeries()[static_cast<std::size_t>(chip.series)];
     auto* box = ui::named<Gtk::Box>(options_.key + "Legend." + series.key, Gtk::ORIENTATION_HORIZONTAL, 6);

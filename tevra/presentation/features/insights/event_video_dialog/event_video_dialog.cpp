@@ -24,6 +24,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tevra_popup.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::insights::video {
 
@@ -34,7 +35,7 @@ constexpr int kPlayerHeight = 370;
 constexpr int kStripHeight = 100;
 constexpr int kStripThumbWidth = 150;
 constexpr double kCellRatio = 1.4;
-constexpr const char* kNoVideo = "Aucune vidéo disponible";
+constexpr const char* kNoVideo = "insights.video.not_available";  // a translation key
 
 void addClassTo(Gtk::Widget& w, const char* name) { w.get_style_context()->add_class(name); }
 
@@ -49,7 +50,7 @@ class VideoSection final : public Gtk::Box {
     addClassTo(*this, "event-video-section");
     if (!wide) set_halign(Gtk::ALIGN_FILL);
     if (state_.videos().empty()) {
-      auto* none = ui::named<Gtk::Label>("eventVideoNoVideo", kNoVideo);
+      auto* none = ui::named<Gtk::Label>("eventVideoNoVideo", ui::tr(kNoVideo));
       none->set_size_request(-1, kPlayerHeight);
       none->set_halign(Gtk::ALIGN_CENTER);
       none->set_valign(Gtk::ALIGN_CENTER);

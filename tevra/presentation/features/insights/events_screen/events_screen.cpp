@@ -412,8 +412,7 @@ class EventsScreenView final : public Gtk::Box {
     alerts_->setError(std::nullopt);
     log.debug("✅ Alertes purgées, états reset, prêt pour resynchronisation !");
     if (auto* host = ui::OverlayHost::of(*this))
-      host->showSnackBarText("🚨 HACK DEBUG: Alertes purgées, REVozodi redémarré !", ui::SnackBarKind::warning,
-                             base::async::Millis(3000));
+      host->showSnackBar("insights.debug.purged", ui::SnackBarKind::warning, base::async::Millis(3000));
     purgeTaps_.set(0);
   }
 
@@ -437,7 +436,7 @@ class EventsScreenView final : public Gtk::Box {
       }
     ulvi::Logger::instance().debug("[NotificationEvents] Room not found: " + *event.room);
     if (auto* host = ui::OverlayHost::of(*this))
-      host->showSnackBarText("Room not found: " + *event.room, ui::SnackBarKind::neutral);
+      host->showSnackBarText(ui::tr("insights.room_not_found") + ": " + *event.room, ui::SnackBarKind::neutral);
   }
 
   void openChannel(const ulvi::NotificationEventModel& event) {
@@ -450,9 +449,7 @@ class EventsScreenView final : public Gtk::Box {
           return;
         }
     if (auto* host = ui::OverlayHost::of(*this))
-      host->showSnackBarText(
-          "Insufficient permissions. You must be an admin, medadmin, or karvoadmin to edit notification channels.",
-          ui::SnackBarKind::warning, base::async::Millis(4000));
+      host->showSnackBar("insights.channels.no_permission", ui::SnackBarKind::warning, base::async::Millis(4000));
   }
 
   EventsScreenOptions options_;

@@ -18,7 +18,7 @@ namespace {
 
 using ulvi::file_export::XlsxSheet;
 
-constexpr const char* kNothingToExport = "Aucune alerte à exporter";
+constexpr std::string_view kNothingToExport = ulvi::trKey("insights.export.no_alerts");
 
 ulvi::wire::DateTime utcValue(std::chrono::system_clock::time_point t) {
   return {std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count(), true};
@@ -87,7 +87,7 @@ std::string alertExportFileName(std::chrono::system_clock::time_point now) {
 
 void writeAlertWorkbook(const std::filesystem::path& target, const std::vector<AlertExportRow>& rows,
                         XlsxSheet::Existing existing) {
-  if (rows.empty()) throw std::runtime_error(kNothingToExport);
+  if (rows.empty()) throw std::runtime_error(ulvi::tr(kNothingToExport));
   XlsxSheet sheet(target, kAlertSheetName, existing);
   sheet.header(std::vector<std::string>(kAlertExportKeys.begin(), kAlertExportKeys.end()), kAlertColumnWidth);
   // The machine's zone once, not twice a row: each look-up reads the zone files.
@@ -105,9 +105,9 @@ base::async::Task<void> downloadAlertsXlsx(std::vector<std::shared_ptr<ulvi::Obs
     // Copied now: the alerts live on the loop, the worker sees only plain rows.
     auto rows = std::make_shared<const std::vector<AlertExportRow>>(alertExportRows(alerts));
     alerts.clear();
-    if (rows->empty()) throw std::runtime_error(kNothingToExport);
+    if (rows->empty()) throw std::runtime_error(ulvi::tr(kNothingToExport));
     ulvi::file_export::SaveFileRequest request;
-    request.title = kSaveDialogTitle;
+    request.title = ulvi::tr(kSaveDialogTitle);
     request.fileName = fileName;
     request.extension = ".xlsx";
     request.missingDownloads = ulvi::file_export::MissingDownloads::fail;
@@ -116,7 +116,8 @@ base::async::Task<void> downloadAlertsXlsx(std::vector<std::shared_ptr<ulvi::Obs
     };
     const auto saved = co_await ulvi::file_export::saveFile(*dialog, std::move(request), std::move(write));
     if (saved.inDownloads && show)
-      show({ExportMessage::Kind::info, "Fichier Excel sauvegardé: " + saved.path.string(), std::chrono::seconds(5)});
+      show({ExportMessage::Kind::info, ulvi::tr("insights.export.saved") + ": " + saved.path.string(),
+            std::chrono::seconds(5)});
     if (show) show({ExportMessage::Kind::success, ulvi::tr("common.excel.generated_success"), std::chrono::seconds(5)});
   } catch (...) {
     failure = std::current_exception();

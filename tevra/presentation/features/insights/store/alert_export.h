@@ -33,7 +33,7 @@ inline constexpr std::string_view kAlertSheetName = "ULVI Alerts";
 inline constexpr std::array<std::string_view, 9> kAlertExportKeys = {
     "date_ISO", "date", "time", "organization", "roomset", "room", "type", "reference", "test_alert"};
 inline constexpr double kAlertColumnWidth = 15;
-inline constexpr const char* kSaveDialogTitle = "Sauvegarder le rapport Excel";
+inline constexpr const char* kSaveDialogTitle = "insights.export.save_dialog";  // a translation key
 
 struct AlertExportRow {
   std::chrono::system_clock::time_point at;

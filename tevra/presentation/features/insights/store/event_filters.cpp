@@ -412,7 +412,7 @@ base::async::Task<void> resetAlertCache(ResetCacheServices s) {
     failure = e.what();
   }
   if (failure) {
-    s.message("Erreur lors du reset: " + *failure, ResetMessageKind::error);
+    s.message(ulvi::tr("insights.reset_failed") + ": " + *failure, ResetMessageKind::error);
     s.closeDialog();
   }
 }

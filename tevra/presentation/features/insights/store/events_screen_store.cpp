@@ -532,7 +532,7 @@ base::async::Task<void> EventsScreenStore::openVideoFromParams(std::string video
       fleet.appendOrganization(target);
     }
     if (!target) {
-      snack({Snack::Kind::error, "Organisation non trouvée: " + label});
+      snack({Snack::Kind::error, ulvi::tr("insights.organization_not_found") + ": " + label});
       co_return;
     }
     fleet.setCurrentOrganization(target);

@@ -145,9 +145,12 @@ std::string statisticsScopeText(const std::vector<std::string>& selectedRoomsets
 
 std::string statisticsRangeSummary(const ulvi::DateRange& range, const std::vector<std::string>& selectedRoomsets,
                                    TimePoint now, std::string_view tzId) {
-  return ulvi::tr("common.from") + " " + statisticsBoundText(range.start, now, tzId) + " " + ulvi::tr("common.to") +
-         " " + statisticsBoundText(range.end, now, tzId) + " " + ulvi::tr("common.on") + " " +
-         statisticsScopeText(selectedRoomsets);
+  // "to today" is one text: French does not say "au aujourd'hui".
+  const std::string end = statisticsBoundText(range.end, now, tzId);
+  const std::string to =
+      end == ulvi::tr("common.today") ? ulvi::tr("common.to_today") : ulvi::tr("common.to") + " " + end;
+  return ulvi::tr("common.from") + " " + statisticsBoundText(range.start, now, tzId) + " " + to + " " +
+         ulvi::tr("common.on") + " " + statisticsScopeText(selectedRoomsets);
 }
 
 int infoTileMaxWidth(double width, int tiles) {

@@ -68,6 +68,12 @@ void openVideoPlaceholder(Gtk::Widget& context, const AlertPtr&, const AlertItem
       .detach();
 }
 
+std::string showMoreText(std::size_t remaining) {
+  std::string text = ui::tr("tevra.summary.show_more");
+  if (const auto at = text.find("{count}"); at != std::string::npos) text.replace(at, 7, std::to_string(remaining));
+  return text;
+}
+
 std::string idsText(const std::set<std::string>& ids) {
   std::string out = "{";
   for (const auto& id : ids) out += (out.size() > 1 ? ", " : "") + id;
@@ -147,7 +153,7 @@ class SummarySection final : public Gtk::Box {
     row->pack_start(*heading, Gtk::PACK_EXPAND_WIDGET);
     auto* link = ui::named<Gtk::EventBox>("summarySeeAll");
     auto* linkRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    auto* text = Gtk::make_managed<Gtk::Label>("See All");
+    auto* text = Gtk::make_managed<Gtk::Label>(ui::tr("tevra.summary.see_all"));
     addClass(*text, "summary-link");
     linkRow->pack_start(*text, Gtk::PACK_SHRINK);
     linkRow->pack_start(*ui::tevraSvgPicture(ui::iconAsset("arrow_right"), 14, 0xFF4CB3B3), Gtk::PACK_SHRINK);
@@ -212,7 +218,7 @@ class SummarySection final : public Gtk::Box {
     body->pack_start(*frame, Gtk::PACK_SHRINK);
 
     if (const std::size_t remaining = store_.remaining(); remaining > 0) {
-      auto* more = ui::named<Gtk::Button>("summaryShowMore", "Show more (" + std::to_string(remaining) + " remaining)");
+      auto* more = ui::named<Gtk::Button>("summaryShowMore", showMoreText(remaining));
       more->set_relief(Gtk::RELIEF_NONE);
       more->set_halign(Gtk::ALIGN_CENTER);
       more->signal_clicked().connect([this] { later([this] { store_.showMore(); }); });

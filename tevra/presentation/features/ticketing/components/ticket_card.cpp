@@ -15,8 +15,7 @@
 namespace tevra::presentation::features::ticketing {
 
 Gtk::Widget* makeTicketStatusBadge(bool isClosed, const std::optional<std::string>& stageName) {
-  const std::string text =
-      stageName ? *stageName : std::string(ui::tr(isClosed ? "ticketing.status.closed" : "ticketing.status.open"));
+  const std::string text = ticketStageText(stageName, isClosed, [](std::string_view key) { return ui::tr(key); });
   auto* badge = ui::named<Gtk::Label>("ticketStatusBadge", text);
   badge->set_size_request(80, -1);
   badge->set_valign(Gtk::ALIGN_CENTER);
@@ -31,7 +30,7 @@ Gtk::Widget* makeTicketCard(const Ticket& ticket, std::function<void()> onTap) {
   auto* card = ui::named<Gtk::Button>("ticketCard");
   card->set_relief(Gtk::RELIEF_NONE);
   card->get_style_context()->add_class("ticket-card");
-  const std::string title = ticketTitle(ticket);
+  const std::string title = ticketTitle(ticket, [](std::string_view key) { return ui::tr(key); });
   card->get_accessible()->set_name(title);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->pack_start(*makeTicketStatusBadge(ticket.isClosed, ticket.stageName), Gtk::PACK_SHRINK);

@@ -11,6 +11,7 @@
 #include "base/net/url.h"
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_report_operations.h"
 #include "ulvi_common/utils/debug_dump.h"
@@ -128,7 +129,7 @@ TicketsStore::TicketsStore(std::shared_ptr<const TicketingServers> servers)
 
 std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations> TicketsStore::api() const {
   auto client = servers_->broker();
-  if (!client) throw base::async::StateError(std::string(kNoBrokerMessage));
+  if (!client) throw base::async::StateError(ulvi::tr(kNoBrokerMessage));
   return client;
 }
 

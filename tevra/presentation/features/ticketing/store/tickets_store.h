@@ -59,7 +59,7 @@ struct SensorTicketContext {
 class TicketsStore : public std::enable_shared_from_this<TicketsStore> {
  public:
   static constexpr std::chrono::seconds kDirectRequestTimeout{60};
-  static constexpr std::string_view kNoBrokerMessage = "Broker ULVICore indisponible";
+  static constexpr std::string_view kNoBrokerMessage = "common.broker_unavailable";  // a translation key
 
   // `servers` null: KarvoTicketingServers over the service locator.
   static std::shared_ptr<TicketsStore> create(std::shared_ptr<const TicketingServers> servers = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "base/i18n/date_format.h"
 
@@ -57,6 +58,44 @@ std::string ticketTitle(const Ticket& ticket) {
   return ticket.subject.empty() ? "#" + std::to_string(ticket.id) : ticket.subject;
 }
 
+std::string ticketTitle(const Ticket& ticket, const std::function<std::string(std::string_view)>& translate) {
+  std::string title = ticketTitle(ticket);
+  std::size_t start = 0;
+  if (title.starts_with('[')) {
+    const auto close = title.find("] ");
+    if (close != std::string::npos) start = close + 2;
+  }
+  for (const auto category : kTicketCategories) {
+    const std::string_view word = ticketCategorySubjectWord(category);
+    if (title.compare(start, word.size(), word) == 0 && title.compare(start + word.size(), 1, ":") == 0)
+      return title.replace(start, word.size(), translate(ticketCategoryLabelKey(category)));
+  }
+  return title;
+}
+
+std::optional<std::string_view> ticketStageKey(std::string_view stageName) {
+  static constexpr std::pair<std::string_view, std::string_view> kStages[] = {
+      {"Nouveau", "ticketing.stage.new"},
+      {"En cours", "ticketing.stage.in_progress"},
+      {"Attente client", "ticketing.stage.waiting_customer"},
+      // untranslated: the desk's names
+      {"Résolu", "ticketing.stage.solved"},
+      // untranslated: the desk's names
+      {"Annulé", "ticketing.stage.cancelled"},
+  };
+  const std::string trimmed = trimmedText(stageName);
+  for (const auto& [name, key] : kStages)
+    if (trimmed == name) return key;
+  return std::nullopt;
+}
+
+std::string ticketStageText(const std::optional<std::string>& stageName, bool isClosed,
+                            const std::function<std::string(std::string_view)>& translate) {
+  if (!stageName) return translate(isClosed ? "ticketing.status.closed" : "ticketing.status.open");
+  if (const auto key = ticketStageKey(*stageName)) return translate(*key);
+  return *stageName;
+}
+
 std::string ticketMetaLine(const Ticket& ticket, const std::function<std::string(const DateTime&)>& date) {
   std::vector<std::string> parts;
   if (ticket.authorName && !ticket.authorName->empty()) parts.push_back(*ticket.authorName);
@@ -96,7 +135,8 @@ std::string_view ticketCategoryLabelKey(TicketCategory category) {
 std::string_view ticketCategorySubjectWord(TicketCategory category) {
   switch (category) {
     case TicketCategory::detection:
-      return "Détection";
+      return "Détection";  // untranslated: the desk's word
+                           // desk's word
     case TicketCategory::sensorConfig:
       return "Configuration capteur";
     case TicketCategory::billing:

@@ -27,6 +27,17 @@ std::string formatTicketDate(const DateTime& value, std::string_view locale);
 std::string ticketMetaLine(const Ticket& ticket, const std::function<std::string(const DateTime&)>& date);
 // The title: the subject, or "#id" when it is empty.
 std::string ticketTitle(const Ticket& ticket);
+// The title as a person reads it: a subject that starts (after "[serial] ") with a category's fixed word and
+// ":" shows the category's translated label there instead; other subjects as they are.
+std::string ticketTitle(const Ticket& ticket, const std::function<std::string(std::string_view)>& translate);
+
+// The key of a stage the support desk names in French ("Nouveau", "En cours", "Attente client", "Résolu",
+// "Annulé"); nothing for another stage, which is shown as the server names it.
+std::optional<std::string_view> ticketStageKey(std::string_view stageName);
+// The stage as shown: its translation when it is a known stage, else the server's name; without a stage the
+// translated open or closed word.
+std::string ticketStageText(const std::optional<std::string>& stageName, bool isClosed,
+                            const std::function<std::string(std::string_view)>& translate);
 
 // The first three followers ("you" for the current user), then " +N" for the others; `empty` with none.
 std::string followersText(const std::vector<TicketFollower>& followers, const std::string& you,

@@ -305,7 +305,7 @@ void TevraVideoPlayer::openFullscreen() {
   fs->controls = controls;
   auto* close = ui::named<Gtk::Button>("video_fullscreen_close");
   close->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
-  close->set_tooltip_text("Fermer");
+  close->set_tooltip_text(ui::tr("common.close"));
   close->set_halign(Gtk::ALIGN_END);
   close->set_valign(Gtk::ALIGN_START);
   close->set_margin_top(16);

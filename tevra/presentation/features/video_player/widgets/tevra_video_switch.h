@@ -24,6 +24,7 @@ class VideoPlayerStore;
 
 class TevraVideoSwitch final : public Gtk::Box {
  public:
+  // untranslated: a log line
   static constexpr const char* kOpenFailedLine = "TevraVideoSwitch: ouverture impossible (";
 
   struct Deps {

@@ -13,6 +13,7 @@
 #include "tevra/presentation/features/video_player/media/media_player.h"
 #include "tevra/presentation/features/video_player/widgets/tevra_video_player.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::video_player {
 
@@ -116,7 +117,7 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
                    play_->set_image_from_icon_name(
                        playing ? "media-playback-pause-symbolic" : "media-playback-start-symbolic",
                        Gtk::ICON_SIZE_LARGE_TOOLBAR);
-                   play_->set_tooltip_text(playing ? "Pause" : "Play");
+                   play_->set_tooltip_text(ui::tr(playing ? "video.pause" : "video.play"));
                  });
     scope_.react(
         [player] {

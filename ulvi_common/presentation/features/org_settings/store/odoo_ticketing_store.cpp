@@ -7,6 +7,7 @@
 
 #include "base/json/json.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/utils/character_count.h"
@@ -122,7 +123,7 @@ void OdooPartnerPickerStore::hydrate() {
   }
   auto api = broker_();
   if (!api) {
-    errorText_.set("Broker ULVICore indisponible");
+    errorText_.set(ulvi::tr("common.broker_unavailable"));
     return;
   }
   hydrating_.set(true);
@@ -133,11 +134,11 @@ void OdooPartnerPickerStore::hydrate() {
     try {
       const auto r = co_await api->adminOdooPartnersGet(joinIds(ids));
       if (!r.isSuccessful() || !r.body)
-        error = "Impossible de charger les partenaires (HTTP " + std::to_string(r.statusCode()) + ")";
+        error = ulvi::tr("odoo.error.partners") + " (HTTP " + std::to_string(r.statusCode()) + ")";
       else
         partners = *r.body;
     } catch (const std::exception& e) {
-      error = std::string("Hydratation échouée: ") + e.what();
+      error = ulvi::tr("odoo.error.partners") + ": " + e.what();
     }
     auto self = weak.lock();
     if (!self) co_return;
@@ -178,7 +179,7 @@ void OdooPartnerPickerStore::onSearchChanged(std::string_view text) {
 void OdooPartnerPickerStore::runSearch(std::string text) {
   auto api = broker_();
   if (!api) {
-    errorText_.set("Broker ULVICore indisponible");
+    errorText_.set(ulvi::tr("common.broker_unavailable"));
     searching_.set(false);
     return;
   }
@@ -191,7 +192,7 @@ void OdooPartnerPickerStore::runSearch(std::string text) {
     try {
       const auto r = co_await api->adminOdooPartnersSearchGet(text);
       if (!r.isSuccessful() || !r.body)
-        error = "Recherche échouée (HTTP " + std::to_string(r.statusCode()) + ")";
+        error = ulvi::tr("odoo.error.search") + " (HTTP " + std::to_string(r.statusCode()) + ")";
       else
         found = *r.body;
     } catch (const std::exception& e) {
@@ -236,7 +237,7 @@ base::async::Task<std::optional<std::string>> OdooPartnerPickerStore::addManualI
   const auto id = parseManualId(text);
   if (!id) co_return std::nullopt;
   auto api = broker_();
-  if (!api) co_return std::string("Broker ULVICore indisponible");
+  if (!api) co_return ulvi::tr("common.broker_unavailable");
   std::weak_ptr<OdooPartnerPickerStore> weak = weak_from_this();
   try {
     const auto r = co_await api->adminOdooPartnersGet(std::to_string(*id));
@@ -246,9 +247,9 @@ base::async::Task<std::optional<std::string>> OdooPartnerPickerStore::addManualI
       self->select(r.body->front());
       co_return std::nullopt;
     }
-    co_return "Partner " + std::to_string(*id) + " introuvable dans Odoo";
+    co_return ulvi::tr("odoo.error.not_found") + ": " + std::to_string(*id);
   } catch (const std::exception& e) {
-    co_return std::string("Erreur: ") + e.what();
+    co_return ulvi::tr("odoo.error") + ": " + e.what();
   }
 }
 

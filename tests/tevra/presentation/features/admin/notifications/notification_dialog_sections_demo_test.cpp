@@ -217,7 +217,7 @@ TEST_F(NotificationSectionsDemoTest, WebhookUrlAndCredentials) {
   find<Gtk::Button>("notification_webhook_execute_switch").clicked();
   EXPECT_TRUE(store->webhookExecuteFromSensor());
   EXPECT_EQ(find<Gtk::Label>("notification_webhook_execute_subtitle").get_text(),
-            "The sensor will execute the HTTP request locally");
+            "admin.notification.webhook.execute.sensor");
 }
 
 TEST_F(NotificationSectionsDemoTest, EmailRecipientVerdict) {
@@ -255,7 +255,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
 
   // Alert codes: two rows, then the first removed; the remaining fields show the row now at their place.
   const std::string codes = "notification_alert_code_map";
-  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "Alert Code Mapping (0)");
+  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "admin.notification.mapping.codes.title (0)");
   EXPECT_FALSE(shown(codes + "_rows"));
   find<Gtk::Button>(codes + "_add").clicked();
   find<Gtk::Button>(codes + "_add").clicked();
@@ -264,7 +264,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
   type(codes + "_key:1", "7");
   type(codes + "_value:1", "exit");
   find<Gtk::Button>(codes + "_remove:0").clicked();
-  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "Alert Code Mapping (1)");
+  EXPECT_EQ(find<Gtk::Label>(codes + "_title").get_text(), "admin.notification.mapping.codes.title (1)");
   EXPECT_EQ(find<Gtk::Entry>(codes + "_key:0").get_text(), "7");
   EXPECT_EQ(find<Gtk::Entry>(codes + "_value:0").get_text(), "exit");
   EXPECT_TRUE(ui::test::findAll(page(), codes + "_key:1").empty());
@@ -302,8 +302,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
   // Without the maker's role, editing waits for the administrators' permission.
   maker.set(false);
   EXPECT_FALSE(find<Gtk::TextView>("notification_script_field").get_sensitive());
-  EXPECT_EQ(find<Gtk::Label>("notification_script_hint").get_text(),
-            "Script editing restricted to Karvo administrators");
+  EXPECT_EQ(find<Gtk::Label>("notification_script_hint").get_text(), "admin.notification.script.restricted");
   EXPECT_FALSE(shown("notification_script_allow_admin"));
 }
 

@@ -90,7 +90,7 @@ TEST_F(CalibrationStoreTest, LabelsCountThePointsPresentAndASecondAnchorIsRefuse
 
   place(CalibrationPointType::anchor, 0.4, 0.4);
   store->addPoint(0.6, 0.6);
-  EXPECT_EQ(store->errorMessage(), "Un seul point Anchor est autorisé");
+  EXPECT_EQ(store->errorMessage(), "calibration.error.one_anchor");
   EXPECT_EQ(store->pointsOf(CalibrationPointType::anchor).size(), 1u);
   store->removePoint(store->anchorPoint());
   store->addPoint(0.6, 0.6);
@@ -218,11 +218,11 @@ TEST_F(CalibrationStoreTest, AResetEndsAnIdleLoopWithoutWaitingForItsNextPass) {
 TEST_F(CalibrationStoreTest, ARetryAfterAFailedFirstLoadStartsOneLoop) {
   broker = false;
   store->loadPreviewImage("R1").detach();
-  EXPECT_EQ(store->errorMessage(), "Erreur lors du chargement de l'image: Exception: Broker UlviCore non disponible");
+  EXPECT_EQ(store->errorMessage(), "calibration.error.load_image: Exception: calibration.error.no_broker");
   broker = true;
   store->loadPreviewImage("R1").detach();
   answer(BrokerAnswer{200, R"({"data":{}})", std::nullopt});
-  EXPECT_EQ(store->errorMessage(), "Erreur lors du chargement de l'image: Exception: Format de réponse inattendu");
+  EXPECT_EQ(store->errorMessage(), "calibration.error.load_image: Exception: calibration.error.answer");
   EXPECT_TRUE(pending.empty());  // no loop after a failure
   store->loadPreviewImage("R1").detach();
   EXPECT_FALSE(store->errorMessage());
@@ -247,7 +247,7 @@ TEST_F(CalibrationStoreTest, ASubmissionSendsThePointsAndFetchesTheResultOrKeeps
   answer(frameAnswer("WllA"));
   ASSERT_TRUE(submitting.isReady());
   EXPECT_TRUE(submitting.get());
-  EXPECT_EQ(store->successMessage(), "Calibration envoyée avec succès");
+  EXPECT_EQ(store->successMessage(), "calibration.sent");
   ASSERT_TRUE(store->calibratedImage());
   EXPECT_EQ(std::string(store->calibratedImage()->begin(), store->calibratedImage()->end()), "ZY@");
   EXPECT_FALSE(store->isSubmitting());
@@ -256,7 +256,7 @@ TEST_F(CalibrationStoreTest, ASubmissionSendsThePointsAndFetchesTheResultOrKeeps
   auto refused = store->submitCalibration("R1");
   ASSERT_TRUE(refused.isReady());
   EXPECT_FALSE(refused.get());
-  EXPECT_EQ(store->errorMessage(), "Erreur lors de la calibration: Exception: Erreur lors de la calibration: boom");
+  EXPECT_EQ(store->errorMessage(), "calibration.error.submit: Exception: calibration.error.submit: boom");
   EXPECT_FALSE(store->successMessage());
   EXPECT_EQ(store->points().size(), 1u);
   EXPECT_FALSE(store->isSubmitting());

@@ -150,7 +150,7 @@ TEST_F(ChatPanelViewTest, AStarterPromptCarriesThePageWithoutItsTokenAndTheAnswe
   find<Gtk::Button>("chatStarterPrompt0").clicked();
   settle();
   EXPECT_NE(std::find(http->sent.begin(), http->sent.end(),
-                      R"(POST /api/chat/conversations/c1/messages {"content":"Comment consulter mes statistiques ?",)"
+                      R"(POST /api/chat/conversations/c1/messages {"content":"chat.starter.statistics",)"
                       R"("userContext":"/app/sessions/reset"})"),
             http->sent.end());
   for (const auto& line : http->sent) EXPECT_EQ(line.find("secret-1"), std::string::npos) << line;

@@ -245,7 +245,7 @@ TEST(ResetAlertCacheTest, WithAndWithoutAnOrganizationLabel) {
   Seen failed;
   auto t3 = resetAlertCache(servicesFor(failed, orgA, true));
   scheduler.runUntilIdle();
-  EXPECT_EQ(failed.messages, (Strings{"Erreur lors du reset: disk full"}));
+  EXPECT_EQ(failed.messages, (Strings{"insights.reset_failed: disk full"}));
   EXPECT_EQ(failed.switches, 0);
   EXPECT_EQ(failed.closes, 1);
 }

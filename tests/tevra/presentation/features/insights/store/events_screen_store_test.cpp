@@ -329,7 +329,7 @@ TEST(EventsScreenStoreTest, VideoLinkOfAnotherOrganization) {
     EXPECT_EQ(s.w.fleet->currentOrganization(), before);
     ASSERT_EQ(s.snacks.size(), 1u);
     EXPECT_EQ(s.snacks[0].kind, Snack::Kind::error);
-    EXPECT_EQ(s.snacks[0].text, "Organisation non trouvée: Other");
+    EXPECT_EQ(s.snacks[0].text, "insights.organization_not_found: Other");
     EXPECT_TRUE(s.opened.empty());
   }
   {

@@ -244,7 +244,7 @@ TEST_F(AlertExportTest, WritesOneTextRowPerAlertInTheDownloadsFolder) {
 
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0],
-            (ExportMessage{Kind::info, "Fichier Excel sauvegardé: " + file.string(), std::chrono::seconds(5)}));
+            (ExportMessage{Kind::info, "insights.export.saved: " + file.string(), std::chrono::seconds(5)}));
   EXPECT_EQ(messages[1].kind, Kind::success);
   EXPECT_EQ(messages[1].text, "common.excel.generated_success");
 

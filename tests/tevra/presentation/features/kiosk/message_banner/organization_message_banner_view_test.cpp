@@ -149,7 +149,7 @@ TEST_F(BannerViewTest, TheActionButtonOpensAnAllowedLinkAndRefusesAFileLink) {
   ASSERT_NE(host->snackBar(), nullptr);
   EXPECT_TRUE(host->snackBar()->get_style_context()->has_class("warning"));
   EXPECT_EQ(ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text(),
-            "Impossible d'ouvrir le lien: file:///etc/shadow");
+            "message.link_failed: file:///etc/shadow");
 }
 
 TEST_F(BannerViewTest, AnActionThatEndsAfterTheBannerWentShowsNothing) {

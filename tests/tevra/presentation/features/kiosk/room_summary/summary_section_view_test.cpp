@@ -94,7 +94,7 @@ TEST_F(SummaryViewTest, ThirtyFiveEventsShowTenThenThirtyThenAll) {
             "tevra.watch_video");
 
   auto& more = ui::test::find<Gtk::Button>(*section, "summaryShowMore");
-  EXPECT_EQ(more.get_label(), "Show more (25 remaining)");
+  EXPECT_EQ(more.get_label(), "tevra.summary.show_more");  // no tables in tests: the key
   more.clicked();
   settle();
   EXPECT_EQ(rows(), 30u);

@@ -145,7 +145,7 @@ TEST_F(TicketViewsTest, ClosedTicketOffersReopenWithoutComposerAndListsFollowers
   EXPECT_FALSE(ui::test::find<Gtk::Widget>(root, "ticketReplyComposer").get_visible());
   EXPECT_EQ(ui::test::find<Gtk::Label>(root, "ticketFollowersText").get_text(),
             "Ann, " + ui::tr("ticketing.followers.you") + ", Bob +1");
-  EXPECT_EQ(ui::test::find<Gtk::Label>(root, "ticketDetailStage").get_text(), "#7 · Résolu");
+  EXPECT_EQ(ui::test::find<Gtk::Label>(root, "ticketDetailStage").get_text(), "#7 · ticketing.stage.solved");
   // The thread: the description and the message, the script's text left out.
   const auto bodies = ui::test::findAll(root, "ticketMessageBody");
   ASSERT_EQ(bodies.size(), 2u);
@@ -258,7 +258,7 @@ TEST_F(TicketViewsTest, ListFollowsTheStoreAndACardOpensThePanel) {
                 .size(),
             3u);
   EXPECT_TRUE(ui::test::findAll(*cards[1], "ticketPriorityStars").empty());
-  EXPECT_EQ(ui::test::find<Gtk::Label>(*cards[1], "ticketStatusBadge").get_text(), "Nouveau");
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*cards[1], "ticketStatusBadge").get_text(), "ticketing.stage.new");
 
   // The list by hand: one more request, the button off while it runs.
   auto& refresh = ui::test::find<Gtk::Button>(*host, "ticketsRefreshButton");

@@ -18,6 +18,7 @@
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::notifications {
 
@@ -76,8 +77,8 @@ class MappingRow final : public Gtk::Box {
     auto* remove = ui::named<Gtk::Button>(spec.key + "_remove" + at);
     remove->set_relief(Gtk::RELIEF_NONE);
     remove->set_size_request(36, -1);
-    remove->set_tooltip_text("Remove");
-    remove->get_accessible()->set_name("Remove " + std::to_string(index + 1));
+    remove->set_tooltip_text(ui::tr("admin.notification.mapping.remove"));
+    remove->get_accessible()->set_name(ui::tr("admin.notification.mapping.remove") + " " + std::to_string(index + 1));
     remove->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 16, kRemoveRed));
     line->pack_start(*remove, Gtk::PACK_SHRINK);
     pack_start(*line, Gtk::PACK_SHRINK);
@@ -178,7 +179,7 @@ class MappingTable final : public Gtk::Box {
     texts->pack_start(*title_, Gtk::PACK_SHRINK);
     texts->pack_start(*description, Gtk::PACK_SHRINK);
     header->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-    auto* add = ui::named<Gtk::Button>(spec_.key + "_add", "Add");
+    auto* add = ui::named<Gtk::Button>(spec_.key + "_add", ui::tr("admin.notification.mapping.add"));
     add->set_relief(Gtk::RELIEF_NONE);
     add->set_image(*ui::tevraSvgPicture(ui::iconAsset("add"), 16, 0xFF4CB3B3));
     add->set_always_show_image(true);
@@ -247,11 +248,11 @@ bool serialMatches(const std::string& typed, const std::string& serial, const st
 MappingTableSpec alertCodeTable(NotificationEditDialogStore& store) {
   MappingTableSpec s;
   s.key = "notification_alert_code_map";
-  s.title = "Alert Code Mapping";
-  s.description = "Map alert type codes to custom strings for $ALERT_TYPE_STR";
-  s.keyHeader = "Alert Code";
+  s.title = ui::tr("admin.notification.mapping.codes.title");
+  s.description = ui::tr("admin.notification.mapping.codes.description");
+  s.keyHeader = ui::tr("admin.notification.mapping.codes.key");
   s.keyHint = "5";
-  s.valueHeader = "Label";
+  s.valueHeader = ui::tr("admin.notification.mapping.codes.value");
   s.valueHint = "fall";
   s.rows = &store.alertCodeMapRows();
   s.add = [&store] { store.addAlertCodeMapRow(); };
@@ -265,11 +266,11 @@ MappingTableSpec externalRefIntTable(NotificationEditDialogStore& store,
                                      std::shared_ptr<const std::map<std::string, std::string>> labels) {
   MappingTableSpec s;
   s.key = "notification_ext_int_map";
-  s.title = "External Reference Integer Mapping";
-  s.description = "Map sensor serials to external integer IDs for $ROOM_REF";
-  s.keyHeader = "Sensor Serial";
+  s.title = ui::tr("admin.notification.mapping.int.title");
+  s.description = ui::tr("admin.notification.mapping.int.description");
+  s.keyHeader = ui::tr("admin.notification.mapping.serial");
   s.keyHint = "SENSOR123";
-  s.valueHeader = "External ID";
+  s.valueHeader = ui::tr("admin.notification.mapping.int.value");
   s.valueHint = "42";
   s.rows = &store.externalRefIntMapRows();
   s.add = [&store] { store.addExternalRefIntMapRow(); };
@@ -288,12 +289,12 @@ MappingTableSpec externalRefStrTable(NotificationEditDialogStore& store,
                                      std::shared_ptr<const std::map<std::string, std::string>> labels) {
   MappingTableSpec s;
   s.key = "notification_ext_str_map";
-  s.title = "External Reference String Mapping";
-  s.description = "Map sensor serials to custom room labels for $ROOM_LABEL";
-  s.keyHeader = "Sensor Serial";
+  s.title = ui::tr("admin.notification.mapping.str.title");
+  s.description = ui::tr("admin.notification.mapping.str.description");
+  s.keyHeader = ui::tr("admin.notification.mapping.serial");
   s.keyHint = "SENSOR123";
-  s.valueHeader = "Room Label";
-  s.valueHint = "Room A";
+  s.valueHeader = ui::tr("admin.notification.mapping.str.value");
+  s.valueHint = ui::tr("admin.notification.mapping.str.hint");
   s.rows = &store.externalRefStrMapRows();
   s.add = [&store] { store.addExternalRefStrMapRow(); };
   s.remove = [&store](std::size_t i) { store.removeExternalRefStrMapRow(i); };

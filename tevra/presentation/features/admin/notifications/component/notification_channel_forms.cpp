@@ -251,26 +251,25 @@ class EmailChannelForm final : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), store_(store), onValidity_(context.onValidationChanged) {
     set_name("notification_email_form");
     auto* recipient = storeEntry(
-        scope_, *this, "Email Address *", "notification_email_form_recipient_field",
+        scope_, *this, ui::tr("admin.notification.email.recipient"), "notification_email_form_recipient_field",
         [this] { return store_.emailRecipient(); }, [this](std::string text) { onRecipient(std::move(text)); });
     recipient->set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
-    recipient->set_placeholder_text("alerts@care-home.example");
+    recipient->set_placeholder_text("alerts@care-home.example");  // untranslated: an example address
     error_ = errorLine("notification_email_form_recipient_error");
     pack_start(*error_, Gtk::PACK_SHRINK);
     auto* subject = storeEntry(
-        scope_, *this, "Subject *", "notification_email_form_subject_field", [this] { return store_.emailSubject(); },
+        scope_, *this, ui::tr("admin.notification.email.subject"), "notification_email_form_subject_field",
+        [this] { return store_.emailSubject(); },
         [this](std::string text) { store_.setEmailSubject(std::move(text)); });
-    subject->set_placeholder_text("Alert: {EVENT_TEXT} in {ROOM_LABEL}");
+    subject->set_placeholder_text(ui::tr("admin.notification.email.subject_hint"));
     subject->set_margin_bottom(8);
-    auto* bodyCaption = formCaption("Message Body (Template) *");
+    auto* bodyCaption = formCaption(ui::tr("admin.notification.email.body"));
     pack_start(*bodyCaption, Gtk::PACK_SHRINK);
-    pack_start(*helpLine("Available placeholders: {EVENT_TEXT}, {ROOM_LABEL}, {ROOMSET_LABEL}, {ORGANIZATION_LABEL}, "
-                         "{ACK_LINK}"),
-               Gtk::PACK_SHRINK);
+    pack_start(*helpLine(ui::tr("admin.notification.email.placeholders")), Gtk::PACK_SHRINK);
     auto* body = boundTextView(
         scope_, "notification_email_form_body_field", [this] { return store_.emailBody(); },
         [this](const std::string& text) { store_.setEmailBody(text); });
-    body->set_tooltip_text("Alert detected: {EVENT_TEXT} in room {ROOM_LABEL}.\nAcknowledge: {ACK_LINK}");
+    body->set_tooltip_text(ui::tr("admin.notification.email.body_hint"));
     body->get_accessible()->set_name(bodyCaption->get_text());
     pack_start(*framedTextView(*body, 6), Gtk::PACK_SHRINK);
     // Shown once the recipient was typed in, or when a stored one is not an address.
@@ -313,12 +312,9 @@ class AlertScriptChannelForm final : public Gtk::Box {
   AlertScriptChannelForm(NotificationEditDialogStore& store, const NotificationSectionsContext& context)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), store_(store), onValidity_(context.onValidationChanged) {
     set_name("notification_script_form");
-    auto* caption = formCaption("Bash Script *");
+    auto* caption = formCaption(ui::tr("admin.notification.script.title"));
     pack_start(*caption, Gtk::PACK_SHRINK);
-    pack_start(*helpLine("Available environment variables: $ROOM_OID, $ROOM_LABEL, $ROOM_REF, $ROOMSET_OID, "
-                         "$ROOMSET_LABEL, $ORGANIZATION_LABEL, $ALERT_ID, $ALERT_TYPE, $ALERT_TYPE_STR, "
-                         "$ALERT_CREATED_AT, $CAPTURE_OID, $STATUS_CALLBACK_URL, $EXECUTION_ID, $SENSOR_SERIAL"),
-               Gtk::PACK_SHRINK);
+    pack_start(*helpLine(ui::tr("admin.notification.script.variables")), Gtk::PACK_SHRINK);
     // The text goes to the store as typed (never trimmed, never logged).
     script_ = boundTextView(
         scope_, "notification_script_field", [this] { return store_.scriptContent(); },
@@ -340,7 +336,8 @@ class AlertScriptChannelForm final : public Gtk::Box {
     pack_start(*hint_, Gtk::PACK_SHRINK);
     error_ = errorLine("notification_script_error");
     pack_start(*error_, Gtk::PACK_SHRINK);
-    allow_ = ui::named<Gtk::CheckButton>("notification_script_allow_admin", "Allow Admin / MedAdmin to edit script");
+    allow_ =
+        ui::named<Gtk::CheckButton>("notification_script_allow_admin", ui::tr("admin.notification.script.allow_admin"));
     allow_->set_no_show_all(true);
     pack_start(*allow_, Gtk::PACK_SHRINK);
     ui::bindActive(
@@ -366,7 +363,7 @@ class AlertScriptChannelForm final : public Gtk::Box {
           const auto [canEdit, blank, edited] = state;
           script_->set_sensitive(canEdit);
           script_->set_editable(canEdit);
-          hint_->set_text(canEdit ? kScriptHint : "Script editing restricted to Karvo administrators");
+          hint_->set_text(canEdit ? std::string(kScriptHint) : ui::tr("admin.notification.script.restricted"));
           hint_->set_visible(!canEdit || blank);
           allow_->set_visible(canEdit);
           const bool showError = edited && blank;

@@ -57,7 +57,7 @@ Gtk::Label* textLabel(const std::string& text, const char* cssClass = nullptr) {
 }
 
 Gtk::Label* emptyMark() {
-  auto* label = textLabel("Empty", "scope-empty");
+  auto* label = textLabel(ui::tr("admin.notification.scope.empty"), "scope-empty");
   label->get_style_context()->add_class("dim-label");
   return label;
 }

@@ -44,7 +44,7 @@ class WebhookChannelForm final : public Gtk::Box {
     auto* tile = ui::named<Gtk::Box>("notification_webhook_execute_tile", Gtk::ORIENTATION_HORIZONTAL, 12);
     tile->get_style_context()->add_class("notification-switch-tile");
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* title = formCaption("Execute from sensor");
+    auto* title = formCaption(ui::tr("admin.notification.webhook.execute"));
     subtitle_ = ui::named<Gtk::Label>("notification_webhook_execute_subtitle");
     subtitle_->set_xalign(0);
     subtitle_->set_line_wrap(true);
@@ -55,19 +55,20 @@ class WebhookChannelForm final : public Gtk::Box {
     execute_ = ui::customSwitcher("notification_webhook_execute_switch", store_.webhookExecuteFromSensor(),
                                   [this](bool on) { store_.setWebhookExecuteFromSensor(on); });
     ui::asWidget(*execute_).set_valign(Gtk::ALIGN_CENTER);
-    ui::asWidget(*execute_).get_accessible()->set_name("Execute from sensor");
+    ui::asWidget(*execute_).get_accessible()->set_name(ui::tr("admin.notification.webhook.execute"));
     tile->pack_end(ui::asWidget(*execute_), Gtk::PACK_SHRINK);
     pack_start(*tile, Gtk::PACK_SHRINK);
     scope_.react([this] { return store_.webhookExecuteFromSensor(); },
                  [this](bool on) {
                    ui::setSwitcherValue(*execute_, on);
-                   subtitle_->set_text(on ? "The sensor will execute the HTTP request locally"
-                                          : "The cloud server will execute the HTTP request");
+                   subtitle_->set_text(ui::tr(on ? "admin.notification.webhook.execute.sensor"
+                                                 : "admin.notification.webhook.execute.cloud"));
                  });
 
     // URL.
     auto* url = entry(
-        "Webhook URL *", "notification_webhook_url_field", [this] { return store_.webhookUrl(); },
+        ui::tr("admin.notification.webhook.url"), "notification_webhook_url_field",
+        [this] { return store_.webhookUrl(); },
         [this](std::string text) {
           const bool valid = NotificationEditDialogStore::isValidWebhookUrl(text);
           store_.setWebhookUrl(std::move(text));
@@ -75,7 +76,7 @@ class WebhookChannelForm final : public Gtk::Box {
           if (onValidity_) onValidity_(valid);
         });
     url->set_input_purpose(Gtk::INPUT_PURPOSE_URL);
-    url->set_placeholder_text("https://hooks.example.org/alerts");
+    url->set_placeholder_text("https://hooks.example.org/alerts");  // untranslated: an example address
     urlError_ = errorLine("notification_webhook_url_error");
     pack_start(*urlError_, Gtk::PACK_SHRINK);
     scope_.react(
@@ -89,7 +90,7 @@ class WebhookChannelForm final : public Gtk::Box {
         });
 
     // Method.
-    pack_start(*spaced(formCaption("HTTP Method *")), Gtk::PACK_SHRINK);
+    pack_start(*spaced(formCaption(ui::tr("admin.notification.webhook.method"))), Gtk::PACK_SHRINK);
     std::vector<ChoiceChip> methods;
     for (const char* m : kMethods) methods.push_back({m, std::string("notification_webhook_method_") + m, m, ""});
     auto* methodChips = Gtk::make_managed<ChoiceChips>(
@@ -102,26 +103,26 @@ class WebhookChannelForm final : public Gtk::Box {
     pack_start(*methodChips, Gtk::PACK_SHRINK);
 
     // Body.
-    auto* bodyCaption = spaced(formCaption("Request Body (JSON)"));
+    auto* bodyCaption = spaced(formCaption(ui::tr("admin.notification.webhook.body")));
     pack_start(*bodyCaption, Gtk::PACK_SHRINK);
-    pack_start(*helpLine("Available placeholders: {EVENT_TEXT}, {ROOM_LABEL}, {ROOMSET_LABEL}, {ORGANIZATION_LABEL}"),
-               Gtk::PACK_SHRINK);
+    pack_start(*helpLine(ui::tr("admin.notification.webhook.placeholders")), Gtk::PACK_SHRINK);
     auto* body = boundTextView(
         scope_, "notification_webhook_body_field", [this] { return store_.webhookContent(); },
         [this](const std::string& text) { store_.setWebhookContent(text); });
     body->set_monospace(true);
     body->set_tooltip_text(
-        "{\n  \"event\": \"{EVENT_TEXT}\",\n  \"room\": \"{ROOM_LABEL}\",\n  \"organization\": "
+        "{\n  \"event\": \"{EVENT_TEXT}\",\n  \"room\": \"{ROOM_LABEL}\",\n  \"organization\": "  // untranslated: data
         "\"{ORGANIZATION_LABEL}\"\n}");
-    body->get_accessible()->set_name("Request Body (JSON)");
+    body->get_accessible()->set_name(ui::tr("admin.notification.webhook.body"));
     pack_start(*framedTextView(*body, 6), Gtk::PACK_SHRINK);
 
     // Authentication: the other kind's fields hide, their values stay in the store.
-    pack_start(*spaced(formCaption("Authentication *")), Gtk::PACK_SHRINK);
+    pack_start(*spaced(formCaption(ui::tr("admin.notification.webhook.auth"))), Gtk::PACK_SHRINK);
     authChips_ = Gtk::make_managed<ChoiceChips>(
-        std::vector<ChoiceChip>{{"none", "notification_webhook_auth_none", "None", ""},
-                                {"basicAuthentication", "notification_webhook_auth_basic", "Basic Auth", ""},
-                                {"bearerToken", "notification_webhook_auth_bearer", "Bearer Token", ""}},
+        std::vector<ChoiceChip>{
+            {"none", "notification_webhook_auth_none", ui::tr("admin.notification.webhook.auth.none"), ""},
+            {"basicAuthentication", "notification_webhook_auth_basic", "Basic Auth", ""},
+            {"bearerToken", "notification_webhook_auth_bearer", "Bearer Token", ""}},
         [this](const std::string& a) { return a == auth_; },
         [this](const std::string& a) {
           if (a == auth_) return;
@@ -133,24 +134,25 @@ class WebhookChannelForm final : public Gtk::Box {
 
     basic_ = ui::named<Gtk::Box>("notification_webhook_basic_fields", Gtk::ORIENTATION_VERTICAL, 8);
     entryIn(
-        *basic_, "Basic Auth Username *", "notification_webhook_basic_username",
+        *basic_, ui::tr("admin.notification.webhook.auth.basic_username"), "notification_webhook_basic_username",
         [this] { return store_.webhookBasicUsername(); },
         [this](std::string t) { store_.setWebhookBasicUsername(std::move(t)); })
-        ->set_placeholder_text("username");
+        ->set_placeholder_text(ui::tr("admin.notification.webhook.auth.username_hint"));
     auto* password = entryIn(
-        *basic_, "Basic Auth Password *", "notification_webhook_basic_password",
+        *basic_, ui::tr("admin.notification.webhook.auth.basic_password"), "notification_webhook_basic_password",
         [this] { return store_.webhookBasicPassword(); },
         [this](std::string t) { store_.setWebhookBasicPassword(std::move(t)); });
     password->set_visibility(false);
     password->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
-    password->set_placeholder_text("password");
+    password->set_placeholder_text(ui::tr("admin.notification.webhook.auth.password_hint"));
     bearer_ = ui::named<Gtk::Box>("notification_webhook_bearer_fields", Gtk::ORIENTATION_VERTICAL, 8);
     auto* token = entryIn(
-        *bearer_, "Bearer Token *", "notification_webhook_bearer_token", [this] { return store_.webhookBearerToken(); },
+        *bearer_, ui::tr("admin.notification.webhook.auth.bearer_token"), "notification_webhook_bearer_token",
+        [this] { return store_.webhookBearerToken(); },
         [this](std::string t) { store_.setWebhookBearerToken(std::move(t)); });
     token->set_visibility(false);
     token->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
-    token->set_placeholder_text("your-bearer-token-here");
+    token->set_placeholder_text(ui::tr("admin.notification.webhook.auth.bearer_hint"));
     for (auto* box : {basic_, bearer_}) {
       box->set_margin_top(8);
       box->set_no_show_all(true);

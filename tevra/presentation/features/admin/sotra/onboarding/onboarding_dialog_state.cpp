@@ -7,6 +7,7 @@
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_project_store.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -83,13 +84,14 @@ OnboardingDialogServices OnboardingDialogServices::withDefaults(OnboardingDialog
       auto apis = ulvi::di::ServiceLocator::current().tryGet<ulvi::api::KarvoApiService>();
       auto client = apis ? apis->ulvicoreClient(apis->activeBrokerUrl()) : nullptr;
       if (!client) {
-        out.error = "broker indisponible";
+        out.error = ulvi::tr("common.broker_unavailable");
         co_return out;
       }
       auto call = client->adminEntitiesEnrichedOrganizationsOrganizationIdGet(label);
       auto answer = co_await call;
       if (!answer.isSuccessful() || !answer.body || !answer.body->data) {
-        out.error = "HTTP " + std::to_string(answer.statusCode()) + ": " + answer.error.value_or("réponse vide");
+        out.error = "HTTP " + std::to_string(answer.statusCode()) + ": " +
+                    answer.error.value_or(ulvi::tr("common.empty_answer"));
         co_return out;
       }
       out.data = answer.body->data->toJson();

@@ -108,7 +108,7 @@ base::async::Task<VideoTarget> chooseVideoTarget(ulvi::file_export::SaveDialog& 
   ulvi::file_export::SaveDialogAnswer answer;
   try {
     // Named, not temporaries of the co_await expression (g++ 12 destroys such temporaries twice).
-    ulvi::file_export::SaveDialogRequest request{kSaveVideoTitle, fileName};
+    ulvi::file_export::SaveDialogRequest request{ulvi::tr(kSaveVideoTitle), fileName};
     auto asking = dialog.ask(std::move(request));
     answer = co_await asking;
   } catch (...) {

@@ -30,7 +30,7 @@ class SaveDialog;
 
 namespace tevra::insights::video {
 
-inline constexpr const char* kSaveVideoTitle = "Sauvegarder la vidéo";
+inline constexpr const char* kSaveVideoTitle = "insights.video.save_dialog";  // a translation key
 
 // Where the file goes: `replace` for a place chosen in the dialog (which asked for the overwrite).
 struct VideoTarget {

@@ -242,8 +242,11 @@ class SensorCard final : public Gtk::Bin {
           ", " + humanizeDuration(*m.durationMinutes, [](const std::string& k) { return ui::tr(k); });
     }
     speak(live_->name_, live_->description_);
+    // The texts the content was built with: after a switch of language the whole content is built again.
+    const std::string texts = ui::tr("kiosk.alert.acknowledge.button") + "\n" + ui::tr("common.dialog.follow_up");
+    const bool sameTexts = std::exchange(live_->texts_, texts) == texts;
 
-    if (current && live_->status_ && live_->shown_ && onlyStatusDiffers(*live_->shown_, m)) {
+    if (current && sameTexts && live_->status_ && live_->shown_ && onlyStatusDiffers(*live_->shown_, m)) {
       if (m.tintClass != live_->shown_->tintClass) {
         auto look = live_->status_->get_style_context();
         look->remove_class(live_->shown_->tintClass);
@@ -401,6 +404,7 @@ class SensorCard final : public Gtk::Bin {
     std::unique_ptr<SensorCardModel> shown_;  // what the content shows
     std::vector<sigc::connection> taps_;      // the surface's press and release
     Glib::ustring name_, description_;        // what the content says of the room, for a screen reader
+    std::string texts_;                       // the translated texts the content was built with
     bool pressed_ = false;                    // a press on the card itself, waiting for its release
     base::rx::Disposer drawing_;              // redraws the content when what it read changes
   };

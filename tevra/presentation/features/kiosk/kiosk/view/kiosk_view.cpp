@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ulvi_common/presentation/ui/bind.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -123,6 +124,9 @@ class KioskView final : public Gtk::Stack {
     auto* heading = ui::named<Gtk::Label>("kioskRoomsHeading", ui::tr("tevra.rooms_under_monitoring"));
     heading->set_halign(Gtk::ALIGN_START);
     heading->get_style_context()->add_class("title-large");
+    // Both titles follow a switch of language.
+    ui::bind(scope_, heading->property_label(), [] { return ui::tr("tevra.rooms_under_monitoring"); });
+    ui::bind(scope_, smallTitle->property_label(), [] { return ui::tr("tevra.page.title.kiosk"); });
     column->pack_start(*heading, Gtk::PACK_SHRINK);
     // The rows that fit are those of the page's height, not of the grid's own (which grows with its rows).
     if (!options.grid.bodyHeight) {

@@ -9,6 +9,7 @@
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "tevra/services/desktop/url_launcher.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/auth/interfaces/session_router_interface.h"
@@ -184,7 +185,7 @@ base::async::Task<void> OrganizationMessageBannerStore::runAction(MessagePtr mes
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) notify({"Erreur lors de l'action: " + errorText(failure), NoticeKind::error, 3000ms});
+  if (failure) notify({ulvi::tr("message.action_failed") + ": " + errorText(failure), NoticeKind::error, 3000ms});
 }
 
 base::async::Task<void> OrganizationMessageBannerStore::perform(std::string type, std::string data) {
@@ -195,29 +196,30 @@ base::async::Task<void> OrganizationMessageBannerStore::perform(std::string type
     } catch (...) {
       failure = std::current_exception();
     }
-    if (failure) notify({"Erreur de navigation: " + errorText(failure), NoticeKind::warning, 3000ms});
+    if (failure)
+      notify({ulvi::tr("message.navigation_failed") + ": " + errorText(failure), NoticeKind::warning, 3000ms});
     co_return;
   }
   if (type == "external_link" || type == "url") {
     switch (desktop::classify(data)) {
       case desktop::LinkKind::invalid:
-        notify({"Lien invalide: " + data, NoticeKind::error, 3000ms});
+        notify({ulvi::tr("message.invalid_link") + ": " + data, NoticeKind::error, 3000ms});
         co_return;
       case desktop::LinkKind::refused:
-        notify({"Impossible d'ouvrir le lien: " + data, NoticeKind::warning, 3000ms});
+        notify({ulvi::tr("message.link_failed") + ": " + data, NoticeKind::warning, 3000ms});
         co_return;
       case desktop::LinkKind::allowed:
         break;
     }
     bool opened = false;
     if (services_.openLink) opened = co_await services_.openLink(data);
-    if (!opened) notify({"Impossible d'ouvrir le lien: " + data, NoticeKind::warning, 3000ms});
+    if (!opened) notify({ulvi::tr("message.link_failed") + ": " + data, NoticeKind::warning, 3000ms});
     co_return;
   }
   if (type == "refresh") {
-    notify({"Rafraîchissement des données...", NoticeKind::plain, 2000ms});
+    notify({"message.refreshing", NoticeKind::plain, 2000ms, true});
   } else if (type == "custom") {
-    notify({"Action personnalisée: " + data, NoticeKind::plain, 2000ms});
+    notify({ulvi::tr("message.custom_action") + ": " + data, NoticeKind::plain, 2000ms});
   } else {
     notify({"Action: " + type + " - " + data, NoticeKind::plain, 2000ms});
   }

@@ -54,8 +54,8 @@ FilledText configurationSummary(bool isAlwaysEnabled, const std::vector<ulvi::Ti
 
 std::string thresholdText(std::int64_t minutes) {
   if (minutes == 0) return ulvi::tr("common.threshold.instant");
-  // The fallback localizations (no table for the language) give "<n> minutes" and log that they did.
-  return ulvi::CommonAppLocalizations::of(ulvi::currentLocale())->minutesCount(static_cast<int>(minutes));
+  // Without a table for the language, the fallback localizations give "<n> minutes" and log that they did.
+  return ulvi::minutesCount(static_cast<int>(minutes));
 }
 
 std::vector<ThresholdOption> thresholdOptions() {

@@ -82,6 +82,7 @@ std::vector<std::string> spokenTextLanguages(
 
 std::string languageName(const std::string& code) {
   if (code == "en") return "English";
+  // untranslated: each language by its own name
   if (code == "fr") return "Français";
   if (code == "nl") return "Nederlands";
   std::string upper = code;

@@ -107,7 +107,7 @@ class EditorView final : public Gtk::Box {
         Gtk::PACK_SHRINK);
 
     auto* label = ui::named<Gtk::Entry>("bashTemplateLabel");
-    label->set_placeholder_text("opkg update");
+    label->set_placeholder_text("opkg update");  // untranslated: an example command
     field(trWith("shell.templates.label"), *label);
     auto* labelError = ui::named<Gtk::Label>("bashTemplateLabelError");
     labelError->set_xalign(0);

@@ -149,6 +149,7 @@ std::unique_ptr<Gtk::Widget> entryRow(const PivarCommandHistoryEntry& e, const s
   command->set_line_wrap(true);
   command->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   head->pack_start(*command, Gtk::PACK_EXPAND_WIDGET);
+  // untranslated: the shell's own word
   auto* exit = ui::named<Gtk::Label>("kioskCommandEntryExit", "exit: " + std::to_string(e.exitCode));
   exit->set_valign(Gtk::ALIGN_CENTER);
   exit->get_style_context()->add_class("shell-badge");
@@ -271,6 +272,7 @@ class KioskCommandBlockView final : public Gtk::Box {
     terminal->get_style_context()->add_class("shell-terminal");
     auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     bar->pack_start(*icon("utilities-terminal-symbolic"), Gtk::PACK_SHRINK);
+    // untranslated: a name
     bar->pack_start(*plainLabel("Pivar Shell - " + s->serial(), {"semibold", "monospace"}), Gtk::PACK_EXPAND_WIDGET);
     auto* state = ui::named<Gtk::Label>("kioskCommandState");
     state->set_valign(Gtk::ALIGN_CENTER);
@@ -317,7 +319,7 @@ class KioskCommandBlockView final : public Gtk::Box {
     ui::bind(scope_, banner->property_visible(), [s] { return !s->online(); });
     scope_.react([s] { return s->online(); },
                  [state](bool online) {
-                   state->set_text(online ? "ONLINE" : "OFFLINE");
+                   state->set_text(trWith(online ? "shell.terminal.online" : "shell.terminal.offline_state"));
                    auto ctx = state->get_style_context();
                    ctx->remove_class(online ? "shell-badge-error" : "shell-badge-ok");
                    ctx->add_class(online ? "shell-badge-ok" : "shell-badge-error");

@@ -415,7 +415,7 @@ TEST_F(SetupWritesTest, RedeploySendsTheStaleRoomsAndShowsARefusal) {
   auto none = dashboard::StaleRedeployState::create(
       {[] { return std::shared_ptr<ulvi::ulvi_api::UlvicoreReportOperations>(); }, services.reloadStatuses});
   EXPECT_FALSE(run(none->redeploy("horizon", config.oid, rooms)));
-  EXPECT_EQ(none->error(), std::optional<std::string>("Exception: broker UlviCore indisponible"));
+  EXPECT_EQ(none->error(), std::optional<std::string>("Exception: common.broker_unavailable"));
 }
 
 TEST_F(SetupModelTest, TicketsAreReadOnceAndAnEscapedFailureIsShown) {

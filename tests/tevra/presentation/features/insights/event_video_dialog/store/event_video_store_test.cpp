@@ -217,7 +217,7 @@ TEST(VideoDownloadTest, DismissedDialogSavesIntoDownloadsWithProgressAndNeverRep
                                                "insights.video.download_success (MP4): clip.mp4"}));
   EXPECT_EQ(bytesOf(w.home.path / "Downloads" / "clip.mp4"), std::string(512, 'a') + std::string(512, 'b'));
   ASSERT_EQ(w.dialog->requests.size(), 1u);
-  EXPECT_EQ(w.dialog->requests[0].title, "Sauvegarder la vidéo");
+  EXPECT_EQ(w.dialog->requests[0].title, "insights.video.save_dialog");
   EXPECT_EQ(w.dialog->requests[0].proposedName, "clip.mp4");
 
   w.shown.clear();

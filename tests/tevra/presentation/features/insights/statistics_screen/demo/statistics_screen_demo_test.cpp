@@ -151,9 +151,9 @@ TEST_F(StatisticsScreenDemoTest, TilesFollowTheServerAndLastSevenDaysAsksOnce) {
   EXPECT_EQ(std::make_tuple(end.day, end.hour, end.minute, end.second), std::make_tuple(today.day, 23, 59, 59));
   EXPECT_EQ(statistics->dateRange(), range);
   EXPECT_EQ(detectionValues(), storeTotals());
-  EXPECT_EQ(
-      find<Gtk::Label>(*host, "statisticsRangeSummary").get_text().find(ulvi::tr("common.today")) != std::string::npos,
-      true);
+  EXPECT_EQ(find<Gtk::Label>(*host, "statisticsRangeSummary").get_text().find(ulvi::tr("common.to_today")) !=
+                std::string::npos,
+            true);
 }
 
 // The core server's fall rates of more than a day keep their days and hours on screen: each room with two falls

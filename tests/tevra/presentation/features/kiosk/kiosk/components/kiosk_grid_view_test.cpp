@@ -27,6 +27,7 @@
 #include "base/async/completer.h"
 #include "base/rx/observable.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/event_chips.h"
@@ -36,6 +37,8 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_card_sections.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -390,6 +393,33 @@ TEST_F(Fixture, EveryControlHasARoleAndAName) {
 
 // A change of the room's state alone is drawn in the card's status area, in place: the card then shows what a
 // card made afresh shows, once, and its help mark still answers.
+// A switch of language while the grid shows: every card says its texts in the new language at once, its
+// "Take in charge" included, though no room changed.
+TEST_F(Fixture, ASwitchOfLanguageRewritesEveryCardAtOnce) {
+  ulvi::KarvoLocalizationService translations{
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ulvi::ScopedLocalizationService scopedTranslations{translations};
+  auto language = std::make_shared<ulvi::LanguageStore>();
+  world.locator.registerSingleton(language);
+  for (const char* locale : {"en", "fr"}) {
+    auto loading = translations.loadTranslations(locale);
+    settle([&] { return translations.hasTable(locale) && !translations.isLoadingLocale(locale); });
+  }
+  showGrid();
+  const auto fall = room("101");
+  const auto acknowledge = [&] { return ui::test::find<Gtk::Label>(cardOf(fall), "acknowledgeText").get_text(); };
+  EXPECT_EQ(acknowledge(), "Take in charge");
+  const auto quiet = statusText(room("100"));
+  language->setLocale("fr");
+  ui::test::flush();
+  EXPECT_EQ(acknowledge(), "Prendre en charge");
+  EXPECT_NE(statusText(room("100")), quiet);
+  language->setLocale("en");
+  ui::test::flush();
+  EXPECT_EQ(acknowledge(), "Take in charge");
+  EXPECT_EQ(statusText(room("100")), quiet);
+}
+
 TEST_F(Fixture, AStateChangeRedrawsTheStatusAreaAsAFreshCardWould) {
   showGrid();
   const auto r = room("100");

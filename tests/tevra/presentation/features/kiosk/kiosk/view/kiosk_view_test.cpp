@@ -12,8 +12,12 @@
 #include "base/rx/batch.h"
 #include "base/rx/observable.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
 #include "tests/tevra/support/ui_test.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/language_store.h"
+#include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
@@ -248,6 +252,38 @@ TEST_F(KioskPage, TheViewShowsWhatTheModelDecides) {
   ui::test::flush();
   EXPECT_EQ(stack.get_visible_child_name(), "grid");
   EXPECT_EQ(ui::test::find<Gtk::Label>(*view, "kioskRoomsHeading").get_text(), "tevra.rooms_under_monitoring");
+}
+
+// The rooms' heading follows a switch of language made while the grid shows.
+TEST_F(KioskPage, TheHeadingFollowsASwitchOfLanguage) {
+  ulvi::KarvoLocalizationService translations{
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ulvi::ScopedLocalizationService scopedTranslations{translations};
+  ulvi::di::ServiceLocator locator;
+  ulvi::di::ScopedServiceLocator scopedLocator{locator};
+  auto language = std::make_shared<ulvi::LanguageStore>();
+  locator.registerSingleton(language);
+  for (const char* locale : {"en", "fr"}) {
+    auto loading = translations.loadTranslations(locale);
+    (void)tevra::test::pumpGlib([&] {
+      scheduler_.runUntilIdle();
+      return translations.hasTable(locale) && !translations.isLoadingLocale(locale);
+    });
+  }
+  Gtk::Window window;
+  tevra::kiosk::KioskViewOptions options;
+  options.facts = fleet_.facts();
+  options.actions = fleet_.actions();
+  options.scheduler = &scheduler_;
+  auto view = tevra::kiosk::makeKioskView(std::move(options));
+  window.add(*view);
+  window.show_all();
+  ui::test::flush();
+  auto& heading = ui::test::find<Gtk::Label>(*view, "kioskRoomsHeading");
+  EXPECT_EQ(heading.get_text(), "Rooms under monitoring");
+  language->setLocale("fr");
+  ui::test::flush();
+  EXPECT_EQ(heading.get_text(), "Chambres sous surveillance");
 }
 
 // The page scrolls over every care unit: at a laptop's and a full-HD screen's size, the last room of the last

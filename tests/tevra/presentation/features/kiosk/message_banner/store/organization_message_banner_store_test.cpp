@@ -157,12 +157,12 @@ TEST_F(BannerStoreTest, ActionsByType) {
        "file:///etc/passwd",
        {},
        {},
-       Notice{"Impossible d'ouvrir le lien: file:///etc/passwd", NoticeKind::warning, 3000ms}},
-      {"external_link", "not a link", {}, {}, Notice{"Lien invalide: not a link", NoticeKind::error, 3000ms}},
+       Notice{"message.link_failed: file:///etc/passwd", NoticeKind::warning, 3000ms}},
+      {"external_link", "not a link", {}, {}, Notice{"message.invalid_link: not a link", NoticeKind::error, 3000ms}},
       {"navigate", "/insights/alert-list", {}, {"/insights/alert-list"}, std::nullopt},
       {"navigate", "", {}, {}, std::nullopt},
-      {"refresh", "x", {}, {}, Notice{"Rafraîchissement des données...", NoticeKind::plain, 2000ms}},
-      {"custom", "c1", {}, {}, Notice{"Action personnalisée: c1", NoticeKind::plain, 2000ms}},
+      {"refresh", "x", {}, {}, Notice{"message.refreshing", NoticeKind::plain, 2000ms, true}},
+      {"custom", "c1", {}, {}, Notice{"message.custom_action: c1", NoticeKind::plain, 2000ms}},
       {"Other", "d", {}, {}, Notice{"Action: other - d", NoticeKind::plain, 2000ms}},
   };
   for (const auto& c : cases) {
@@ -206,7 +206,7 @@ TEST_F(BannerStoreTest, DismissOnActionDismissesFirstAndARefusalStopsTheAction) 
   act(m);
   EXPECT_TRUE(m->isDismissed());
   ASSERT_EQ(notices.size(), 1u);
-  EXPECT_EQ(notices[0], (Notice{"Erreur de navigation: no route /kiosk", NoticeKind::warning, 3000ms}));
+  EXPECT_EQ(notices[0], (Notice{"message.navigation_failed: no route /kiosk", NoticeKind::warning, 3000ms}));
 }
 
 TEST(SeverityLook, UnknownSeveritiesLookLikeInformation) {

@@ -6,6 +6,7 @@
 
 #include "tevra/presentation/features/ticketing/store/tickets_store.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
@@ -99,7 +100,7 @@ base::async::Task<bool> StaleRedeployState::redeploy(std::string organizationLab
   std::optional<std::string> failure;
   try {
     auto broker = services.broker();
-    if (!broker) throw std::runtime_error("Exception: broker UlviCore indisponible");
+    if (!broker) throw std::runtime_error("Exception: " + ulvi::tr("common.broker_unavailable"));
     auto sending = broker->customizationRequestPut(redeployRequest(organizationLabel, customizationOid, rooms));
     auto answer = co_await sending;
     if (!answer.isSuccessful())

@@ -536,7 +536,7 @@ class EditOnboardingProjectDialog final : public Gtk::Box {
     if (error) {
       auto* red = Gtk::make_managed<Gtk::Frame>();
       red->get_style_context()->add_class("onboarding-error-box");
-      auto* text = onboardingText("Erreur de chargement org: " + *error, {"error"});
+      auto* text = onboardingText(ui::tr("sotra.setup.edit.org.error") + ": " + *error, {"error"});
       text->set_name("editOrgSettingsError");
       text->set_margin_top(8);
       text->set_margin_bottom(8);
@@ -549,10 +549,10 @@ class EditOnboardingProjectDialog final : public Gtk::Box {
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
       spinner->start();
       row->pack_start(*spinner, Gtk::PACK_SHRINK);
-      row->pack_start(*onboardingText("Chargement des paramètres org…", {"dim-label"}), Gtk::PACK_SHRINK);
+      row->pack_start(*onboardingText(ui::tr("sotra.setup.edit.org.loading"), {"dim-label"}), Gtk::PACK_SHRINK);
       box->pack_start(*row, Gtk::PACK_SHRINK);
     } else {
-      box->pack_start(*onboardingText("Paramètres organisation (Karvo)", {"onboarding-section-title"}),
+      box->pack_start(*onboardingText(ui::tr("sotra.setup.edit.org.title"), {"onboarding-section-title"}),
                       Gtk::PACK_SHRINK);
       auto* card = Gtk::make_managed<Gtk::Frame>();
       auto* expander = ui::named<Gtk::Expander>("editOdooTicketing");
@@ -560,10 +560,10 @@ class EditOnboardingProjectDialog final : public Gtk::Box {
       auto* icon = Gtk::make_managed<Gtk::Image>();
       icon->set_from_icon_name("mail-attachment-symbolic", Gtk::ICON_SIZE_BUTTON);
       title->pack_start(*icon, Gtk::PACK_SHRINK);
-      title->pack_start(*Gtk::make_managed<Gtk::Label>("Odoo Ticketing"), Gtk::PACK_SHRINK);
+      title->pack_start(*Gtk::make_managed<Gtk::Label>("Odoo Ticketing"), Gtk::PACK_SHRINK);  // untranslated: a name
       expander->set_label_widget(*title);
       // Its title is a box of an icon and a label, which gives the expander no name of its own.
-      expander->get_accessible()->set_name("Odoo Ticketing");
+      expander->get_accessible()->set_name("Odoo Ticketing");  // untranslated: a name
       if (!organization_) organization_ = std::make_shared<base::json::Json>(*data);
       expander->add(*Gtk::manage(ulvi::org_settings::makeOdooTicketingBlock(organization_).release()));
       card->add(*expander);

@@ -242,7 +242,7 @@ class NetworkConfigurationsCard final : public Gtk::Box {
     spinner_.set_halign(Gtk::ALIGN_CENTER);
     spinner_.set_name("networkCardSpinner");
     pack_start(spinner_, Gtk::PACK_SHRINK);
-    error_.set_text("Unable to fetch network configurations");
+    error_.set_text(ui::tr("sotra.network_configurations.fetch_failed"));
     error_.set_name("networkCardError");
     pack_start(error_, Gtk::PACK_SHRINK);
 

@@ -618,11 +618,11 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
       }
       const auto createError = wifi->error();
       co_await wifi->renameWifiConfiguration(oid, formerName);
-      setError(createError.value_or("Operation failed"));
+      setError(createError.value_or(tr("sotra.wifi_form.failed")));
       if (createError) showStoreFault(*createError);
       co_return false;
     }
-    setError(wifi->error().value_or("Operation failed"));
+    setError(wifi->error().value_or(tr("sotra.wifi_form.failed")));
     co_return false;
   }
 
@@ -698,7 +698,7 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
           debugLine("wifi_configuration_form: InstallCustomization failed. error=\"" + result.error.value_or("") +
                     "\"");
           setBusy(false);
-          setError(result.error.value_or("Deployment request failed"));
+          setError(result.error.value_or(tr("sotra.wifi_form.deploy_failed")));
           co_return;
         }
         co_await statuses->loadCustomizationStatuses(false);
@@ -707,15 +707,17 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
     if (!alive) co_return;
     if (ok) {
       auto* host = ui::OverlayHost::of(*this);
-      const std::string message = use ? std::string("sotra.wifi_form.new_version.created")
-                                      : "Network \"" + name + "\"" + (isEdit() ? " updated" : " created");
+      std::string message = tr(use        ? "sotra.wifi_form.new_version.created"
+                               : isEdit() ? "sotra.wifi_form.updated"
+                                          : "sotra.wifi_form.created");
+      if (auto at = message.find("{name}"); at != std::string::npos) message.replace(at, 6, name);
       handle_.close(true);
-      if (host) host->showSnackBar(message, ui::SnackBarKind::success);
+      if (host) host->showSnackBarText(message, ui::SnackBarKind::success);
       co_return;
     }
     setBusy(false);
     const auto storeError = wifi->error();
-    setError(storeError.value_or("Operation failed"));
+    setError(storeError.value_or(tr("sotra.wifi_form.failed")));
     if (storeError) showStoreFault(*storeError);
   }
 
@@ -744,11 +746,11 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
       std::string message = tr("sotra.wifi_form.delete.success");
       if (auto at = message.find("{name}"); at != std::string::npos) message.replace(at, 6, name);
       handle_.close(true);
-      host->showSnackBar(message, ui::SnackBarKind::success);
+      host->showSnackBarText(message, ui::SnackBarKind::success);
       co_return;
     }
     setBusy(false);
-    setError(wifi->error().value_or("Delete failed"));
+    setError(wifi->error().value_or(tr("sotra.wifi_form.delete.failed")));
   }
 
   ulvi::di::ServiceLocator& locator_;

@@ -35,7 +35,7 @@ namespace tevra::admin::sotra::sensors {
 namespace {
 
 constexpr const char* kPageNames[kInstallSteps] = {"stock", "firewall", "discover", "configure"};
-constexpr const char* kNoOrganization = "No organization";
+constexpr const char* kNoOrganization = "sotra.sensors.install.no_organization";  // a translation key
 
 Gtk::Label* wizardText(const std::string& text, const char* cls = nullptr) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -174,7 +174,7 @@ class InstallSensorView final : public Gtk::Box {
   }
 
   std::unique_ptr<Gtk::Widget> buildStockPage() {
-    if (!store_->organization()) return centredText(kNoOrganization, "installSensorNoOrganization");
+    if (!store_->organization()) return centredText(ui::tr(kNoOrganization), "installSensorNoOrganization");
     const auto sensors = store_->stockSensors();
     if (sensors.empty()) return centredText(ui::tr("sotra.sensors.install.stock.empty"), "installSensorStockEmpty");
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
@@ -323,7 +323,7 @@ class InstallSensorView final : public Gtk::Box {
 
   std::unique_ptr<Gtk::Widget> buildChoices() {
     const auto organization = store_->organization();
-    if (!organization) return centredText(kNoOrganization, "installSensorConfigureNoOrganization");
+    if (!organization) return centredText(ui::tr(kNoOrganization), "installSensorConfigureNoOrganization");
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
     const auto sensors = store_->stockSensors();
     const auto targets = store_->targetRoomsets();

@@ -217,7 +217,7 @@ class RoomsetMatrixSection final : public Gtk::Box {
         if (!seenOverBluetooth(facts, discovery->bluetoothSensors())) return nullptr;
         auto image = std::make_unique<Gtk::Image>();
         image->set_from_icon_name("bluetooth-active-symbolic", Gtk::ICON_SIZE_MENU);
-        image->set_tooltip_text("Bluetooth visible");
+        image->set_tooltip_text(ui::tr("sotra.sensors.bluetooth_visible"));
         image->get_style_context()->add_class("bluetooth-visible");
         return image;
       });

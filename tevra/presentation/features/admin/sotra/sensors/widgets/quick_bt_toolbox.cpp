@@ -58,27 +58,27 @@ struct PhaseLook {
 PhaseLook phaseLook(UlviBtPhase phase) {
   switch (phase) {
     case UlviBtPhase::idle:
-      return {"Idle", "bluetooth-symbolic", "bt-phase-grey", false};
+      return {"sotra.sensors.quick_bt.phase.idle", "bluetooth-symbolic", "bt-phase-grey", false};
     case UlviBtPhase::pairing:
-      return {"Pairing", "changes-allow-symbolic", "bt-phase-orange", true};
+      return {"sotra.sensors.quick_bt.phase.pairing", "changes-allow-symbolic", "bt-phase-orange", true};
     case UlviBtPhase::connecting:
-      return {"Connecting", "insert-link-symbolic", "bt-phase-blue", true};
+      return {"sotra.sensors.quick_bt.phase.connecting", "insert-link-symbolic", "bt-phase-blue", true};
     case UlviBtPhase::authenticating:
-      return {"Auth", "dialog-password-symbolic", "bt-phase-blue", true};
+      return {"sotra.sensors.quick_bt.phase.authenticating", "dialog-password-symbolic", "bt-phase-blue", true};
     case UlviBtPhase::ready:
-      return {"Ready", "emblem-ok-symbolic", "bt-phase-teal", false};
+      return {"sotra.sensors.quick_bt.phase.ready", "emblem-ok-symbolic", "bt-phase-teal", false};
     case UlviBtPhase::executing:
-      return {"Sending", "mail-send-symbolic", "bt-phase-blue", true};
+      return {"sotra.sensors.quick_bt.phase.executing", "mail-send-symbolic", "bt-phase-blue", true};
     case UlviBtPhase::streaming:
-      return {"Streaming", "folder-download-symbolic", "bt-phase-blue", true};
+      return {"sotra.sensors.quick_bt.phase.streaming", "folder-download-symbolic", "bt-phase-blue", true};
     case UlviBtPhase::disconnecting:
-      return {"Closing", "bluetooth-disabled-symbolic", "bt-phase-grey", false};
+      return {"sotra.sensors.quick_bt.phase.disconnecting", "bluetooth-disabled-symbolic", "bt-phase-grey", false};
     case UlviBtPhase::disconnected:
-      return {"Disconnected", "bluetooth-disabled-symbolic", "bt-phase-grey", false};
+      return {"sotra.sensors.quick_bt.phase.disconnected", "bluetooth-disabled-symbolic", "bt-phase-grey", false};
     case UlviBtPhase::error:
-      return {"Error", "dialog-error-symbolic", "bt-phase-red", false};
+      return {"sotra.sensors.quick_bt.phase.error", "dialog-error-symbolic", "bt-phase-red", false};
   }
-  return {"Idle", "bluetooth-symbolic", "bt-phase-grey", false};
+  return {"sotra.sensors.quick_bt.phase.idle", "bluetooth-symbolic", "bt-phase-grey", false};
 }
 
 Gtk::Widget* phaseBadge(UlviBtPhase phase) {
@@ -95,7 +95,7 @@ Gtk::Widget* phaseBadge(UlviBtPhase phase) {
     icon->set_from_icon_name(look.icon, Gtk::ICON_SIZE_MENU);
     pill->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  pill->pack_start(*qbLabel(look.label, {"bt-phase-label"}), Gtk::PACK_SHRINK);
+  pill->pack_start(*qbLabel(ui::tr(look.label), {"bt-phase-label"}), Gtk::PACK_SHRINK);
   pill->set_halign(Gtk::ALIGN_START);
   return pill;
 }
@@ -197,7 +197,7 @@ class QuickBtToolboxView : public Gtk::Box {
     auto client = state->hold.take(*addr);
     state->held.set(client);
     try {
-      if (!client) throw std::runtime_error("Bluetooth unavailable");
+      if (!client) throw std::runtime_error(ui::tr("sotra.sensors.quick_bt.unavailable"));
       if (label == "ipd") {
         auto running = ipd(client);
         co_await running;
@@ -222,7 +222,7 @@ class QuickBtToolboxView : public Gtk::Box {
       co_return;
     }
     if (!result.output || result.output->empty()) {
-      state_->message.set(std::string("IP read failed"));
+      state_->message.set(ui::tr("sotra.sensors.quick_bt.ipd.failed"));
       co_return;
     }
     std::optional<IpdDump> dump;
@@ -255,7 +255,7 @@ class QuickBtToolboxView : public Gtk::Box {
     else if (result.output)
       state_->message.set(ui::tr(reboot ? "sotra.sensors.quick_bt.reboot.sent" : "sotra.sensors.quick_bt.rn.sent"));
     else
-      state_->message.set(std::string(reboot ? "Reboot failed" : "Reset failed"));
+      state_->message.set(ui::tr(reboot ? "sotra.sensors.quick_bt.reboot.failed" : "sotra.sensors.quick_bt.rn.failed"));
   }
 
   ui::OverlayHost& host_;
@@ -309,12 +309,12 @@ Gtk::Widget* ipdServiceTile(const IpdService& service, const std::string& block)
   auto* copy = ui::named<Gtk::Button>(std::string("ipdServiceCopy.") + service.key);
   copy->set_image_from_icon_name("edit-copy-symbolic");
   copy->set_relief(Gtk::RELIEF_NONE);
-  copy->set_tooltip_text("Copy raw `systemctl status` block");
+  copy->set_tooltip_text(ui::tr("sotra.sensors.quick_bt.ipd.copy_status"));
   copy->signal_clicked().connect([block] { ui::Clipboard::current().setText(block); });
   head->pack_end(*copy, Gtk::PACK_SHRINK);
   card->pack_start(*head, Gtk::PACK_SHRINK);
   auto* expander = Gtk::make_managed<Gtk::Expander>();
-  expander->add(*ipdMono(block.empty() ? std::string("(empty)") : block));
+  expander->add(*ipdMono(block.empty() ? ui::tr("sotra.sensors.quick_bt.ipd.empty") : block));
   card->pack_start(*expander, Gtk::PACK_SHRINK);
   return card;
 }
@@ -324,9 +324,10 @@ std::unique_ptr<Gtk::Widget> buildIpdView(const IpdDump& dump) {
   box->set_name("ipDiagnosticView");
   box->set_border_width(16);
   const auto interfaces = parseIpA(dump.ipa);
-  box->pack_start(*ipdSectionHeader("network-wired-symbolic", "Interfaces"), Gtk::PACK_SHRINK);
+  box->pack_start(*ipdSectionHeader("network-wired-symbolic", ui::tr("sotra.sensors.quick_bt.ipd.interfaces")),
+                  Gtk::PACK_SHRINK);
   if (interfaces.empty()) {
-    box->pack_start(*ipdMissingHint("Couldn't parse `ip a` output — see Raw `ipa` below."), Gtk::PACK_SHRINK);
+    box->pack_start(*ipdMissingHint(ui::tr("sotra.sensors.quick_bt.ipd.no_interfaces")), Gtk::PACK_SHRINK);
   }
   for (const auto& i : interfaces) {
     auto* card = ui::named<Gtk::Box>("ipdInterface." + i.name, Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -337,17 +338,18 @@ std::unique_ptr<Gtk::Widget> buildIpdView(const IpdDump& dump) {
     card->pack_start(*bar, Gtk::PACK_SHRINK);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     texts->pack_start(*qbLabel(i.name, {"semibold"}), Gtk::PACK_SHRINK);
-    texts->pack_start(*ipdMono(i.ipv4.value_or("(no IPv4)")), Gtk::PACK_SHRINK);
-    auto* mac = ipdMono(i.mac.value_or("(no MAC)"));
+    texts->pack_start(*ipdMono(i.ipv4.value_or(ui::tr("sotra.sensors.quick_bt.ipd.no_ipv4"))), Gtk::PACK_SHRINK);
+    auto* mac = ipdMono(i.mac.value_or(ui::tr("sotra.sensors.quick_bt.ipd.no_mac")));
     mac->get_style_context()->add_class("secondary-text");
     texts->pack_start(*mac, Gtk::PACK_SHRINK);
     card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
     box->pack_start(*card, Gtk::PACK_SHRINK);
   }
-  box->pack_start(*ipdSectionHeader("network-workgroup-symbolic", "Routes"), Gtk::PACK_SHRINK);
+  box->pack_start(*ipdSectionHeader("network-workgroup-symbolic", ui::tr("sotra.sensors.quick_bt.ipd.routes")),
+                  Gtk::PACK_SHRINK);
   const auto routes = parseIpR(dump.ipr);
   if (routes.empty()) {
-    box->pack_start(*ipdMissingHint("No routes parsed from `ip r`."), Gtk::PACK_SHRINK);
+    box->pack_start(*ipdMissingHint(ui::tr("sotra.sensors.quick_bt.ipd.no_routes")), Gtk::PACK_SHRINK);
   } else {
     std::string joined;
     for (const auto& r : routes) joined += (joined.empty() ? "" : "\n") + r;
@@ -355,12 +357,14 @@ std::unique_ptr<Gtk::Widget> buildIpdView(const IpdDump& dump) {
     routesLabel->set_name("ipdRoutes");
     box->pack_start(*routesLabel, Gtk::PACK_SHRINK);
   }
-  box->pack_start(*ipdSectionHeader("applications-system-symbolic", "Services"), Gtk::PACK_SHRINK);
+  box->pack_start(*ipdSectionHeader("applications-system-symbolic", ui::tr("sotra.sensors.quick_bt.ipd.services")),
+                  Gtk::PACK_SHRINK);
   for (std::size_t k = 0; k < ipdServices().size(); ++k)
     box->pack_start(*ipdServiceTile(ipdServices()[k], k < dump.services.size() ? dump.services[k] : std::string()),
                     Gtk::PACK_SHRINK);
   if (interfaces.empty()) {
-    box->pack_start(*ipdSectionHeader("text-x-generic-symbolic", "Raw `ipa`"), Gtk::PACK_SHRINK);
+    box->pack_start(*ipdSectionHeader("text-x-generic-symbolic", ui::tr("sotra.sensors.quick_bt.ipd.raw")),
+                    Gtk::PACK_SHRINK);
     box->pack_start(*ipdMono(dump.ipa), Gtk::PACK_SHRINK);
   }
   box->show_all();

@@ -31,6 +31,7 @@
 #include "tevra/presentation/features/ticketing/components/ticket_create_dialog.h"
 #include "tevra/presentation/features/ticketing/models/ticket_models.h"
 #include "tevra/presentation/features/ticketing/store/tickets_store.h"
+#include "tevra/presentation/features/ticketing/utils/ticket_texts.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -329,11 +330,15 @@ Gtk::Widget* ticketRow(const ticketing::Ticket& ticket, std::function<void()> on
   auto* button = ui::named<Gtk::Button>("existingTicket." + std::to_string(ticket.id));
   button->set_relief(Gtk::RELIEF_NONE);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
-  auto* pill = actText(ticket.stageName.value_or("—"), {ticket.isClosed ? "ticket-stage-closed" : "ticket-stage-open"});
+  const auto translate = [](std::string_view key) { return ui::tr(key); };
+  auto* pill =
+      actText(ticket.stageName ? ticketing::ticketStageText(ticket.stageName, ticket.isClosed, translate) : "—",
+              {ticket.isClosed ? "ticket-stage-closed" : "ticket-stage-open"});
   pill->set_valign(Gtk::ALIGN_CENTER);
   row->pack_start(*pill, Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-  auto* title = actText("#" + std::to_string(ticket.id) + " · " + ticket.subject, {"semibold"});
+  const std::string subject = ticket.subject.empty() ? std::string() : ticketing::ticketTitle(ticket, translate);
+  auto* title = actText("#" + std::to_string(ticket.id) + " · " + subject, {"semibold"});
   title->set_lines(2);
   title->set_ellipsize(Pango::ELLIPSIZE_END);
   texts->pack_start(*title, Gtk::PACK_SHRINK);
@@ -352,7 +357,7 @@ Gtk::Widget* ticketRow(const ticketing::Ticket& ticket, std::function<void()> on
   chevron->set_from_icon_name("go-next-symbolic", Gtk::ICON_SIZE_MENU);
   row->pack_end(*chevron, Gtk::PACK_SHRINK);
   button->add(*row);
-  button->get_accessible()->set_name("#" + std::to_string(ticket.id) + " · " + ticket.subject);
+  button->get_accessible()->set_name("#" + std::to_string(ticket.id) + " · " + subject);
   button->signal_clicked().connect(std::move(onTap));
   return button;
 }

@@ -130,7 +130,8 @@ class SensorHealthView : public Gtk::Box {
       titles_[i]->set_text(ui::tr(built[i].title));
       cards_[i].chart->setSpec(built[i].spec);
       cards_[i].chart->get_accessible()->set_name(ui::tr(built[i].title));
-      cards_[i].chart->get_accessible()->set_description(std::to_string(built[i].spec.lines.size()) + " lines");
+      cards_[i].chart->get_accessible()->set_description(ui::tr("sotra.sensors.chart.lines") + ": " +
+                                                         std::to_string(built[i].spec.lines.size()));
     }
   }
 

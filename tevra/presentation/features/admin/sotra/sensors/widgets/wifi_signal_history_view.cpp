@@ -76,7 +76,8 @@ class WifiHistoryDialogView : public Gtk::Box {
         [s] { return std::make_pair(s->scans(), s->selection()); },
         [this](const std::pair<std::vector<WifiScan>, std::vector<std::string>>&) {
           chart_->setSpec(base::rx::untracked([&] { return store_->chart(); }));
-          chart_->get_accessible()->set_description(std::to_string(store_->selection().size()) + " lines");
+          chart_->get_accessible()->set_description(ui::tr("sotra.sensors.chart.lines") + ": " +
+                                                    std::to_string(store_->selection().size()));
         });
     store_->refresh().detach();
   }
@@ -135,7 +136,7 @@ class WifiHistoryDialogView : public Gtk::Box {
       line->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
       row->add(*line);
       row->get_accessible()->set_name(ssid + " " + e.bssid);
-      row->get_accessible()->set_description(color ? "on chart" : "");
+      row->get_accessible()->set_description(color ? ui::tr("sotra.sensors.chart.on_chart") : std::string());
       const std::string bssid = e.bssid;
       row->signal_clicked().connect([s, bssid] { s->toggle(bssid); });
       list->pack_start(*row, Gtk::PACK_SHRINK);

@@ -320,10 +320,10 @@ std::string TestTrackingModel::_formatRawEvents() const {
           if (text.empty() || (unlessMessage && text == message)) return;
           out += std::string("  ") + title + ": " + text + "\n";
         };
-        line("Error", {"error", "Error"}, false);
-        line("Detail", {"message", "Message"}, true);
-        line("Suggestion", {"suggestion"}, false);
-        line("Stack", {"stacktrace"}, false);
+        line("Error", {"error", "Error"}, false);      // untranslated: the raw events, as copied
+        line("Detail", {"message", "Message"}, true);  // untranslated: the raw events, as copied
+        line("Suggestion", {"suggestion"}, false);     // untranslated: the raw events, as copied
+        line("Stack", {"stacktrace"}, false);          // untranslated: the raw events, as copied
       }
       if (const Json* data = memberOf(*object, {"data"}); data && data->is_object())
         for (auto it = data->begin(); it != data->end(); ++it) out += "  " + it.key() + ": " + shown(*it) + "\n";

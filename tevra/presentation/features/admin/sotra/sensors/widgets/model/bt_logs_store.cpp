@@ -9,6 +9,7 @@
 #include "base/sys/machine_paths.h"
 #include "tevra/presentation/features/ticketing/store/tickets_store.h"
 #include "tevra/services/bluetooth/ulvi_bt_command_client.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/presentation/features/entities/shared/widgets/store/shell_transfer_store.h"
 #include "ulvi_common/utils/export/save_file_flow.h"
 #include "ulvi_common/utils/logger.h"
@@ -111,7 +112,7 @@ Task<std::optional<ToolNotice>> BtLogsStore::downloadLocal(std::shared_ptr<file_
   try {
     if (!dialog) dialog = std::make_shared<NoLogsSaveDialog>();
     file_export::SaveFileRequest request;
-    request.title = "sotra.sensors.bt_logs.save_dialog";
+    request.title = ulvi::tr("sotra.sensors.bt_logs.save_dialog");
     request.fileName = fileName();
     request.extension = ".json";
     // A home without Downloads gets one.

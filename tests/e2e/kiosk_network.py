@@ -6,37 +6,13 @@ grid is live again (a fall raised then turns its card to the alert look)."""
 import os
 import stat
 import sys
-import time
 
-from tevra_e2e import Run, ScenarioError, check, kiosk_grid, main, size_argument, wait_alerting
+from tevra_e2e import Run, check, kiosk_grid, long_press, main, size_argument, wait_alerting
 
 # Lower-case letters of the keyboard's left half: at kiosk scale its keys overflow the panel, and a press on a
 # key outside the panel falls through to the page below (the keyboard's own fault, left to its owner).
 PASSWORD = "greatday"
 OUTAGE = 150  # three failed checks 30 s apart, from wherever the monitor's period stands
-
-
-def long_press(run, node, until_role, until_name, timeout=20):
-    """Holds a real press on `node` until the widget it opens shows (the long press fires while held), then
-    lets go."""
-    check(run.on_screen(node), "the %r button is not on screen" % node.name)
-    (x, y), (w, h) = node.position, node.size
-    raw = run._rawinput()
-    # A press the program missed while still busy starting (the window re-laid out under it) is pressed again,
-    # as a person would.
-    for attempt in range(3):
-        shown = run.find_all(until_role, until_name)
-        if shown:  # the last press opened it after all
-            return shown[0]
-        raw.press(int(x + w / 2), int(y + h / 2))
-        try:
-            return run.find(until_role, until_name, timeout=timeout / 2 if attempt < 2 else timeout)
-        except ScenarioError:
-            if attempt == 2:
-                raise
-        finally:
-            raw.release(int(x + w / 2), int(y + h / 2))
-        time.sleep(1)
 
 
 def type_on_screen_keyboard(run, field, text):

@@ -34,6 +34,34 @@ class ScenarioError(AssertionError):
     """A step did not get what a person would have seen."""
 
 
+# Everything the program's look depends on, pinned, so that a screen is laid out the same on every machine: the
+# suite's fonts (tests/e2e/fonts.conf names only the DejaVu folder scripts/setup installs), GTK's built-in
+# Adwaita, no scaling, and English. GTK's own settings are written into the run's home (_GTK_SETTINGS): they
+# come after /etc's, and no settings daemon runs on the scenario's display to override them.
+_LOOK = {
+    "FONTCONFIG_FILE": os.path.join(HERE, "fonts.conf"),
+    "GTK_THEME": "Adwaita",
+    "GDK_SCALE": "1",
+    "GDK_DPI_SCALE": "1",
+    "LANG": "C.UTF-8",
+}
+_LOOK_UNSET = ("FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "GTK_CSD", "GTK_OVERLAY_SCROLLING", "GTK2_RC_FILES",
+               "LANGUAGE", "LC_ALL", "LC_MESSAGES")
+_GTK_SETTINGS = """[Settings]
+gtk-theme-name=Adwaita
+gtk-icon-theme-name=Adwaita
+gtk-font-name=Sans 10
+gtk-application-prefer-dark-theme=false
+gtk-xft-dpi=98304
+gtk-xft-antialias=1
+gtk-xft-hinting=1
+gtk-xft-hintstyle=hintslight
+gtk-xft-rgba=none
+gtk-overlay-scrolling=true
+gtk-enable-animations=true
+"""
+
+
 def _env_path(name, default):
     value = os.environ.get(name)
     return os.path.abspath(value) if value else default
@@ -85,6 +113,7 @@ class Run:
         self.urls = {}
         self.work = None
         self.output_mark = 0
+        self._window_checked = False
 
     # ---- start and stop ----
 
@@ -102,6 +131,10 @@ class Run:
         self.logs = os.path.join(self.work, "logs")
         os.makedirs(self.home, mode=0o700)
         os.makedirs(self.logs)
+        gtk_config = os.path.join(self.home, ".config", "gtk-3.0")  # scripts/run's XDG_CONFIG_HOME
+        os.makedirs(gtk_config)
+        with open(os.path.join(gtk_config, "settings.ini"), "w") as f:
+            f.write(_GTK_SETTINGS)
         try:
             self._start_display()
             self._start_buses()
@@ -168,8 +201,9 @@ class Run:
         if not address.startswith("unix:"):
             raise ScenarioError("e2e: no private session bus (dbus-daemon gave %r)" % address)
         self.env = dict(os.environ)
-        for k in ("NO_AT_BRIDGE", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "GTK_THEME"):
+        for k in ("NO_AT_BRIDGE", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", *_LOOK_UNSET):
             self.env.pop(k, None)
+        self.env.update(_LOOK)
         self.env.update({
             "DISPLAY": self.display,
             "DBUS_SESSION_BUS_ADDRESS": address,
@@ -179,6 +213,8 @@ class Run:
             "GSETTINGS_BACKEND": "memory",
             # The program's own progress lines ("KioskPage: showing ..."), which scenarios wait for.
             "ENABLE_SMART_PRINT": "true",
+            # A desktop window keeps the size it opens at when no window manager runs: the screen's.
+            "TEVRA_WINDOW_SIZE": "%dx%d" % self.size,
         })
         self.env.update(self.extra_env)
         launcher = "/usr/libexec/at-spi-bus-launcher"
@@ -236,6 +272,7 @@ class Run:
         self.output = os.path.join(self.logs, "output.log")
         # Waits on the output look at this run's lines only.
         self.output_mark = os.path.getsize(self.output) if os.path.exists(self.output) else 0
+        self._window_checked = False
         with open(self.output, "ab") as out:
             self.tevra = self._spawn(self._run_argv(*extra_args), env=env, stdout=out, stderr=subprocess.STDOUT,
                                      cwd=SOURCE)
@@ -355,7 +392,28 @@ class Run:
                     return a
             return None
         self._app = self._wait(lookup, timeout, "tevra on the accessibility bus")
+        if not self._window_checked:
+            self._window_checked = True
+            self.check_window_size()
         return self._app
+
+    def check_window_size(self, timeout=20):
+        """Fails the scenario unless the program's window is the size the scenario runs at (a window that opened
+        at a size of its own would lay every screen out for another width). Asked once for each start of the
+        program, the first time it is looked for; a window being sized to the screen is given `timeout`."""
+        def right():
+            x, y, w, h = self.window_box()
+            return (w, h) == tuple(self.size)
+        try:
+            self._wait(right, timeout, "the window")
+        except ScenarioError:
+            try:
+                x, y, w, h = self.window_box()
+                seen = "%dx%d at (%d, %d)" % (w, h, x, y)
+            except Exception as e:  # no window at all
+                seen = "not there (%s)" % e
+            raise ScenarioError("e2e: the scenario runs at %dx%d but tevra's window is %s" %
+                                (self.size[0], self.size[1], seen))
 
     def window_box(self, tries=3):
         """The program's largest window, as x, y, width, height; a call that times out is asked again (see
@@ -684,6 +742,20 @@ class Run:
                     raise
                 node = again
 
+    def reach(self, role, name, timeout=20, root=None, whole=False):
+        """The node of `role` named `name` as a person reaches it: found whether or not its page shows it now (a
+        row below a sheet's visible part is not showing), then scrolled on screen with the wheel. A node already
+        showing is taken first. Fails when the wheel cannot bring it on screen."""
+        def lookup():
+            found = (self.find_all(role, name, root=root, showing=True) or
+                     self.find_all(role, name, root=root, showing=False))
+            return found[0] if found else None
+        node = self._wait(lookup, timeout, "a %s named %r" % (role, name))
+        node._e2e_lookup = (role, name, root, False)
+        if not self.scroll_into_view(node, whole=whole):
+            raise ScenarioError("e2e: the %s %r is not on screen after scrolling to it" % (role, name))
+        return node
+
     def _scroll_into_view(self, node, limit, whole):
         pane = self._scroll_pane(node)
         if pane is None:
@@ -925,6 +997,29 @@ def settings_panel(run):
                          20, "the room details' settings button")
     run.click(settings, step="settings pressed")
     return run.find("dialog", "SensorEdit", timeout=30)
+
+
+def long_press(run, node, until_role, until_name, timeout=20):
+    """Holds a real press on `node` until the widget it opens shows (the long press fires while held), then
+    lets go."""
+    check(run.on_screen(node), "the %r button is not on screen" % node.name)
+    (x, y), (w, h) = node.position, node.size
+    raw = run._rawinput()
+    # A press the program missed while still busy starting (the window re-laid out under it) is pressed again,
+    # as a person would.
+    for attempt in range(3):
+        shown = run.find_all(until_role, until_name)
+        if shown:  # the last press opened it after all
+            return shown[0]
+        raw.press(int(x + w / 2), int(y + h / 2))
+        try:
+            return run.find(until_role, until_name, timeout=timeout / 2 if attempt < 2 else timeout)
+        except ScenarioError:
+            if attempt == 2:
+                raise
+        finally:
+            raw.release(int(x + w / 2), int(y + h / 2))
+        time.sleep(1)
 
 
 def card_text(card):

@@ -626,12 +626,43 @@ class Run:
             if not self.on_screen(node):
                 raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
                                     (node.roleName, node.name, (x, y), (w, h)))
+            page = self._page_missing(node, ((x, y), (w, h)))
+            if page:
+                raise ScenarioError("e2e: %s %r (at %s, size %s) lies outside the visible part of its scrolled page "
+                                    "(at %s, size %s): scroll to it first (run.reach, run.scroll_into_view)" %
+                                    (node.roleName, node.name, (x, y), (w, h), page[0], page[1]))
             self._rawinput().click(int(x + w / 2), int(y + h / 2))
             pressed.append(True)
             time.sleep(0.3)
             if not text_field or self._has_focus(node):
                 break
             self._focus_window_at(int(x + w / 2), int(y + h / 2))
+
+    def in_view(self, node, whole=False, extents=None):
+        """`on_screen`, and inside the visible part of the scrolled page holding the node (its centre; with
+        `whole`, all of it): what a person sees of it."""
+        extents = extents or self.extents(node)
+        return self.on_screen(node, whole, extents) and self._page_missing(node, extents, whole) is None
+
+    def _page_missing(self, node, extents, whole=False):
+        """The extents of the scrolled page holding the node when the node's centre (with `whole`, any of it) lies
+        outside its visible part, else None. AT-SPI calls a widget that its page clips "showing", and the window
+        holds it all the same: a press there lands on what covers it (a dialog's buttons, the page's footer)."""
+        try:
+            pane = self._scroll_pane(node)
+            if pane is None:
+                return None
+            (px, py), (pw, ph) = self.extents(pane)
+        except Exception:  # the tree changed under the walk: the window's check stands
+            return None
+        if px < -(1 << 30) or pw <= 0 or ph <= 0:
+            return None
+        (x, y), (w, h) = extents
+        if whole:
+            inside = px <= x and x + w <= px + pw and py <= y and y + h <= py + ph
+        else:
+            inside = px <= x + w / 2 < px + pw and py <= y + h / 2 < py + ph
+        return None if inside else ((px, py), (pw, ph))
 
     def _focus_window_at(self, x, y):
         """What a window manager does on a click: the top-level window under the pointer gets the keyboard. The
@@ -678,6 +709,19 @@ class Run:
         time.sleep(0.2)
         if step:
             self.shot(step)
+
+    def tab_to(self, role, name, limit=30):
+        """Moves the keyboard focus forward with Tab until the node of `role` named `name` has it, and returns it.
+        For controls the wheel cannot bring on screen for AT-SPI: inside a widget with a window of its own (a flow
+        box's chips), GTK 3 reports them off screen, with no extents, once their page is scrolled; a person reaches
+        them from the keyboard as well."""
+        for _ in range(limit):
+            found = [n for n in self.find_all(role, name, showing=False) if n.focused]
+            if found:
+                return found[0]
+            self.key("Tab")
+        self.shot("not focused")
+        raise ScenarioError("e2e: the %s %r never took the focus" % (role, name))
 
     @staticmethod
     def _scroll_pane(node):
@@ -745,11 +789,17 @@ class Run:
     def reach(self, role, name, timeout=20, root=None, whole=False):
         """The node of `role` named `name` as a person reaches it: found whether or not its page shows it now (a
         row below a sheet's visible part is not showing), then scrolled on screen with the wheel. A node already
-        showing is taken first. Fails when the wheel cannot bring it on screen."""
+        showing is taken first, else one in a scrolled page that shows (not a hidden drawer's entry of that
+        name). Fails when the wheel cannot bring it on screen."""
         def lookup():
-            found = (self.find_all(role, name, root=root, showing=True) or
-                     self.find_all(role, name, root=root, showing=False))
-            return found[0] if found else None
+            shown = self.find_all(role, name, root=root, showing=True)
+            if shown:
+                return shown[0]
+            for n in self.find_all(role, name, root=root, showing=False):
+                pane = self._scroll_pane(n)
+                if pane is not None and pane.showing:
+                    return n
+            return None
         node = self._wait(lookup, timeout, "a %s named %r" % (role, name))
         node._e2e_lookup = (role, name, root, False)
         if not self.scroll_into_view(node, whole=whole):
@@ -781,8 +831,12 @@ class Run:
         def visible(extents):
             if not self.on_screen(node, whole, extents, box):
                 return False
-            (_, y), (_, h) = extents
-            return not whole or (sy <= y and y + h <= sy + sh)
+            (x, y), (w, h) = extents
+            if whole:
+                return sy <= y and y + h <= sy + sh
+            # Its centre inside the page's visible part, not only inside the window: a card half under the page's
+            # lower edge has its centre on the footer below the page.
+            return sx <= x + w / 2 < sx + sw and sy <= y + h / 2 < sy + sh
         toward = ()  # not asked yet: asked once, since it looks at every sibling
         for turn in range(limit):
             extents = self.extents(node)
@@ -947,13 +1001,34 @@ def drawer_entry(run, name, timeout=20, max_x=40):
 
 
 def open_from_drawer(run, name, max_x=40):
-    """Opens the drawer from the top bar's menu button and presses its row `name` once it is wholly on screen."""
+    """Opens the drawer from the top bar's menu button and presses its row `name` once it is wholly on screen:
+    scrolled to in the drawer when the drawer is taller than the window."""
     run.click(run.find("push button", "Menu", timeout=30))
 
+    def in_drawer(b):
+        extents = run.extents(b)
+        (x, y), _ = extents
+        return x < max_x and y > 60 and run.in_view(b, whole=True, extents=extents)
+
     def entry():
-        rows = [b for b in run.find_all("push button", name) if b.position[0] < max_x and b.position[1] > 60]
-        return rows[0] if rows and run.on_screen(rows[0], whole=True) else None
-    run.click(run._wait(entry, 20, "the drawer's %s entry" % name), step="drawer")
+        rows = [b for b in run.find_all("push button", name) if in_drawer(b)]
+        return rows[0] if rows else None
+
+    def slid_in():
+        # Any of the drawer's rows wholly on screen: it has come in (its rows move while it slides).
+        return any(in_drawer(b) for b in run.find_all("push button", None) if (b.name or "").strip())
+    run._wait(slid_in, 20, "the drawer to slide in")
+    row = entry()
+    if row is None:
+        # Below the drawer's visible part: rolled to with the wheel (the top bar's button of that name is not in
+        # a scrolled page).
+        for b in run.find_all("push button", name, showing=False):
+            if run._scroll_pane(b) is not None and run.scroll_into_view(b, whole=True) and in_drawer(b):
+                row = b
+                break
+    if row is None:
+        row = run._wait(entry, 20, "the drawer's %s entry" % name)
+    run.click(row, step="drawer")
 
 
 # ---- the kiosk ----

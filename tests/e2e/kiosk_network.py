@@ -7,7 +7,7 @@ import os
 import stat
 import sys
 
-from tevra_e2e import Run, check, kiosk_grid, long_press, main, size_argument, wait_alerting
+from tevra_e2e import Run, artifacts_name, check, kiosk_grid, long_press, main, size_argument, wait_alerting
 
 # Lower-case letters of the keyboard's left half: at kiosk scale its keys overflow the panel, and a press on a
 # key outside the panel falls through to the page below (the keyboard's own fault, left to its owner).
@@ -32,7 +32,7 @@ def type_on_screen_keyboard(run, field, text):
 
 def scenario():
     size = size_argument(sys.argv)
-    with Run("kiosk_network", kiosk=True, size=size) as run:
+    with Run(artifacts_name("kiosk_network", size), kiosk=True, size=size) as run:
         kiosk_grid(run)
         machine = os.path.join(run.home, ".demo-machine")
         check(os.path.isdir(machine), "the demonstration machine was not seeded in %s" % machine)

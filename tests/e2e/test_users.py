@@ -88,8 +88,10 @@ def scenario():
         run.transient("User deleted")
         run.shot("deletion confirmed")
         run._wait(lambda: DOCTOR not in held_users(run), 20, "the server to delete %s" % DOCTOR)
-        run._wait(lambda: DOCTOR not in rows_shown(run), 20, "%s to leave the list" % DOCTOR)
-        check(rows_shown(run) == sorted(set(LISTED) - {DOCTOR}), "the others stay: %s" % rows_shown(run))
+        run._wait(lambda: not run.find_all("list item", DOCTOR, showing=False), 20, "%s to leave the list" % DOCTOR)
+        # The others stay: each scrolled to, since the list need not fit the window.
+        for other in sorted(set(LISTED) - {DOCTOR}):
+            run.reach("list item", other, timeout=10)
         run.shot("user deleted")
 
 

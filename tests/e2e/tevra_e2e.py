@@ -940,6 +940,12 @@ def size_argument(argv, default=(1280, 800)):
     return default
 
 
+def artifacts_name(scenario, size):
+    """The scenario's name for its artifacts' folder: with the size unless it is the suite's first one, so that
+    the two sizes of a scenario, run side by side, keep their screenshots apart."""
+    return scenario if tuple(size) == (1280, 800) else "%s_%dx%d" % (scenario, size[0], size[1])
+
+
 # ---- the desktop ----
 
 DEMO_PASSWORD = "demo-pass-27"  # every demonstration account's

@@ -60,7 +60,8 @@ def scenario():
         # Delete: gone from the machine and from the list; the connected profile stays.
         dialog = press_delete(run)
         run.click(run.find("push button", "Delete", root=dialog, timeout=10))
-        run.transient('"%s" deleted' % PROFILE, timeout=30)
+        # The page's message box says so, wherever the page is scrolled to (it lives seconds: looked for first).
+        run.transient('"%s" deleted' % PROFILE, timeout=30, showing=False)
         run.shot("deleted")
         run._wait(lambda: PROFILE not in machine_profiles(machine), 20, "the machine to forget %s" % PROFILE)
         check("nmcli con delete uuid " + PROFILE_UUID in applied(machine),

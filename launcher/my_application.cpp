@@ -135,8 +135,18 @@ static void my_application_activate(GApplication* application) {
     } else {
       gtk_window_set_title(window, kTitle);
     }
-    log.line("Setting windowed mode (1280x720)");
-    gtk_window_set_default_size(window, 1280, 720);
+    // A size of the environment's first: on a display without a window manager (the real-input suite's) the
+    // window keeps the size it opens at.
+    launcher::WindowSize size = launcher::kDefaultWindowSize;
+    if (const char* asked = g_getenv("TEVRA_WINDOW_SIZE")) {
+      if (const auto parsed = launcher::parseWindowSize(asked)) {
+        size = *parsed;
+      } else {
+        report(log, std::string("Ignoring TEVRA_WINDOW_SIZE=") + asked + " (expected WIDTHxHEIGHT)");
+      }
+    }
+    log.line("Setting windowed mode (" + std::to_string(size.width) + "x" + std::to_string(size.height) + ")");
+    gtk_window_set_default_size(window, size.width, size.height);
     gtk_widget_show(GTK_WIDGET(window));
     log.line("Window shown");
   }

@@ -48,7 +48,7 @@ def scenario():
         log_in(run, ADMIN)
         open_drawer(run, "drawer on the home page")
         check(current_entries(run) == ["Kiosk"], "the home page's entry is the current one: %s" % current_entries(run))
-        # A desktop window opens at its own size, whatever the screen's.
+        # The window is the screen's size (the harness asks the launcher for it).
         check_width(run, run.window_box()[2])
 
         for page in ("Users", "Care units"):

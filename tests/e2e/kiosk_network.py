@@ -9,7 +9,7 @@ import stat
 import sys
 import time
 
-from tevra_e2e import Run, check, kiosk_grid, main, size_argument
+from tevra_e2e import Run, artifacts_name, check, kiosk_grid, main, size_argument
 
 # Keys of every row: digits, the three letter rows (upper case through shift) and the bottom row's shift.
 PASSWORD = "quiz4.Map7"
@@ -76,7 +76,7 @@ def type_on_screen_keyboard(run, field, text, exact):
 
 def scenario():
     size = size_argument(sys.argv)
-    with Run("kiosk_network_%dx%d" % size, kiosk=True, size=size) as run:
+    with Run(artifacts_name("kiosk_network", size), kiosk=True, size=size) as run:
         kiosk_grid(run)
         machine = os.path.join(run.home, ".demo-machine")
         check(os.path.isdir(machine), "the demonstration machine was not seeded in %s" % machine)

@@ -22,12 +22,6 @@ def held(run, label):
     return None
 
 
-def room_rows(run, labels):
-    """The rows of the panel's rooms list in view, in their order on screen."""
-    rows = [n for n in run.find_all("list item", None) if n.name in labels]
-    return sorted(rows, key=lambda n: run.extents(n)[0][1])
-
-
 def scenario():
     size = size_argument(sys.argv)
     name = "care_unit_edit" if size == (1280, 800) else "care_unit_edit_%dx%d" % size
@@ -39,7 +33,6 @@ def scenario():
         check(before is not None and before["rooms"] >= 2, "the server holds %s with rooms: %r" % (UNIT, before))
         run.click(run.find("push button", "Edit", root=row), step="edit panel")
         run.find("label", UNIT, timeout=20)
-        labels = set(before["roomLabels"])
 
         # The name: a click on it, the new text typed over the old, Enter.
         run.click(run.find("push button", "Name", timeout=20))
@@ -69,11 +62,11 @@ def scenario():
         check(after["timezone"] == ZONE and after["authorizedUsers"] == before["authorizedUsers"],
               "the other settings stay: %r" % after)
 
-        # The order: the first room one place down with Alt+Down, then Save.
-        rows = room_rows(run, labels)
-        check(len(rows) >= 2, "the panel lists the unit's rooms: %s" % [r.name for r in rows])
-        first = rows[0].name
-        run.scroll_into_view(rows[0])
+        # The order: the unit's first room one place down with Alt+Down, then Save. Its row is scrolled to (the
+        # switch above moved the panel), no further than onto the screen: inside a page scrolled past it, GTK 3
+        # gives the row's name, in a widget with a window of its own, no place on screen.
+        first = before["roomLabels"][0]
+        run.reach("list item", first)
         # A click on the room's name puts the keyboard focus on its row (the row's middle holds its switches).
         # The name column starts after the drag handle; the click goes there by the row's own extents, which
         # AT-SPI keeps right in a scrolled list where it loses its cells'.

@@ -92,10 +92,10 @@ def scenario():
         run.shot("general, support")
 
         open_tab(run, "System", "System Information")
-        run.find("label", "Karvo Admin", timeout=10)
+        run.reach("label", "Karvo Admin", timeout=10)
         # The screen row: the window's content area in logical pixels.
         box = run.window_box()
-        run.find("label", "%d x %d" % (box[2], box[3]), timeout=10)
+        run.reach("label", "%d x %d" % (box[2], box[3]), timeout=10)
 
         open_tab(run, "Database", "Fleet Cache (Short Polling)")
         run.find("label", "BoxStore Database (Persistant)", timeout=10)

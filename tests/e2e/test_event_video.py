@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from tevra_e2e import Run, check, kiosk_grid, log_in, main, room_card, size_argument
+from tevra_e2e import Run, artifacts_name, check, kiosk_grid, log_in, main, room_card, size_argument
 
 ROOM = "Chambre 203"
 NURSE = "infirmier@tilleuls.demo.example"
@@ -62,7 +62,7 @@ def wait_quiet(run, text, seconds):
 
 
 def kiosk_part(size):
-    with Run("event_video/kiosk", kiosk=True, size=size, env={"ENABLE_LOG_ALERT": "true"}) as run:
+    with Run(artifacts_name("event_video", size) + "/kiosk", kiosk=True, size=size, env={"ENABLE_LOG_ALERT": "true"}) as run:
         kiosk_grid(run)
         run.wait_server_log("stream opened for tilleuls (kiosk)", timeout=60)
         # A fall of the room now: the summary lists it with its video.
@@ -95,7 +95,7 @@ def kiosk_part(size):
 
 
 def desktop_part(size):
-    with Run("event_video/desktop", size=size) as run:
+    with Run(artifacts_name("event_video", size) + "/desktop", size=size) as run:
         downloads = os.path.join(run.home, "Downloads")
         os.makedirs(downloads, exist_ok=True)
         log_in(run, "medadmin@tilleuls.demo.example")

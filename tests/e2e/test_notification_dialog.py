@@ -38,7 +38,7 @@ def reach(run, role, name, timeout=20):
     raw = run._rawinput()
     raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
     for _ in range(80):
-        shown = [n for n in run.find_all(role, name) if run.on_screen(n)]
+        shown = [n for n in run.find_all(role, name) if run.in_view(n)]
         if shown:
             return shown[0]
         raw.click(int(sx + sw // 2), int(sy + sh // 2), 5)

@@ -70,10 +70,11 @@ def scenario():
         ipd = run.find("push button", "Network state", root=panel, timeout=60)
         run.click(ipd, step="network dump asked")
         run.find("label", "Interfaces", timeout=60)
-        run.find("label", "eth0", timeout=10)
-        run.find("label", "(no IPv4)", timeout=10)
-        run.find("label", "ha-pivar", timeout=10)
-        run.find("label", "failed (Result: exit-code) · 58min ago", timeout=10)
+        run.reach("label", "eth0", timeout=10)
+        run.reach("label", "(no IPv4)", timeout=10)
+        # The services are further down the sheet: scrolled to, as a person would.
+        run.reach("label", "ha-pivar", timeout=10, whole=True)
+        run.reach("label", "failed (Result: exit-code) · 58min ago", timeout=10, whole=True)
         run.shot("ip view")
         # A press above the sheet closes it.
         run._rawinput().click(640, 40)

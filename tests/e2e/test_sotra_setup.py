@@ -66,8 +66,8 @@ def admin_part(size, name):
         run.shot("ethernet")
 
         # Go live, confirmed: the server holds "Live" and the dashboard replaces the checklist.
-        go_live = row(run, "Go live anyway")
-        run.scroll_into_view(go_live, whole=True)
+        # Below the checklist: scrolled to.
+        go_live = run.reach("push button", "Go live anyway", whole=True)
         run.click(go_live, step="go live pressed")
         question = run.find("label", "Some steps are not finished yet. Go live anyway?", timeout=20)
         dialog = question.parent

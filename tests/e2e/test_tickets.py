@@ -35,6 +35,17 @@ def texts(run):
     return out
 
 
+def text_holding(run, part):
+    """The text node holding `part`, whether its page shows it now or not."""
+    for node in run.find_all("text", None, showing=False):
+        try:
+            if part in (node.text or ""):
+                return node
+        except Exception:
+            pass
+    return None
+
+
 def scenario():
     size = size_argument(sys.argv)
     with Run("tickets", size=size) as run:
@@ -68,7 +79,9 @@ def scenario():
         run.type("urgent")
         run.click(run.find("push button", "Send"), step="reply sent")
         run.wait_server_log("reply by %s: <p>Merci <strong>urgent</strong></p>" % ADMIN, 30, since=mark)
-        run._wait(lambda: any("Merci urgent" in t for t in texts(run)), 30, "the reply in the thread")
+        # The reply comes last in the thread: scrolled to, as a person would.
+        reply = run._wait(lambda: text_holding(run, "Merci urgent"), 30, "the reply in the thread")
+        check(run.scroll_into_view(reply), "the reply cannot be scrolled into view")
         check("ticket image fetched" not in server_log_since(run, mark), "the remote image was fetched")
         run.shot("reply shown")
         run.click(run.find("push button", "Close"), step="panel closed")

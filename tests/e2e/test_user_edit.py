@@ -39,26 +39,13 @@ def reach(run, role, name, timeout=20):
     raw = run._rawinput()
     raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
     for _ in range(80):
-        shown = [n for n in run.find_all(role, name) if run.on_screen(n, whole=True)]
+        shown = [n for n in run.find_all(role, name) if run.in_view(n, whole=True)]
         if shown:
             return shown[0]
         raw.click(int(sx + sw // 2), int(sy + sh // 2), 5)
         time.sleep(0.1)
     run.shot("not reached")
     raise AssertionError("%s %r could not be scrolled into view" % (role, name))
-
-
-def tab_to(run, role, name, limit=30):
-    """Moves the keyboard focus forward with Tab until the node has it. The care units' chips sit in a flow box
-    with a window of its own, which GTK's accessibility layer reports as off screen (no extents) once the dialog's
-    body is scrolled: a person reaches their close marks from the keyboard as well."""
-    for _ in range(limit):
-        found = [n for n in run.find_all(role, name, showing=False) if n.focused]
-        if found:
-            return found[0]
-        run.key("Tab")
-    run.shot("not focused")
-    raise AssertionError("%s %r never took the focus" % (role, name))
 
 
 def open_edit(run):
@@ -89,7 +76,7 @@ def scenario():
         run._rawinput().keyCombo("<Control>a")
         run.type(NEW_FIRST_NAME, step="first name typed")
         run._wait(lambda: first.text == NEW_FIRST_NAME, 10, "the first name to read %r" % NEW_FIRST_NAME)
-        tab_to(run, "push button", "Remove Aile Sud")
+        run.tab_to("push button", "Remove Aile Sud")
         run.key("space", step="Aile Sud taken off")
         run._wait(lambda: not run.find_all("push button", "Remove Aile Sud", showing=False), 10, "the chip to go")
         save = run.find("push button", "Save changes")

@@ -62,8 +62,11 @@ def scenario():
         run.click(run.find("text", "email", root=dialog))
         run.type(INVITED)
         run.click(run.find("radio button", "Administrator", root=dialog))
-        # Every care unit starts chosen; the third one is taken off.
-        run.click(run.find("push button", "Remove Unité Iris", root=dialog), step="invitation filled")
+        # Every care unit starts chosen; the third one is taken off. Its chip may lie below the dialog's visible
+        # part, where GTK gives the chips no place on screen: reached with the keyboard.
+        run.tab_to("push button", "Remove Unité Iris")
+        run.key("space", step="invitation filled")
+        run._wait(lambda: not run.find_all("push button", "Remove Unité Iris", showing=False), 10, "the chip to go")
         invite = run.find("push button", "Invite", root=dialog)
         run._wait(lambda: invite.sensitive, 10, "Invite to be enabled")
         run.click(invite)
@@ -74,10 +77,10 @@ def scenario():
         check(made["role"] == 4, "the invitation's role: %r" % made["role"])
         wanted = unit_oids(run, ["Aile Nord", "Aile Sud"])
         check(made["roomsets"] == wanted, "the invitation's units: %r, not %r" % (made["roomsets"], wanted))
-        run.find("label", INVITED, timeout=20)  # in the pending invitations
+        run.reach("label", INVITED, timeout=20)  # in the pending invitations, below the users
         run.shot("invited")
 
-        row = run.find("list item", DOCTOR)
+        row = run.reach("list item", DOCTOR, whole=True)
         run.click(run.find("push button", "Delete", root=row), step="delete pressed")
         dialog = run.find("dialog", None)
         run.find("label", "Delete user", root=dialog)
@@ -85,8 +88,10 @@ def scenario():
         run.transient("User deleted")
         run.shot("deletion confirmed")
         run._wait(lambda: DOCTOR not in held_users(run), 20, "the server to delete %s" % DOCTOR)
-        run._wait(lambda: DOCTOR not in rows_shown(run), 20, "%s to leave the list" % DOCTOR)
-        check(rows_shown(run) == sorted(set(LISTED) - {DOCTOR}), "the others stay: %s" % rows_shown(run))
+        run._wait(lambda: not run.find_all("list item", DOCTOR, showing=False), 20, "%s to leave the list" % DOCTOR)
+        # The others stay: each scrolled to, since the list need not fit the window.
+        for other in sorted(set(LISTED) - {DOCTOR}):
+            run.reach("list item", other, timeout=10)
         run.shot("user deleted")
 
 

@@ -34,6 +34,34 @@ class ScenarioError(AssertionError):
     """A step did not get what a person would have seen."""
 
 
+# Everything the program's look depends on, pinned, so that a screen is laid out the same on every machine: the
+# suite's fonts (tests/e2e/fonts.conf names only the DejaVu folder scripts/setup installs), GTK's built-in
+# Adwaita, no scaling, and English. GTK's own settings are written into the run's home (_GTK_SETTINGS): they
+# come after /etc's, and no settings daemon runs on the scenario's display to override them.
+_LOOK = {
+    "FONTCONFIG_FILE": os.path.join(HERE, "fonts.conf"),
+    "GTK_THEME": "Adwaita",
+    "GDK_SCALE": "1",
+    "GDK_DPI_SCALE": "1",
+    "LANG": "C.UTF-8",
+}
+_LOOK_UNSET = ("FONTCONFIG_PATH", "FONTCONFIG_SYSROOT", "GTK_CSD", "GTK_OVERLAY_SCROLLING", "GTK2_RC_FILES",
+               "LANGUAGE", "LC_ALL", "LC_MESSAGES")
+_GTK_SETTINGS = """[Settings]
+gtk-theme-name=Adwaita
+gtk-icon-theme-name=Adwaita
+gtk-font-name=Sans 10
+gtk-application-prefer-dark-theme=false
+gtk-xft-dpi=98304
+gtk-xft-antialias=1
+gtk-xft-hinting=1
+gtk-xft-hintstyle=hintslight
+gtk-xft-rgba=none
+gtk-overlay-scrolling=true
+gtk-enable-animations=true
+"""
+
+
 def _env_path(name, default):
     value = os.environ.get(name)
     return os.path.abspath(value) if value else default
@@ -85,6 +113,7 @@ class Run:
         self.urls = {}
         self.work = None
         self.output_mark = 0
+        self._window_checked = False
 
     # ---- start and stop ----
 
@@ -102,6 +131,10 @@ class Run:
         self.logs = os.path.join(self.work, "logs")
         os.makedirs(self.home, mode=0o700)
         os.makedirs(self.logs)
+        gtk_config = os.path.join(self.home, ".config", "gtk-3.0")  # scripts/run's XDG_CONFIG_HOME
+        os.makedirs(gtk_config)
+        with open(os.path.join(gtk_config, "settings.ini"), "w") as f:
+            f.write(_GTK_SETTINGS)
         try:
             self._start_display()
             self._start_buses()
@@ -169,8 +202,9 @@ class Run:
         if not address.startswith("unix:"):
             raise ScenarioError("e2e: no private session bus (dbus-daemon gave %r)" % address)
         self.env = dict(os.environ)
-        for k in ("NO_AT_BRIDGE", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", "GTK_THEME"):
+        for k in ("NO_AT_BRIDGE", "WAYLAND_DISPLAY", "AT_SPI_BUS_ADDRESS", *_LOOK_UNSET):
             self.env.pop(k, None)
+        self.env.update(_LOOK)
         self.env.update({
             "DISPLAY": self.display,
             "DBUS_SESSION_BUS_ADDRESS": address,
@@ -180,6 +214,8 @@ class Run:
             "GSETTINGS_BACKEND": "memory",
             # The program's own progress lines ("KioskPage: showing ..."), which scenarios wait for.
             "ENABLE_SMART_PRINT": "true",
+            # A desktop window keeps the size it opens at when no window manager runs: the screen's.
+            "TEVRA_WINDOW_SIZE": "%dx%d" % self.size,
         })
         self.env.update(self.extra_env)
         launcher = "/usr/libexec/at-spi-bus-launcher"
@@ -237,6 +273,7 @@ class Run:
         self.output = os.path.join(self.logs, "output.log")
         # Waits on the output look at this run's lines only.
         self.output_mark = os.path.getsize(self.output) if os.path.exists(self.output) else 0
+        self._window_checked = False
         with open(self.output, "ab") as out:
             self.tevra = self._spawn(self._run_argv(*extra_args), env=env, stdout=out, stderr=subprocess.STDOUT,
                                      cwd=SOURCE)
@@ -356,7 +393,28 @@ class Run:
                     return a
             return None
         self._app = self._wait(lookup, timeout, "tevra on the accessibility bus")
+        if not self._window_checked:
+            self._window_checked = True
+            self.check_window_size()
         return self._app
+
+    def check_window_size(self, timeout=20):
+        """Fails the scenario unless the program's window is the size the scenario runs at (a window that opened
+        at a size of its own would lay every screen out for another width). Asked once for each start of the
+        program, the first time it is looked for; a window being sized to the screen is given `timeout`."""
+        def right():
+            x, y, w, h = self.window_box()
+            return (w, h) == tuple(self.size)
+        try:
+            self._wait(right, timeout, "the window")
+        except ScenarioError:
+            try:
+                x, y, w, h = self.window_box()
+                seen = "%dx%d at (%d, %d)" % (w, h, x, y)
+            except Exception as e:  # no window at all
+                seen = "not there (%s)" % e
+            raise ScenarioError("e2e: the scenario runs at %dx%d but tevra's window is %s" %
+                                (self.size[0], self.size[1], seen))
 
     def window_box(self, tries=3):
         """The program's largest window, as x, y, width, height; a call that times out is asked again (see
@@ -569,12 +627,43 @@ class Run:
             if not self.on_screen(node):
                 raise ScenarioError("e2e: %s %r is not on screen (at %s, size %s)" %
                                     (node.roleName, node.name, (x, y), (w, h)))
+            page = self._page_missing(node, ((x, y), (w, h)))
+            if page:
+                raise ScenarioError("e2e: %s %r (at %s, size %s) lies outside the visible part of its scrolled page "
+                                    "(at %s, size %s): scroll to it first (run.reach, run.scroll_into_view)" %
+                                    (node.roleName, node.name, (x, y), (w, h), page[0], page[1]))
             self._rawinput().click(int(x + w / 2), int(y + h / 2))
             pressed.append(True)
             time.sleep(0.3)
             if not text_field or self._has_focus(node):
                 break
             self._focus_window_at(int(x + w / 2), int(y + h / 2))
+
+    def in_view(self, node, whole=False, extents=None):
+        """`on_screen`, and inside the visible part of the scrolled page holding the node (its centre; with
+        `whole`, all of it): what a person sees of it."""
+        extents = extents or self.extents(node)
+        return self.on_screen(node, whole, extents) and self._page_missing(node, extents, whole) is None
+
+    def _page_missing(self, node, extents, whole=False):
+        """The extents of the scrolled page holding the node when the node's centre (with `whole`, any of it) lies
+        outside its visible part, else None. AT-SPI calls a widget that its page clips "showing", and the window
+        holds it all the same: a press there lands on what covers it (a dialog's buttons, the page's footer)."""
+        try:
+            pane = self._scroll_pane(node)
+            if pane is None:
+                return None
+            (px, py), (pw, ph) = self.extents(pane)
+        except Exception:  # the tree changed under the walk: the window's check stands
+            return None
+        if px < -(1 << 30) or pw <= 0 or ph <= 0:
+            return None
+        (x, y), (w, h) = extents
+        if whole:
+            inside = px <= x and x + w <= px + pw and py <= y and y + h <= py + ph
+        else:
+            inside = px <= x + w / 2 < px + pw and py <= y + h / 2 < py + ph
+        return None if inside else ((px, py), (pw, ph))
 
     def _focus_window_at(self, x, y):
         """What a window manager does on a click: the top-level window under the pointer gets the keyboard. The
@@ -621,6 +710,19 @@ class Run:
         time.sleep(0.2)
         if step:
             self.shot(step)
+
+    def tab_to(self, role, name, limit=30):
+        """Moves the keyboard focus forward with Tab until the node of `role` named `name` has it, and returns it.
+        For controls the wheel cannot bring on screen for AT-SPI: inside a widget with a window of its own (a flow
+        box's chips), GTK 3 reports them off screen, with no extents, once their page is scrolled; a person reaches
+        them from the keyboard as well."""
+        for _ in range(limit):
+            found = [n for n in self.find_all(role, name, showing=False) if n.focused]
+            if found:
+                return found[0]
+            self.key("Tab")
+        self.shot("not focused")
+        raise ScenarioError("e2e: the %s %r never took the focus" % (role, name))
 
     @staticmethod
     def _scroll_pane(node):
@@ -685,6 +787,26 @@ class Run:
                     raise
                 node = again
 
+    def reach(self, role, name, timeout=20, root=None, whole=False):
+        """The node of `role` named `name` as a person reaches it: found whether or not its page shows it now (a
+        row below a sheet's visible part is not showing), then scrolled on screen with the wheel. A node already
+        showing is taken first, else one in a scrolled page that shows (not a hidden drawer's entry of that
+        name). Fails when the wheel cannot bring it on screen."""
+        def lookup():
+            shown = self.find_all(role, name, root=root, showing=True)
+            if shown:
+                return shown[0]
+            for n in self.find_all(role, name, root=root, showing=False):
+                pane = self._scroll_pane(n)
+                if pane is not None and pane.showing:
+                    return n
+            return None
+        node = self._wait(lookup, timeout, "a %s named %r" % (role, name))
+        node._e2e_lookup = (role, name, root, False)
+        if not self.scroll_into_view(node, whole=whole):
+            raise ScenarioError("e2e: the %s %r is not on screen after scrolling to it" % (role, name))
+        return node
+
     def _scroll_into_view(self, node, limit, whole):
         pane = self._scroll_pane(node)
         if pane is None:
@@ -710,8 +832,12 @@ class Run:
         def visible(extents):
             if not self.on_screen(node, whole, extents, box):
                 return False
-            (_, y), (_, h) = extents
-            return not whole or (sy <= y and y + h <= sy + sh)
+            (x, y), (w, h) = extents
+            if whole:
+                return sy <= y and y + h <= sy + sh
+            # Its centre inside the page's visible part, not only inside the window: a card half under the page's
+            # lower edge has its centre on the footer below the page.
+            return sx <= x + w / 2 < sx + sw and sy <= y + h / 2 < sy + sh
         toward = ()  # not asked yet: asked once, since it looks at every sibling
         for turn in range(limit):
             extents = self.extents(node)
@@ -843,6 +969,12 @@ def size_argument(argv, default=(1280, 800)):
     return default
 
 
+def artifacts_name(scenario, size):
+    """The scenario's name for its artifacts' folder: with the size unless it is the suite's first one, so that
+    the two sizes of a scenario, run side by side, keep their screenshots apart."""
+    return scenario if tuple(size) == (1280, 800) else "%s_%dx%d" % (scenario, size[0], size[1])
+
+
 # ---- the desktop ----
 
 DEMO_PASSWORD = "demo-pass-27"  # every demonstration account's
@@ -904,13 +1036,34 @@ def drawer_entry(run, name, timeout=20, max_x=40):
 
 
 def open_from_drawer(run, name, max_x=40):
-    """Opens the drawer from the top bar's menu button and presses its row `name` once it is wholly on screen."""
+    """Opens the drawer from the top bar's menu button and presses its row `name` once it is wholly on screen:
+    scrolled to in the drawer when the drawer is taller than the window."""
     run.click(run.find("push button", "Menu", timeout=30))
 
+    def in_drawer(b):
+        extents = run.extents(b)
+        (x, y), _ = extents
+        return x < max_x and y > 60 and run.in_view(b, whole=True, extents=extents)
+
     def entry():
-        rows = [b for b in run.find_all("push button", name) if b.position[0] < max_x and b.position[1] > 60]
-        return rows[0] if rows and run.on_screen(rows[0], whole=True) else None
-    run.click(run._wait(entry, 20, "the drawer's %s entry" % name), step="drawer")
+        rows = [b for b in run.find_all("push button", name) if in_drawer(b)]
+        return rows[0] if rows else None
+
+    def slid_in():
+        # Any of the drawer's rows wholly on screen: it has come in (its rows move while it slides).
+        return any(in_drawer(b) for b in run.find_all("push button", None) if (b.name or "").strip())
+    run._wait(slid_in, 20, "the drawer to slide in")
+    row = entry()
+    if row is None:
+        # Below the drawer's visible part: rolled to with the wheel (the top bar's button of that name is not in
+        # a scrolled page).
+        for b in run.find_all("push button", name, showing=False):
+            if run._scroll_pane(b) is not None and run.scroll_into_view(b, whole=True) and in_drawer(b):
+                row = b
+                break
+    if row is None:
+        row = run._wait(entry, 20, "the drawer's %s entry" % name)
+    run.click(row, step="drawer")
 
 
 # ---- the kiosk ----
@@ -954,6 +1107,29 @@ def settings_panel(run):
                          20, "the room details' settings button")
     run.click(settings, step="settings pressed")
     return run.find("dialog", "SensorEdit", timeout=30)
+
+
+def long_press(run, node, until_role, until_name, timeout=20):
+    """Holds a real press on `node` until the widget it opens shows (the long press fires while held), then
+    lets go."""
+    check(run.on_screen(node), "the %r button is not on screen" % node.name)
+    (x, y), (w, h) = node.position, node.size
+    raw = run._rawinput()
+    # A press the program missed while still busy starting (the window re-laid out under it) is pressed again,
+    # as a person would.
+    for attempt in range(3):
+        shown = run.find_all(until_role, until_name)
+        if shown:  # the last press opened it after all
+            return shown[0]
+        raw.press(int(x + w / 2), int(y + h / 2))
+        try:
+            return run.find(until_role, until_name, timeout=timeout / 2 if attempt < 2 else timeout)
+        except ScenarioError:
+            if attempt == 2:
+                raise
+        finally:
+            raw.release(int(x + w / 2), int(y + h / 2))
+        time.sleep(1)
 
 
 def card_text(card):

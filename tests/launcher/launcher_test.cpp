@@ -191,6 +191,23 @@ TEST(LauncherTest, DesktopWithoutMarkerOpens1280x720WithThePlainTitle) {
   EXPECT_TRUE(contains(seen.printed, "[ACTIVATE 0.000] my_application_activate() started"));
 }
 
+TEST(LauncherTest, DesktopWindowTakesItsSizeFromTheEnvironmentAndIgnoresAnUnreadableOne) {
+  Sandbox box;
+  box.useProbeApp();
+  setenv("TEVRA_WINDOW_SIZE", "1920x1080", 1);
+  auto seen = runLauncher(box, {"tevra"});
+  EXPECT_EQ(seen.defaultWidth, 1920);
+  EXPECT_EQ(seen.defaultHeight, 1080);
+  EXPECT_TRUE(contains(logLines(box.log()), "Setting windowed mode (1920x1080)"));
+
+  setenv("TEVRA_WINDOW_SIZE", "1920", 1);
+  seen = runLauncher(box, {"tevra"});
+  unsetenv("TEVRA_WINDOW_SIZE");
+  EXPECT_EQ(seen.defaultWidth, 1280);
+  EXPECT_EQ(seen.defaultHeight, 720);
+  EXPECT_TRUE(contains(seen.printed, "Ignoring TEVRA_WINDOW_SIZE=1920 (expected WIDTHxHEIGHT)"));
+}
+
 TEST(LauncherTest, KioskFromTheHomeMarkerGoesFullScreenWithThePlainTitleAndAgainOneSecondLater) {
   Sandbox box;
   box.useProbeApp();

@@ -37,4 +37,27 @@ TEST(WindowStyleTest, HeaderBarOnlyUnderGnomeShellOrOffX11) {
   }
 }
 
+TEST(WindowStyleTest, WindowSizeIsReadAsWidthByHeightWithinBounds) {
+  struct Case {
+    const char* text;
+    std::optional<launcher::WindowSize> size;
+  };
+  for (const auto& c : std::initializer_list<Case>{{"1920x1080", launcher::WindowSize{1920, 1080}},
+                                                   {"100x16384", launcher::WindowSize{100, 16384}},
+                                                   {nullptr, std::nullopt},
+                                                   {"", std::nullopt},
+                                                   {"1920", std::nullopt},
+                                                   {"1920x", std::nullopt},
+                                                   {"x1080", std::nullopt},
+                                                   {"1920X1080", std::nullopt},
+                                                   {"+1920x1080", std::nullopt},
+                                                   {"1920x1080 ", std::nullopt},
+                                                   {"1920x1080x2", std::nullopt},
+                                                   {"99x1080", std::nullopt},
+                                                   {"1920x16385", std::nullopt},
+                                                   {"99999999999x1080", std::nullopt}}) {
+    EXPECT_EQ(launcher::parseWindowSize(c.text), c.size) << (c.text ? c.text : "(none)");
+  }
+}
+
 }  // namespace

@@ -114,8 +114,7 @@ class KarvoScaffold final : public Gtk::Box {
     scope_.keep(drawer_->property_reveal_child().signal_changed().connect([this] {
       drawerEscape_.reset();
       auto* host = OverlayHost::of(*this);
-      if (drawer_->get_reveal_child() && host)
-        drawerEscape_ = host->closeOnEscape([this] { showDrawer(false); });
+      if (drawer_->get_reveal_child() && host) drawerEscape_ = host->closeOnEscape([this] { showDrawer(false); });
     }));
 
     bottomBar_ = makeBottomBar();

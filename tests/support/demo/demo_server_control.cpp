@@ -183,6 +183,15 @@ void DemoServer::Impl::routeControl() {
   });
   // The onboarding projects and the delivery requests, for the setup scenarios (demo_setup.h).
   routeSetupControl(*control, state, network);
+  // Onboarding project reads refused ({"refuse": true}) or answered again ({"refuse": false}).
+  control->route("POST", "/onboarding-reads", [this](const RecordedRequest& req) {
+    const Json body = controlBody(req);
+    if (!body.is_object() || !body.contains("refuse") || !body["refuse"].is_boolean())
+      return failure(400, "the body must be {\"refuse\": true|false}");
+    refuseOnboardingReads = body["refuse"].get<bool>();
+    log(std::string("control POST /onboarding-reads ") + (refuseOnboardingReads ? "refused" : "answered"));
+    return Reply::json(Json{{"refuse", refuseOnboardingReads}}.dump());
+  });
   // A newer build announced by every "/version" ({"version", "buildNumber", "branch"}), as a release would.
   control->route("POST", "/version", [this](const RecordedRequest& req) {
     const Json body = controlBody(req);

@@ -260,6 +260,8 @@ struct DemoServer::Impl {
   std::vector<std::string> lines;
   // The figures of the last statistics answer by organization, for scenarios that check what a screen shows.
   std::map<std::string, Json> lastStatistics;
+  // Reads of an onboarding project refused (503) while set, as a broker that cannot reach its store would.
+  bool refuseOnboardingReads = false;
   // The build every "/version" answers: the demonstration's own until a scenario announces another.
   struct AnnouncedVersion {
     std::string version = "1.0.0";

@@ -61,6 +61,7 @@ void DemoServer::Impl::routeOnboarding(Kind kind) {
   static const std::string prefix = "/api/onboarding-project/";
   // Everybody of the organization reads its project (the kiosk's set-up reminder); administrators write it.
   on(kind, "GET", prefix + "*", [this](const RecordedRequest& req) {
+    if (refuseOnboardingReads) return failure(503, "the onboarding projects cannot be read now");
     const std::string org = organizationFor(*session(req), req.path.substr(prefix.size()));
     if (org.empty() || !state.organization(org)) return failure(403, "not an organization of this account");
     const auto it = state.onboardingProjects.find(org);

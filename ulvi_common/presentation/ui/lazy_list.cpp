@@ -69,6 +69,27 @@ void LazyList::insert(std::size_t index, int height) {
   layoutWindow();
 }
 
+void LazyList::replace(std::size_t first, std::size_t removed, std::vector<int> heights) {
+  first = std::min(first, heights_.size());
+  removed = std::min(removed, heights_.size() - first);
+  const std::size_t end = first + removed;
+  std::map<std::size_t, std::unique_ptr<Gtk::Widget>> kept;
+  for (auto& [i, w] : live_) {
+    if (i < first)
+      kept.emplace(i, std::move(w));
+    else if (i >= end)
+      kept.emplace(i - removed + heights.size(), std::move(w));
+    else
+      layout_.remove(*w);
+  }
+  live_ = std::move(kept);
+  const auto at = heights_.begin() + static_cast<std::ptrdiff_t>(first);
+  heights_.insert(heights_.erase(at, at + static_cast<std::ptrdiff_t>(removed)), heights.begin(), heights.end());
+  offsets_.resize(heights_.size() + 1, 0);
+  reflow(first);
+  layoutWindow();
+}
+
 void LazyList::reflow(std::size_t from) {
   for (std::size_t i = from; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
   for (auto it = live_.lower_bound(from); it != live_.end(); ++it) layout_.move(*it->second, 0, offsets_[it->first]);

@@ -34,6 +34,9 @@ class LazyList final : public Gtk::ScrolledWindow {
   void rebuild();
   // One new entry before `index` (the end at most): the widgets built stay, those after it move down.
   void insert(std::size_t index, int height);
+  // The `removed` entries from `first` on replaced by entries of `heights`: the widgets built outside that range
+  // stay (those after it move), those inside are built again. A list that changed in one place keeps the rest.
+  void replace(std::size_t first, std::size_t removed, std::vector<int> heights);
   // Heights as estimates: each widget built is measured at the list's width and its entry takes that height.
   // Off by default: the heights given are the widgets' heights.
   void setMeasureBuilt(bool on) { measureBuilt_ = on; }

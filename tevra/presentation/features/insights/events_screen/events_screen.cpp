@@ -9,6 +9,7 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -60,13 +61,27 @@ ui::SnackBarKind snackKindOf(Snack::Kind k) {
   return ui::SnackBarKind::neutral;
 }
 
-// What the alert list shows; a change rebuilds its entries.
+// What the alert list shows; a change rebuilds the entries that changed (all of them when the edit mode or the
+// selection did).
 struct AlertListShape {
   std::vector<ListEntry> entries;
   std::vector<std::string> ids;
+  // Each entry's alert (none for a section header) and each section's title: what tells an entry from another
+  // at the same place. An alert replaced by another record of it is another entry.
+  std::vector<const ulvi::ObservableAlert*> alerts;
+  std::vector<std::string> titles;
   bool editMode = false;
   std::vector<std::string> selection;
   bool operator==(const AlertListShape&) const = default;
+
+  bool sameEntry(std::size_t i, const AlertListShape& other, std::size_t j) const {
+    const auto& a = entries[i];
+    const auto& b = other.entries[j];
+    // A header shows its title only, whatever its section holds.
+    const bool sameCount = a.kind == ListEntry::Kind::sectionHeader || a.count == b.count;
+    return a.kind == b.kind && a.alert == b.alert && sameCount && a.hidden == b.hidden && a.open == b.open &&
+           alerts[i] == other.alerts[j] && titles[a.section] == other.titles[b.section];
+  }
 };
 
 class EventsScreenView final : public Gtk::Box {
@@ -289,8 +304,14 @@ class EventsScreenView final : public Gtk::Box {
           AlertListShape shape;
           sections_ = store_->sections();
           shape.entries = listEntries(sections_, openRuns_.get());
-          for (const auto& s : sections_)
+          for (const auto& s : sections_) {
+            shape.titles.push_back(s.titleKey);
             for (const auto& a : s.events) shape.ids.push_back(a->id());
+          }
+          shape.alerts.reserve(shape.entries.size());
+          for (const auto& e : shape.entries)
+            shape.alerts.push_back(
+                e.kind == ListEntry::Kind::sectionHeader ? nullptr : sections_[e.section].events[e.alert].get());
           shape.editMode = store_->editMode();
           shape.selection = store_->selection();
           purgeTaps_.get();
@@ -299,7 +320,7 @@ class EventsScreenView final : public Gtk::Box {
         },
         [this](const AlertListShape& shape) {
           entries_ = shape.entries;
-          applyEntries();
+          applyEntries(shape);
           const bool waiting = (alerts_->isLoading() || store_->initialLoading()) && alerts_->alerts().empty();
           alertsEmpty_->set_visible(!waiting && entries_.empty());
         });
@@ -370,24 +391,54 @@ class EventsScreenView final : public Gtk::Box {
     return makeAlertEntry(o);
   }
 
+  int heightOf(const ListEntry& e, bool cards) const {
+    switch (e.kind) {
+      case ListEntry::Kind::sectionHeader:
+        return kSectionHeaderHeight;
+      case ListEntry::Kind::hiddenRun:
+        return kHiddenRunHeight;
+      case ListEntry::Kind::row:
+        break;
+    }
+    return cards ? kAlertCardHeight : kAlertRowHeight;
+  }
+
   void applyEntries() {
     const bool cards = cardsShown_ = cardsNow();
     std::vector<int> heights;
     heights.reserve(entries_.size());
-    for (const auto& e : entries_) {
-      switch (e.kind) {
-        case ListEntry::Kind::sectionHeader:
-          heights.push_back(kSectionHeaderHeight);
-          break;
-        case ListEntry::Kind::hiddenRun:
-          heights.push_back(kHiddenRunHeight);
-          break;
-        case ListEntry::Kind::row:
-          heights.push_back(cards ? kAlertCardHeight : kAlertRowHeight);
-          break;
-      }
-    }
+    for (const auto& e : entries_) heights.push_back(heightOf(e, cards));
     alertList_->setEntries(std::move(heights));
+  }
+
+  // The list after a change of what it shows: when only entries changed, those between the unchanged first and
+  // last ones are built again and the widgets of the others stay (a new alert at the top of 100,000 rebuilds the
+  // few in sight, not every one); a change of mode, selection, card look or what the rows mark rebuilds all.
+  void applyEntries(const AlertListShape& shape) {
+    const bool cards = cardsNow();
+    const bool sameLook = shown_ && cards == cardsShown_ && shown_->editMode == shape.editMode &&
+                          shown_->selection == shape.selection && shownUnwatched_ == unwatched_ &&
+                          shownTaps_ == purgeTaps_.peek();
+    shownUnwatched_ = unwatched_;
+    shownTaps_ = purgeTaps_.peek();
+    if (!sameLook) {
+      applyEntries();
+      shown_ = shape;
+      return;
+    }
+    const auto& old = *shown_;
+    const std::size_t before = old.entries.size();
+    const std::size_t after = shape.entries.size();
+    std::size_t head = 0;
+    while (head < before && head < after && shape.sameEntry(head, old, head)) ++head;
+    std::size_t tail = 0;
+    while (tail < before - head && tail < after - head && shape.sameEntry(after - 1 - tail, old, before - 1 - tail))
+      ++tail;
+    std::vector<int> heights;
+    heights.reserve(after - head - tail);
+    for (std::size_t i = head; i < after - tail; ++i) heights.push_back(heightOf(shape.entries[i], cards));
+    alertList_->replace(head, before - head - tail, std::move(heights));
+    shown_ = shape;
   }
 
   bool cardsNow() const {
@@ -460,6 +511,10 @@ class EventsScreenView final : public Gtk::Box {
   std::shared_ptr<ulvi::UserStore> users_;
   std::shared_ptr<ulvi::MessageStore> messages_;
   bool cardsShown_ = false;
+  // What the list's widgets were built from: the shape last applied, and what rows and headers mark.
+  std::optional<AlertListShape> shown_;
+  std::set<std::string> shownUnwatched_;
+  int shownTaps_ = 0;
   ulvi::EventTrackingMixin tracking_;
   std::unique_ptr<EventsScreenStore> store_;
   base::rx::Observable<std::vector<std::string>> openRuns_{{}, "_AlertSection.openRuns"};

@@ -1,6 +1,6 @@
 // The events screen on the display over the real alert, filter and fleet stores on virtual time: rows from
-// 600 px of window and cards below, the windowed list keeping its widgets bounded through 20,000 alerts, the
-// folded hidden runs and the curation bar of edit mode.
+// 600 px of window and cards below, the windowed list keeping its widgets bounded through 20,000 alerts and
+// rebuilding only what changed, the folded hidden runs and the curation bar of edit mode.
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
@@ -100,6 +100,36 @@ TEST_F(EventsScreenViewTest, ScrollingThroughManyAlertsKeepsFewRowWidgets) {
   EXPECT_GT(most, 0u);
   EXPECT_LT(most, 200u);
   EXPECT_LT(list.liveWidgets(), 200u);
+}
+
+// A change of the alerts rebuilds only the entries that changed: the widgets in sight above them stay.
+TEST_F(EventsScreenViewTest, NewAlertsRebuildOnlyTheEntriesThatChanged) {
+  seed(30);
+  auto& page = show(1280);
+  auto& list = ui::test::find<ui::LazyList>(page, "eventsList");
+  const std::size_t entries = list.size();
+  Gtk::Widget* header = list.widgetAt(0);
+  Gtk::Widget* firstRow = list.widgetAt(1);
+  ASSERT_NE(header, nullptr);
+  ASSERT_NE(firstRow, nullptr);
+
+  auto add = [&](std::string id, system_clock::time_point at) {
+    world.alerts->updateAlertsFromSP(
+        {ulvi::test::AlertWorld::alert({.id = std::move(id), .at = at, .roomset = "Wing", .org = "care"})});
+    world.settle();
+    ui::test::flush();
+  };
+  // An older alert: a section of its own after the others.
+  add("older", world.clock.now() - days(3));
+  EXPECT_EQ(list.size(), entries + 2);
+  EXPECT_EQ(list.widgetAt(0), header);
+  EXPECT_EQ(list.widgetAt(1), firstRow);
+
+  // The newest alert: today's header stays, the rows from there are built again.
+  add("newest", world.clock.now());
+  EXPECT_EQ(list.size(), entries + 3);
+  EXPECT_EQ(list.widgetAt(0), header);
+  EXPECT_NE(list.widgetAt(1), nullptr);
 }
 
 TEST_F(EventsScreenViewTest, HiddenRunsFoldAndUnfold) {

@@ -22,6 +22,12 @@ std::vector<TableSpan> TableLayout::place(int width) const {
       settled[i] = true;
       left -= columns[i].width;
     }
+  // Narrower than every least width together: the least widths shrink alike, so that the row never spills.
+  double mins = 0;
+  for (const auto& c : columns)
+    if (c.width <= 0) mins += c.minWidth;
+  const double shrink = mins > 0 && left < mins ? std::max(left, 0.0) / mins : 1.0;
+  auto least = [&](std::size_t i) { return columns[i].minWidth * shrink; };
   // Shares by weight; a column whose share falls below its least width takes that width and the others
   // share the rest again, until every share holds.
   for (bool again = true; again;) {
@@ -32,10 +38,10 @@ std::vector<TableSpan> TableLayout::place(int width) const {
     for (std::size_t i = 0; i < n; ++i) {
       if (settled[i]) continue;
       const double share = weights > 0 ? std::max(left, 0.0) * std::max(columns[i].weight, 0.0) / weights : 0;
-      if (share < columns[i].minWidth) {
-        widths[i] = columns[i].minWidth;
+      if (share < least(i)) {
+        widths[i] = least(i);
         settled[i] = true;
-        left -= columns[i].minWidth;
+        left -= least(i);
         again = true;
         break;
       }
@@ -57,6 +63,12 @@ std::vector<TableSpan> TableLayout::place(int width) const {
 int TableLayout::minimumWidth() const {
   int sum = spacing * static_cast<int>(columns.empty() ? 0 : columns.size() - 1);
   for (const auto& c : columns) sum += c.width > 0 ? c.width : c.minWidth;
+  return sum;
+}
+
+int TableLayout::fixedWidth() const {
+  int sum = spacing * static_cast<int>(columns.empty() ? 0 : columns.size() - 1);
+  for (const auto& c : columns) sum += std::max(c.width, 0);
   return sum;
 }
 
@@ -109,8 +121,10 @@ Gtk::SizeRequestMode TableRow::get_request_mode_vfunc() const { return Gtk::SIZE
 int TableRow::padding() const { return static_cast<int>(get_border_width()); }
 
 void TableRow::get_preferred_width_vfunc(int& minimum, int& natural) const {
-  minimum = layout_->minimumWidth() + 2 * padding();
-  natural = std::max(minimum, layout_->naturalWidth() + 2 * padding());
+  // A row may be narrower than its least widths (they then shrink alike): it never widens a panel by itself.
+  // A table that must keep them asks for them with a size request.
+  minimum = layout_->fixedWidth() + 2 * padding();
+  natural = std::max(layout_->minimumWidth(), layout_->naturalWidth()) + 2 * padding();
 }
 
 TableSpan TableRow::spanOf(const Cell& cell, const std::vector<TableSpan>& spans) const {

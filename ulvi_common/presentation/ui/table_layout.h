@@ -33,8 +33,11 @@ struct TableLayout {
 
   // Where each column lies in a row whose cells have `width` px (its padding taken off).
   std::vector<TableSpan> place(int width) const;
-  // The least width of the cells: every fixed and least width plus the spacing.
+  // The least width of the cells: every fixed and least width plus the spacing. Narrower, the least widths
+  // shrink alike.
   int minimumWidth() const;
+  // The fixed widths and the spacing alone: what a row asks for at least.
+  int fixedWidth() const;
   // The width a row asks for when it can have it: weighted columns at 100 px a unit of weight (at least their
   // least width).
   int naturalWidth() const;

@@ -40,10 +40,10 @@ TEST(TableLayoutTest, PlacesColumnsByWeightLeastWidthAndFixedWidth) {
        {.columns = {{.weight = 1, .minWidth = 150}, {.weight = 1}, {.weight = 2}}, .spacing = 0},
        300,
        {{0, 150}, {150, 50}, {200, 100}}},
-      {"too narrow: least and fixed widths hold, the weighted get nothing",
+      {"too narrow: fixed widths hold, least widths shrink alike, nothing spills past the width",
        {.columns = {{.weight = 1, .minWidth = 80}, {.weight = 1}, {.width = 40}}, .spacing = 4},
        100,
-       {{0, 80}, {84, 0}, {88, 40}}},
+       {{0, 52}, {56, 0}, {60, 40}}},
       {"whole pixels without gaps: the last column ends at the width",
        {.columns = {{.weight = 1}, {.weight = 1}, {.weight = 1}}, .spacing = 0},
        100,
@@ -53,6 +53,7 @@ TEST(TableLayoutTest, PlacesColumnsByWeightLeastWidthAndFixedWidth) {
   const ui::TableLayout layout{.columns = {{.weight = 1, .minWidth = 80}, {.weight = 2}, {.width = 40}}, .spacing = 4};
   EXPECT_EQ(layout.minimumWidth(), 80 + 0 + 40 + 8);
   EXPECT_EQ(layout.naturalWidth(), 100 + 200 + 40 + 8);
+  EXPECT_EQ(layout.fixedWidth(), 40 + 8);
 }
 
 // The header and rows of different contents (a long name, a short one, an empty cell, a button) share one

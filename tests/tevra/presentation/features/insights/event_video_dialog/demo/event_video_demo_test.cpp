@@ -202,6 +202,16 @@ TEST_F(EventVideoDemoTest, AGroupedFallPlaysListsItsHistoryAndDownloadsTheServer
   EXPECT_EQ(store->selected()->id(), fall->id() + "-g1");
   // The enrichment fills the lists: the history shows the server's records.
   expectClipAndHistory(dialog, fall->id() + "-g1");
+  // Each thumbnail fits its cell of the three-column grid: none asks for a share of the monitor.
+  ASSERT_TRUE(pump([&] { return ui::test::findAll(dialog, "video_switch_box").size() == 3u; }));
+  ui::test::flush();
+  EXPECT_EQ(window->get_allocated_width(), 1280);
+  const auto& grid = ui::test::find<Gtk::Widget>(dialog, "eventVideoThumbnails");
+  EXPECT_LT(grid.get_allocated_width(), dialog.get_allocated_width());
+  for (auto* thumb : ui::test::findAll(dialog, "eventVideoThumbnail")) {
+    EXPECT_LE(thumb->get_allocated_width(), grid.get_allocated_width() / 3);
+    EXPECT_GT(thumb->get_allocated_height(), 40);
+  }
 
   // The download, its dialog dismissed: the server's clip in Downloads.
   ui::test::find<Gtk::Button>(dialog, "eventVideoDownload").clicked();

@@ -106,12 +106,11 @@ class DeploymentListSection final : public Gtk::Box {
     observer_ = std::make_unique<ui::Observer>([this] { return build(); });
     pack_start(*observer_, Gtk::PACK_SHRINK);
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) {
-      const bool compact = ui::contextWidth(*this) < kCompactBelow;
-      if (compact == compact_.peek() || relayoutPending_) return;
+      if (compactNow() == compact_.peek() || relayoutPending_) return;
       relayoutPending_ = true;
       scope_.keep(scheduler_.post([this] {
         relayoutPending_ = false;
-        compact_.set(ui::contextWidth(*this) < kCompactBelow);
+        compact_.set(compactNow());
       }));
     });
     start();
@@ -119,6 +118,13 @@ class DeploymentListSection final : public Gtk::Box {
   }
 
  private:
+  // Cards in a small window, and where the table's columns would not hold their texts whole (the
+  // configuration form's side panel).
+  bool compactNow() const {
+    return ui::contextWidth(*this) < kCompactBelow ||
+           (get_allocated_width() > 1 && get_allocated_width() < deploymentTableLayout()->minimumWidth());
+  }
+
   void start() {
     const bool held = !store_->customizationStatuses().peek().empty();
     reload(held || store_->isLoading()).detach();

@@ -25,6 +25,7 @@
 #include "base/sys/process_runner.h"
 #include "tevra/presentation/features/admin/sotra/network/model/network_rules.h"
 #include "tevra/presentation/features/admin/sotra/overview/widgets/deployment_list_section.h"
+#include "tevra/presentation/features/admin/sotra/overview/widgets/network_prerequisites_panel.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
@@ -141,8 +142,20 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
     auto* title = caption(tr(c ? "sotra.wifi_form.title.edit" : "sotra.wifi_form.title.create"), "title-medium");
     title->set_name("wifiFormTitle");
     form->pack_start(*title, Gtk::PACK_SHRINK);
-    if (inUse()) {
+    // What the customer's network must allow, one tap away while the network is being described.
+    auto* prereqs = ui::named<Gtk::Button>("wifiFormPrereqs", tr("sotra.setup.prereq.cta"));
+    prereqs->set_image_from_icon_name("network-workgroup-symbolic", Gtk::ICON_SIZE_BUTTON);
+    prereqs->set_always_show_image(true);
+    prereqs->set_relief(Gtk::RELIEF_NONE);
+    prereqs->set_halign(Gtk::ALIGN_START);
+    prereqs->signal_clicked().connect([this] {
+      if (auto* host = ui::OverlayHost::of(*this)) showNetworkPrerequisites(*host).detach();
+    });
+    form->pack_start(*prereqs, Gtk::PACK_SHRINK);
+    if (isEdit()) {
+      // Shown while the configuration is in use, as the statuses say now (they may load after the panel opens).
       auto* banner = ui::named<Gtk::Box>("wifiFormInUse", Gtk::ORIENTATION_HORIZONTAL, 6);
+      inUseBanner_ = banner;
       banner->get_style_context()->add_class("wifi-form-in-use");
       auto* lock = Gtk::make_managed<Gtk::Image>();
       lock->set_from_icon_name("changes-prevent-symbolic", Gtk::ICON_SIZE_BUTTON);
@@ -232,6 +245,7 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
     buttons->pack_end(*cancel_, Gtk::PACK_SHRINK);
     pack_start(*buttons, Gtk::PACK_SHRINK);
     show_all();
+    if (inUseBanner_) inUseBanner_->set_no_show_all(true);
     primarySpinner_->hide();
     followSecurity();
     refreshButtons();
@@ -368,6 +382,10 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
 
   void refreshButtons() {
     const bool use = inUse();
+    if (inUseBanner_) {
+      if (use) inUseBanner_->show_all();
+      inUseBanner_->set_visible(use);
+    }
     primary_->set_label(tr(!isEdit() ? "sotra.wifi_form.action.create"
                            : use     ? "sotra.wifi_form.new_version.confirm.action"
                                      : "sotra.wifi_form.action.save"));
@@ -789,6 +807,7 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> deployments_;
   Gtk::Label* error_ = nullptr;
   Gtk::Button* delete_ = nullptr;
+  Gtk::Box* inUseBanner_ = nullptr;
   Gtk::Button* cancel_ = nullptr;
   Gtk::Button* primary_ = nullptr;
   Gtk::Spinner* primarySpinner_ = nullptr;

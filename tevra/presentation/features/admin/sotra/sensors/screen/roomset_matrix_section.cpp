@@ -176,6 +176,8 @@ class RoomsetMatrixSection final : public Gtk::Box {
     auto* identity = Gtk::make_managed<ui::TableRow>(identityLayout());
     identity->get_style_context()->add_class("matrix-identity");
     identity->set_margin_start(kIdentityInset);
+    // The addresses stay whole: a narrow window scrolls the matrix rather than cut them.
+    identity->set_size_request(identityLayout()->minimumWidth(), -1);
     int at = 0;
     for (const char* key : kMatrixColumnKeys) identity->attach(*matrixText(ui::tr(key), -1, "matrix-heading"), at++);
     row->pack_start(*identity, Gtk::PACK_EXPAND_WIDGET);
@@ -263,6 +265,8 @@ class RoomsetMatrixSection final : public Gtk::Box {
     auto* button = identityButton(entry, "sensorMatrixRow_" + f.oid.value_or(std::to_string(position)));
     auto* identity = Gtk::make_managed<ui::TableRow>(identityLayout());
     identity->set_margin_start(kIdentityInset);
+    // The addresses stay whole: a narrow window scrolls the matrix rather than cut them.
+    identity->set_size_request(identityLayout()->minimumWidth(), -1);
     Gtk::Widget* cells[] = {roomName(entry, -1),
                             matrixText(liveOrDash(f.serial), -1, "monospace"),
                             matrixText(liveOrDash(f.lanMac), -1, "monospace"),

@@ -23,6 +23,7 @@
 #include "ulvi_common/domain/store/customization/wifi_configuration_store.h"
 #include "ulvi_common/domain/usecase/customization/customization_use_case_registration.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::admin::test {
 namespace {
@@ -129,6 +130,40 @@ TEST_F(NetworkScreenDemoTest, ANewVersionKeepsTheOldOneWithItsKeyfile) {
   EXPECT_NE(fresh->data.find("psk=nouvelle-cle-2026"), std::string::npos);
   EXPECT_EQ(fresh->requests.size(), 1u);
   EXPECT_FALSE(fresh->implementations.empty());
+  quiet();
+}
+
+// The form links to the network prerequisites, and its in-use banner follows the statuses as they come:
+// "Invités", delivered nowhere when the form opens, is in use once a delivery is done.
+TEST_F(NetworkScreenDemoTest, TheFormLinksThePrerequisitesAndItsInUseBannerFollowsTheStatuses) {
+  open();
+  ui::test::find<Gtk::Button>(*tile("Invités"), "networkTileEdit").clicked();
+  pumpUntil([this] { return form() != nullptr; });
+  auto& banner = ui::test::find<Gtk::Widget>(*form(), "wifiFormInUse");
+  EXPECT_FALSE(banner.get_visible());
+  auto& submit = ui::test::find<Gtk::Button>(*form(), "wifiFormSubmit");
+  EXPECT_EQ(submit.get_label(), ui::tr("sotra.wifi_form.action.save"));
+
+  auto* guests = const_cast<tevra::demo::DemoCustomization*>(held([](const std::string& n) { return n == "Invités"; }));
+  const auto* demo = held([](const std::string& n) { return n == "Demo-horizon"; });
+  ASSERT_TRUE(guests && demo && !demo->implementations.empty());
+  // A delivery done in one room (a room Demo-horizon was delivered to).
+  auto done = demo->implementations.front();
+  done.id = "impl-guests-done";
+  done.requestId.clear();
+  done.status = 3;
+  done.hash.clear();
+  done.settles = false;
+  guests->implementations.push_back(done);
+  auto statuses = locator.get<ulvi::CustomizationStore>();
+  statuses->loadCustomizationStatuses(false).detach();
+  pumpUntil([&] { return banner.get_visible(); });
+  EXPECT_EQ(submit.get_label(), ui::tr("sotra.wifi_form.new_version.confirm.action"));
+  EXPECT_FALSE(ui::test::find<Gtk::Button>(*form(), "wifiFormDelete").get_sensitive());
+
+  const auto dialogs = host->dialogCount();
+  ui::test::find<Gtk::Button>(*form(), "wifiFormPrereqs").clicked();
+  pumpUntil([&] { return host->dialogCount() == dialogs + 1; });
   quiet();
 }
 

@@ -3,8 +3,12 @@
 #include <limits>
 #include <string>
 
+#include "base/json/json.h"
+#include "base/net/errors.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/data/network/rest/response.h"
+#include "ulvi_common/data/network/wire/read_error.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
@@ -47,8 +51,31 @@ std::string_view ErrorDisplayService::keyForGenericError(std::string_view kind) 
   if (kind == "network") return trKey("common.error.network");
   if (kind == "timeout") return trKey("common.error.timeout");
   if (kind == "server") return trKey("common.error.server");
+  if (kind == "signed_out") return trKey("common.error.signed_out");
+  if (kind == "unreadable") return trKey("common.error.answer_unreadable");
   return trKey("common.error.unknown");
 }
+
+std::string_view ErrorDisplayService::kindOfFailure(const std::exception_ptr& failure) {
+  if (!failure) return "server";
+  try {
+    std::rethrow_exception(failure);
+  } catch (const base::net::HttpTimeoutError&) {
+    return "timeout";
+  } catch (const base::net::HttpError&) {
+    return "network";
+  } catch (const wire::ReadError&) {
+    return "unreadable";
+  } catch (const base::json::JsonError&) {
+    return "unreadable";
+  } catch (const rest::RestTypeError&) {
+    return "unreadable";
+  } catch (...) {
+    return "server";
+  }
+}
+
+std::string_view ErrorDisplayService::kindOfStatus(int status) { return status == 401 ? "signed_out" : "server"; }
 
 void ErrorDisplayService::showApiErrorStatic(int code) { post(keyForApiError(code)); }
 

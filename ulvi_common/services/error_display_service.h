@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +22,20 @@ class ErrorDisplayService {
   // The integer `code` of a server error body, or one a caller makes up; exact match, else
   // "common.error.unknown".
   static void showApiErrorStatic(int code);
-  // "network", "timeout" or "server" (case-sensitive); anything else gives "common.error.unknown".
+  // "network", "timeout", "signed_out", "unreadable" or "server" (case-sensitive); anything else gives
+  // "common.error.unknown".
   static void showGenericErrorStatic(std::string_view kind);
 
   // The keys the two operations post.
   static std::string_view keyForApiError(int code);
   static std::string_view keyForGenericError(std::string_view kind);
+
+  // The kind of a failed request, so that the message says what happened rather than "a server error" for all:
+  // no answer ("network", "timeout"), an answer that did not read ("unreadable": the server may have done what was
+  // asked), anything else "server".
+  static std::string_view kindOfFailure(const std::exception_ptr& failure);
+  // The kind of a failed answer's status: 401 is "signed_out", anything else "server".
+  static std::string_view kindOfStatus(int status);
 
   // The error display's own popup store (fetched from the service locator when not yet held).
   static std::shared_ptr<PopupStore> popupStore();

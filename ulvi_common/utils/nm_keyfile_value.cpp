@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace ulvi::nm_keyfile {
@@ -128,6 +129,11 @@ std::optional<std::string> Reader::ssid(std::string_view group, std::string_view
   const auto unescaped = value(group, key);
   if (!unescaped) return std::nullopt;
   return ssidFromUnescaped(*unescaped);
+}
+
+Writer::~Writer() {
+  std::fill(text_.begin(), text_.end(), '\0');
+  for (auto& e : expected_) std::fill(e.value.begin(), e.value.end(), '\0');
 }
 
 Writer& Writer::group(std::string_view name) {

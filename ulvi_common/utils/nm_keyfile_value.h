@@ -56,6 +56,14 @@ class Writer {
     Fault fault;
   };
 
+  Writer() = default;
+  // The keyfile and the values kept for the comparison hold secrets (a pre-shared key): overwritten when it goes.
+  ~Writer();
+  Writer(const Writer&) = default;
+  Writer& operator=(const Writer&) = default;
+  Writer(Writer&&) = default;
+  Writer& operator=(Writer&&) = default;
+
   // "[name]"; a blank line before every group but the first.
   Writer& group(std::string_view name);
   // A value of ours (a key word, a placeholder), written as it is.

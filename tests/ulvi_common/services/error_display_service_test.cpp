@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/async/manual_scheduler.h"
+#include "base/json/json.h"
+#include "base/net/errors.h"
 #include "ulvi_common/core/stores/popup_store.h"
+#include "ulvi_common/data/network/rest/response.h"
+#include "ulvi_common/data/network/wire/read_error.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi {
@@ -53,12 +59,41 @@ TEST_F(ErrorDisplayServiceTest, ServerCodesMapByExactValue) {
 
 TEST_F(ErrorDisplayServiceTest, GenericKindsAreCaseSensitive) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"network", "common.error.network"}, {"timeout", "common.error.timeout"}, {"server", "common.error.server"},
-      {"Network", "common.error.unknown"}, {"", "common.error.unknown"},        {"server ", "common.error.unknown"},
+      {"network", "common.error.network"},
+      {"timeout", "common.error.timeout"},
+      {"server", "common.error.server"},
+      {"signed_out", "common.error.signed_out"},
+      {"unreadable", "common.error.answer_unreadable"},
+      {"Network", "common.error.unknown"},
+      {"", "common.error.unknown"},
+      {"server ", "common.error.unknown"},
   };
   for (const auto& [kind, key] : cases) {
     ErrorDisplayService::showGenericErrorStatic(kind);
     EXPECT_EQ(shown(), key) << '"' << kind << '"';
+  }
+}
+
+// A failed save names its cause: no answer, a timed-out one, an answer that did not read (the change may be saved),
+// a signed-out session; anything else is a server error.
+TEST_F(ErrorDisplayServiceTest, FailuresMapToTheirCause) {
+  const std::vector<std::pair<std::exception_ptr, std::string>> failures = {
+      {std::make_exception_ptr(base::net::HttpConnectionError("refused")), "common.error.network"},
+      {std::make_exception_ptr(base::net::HttpTlsError("tls")), "common.error.network"},
+      {std::make_exception_ptr(base::net::HttpTimeoutError("late")), "common.error.timeout"},
+      {std::make_exception_ptr(wire::ReadError("expected an object, got string")), "common.error.answer_unreadable"},
+      {std::make_exception_ptr(base::json::JsonError("invalid JSON")), "common.error.answer_unreadable"},
+      {std::make_exception_ptr(rest::RestTypeError("not a record")), "common.error.answer_unreadable"},
+      {std::make_exception_ptr(std::runtime_error("other")), "common.error.server"},
+      {std::make_exception_ptr(42), "common.error.server"},
+      {nullptr, "common.error.server"},
+  };
+  for (const auto& [failure, key] : failures) {
+    EXPECT_EQ(ErrorDisplayService::keyForGenericError(ErrorDisplayService::kindOfFailure(failure)), key) << key;
+  }
+  for (const auto& [status, key] : std::vector<std::pair<int, std::string>>{
+           {401, "common.error.signed_out"}, {403, "common.error.server"}, {500, "common.error.server"}}) {
+    EXPECT_EQ(ErrorDisplayService::keyForGenericError(ErrorDisplayService::kindOfStatus(status)), key) << status;
   }
 }
 

@@ -91,9 +91,13 @@ std::string ErrorHandlingMixin::reportFailedAnswer(int status, std::string_view 
   if (const auto code = extractErrorCode(bodyText)) {
     showApiError(*code);
   } else {
-    showGenericError("server");
+    showGenericError(ErrorDisplayService::kindOfStatus(status));
   }
   return "API returned status " + std::to_string(status);
+}
+
+void ErrorHandlingMixin::showFailure(const std::exception_ptr& failure) {
+  showGenericError(ErrorDisplayService::kindOfFailure(failure));
 }
 
 std::string ErrorHandlingMixin::exceptionText(const std::exception_ptr& error) {

@@ -37,8 +37,12 @@ class ErrorHandlingMixin {
   // The error display's popups; a code outside the integer range shows the unknown-error text.
   static void showApiError(std::int64_t code);
   static void showGenericError(std::string_view kind);
+  // The popup of a caught failure, by its cause (ErrorDisplayService::kindOfFailure): unreachable, timed out,
+  // an answer that did not read ("the change may be saved"), else a server error.
+  static void showFailure(const std::exception_ptr& failure);
 
-  // A failed answer: the code's popup when its body holds one, else the generic server popup. Gives the
+  // A failed answer: the code's popup when its body holds one, else its status's (401: signed out; else a server
+  // error). Gives the
   // failure message "API returned status " + the status.
   static std::string reportFailedAnswer(int status, std::string_view bodyText);
 

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/json/json.h"
+
 namespace ulvi::file_export {
 
 struct XlsxSheet::Book {
@@ -31,11 +33,15 @@ void check(lxw_error e) {
   if (e != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(e));
 }
 
-std::string_view cellText(const std::string& s) {
+// A cell's text as the workbook takes it: one ill-formed UTF-8 sequence would make the whole workbook unreadable,
+// so it is replaced first, then the text is cut on a character boundary.
+std::string cellText(const std::string& text) {
+  std::string s = base::json::toValidUtf8(text);
   if (s.size() <= XlsxSheet::kMaxCellBytes) return s;
   std::size_t n = XlsxSheet::kMaxCellBytes;
   while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-  return std::string_view(s).substr(0, n);
+  s.resize(n);
+  return s;
 }
 
 }  // namespace
@@ -93,7 +99,7 @@ void XlsxSheet::header(const std::vector<std::string>& keys, double width) {
   for (std::size_t c = 0; c < keys.size(); ++c) {
     const auto col = static_cast<lxw_col_t>(c);
     if (keys[c].empty()) continue;
-    const std::string text(cellText(keys[c]));
+    const std::string text = cellText(keys[c]);
     check(worksheet_write_string(book_->sheet, r, col, text.c_str(), book_->headerFormat));
   }
   ++nextRow_;
@@ -107,7 +113,7 @@ void XlsxSheet::header(const std::vector<std::string>& keys, const std::vector<d
   const auto r = static_cast<lxw_row_t>(nextRow_);
   for (std::size_t c = 0; c < keys.size(); ++c) {
     if (keys[c].empty()) continue;
-    const std::string text(cellText(keys[c]));
+    const std::string text = cellText(keys[c]);
     check(worksheet_write_string(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(), book_->headerFormat));
   }
   ++nextRow_;
@@ -117,7 +123,7 @@ void XlsxSheet::row(const std::vector<std::string>& cells) {
   const auto r = static_cast<lxw_row_t>(nextRow_);
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (cells[c].empty()) continue;
-    const std::string text(cellText(cells[c]));
+    const std::string text = cellText(cells[c]);
     check(worksheet_write_string(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(), book_->cellFormat));
   }
   ++nextRow_;

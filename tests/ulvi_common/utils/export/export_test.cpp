@@ -85,6 +85,17 @@ TEST(XlsxSheetTest, WritesTextCellsOnlyAndNeverReplacesWhenToldToKeep) {
   EXPECT_EQ(test::entriesOf(dir.path), std::vector<std::string>{"book.xlsx"});  // no temporary left
 }
 
+// A cell holding ill-formed UTF-8 is written with U+FFFD in its place: the rest of the workbook stays readable.
+TEST(XlsxSheetTest, IllFormedUtf8InACellIsReplaced) {
+  TempDir dir;
+  const auto target = dir.path / "book.xlsx";
+  writeSheet(target, XlsxSheet::Existing::replace, {"Caf\xe9 \xff\xfe", "été"});
+  const auto wb = test::readWorkbook(target);
+  EXPECT_EQ(wb.cells.at("A2"), "Caf\uFFFD \uFFFD\uFFFD");
+  EXPECT_EQ(wb.cells.at("B2"), "été");
+  EXPECT_EQ(wb.cells.at("A1"), "a");
+}
+
 TEST(XlsxSheetTest, AFailedWriteLeavesNoHalfFileAndKeepsTheOldOne) {
   TempDir dir;
   const auto target = dir.path / "book.xlsx";

@@ -185,6 +185,7 @@ void moveAndRenameLocally(const std::shared_ptr<ObservableRoom>& room, Observabl
 
 base::async::Task<MoveRoomToRoomsetResult> MoveRoomToRoomsetUseCase::execute(MoveRoomToRoomsetParameters params) {
   std::string error;
+  std::exception_ptr failure;
   try {
     if (!params.room || !params.targetRoomset || !params.currentOrganization)
       throw UseCaseException("room, target roomset and organization are required");
@@ -206,7 +207,7 @@ base::async::Task<MoveRoomToRoomsetResult> MoveRoomToRoomsetUseCase::execute(Mov
       answer = co_await sendMove(target, key, roomOidFor(*params.room, key, type), roomsetOidFor(target, key, type),
                                  std::nullopt);
     } catch (...) {
-      ErrorHandlingMixin::showGenericError("server");
+      ErrorHandlingMixin::showFailure(std::current_exception());
       throw;
     }
     if (ErrorHandlingMixin::isSuccessStatus(answer.status)) {
@@ -219,8 +220,9 @@ base::async::Task<MoveRoomToRoomsetResult> MoveRoomToRoomsetUseCase::execute(Mov
                                                jsonObject(answer.body));
   } catch (...) {
     error = ErrorHandlingMixin::exceptionText(std::current_exception());
+    failure = std::current_exception();
   }
-  ErrorHandlingMixin::showGenericError("server");
+  ErrorHandlingMixin::showFailure(failure);
   co_return MoveRoomToRoomsetResult::failure("Error moving room: " + error);
 }
 

@@ -81,6 +81,7 @@ void updateRoomCache(const RoomUpdateData& data, const std::shared_ptr<CurrentOr
 base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData data) {
   auto& log = Logger::instance();
   std::string error;
+  std::exception_ptr failure;
   try {
     if (!data.room) throw UseCaseException("no room");
     ObservableRoom& room = *data.room;
@@ -107,7 +108,7 @@ base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData da
         body = answer.bodyString;
       }
     } catch (...) {
-      ErrorHandlingMixin::showGenericError("server");
+      ErrorHandlingMixin::showFailure(std::current_exception());
       throw;
     }
     if (ErrorHandlingMixin::isSuccessStatus(status)) {
@@ -121,8 +122,9 @@ base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData da
     co_return RoomUpdateResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), status);
   } catch (...) {
     error = ErrorHandlingMixin::exceptionText(std::current_exception());
+    failure = std::current_exception();
   }
-  ErrorHandlingMixin::showGenericError("server");
+  ErrorHandlingMixin::showFailure(failure);
   co_return RoomUpdateResult::failure("Error updating room: " + error);
 }
 

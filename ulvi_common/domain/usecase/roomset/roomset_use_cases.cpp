@@ -218,27 +218,23 @@ base::async::Task<RoomsetCreateResult> CreateRoomSetUseCase::execute(RoomsetCrea
     co_return RoomsetCreateResult::failure("No current organization selected");
   }
   std::string error;
+  std::exception_ptr failure;
   try {
     int status = 0;
     std::string body;
     std::optional<ulvicore::ULVIResponseRoomset> coreBody;
     std::optional<Json> openBody;
-    try {
-      const Chosen c = choose(*org, Op::create, *clientsOr(clients_));
-      if (c.core) {
-        auto answer = co_await c.core->roomsetPut(data.toUlvicoreRequest());
-        status = answer.statusCode();
-        body = answer.bodyString;
-        coreBody = std::move(answer.body);
-      } else {
-        auto answer = co_await c.open->roomsetPut(data.toOpenapiRequest());
-        status = answer.statusCode();
-        body = answer.bodyString;
-        openBody = std::move(answer.body);
-      }
-    } catch (...) {
-      ErrorHandlingMixin::showGenericError("server");
-      throw;
+    const Chosen c = choose(*org, Op::create, *clientsOr(clients_));
+    if (c.core) {
+      auto answer = co_await c.core->roomsetPut(data.toUlvicoreRequest());
+      status = answer.statusCode();
+      body = answer.bodyString;
+      coreBody = std::move(answer.body);
+    } else {
+      auto answer = co_await c.open->roomsetPut(data.toOpenapiRequest());
+      status = answer.statusCode();
+      body = answer.bodyString;
+      openBody = std::move(answer.body);
     }
     smartPrint("DEBUG CREATE: status " + std::to_string(status));
     if (ErrorHandlingMixin::isSuccessStatus(status)) {
@@ -249,37 +245,35 @@ base::async::Task<RoomsetCreateResult> CreateRoomSetUseCase::execute(RoomsetCrea
     }
     co_return RoomsetCreateResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), body);
   } catch (...) {
-    error = ErrorHandlingMixin::exceptionText(std::current_exception());
+    failure = std::current_exception();
+    error = ErrorHandlingMixin::exceptionText(failure);
   }
-  ErrorHandlingMixin::showGenericError("server");
+  // Said by its cause: an answer that did not read may follow a change the server made.
+  ErrorHandlingMixin::showFailure(failure);
   co_return RoomsetCreateResult::failure("Error creating roomset: " + error);
 }
 
 base::async::Task<RoomsetUpdateResult> UpdateRoomsetUseCase::execute(RoomsetUpdateData data) {
   smartPrint("DEBUG: UpdateRoomsetUseCase.execute - " + data.toString());
   std::string error;
+  std::exception_ptr failure;
   try {
     OrganizationPtr org = fleet_ ? fleet_->currentOrganization() : nullptr;
     if (!org) throw UseCaseException("No current organization selected");
     int status = 0;
     std::string body;
     std::optional<Json> roomset;
-    try {
-      const Chosen c = choose(*org, Op::update, *clientsOr(clients_));
-      if (c.core) {
-        auto answer = co_await c.core->roomsetPost(data.toUlvicoreRequest());
-        status = answer.statusCode();
-        body = answer.bodyString;
-        if (answer.body && answer.body->data) roomset = answer.body->data->toJson();
-      } else {
-        auto answer = co_await c.open->roomsetPost(data.toOpenapiRequest());
-        status = answer.statusCode();
-        body = answer.bodyString;
-        if (answer.body && answer.body->is_object()) roomset = std::move(answer.body);
-      }
-    } catch (...) {
-      ErrorHandlingMixin::showGenericError("server");
-      throw;
+    const Chosen c = choose(*org, Op::update, *clientsOr(clients_));
+    if (c.core) {
+      auto answer = co_await c.core->roomsetPost(data.toUlvicoreRequest());
+      status = answer.statusCode();
+      body = answer.bodyString;
+      if (answer.body && answer.body->data) roomset = answer.body->data->toJson();
+    } else {
+      auto answer = co_await c.open->roomsetPost(data.toOpenapiRequest());
+      status = answer.statusCode();
+      body = answer.bodyString;
+      if (answer.body && answer.body->is_object()) roomset = std::move(answer.body);
     }
     smartPrint("DEBUG: UpdateRoomsetUseCase.execute - status " + std::to_string(status));
     if (ErrorHandlingMixin::isSuccessStatus(status)) {
@@ -288,9 +282,11 @@ base::async::Task<RoomsetUpdateResult> UpdateRoomsetUseCase::execute(RoomsetUpda
     }
     co_return RoomsetUpdateResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), jsonObject(body));
   } catch (...) {
-    error = ErrorHandlingMixin::exceptionText(std::current_exception());
+    failure = std::current_exception();
+    error = ErrorHandlingMixin::exceptionText(failure);
   }
-  ErrorHandlingMixin::showGenericError("server");
+  // Said by its cause: an answer that did not read may follow a change the server made.
+  ErrorHandlingMixin::showFailure(failure);
   co_return RoomsetUpdateResult::failure("Error updating roomset: " + error);
 }
 
@@ -305,23 +301,19 @@ base::async::Task<RoomsetDeleteResult> DeleteRoomSetUseCase::execute(std::string
     co_return RoomsetDeleteResult::failure("No current organization selected");
   }
   std::string error;
+  std::exception_ptr failure;
   try {
     int status = 0;
     std::string body;
-    try {
-      const Chosen c = choose(*org, Op::remove, *clientsOr(clients_));
-      if (c.core) {
-        auto answer = co_await c.core->roomsetRoomsetOIDDelete(roomsetOid);
-        status = answer.statusCode();
-        body = answer.bodyString;
-      } else {
-        auto answer = co_await c.open->roomsetRoomsetOIDDelete(roomsetOid);
-        status = answer.statusCode();
-        body = answer.bodyString;
-      }
-    } catch (...) {
-      ErrorHandlingMixin::showGenericError("server");
-      throw;
+    const Chosen c = choose(*org, Op::remove, *clientsOr(clients_));
+    if (c.core) {
+      auto answer = co_await c.core->roomsetRoomsetOIDDelete(roomsetOid);
+      status = answer.statusCode();
+      body = answer.bodyString;
+    } else {
+      auto answer = co_await c.open->roomsetRoomsetOIDDelete(roomsetOid);
+      status = answer.statusCode();
+      body = answer.bodyString;
     }
     // Gone already counts as deleted.
     if (status == 200 || status == 204 || status == 404) {
@@ -339,9 +331,11 @@ base::async::Task<RoomsetDeleteResult> DeleteRoomSetUseCase::execute(std::string
     }
     co_return RoomsetDeleteResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), body);
   } catch (...) {
-    error = ErrorHandlingMixin::exceptionText(std::current_exception());
+    failure = std::current_exception();
+    error = ErrorHandlingMixin::exceptionText(failure);
   }
-  ErrorHandlingMixin::showGenericError("server");
+  // Said by its cause: an answer that did not read may follow a change the server made.
+  ErrorHandlingMixin::showFailure(failure);
   co_return RoomsetDeleteResult::failure("Error deleting roomset: " + error);
 }
 

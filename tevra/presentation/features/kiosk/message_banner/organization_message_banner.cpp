@@ -17,6 +17,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk::banner {
 namespace {
@@ -73,10 +74,12 @@ class OrganizationMessageBanner final : public Gtk::Box {
 
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     texts->set_valign(Gtk::ALIGN_CENTER);
-    const std::string title = message->title().value_or(std::string());
-    const std::string content = message->content().value_or(std::string());
+    // The server's texts, cut before they reach a label: the title keeps to one line of the row.
+    const std::string title = ulvi::labelText(message->title().value_or(std::string()), 200);
+    const std::string content = ulvi::labelText(message->content().value_or(std::string()));
     auto* titleLabel = ui::named<Gtk::Label>("messageBannerTitle", title);
     addClass(*titleLabel, "message-banner-title");
+    titleLabel->set_ellipsize(Pango::ELLIPSIZE_END);
     auto* contentLabel = ui::named<Gtk::Label>("messageBannerContent", content);
     addClass(*contentLabel, "message-banner-content");
     contentLabel->set_line_wrap(true);

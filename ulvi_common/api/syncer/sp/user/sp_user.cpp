@@ -608,7 +608,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
       const Json* list = dataList(users.body);
       if (!list) throw std::runtime_error("OpenAPI user answer has no data list");
       _processOpenApiData(*list, out.users, out.channels, since);
-      if (const auto organization = _getCurrentOrganizationWithFallback()) {
+      // As on the core server: only a role that may read the invitations asks for them.
+      if (const auto organization = services_.mayReadInvitations() ? _getCurrentOrganizationWithFallback() : nullptr) {
         try {
           auto invitationsTask = client->userInvitationGet(organization->organizationLabel());
           auto invitations = co_await std::move(invitationsTask);

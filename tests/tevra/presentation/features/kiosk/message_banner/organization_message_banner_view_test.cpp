@@ -176,3 +176,20 @@ TEST_F(BannerViewTest, NothingToShowTakesNoSpace) {
 
 }  // namespace
 }  // namespace tevra::kiosk::banner
+
+namespace tevra::kiosk::banner {
+namespace {
+
+// A megabyte-long title reaches its label cut and ellipsized: the banner keeps the width of its row.
+TEST_F(BannerViewTest, AVeryLongTitleIsCutAndEllipsized) {
+  add("long", std::string(1 << 20, 'T'))->setContent(std::string(1 << 20, 'c'));
+  show();
+  auto& label = ui::test::find<Gtk::Label>(*banner, "messageBannerTitle");
+  EXPECT_EQ(label.get_ellipsize(), Pango::ELLIPSIZE_END);
+  EXPECT_LE(label.get_text().size(), 210u);
+  EXPECT_LE(ui::test::find<Gtk::Label>(*banner, "messageBannerContent").get_text().size(), 510u);
+  EXPECT_LE(strip().get_allocated_width(), window.get_allocated_width());
+}
+
+}  // namespace
+}  // namespace tevra::kiosk::banner

@@ -227,6 +227,8 @@ TEST_F(NetworkConfigPageStoreTest, BadInputShowsTheErrorAndChangesNothing) {
        "",
        {{}, "The configuration name must not contain control characters such as line breaks or tabs.", {}}},
       {"  ", "", "", {"tevra.network.error.no_ssid_selected", {}, {}}},
+      // NetworkManager refuses an SSID over 32 bytes: said before anything changes.
+      {std::string(33, 'x'), "", "", {"tevra.network.error.ssid_too_long", {}, {}}},
   };
   for (const auto& c : cases) {
     auto s = started();

@@ -179,8 +179,10 @@ void EditCareUnitStore::setIsLoading(bool loading) { loading_.set(loading); }
 base::async::Task<bool> EditCareUnitStore::editRoomsetName(std::string name) {
   const std::string label = trimmedCareUnitName(name);
   if (nameProblem(label)) co_return false;
+  // A refused or unanswered rename keeps the typed name in the field: the message says why, and the name can be
+  // sent again as it is (after an answer that did not read, the server may already hold it).
   auto task = editField([label](RoomsetUpdateData& d) { d.label = label; },
-                        [](RoomsetUpdateData& d, const RoomsetUpdateData& o) { d.label = o.label; });
+                        [](RoomsetUpdateData&, const RoomsetUpdateData&) {});
   co_return co_await std::move(task);
 }
 

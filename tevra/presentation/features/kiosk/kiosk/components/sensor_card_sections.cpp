@@ -16,6 +16,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk {
 
@@ -111,7 +112,8 @@ class BurstIndicator final : public Gtk::Box {
 };
 
 Gtk::Label* textLabel(std::string_view key, const Glib::ustring& text, const char* cls, int lines) {
-  auto* l = ui::named<Gtk::Label>(key, text);
+  // A room's label comes from the server: a very long one would take its card's row, state included.
+  auto* l = ui::named<Gtk::Label>(key, ulvi::labelText(text.raw(), 200));
   if (cls) addSectionClass(*l, cls);
   l->set_ellipsize(Pango::ELLIPSIZE_END);
   if (lines > 1) {

@@ -283,6 +283,11 @@ TEST(EditCareUnitStoreSettings, ARefusalSetsBackOnlyItsOwnField) {
   EXPECT_EQ(edited.timezone, "Europe/Brussels");
   EXPECT_FALSE(w.store().hasChanges());
 
+  // A refused rename keeps the typed name in the field, to be sent again.
+  w.settingsAnswers = {false};
+  EXPECT_FALSE(w.run(w.store().editRoomsetName("Aile Nord Ouest")));
+  EXPECT_EQ(w.store().editedRoomset()->label, "Aile Nord Ouest");
+
   // The next edit sends the saved values, not those read at opening.
   EXPECT_TRUE(w.run(w.store().editRoomsetCloseFollowUpAlways(false)));
   EXPECT_EQ(w.sentSettings.back().label, "Aile Nord Est");

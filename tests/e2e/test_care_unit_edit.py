@@ -66,12 +66,12 @@ def scenario():
         # switch above moved the panel), no further than onto the screen: inside a page scrolled past it, GTK 3
         # gives the row's name, in a widget with a window of its own, no place on screen.
         first = before["roomLabels"][0]
-        run.reach("list item", first)
+        row = run.reach("list item", first)
         # A click on the room's name puts the keyboard focus on its row (the row's middle holds its switches).
         # The name column starts after the drag handle; the click goes there by the row's own extents, which
         # AT-SPI keeps right in a scrolled list where it loses its cells'.
-        check(run.on_screen(rows[0]), "the first row %s is not on screen" % first)
-        (x, y), (w, h) = run.extents(rows[0])
+        check(run.on_screen(row), "the first row %s is not on screen" % first)
+        (x, y), (w, h) = run.extents(row)
         run._rawinput().click(int(x + 70), int(y + h / 2))
         time.sleep(0.3)
         run._rawinput().keyCombo("<Alt>Down")

@@ -4,7 +4,6 @@ holds it in E.164 ("+32470123456"). A number with letters in it is refused, with
 is saved until it is mended."""
 import json
 import sys
-import time
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
@@ -19,23 +18,6 @@ LETTERS = "47abc12 34"
 
 def held(run):
     return {c["label"]: c for c in run.control("GET", "/channels?organization=tilleuls")}
-
-
-def reach(run, role, name, timeout=20):
-    """The node inside the dialog's scrolling body, rolled into view with the wheel over the body."""
-    node = run.find(role, name, timeout=timeout, showing=False)
-    pane = run._scroll_pane(node)
-    check(pane is not None, "%s %r is in no scrolling page" % (role, name))
-    (sx, sy), (sw, sh) = run.extents(pane)
-    raw = run._rawinput()
-    raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
-    for _ in range(80):
-        shown = [n for n in run.find_all(role, name) if run.on_screen(n)]
-        if shown:
-            return shown[0]
-        raw.click(int(sx + sw // 2), int(sy + sh // 2), 5)
-        time.sleep(0.1)
-    raise AssertionError("%s %r could not be scrolled into view" % (role, name))
 
 
 def type_number(run, text):
@@ -65,7 +47,7 @@ def scenario():
             run.find("label", "Dialled as " + dialled, timeout=10)
             run.gone("label", "This phone number is not valid", timeout=10)
             run.shot("%s number" % kind)
-            run.click(reach(run, "push button", "Aile Nord"), step="Aile Nord chosen")
+            run.click(run.reach("push button", "Aile Nord"), step="Aile Nord chosen")
             save = run.find("push button", "Save changes")
             run._wait(lambda: save.sensitive, 20, "the save button to be enabled")
             run.click(save, step="%s saved" % kind)

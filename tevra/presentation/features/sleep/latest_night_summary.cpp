@@ -311,8 +311,16 @@ class LatestNightSummary final : public Gtk::Box {
       box->show_all();
       return box;
     }
-    if (const auto& error = store_->error())
-      return messageCard("sleepFailed", "error_icon", kErrorRed, "tevra.sleep.failed_title", *error, "sleepFailedText");
+    if (const auto& error = store_->error()) {
+      // The reason in a sentence the carer can act on; the technical detail after it.
+      std::string text = ui::tr("tevra.sleep.failed_subtitle");
+      if (const auto at = text.find("{detail}"); at != std::string::npos) {
+        text.replace(at, std::string_view("{detail}").size(), *error);
+      } else {
+        text += " (" + *error + ")";
+      }
+      return messageCard("sleepFailed", "error_icon", kErrorRed, "tevra.sleep.failed_title", text, "sleepFailedText");
+    }
     const auto& night = store_->night();
     if (!night)
       return messageCard("sleepNoData", "sleep_icon", kMutedGrey, "tevra.sleep.no_data_title",

@@ -170,7 +170,9 @@ void LatestNightStore::reload() {
       const ulvi::api::PlainHttpClient client(std::move(tokens), std::move(http));
       const auto answer = co_await base::async::withTimeout(
           client.send("GET", url, jwt), std::chrono::duration_cast<base::async::Millis>(kTimeout), *scheduler);
-      if (answer.status != 200) {
+      if (answer.status == 404) {
+        // The broker has analysed no night of this room: no data, not a failure.
+      } else if (answer.status != 200) {
         error = "HTTP " + std::to_string(answer.status);
       } else {
         const auto body = base::json::parseJsonLenient(answer.body);

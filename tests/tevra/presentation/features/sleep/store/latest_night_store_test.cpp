@@ -150,7 +150,7 @@ TEST_F(LatestNightStoreTest, EachFailureEndsInItsText) {
       {"empty URL", "", true, "r1", 200, "{}", "broker URL not configured"},
       {"no JWT", "https://broker.test", false, "r1", 200, "{}", "no valid user JWT"},
       {"no oid", "https://broker.test", true, std::nullopt, 200, "{}", "room has no oid"},
-      {"404", "https://broker.test", true, "r1", 404, "{}", "HTTP 404"},
+      {"500", "https://broker.test", true, "r1", 500, "{}", "HTTP 500"},
       {"data not a list", "https://broker.test", true, "r1", 200, R"({"data":3})",
        "sleep answer \"data\" is not a list"},
   };
@@ -175,8 +175,13 @@ TEST_F(LatestNightStoreTest, EachFailureEndsInItsText) {
   store->showRoom("r1");
   settle();
   EXPECT_TRUE(store->error());
-  // No night at all is no failure.
+  // No night at all is no failure, and neither is a broker that has none for the room (404).
   http->body = R"({"status":200})";
+  store->reload();
+  settle();
+  EXPECT_EQ(store->error(), std::nullopt);
+  EXPECT_FALSE(store->night());
+  http->status = 404;
   store->reload();
   settle();
   EXPECT_EQ(store->error(), std::nullopt);

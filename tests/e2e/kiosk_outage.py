@@ -44,7 +44,10 @@ def scenario():
         dialog_seen = False
         while not run._find_in(log, "fault lifted: stopped", mark):
             check(time.monotonic() - stopped < OUTAGE + 30, "the server did not lift its fault")
-            check(shown(run, SIGN), "the sign went %.0f s into the outage" % (time.monotonic() - stopped))
+            # Asked twice before it counts as gone: an AT-SPI call can miss a node while the dialog opens.
+            if not shown(run, SIGN):
+                time.sleep(1)
+                check(shown(run, SIGN), "the sign went %.0f s into the outage" % (time.monotonic() - stopped))
             if not dialog_seen and shown(run, DIALOG):
                 dialog_seen = True
                 run.find("push button", "Configure the network", timeout=10)

@@ -202,6 +202,22 @@ NetworkMetricsService::NetworkMetricsService(Options options)
             return double(requests - totalErrors_.get()) / double(requests) * 100.0;
           },
           cellName("globalHitRate")),
+      anyServerUnanswered_(
+          [this] {
+            std::vector<AliveServer> servers;
+            try {
+              servers = options_.aliveServers();
+            } catch (const std::exception&) {
+              return false;
+            }
+            for (const auto& server : servers) {
+              const auto* health = endpointHealthStatus_.get(extractBaseUrl(server.baseUrl));
+              if (!health) health = endpointHealthStatus_.get(server.baseUrl);
+              if (health && health->unanswered) return true;
+            }
+            return false;
+          },
+          cellName("anyServerUnanswered")),
       reachable_(*scheduler_),
       alive_(std::make_shared<bool>(true)) {
   if (!options_.aliveCheck) {
@@ -414,12 +430,6 @@ void NetworkMetricsService::setHealthy(const std::string& key) {
   if (wasFailing) reachable_.add(extractBaseUrl(key));
 }
 
-bool NetworkMetricsService::anyServerUnanswered() const {
-  for (const auto& [url, health] : endpointHealthStatus_)
-    if (health.unanswered) return true;
-  return false;
-}
-
 void NetworkMetricsService::markEndpointAsAccessible(const std::string& baseUrl) {
   base::rx::action(cellName("markEndpointAsAccessible"), [&] { setHealthy(baseUrl); });
 }
@@ -487,6 +497,8 @@ std::chrono::milliseconds gateWait(const ConnectionAttemptDecision& decision, st
 }
 
 // ---- alive checks ----
+
+void NetworkMetricsService::checkAliveNow() { checkAliveEndpoints(); }
 
 void NetworkMetricsService::checkAliveEndpoints() {
   std::vector<AliveServer> servers;

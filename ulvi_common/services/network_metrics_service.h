@@ -149,6 +149,9 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   // they go on at once rather than at the end of a wait taken while the server was away.
   base::async::Broadcast<std::string>& endpointReachable() { return reachable_; }
 
+  // One /alive check of every server now, outside the schedule (which is not reset).
+  void checkAliveNow();
+
   // ---- timers (login and logout) ----
   void startTimers() override;
   void stopTimers() override;
@@ -176,9 +179,10 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   }
   // The status of the server of `url` (any URL of it), or none.
   std::optional<EndpointHealthStatus> healthStatusFor(std::string_view url) const;
-  // Whether a server's last request went unanswered (its connection failed, it timed out, or its /alive
-  // check failed): what a kiosk shows from the first such request until the server answers again.
-  bool anyServerUnanswered() const;
+  // Whether one of the servers of the /alive checks left its last request unanswered (its connection failed, it
+  // timed out, or its /alive check failed): what a kiosk shows from the first such request until the server
+  // answers again. Its readers hear of it when it turns, not at every failure.
+  bool anyServerUnanswered() const { return anyServerUnanswered_.get(); }
 
   // Now minus firstRequestTime; none before the first request.
   std::optional<std::chrono::milliseconds> uptime() const { return uptime_.get(); }
@@ -236,6 +240,7 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   base::rx::Computed<std::optional<std::chrono::milliseconds>> uptime_;
   base::rx::Computed<double> averageThroughput_;
   base::rx::Computed<double> globalHitRate_;
+  base::rx::Computed<bool> anyServerUnanswered_;
 
   base::async::Broadcast<std::string> reachable_;
   std::vector<NetworkEvent> buffer_;

@@ -235,16 +235,11 @@ TEST_F(NetworkMetricsServiceTest, HealthFollowsAnswers) {
   auto& service = make();
   EXPECT_EQ(service.shouldAttemptConnection(kCore).reason, "No previous connection attempt");
 
-  EXPECT_FALSE(service.anyServerUnanswered());
-  service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
-  flush();
-  EXPECT_TRUE(service.anyServerUnanswered()) << "from the first request left unanswered";
-  for (int i = 1; i < 7; ++i) service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
+  for (int i = 0; i < 7; ++i) service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
   flush();
   EXPECT_EQ(service.healthStatusFor(kCore)->consecutiveErrors, 7);
   EXPECT_EQ(backoffLeft(kCore), seconds(600));
   EXPECT_TRUE(service.healthStatusFor(kCore)->isAccessible);  // errors alone do not change accessibility
-  EXPECT_TRUE(service.anyServerUnanswered());
 
   // A redirect answer alone says nothing about health.
   service.recordResponse(kCore + "/api/x", "GET", 302, 0);
@@ -255,10 +250,37 @@ TEST_F(NetworkMetricsServiceTest, HealthFollowsAnswers) {
   answer(kCore + "/api/x", 204);
   flush();
   EXPECT_EQ(*service.healthStatusFor(kCore), EndpointHealthStatus{});
-  EXPECT_FALSE(service.anyServerUnanswered()) << "gone at the first success";
   const auto decision = service.shouldAttemptConnection(kCore);
   EXPECT_TRUE(decision.shouldAttempt);
   EXPECT_EQ(decision.reason, "Endpoint healthy");
+}
+
+// What a kiosk shows while the servers are away: from the first request of a checked server left unanswered,
+// through answers of another server and failed answers (a reply is an answer), until that server answers.
+TEST_F(NetworkMetricsServiceTest, AServerLeavingARequestUnansweredIsSaidUntilItAnswers) {
+  auto& service = make({{"ULVICore Logistic", kCore}});
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(service.anyServerUnanswered());
+  service.recordError("https://elsewhere.example.com/x", "GET", 0, "Network error: refused");
+  flush();
+  EXPECT_FALSE(service.anyServerUnanswered()) << "a server the checks do not cover";
+  service.recordError(kCore + "/api/x", "GET", 0, "Network error: refused");
+  flush();
+  EXPECT_TRUE(service.anyServerUnanswered()) << "from the first request left unanswered";
+  answer(kOpen + "/api/y", 200);
+  flush();
+  EXPECT_TRUE(service.anyServerUnanswered());
+  service.recordResponse(kCore + "/api/x", "GET", 503, 0);
+  flush();
+  EXPECT_FALSE(service.anyServerUnanswered()) << "a failed answer is still an answer";
+  alive_.failure[kCore + "/alive"] = "connection refused";
+  service.checkAliveNow();
+  scheduler_.runUntilIdle();
+  EXPECT_TRUE(service.anyServerUnanswered()) << "a failed /alive check";
+  alive_.failure.clear();
+  service.checkAliveNow();
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(service.anyServerUnanswered()) << "gone at the first success";
 }
 
 // The syncers waiting out a back-off listen: a server is announced once when it turns reachable again,

@@ -60,14 +60,26 @@ void ConnectivityMonitorService::startMonitoring() {
   timer_.cancel();
   // The network service's own initialisation has just tested once: the first scheduled check is 30 s on.
   timer_ = base::async::everyCoalesced(*options_.scheduler, kCheckPeriod, [this] { checkConnectivity().detach(); });
-  if (auto metrics = di::ServiceLocator::current().tryGet<NetworkMetricsService>())
+  if (auto metrics = di::ServiceLocator::current().tryGet<NetworkMetricsService>()) {
     answers_ = metrics->endpointReachable().listen([this](const std::string&) { answerReceived(); });
+    outage_ = base::rx::reaction([metrics] { return metrics->anyServerUnanswered(); },
+                                 [this, metrics](bool away) {
+                                   if (!away) {
+                                     recheck_.cancel();
+                                     return;
+                                   }
+                                   recheck_ = base::async::everyCoalesced(*options_.scheduler, kOutageRecheckPeriod,
+                                                                          [metrics] { metrics->checkAliveNow(); });
+                                 });
+  }
   logConnectivity("Timer redémarré avec intervalle 30s");
   logConnectivity("Monitoring démarré");
 }
 
 void ConnectivityMonitorService::stopMonitoring() {
   timer_.cancel();
+  outage_.dispose();
+  recheck_.cancel();
   isMonitoring_ = false;
   logConnectivity("Monitoring arrêté");
 }

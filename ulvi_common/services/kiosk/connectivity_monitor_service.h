@@ -6,6 +6,7 @@
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
 #include "base/rx/observable.h"
+#include "base/rx/reaction.h"
 
 namespace ulvi::di {
 class ServiceLocator;
@@ -24,6 +25,9 @@ class ConnectivityMonitorService {
  public:
   static constexpr base::async::Millis kCheckPeriod{30'000};
   static constexpr int kFailuresBeforeLoss = 3;
+  // While a server leaves its requests unanswered, the servers' /alive endpoints are asked this often (their own
+  // schedule is 15 s), so the grid goes on within seconds of their return.
+  static constexpr base::async::Millis kOutageRecheckPeriod{3'000};
 
   struct Options {
     // Default: NetworkConfigService::instance() at each use.
@@ -71,6 +75,8 @@ class ConnectivityMonitorService {
   base::rx::Observable<bool> isConnected_{true, "ConnectivityMonitorService.isConnected"};
   int consecutiveFailures_ = 0;
   base::async::Subscription answers_;  // servers answering again, from the HTTP metrics
+  base::rx::Disposer outage_;          // follows whether a server leaves its requests unanswered
+  base::async::TimerHandle recheck_;   // the /alive checks of an outage
 };
 
 // Registers the process-wide monitor as a lazy singleton (kiosk machines).

@@ -199,8 +199,15 @@ class SummarySection final : public Gtk::Box {
     } else if (alerts.empty()) {
       auto* empty = ui::named<Gtk::Box>("summaryEmpty", Gtk::ORIENTATION_VERTICAL, 8);
       empty->set_valign(Gtk::ALIGN_CENTER);
-      empty->pack_start(*ui::ulviCommonSvgPicture(ui::iconAsset("no_events"), 120, 90), Gtk::PACK_SHRINK);
-      auto* text = Gtk::make_managed<Gtk::Label>(ui::tr("tevra.no_events_in_period"));
+      // An illustration in its own colours: tinted as the icons are, it was one dark blot.
+      empty->pack_start(*Gtk::make_managed<Gtk::Image>(
+                            ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("no_events"), 120, 90, std::nullopt)),
+                        Gtk::PACK_SHRINK);
+      // An alert in progress that the list has not got yet is said so, not "no events".
+      auto* text = Gtk::make_managed<Gtk::Label>(
+          ui::tr(store_.liveAlertNotListed() ? "tevra.summary.live_alert_pending" : "tevra.no_events_in_period"));
+      text->set_line_wrap(true);
+      text->set_justify(Gtk::JUSTIFY_CENTER);
       addClass(*text, "body-medium");
       empty->pack_start(*text, Gtk::PACK_SHRINK);
       frame->pack_start(*empty, Gtk::PACK_EXPAND_WIDGET);

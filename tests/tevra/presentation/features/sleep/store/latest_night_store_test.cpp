@@ -184,6 +184,11 @@ TEST_F(LatestNightStoreTest, EachFailureEndsInItsMessage) {
   settle();
   EXPECT_EQ(store->error(), std::nullopt);
   EXPECT_FALSE(store->night());
+  http->status = 404;
+  store->reload();
+  settle();
+  EXPECT_EQ(store->error(), std::nullopt);
+  EXPECT_FALSE(store->night());
 }
 
 TEST_F(LatestNightStoreTest, AStalledBrokerTimesOutAfter30Seconds) {

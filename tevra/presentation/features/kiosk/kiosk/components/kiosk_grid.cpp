@@ -18,6 +18,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/async/scheduler.h"
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/room_accessible.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
@@ -256,6 +257,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) {
       onAllocate(a.get_width(), a.get_height());
       queueLive();
+      queueKeepActions();  // a card that turned to an alert is laid out again with its pill
     });
   }
   ~KioskGrid() override {
@@ -636,8 +638,53 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     adjustment_.reset();
     if (!scroll_) return;
     adjustment_ = scroll_->get_vadjustment();
-    scrolled_ = adjustment_->signal_value_changed().connect([this] { queueLive(); });
-    resized_ = adjustment_->signal_changed().connect([this] { queueLive(); });
+    scrolled_ = adjustment_->signal_value_changed().connect([this] {
+      queueLive();
+      queueKeepActions();
+    });
+    resized_ = adjustment_->signal_changed().connect([this] {
+      queueLive();
+      queueKeepActions();
+    });
+    queueKeepActions();
+  }
+
+  // Once the page has stopped moving, no alert card's "Take in charge" is left cut by the page's top or bottom
+  // edge: the page is moved by what the cut one needs (a row of 225 px under the banner at 1280x800 left the
+  // first alerts' pills half below the window). A page that cuts one at each edge is left as it is.
+  static constexpr base::async::Millis kSettleDelay{250};
+  static constexpr int kActionClearance = 8;
+  void queueKeepActions() {
+    keepActions_ = base::async::Scheduler::current().after(kSettleDelay, [this] { keepActionsWhole(); });
+  }
+  static Gtk::Widget* actionOf(Gtk::Widget& w) {
+    if (w.get_name() == "acknowledgeButton") return &w;
+    auto* c = dynamic_cast<Gtk::Container*>(&w);
+    if (!c) return nullptr;
+    Gtk::Widget* found = nullptr;
+    c->forall([&](Gtk::Widget& child) {
+      if (!found) found = actionOf(child);
+    });
+    return found;
+  }
+  void keepActionsWhole() {
+    if (!scroll_ || !adjustment_) return;
+    const int page = scroll_->get_allocated_height();
+    if (page <= 1) return;
+    int down = 0, up = 0;
+    for (auto& [room, card] : cards_) {
+      Gtk::Widget* action = card.widget ? actionOf(*card.widget) : nullptr;
+      if (!action || !action->get_mapped()) continue;
+      int x = 0, y = 0;
+      if (!action->translate_coordinates(*scroll_, 0, 0, x, y)) continue;
+      const int h = action->get_allocated_height();
+      if (y < page && y + h > page) down = std::max(down, y + h - page + kActionClearance);
+      if (y < 0 && y + h > 0) up = std::max(up, -y + kActionClearance);
+    }
+    if ((down > 0) == (up > 0)) return;
+    const double top = adjustment_->get_lower();
+    const double bottom = std::max(top, adjustment_->get_upper() - adjustment_->get_page_size());
+    adjustment_->set_value(std::clamp(adjustment_->get_value() + (down > 0 ? down : -up), top, bottom));
   }
 
   // Where each unit's grid starts in the page's visible part (INT_MIN for one not laid out).
@@ -733,7 +780,8 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
   sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_;
-  base::rx::Disposer labels_;  // the rooms' names
+  base::async::TimerHandle keepActions_;  // the check once the page has stopped moving
+  base::rx::Disposer labels_;             // the rooms' names
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
   int frameVisible_ = 0;

@@ -314,7 +314,13 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
   Gtk::Widget* right = nullptr;
   if (m.hasActiveAlert && actions.onAcknowledge) {
     auto* pill = ui::named<Gtk::Button>("acknowledgeButton");
-    auto* pillText = textLabel("acknowledgeText", ui::tr("kiosk.alert.acknowledge.button"), nullptr, 1);
+    // The card's main action is never cut: a longer translation ("Prendre en charge") goes on two lines, and
+    // the room's name beside it gives up its room first.
+    auto* pillText = ui::named<Gtk::Label>("acknowledgeText", ui::tr("kiosk.alert.acknowledge.button"));
+    pillText->set_line_wrap(true);
+    pillText->set_line_wrap_mode(Pango::WRAP_WORD);
+    pillText->set_justify(Gtk::JUSTIFY_CENTER);
+    pillText->set_max_width_chars(20);
     pill->add(*pillText);
     addSectionClass(*pill, small ? "acknowledge-pill-small" : "acknowledge-pill");
     pill->signal_clicked().connect(actions.onAcknowledge);

@@ -119,8 +119,41 @@ bool SummarySectionStore::servedByCoreServer() const {
   return org && org->orgIsMigrated();
 }
 
+std::optional<ulvi::AlertType> SummarySectionStore::liveAlertNotListed() const {
+  if (!room_) return std::nullopt;
+  std::optional<ulvi::AlertType> type;
+  switch (room_->getAlertStatus()) {
+    case ulvi::AlertStatus::fallAlert:
+      type = ulvi::AlertType::fall;
+      break;
+    case ulvi::AlertStatus::bedExit:
+      type = ulvi::AlertType::bedExit;
+      break;
+    case ulvi::AlertStatus::longTermMissing:
+      type = ulvi::AlertType::longTermMissing;
+      break;
+    case ulvi::AlertStatus::noBedReturn:
+      type = ulvi::AlertType::noBedReturn;
+      break;
+    default:
+      return std::nullopt;
+  }
+  // Listed when an alert of its kind began no earlier than the state the card shows (a minute's margin).
+  const auto since = room_->currentStateMinutesAgo();
+  const auto now = base::sys::Clock::current().now();
+  for (const auto& alert : alertsInPeriod()) {
+    if (!alert || alert->type().value() != type->value()) continue;
+    if (!since || ulvi::instantOf(alert->date()) >= now - std::chrono::minutes(*since + 1)) return std::nullopt;
+  }
+  return type;
+}
+
 std::vector<EventTile> SummarySectionStore::tiles() const {
-  return countEventTiles(alertsInPeriod(), servedByCoreServer());
+  auto tiles = countEventTiles(alertsInPeriod(), servedByCoreServer());
+  if (const auto live = liveAlertNotListed())
+    for (auto& tile : tiles)
+      if (tile.type.value() == live->value()) ++tile.count;
+  return tiles;
 }
 
 std::size_t SummarySectionStore::remaining() const {

@@ -85,7 +85,11 @@ class SummarySectionStore {
   // The alert store is loading and the period holds no alert yet.
   bool isLoading() const;
   bool servedByCoreServer() const;
+  // The tiles count the room's alert in progress too while the alert list has not got it yet (it comes with the
+  // next alert synchronisation): the details never say "0" of what the card shows.
   std::vector<EventTile> tiles() const;
+  // The kind of the room's alert in progress when no alert of the period stands for it yet.
+  std::optional<ulvi::AlertType> liveAlertNotListed() const;
   std::size_t visibleCount() const { return visibleCount_.get(); }
   // Rows of the period beyond those shown.
   std::size_t remaining() const;

@@ -135,7 +135,7 @@ struct Fixture : ::testing::Test {
     o.nowMicros = card.nowMicros;
     o.bodyHeight = [height] { return static_cast<double>(height); };
     show(makeKioskGrid(std::move(o)), width, height);
-    const int columns = width < 600 ? 2 : 5;
+    const int columns = width < 600 ? 2 : width < 1500 ? 4 : 5;
     // The columns change after an allocation, and the cards are laid out on the next one.
     settle([&] { return kioskGridColumns(grid()) == columns && cardOf(room("100")).get_allocated_height() > 1; });
   }
@@ -167,6 +167,15 @@ TEST_F(Fixture, SixteenShownRoomsGiveFiveColumnsAndOneChangeRedrawsOneCard) {
       ++i;
     }
   EXPECT_EQ(cardOf(sleeping).get_name(), "sensor_card_100");
+}
+
+// The card's main action is never cut: on a kiosk's small tiles a text longer than the pill's line (here the key
+// itself, longer than any translation) goes on more lines.
+TEST_F(Fixture, TheTakeInChargeTextIsNeverCut) {
+  ui::setKioskPresentation(window, true);  // the kiosk's larger touch targets
+  showGrid(1280, 800);
+  auto& text = ui::test::find<Gtk::Label>(cardOf(room("101")), "acknowledgeText");
+  EXPECT_FALSE(text.get_layout()->is_ellipsized()) << text.get_allocated_width() << " px";
 }
 
 // The page's facts reach the cards: the red counter of a room's messages, and no eye for an administrator.
@@ -607,6 +616,54 @@ bool hasState(AtkObject* object, AtkStateType state) {
 std::string nameOf(AtkObject* object) { return atk_object_get_name(object) ? atk_object_get_name(object) : ""; }
 std::string descriptionOf(AtkObject* object) {
   return atk_object_get_description(object) ? atk_object_get_description(object) : "";
+}
+
+// The page never stops with an alert card's "Take in charge" cut by its edge: laid out with the pill half below
+// the page, and scrolled by hand to cut it at the top, it moves by what the pill needs once it is still.
+TEST_F(Fixture, ThePageNeverStopsWithATakeInChargeCut) {
+  KioskGridOptions o;
+  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+  auto card = cardOptions();
+  o.actions = card.actions;
+  o.context = card.context;
+  o.nowMicros = card.nowMicros;
+  o.bodyHeight = [] { return 200.0; };
+  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
+  scroll->add(*gridWidget);
+  auto* scrolled = scroll.get();
+  show(std::move(scroll), 1280, 200);
+  auto adjustment = scrolled->get_vadjustment();
+  const auto fall = room("101");
+  auto pillPlace = [&]() -> std::optional<std::pair<int, int>> {
+    auto* c = kioskGridCard(*gridWidget, *fall);
+    auto pills = c ? ui::test::findAll(*c, "acknowledgeButton") : std::vector<Gtk::Widget*>{};
+    int x = 0, y = 0;
+    if (pills.size() != 1 || !pills[0]->get_mapped() || !pills[0]->translate_coordinates(*scrolled, 0, 0, x, y))
+      return std::nullopt;
+    return std::pair{y, y + pills[0]->get_allocated_height()};
+  };
+  auto whole = [&] {
+    const auto p = pillPlace();
+    return p && p->first >= 0 && p->second <= scrolled->get_allocated_height();
+  };
+  settle([&] { return kioskGridColumns(*gridWidget) == 4 && adjustment->get_upper() > 1100 && pillPlace(); });
+  ASSERT_TRUE(pillPlace());
+  settle([&] {
+    scheduler.advance(base::async::Millis(300));
+    return whole();
+  });
+  EXPECT_TRUE(whole()) << "laid out: the pill at " << pillPlace()->first << ".." << pillPlace()->second;
+  EXPECT_GT(adjustment->get_value(), 0.0);
+
+  adjustment->set_value(adjustment->get_value() + pillPlace()->first + 10);  // its top 10 px above the page
+  settle([&] { return pillPlace() && pillPlace()->first < 0; });
+  settle([&] {
+    scheduler.advance(base::async::Millis(300));
+    return whole();
+  });
+  EXPECT_TRUE(whole()) << "scrolled: the pill at " << pillPlace()->first << ".." << pillPlace()->second;
 }
 
 // In a scrolled page only the cards on screen or near it are built, and those scrolled far away are let go; a

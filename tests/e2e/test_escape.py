@@ -1,6 +1,6 @@
 """Escape cancels whatever stands over the page, as a person expects of a desktop program: the drawer, the profile
 menu, a care unit's side panel and a confirmation (the user is not deleted); a changed form asks first, and Escape
-on that question keeps the form as typed."""
+on that question keeps the form as typed. A panel's ✕, over the profile button, closes the panel alone."""
 import sys
 
 from tevra_e2e import Run, check, drawer_entry, log_in, main, open_from_drawer, size_argument
@@ -67,6 +67,17 @@ def scenario():
         escape(run, "asked again")
         run.click(run.find("push button", "Leave", timeout=10), step="left")
         run.gone("text", "First name", timeout=10)
+
+        # The panel's ✕ stands over the profile button: a press on it closes the panel and nothing else.
+        row = run.find("list item", DOCTOR, timeout=20)
+        run.click(run.find("push button", "Edit", root=row), step="edit again")
+        run.find("text", "First name", timeout=20)
+        close = [b for b in run.find_all("push button", "Close") if run.on_screen(b)]
+        check(close, "the panel's close button")
+        run.click(close[-1], step="closed with its cross")
+        run.gone("text", "First name", timeout=10)
+        run._wait(lambda: True, 1, "")
+        check(not run.find_all("push button", "Change password"), "the press went through to the profile menu")
 
 
 main(scenario)

@@ -226,8 +226,7 @@ class AddCareUnitDialog final : public Gtk::Overlay {
     const bool created = co_await store_->createRoomset();
     if (!alive) co_return;
     if (created) {
-      if (popups) popups->showSuccess("tevra.care_unit_created_successfully");
-      handle.close(true);
+      handle.close(true);  // the list says it was created, once
     } else if (popups) {
       popups->showError("tevra.something_went_wrong");
     }

@@ -12,6 +12,7 @@
 #include "launcher/generated_plugin_registrant.h"
 #include "launcher/load_time_tables.h"
 #include "launcher/startup_log.h"
+#include "launcher/window_state.h"
 #include "launcher/window_style.h"
 #include "plugins/gtk_integration_plugin.h"
 
@@ -137,6 +138,8 @@ static void my_application_activate(GApplication* application) {
     }
     log.line("Setting windowed mode (1280x720)");
     gtk_window_set_default_size(window, 1280, 720);
+    // The size and maximised state of the last start, when there was one.
+    launcher::keepWindowState(window, launcher::windowStatePath(g_get_user_config_dir()));
     gtk_widget_show(GTK_WIDGET(window));
     log.line("Window shown");
   }

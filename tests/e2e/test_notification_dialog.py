@@ -37,8 +37,13 @@ def reach(run, role, name, timeout=20):
     (sx, sy), (sw, sh) = run.extents(pane)
     raw = run._rawinput()
     raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
+    def in_pane(n):
+        # Inside the scrolling body's viewport, not only on screen: a field under the dialog's button bar is
+        # shown to AT-SPI but gets no click.
+        (x, y), (w, h) = run.extents(n)
+        return run.on_screen(n) and y >= sy and y + h <= sy + sh
     for _ in range(80):
-        shown = [n for n in run.find_all(role, name) if run.on_screen(n)]
+        shown = [n for n in run.find_all(role, name) if in_pane(n)]
         if shown:
             return shown[0]
         raw.click(int(sx + sw // 2), int(sy + sh // 2), 5)

@@ -29,8 +29,11 @@ def reach(run, role, name, timeout=20):
     (sx, sy), (sw, sh) = run.extents(pane)
     raw = run._rawinput()
     raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
+    def in_pane(n):
+        (x, y), (w, h) = run.extents(n)
+        return run.on_screen(n) and y >= sy and y + h <= sy + sh
     for _ in range(80):
-        shown = [n for n in run.find_all(role, name) if run.on_screen(n)]
+        shown = [n for n in run.find_all(role, name) if in_pane(n)]
         if shown:
             return shown[0]
         raw.click(int(sx + sw // 2), int(sy + sh // 2), 5)

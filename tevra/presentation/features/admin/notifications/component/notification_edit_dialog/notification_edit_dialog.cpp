@@ -99,6 +99,7 @@ class NotificationEditDialog final : public Gtk::Overlay {
     const std::string title = channel_->label().empty() ? ui::tr("tevra.add_notification") : channel_->label();
     auto* label = ui::named<Gtk::Label>("notification_dialog_title", title);
     title_ = label;
+    handle_.setTitle(title);  // what a screen reader announces the panel as
     label->set_xalign(0);
     label->set_ellipsize(Pango::ELLIPSIZE_END);
     label->get_style_context()->add_class("title-medium");
@@ -253,7 +254,10 @@ class NotificationEditDialog final : public Gtk::Overlay {
       co_return;
     }
     // The channel exists now: the panel, until it closes, is titled by its name, no longer "Add notification".
-    if (title_ && !ulvi::trimmed(store_.name()).empty()) title_->set_text(ulvi::trimmed(store_.name()));
+    if (title_ && !ulvi::trimmed(store_.name()).empty()) {
+      title_->set_text(ulvi::trimmed(store_.name()));
+      handle_.setTitle(title_->get_text());
+    }
     // Once, where it outlives the dialog.
     const std::string message =
         isNew_ ? "tevra.notification_created_successfully" : "tevra.notification_updated_successfully";

@@ -140,6 +140,7 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
 
     auto* title = caption(tr(c ? "sotra.wifi_form.title.edit" : "sotra.wifi_form.title.create"), "title-medium");
     title->set_name("wifiFormTitle");
+    handle_.setTitle(title->get_text());  // what a screen reader announces the panel as
     form->pack_start(*title, Gtk::PACK_SHRINK);
     if (inUse()) {
       auto* banner = ui::named<Gtk::Box>("wifiFormInUse", Gtk::ORIENTATION_HORIZONTAL, 6);

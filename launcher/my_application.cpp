@@ -12,6 +12,7 @@
 #include "launcher/generated_plugin_registrant.h"
 #include "launcher/load_time_tables.h"
 #include "launcher/startup_log.h"
+#include "launcher/window_state.h"
 #include "launcher/window_style.h"
 #include "plugins/gtk_integration_plugin.h"
 
@@ -136,17 +137,20 @@ static void my_application_activate(GApplication* application) {
       gtk_window_set_title(window, kTitle);
     }
     // A size of the environment's first: on a display without a window manager (the real-input suite's) the
-    // window keeps the size it opens at.
+    // window keeps the size it opens at. Without one, the size and maximised state of the last start.
     launcher::WindowSize size = launcher::kDefaultWindowSize;
-    if (const char* asked = g_getenv("TEVRA_WINDOW_SIZE")) {
-      if (const auto parsed = launcher::parseWindowSize(asked)) {
+    bool asked = false;
+    if (const char* value = g_getenv("TEVRA_WINDOW_SIZE")) {
+      if (const auto parsed = launcher::parseWindowSize(value)) {
         size = *parsed;
+        asked = true;
       } else {
-        report(log, std::string("Ignoring TEVRA_WINDOW_SIZE=") + asked + " (expected WIDTHxHEIGHT)");
+        report(log, std::string("Ignoring TEVRA_WINDOW_SIZE=") + value + " (expected WIDTHxHEIGHT)");
       }
     }
     log.line("Setting windowed mode (" + std::to_string(size.width) + "x" + std::to_string(size.height) + ")");
     gtk_window_set_default_size(window, size.width, size.height);
+    if (!asked) launcher::keepWindowState(window, launcher::windowStatePath(g_get_user_config_dir()));
     gtk_widget_show(GTK_WIDGET(window));
     log.line("Window shown");
   }

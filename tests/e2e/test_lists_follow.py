@@ -4,6 +4,7 @@ details, and the care units list shows 9 and 1 rooms at once, Lys's Delete withd
 the room; then a doctor's role changed to Medical administrator is listed as such as soon as it is saved."""
 import re
 import sys
+import time
 import urllib.parse
 
 from tevra_e2e import Run, check, kiosk_grid, log_in, main, open_from_drawer, room_card, size_argument
@@ -27,6 +28,28 @@ def row_texts(run, name):
 def room_count(run, name):
     counts = [t for t in row_texts(run, name) if re.fullmatch(r"\d+", t or "")]
     return int(counts[0]) if counts else None
+
+
+def reach(run, role, name, timeout=20):
+    """The node inside its dialog's scrolling body, rolled into view with the wheel over the body (a node under
+    the dialog's button bar is shown to AT-SPI but gets no click)."""
+    node = run.find(role, name, timeout=timeout, showing=False)
+    pane = run._scroll_pane(node)
+    check(pane is not None, "%s %r is in no scrolling page" % (role, name))
+    (sx, sy), (sw, sh) = run.extents(pane)
+    raw = run._rawinput()
+    raw.absoluteMotion(int(sx + sw // 2), int(sy + sh // 2))
+
+    def in_pane(n):
+        (x, y), (w, h) = run.extents(n)
+        return run.on_screen(n) and y >= sy and y + h <= sy + sh
+    for _ in range(80):
+        shown = [n for n in run.find_all(role, name) if in_pane(n)]
+        if shown:
+            return shown[0]
+        raw.click(int(sx + sw // 2), int(sy + sh // 2), 5)
+        time.sleep(0.1)
+    raise AssertionError("%s %r could not be scrolled into view" % (role, name))
 
 
 def scenario():
@@ -78,7 +101,7 @@ def scenario():
         check("Medical staff" in [n.name for n in run.find_all("label", None, root=row)],
               "the doctor starts as medical staff")
         run.click(run.find("push button", "Edit", root=row), step="edit doctor")
-        run.click(run.find("radio button", "Medical administrator", timeout=20), step="role chosen")
+        run.click(reach(run, "radio button", "Medical administrator"), step="role chosen")
         save = run.find("push button", "Save changes")
         run._wait(lambda: save.sensitive, 10, "the save button to be enabled")
         run.click(save, step="role saved")

@@ -82,6 +82,14 @@ void DialogHandle::onPopAttempt(std::function<void()> handler) const {
   if (auto state = state_.lock()) state->popAttempt = std::move(handler);
 }
 
+void DialogHandle::setTitle(const std::string& title) const {
+  auto state = state_.lock();
+  if (!state || !state->host || title.empty()) return;
+  auto* dialog = static_cast<OverlayHost::Dialog*>(state->dialog);
+  if (dialog && dialog->frame)
+    if (auto accessible = dialog->frame->get_accessible()) accessible->set_name(title);
+}
+
 void LayerHandle::close() const {
   auto state = state_.lock();
   if (!state || state->closed || !state->host) return;

@@ -52,6 +52,8 @@ class DialogHandle {
   // dialog with no result (unless its options say otherwise). A form that asks before its changes are lost
   // sets one. The content sets it while it is built and guards it against its own end.
   void onPopAttempt(std::function<void()> handler) const;
+  // What a screen reader announces the dialog as: its visible title (until then, its barrier label).
+  void setTitle(const std::string& title) const;
 
  private:
   std::weak_ptr<State> state_;

@@ -4,6 +4,7 @@
 // existing file is picked.
 
 #include <memory>
+#include <string>
 
 #include "ulvi_common/utils/export/save_file_flow.h"
 
@@ -13,7 +14,11 @@ class Widget;
 
 namespace ui {
 
-// A dialog over the window `context` is in (none: no parent).
+// A dialog over the window `context` is in (none: no parent), opened in chooserStartFolder().
 std::shared_ptr<ulvi::file_export::SaveDialog> makeSaveFileDialog(Gtk::Widget& context);
+
+// Where the program's file choosers open: the user's Documents folder, else Downloads, else the home folder
+// (never the program's working folder); empty when none of them exists.
+std::string chooserStartFolder();
 
 }  // namespace ui

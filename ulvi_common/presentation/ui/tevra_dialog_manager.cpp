@@ -57,6 +57,7 @@ std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::stri
   box->get_style_context()->add_class("confirm-dialog");
   auto* title = named<Gtk::Label>("confirmTitle", tr(titleKey));
   title->get_style_context()->add_class("title-large");
+  handle.setTitle(title->get_text());
   auto* message = named<Gtk::Label>("confirmMessage", tr(messageKey));
   message->set_line_wrap(true);
   message->set_max_width_chars(60);

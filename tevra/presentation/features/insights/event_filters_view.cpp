@@ -224,7 +224,7 @@ std::unique_ptr<Gtk::Widget> alertFiltersRow(std::vector<DatePreset> presets, Ev
                        return base::rx::untracked([&] { return models->date(presets).isSelected(t); });
                      },
                  .onSelect = [raw, s, presets](const std::string& t) { chooseAlertDate(*raw, s, presets, t, true); },
-                 .model = [models, presets] { return models->date(presets); },
+                 .model = [models, presets, tz = s.timeZone] { return models->date(presets, tz); },
                  .markers = true,
                  .width = w}),
       Gtk::PACK_SHRINK);
@@ -478,7 +478,7 @@ std::unique_ptr<Gtk::Widget> sheetContent(std::vector<DatePreset> presets, Event
                     return base::rx::untracked([&] { return models->date(presets).isSelected(t); });
                   },
               .onSelect = [raw, s, presets](const std::string& t) { chooseAlertDate(*raw, s, presets, t, false); },
-              .model = [models, presets] { return models->date(presets); },
+              .model = [models, presets, tz = s.timeZone] { return models->date(presets, tz); },
               .width = 240});
   date->set_hexpand(true);
   root->pack_start(*date, Gtk::PACK_SHRINK);
@@ -641,7 +641,7 @@ std::unique_ptr<Gtk::Widget> statisticsBar(const InsightsFiltersBarOptions& o, c
                                changed();
                              }
                            },
-                       .model = [models, presets] { return models->date(presets); },
+                       .model = [models, presets, tz = s.timeZone] { return models->date(presets, tz); },
                        .markers = true}));
   std::vector<std::string> typeItems;
   for (const auto& t : filters->defaultAlertTypes()) typeItems.push_back(t.getName());

@@ -44,7 +44,10 @@ Gtk::Widget* userRow(const ImpersonateTarget& user, std::function<void()> choose
   box->pack_start(*Gtk::make_managed<Gtk::Image>("avatar-default-symbolic", Gtk::ICON_SIZE_BUTTON), Gtk::PACK_SHRINK);
   auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   auto* title = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  if (user.role) title->pack_start(*dialogLabel(roleLabel(*user.role), "role-badge"), Gtk::PACK_SHRINK);
+  if (user.role) {
+    const auto key = roleNameKey(*user.role);
+    title->pack_start(*dialogLabel(key ? ui::tr(*key) : roleLabel(*user.role), "role-badge"), Gtk::PACK_SHRINK);
+  }
   title->pack_start(*dialogLabel(user.displayName()), Gtk::PACK_EXPAND_WIDGET);
   texts->pack_start(*title, Gtk::PACK_SHRINK);
   const std::string subtitle = user.email && *user.email != user.displayName() ? *user.email : user.username;

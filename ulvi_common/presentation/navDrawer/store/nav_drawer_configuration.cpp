@@ -112,6 +112,8 @@ void clearNavDrawer(NavDrawerStore& store) {
   store.clearDrawerAdminTiles();
   store.clearDrawerInsightsTiles();
   store.clearDrawerSetupTiles();
+  // The next session starts on its home: the previous user's page is not highlighted for it.
+  store.setSelectedDrawerItem(NavDrawerCategoryType::kiosk);
 }
 
 void configureKioskDrawer() {

@@ -110,8 +110,11 @@ TEST(NavDrawerConfiguration, WithoutOrganizationNoTicketingNorSetup) {
   EXPECT_EQ(store.drawerSetupTiles()[1].itemType, NavDrawerItemType::item);
   EXPECT_EQ(store.drawerSetupTiles()[2].itemType, NavDrawerItemType::subItem);
   EXPECT_EQ(store.drawerSetupTiles()[3].route, "/admin/sotra/sensors");
+  store.setSelectedDrawerItem(C::users);
   clearNavDrawer(store);
   EXPECT_TRUE(store.drawerKioskTiles().empty() && store.drawerSetupTiles().empty() && store.drawerAdminTiles().empty());
+  // A logout leaves no highlight of the previous user's page for the next one.
+  EXPECT_EQ(store.selectedCategoryType(), C::kiosk);
 }
 
 TEST(NavDrawerConfiguration, ASectionChangesOnceAndKeepsTheSelection) {

@@ -2,6 +2,7 @@
 // view that dies while it waits for its dialog.
 #include "ulvi_common/presentation/ui/overlay_host.h"
 
+#include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -156,6 +157,18 @@ TEST(OverlayHostTest, EscapeCancelsTheTopOverlay) {
   EXPECT_EQ(menuClosed, 1);
   menu.reset();
   EXPECT_FALSE(f.host->attemptPop());
+}
+
+// A dialog is announced by its visible title once its content gives it, else by its barrier label.
+TEST(OverlayHostTest, ADialogIsNamedByItsTitle) {
+  Fixture f;
+  auto plain = ui::TevraDialogManager::showCenteredDialog(*f.host, labelContent, "PlainDialog");
+  auto confirm = ui::showConfirm(*f.host, "Delete the unit?", "It has no rooms.");
+  f.settle();
+  EXPECT_EQ(f.host->dialogFrame(0)->get_accessible()->get_name(), "PlainDialog");
+  EXPECT_EQ(f.host->dialogFrame(1)->get_accessible()->get_name(), "Delete the unit?");
+  f.host->closeAllDialogs();
+  f.settle();
 }
 
 TEST(OverlayHostTest, NavigationAndTheHostGoingCloseDialogsOnce) {

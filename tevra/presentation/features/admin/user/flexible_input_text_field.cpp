@@ -86,7 +86,15 @@ class FlexibleInputTextField final : public Gtk::Box {
     error_->set_line_wrap(true);
     error_->get_style_context()->add_class("field-error");
     error_->set_no_show_all(true);
-    pack_start(*error_, Gtk::PACK_SHRINK);
+    if (validates(type)) {
+      // The message's line is kept while there is none: the fields below stay where the pointer aims.
+      auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+      line->get_style_context()->add_class("field-message-line");
+      line->pack_start(*error_, Gtk::PACK_SHRINK);
+      pack_start(*line, Gtk::PACK_SHRINK);
+    } else {
+      pack_start(*error_, Gtk::PACK_SHRINK);
+    }
     if (!options_.enabled) get_style_context()->add_class("disabled");
 
     // Filled before the reactions: the starting text is no user edit and validates nothing.

@@ -163,7 +163,7 @@ ulvi::DateRange wholeDays(ulvi::DateRange range, std::string_view tz) {
 AlertFilterModels::AlertFilterModels(ulvi::AlertFilterStore& filters, std::function<OrganizationPtr()> organization)
     : filters_(filters), organization_(std::move(organization)) {}
 
-DropdownModel AlertFilterModels::date(const std::vector<DatePreset>& presets) const {
+DropdownModel AlertFilterModels::date(const std::vector<DatePreset>& presets, std::string_view tzId) const {
   DropdownModel m;
   const auto option = filters_.selectedDateOption();
   for (const auto& p : presets) {
@@ -173,6 +173,15 @@ DropdownModel AlertFilterModels::date(const std::vector<DatePreset>& presets) co
     m.selected.push_back(found != nullptr && option && found->key == *option);
   }
   m.buttonText = ulvi::tr(option ? *option : std::string("common.date"));
+  // A custom range says which days it holds, not "Custom range".
+  if (option && *option == kCustomRangeKey) {
+    if (const auto range = filters_.dateRange()) {
+      const auto from = base::i18n::toLocal(range->start, tzId);
+      const auto to = base::i18n::toLocal(range->end, tzId);
+      m.buttonText = std::to_string(from.day) + "/" + std::to_string(from.month) + " - " + std::to_string(to.day) +
+                     "/" + std::to_string(to.month);
+    }
+  }
   m.active = option.has_value();
   return m;
 }
@@ -315,9 +324,9 @@ DropdownModel NotificationFilterModels::date(const std::vector<DatePreset>& pres
     m.items.push_back(ulvi::tr(p.key));
     m.selected.push_back(option && *option == m.items.back());
   }
-  if (option) {
+  if (option && !(range && *option == ulvi::tr(kCustomRangeKey))) {
     m.buttonText = *option;
-  } else if (range) {
+  } else if (range) {  // a custom range says which days it holds
     m.buttonText = shortRangeText(*range);
   } else {
     m.buttonText = ulvi::tr("common.date");

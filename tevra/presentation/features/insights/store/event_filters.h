@@ -80,7 +80,8 @@ class AlertFilterModels {
   AlertFilterModels(ulvi::AlertFilterStore& filters, std::function<OrganizationPtr()> organization);
 
   // Tracked reads: called inside a reaction they rebuild it on change.
-  DropdownModel date(const std::vector<DatePreset>& presets) const;
+  // A custom range's button names its days in `tzId` (empty: the machine's zone).
+  DropdownModel date(const std::vector<DatePreset>& presets, std::string_view tzId = "") const;
   DropdownModel alertTypes(CountStyle style) const;
   DropdownModel careUnits(CountStyle style) const;
   DropdownModel rooms() const;

@@ -240,6 +240,29 @@ std::string roleLabel(std::int64_t role) {
   }
 }
 
+std::optional<std::string> roleNameKey(std::int64_t role) {
+  switch (role) {
+    case 0:
+      return "common.user.role.kiosk";
+    case 2:
+      return "common.user.role.nurse";
+    case 3:
+      return "common.user.role.medical";
+    case 4:
+      return "common.user.role.admin";
+    case 5:
+      return "common.user.role.ulvi_admin";
+    case 7:
+      return "common.user.role.sensor";
+    case 10:
+      return "common.user.role.moderator";
+    case 11:
+      return "common.user.role.medical_admin";
+    default:
+      return std::nullopt;
+  }
+}
+
 std::vector<std::string> alertLines(const OrganizationWithStats& stats) {
   std::vector<std::string> out;
   if (stats.fallCount > 0) out.push_back(std::to_string(stats.fallCount) + " fall alerts");

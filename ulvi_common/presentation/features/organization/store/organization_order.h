@@ -107,6 +107,9 @@ std::string relativeTime(std::int64_t nowMicros, std::int64_t thenMicros);
 std::string roleLabelShort(std::int64_t role);
 // The impersonate dialog's long role labels.
 std::string roleLabel(std::int64_t role);
+// The translation key of a role's name as the users screens show it ("common.user.role.nurse"); none for the
+// maker's internal roles, which have no name for people (their roleLabel is shown).
+std::optional<std::string> roleNameKey(std::int64_t role);
 
 // The alert lines of a tile's right column, in order: the counts above 0, or the total alone when they are all 0.
 std::vector<std::string> alertLines(const OrganizationWithStats& stats);

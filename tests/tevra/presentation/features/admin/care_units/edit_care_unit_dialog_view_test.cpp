@@ -121,6 +121,10 @@ TEST(EditableNameFieldView, KeepsFiftyCharactersWithoutBreaksAndEscapeSendsNothi
   ASSERT_TRUE(isEditableNameFieldEditing(*field));
   auto& input = ui::test::find<Gtk::Entry>(*field, "nameInput");
   EXPECT_EQ(input.get_text(), "Aile Nord");
+  auto& counter = ui::test::find<Gtk::Label>(*field, "nameCounter");
+  auto& limit = ui::test::find<Gtk::Label>(*field, "nameLimit");
+  EXPECT_EQ(counter.get_text(), "9/50");
+  EXPECT_FALSE(limit.get_visible());
 
   // A paste of 60 characters holding a tab and a line break.
   input.set_text("");
@@ -130,6 +134,12 @@ TEST(EditableNameFieldView, KeepsFiftyCharactersWithoutBreaksAndEscapeSendsNothi
   const std::string text = input.get_text();
   EXPECT_EQ(text.size(), 50u);
   EXPECT_EQ(text, std::string(20, 'a') + std::string(20, 'b') + std::string(10, 'c'));
+  // What was cut is said, with the limit; a shorter text takes the message away.
+  EXPECT_EQ(counter.get_text(), "50/50");
+  EXPECT_TRUE(limit.get_visible());
+  input.set_text("Aile Nord");
+  EXPECT_FALSE(limit.get_visible());
+  EXPECT_EQ(counter.get_text(), "9/50");
 
   // Escape: the previous name again, nothing saved, at rest.
   input.grab_focus();

@@ -34,6 +34,7 @@
 #include "ulvi_common/domain/usecase/notificationChannel/create_notification_channel_use_case.h"
 #include "ulvi_common/domain/usecase/notificationChannel/update_notification_channel_use_case.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/error_display_service.h"
 
 namespace tevra::admin::test {
@@ -224,12 +225,17 @@ TEST_F(NotificationEditDialogDemoTest, ATestOfTheFormRunsToCompleted) {
   settle();
   ASSERT_TRUE(has("notificationTestConfigDialog"));
   EXPECT_FALSE(find<Gtk::Button>("notification_test_start_button").get_sensitive());  // ten rooms: none chosen
+  // What is missing is said under the choices.
+  auto& missing = find<Gtk::Label>("notification_test_missing");
+  EXPECT_TRUE(missing.get_visible());
+  EXPECT_EQ(missing.get_text(), ui::tr("admin.notification.test_config.room_missing"));
   find<Gtk::Button>("notification_test_room_dropdown").clicked();
   settle();
   // The list is a popover of the window.
   ui::test::find<Gtk::Button>(*window, "notification_test_room_dropdownItem:Chambre 201").clicked();
   settle();
   ASSERT_TRUE(find<Gtk::Button>("notification_test_start_button").get_sensitive());
+  EXPECT_FALSE(missing.get_visible());
   find<Gtk::Button>("notification_test_start_button").clicked();
   pumpUntil([&] { return has("notificationTestTrackingDialog"); });
   EXPECT_TRUE(serverLogged(" (Chambre 201), alert type 5"));

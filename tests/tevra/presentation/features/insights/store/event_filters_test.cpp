@@ -108,8 +108,8 @@ TEST(AlertFilterModelsTest, DropdownsFollowTheStoreAndTheOrganization) {
   const auto& presets = eventDatePresets();
   models.chooseCustomRange({at(2026, 3, 5, 23, 59, 59), at(2026, 3, 3)});
   EXPECT_EQ(w.filters->dateRange(), (ulvi::DateRange{at(2026, 3, 3), at(2026, 3, 5, 23, 59, 59)}));
-  auto date = models.date(presets);
-  EXPECT_EQ(date.buttonText, ulvi::tr("tevra.custom_range"));
+  auto date = models.date(presets, kBrussels);
+  EXPECT_EQ(date.buttonText, "3/3 - 5/3");  // its days, not "Custom range"
   EXPECT_TRUE(date.isSelected(ulvi::tr("tevra.custom_range")));
   EXPECT_EQ(std::count(date.selected.begin(), date.selected.end(), true), 1);
 

@@ -182,6 +182,11 @@ TEST(OrganizationTile, RelativeTimeAndInstanceLabels) {
   EXPECT_EQ(roleLabelShort(5), "karvo");
   EXPECT_EQ(roleLabel(12), "role 12");
   EXPECT_EQ(roleLabel(7), "sensor");
+  // What the impersonation list shows: the role's name for people, as the users screens name it.
+  EXPECT_EQ(roleNameKey(2), std::optional<std::string>("common.user.role.nurse"));
+  EXPECT_EQ(roleNameKey(11), std::optional<std::string>("common.user.role.medical_admin"));
+  EXPECT_EQ(roleNameKey(0), std::optional<std::string>("common.user.role.kiosk"));
+  EXPECT_EQ(roleNameKey(9), std::nullopt);
 }
 
 }  // namespace

@@ -155,7 +155,10 @@ class AddCareUnitDialog final : public Gtk::Overlay {
           const auto& pending = store_->createdRoomset();
           return pending && !pending->label.empty() ? pending->label : ui::tr("admin.care_unit.new");
         },
-        [this](const std::string& title) { title_->set_text(title); });
+        [this](const std::string& title) {
+          title_->set_text(title);
+          handle_.setTitle(title);  // what a screen reader announces the panel as
+        });
     scope_.react([this] { return store_->nameError(); },
                  [this](const std::optional<std::string>& key) {
                    nameError_->set_text(key ? ui::tr(*key) : std::string());
@@ -226,8 +229,7 @@ class AddCareUnitDialog final : public Gtk::Overlay {
     const bool created = co_await store_->createRoomset();
     if (!alive) co_return;
     if (created) {
-      if (popups) popups->showSuccess("tevra.care_unit_created_successfully");
-      handle.close(true);
+      handle.close(true);  // the list says it was created, once
     } else if (popups) {
       popups->showError("tevra.something_went_wrong");
     }
@@ -262,6 +264,7 @@ class DeleteCareUnitDialog final : public Gtk::Box {
     auto* icon = ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), 40, 0xFFDC2626);
     icon->set_halign(Gtk::ALIGN_START);
     auto* title = ui::named<Gtk::Label>("deleteCareUnitTitle", ui::tr("tevra.delete_care_unit"));
+    handle_.setTitle(title->get_text());
     title->set_xalign(0);
     title->get_style_context()->add_class("title-large");
     // Markup-escaped: the name is the server's text.

@@ -268,7 +268,11 @@ class EditCareUnitDialog final : public Gtk::Overlay {
   }
 
   void bindStore() {
-    scope_.react([this] { return title(); }, [this](const std::string& text) { title_->set_text(text); });
+    scope_.react([this] { return title(); },
+                 [this](const std::string& text) {
+                   title_->set_text(text);
+                   handle_.setTitle(text);  // what a screen reader announces the panel as
+                 });
     scope_.react(
         [this] {
           auto unit = store_->roomset();

@@ -92,6 +92,8 @@ class EditableNameField final : public Gtk::Box {
           Glib::ustring kept;
           for (auto c : text)
             if (c != '\n' && c != '\r' && c != '\t') kept.push_back(c);
+          // What the entry's limit will leave out: said under it, not cut without a word.
+          if (static_cast<int>(input_->get_text_length() + kept.size()) > kCareUnitNameMaxLength) cut_ = true;
           if (kept == text) return;
           filtering_ = true;
           input_->insert_text(kept, -1, *position);
@@ -100,8 +102,26 @@ class EditableNameField final : public Gtk::Box {
         },
         false));
 
+    // Under the input while editing: how many characters of the limit are used, and the limit itself once a
+    // text went beyond it.
+    auto* editingPage = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+    editingPage->pack_start(*editing, Gtk::PACK_SHRINK);
+    auto* info = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    info->get_style_context()->add_class("field-message-line");
+    limit_ = ui::named<Gtk::Label>(k + "Limit", replacedMax(ui::tr("tevra.care_unit_name_limit")));
+    limit_->set_xalign(0);
+    limit_->set_line_wrap(true);
+    limit_->get_style_context()->add_class("field-error");
+    limit_->set_no_show_all(true);
+    info->pack_start(*limit_, Gtk::PACK_EXPAND_WIDGET);
+    counter_ = ui::named<Gtk::Label>(k + "Counter");
+    counter_->get_style_context()->add_class("field-description");
+    info->pack_end(*counter_, Gtk::PACK_SHRINK);
+    editingPage->pack_start(*info, Gtk::PACK_SHRINK);
+    scope_.connect(input_->signal_changed(), [this] { showCount(); });
+
     stack_.add(*display_, "rest");
-    stack_.add(*editing, "editing");
+    stack_.add(*editingPage, "editing");
     stack_.set_homogeneous(false);
     stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
     pack_start(stack_, Gtk::PACK_SHRINK);
@@ -128,7 +148,9 @@ class EditableNameField final : public Gtk::Box {
   void startEditing() {
     if (busy_ || editing_) return;
     editing_ = true;
+    cut_ = false;
     input_->set_text(current_);
+    showCount();
     stack_.set_visible_child("editing");
     input_->grab_focus();
   }
@@ -148,7 +170,26 @@ class EditableNameField final : public Gtk::Box {
 
   void leaveEditing() {
     editing_ = false;
+    cut_ = false;
     stack_.set_visible_child("rest");
+  }
+
+  void showCount() {
+    const int used = static_cast<int>(input_->get_text_length());
+    if (used < kCareUnitNameMaxLength) cut_ = false;
+    counter_->set_text(std::to_string(used) + "/" + std::to_string(kCareUnitNameMaxLength));
+    limit_->set_visible(cut_);
+    if (cut_)
+      input_->get_style_context()->add_class("error");
+    else
+      input_->get_style_context()->remove_class("error");
+  }
+
+  static std::string replacedMax(std::string text) {
+    const std::string placeholder = "{max}";
+    if (const auto at = text.find(placeholder); at != std::string::npos)
+      text.replace(at, placeholder.size(), std::to_string(kCareUnitNameMaxLength));
+    return text;
   }
 
   EditableNameFieldOptions options_;
@@ -158,7 +199,10 @@ class EditableNameField final : public Gtk::Box {
   Gtk::Entry* input_ = nullptr;
   Gtk::Button* save_ = nullptr;
   Gtk::Button* cancel_ = nullptr;
+  Gtk::Label* counter_ = nullptr;
+  Gtk::Label* limit_ = nullptr;
   std::string current_;
+  bool cut_ = false;  // the last typing or paste went beyond the limit
   bool editing_ = false;
   bool busy_ = false;
   bool filtering_ = false;

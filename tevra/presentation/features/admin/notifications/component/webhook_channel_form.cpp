@@ -80,13 +80,14 @@ class WebhookChannelForm final : public Gtk::Box {
     urlError_ = errorLine("notification_webhook_url_error");
     pack_start(*urlError_, Gtk::PACK_SHRINK);
     scope_.react(
-        [this] {
+        [this]() -> std::optional<std::string> {
           const std::string& text = store_.webhookUrl();
-          return (urlEdited_.get() || !text.empty()) && !NotificationEditDialogStore::isValidWebhookUrl(text);
+          if (!urlEdited_.get() && text.empty()) return std::nullopt;
+          return NotificationEditDialogStore::webhookUrlProblem(text);
         },
-        [this](bool invalid) {
-          urlError_->set_text(invalid ? ui::tr("admin.notification.invalid_webhook_url_error") : std::string());
-          urlError_->set_visible(invalid);
+        [this](const std::optional<std::string>& problem) {
+          urlError_->set_text(problem ? ui::tr(*problem) : std::string());
+          urlError_->set_visible(problem.has_value());
         });
 
     // Method.
@@ -115,6 +116,13 @@ class WebhookChannelForm final : public Gtk::Box {
         "\"{ORGANIZATION_LABEL}\"\n}");
     body->get_accessible()->set_name(ui::tr("admin.notification.webhook.body"));
     pack_start(*framedTextView(*body, 6), Gtk::PACK_SHRINK);
+    auto* bodyError = errorLine("notification_webhook_body_error");
+    pack_start(*bodyError, Gtk::PACK_SHRINK);
+    scope_.react([this] { return NotificationEditDialogStore::webhookBodyProblem(store_.webhookContent()); },
+                 [bodyError](const std::optional<std::string>& problem) {
+                   bodyError->set_text(problem ? ui::tr(*problem) : std::string());
+                   bodyError->set_visible(problem.has_value());
+                 });
 
     // Authentication: the other kind's fields hide, their values stay in the store.
     pack_start(*spaced(formCaption(ui::tr("admin.notification.webhook.auth"))), Gtk::PACK_SHRINK);

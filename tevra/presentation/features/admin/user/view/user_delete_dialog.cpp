@@ -31,6 +31,7 @@ class UserDeleteDialog final : public Gtk::Box {
     auto* icon = ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), 40, 0xFFDC2626);
     icon->set_halign(Gtk::ALIGN_START);
     auto* title = ui::named<Gtk::Label>("userDeleteTitle", ui::tr("delete_user"));
+    handle_.setTitle(title->get_text());
     title->set_xalign(0);
     title->get_style_context()->add_class("title-large");
     auto* message = ui::named<Gtk::Label>("userDeleteMessage", ui::tr("delete_user_message"));

@@ -134,6 +134,7 @@ class UserEditDialog final : public Gtk::Overlay {
     const auto email = user_->email();
     const std::string title = email && !email->empty() ? *email : user_->username().value_or(ui::tr("admin.user.new"));
     auto* label = ui::named<Gtk::Label>("user_edit_dialog_title", title);
+    handle_.setTitle(title);  // what a screen reader announces the panel as
     label->set_xalign(0);
     label->set_ellipsize(Pango::ELLIPSIZE_END);
     label->set_single_line_mode(true);

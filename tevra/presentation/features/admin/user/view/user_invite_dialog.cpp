@@ -71,6 +71,7 @@ class UserInviteDialog final : public Gtk::Overlay {
     if (!options_.narrow) page->set_size_request(560, -1);
 
     auto* title = ui::named<Gtk::Label>("user_invite_dialog_title", ui::tr("tevra.invite_user"));
+    handle_.setTitle(title->get_text());
     title->set_xalign(0);
     title->get_style_context()->add_class("title-large");
     title->set_margin_start(24);

@@ -38,6 +38,7 @@ class NativeFilePicker final : public FilePicker {
     if (parent_ && parent_->get_toplevel() == parent_) chooser->set_transient_for(*parent_);
     chooser->set_modal(true);
     chooser->set_select_multiple(false);
+    if (const auto folder = ui::chooserStartFolder(); !folder.empty()) chooser->set_current_folder(folder);
     // The chooser stays alive in its own handler until it answers.
     chooser->signal_response().connect([done, chooser](int response) mutable {
       std::optional<std::string> path;

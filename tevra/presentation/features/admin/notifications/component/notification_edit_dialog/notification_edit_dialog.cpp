@@ -100,6 +100,8 @@ class NotificationEditDialog final : public Gtk::Overlay {
     row->get_style_context()->add_class("notification-dialog-header");
     const std::string title = channel_->label().empty() ? ui::tr("tevra.add_notification") : channel_->label();
     auto* label = ui::named<Gtk::Label>("notification_dialog_title", title);
+    title_ = label;
+    handle_.setTitle(title);  // what a screen reader announces the panel as
     label->set_xalign(0);
     label->set_ellipsize(Pango::ELLIPSIZE_END);
     label->get_style_context()->add_class("title-medium");
@@ -252,14 +254,18 @@ class NotificationEditDialog final : public Gtk::Overlay {
         ulvi::Logger::instance().debug("POPUP: Showing server error snackbar");
         ulvi::ErrorDisplayService::showGenericErrorStatic("server");
       } else {
-        popups_->showError(result.message);
-        host_.showSnackBar(result.message, ui::SnackBarKind::error, std::chrono::milliseconds(3000));
+        popups_->showError(result.message);  // once, in the dialog that stays open as typed
       }
       co_return;
     }
+    // The channel exists now: the panel, until it closes, is titled by its name, no longer "Add notification".
+    if (title_ && !ulvi::trimmed(store_.name()).empty()) {
+      title_->set_text(ulvi::trimmed(store_.name()));
+      handle_.setTitle(title_->get_text());
+    }
+    // Once, where it outlives the dialog.
     const std::string message =
         isNew_ ? "tevra.notification_created_successfully" : "tevra.notification_updated_successfully";
-    popups_->showSuccess(message);
     host_.showSnackBar(message, ui::SnackBarKind::success, std::chrono::milliseconds(2000));
     auto wait = base::async::delay(kCloseAfterSave, {}, scheduler_);
     co_await wait;
@@ -378,6 +384,7 @@ class NotificationEditDialog final : public Gtk::Overlay {
   std::shared_ptr<ulvi::PopupStore> popups_;
   base::rx::Observable<bool> isTestLoading_{false, "_NotificationEditDialogState._isTestLoading"};
   Gtk::Box* column_ = nullptr;
+  Gtk::Label* title_ = nullptr;
   std::unique_ptr<Gtk::Widget> popup_;
   ui::Scope scope_;  // last
 };

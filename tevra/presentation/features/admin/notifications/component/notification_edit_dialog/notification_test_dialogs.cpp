@@ -93,6 +93,14 @@ class NotificationTestConfigDialog final : public Gtk::Box {
     });
     pack_start(*roomChoice_, Gtk::PACK_SHRINK);
 
+    // What the test still needs, while it cannot start: the button alone, greyed out, says nothing.
+    auto* missing = ui::named<Gtk::Label>("notification_test_missing");
+    missing->set_xalign(0);
+    missing->set_line_wrap(true);
+    missing->get_style_context()->add_class("field-error");
+    missing->set_no_show_all(true);
+    pack_start(*missing, Gtk::PACK_SHRINK);
+
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     buttons->set_halign(Gtk::ALIGN_END);
     buttons->set_margin_top(12);
@@ -109,6 +117,17 @@ class NotificationTestConfigDialog final : public Gtk::Box {
     scope_.connect(start->signal_clicked(), [this] { onStart(); });
     scope_.react([this] { return alert_.get().has_value() && room_.get().has_value(); },
                  [start](bool ready) { start->set_sensitive(ready); });
+    scope_.react(
+        [this]() -> std::string {
+          if (rooms_.empty()) return "admin.notification.test_config.no_room";
+          if (!room_.get()) return "admin.notification.test_config.room_missing";
+          if (!alert_.get()) return "admin.notification.test_config.alert_missing";
+          return {};
+        },
+        [missing](const std::string& key) {
+          missing->set_text(key.empty() ? std::string() : ui::tr(key));
+          missing->set_visible(!key.empty());
+        });
     // Escape, as a tap beside it, is a cancel.
     handle_.onPopAttempt([handle = handle_] { handle.close(); });
   }

@@ -141,6 +141,7 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
 
     auto* title = caption(tr(c ? "sotra.wifi_form.title.edit" : "sotra.wifi_form.title.create"), "title-medium");
     title->set_name("wifiFormTitle");
+    handle_.setTitle(title->get_text());  // what a screen reader announces the panel as
     form->pack_start(*title, Gtk::PACK_SHRINK);
     // What the customer's network must allow, one tap away while the network is being described.
     auto* prereqs = ui::named<Gtk::Button>("wifiFormPrereqs", tr("sotra.setup.prereq.cta"));

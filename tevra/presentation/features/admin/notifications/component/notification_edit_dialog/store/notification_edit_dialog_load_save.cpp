@@ -83,17 +83,37 @@ const Json* recordUnder(const Channel& channel, const std::string& key) {
 }
 
 // An absolute http(s) URL with a host, as GLib parses it.
+bool hasBlankOrControl(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u <= 0x20 || u == 0x7f;
+  });
+}
+
+// GLib takes a host with blanks in it ("hooks example org"): no server of that name can be asked.
+bool isHostName(std::string_view host) {
+  if (host.empty()) return false;
+  if (host.front() == '[' || host.find(':') != std::string_view::npos) return true;  // an IPv6 address
+  return std::all_of(host.begin(), host.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+           static_cast<unsigned char>(c) >= 0x80;  // an internationalized name
+  });
+}
+
 bool isWebhookUrl(const std::string& text) {
   const std::string url = ulvi::trimmed(text);
-  if (url.empty()) return false;
+  if (url.empty() || hasBlankOrControl(url)) return false;
   GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (!uri) return false;
   const std::string scheme = g_uri_get_scheme(uri) ? g_uri_get_scheme(uri) : "";
   const char* host = g_uri_get_host(uri);
-  const bool ok = (scheme == "http" || scheme == "https") && host && *host;
+  const bool ok = (scheme == "http" || scheme == "https") && host && isHostName(host);
   g_uri_unref(uri);
   return ok;
 }
+
+constexpr std::string_view kWebhookPlaceholders[] = {"{EVENT_TEXT}", "{ROOM_LABEL}", "{ROOMSET_LABEL}",
+                                                     "{ORGANIZATION_LABEL}"};
 
 bool sameSchedules(const std::vector<ulvi::TimescheduleItem>& a, const std::vector<ulvi::TimescheduleItem>& b) {
   if (a.size() != b.size()) return false;
@@ -628,7 +648,8 @@ std::optional<std::string> NotificationEditDialogStore::computeValidationMessage
   } else if (isEmailType(type)) {
     if (!ulvi::isValidEmailAddress(ulvi::trimmed(emailRecipient_.get()))) return "tevra.invalid_email_error";
   } else if (type == "webhook") {
-    if (!isWebhookUrl(webhookUrl_.get())) return "admin.notification.invalid_webhook_url_error";
+    if (auto problem = webhookUrlProblem(webhookUrl_.get())) return problem;
+    if (auto problem = webhookBodyProblem(webhookContent_.get())) return problem;
   } else if (type == "alert_script") {
     if (ulvi::trimmed(scriptContent_.get()).empty()) return "admin.notification.script_required_error";
     // A row the save keeps (its key is not blank) must hold a whole number: it is never written as 0.
@@ -643,6 +664,26 @@ std::optional<std::string> NotificationEditDialogStore::computeValidationMessage
 }
 
 bool NotificationEditDialogStore::isValidWebhookUrl(std::string_view text) { return isWebhookUrl(std::string(text)); }
+
+std::optional<std::string> NotificationEditDialogStore::webhookUrlProblem(std::string_view text) {
+  if (isWebhookUrl(std::string(text))) return std::nullopt;
+  const std::string url = ulvi::trimmed(text);
+  if (!url.empty() && hasBlankOrControl(url)) return "admin.notification.webhook_url_blank_error";
+  return "admin.notification.invalid_webhook_url_error";
+}
+
+std::optional<std::string> NotificationEditDialogStore::webhookBodyProblem(std::string_view text) {
+  std::string body = ulvi::trimmed(text);
+  if (body.empty()) return std::nullopt;
+  // Each placeholder becomes a text of letters: inside quotes that is what the server writes, outside them it is
+  // no JSON value.
+  for (const auto placeholder : kWebhookPlaceholders) {
+    for (auto at = body.find(placeholder); at != std::string::npos; at = body.find(placeholder, at + 1))
+      body.replace(at, placeholder.size(), "x");
+  }
+  if (base::json::tryParseJsonLenient(body)) return std::nullopt;
+  return "admin.notification.invalid_webhook_body_error";
+}
 
 bool NotificationEditDialogStore::isWholeMappingNumber(std::string_view text) {
   const std::string value = ulvi::trimmed(text);

@@ -273,8 +273,14 @@ class NotificationEditDialogStore {
   // Every opening of the dialog: the form back to its defaults, then the channel's values (an existing
   // channel, read in the format of the current organization's server) or a new channel's defaults.
   void initialize(std::shared_ptr<ulvi::ObservableNotificationChannel> channel);
-  // An absolute http or https URL with a host, as GLib parses it (blanks around it ignored).
+  // An absolute http or https URL with a host, as GLib parses it (blanks around it ignored), with no blank or
+  // control character inside it and a host of letters, digits, dots and hyphens (or a bracketed address).
   static bool isValidWebhookUrl(std::string_view text);
+  // Why a webhook URL cannot be saved (a translation key), none when it can.
+  static std::optional<std::string> webhookUrlProblem(std::string_view text);
+  // Why a webhook request body cannot be saved: empty, or JSON once each placeholder ({ROOM_LABEL}, ...) is
+  // read as the text it stands for inside its quotes; none when it can.
+  static std::optional<std::string> webhookBodyProblem(std::string_view text);
   // A mapping value the integer table can save: a whole decimal number (blanks around it ignored).
   static bool isWholeMappingNumber(std::string_view text);
 

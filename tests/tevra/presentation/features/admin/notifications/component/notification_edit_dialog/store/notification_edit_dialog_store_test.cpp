@@ -673,3 +673,31 @@ TEST_F(NotificationEditDialogStoreTest, OpeningAChannelLogsNeitherItsScriptNorIt
 
 }  // namespace
 }  // namespace tevra::admin::notifications
+
+namespace tevra::admin::notifications {
+namespace {
+
+// A webhook is saved only with an address a server can be asked at and a body the server can read as JSON.
+TEST(NotificationEditDialogWebhookChecks, URLsWithBlanksAndBodiesThatAreNoJSONAreRefusedWithTheirMessage) {
+  using S = NotificationEditDialogStore;
+  const std::optional<std::string> fine;
+  EXPECT_EQ(S::webhookUrlProblem("  https://hooks.example.org/alert?x=1  "), fine);
+  EXPECT_EQ(S::webhookUrlProblem("http://10.0.0.2:8080/hook"), fine);
+  EXPECT_EQ(S::webhookUrlProblem("http://[fe80::1]/hook"), fine);
+  EXPECT_EQ(S::webhookUrlProblem("http://hooks example org/alert"), "admin.notification.webhook_url_blank_error");
+  EXPECT_EQ(S::webhookUrlProblem("https://hooks.example.org/a b"), "admin.notification.webhook_url_blank_error");
+  EXPECT_EQ(S::webhookUrlProblem("ftp://hooks.example.org/"), "admin.notification.invalid_webhook_url_error");
+  EXPECT_EQ(S::webhookUrlProblem("https://hooks_example!org/"), "admin.notification.invalid_webhook_url_error");
+  EXPECT_EQ(S::webhookUrlProblem(""), "admin.notification.invalid_webhook_url_error");
+  EXPECT_FALSE(S::isValidWebhookUrl("http://hooks example org/alert"));
+
+  EXPECT_EQ(S::webhookBodyProblem(""), fine);
+  EXPECT_EQ(S::webhookBodyProblem(R"({"room": "{ROOM_LABEL}", "event": "{EVENT_TEXT} {ROOMSET_LABEL}"})"), fine);
+  EXPECT_EQ(S::webhookBodyProblem(R"([1, {"org": "{ORGANIZATION_LABEL}"}])"), fine);
+  EXPECT_EQ(S::webhookBodyProblem(R"({"room": {ROOM_LABEL}, )"), "admin.notification.invalid_webhook_body_error");
+  EXPECT_EQ(S::webhookBodyProblem(R"({"room": {ROOM_LABEL}})"), "admin.notification.invalid_webhook_body_error");
+  EXPECT_EQ(S::webhookBodyProblem(R"({"a": 1,})"), "admin.notification.invalid_webhook_body_error");
+}
+
+}  // namespace
+}  // namespace tevra::admin::notifications

@@ -228,7 +228,14 @@ void GstMediaPlayer::onAsyncDone() {
 void GstMediaPlayer::onError(std::string message) {
   lastError_ = engine_->masked(std::move(message));
   ulvi::logger().uiError("GstMediaPlayer: " + lastError_);
-  if (engine_->playbin) gst_element_set_state(engine_->playbin, GST_STATE_NULL);
+  // Stopped from GStreamer's own thread, not here: an error during preroll comes while a streaming thread sets up
+  // the GTK sink and waits for this loop to make its widget, and a stop here would wait for that thread's lock:
+  // both would wait for ever, and the whole window with them.
+  if (engine_->playbin) {
+    gst_element_call_async(
+        engine_->playbin, [](GstElement* playbin, gpointer) { gst_element_set_state(playbin, GST_STATE_NULL); },
+        nullptr, nullptr);
+  }
   playing_.set(false);
   const auto failure = std::make_exception_ptr(std::runtime_error(lastError_));
   auto opening = std::exchange(opening_, std::nullopt);

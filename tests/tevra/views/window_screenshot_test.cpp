@@ -37,6 +37,9 @@ TEST(WindowScreenshotTest, GivesThePngOfTheShownWindowAndFailsForAHiddenOne) {
   box.pack_start(stripes);
   window.add(box);
   window.set_default_size(240, 120);
+  // Away from the corner where the other view tests on the same display open their windows: a window over this
+  // one would be in its pixels.
+  window.move(960, 840);
   WindowScreenshot screenshot([&] { return &window; });
 
   auto hidden = screenshot.capturePng();

@@ -310,6 +310,11 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
   if (m.hasActiveAlert && actions.onAcknowledge) {
     auto* pill = ui::named<Gtk::Button>("acknowledgeButton");
     auto* pillText = textLabel("acknowledgeText", ui::tr("kiosk.alert.acknowledge.button"), nullptr, 1);
+    // The card's main action is never cut: a longer text (French, Dutch) goes on a second line, word by word.
+    pillText->set_ellipsize(Pango::ELLIPSIZE_NONE);
+    pillText->set_line_wrap(true);
+    pillText->set_line_wrap_mode(Pango::WRAP_WORD);
+    pillText->set_justify(Gtk::JUSTIFY_CENTER);
     pill->add(*pillText);
     addSectionClass(*pill, small ? "acknowledge-pill-small" : "acknowledge-pill");
     pill->signal_clicked().connect(actions.onAcknowledge);

@@ -32,9 +32,14 @@ class PinLoginView final : public Gtk::Box {
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     header->get_style_context()->add_class("pin-dialog-header");
     header->pack_start(*ui::named<Gtk::Label>("pinLoginTitle", ui::tr("auth.pin.login.title")), Gtk::PACK_SHRINK);
-    header->pack_start(*ui::named<Gtk::Label>("pinLoginSubtitle", fillPlaceholders(ui::tr("auth.pin.login.subtitle"),
-                                                                                   {{"username", s.username()}})),
-                       Gtk::PACK_SHRINK);
+    auto* subtitle = ui::named<Gtk::Label>(
+        "pinLoginSubtitle", fillPlaceholders(ui::tr("auth.pin.login.subtitle"), {{"username", s.username()}}));
+    // A longer sentence (French, Dutch) around a long address wraps inside the panel, the address too.
+    subtitle->set_line_wrap(true);
+    subtitle->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    subtitle->set_max_width_chars(40);
+    subtitle->set_justify(Gtk::JUSTIFY_CENTER);
+    header->pack_start(*subtitle, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
 
     field_ = pinField(

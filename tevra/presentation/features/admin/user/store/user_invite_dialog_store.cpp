@@ -146,7 +146,7 @@ base::async::Task<bool> UserInviteDialogStore::inviteUser() {
   }
   if (!result.success) {
     base::rx::action("_UserInviteDialogStore.sendRefused", [&] {
-      lastError_.set(result.error.value_or("Unknown error occurred"));
+      lastError_.set(result.error.value_or(ulvi::tr("common.error.unknown")));
       loading_.set(false);
     });
     co_return false;

@@ -381,7 +381,7 @@ TEST(UserInviteDialogStore, RefusalsKeepTheFormAndSayWhy) {
   EXPECT_EQ(w.sent.back().targetRole, 11);
   w.answer = SendInvitationResult{false, std::nullopt, std::nullopt, std::nullopt};
   EXPECT_FALSE(tevra::test::drive(w.scheduler, store.inviteUser()));
-  EXPECT_EQ(store.lastError(), "Unknown error occurred");
+  EXPECT_EQ(store.lastError(), "common.error.unknown");
   w.throws = true;
   EXPECT_FALSE(tevra::test::drive(w.scheduler, store.inviteUser()));
   EXPECT_EQ(store.lastError(), "admin.invite.error.send: socket closed");

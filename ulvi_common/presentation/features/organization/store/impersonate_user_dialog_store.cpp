@@ -64,7 +64,7 @@ base::async::Task<void> ImpersonateUserDialogStore::loadUsers() {
     } catch (...) {
     }
     base::rx::action("_ImpersonateUserDialogState._loadUsers", [&] {
-      error_.set("Exception: " + text);
+      error_.set("Exception: " + text);  // untranslated: the error's own form
       loading_.set(false);
     });
     co_return;

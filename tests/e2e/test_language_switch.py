@@ -1,6 +1,7 @@
 """A nurse signed in switches to Français from the profile menu while the kiosk page shows an open fall: the page
 already on screen says "Chambres sous surveillance" and the fall's pill "Prendre en charge" at once, with none of
-their English texts left. Back to English, the English texts come back."""
+their English texts left; then to Nederlands, with neither the English nor the French left; back to English,
+the English texts come back."""
 import re
 import sys
 
@@ -10,6 +11,7 @@ from tevra_e2e import (Run, check, kiosk_grid, log_in, main, open_from_drawer, r
 NURSE = "infirmier@tilleuls.demo.example"
 ROOM = "Chambre 202"
 ENGLISH = ("Rooms under monitoring", "Take in charge")
+FRENCH = ("Chambres sous surveillance", "Prendre en charge")
 
 
 PROFILE = re.compile(r"^(Profile|Profil|Profiel)$")
@@ -46,6 +48,13 @@ def scenario():
         for text in ENGLISH:
             check(not run.find_all(None, text, showing=False), "%r is still shown in French" % text)
         run.shot("français")
+
+        choose_language(run, "Nederlands")
+        run.find("label", "Bewaakte kamers", timeout=20)
+        pill(run, "In behandeling nemen")
+        for text in ENGLISH + FRENCH:
+            check(not run.find_all(None, text, showing=False), "%r is still shown in Dutch" % text)
+        run.shot("nederlands")
 
         choose_language(run, "English")
         run.find("label", "Rooms under monitoring", timeout=20)

@@ -60,7 +60,7 @@ def scenario():
         run.click(run.find("push button", "Calibrate", root=dialog), step="calibration sent")
         run.wait_server_log("POST /room/", timeout=30, since=mark)
         run.wait_server_log(ROOM + " calibrated", timeout=30, since=mark)
-        run.find("label", "Calibration envoyée avec succès", root=dialog, timeout=30)
+        run.find("label", "Calibration sent", root=dialog, timeout=30)
         run.shot("calibrated")
         run.click(run.find("push button", "Cancel", root=dialog), step="dialog closed")
         run.gone("dialog", "CalibrationDialog", timeout=20)

@@ -8,9 +8,10 @@ import sys
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
 ADMIN = "admin@tilleuls.demo.example"
-# The open tickets of "mine" for the administrator of tilleuls (demo_tickets.cpp).
-THREAD = "Détection: fausses sorties de lit la nuit"
-OPEN_MINE = re.compile(r"^(Détection: fausses sorties|\[DEMO-\d+\] Configuration capteur|Facturation: facture)")
+# The open tickets of "mine" for the administrator of tilleuls (demo_tickets.cpp). The support desk's French
+# subject words show in the reader's language ("Détection:" reads "Detection:"); the server keeps them.
+THREAD = "Detection: fausses sorties de lit la nuit"
+OPEN_MINE = re.compile(r"^(Detection: fausses sorties|\[DEMO-\d+\] Sensor configuration|Billing: facture)")
 NEW_SUBJECT = "Badge perdu chambre 104"
 
 

@@ -2,6 +2,7 @@
 the two rooms whose sensor has an open ticket and the stock sensors waiting to be installed are listed in their
 cards, as the server holds them; "Diagnose" opens the sensor's edit panel, "Orient" the orientation assistant and
 "View ticket" that ticket's page."""
+import re
 import sys
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
@@ -86,7 +87,11 @@ def scenario():
         action = run.find("push button", "View ticket", root=row, showing=False)
         run.scroll_into_view(action, whole=True)
         run.click(action, step="ticket action pressed")
-        run.find("label", ticket["subject"], timeout=30)
+        # The support desk's French subject word reads in English on an English screen.
+        words = {"Détection": "Detection", "Configuration capteur": "Sensor configuration", "Facturation": "Billing"}
+        shown = re.sub(r"^(\[[^\]]*\] )?(%s):" % "|".join(words), lambda m: (m.group(1) or "") + words[m.group(2)] + ":",
+                       ticket["subject"])
+        run.find("label", shown, timeout=30)
         run.gone("panel", "With an open ticket", timeout=20)
         run.shot("ticket opened")
 

@@ -99,12 +99,12 @@ TEST(ModernPermissionDisclaimerScreenTest, AcceptsOneRequestAtATimeAndReportsAll
   EXPECT_TRUE(f.find<Gtk::Button>("authorizeButton_bluetooth").get_sensitive());
   EXPECT_EQ(f.accepted, 0);
 
-  // A failed write shows the untranslated error and leaves the row to try again.
+  // A failed write shows the error with its detail and leaves the row to try again.
   f.press("authorizeButton_bluetooth");
   f.storage->answer(std::make_exception_ptr(std::runtime_error("disk full")));
   EXPECT_TRUE(f.find<Gtk::Widget>("disclaimerError").get_visible());
   EXPECT_EQ(f.find<Gtk::Label>("disclaimerErrorText").get_text(),
-            "Erreur lors de la demande d'autorisation: disk full");
+            "common.permission.disclaimer.request_failed: disk full");
   EXPECT_EQ(f.accepted, 0);
 
   f.press("authorizeButton_bluetooth");

@@ -175,7 +175,7 @@ void AppRouter::go(const std::string& requested) {
     if (!next || *next == current) break;
     if (hops + 1 > kRedirectLimit) {
       location_ = current;
-      const std::string message = "too many redirects: " + requested;
+      const std::string message = ui::tr("common.route.too_many_redirects") + ": " + requested;
       ulvi::Logger::instance().ui("[AppRouter] " + message);
       navigator_.show(current, [this, message] { return errorPage(message); });
       return;
@@ -187,7 +187,7 @@ void AppRouter::go(const std::string& requested) {
   const auto location = RouteLocation::parse(current);
   const auto match = matchRoute(location.path);
   if (!match) {
-    const std::string message = "no route for location: " + current;
+    const std::string message = ui::tr("common.route.not_found") + ": " + current;
     ulvi::Logger::instance().ui("[AppRouter] " + message);
     navigator_.show(current, [this, message] { return errorPage(message); });
   } else {

@@ -232,7 +232,7 @@ class ProfileMenuPanel final : public Gtk::Box {
 
   Element organizationsPage() {
     SelectionPage::Options o;
-    o.title = "Organization";
+    o.title = ui::tr("common.kiosk_organization");
     if (model().organizationsReady() && model().currentOrganization()) {
       o.items = model().organizationItems(selectorItem());
       if (auto name = model().currentOrganizationName()) o.selected = {*name};

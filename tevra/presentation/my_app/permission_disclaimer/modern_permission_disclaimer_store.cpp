@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "base/rx/batch.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::presentation::my_app {
@@ -79,7 +80,7 @@ base::async::Task<void> ModernPermissionDisclaimerStore::run(std::shared_ptr<Mod
     const std::string detail = describe(std::current_exception());
     ulvi::Logger::instance().userError("Error requesting permission " + described, detail);
     base::rx::action("_requestPermission", [&] {
-      self->error_.set(Error{{}, "Erreur lors de la demande d'autorisation: " + detail});
+      self->error_.set(Error{{}, ulvi::tr("common.permission.disclaimer.request_failed") + ": " + detail});
     });
   }
   base::rx::action("_requestPermission", [&] { self->busy_.set(false); });

@@ -204,7 +204,7 @@ class PartnerPicker final : public Gtk::Box {
     chip->pack_start(*open, Gtk::PACK_SHRINK);
     auto* remove = ui::named<Gtk::Button>("odooPartnerChipRemove", "×");
     remove->set_relief(Gtk::RELIEF_NONE);
-    remove->get_accessible()->set_name("Remove " + chipLabel(p));
+    remove->get_accessible()->set_name(ui::tr("odoo.remove") + " " + chipLabel(p));
     const std::int64_t id = p.id.value_or(0);
     remove->signal_clicked().connect([this, id] { later([this, id] { store_->remove(id); }); });
     chip->pack_start(*remove, Gtk::PACK_SHRINK);

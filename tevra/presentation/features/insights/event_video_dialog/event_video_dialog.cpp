@@ -95,7 +95,7 @@ class VideoSection final : public Gtk::Box {
       auto* button = ui::named<Gtk::Button>("eventVideoThumbnail");
       button->set_relief(Gtk::RELIEF_NONE);
       addClassTo(*button, "event-video-thumbnail");
-      button->get_accessible()->set_name("Video " + std::to_string(i + 1));
+      button->get_accessible()->set_name(ui::tr("insights.video.thumbnail") + " " + std::to_string(i + 1));
       video_player::TevraVideoSwitch::Deps deps;
       deps.players = options.players;
       if (options.thumbnailStore) deps.store = options.thumbnailStore();

@@ -196,7 +196,7 @@ std::unique_ptr<Gtk::Widget> makeAlertEntry(const AlertRowOptions& o) {
     auto* check = ui::named<Gtk::CheckButton>("alertSelect");
     check->set_active(o.selected);
     check->set_valign(Gtk::ALIGN_CENTER);
-    check->get_accessible()->set_name("select " + o.alert->id());
+    check->get_accessible()->set_name(ui::tr("insights.event.select") + " " + o.alert->id());
     check->signal_toggled().connect(o.onToggle);
     outer->pack_start(*check, Gtk::PACK_SHRINK);
   }

@@ -291,13 +291,13 @@ class StatisticsScreenView final : public Gtk::Box {
          .tooltipType = StatisticsTooltipType::callResponseTime,
          .title = ui::tr("insights.statistics.median_call_response"),
          .value = median(stats ? stats->callResponseTime : std::nullopt),
-         .description = std::string("This is the median time it takes to respond to a call."),
+         .description = ui::tr("insights.statistics.median_call_response.description"),
          .loading = loading},
         {.iconAsset = "assets/icons/v2/alert_exclamation.svg",
          .tooltipType = StatisticsTooltipType::alertResponseTime,
          .title = ui::tr("insights.statistics.median_alert_response"),
          .value = median(stats ? stats->alertResponseTime : std::nullopt),
-         .description = std::string("This is the median time it takes to respond to an alert."),
+         .description = ui::tr("insights.statistics.median_alert_response.description"),
          .loading = loading},
     };
     return base::rx::untracked(

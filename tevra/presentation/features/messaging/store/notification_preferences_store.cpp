@@ -7,6 +7,7 @@
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
@@ -77,7 +78,7 @@ base::async::Task<void> NotificationPreferencesStore::loadPreferences() {
   auto self = shared_from_this();
   const auto label = currentOrganizationLabel();
   if (!label || label->empty()) {
-    errorMessage_.set("No organization selected");
+    errorMessage_.set(ulvi::tr("common.no_organization_selected"));
     co_return;
   }
   const int load = ++loads_;
@@ -128,7 +129,7 @@ base::async::Task<bool> NotificationPreferencesStore::savePreferences() {
   auto self = shared_from_this();
   const auto label = loadedLabel_ ? loadedLabel_ : currentOrganizationLabel();
   if (!label || label->empty()) {
-    errorMessage_.set("No organization selected");
+    errorMessage_.set(ulvi::tr("common.no_organization_selected"));
     co_return false;
   }
   auto& log = ulvi::Logger::instance();

@@ -181,6 +181,7 @@ std::string sensorFactsText(const TicketRoomFacts& room) {
     const std::string hostname = trimmedText(*room.hostname);
     if (!hostname.empty()) facts.emplace_back("Hostname", hostname);
   }
+  // untranslated: written into the ticket for the support desk
   std::string text = "Sensor info:\n";
   for (const auto& [name, value] : facts) text += "  - " + name + ": " + value + "\n";
   return text + "\n";

@@ -175,7 +175,7 @@ base::async::Task<void> TevraVideoSwitch::openWhenItsOurTurn(std::shared_ptr<Tur
     } catch (const std::exception& e) {
       text = e.what();
     } catch (...) {
-      text = "unknown error";
+      text = "unknown error";  // untranslated: a log line
     }
     ulvi::logger().debug(std::string(kOpenFailedLine) + text + ")");
   }

@@ -8,6 +8,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/constants/ulviconsts.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
@@ -55,7 +56,7 @@ base::async::Task<void> ImpersonateUserDialogStore::loadUsers() {
   if (error) {
     Logger::instance().userError("ImpersonateDialog: loadUsers failed", LogError(error));
     if (!*alive) co_return;
-    std::string text = "unknown error";
+    std::string text = ulvi::tr("common.error.unknown");
     try {
       std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -63,7 +64,7 @@ base::async::Task<void> ImpersonateUserDialogStore::loadUsers() {
     } catch (...) {
     }
     base::rx::action("_ImpersonateUserDialogState._loadUsers", [&] {
-      error_.set("Exception: " + text);
+      error_.set("Exception: " + text);  // untranslated: the error's own form
       loading_.set(false);
     });
     co_return;

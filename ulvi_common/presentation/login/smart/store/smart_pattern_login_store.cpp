@@ -4,6 +4,7 @@
 
 #include "base/async/errors.h"
 #include "base/rx/batch.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/interfaces/check_credentials_use_case.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
@@ -126,7 +127,7 @@ void SmartPatternLoginStore::resetPatternState() {
     firstPattern_.set(std::nullopt);
     confirmPattern_.set(std::nullopt);
     showPatternMismatch_.set(false);
-    patternStatusMessage_.set("Draw your security pattern");
+    patternStatusMessage_.set(tr("auth.smart.draw_pattern"));
     patternSaved_.set(false);
     showSuccessAnimation_.set(false);
   });

@@ -164,7 +164,7 @@ TEST_F(NotificationPreferencesStoreTest, AnOrganizationChangeReloadsAndSavesGoUn
   EXPECT_EQ(store->errorMessage(), std::nullopt);  // the views show "no organization" themselves
   pump(store->loadPreferences());
   EXPECT_FALSE(store->isLoading());
-  EXPECT_EQ(store->errorMessage(), "No organization selected");
+  EXPECT_EQ(store->errorMessage(), "common.no_organization_selected");
   EXPECT_EQ(broker_.requests().size(), sent);
 }
 

@@ -158,7 +158,7 @@ TEST_F(SmartLogin, ListsOnlyUsersWithAPatternOrABadgeAndTheFormEmptiesOnlyWhenOp
   store_s.setShowNewUserForm(true);
   EXPECT_EQ(store_s.newUsername(), "");
   store_s.reset();
-  EXPECT_EQ(store_s.patternStatusMessage(), "Draw your security pattern");
+  EXPECT_EQ(store_s.patternStatusMessage(), "auth.smart.draw_pattern");
 }
 
 TEST(KioskLoginStores, RegisteredOnceAndTheCloseFlagStaysUp) {

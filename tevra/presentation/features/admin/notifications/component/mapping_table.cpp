@@ -184,7 +184,7 @@ class MappingTable final : public Gtk::Box {
     add->set_image(*ui::tevraSvgPicture(ui::iconAsset("add"), 16, 0xFF4CB3B3));
     add->set_always_show_image(true);
     add->set_valign(Gtk::ALIGN_START);
-    add->get_accessible()->set_name("Add: " + spec_.title);
+    add->get_accessible()->set_name(ui::tr("admin.notification.mapping.add") + ": " + spec_.title);
     header->pack_end(*add, Gtk::PACK_SHRINK);
     pack_start(*header, Gtk::PACK_SHRINK);
 

@@ -7,6 +7,7 @@
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/admin/user/store/user_role_keys.h"
 #include "ulvi_common/core/localization/language_store.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -94,16 +95,16 @@ void UserInviteDialogStore::clearError() { lastError_.set(std::nullopt); }
 
 base::async::Task<bool> UserInviteDialogStore::inviteUser() {
   if (email_.peek().empty()) {
-    lastError_.set(std::string("Email is required"));
+    lastError_.set(ulvi::tr("admin.invite.error.email_required"));
     co_return false;
   }
   if (role_.peek().empty()) {
-    lastError_.set(std::string("Role is required"));
+    lastError_.set(ulvi::tr("admin.invite.error.role_required"));
     co_return false;
   }
   auto organization = services_.organization ? services_.organization() : std::nullopt;
   if (!organization) {
-    lastError_.set(std::string("No organization selected"));
+    lastError_.set(ulvi::tr("common.no_organization_selected"));
     co_return false;
   }
   const auto code = roleCodeOfKey(role_.peek());
@@ -139,13 +140,13 @@ base::async::Task<bool> UserInviteDialogStore::inviteUser() {
   } catch (const std::exception& e) {
     base::rx::action("_UserInviteDialogStore.sendFailed", [&] {
       loading_.set(false);
-      lastError_.set("Error sending invitation: " + std::string(e.what()));
+      lastError_.set(ulvi::tr("admin.invite.error.send") + ": " + std::string(e.what()));
     });
     co_return false;
   }
   if (!result.success) {
     base::rx::action("_UserInviteDialogStore.sendRefused", [&] {
-      lastError_.set(result.error.value_or("Unknown error occurred"));
+      lastError_.set(result.error.value_or(ulvi::tr("common.error.unknown")));
       loading_.set(false);
     });
     co_return false;

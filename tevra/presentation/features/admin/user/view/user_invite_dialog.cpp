@@ -196,7 +196,7 @@ class UserInviteDialog final : public Gtk::Overlay {
     if (!alive || !handle.isOpen()) co_return;  // closed meanwhile: the outcome is dropped
     const auto code = static_cast<int>(roleCodeOfKey(store->selectedRole()));
     if (!sent) {
-      const std::string message = store->lastError().value_or("Unknown error occurred");
+      const std::string message = store->lastError().value_or(ui::tr("common.error.unknown"));
       tracking_.trackError("user_invitation_failed", "Invitation failed: " + message);
       co_await base::async::settle(
           ulvi::AdminActionTrackingService::instance().trackInvitationSent(typed, code, false, message));

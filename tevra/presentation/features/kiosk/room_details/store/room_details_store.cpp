@@ -6,6 +6,7 @@
 
 #include "base/json/json.h"
 #include "base/rx/batch.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
@@ -50,7 +51,7 @@ base::async::Task<bool> RoomDetailsStore::updateSensorActivation(std::shared_ptr
                   answer["success"].get<bool>();
   base::rx::action("_RoomDetailsStore.updateSensorActivation", [&] {
     if (!ok) {
-      std::string error = "Unknown error occurred";
+      std::string error = ulvi::tr("common.error.unknown");
       if (answer.is_object() && answer.contains("error") && answer["error"].is_string())
         error = answer["error"].get<std::string>();
       lastError_.set(std::move(error));

@@ -260,7 +260,7 @@ class KioskCommandBlockView final : public Gtk::Box {
     slider->set_digits(0);
     slider->set_draw_value(false);
     slider->set_size_request(220, -1);
-    slider->get_accessible()->set_name("Timeout");
+    slider->get_accessible()->set_name(trWith("shell.terminal.timeout"));
     controls->pack_start(*slider, Gtk::PACK_EXPAND_WIDGET);
     auto* timeoutText = ui::named<Gtk::Label>("kioskCommandTimeoutText");
     controls->pack_start(*timeoutText, Gtk::PACK_SHRINK);

@@ -3,12 +3,18 @@
 // fakes; the connection actions over a loopback core server.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
+#include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/ulvi_common/domain/usecase/fleet_use_case_fixture.h"
 #include "tevra/presentation/features/admin/sotra/sensors/delivery/change_configuration_store.h"
 #include "tevra/presentation/features/admin/sotra/sensors/delivery/force_apply_store.h"
 #include "tevra/presentation/features/admin/sotra/sensors/delivery/wifi_action_store.h"
 #include "tevra/presentation/features/admin/sotra/sensors/delivery/wifi_delivery_rules.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/entity/network/keyfile_sections.h"
@@ -25,6 +31,16 @@ using tevra::test::Reply;
 using ulvi::CustomizationInstallationRequestImplementation;
 using ulvi::CustomizationStatus;
 using namespace std::chrono_literals;
+
+// The English table, for the rules that read their texts from it.
+struct EnglishTexts {
+  base::async::ManualScheduler manual;
+  base::async::ScopedScheduler scoped{manual};
+  ulvi::KarvoLocalizationService tables{
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ulvi::ScopedLocalizationService scopedTables{tables};
+  EnglishTexts() { tevra::test::drive(manual, tables.loadTranslations("en")); }
+};
 
 constexpr std::int64_t kMinute = 60'000'000;
 
@@ -196,6 +212,7 @@ TEST(WifiDeliveryRules, LastAppliedIsTheNewestDoneAndPreselectionTheFirstFreshIn
 }
 
 TEST(WifiDeliveryRules, AgesSignalsAndBestMatch) {
+  EnglishTexts english;
   const Time now = Time(std::chrono::hours(1000));
   const auto tr = [](const std::string& key) { return key.substr(key.rfind('.') + 1) + ":{n}"; };
   EXPECT_EQ(formatAge(now - 59s, now, tr), "now:{n}");
@@ -228,6 +245,7 @@ TEST(WifiDeliveryRules, AgesSignalsAndBestMatch) {
 }
 
 TEST(WifiDeliveryRules, ChipLooks) {
+  EnglishTexts english;
   const Time now = Time(std::chrono::hours(1000));
   auto look = btChipLook(false, 0, std::nullopt, std::nullopt, now);
   EXPECT_EQ(look.tone, BtChipTone::idle);
@@ -246,7 +264,7 @@ TEST(WifiDeliveryRules, ChipLooks) {
   EXPECT_EQ(hotspotChipLook(true, false, "x").tooltip.find("Last error"), std::string::npos);
   const auto off = hotspotChipLook(false, false, std::string("nmcli failed"));
   EXPECT_EQ(off.tone, HotspotChipTone::off);
-  EXPECT_TRUE(off.tooltip.ends_with("BT. \nLast error: nmcli failed"));
+  EXPECT_TRUE(off.tooltip.ends_with("BT.\nLast error: nmcli failed"));
 }
 
 // ---- the change panel's publication over fakes ----

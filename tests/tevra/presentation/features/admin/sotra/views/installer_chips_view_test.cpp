@@ -10,15 +10,19 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 
 #include "base/sys/clock.h"
 #include "base/sys/process_runner.h"
+#include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/usecase/fleet_use_case_fixture.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/installer_status_chips.h"
 #include "tevra/services/bluetooth/wake_hotspot_service.h"
 #include "tevra/services/discovery/sensor_discovery_service.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 
 namespace tevra::admin::sotra {
 namespace {
@@ -55,6 +59,11 @@ class InstallerChipsViewTest : public ulvi::usecase::test::FleetUseCaseTest {
  protected:
   InstallerChipsViewTest() {
     services::discovery::SensorDiscoveryService::Services s;
+    auto loading = translations.loadTranslations("en");
+    (void)tevra::test::pumpGlib([&] {
+      scheduler.runUntilIdle();
+      return translations.hasTable("en") && !translations.isLoadingLocale("en");
+    });
     s.bluetoothSource = bluetooth;
     s.scheduler = &scheduler;
     s.locator = &locator;
@@ -94,6 +103,10 @@ class InstallerChipsViewTest : public ulvi::usecase::test::FleetUseCaseTest {
 
   FixedClock clock;
   base::sys::ScopedClock scopedClock{clock};
+  // The chips' texts are the English table's.
+  ulvi::KarvoLocalizationService translations{
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ulvi::ScopedLocalizationService scopedTranslations{translations};
   std::shared_ptr<ScriptedBluetooth> bluetooth = std::make_shared<ScriptedBluetooth>();
   Gtk::Window window;
   std::unique_ptr<Gtk::Widget> chip;

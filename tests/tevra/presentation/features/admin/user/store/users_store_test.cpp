@@ -366,12 +366,12 @@ TEST(UserInviteDialogStore, RefusalsKeepTheFormAndSayWhy) {
   auto store = w.store();
   store.open();
   EXPECT_FALSE(tevra::test::drive(w.scheduler, store.inviteUser()));
-  EXPECT_EQ(store.lastError(), "Email is required");
+  EXPECT_EQ(store.lastError(), "admin.invite.error.email_required");
   store.setEmail("a@home");
   EXPECT_EQ(store.lastError(), std::nullopt);
   store.setSelectedRole("");
   EXPECT_FALSE(tevra::test::drive(w.scheduler, store.inviteUser()));
-  EXPECT_EQ(store.lastError(), "Role is required");
+  EXPECT_EQ(store.lastError(), "admin.invite.error.role_required");
   store.setSelectedRole(kRoleMedicalAdminKey);
 
   w.answer = SendInvitationResult{false, std::nullopt, "this address already has an account", std::nullopt};
@@ -381,10 +381,10 @@ TEST(UserInviteDialogStore, RefusalsKeepTheFormAndSayWhy) {
   EXPECT_EQ(w.sent.back().targetRole, 11);
   w.answer = SendInvitationResult{false, std::nullopt, std::nullopt, std::nullopt};
   EXPECT_FALSE(tevra::test::drive(w.scheduler, store.inviteUser()));
-  EXPECT_EQ(store.lastError(), "Unknown error occurred");
+  EXPECT_EQ(store.lastError(), "common.error.unknown");
   w.throws = true;
   EXPECT_FALSE(tevra::test::drive(w.scheduler, store.inviteUser()));
-  EXPECT_EQ(store.lastError(), "Error sending invitation: socket closed");
+  EXPECT_EQ(store.lastError(), "admin.invite.error.send: socket closed");
   EXPECT_FALSE(store.isLoading());
   EXPECT_EQ(store.email(), "a@home");
 
@@ -396,7 +396,7 @@ TEST(UserInviteDialogStore, RefusalsKeepTheFormAndSayWhy) {
   orphan.setEmail("a@home");
   const auto before = w.sent.size();
   EXPECT_FALSE(tevra::test::drive(w.scheduler, orphan.inviteUser()));
-  EXPECT_EQ(orphan.lastError(), "No organization selected");
+  EXPECT_EQ(orphan.lastError(), "common.no_organization_selected");
   EXPECT_EQ(w.sent.size(), before);
 }
 

@@ -67,7 +67,7 @@ TEST_F(RoomDetailsStoreTest, AnAnswerWithoutErrorTextGivesTheUnknownError) {
   locator.registerSingleton<ulvi::UpdateDetectionSettingsUseCaseInterface>(std::make_shared<Silent>());
   auto store = locator.get<RoomDetailsStore>();
   EXPECT_FALSE(run(store->updateSensorActivation(coreRoom("R"))));
-  EXPECT_EQ(store->lastError(), "Unknown error occurred");
+  EXPECT_EQ(store->lastError(), "common.error.unknown");
 }
 
 }  // namespace

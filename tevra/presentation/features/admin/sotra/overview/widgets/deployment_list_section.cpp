@@ -228,7 +228,7 @@ class DeploymentListSection final : public Gtk::Box {
       auto* copy = Gtk::make_managed<Gtk::Button>();
       copy->set_image_from_icon_name("edit-copy-symbolic", Gtk::ICON_SIZE_MENU);
       copy->set_relief(Gtk::RELIEF_NONE);
-      copy->get_accessible()->set_name(std::string("Copy ") + label);
+      copy->get_accessible()->set_name(ui::tr("sotra.wifi_form.deployments.copy") + " " + label);
       copy->signal_clicked().connect([this, v = *value, l = std::string(label), alive = scope_.token()] {
         Gtk::Clipboard::get()->set_text(v);
         if (!alive) return;

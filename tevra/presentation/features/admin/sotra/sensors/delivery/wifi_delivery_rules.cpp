@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/rx/batch.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/domain/entity/network/keyfile_sections.h"
 
@@ -157,12 +158,18 @@ std::string formatAge(Time time, Time now, const Translate& translate) {
   return with("sotra.sensors.customization.age.days", h / 24);
 }
 
+// `text` with its "{count}" replaced by `count`.
+std::string withCount(std::string text, std::int64_t count) {
+  if (const auto at = text.find("{count}"); at != std::string::npos) text.replace(at, 7, std::to_string(count));
+  return text;
+}
+
 std::string agoLabel(const std::optional<Time>& time, Time now) {
   if (!time) return "—";
   const auto s = std::chrono::duration_cast<std::chrono::seconds>(now - *time).count();
-  if (s < 2) return "just now";
-  if (s > 59) return std::to_string(s / 60) + "m ago";
-  return std::to_string(s) + "s ago";
+  if (s < 2) return ulvi::tr("sotra.installer.ago.now");
+  if (s > 59) return withCount(ulvi::tr("sotra.installer.ago.minutes"), s / 60);
+  return withCount(ulvi::tr("sotra.installer.ago.seconds"), s);
 }
 
 std::optional<std::int64_t> signalAsPercent(std::optional<std::int64_t> signal) {
@@ -198,9 +205,13 @@ BtChipLook btChipLook(bool inFlight, std::size_t visible, const std::optional<Ti
   const bool stale = !inFlight && finishedAt && now - *finishedAt > kBtStaleAfter;
   look.tone = stale ? BtChipTone::stale : inFlight ? BtChipTone::scanning : BtChipTone::idle;
   look.spinning = inFlight;
-  const std::string word = inFlight ? "scanning…" : visible == 0 ? "idle" : std::to_string(visible) + " visible";
-  look.tooltip =
-      "BT scan: " + word + " · last " + agoLabel(inFlight ? startedAt : finishedAt, now) + " · tap to force a cycle";
+  const std::string word = inFlight       ? ulvi::tr("sotra.installer.bt_scan.scanning")
+                           : visible == 0 ? ulvi::tr("sotra.installer.bt_scan.idle")
+                                          : withCount(ulvi::tr("sotra.installer.bt_scan.visible"), visible);
+  look.tooltip = ulvi::tr("sotra.installer.bt_scan.tooltip");
+  for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{state}", word},
+                                    {"{ago}", agoLabel(inFlight ? startedAt : finishedAt, now)}})
+    if (const auto at = look.tooltip.find(mark); at != std::string::npos) look.tooltip.replace(at, mark.size(), value);
   return look;
 }
 
@@ -208,17 +219,17 @@ HotspotChipLook hotspotChipLook(bool up, bool busy, const std::optional<std::str
   HotspotChipLook look;
   if (busy) {
     look.tone = HotspotChipTone::busy;
-    look.tooltip = "Hotspot busy…";
+    look.tooltip = ulvi::tr("sotra.installer.hotspot.busy");
     look.tappable = false;
     return look;
   }
   if (up) {
     look.tone = HotspotChipTone::live;
-    look.tooltip = "KarvoInstaller hotspot LIVE — tap to stop. Sensors in range will wake bluulvi within ~30 s.";
+    look.tooltip = ulvi::tr("sotra.installer.hotspot.live");
     return look;
   }
-  look.tooltip = "Tap to broadcast `KarvoInstaller` WiFi — wakes nearby dormant sensors so they accept BT. ";
-  if (lastError) look.tooltip += "\nLast error: " + *lastError;
+  look.tooltip = ulvi::tr("sotra.installer.hotspot.start");
+  if (lastError) look.tooltip += "\n" + ulvi::tr("sotra.installer.hotspot.last_error") + ": " + *lastError;
   return look;
 }
 

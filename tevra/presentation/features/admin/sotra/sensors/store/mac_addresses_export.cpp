@@ -9,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
@@ -36,7 +37,8 @@ std::string exportErrorText(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const std::exception& e) {
     // The save flow's own wording for the missing folder is not this screen's.
-    if (std::string_view(e.what()) == ulvi::file_export::kDownloadsMissing) return "Downloads directory not found";
+    if (std::string_view(e.what()) == ulvi::file_export::kDownloadsMissing)
+      return ulvi::tr("sotra.sensors.export.no_downloads");
     return e.what();
   } catch (...) {
   }

@@ -130,8 +130,10 @@ class SensorHealthView : public Gtk::Box {
       titles_[i]->set_text(ui::tr(built[i].title));
       cards_[i].chart->setSpec(built[i].spec);
       cards_[i].chart->get_accessible()->set_name(ui::tr(built[i].title));
-      cards_[i].chart->get_accessible()->set_description(ui::tr("sotra.sensors.chart.lines") + ": " +
-                                                         std::to_string(built[i].spec.lines.size()));
+      std::string lines = ui::tr("sotra.sensors.chart.lines");
+      if (const auto at = lines.find("{count}"); at != std::string::npos)
+        lines.replace(at, 7, std::to_string(built[i].spec.lines.size()));
+      cards_[i].chart->get_accessible()->set_description(lines);
     }
   }
 

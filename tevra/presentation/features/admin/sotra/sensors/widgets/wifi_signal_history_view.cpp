@@ -76,8 +76,10 @@ class WifiHistoryDialogView : public Gtk::Box {
         [s] { return std::make_pair(s->scans(), s->selection()); },
         [this](const std::pair<std::vector<WifiScan>, std::vector<std::string>>&) {
           chart_->setSpec(base::rx::untracked([&] { return store_->chart(); }));
-          chart_->get_accessible()->set_description(ui::tr("sotra.sensors.chart.lines") + ": " +
-                                                    std::to_string(store_->selection().size()));
+          std::string lines = ui::tr("sotra.sensors.chart.lines");
+          if (const auto at = lines.find("{count}"); at != std::string::npos)
+            lines.replace(at, 7, std::to_string(store_->selection().size()));
+          chart_->get_accessible()->set_description(lines);
         });
     store_->refresh().detach();
   }

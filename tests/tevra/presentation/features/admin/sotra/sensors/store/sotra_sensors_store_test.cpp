@@ -291,7 +291,7 @@ TEST_F(MacExportTest, NothingToExportOrNoDownloadsFolder) {
   messages.clear();
   run(ulvi::file_export::test::dismissed(), rows, "acme");
   EXPECT_EQ(messages, (std::vector<MacExportMessage>{{MacExportMessage::Kind::error, "sotra.overview.mac_export.error",
-                                                      "Downloads directory not found"}}));
+                                                      "sotra.sensors.export.no_downloads"}}));
   EXPECT_TRUE(ulvi::file_export::test::entriesOf(home.path).empty());
   // A chosen path without the extension gets it.
   messages.clear();

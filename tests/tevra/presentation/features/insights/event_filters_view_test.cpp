@@ -180,7 +180,8 @@ TEST_F(EventFiltersViewTest, ACustomRangePickedOnTheCalendarsIsStoredAsWholeDays
   EXPECT_EQ(host->dialogCount(), 0);
   EXPECT_EQ(world.filters->dateRange(), (ulvi::DateRange{utc(2026, 3, 3), utc(2026, 3, 5, 23, 59, 59)}));
   EXPECT_EQ(world.filters->selectedDateOption(), "tevra.custom_range");
-  EXPECT_EQ(find<Gtk::Label>(row, "filterDateLabel").get_text(), "tevra.custom_range");
+  // The chip names the days picked, not only "Custom range".
+  EXPECT_EQ(find<Gtk::Label>(row, "filterDateLabel").get_text(), "3/3 - 5/3");
 
   // A day after today is taken back to today.
   pickCustom();

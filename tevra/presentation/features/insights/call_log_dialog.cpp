@@ -76,7 +76,7 @@ class CallLogView final : public Gtk::Box {
     auto* closeButton = ui::named<Gtk::Button>("callLogCloseButton");
     closeButton->set_relief(Gtk::RELIEF_NONE);
     closeButton->add(*ui::tevraSvgPicture("assets/icons/v2/close.svg", 18, 0xFFFFFFFF));
-    closeButton->get_accessible()->set_name("Fermer");
+    closeButton->get_accessible()->set_name(ui::tr("common.dialog.action.close"));
     scope_.connect(closeButton->signal_clicked(), [this] {
       if (close_) close_();
     });
@@ -119,7 +119,7 @@ class CallLogView final : public Gtk::Box {
     copyContent->pack_start(*ui::tevraSvgPicture("assets/icons/v2/link.svg", 16), Gtk::PACK_SHRINK);
     copyContent->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("insights.call_log.copy")), Gtk::PACK_SHRINK);
     copy->add(*copyContent);
-    copy->get_accessible()->set_name("Copier");
+    copy->get_accessible()->set_name(ui::tr("insights.call_log.copy"));
     scope_.connect(copy->signal_clicked(), [this] { onCopy(); });
     footer->pack_end(*copy, Gtk::PACK_SHRINK);
     body->pack_start(*footer, Gtk::PACK_SHRINK);

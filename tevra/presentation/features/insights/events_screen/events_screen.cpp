@@ -455,9 +455,15 @@ class EventsScreenView final : public Gtk::Box {
     shown_ = shape;
   }
 
-  // The head's width for a window `w` wide: the layouts change below 600 px and the wide row's items shrink
-  // below 1024 px, so the head is built again only when the window crosses 600 px or changes by a step below 1024.
-  static double headWidthFor(double w) { return w >= 1024 ? 1280 : w < 600 ? 599 : std::floor(w / 32) * 32; }
+  // The head's width for a window `w` wide: the download control changes below 400 px, the filters below 600 px
+  // and the wide row's items shrink below 1024 px, so the head is built again only when the window crosses one of
+  // those widths or changes by a step between 600 and 1024.
+  static double headWidthFor(double w) {
+    if (w >= 1024) return 1280;
+    if (w < 400) return 399;
+    if (w < 600) return 599;
+    return std::floor(w / 32) * 32;
+  }
 
   void followWindowWidth() {
     const auto* top = get_toplevel();

@@ -145,6 +145,23 @@ void DemoServer::Impl::routeControl() {
     }
     return Reply::json(list.dump());
   });
+  // What the server holds of an organization's tickets (closed or not, who follows), for scenarios that check the
+  // ticket panel's actions.
+  control->route("GET", "/tickets", [this](const RecordedRequest& req) {
+    const std::string org = queryValue(req.query, "organization");
+    Json list = Json::array();
+    for (const DemoTicket& t : supportTickets.all()) {
+      if (t.organizationLabel != org) continue;
+      Json followers = Json::array();
+      for (const auto& f : t.followers) followers.push_back(f.email);
+      list.push_back({{"id", t.id},
+                      {"subject", t.subject},
+                      {"closed", t.isClosed},
+                      {"stage", t.stageName ? Json(*t.stageName) : Json()},
+                      {"followers", followers}});
+    }
+    return Reply::json(list.dump());
+  });
   control->route("POST", "/faults", [this](const RecordedRequest& req) {
     Reply r = controlApply(req);
     log("control POST /faults " + std::to_string(r.status));

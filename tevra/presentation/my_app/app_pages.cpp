@@ -162,6 +162,7 @@ void installAppPages(AppRouter& router) {
   router.setPage("/insights/alert-list", [](const AppRouter::RouteState&) {
     tevra::insights::EventsScreenOptions options;
     options.pendingVideo = [] { return DeepLinkHandler::instance().getPendingVideoParams(); };
+    options.followWindow = true;
     return tevra::insights::makeEventsScreen(std::move(options));
   });
   router.setPage("/insights/statistics",
@@ -177,6 +178,7 @@ void installAppPages(AppRouter& router) {
     options.videoId = id->second;
     options.organizationLabel = state.location.queryParameter("o");
     options.pendingVideo = [] { return DeepLinkHandler::instance().getPendingVideoParams(); };
+    options.followWindow = true;
     return tevra::insights::makeEventsScreen(std::move(options));
   });
   // The support tickets: the list, and one ticket at its own route (0 for an id that is not a number).

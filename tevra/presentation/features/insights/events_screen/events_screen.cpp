@@ -6,9 +6,11 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/stack.h>
 
+#include <cmath>
 #include <optional>
 #include <set>
 #include <utility>
@@ -143,22 +145,34 @@ class EventsScreenView final : public Gtk::Box {
 
  private:
   void build() {
+    headWidth_.set(options_.width);
     auto* head = Gtk::make_managed<ui::Observer>([this]() -> std::unique_ptr<Gtk::Widget> {
       const bool canEdit = store_->canEditCuration();
+      const double width = headWidth_.get();
       return base::rx::untracked([&] {
         DropdownsSectionOptions o;
         o.viewMode = [this] { return store_->viewMode(); };
         o.onViewModeChanged = [this](EventsViewMode m) { store_->setViewMode(m); };
         if (canEdit) o.onEditCuration = [this] { store_->enterEditMode(); };
-        o.width = options_.width;
-        o.toolbar = EventsToolbarServices::fromLocator(ulvi::di::ServiceLocator::current(), options_.width);
+        o.width = width;
+        o.toolbar = EventsToolbarServices::fromLocator(ulvi::di::ServiceLocator::current(), width);
         o.alerts = alerts_;
         auto services = EventFilterServices::fromLocator();
-        services.width = options_.width;
+        services.width = width;
         return makeDropdownsSection(std::move(o), std::move(services));
       });
     });
-    pack_start(*head, Gtk::PACK_SHRINK);
+    if (options_.followWindow) {
+      // The head never sets the window's least width (its row laid out for a wide window would hold the window
+      // wide): a narrower window lays it out anew, narrow filters below 600 px.
+      auto* holder = Gtk::make_managed<Gtk::ScrolledWindow>();
+      holder->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+      holder->add(*head);
+      pack_start(*holder, Gtk::PACK_SHRINK);
+      scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) { followWindowWidth(); });
+    } else {
+      pack_start(*head, Gtk::PACK_SHRINK);
+    }
     if (options_.width >= 1000) {
       auto* gap = Gtk::make_managed<Gtk::Box>();
       gap->set_size_request(-1, 8);
@@ -441,6 +455,30 @@ class EventsScreenView final : public Gtk::Box {
     shown_ = shape;
   }
 
+  // The head's width for a window `w` wide: the download control changes below 400 px, the filters below 600 px
+  // and the wide row's items shrink below 1024 px, so the head is built again only when the window crosses one of
+  // those widths or changes by a step between 600 and 1024.
+  static double headWidthFor(double w) {
+    if (w >= 1024) return 1280;
+    if (w < 400) return 399;
+    if (w < 600) return 599;
+    return std::floor(w / 32) * 32;
+  }
+
+  void followWindowWidth() {
+    const auto* top = get_toplevel();
+    if (!top || !top->get_is_toplevel() || top->get_allocated_width() <= 1 || relayoutPending_) return;
+    if (headWidthFor(top->get_allocated_width()) == headWidth_.peek()) return;
+    relayoutPending_ = true;
+    // Not inside the allocation: the head is rebuilt once the window's size is settled.
+    Glib::signal_idle().connect_once([this, token = scope_.token()] {
+      if (!token) return;
+      relayoutPending_ = false;
+      const auto* top = get_toplevel();
+      if (top && top->get_is_toplevel()) headWidth_.set(headWidthFor(top->get_allocated_width()));
+    });
+  }
+
   bool cardsNow() const {
     const auto* top = get_toplevel();
     const double w =
@@ -511,6 +549,8 @@ class EventsScreenView final : public Gtk::Box {
   std::shared_ptr<ulvi::UserStore> users_;
   std::shared_ptr<ulvi::MessageStore> messages_;
   bool cardsShown_ = false;
+  base::rx::Observable<double> headWidth_{1280, "EventsScreen.headWidth"};
+  bool relayoutPending_ = false;
   // What the list's widgets were built from: the shape last applied, and what rows and headers mark.
   std::optional<AlertListShape> shown_;
   std::set<std::string> shownUnwatched_;

@@ -24,6 +24,9 @@ struct EventsScreenOptions {
   // The deep link's pending video ({"videoId", "organization"}), asked when no video was given.
   std::function<std::optional<std::map<std::string, std::string>>()> pendingVideo;
   double width = 1280;  // the window's width at build: below 600 cards and the narrow filters
+  // The head (toolbar and filters) laid out again as the window's width changes, from `width` at build; off, it
+  // keeps `width`.
+  bool followWindow = false;
   // Debug printing on (the purge gesture of "Today"); none: the logger's switch.
   std::function<bool()> debugPrinting;
 };

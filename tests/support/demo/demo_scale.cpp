@@ -59,8 +59,14 @@ std::vector<std::string> applyScale(DemoState& state, const DemoScale& scale) {
   for (int i = 0; i < scale.users; ++i) {
     const std::string given = kGivenNames[i % std::size(kGivenNames)];
     const std::string family = kFamilyNames[(i / std::size(kGivenNames)) % std::size(kFamilyNames)];
-    DemoUser u{state.newOid("user"), "personne" + std::to_string(i + 1) + domain, given, family + " " + std::to_string(i + 1),
-               kRoles[i % std::size(kRoles)], org, 1, {}};
+    DemoUser u{state.newOid("user"),
+               "personne" + std::to_string(i + 1) + domain,
+               given,
+               family + " " + std::to_string(i + 1),
+               kRoles[i % std::size(kRoles)],
+               org,
+               1,
+               {}};
     state.users.push_back(std::move(u));
   }
   // As seeded: every person on every care unit, those narrowed before on the first one only.

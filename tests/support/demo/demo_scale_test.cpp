@@ -1,10 +1,11 @@
 // The benchmarks' scale: the organization's people added, and the medical administrator's narrowed rights kept
 // on the new care units (else the statistics and events screens of that account saw nothing at scale).
+#include "tests/support/demo/demo_scale.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_state.h"
 
 namespace tevra::demo {
@@ -19,10 +20,14 @@ TEST(DemoScaleTest, ParsesUpToFourFields) {
     int units, perUnit, alerts, users;
   };
   const Case cases[] = {
-      {"2000", true, 10, 200, 0, 0},         {"2000:20", true, 20, 100, 0, 0},
-      {"2000:20:20000", true, 20, 100, 20000, 0}, {"200:10:0:5000", true, 10, 20, 0, 5000},
-      {"200:10:0:5000x", false, 0, 0, 0, 0}, {"200:10:0:-1", false, 0, 0, 0, 0},
-      {"200:7", false, 0, 0, 0, 0},          {"x", false, 0, 0, 0, 0},
+      {"2000", true, 10, 200, 0, 0},
+      {"2000:20", true, 20, 100, 0, 0},
+      {"2000:20:20000", true, 20, 100, 20000, 0},
+      {"200:10:0:5000", true, 10, 20, 0, 5000},
+      {"200:10:0:5000x", false, 0, 0, 0, 0},
+      {"200:10:0:-1", false, 0, 0, 0, 0},
+      {"200:7", false, 0, 0, 0, 0},
+      {"x", false, 0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     DemoScale scale;

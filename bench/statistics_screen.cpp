@@ -119,7 +119,7 @@ class StatisticsScreenScale : public tevra::admin::test::AdminDemoTest {
       serverMs_ += ms;
       return step;
     }
-    if (ms > 50 && std::getenv("BENCH_TRACE"))
+    if (ms > 10 && std::getenv("BENCH_TRACE"))
       std::fprintf(stderr, "turn %.1f ms at virtual %lld ms (%d), loading %d starting %d rows %zu\n", ms,
                    static_cast<long long>(scheduler_.elapsedMs()), static_cast<int>(step), statistics->isLoading(),
                    statistics->isStarting(), shownRows());
@@ -143,9 +143,19 @@ class StatisticsScreenScale : public tevra::admin::test::AdminDemoTest {
 };
 
 TEST_F(StatisticsScreenScale, FirstTilesAndFrameGaps) {
+  // The window's frames: the first one painted after the screen exists shows its tiles (in their loading look).
+  struct Frames {
+    int painted = 0;
+  } frames;
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window->gobj()));
+  ASSERT_NE(clock, nullptr);
+  const gulong painted =
+      g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](Frames* f) { ++f->painted; }), &frames);
   const auto start = Clock::now();
   host->setContent(makeStatisticsScreenBody());
-  std::optional<double> tilesMs, tableMs;
+  const int framesBefore = frames.painted;
+  std::optional<double> firstFrameMs, tilesMs, tableMs;
+  std::int64_t tilesVirtual = 0;
   const auto tilesShown = [&] {
     if (statistics->isLoading() || statistics->isStarting()) return false;
     const auto values = findAll(*host, "statisticsInfoValue");
@@ -153,24 +163,34 @@ TEST_F(StatisticsScreenScale, FirstTilesAndFrameGaps) {
   };
   for (int i = 0; i < 5'000'000 && !tableMs; ++i) {
     const Step step = turn();
-    if (!tilesMs && tilesShown()) tilesMs = msBetween(start, Clock::now()) - serverMs_;
-    // The table is complete once the tiles are there and the rows stop coming: nothing more due, and the next
-    // deadline (a poll, seconds away) not a slice of rows.
+    if (!firstFrameMs && frames.painted > framesBefore && !findAll(*host, "statisticsDetections").empty())
+      firstFrameMs = msBetween(start, Clock::now()) - serverMs_;
+    if (!tilesMs && tilesShown()) {
+      tilesMs = msBetween(start, Clock::now()) - serverMs_;
+      tilesVirtual = scheduler_.elapsedMs();
+    }
     if (step == Step::none) scheduler_.advance(std::chrono::milliseconds(10));
-    if (tilesMs && step != Step::loop && step != Step::due && scheduler_.elapsedMs() > tilesVirtual_ + 1000)
+    // The table is complete once the tiles have their figures and a second passes with no row to come.
+    if (tilesMs && step != Step::loop && step != Step::due && scheduler_.elapsedMs() > tilesVirtual + 1000)
       tableMs = msBetween(start, Clock::now()) - serverMs_;
-    if (tilesMs && tilesVirtual_ == 0) tilesVirtual_ = scheduler_.elapsedMs();
   }
+  g_signal_handler_disconnect(clock, painted);
+  ASSERT_TRUE(firstFrameMs) << "no frame painted";
   ASSERT_TRUE(tilesMs) << "the tiles never showed the server's totals";
   ASSERT_TRUE(tableMs);
-  const auto rows = shownRows();
   std::printf(
-      "figure: statistics screen, %d rooms / %d alerts: first tiles after %.0f ms of the loop's work "
-      "(target <= 1,000 ms; the load's fixed waits aside); the room table's %zu rows after %.0f ms\n",
-      kRooms, kAlerts, *tilesMs, rows, *tableMs);
+      "figure: statistics screen, %d rooms / %d alerts: the first frame with the tiles after %.0f ms "
+      "(target <= 1,000 ms)\n",
+      kRooms, kAlerts, *firstFrameMs);
+  std::printf(
+      "figure: statistics screen: the server's figures on the tiles after %.0f ms of the loop's work beside "
+      "the load's fixed waits, %lld ms (the 2 s deferral, the 2 s after the core's answer)\n",
+      *tilesMs, static_cast<long long>(tilesVirtual));
+  std::printf("figure: statistics screen: the room table's %zu rows complete after %.0f ms of the loop's work\n",
+              shownRows(), *tableMs);
   std::printf(
       "figure: statistics screen: the longest loop turn %.1f ms, %d over 100 ms (target: none over 100 ms); "
-      "the in-process server's answer %.0f ms apart\n",
+      "the in-process server's answers %.0f ms apart\n",
       longest_, over100_, serverMs_);
 }
 

@@ -387,7 +387,8 @@ class RoomStatisticsTable final : public Gtk::Box {
 
   // The room names the row: it is the last column to be cut.
   static constexpr int kRoomMinWidth = 120;
-  // Rows built with the table, then a loop turn (a row is about 1-2 ms of widgets in a Debug build).
+  // Rows built with the table, then a loop turn: with each slice GTK lays the growing table out again (some
+  // 60 ms a frame at 2,000 rows), so larger slices put turns over 100 ms and smaller ones add frames.
   static constexpr std::size_t kRowsAtOnce = 40;
   static constexpr std::size_t kRowsPerTurn = 20;
 

@@ -12,16 +12,24 @@ namespace {
 
 constexpr std::int64_t kDay = 24 * 60 * kMinute;
 constexpr Condition kPostures[] = {Condition::sleeping, Condition::walking, Condition::sitting};
+constexpr const char* kGivenNames[] = {"Anouk", "Bram", "Céline", "Daan", "Emma", "Femke", "Gilles", "Hugo", "Inès"};
+constexpr const char* kFamilyNames[] = {"Janssens", "Wouters", "Mertens", "Willems", "Jacobs", "Leroy", "Simon"};
+constexpr int kRoles[] = {2, 2, 2, 3, 4};  // mostly nurses, some doctors and administrators
 
 }  // namespace
 
 std::vector<std::string> applyScale(DemoState& state, const DemoScale& scale) {
   const std::string& org = scale.organizationLabel;
+  // The people whose rights the seed narrowed to some care units: their care units are about to go.
+  std::vector<std::string> narrowed;
+  for (const auto& u : state.users)
+    if (u.organizationLabel == org && !u.notificationUser && !u.coreRights.empty()) narrowed.push_back(u.oid);
   std::erase_if(state.roomsets, [&](const DemoRoomset& rs) { return rs.organizationLabel == org; });
   std::erase_if(state.rooms, [&](const auto& entry) { return entry.second.organizationLabel == org; });
   std::erase_if(state.alerts, [&](const DemoAlert& a) { return a.organizationLabel == org; });
 
   std::vector<std::string> oids;
+  std::string firstUnit;
   int serial = 0;
   for (int u = 0; u < scale.careUnits; ++u) {
     DemoRoomset rs{state.newOid("rs"), "Unité " + std::to_string(u + 1), org, {}, 1};
@@ -43,7 +51,34 @@ std::vector<std::string> applyScale(DemoState& state, const DemoScale& scale) {
       oids.push_back(room.oid);
       state.rooms.emplace(room.oid, std::move(room));
     }
+    if (firstUnit.empty()) firstUnit = rs.oid;
     state.roomsets.push_back(std::move(rs));
+  }
+
+  const std::string domain = "@" + org + ".demo.example";
+  for (int i = 0; i < scale.users; ++i) {
+    const std::string given = kGivenNames[i % std::size(kGivenNames)];
+    const std::string family = kFamilyNames[(i / std::size(kGivenNames)) % std::size(kFamilyNames)];
+    DemoUser u{state.newOid("user"),
+               "personne" + std::to_string(i + 1) + domain,
+               given,
+               family + " " + std::to_string(i + 1),
+               kRoles[i % std::size(kRoles)],
+               org,
+               1,
+               {}};
+    state.users.push_back(std::move(u));
+  }
+  // As seeded: every person on every care unit, those narrowed before on the first one only.
+  if (!narrowed.empty()) {
+    std::vector<std::string> people;
+    for (const auto& u : state.users)
+      if (u.organizationLabel == org && !u.notificationUser &&
+          std::find(narrowed.begin(), narrowed.end(), u.oid) == narrowed.end())
+        people.push_back(u.oid);
+    for (auto& rs : state.roomsets)
+      if (rs.organizationLabel == org && rs.oid != firstUnit) rs.personsWithRights = people;
+    state.syncCoreRights(org);
   }
 
   if (!oids.empty() && scale.alerts > 0) {
@@ -78,12 +113,14 @@ bool parseScale(const std::string& text, DemoScale& scale) {
   int rooms = 0;
   int units = scale.careUnits;
   int alerts = scale.alerts;
+  int users = scale.users;
   char tail = 0;
-  const int n = std::sscanf(text.c_str(), "%d:%d:%d%c", &rooms, &units, &alerts, &tail);
-  if (n < 1 || n > 3 || rooms <= 0 || units <= 0 || alerts < 0 || rooms % units != 0) return false;
+  const int n = std::sscanf(text.c_str(), "%d:%d:%d:%d%c", &rooms, &units, &alerts, &users, &tail);
+  if (n < 1 || n > 4 || rooms <= 0 || units <= 0 || alerts < 0 || users < 0 || rooms % units != 0) return false;
   scale.careUnits = units;
   scale.roomsPerUnit = rooms / units;
   scale.alerts = alerts;
+  scale.users = users;
   return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Scale for the demonstration server, for the benchmarks: an organization's care units, rooms and alert history
-// replaced by as many as asked, and bursts of room changes pushed to the open streams.
+// replaced by as many as asked, as many people added to it, and bursts of room changes pushed to the open
+// streams.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,14 +18,18 @@ struct DemoScale {
   int roomsPerUnit = 20;
   // Handled alerts spread over the last 90 days, oldest first.
   int alerts = 0;
+  // People added to the organization's own (nurses, doctors, administrators in turn), for the users screen.
+  int users = 0;
   std::int64_t nowMicros = 0;
 };
 
 // Replaces the organization's roomsets, rooms and alerts with `scale`'s: every room quiet (an ordinary
-// posture), none in alert. Returns the new rooms' oids in dashboard order.
+// posture), none in alert; adds `scale.users` people. A person whose rights were narrowed to some of the
+// organization's care units (the medical administrator: the first one) keeps them on the first new care unit
+// on the core server. Returns the new rooms' oids in dashboard order.
 std::vector<std::string> applyScale(DemoState& state, const DemoScale& scale);
 
-// Parses "ROOMS[:UNITS[:ALERTS]]" (the program's --scale); false when it is not that.
+// Parses "ROOMS[:UNITS[:ALERTS[:USERS]]]" (the program's --scale); false when it is not that.
 bool parseScale(const std::string& text, DemoScale& scale);
 
 // Moves `count` of `rooms` to their next posture (round robin from `*cursor`) and pushes each change to the

@@ -2,7 +2,7 @@
 //   demo_server [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
 //               [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]
-//               [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR] [--bluetooth DIR]
+//               [--scale ROOMS[:UNITS[:ALERTS[:USERS]]]] [--base-port N] [--machine DIR] [--bluetooth DIR]
 // Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
 // assignments, then serves until SIGINT/SIGTERM; the file also holds the open invitation and reset links'
 // tokens of each organization (DemoServer::linkTokens). --fault applies a fault mode at start (repeatable; SECONDS: it
@@ -38,7 +38,7 @@ int usage(const char* program) {
                "usage: %s [--kiosk-key FILE] [--kiosk-organization LABEL] [--urls FILE] [--seed N] [--password TEXT]\n"
                "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
                "          [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]\n"
-               "          [--scale ROOMS[:UNITS[:ALERTS]]] [--base-port N] [--machine DIR] [--bluetooth DIR]\n"
+               "          [--scale ROOMS[:UNITS[:ALERTS[:USERS]]]] [--base-port N] [--machine DIR] [--bluetooth DIR]\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
                "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead mistypedValues\n",
                program);
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   bool scenario = true;
   std::vector<tevra::demo::DemoFault> faults;
   std::string plantFile;                        // the known values of the secrets scenario (demo_secrets.h)
-  std::optional<tevra::demo::DemoScale> scale;  // --scale ROOMS[:UNITS[:ALERTS]]: tilleuls at that size
+  std::optional<tevra::demo::DemoScale> scale;  // --scale ROOMS[:UNITS[:ALERTS[:USERS]]]: tilleuls at that size
   std::string machineDir;                       // --machine DIR: the demonstration machine (demo_machine.h)
   std::string bluetoothDir;  // --bluetooth DIR: the sensors in Bluetooth range, on sockets (demo_sensor_rig.h)
   if (const char* p = std::getenv("DEMO_SERVER_PASSWORD"); p && *p) options.password = p;

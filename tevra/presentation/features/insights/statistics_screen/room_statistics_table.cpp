@@ -8,10 +8,14 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
 
+#include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/async/scheduler.h"
 #include "base/rx/batch.h"
 #include "base/rx/observable.h"
 #include "tevra/presentation/features/insights/custom_table_row.h"
@@ -134,7 +138,13 @@ class RoomStatisticsTable final : public Gtk::Box {
     filters_ = locator.tryGet<ulvi::AlertFilterStore>();
     statistics_ = locator.tryGet<ulvi::StatisticsStore>();
     users_ = locator.tryGet<ulvi::UserStore>();
-    auto body = std::make_unique<ui::Observer>([this] { return build(); });
+    // The rows sit in a box of their own beside the observer's child, never moved: taking 2,000 rows out of
+    // a box (or destroying them with it) held the loop for a third of a second; a replaced table's rows are
+    // hidden and destroyed a slice a turn instead.
+    auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    body->pack_start(*Gtk::make_managed<ui::Observer>([this] { return build(); }), Gtk::PACK_SHRINK);
+    body->pack_start(*rows_, Gtk::PACK_SHRINK);
     auto card =
         makeStatisticsWidgetWrapper(std::move(body), ui::tr("insights.statistics.room_statistics.title"), windowWidth_);
     card_ = std::move(card);
@@ -144,6 +154,10 @@ class RoomStatisticsTable final : public Gtk::Box {
 
  private:
   std::unique_ptr<Gtk::Widget> build() {
+    // The rows still to come and those shown belong to the table this rebuild replaces.
+    nextSlice_ = {};
+    pending_.reset();
+    retireRows();
     const RoomSort sort = sort_.get();
     RoomRowsInput input;
     const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
@@ -183,11 +197,55 @@ class RoomStatisticsTable final : public Gtk::Box {
       layout_ = tableLayout(columns);
       box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-      for (std::size_t i = 0; i < rows.size(); ++i)
-        box->pack_start(*row(rows[i], columns, i % 2 == 1, makerAdmin), Gtk::PACK_SHRINK);
+      pending_ = Pending{rows, std::move(columns), makerAdmin, 0};
+      addRows(kRowsAtOnce);
     }
     box->show_all();
     return box;
+  }
+
+  // The rows of a large organization (2,000 rooms: 3-4 s of widgets in one turn) are added a slice a loop
+  // turn, so the page paints and answers while the table grows; the first slice comes with the table.
+  void addRows(std::size_t count) {
+    if (!pending_) return;
+    auto& p = *pending_;
+    const std::size_t end = std::min(p.rows.size(), p.next + count);
+    // Each slice in a box of its own: GTK finds a box child's place among its siblings (its style's path) by a
+    // walk of the box's children, so 2,000 rows in one box cost a quadratic walk on every restyle.
+    auto* slice = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    for (; p.next < end; ++p.next)
+      slice->pack_start(*row(p.rows[p.next], p.columns, p.next % 2 == 1, p.makerAdmin), Gtk::PACK_SHRINK);
+    rows_->pack_start(*slice, Gtk::PACK_SHRINK);
+    slice->show_all();
+    shown_.push_back(slice);
+    if (p.next == p.rows.size()) {
+      pending_.reset();
+      return;
+    }
+    // A timer, not a post: posts run at the loop's default priority, before GTK's layout and paint, so a chain
+    // of them would hold the frame until the last row.
+    nextSlice_ =
+        base::async::Scheduler::current().after(std::chrono::milliseconds(1), [this] { addRows(kRowsPerTurn); });
+  }
+
+  void retireRows() {
+    for (Gtk::Widget* slice : shown_) {
+      slice->set_no_show_all(true);  // an ancestor's show_all must not bring it back
+      slice->hide();
+      retired_.push_back(slice);
+    }
+    shown_.clear();
+    if (!retired_.empty() && !retirePending_) retireSome();
+  }
+  void retireSome() {
+    retirePending_ = false;
+    if (retired_.empty()) return;
+    std::unique_ptr<Gtk::Widget> slice(retired_.back());  // a managed child removed is ours to delete
+    retired_.pop_back();
+    rows_->remove(*slice);
+    if (retired_.empty()) return;
+    retirePending_ = true;
+    retiring_ = base::async::Scheduler::current().after(std::chrono::milliseconds(1), [this] { retireSome(); });
   }
 
   // Header and rows share one layout: the column weights, the room's least width, the same padding.
@@ -329,6 +387,18 @@ class RoomStatisticsTable final : public Gtk::Box {
 
   // The room names the row: it is the last column to be cut.
   static constexpr int kRoomMinWidth = 120;
+  // Rows built with the table, then a loop turn: with each slice GTK lays the growing table out again (some
+  // 60 ms a frame at 2,000 rows), so larger slices put turns over 100 ms and smaller ones add frames.
+  static constexpr std::size_t kRowsAtOnce = 40;
+  static constexpr std::size_t kRowsPerTurn = 20;
+
+  // The rows of the last rebuild not yet added.
+  struct Pending {
+    std::vector<RoomStatisticsDisplayModel> rows;
+    std::vector<const ColumnSpec*> columns;
+    bool makerAdmin;
+    std::size_t next;
+  };
 
   const bool compact_;
   const double windowWidth_;
@@ -339,7 +409,14 @@ class RoomStatisticsTable final : public Gtk::Box {
   std::shared_ptr<ulvi::UserStore> users_;
   // Lives as long as the table: a new screen starts again with falls, largest first.
   base::rx::Observable<RoomSort> sort_{RoomSort{}, "_RealAlertRateSectionState.sort"};
-  std::unique_ptr<Gtk::Widget> card_;  // last: the observer stops reading before the stores go
+  std::unique_ptr<Gtk::Widget> card_;  // the observer stops reading before the stores go
+  std::optional<Pending> pending_;
+  Gtk::Box* rows_ = nullptr;           // the slices of rows, below the observer's header
+  std::vector<Gtk::Widget*> shown_;    // the slices of the table shown, in rows_
+  std::vector<Gtk::Widget*> retired_;  // hidden slices of a replaced table, in rows_ still, to destroy
+  base::async::TimerHandle retiring_;
+  bool retirePending_ = false;
+  base::async::TimerHandle nextSlice_;  // last: no slice runs once the table starts going
 };
 
 }  // namespace

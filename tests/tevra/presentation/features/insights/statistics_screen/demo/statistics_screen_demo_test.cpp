@@ -22,6 +22,7 @@
 #include "base/json/json.h"
 #include "base/sys/clock.h"
 #include "tests/support/demo/demo_faults.h"
+#include "tests/support/demo/demo_scale.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
@@ -46,6 +47,13 @@ namespace {
 using ui::test::find;
 using ui::test::findAll;
 
+// The table's widgets under `key` on screen: a replaced table's rows stay hidden a few turns until destroyed.
+std::vector<Gtk::Widget*> shownRows(Gtk::Widget& root, const std::string& key) {
+  auto all = findAll(root, key);
+  std::erase_if(all, [](Gtk::Widget* w) { return !w->is_visible(); });
+  return all;
+}
+
 struct SignedIn final : ulvi::UserStoreInterface {
   bool isLoggedIn() const override { return true; }
   bool isKioskLoggedIn() const override { return false; }
@@ -60,6 +68,7 @@ class StatisticsScreenDemoTest : public tevra::admin::test::AdminDemoTest {
  protected:
   void SetUp() override {
     AdminDemoTest::SetUp();
+    beforeSignIn();
     signInAdmin("tilleuls");
     ASSERT_FALSE(HasFailure());
     locator.registerSingleton<ulvi::api::KarvoApiService>(apiService);
@@ -86,6 +95,9 @@ class StatisticsScreenDemoTest : public tevra::admin::test::AdminDemoTest {
     filters.reset();
     AdminDemoTest::TearDown();
   }
+
+  // The server as the test wants it before the administrator signs in.
+  virtual void beforeSignIn() {}
 
   // The loop, the due timers and virtual time until `done`.
   void settle(tevra::test::FunctionRef<bool()> done) {
@@ -163,7 +175,7 @@ TEST_F(StatisticsScreenDemoTest, FallRatesOfMoreThanADayShowTheirDaysAndHours) {
     if (!filters->selectedRoomsets().contains(unit)) filters->toggleRoomset(unit);
   show(makeStatisticsScreenBody());
   loaded();
-  settle([&] { return !findAll(*host, "roomStatisticsRow").empty(); });
+  settle([&] { return !shownRows(*host, "roomStatisticsRow").empty(); });
   auto text = [](std::int64_t seconds) {
     std::string out;
     auto part = [&](std::int64_t n, const char* key) {
@@ -187,7 +199,7 @@ TEST_F(StatisticsScreenDemoTest, FallRatesOfMoreThanADayShowTheirDaysAndHours) {
       first = room.position;
     }
   int checked = 0;
-  for (auto* row : findAll(*host, "roomStatisticsRow")) {
+  for (auto* row : shownRows(*host, "roomStatisticsRow")) {
     if (row->get_accessible()->get_name() == merged) continue;
     const int falls = std::stoi(find<Gtk::Label>(*row, "roomStatisticsCell:fallCount").get_text());
     const std::string rate = find<Gtk::Label>(*row, "roomStatisticsCell:fallRate").get_text();
@@ -225,12 +237,12 @@ TEST_F(StatisticsScreenDemoTest, RoomLinkOpensDetailsAndClosingRestoresTheFilter
     if (!filters->selectedRoomsets().contains(unit)) filters->toggleRoomset(unit);
   show(makeStatisticsScreenBody());
   loaded();
-  const auto links = findAll(*host, "roomStatisticsLink");
+  const auto links = shownRows(*host, "roomStatisticsLink");
   ASSERT_FALSE(links.empty());
   // The retired sensor shares a room's label: one row for both; the entry known by host name only is that
   // room's again, not a row of its own. The merge mark is the maker's alone.
   std::set<std::string> names;
-  for (auto* row : findAll(*host, "roomStatisticsRow")) {
+  for (auto* row : shownRows(*host, "roomStatisticsRow")) {
     const std::string name = row->get_accessible()->get_name();
     EXPECT_TRUE(names.insert(name).second) << name;
     EXPECT_FALSE(name.starts_with("ext-")) << name;
@@ -301,7 +313,7 @@ namespace {
 
 std::vector<std::string> rowNames(Gtk::Widget& root) {
   std::vector<std::string> names;
-  for (auto* row : ui::test::findAll(root, "roomStatisticsRow")) names.push_back(row->get_accessible()->get_name());
+  for (auto* row : shownRows(root, "roomStatisticsRow")) names.push_back(row->get_accessible()->get_name());
   return names;
 }
 
@@ -324,6 +336,50 @@ TEST_F(StatisticsScreenDemoTest, HeaderTapsSortAndTheDescriptionIconOnlyExplains
   ASSERT_NE(StatisticsTooltipManager::currentTooltip(), nullptr);
   EXPECT_EQ(StatisticsTooltipManager::currentTooltip()->get_name(), "statisticsTooltip");
   EXPECT_EQ(rowNames(*host), before);
+}
+
+}  // namespace
+}  // namespace tevra::insights
+
+namespace tevra::insights {
+namespace {
+
+// "tilleuls" at 300 rooms in 3 care units: more rows than the table builds in one turn.
+class LargeStatisticsTableTest : public StatisticsScreenDemoTest {
+ protected:
+  static constexpr std::size_t kRooms = 300;
+  void configureServer(tevra::demo::DemoServerOptions& o) override { now_ = o.nowMicros.value_or(0); }
+  void beforeSignIn() override {
+    tevra::demo::applyScale(server->state(),
+                            {.careUnits = 3, .roomsPerUnit = kRooms / 3, .alerts = 600, .users = 0, .nowMicros = now_});
+  }
+  std::int64_t now_ = 0;
+};
+
+// The rows come a slice a loop turn after the first ones; in the end the table is the one a single build makes,
+// and a sort tapped leaves the sorted rows only, the replaced ones destroyed a slice a turn.
+TEST_F(LargeStatisticsTableTest, RowsComeBySlicesAndEndAsOneBuild) {
+  for (const auto* rs : server->state().roomsetsOf("tilleuls"))
+    if (!filters->selectedRoomsets().contains(rs->label)) filters->toggleRoomset(rs->label);
+  show(makeStatisticsScreenBody());
+  settle([&] { return !statistics->isLoading() && !shownRows(*host, "roomStatisticsRow").empty(); });
+  const auto first = rowNames(*host).size();
+  EXPECT_LT(first, kRooms);
+  settle([&] { return rowNames(*host).size() == kRooms; });
+  const auto names = rowNames(*host);
+  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), kRooms);
+
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  EXPECT_LT(rowNames(*host).size(), kRooms);
+  settle([&] { return rowNames(*host).size() == kRooms; });
+  scheduler_.runUntilIdle();
+  const auto sorted = rowNames(*host);
+  EXPECT_EQ(sorted.size(), kRooms);
+  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
+  EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.end()), std::set<std::string>(names.begin(), names.end()));
+  // The replaced table's rows, hidden meanwhile, are gone a few turns later.
+  scheduler_.advance(std::chrono::seconds(1));
+  EXPECT_EQ(findAll(*host, "roomStatisticsRow").size(), kRooms);
 }
 
 }  // namespace

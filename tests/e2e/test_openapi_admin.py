@@ -1,6 +1,7 @@
 """The administration screens on "beaulieu", the organization the open API serves, one variant a screen group:
 - users: the people without the kiosk account or the notification users; "nouvelle@beaulieu.demo.example" invited
-  as Administrator (the server holds role 4 and the care units the dialog chose, the pending invitations list it); "medecin" made Administrator in its edit dialog (the server holds role 4, the row says so);
+  as Administrator on two of the three care units (the server holds role 4 and those units, the pending
+  invitations list it); "medecin" made Administrator in its edit dialog (the server holds role 4, the row says so);
 - channels: the two notification users listed as a call and an SMS; "SMS de jour" opened in the channel dialog
   (its number and type read back) and left unchanged;
 - care_units: "Deuxième" renamed and its bed-exit detection switched in its side panel (the server holds both);
@@ -75,15 +76,18 @@ def users(run):
     run._wait(lambda: people_shown(run) == sorted(PEOPLE), 40, "the beaulieu people: %s" % (PEOPLE,))
     run.shot("users")
 
+    # The dialog reads the organization's care units once, when it opens: opened before the open API's first poll
+    # has brought them, it would offer none.
+    run.wait_output("accessible roomsets selected", timeout=60)
     run.click(run.find("push button", "Invite"), step="invite dialog")
     dialog = run.find("dialog", None)
     run.click(run.find("text", "email", root=dialog))
     run.type(invited)
     run.click(run.find("radio button", "Administrator", root=dialog))
-    # The units the dialog starts with chosen (every unit it offers): the invitation must carry the same.
-    chosen = [n.name[len("Remove "):] for n in run.find_all("push button", re.compile(r"^Remove "), root=dialog,
-                                                              showing=False)]
-    run.shot("invitation filled")
+    # Every care unit starts chosen; the third one is taken off (its chip reached with the keyboard).
+    run.tab_to("push button", "Remove Deuxième")
+    run.key("space", step="invitation filled")
+    run._wait(lambda: not run.find_all("push button", "Remove Deuxième", showing=False), 10, "the chip to go")
     invite = run.find("push button", "Invite", root=dialog)
     run._wait(lambda: invite.sensitive, 10, "Invite to be enabled")
     run.click(invite)
@@ -95,7 +99,7 @@ def users(run):
     made = run._wait(held_invitation, 20, "the server to hold the invitation")
     check(made["role"] == 4, "the invitation's role: %r" % made["role"])
     units = units_held(run)
-    wanted = [units[u]["oid"] for u in chosen]
+    wanted = [units[u]["oid"] for u in ("Rez-de-jardin", "Premier")]
     check(sorted(made["roomsets"]) == sorted(wanted), "the invitation's units: %r, not %r" % (made["roomsets"], wanted))
     run.reach("label", invited, timeout=20)  # in the pending invitations, below the users
     run.shot("invited")
@@ -132,6 +136,34 @@ def channels(run):
     for first, row in (("Garde de nuit", night), ("SMS de jour", day)):
         check(run.find_all("label", held[first]["phone"], root=row), "%s's row lacks %s" % (first, held[first]["phone"]))
     run.shot("channels")
+
+    label = "Veille Premier"
+    number = "470123456"
+    run.wait_output("accessible roomsets selected", timeout=60)
+    run.click(run.find("push button", "Add notification"), step="add pressed")
+    run.click(run.find("text", "Label", timeout=20))
+    run.type(label)
+    run.click(run.reach("text", "Phone number"))
+    run.type(number)
+    run.reach("label", "Care units and rooms", whole=True)
+    print("UNITS", [(n.roleName, n.name) for n in run.find_all(None, re.compile("Premier"), showing=False)])
+    run.click(run.reach("check box", "Premier"), step="Premier chosen")
+    save = run.find("push button", "Save changes")
+    run._wait(lambda: save.sensitive, 20, "the save button to be enabled")
+    run.click(save, step="save pressed")
+
+    def created():
+        found = [u for u in openapi_users(run) if u.get("firstName") == label and u.get("isNotificationUser")]
+        return found[0] if found else None
+    user = run._wait(created, 20, "the server to hold the new notification user")
+    check(user.get("phone") == "+32" + number and user.get("isCall") is True, "the new channel: %r" % user)
+    run._wait(lambda: user["oid"] in units_held(run)["Premier"]["authorizedUsers"], 20,
+              "Premier to authorise the new channel")
+    others = [u for u in UNITS if u != "Premier" and user["oid"] in units_held(run)[u]["authorizedUsers"]]
+    check(not others, "units other than Premier authorise the new channel: %r" % others)
+    run.gone("push button", "Save changes", timeout=20)
+    run.find("list item", re.compile("^" + re.escape(label)), timeout=30)
+    run.shot("channel listed")
 
     # The channel's dialog reads the notification user back: its number without the country code and its type.
     row = run.find("list item", re.compile(r"^SMS de jour"))

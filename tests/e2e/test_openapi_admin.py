@@ -2,12 +2,14 @@
 - users: the people without the kiosk account or the notification users; "nouvelle@beaulieu.demo.example" invited
   as Administrator on two of the three care units (the server holds role 4 and those units, the pending
   invitations list it); "medecin" made Administrator in its edit dialog (the server holds role 4, the row says so);
-- channels: the two notification users listed as a call and an SMS; "SMS de jour" opened in the channel dialog
-  (its number and type read back) and left unchanged;
+- channels: the two notification users listed as a call and an SMS with the numbers the server holds; a call
+  channel added on "Premier" (the server holds a notification user with the number in E.164 that "Premier" alone
+  authorises, the list shows it); "SMS de jour" opened (its number read back), renamed and given "Rez-de-jardin"
+  (the server holds both);
 - care_units: "Deuxième" renamed and its bed-exit detection switched in its side panel (the server holds both);
   the rooms' table has no long-term-missing or no-bed-return column on the open API;
 - events: the medical administrator's events for "This week" (the compact-mode notice; the workbook, read back
-  with a spreadsheet reader, holds as many events as the screen counts, and the rooms it lists);
+  with a spreadsheet reader, holds as many events as the screen counts, and every row the screen shows);
 - statistics: "Last 7 days" (the fall and bed-exit tiles with the server's figures over its room rows, no
   long-term-missing or no-bed-return tile, the room table's four columns under their headers);
 - kiosk: a beaulieu kiosk's grid holds the three care units' rooms, and a fall raised on the server turns its
@@ -126,6 +128,7 @@ def users(run):
 # ---- notification channels ----
 
 def channels(run):
+    renamed = "SMS de journée"
     log_in(run, ADMIN)
     open_from_drawer(run, "Notifications")
     night = run.find("list item", re.compile(r"^Garde de nuit"), timeout=40)
@@ -134,7 +137,8 @@ def channels(run):
           "the notification users are not listed as a call and an SMS")
     held = {u["firstName"]: u for u in openapi_users(run) if u.get("isNotificationUser")}
     for first, row in (("Garde de nuit", night), ("SMS de jour", day)):
-        check(run.find_all("label", held[first]["phone"], root=row), "%s's row lacks %s" % (first, held[first]["phone"]))
+        phone = held[first]["phone"]
+        check(run.find_all("label", phone, root=row), "%s's row lacks %s" % (first, phone))
     run.shot("channels")
 
     label = "Veille Premier"
@@ -146,7 +150,6 @@ def channels(run):
     run.click(run.reach("text", "Phone number"))
     run.type(number)
     run.reach("label", "Care units and rooms", whole=True)
-    print("UNITS", [(n.roleName, n.name) for n in run.find_all(None, re.compile("Premier"), showing=False)])
     run.click(run.reach("check box", "Premier"), step="Premier chosen")
     save = run.find("push button", "Save changes")
     run._wait(lambda: save.sensitive, 20, "the save button to be enabled")
@@ -173,10 +176,23 @@ def channels(run):
     check(phone.text == "470000022", "the number shown: %r" % phone.text)
     check(run.find_all("label", "Dialled as +32 470 00 00 22"), "the number is not shown as dialled")
     run.shot("channel read")
-    run.click(run.find("push button", "Cancel"), step="dialog left unchanged")
+    # Renamed, and given a care unit (it covers none: the dialog saves no channel without one).
+    day_oid = next(u["oid"] for u in openapi_users(run) if u.get("firstName") == "SMS de jour")
+    field = run.find("text", "Label", timeout=20)
+    run.click(field)
+    run._rawinput().keyCombo("<Control>a")
+    run.type(renamed)
+    run.click(run.reach("check box", "Rez-de-jardin"), step="renamed, Rez-de-jardin chosen")
+    save = run.find("push button", "Save changes")
+    run._wait(lambda: save.sensitive, 20, "the save button to be enabled")
+    run.click(save)
+    run._wait(lambda: any(u.get("firstName") == renamed and u["oid"] == day_oid for u in openapi_users(run)), 20,
+              "the server to hold the new name")
+    run._wait(lambda: day_oid in units_held(run)["Rez-de-jardin"]["authorizedUsers"], 20,
+              "Rez-de-jardin to authorise the renamed channel")
     run.gone("push button", "Save changes", timeout=20)
-    check(not run.find_all("push button", "Leave"), "an unchanged channel asks no question")
-    run.shot("channels again")
+    run.find("list item", re.compile("^" + re.escape(renamed)), timeout=30)
+    run.shot("channel renamed")
 
 
 # ---- care units ----
@@ -228,6 +244,10 @@ def events(run):
     log_in(run, MEDADMIN)
     open_from_drawer(run, "Events")
     run.find("label", re.compile(r"^Compact mode"), timeout=90)
+    # The filter bar is laid out again once the care units and the alerts are in: the menu is opened after.
+    run.find("push button", "3 care units", timeout=60)
+    run._wait(lambda: run.find_all("label", re.compile(r"^(Today|Yesterday|Last 7 days|Last 30 days|Older)$")), 90,
+              "the period sections")
     run.click(run.find("push button", "Last 3 months", timeout=20), step="date menu")
     run.click(run.find("push button", "This week", timeout=20), step="this week")
     run._wait(lambda: not run.find_all("label", re.compile(r"^(Last 30 days|Older)$")), 30,
@@ -244,13 +264,24 @@ def events(run):
     books = run._wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".xlsx") and not f.startswith(".")],
                       60, "the workbook in Downloads")
     book = openpyxl.load_workbook(os.path.join(downloads, books[0]), read_only=True)
-    rows = [r for r in book.worksheets[0].iter_rows(values_only=True) if any(v is not None for v in r)]
+    sheet = book["ULVI Alerts"]
+    rows = [r for r in sheet.iter_rows(values_only=True) if any(v is not None for v in r)]
+    check(list(rows[0]) == ["date_ISO", "date", "time", "organization", "roomset", "room", "type", "reference",
+                            "test_alert"], "the workbook's header: %r" % (rows[0],))
     check(len(rows) - 1 == shown, "the workbook holds %d events, the screen %d" % (len(rows) - 1, shown))
-    # The rooms of the workbook are rooms the screen lists.
-    texts = {str(v) for r in rows[1:] for v in r if v is not None}
-    first_room = run.find("push button", re.compile(r"^Chambre \d+$"), timeout=20)
-    check(first_room.name in texts, "the workbook does not name %s" % first_room.name)
-
+    check({r[3] for r in rows[1:]} == {ORG}, "the workbook's organizations: %r" % {r[3] for r in rows[1:]})
+    # Every row the screen shows, as the workbook writes it: type, local date and time, care unit and room.
+    kinds = {"Fall": "Fall", "Bed exit": "Bed Exit"}
+    written = {(r[6], "%s %s" % (".".join(reversed(r[1].split("."))).replace(".", "-"), r[2]), r[4], r[5])
+               for r in rows[1:]}
+    def text(cell):  # a cell's own name, else its label's (the type's cell holds an icon beside it)
+        return cell.name or " ".join(n.name for n in run.find_all("label", None, root=cell) if n.name)
+    listed = [[text(c) for c in list(r.children)[:4]] for r in run.find_all(None, re.compile(r"\d\d:\d\d"))
+              if r.roleName != "push button" and r.childCount >= 4]
+    check(len(listed) >= 3, "fewer than three event rows on the screen: %r" % listed)
+    for kind, when, unit, room in listed:
+        row = (kinds.get(kind, kind), when, unit, room)
+        check(row in written, "the workbook lacks the row %r" % (row,))
 
 def statistics(run):
     log_in(run, MEDADMIN)

@@ -141,6 +141,15 @@ TEST_F(DemoContractTest, RoomRoomsetUserAndChannelEditsShowInPollsAndStreams) {
   EXPECT_EQ(driveGlib(api->openapi()->userPost({.oid = kioskOid, .organizationLabel = "karvo"})).statusCode(), 200);
   login("medecin@tilleuls.demo.example");
   EXPECT_EQ(driveGlib(api->openapi()->userPost({.oid = kioskOid, .organizationLabel = "tilleuls"})).statusCode(), 403);
+
+  // The open API's administrator changes a person's role from the users screen, whose record names the person's
+  // own organization: no move.
+  login("admin@beaulieu.demo.example");
+  const std::string doctor = server->state().user("medecin@beaulieu.demo.example")->oid;
+  auto promoted = driveGlib(api->openapi()->userPost({.oid = doctor, .role = 4, .organizationLabel = "beaulieu"}));
+  ASSERT_EQ(promoted.statusCode(), 200) << promoted.bodyString;
+  EXPECT_EQ(server->state().user("medecin@beaulieu.demo.example")->role, 4);
+  EXPECT_EQ(server->state().user("medecin@beaulieu.demo.example")->organizationLabel, "beaulieu");
 }
 
 TEST_F(DemoContractTest, UserConfigRoomsetRightsAndResetLinksOnTheCore) {

@@ -114,8 +114,19 @@ Reply DemoServer::Impl::openapiNotificationUserCreate(const RecordedRequest& req
 Reply DemoServer::Impl::openapiNotificationUserUpdate(const RecordedRequest& req) {
   const auto body = readBody<openapi::UserUpdateRequest>(req);
   DemoUser* user = body.oid ? state.userByOid(*body.oid) : nullptr;
-  if (user && !user->notificationUser && body.organizationLabel) return openapiAccountMove(req, *user, body);
-  if (!user || !user->notificationUser) return failure(404, "no such notification user");
+  if (user && !user->notificationUser && body.organizationLabel && *body.organizationLabel != user->organizationLabel)
+    return openapiAccountMove(req, *user, body);
+  // A person's profile and role, as the users screen saves them (its record names the person's own organization).
+  if (user && !user->notificationUser) {
+    if (!administrator(req, user->organizationLabel)) return failure(403, "not allowed to change this user");
+    if (body.firstName) user->firstName = *body.firstName;
+    if (body.lastName) user->lastName = *body.lastName;
+    if (body.role) user->role = static_cast<int>(*body.role);
+    ++user->version;
+    log("user " + user->username + " updated (open API), role " + std::to_string(user->role));
+    return openapiUserReply(*user);
+  }
+  if (!user) return failure(404, "no such notification user");
   if (!administrator(req, user->organizationLabel)) return failure(403, "not allowed to change this user");
   if (body.firstName) user->firstName = *body.firstName;
   if (body.lastName) user->lastName = *body.lastName;

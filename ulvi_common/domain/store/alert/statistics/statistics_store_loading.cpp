@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -45,6 +47,44 @@ std::string localDate(TimePoint t, const std::string& zone) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", l.year, l.month, l.day);
   return buf;
+}
+
+// The care units' figures as the filters select them: by label. The open API keys its per-roomset figures by the
+// roomset's identifier and gives them no counts; such an entry takes the label of the organization's roomset of
+// that identifier, and the counts its rooms' rows give, so that a selection sums what the room table shows.
+Json perRoomsetFigures(const Json& byRoomset, const StatisticsModel& model,
+                       const ObservableOrganization& organization) {
+  std::map<std::string, std::string> labelOf;
+  if (auto sets = organization.roomSets())
+    for (const auto& rs : *sets)
+      if (rs && !rs->oid().empty() && rs->label()) labelOf[rs->oid()] = *rs->label();
+  Json roomsets = Json::object();
+  for (const auto& [key, figures] : byRoomset.items()) {
+    if (!figures.is_object()) throw std::runtime_error("figures of roomset " + key + " are not a map");
+    const auto found = labelOf.find(key);
+    if (found == labelOf.end() || roomsets.contains(found->second)) {
+      roomsets[key] = figures;
+      continue;
+    }
+    Json kept = figures;
+    if (!kept.contains("fallCount") && !kept.contains("bedExitCount") && !kept.contains("totalCount")) {
+      std::int64_t falls = 0, be = 0, ltm = 0, nbr = 0;
+      for (const auto& row : model.roomAlerts) {
+        if (row.roomsetOid != key) continue;
+        falls += row.estimatedFallsCount.value_or(0);
+        be += row.totalBEAlerts.value_or(0);
+        ltm += row.totalLTMAlerts.value_or(0);
+        nbr += row.totalNBRAlerts.value_or(0);
+      }
+      kept["fallCount"] = falls;
+      kept["bedExitCount"] = be;
+      kept["ltmCount"] = ltm;
+      kept["nbrCount"] = nbr;
+      kept["totalCount"] = falls + be + ltm + nbr;
+    }
+    roomsets[found->second] = std::move(kept);
+  }
+  return roomsets;
 }
 
 }  // namespace
@@ -178,12 +218,7 @@ base::async::Task<void> StatisticsStore::loadStatisticsForCurrentDateRange() {
         Json byBackend = Json::object();
         if (model->statisticsByRoomset && model->statisticsByRoomset->is_object() &&
             !model->statisticsByRoomset->empty()) {
-          Json roomsets = Json::object();
-          for (const auto& [roomset, figures] : model->statisticsByRoomset->items()) {
-            if (!figures.is_object()) throw std::runtime_error("figures of roomset " + roomset + " are not a map");
-            roomsets[roomset] = figures;
-          }
-          byBackend[usedBackend] = std::move(roomsets);
+          byBackend[usedBackend] = perRoomsetFigures(*model->statisticsByRoomset, *model, *organization);
         }
         debug("$$STAT 📊 TOTAUX (" + usedBackend + "): Falls=" + std::to_string(falls) + ", BE=" + std::to_string(be) +
               ", LTM=" + std::to_string(ltm) + ", NBR=" + std::to_string(nbr));

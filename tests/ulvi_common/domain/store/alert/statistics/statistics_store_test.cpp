@@ -212,6 +212,42 @@ TEST_F(StatisticsTest, SeriesFollowTheRoomsetSelectionFromTheFiguresHeld) {
   EXPECT_FALSE(store->filteredFallEventHistory());
 }
 
+// The open API keys its care units' figures by identifier and gives them chart data only: the filters, which
+// name care units by label, still sum them, with the counts of each unit's room rows.
+TEST_F(StatisticsTest, FiguresKeyedByRoomsetIdentifierFollowTheSelectionByLabel) {
+  auto held = std::make_shared<HeldRepository>();
+  auto store = makeStore(held);
+  auto load = store->refresh();
+  const Json byRoomset = Json::parse(R"({
+    "rsA": {"graphData": {"hourlyDistribution": {"fall": [1, 2]}}},
+    "rsB": {"graphData": {"hourlyDistribution": {"fall": [5]}}},
+    "rsGone": {"fallCount": 7}
+  })");
+  auto model = std::make_shared<StatisticsModel>(*modelWithFalls(99, byRoomset));
+  model->roomAlerts = {{.roomOid = "r1", .roomsetOid = "rsA", .estimatedFallsCount = 2, .totalBEAlerts = 3},
+                       {.roomOid = "r3", .roomsetOid = "rsA", .estimatedFallsCount = 1},
+                       {.roomOid = "r2", .roomsetOid = "rsB", .estimatedFallsCount = 4, .totalBEAlerts = 1}};
+  held->pending[0].complete(model);
+  ASSERT_TRUE(load.isReady());
+
+  ASSERT_EQ(held->apis.size(), 1u);
+  const Json& figures = store->statisticsByBackend()[held->apis[0]];
+  EXPECT_EQ(figures["A"]["fallCount"], 3);
+  EXPECT_EQ(figures["B"]["bedExitCount"], 1);
+  EXPECT_EQ(figures["rsGone"]["fallCount"], 7);  // no roomset of the organization has that identifier
+  EXPECT_FALSE(figures.contains("rsA"));
+  EXPECT_EQ(store->totalFalls(), 7);  // A and B selected: their rooms' falls
+  EXPECT_EQ(store->totalBedExits(), 4);
+
+  world.filters->toggleRoomset("B");  // A alone: its rows and its chart data
+  EXPECT_EQ(store->totalFalls(), 3);
+  EXPECT_EQ(store->totalBedExits(), 3);
+  std::vector<std::int64_t> hoursOfA(24, 0);
+  hoursOfA[0] = 1;
+  hoursOfA[1] = 2;
+  EXPECT_EQ(store->filteredFallHourlyDistribution(), hoursOfA);
+}
+
 TEST_F(StatisticsTest, ServerTotalsOfAlertRepliesSkipDistributionKeysThatDoNotParse) {
   auto store = makeStore(std::make_shared<HeldRepository>());
   store->updateFromServerStats(

@@ -106,7 +106,8 @@ def play_button(run, root):
 
 def slider_at_end(run, root):
     bars = [n for n in run.find_all("slider", None, root=root, showing=False) if laid_out(run, n)]
-    return bars and all(abs(b.queryValue().currentValue - b.queryValue().maximumValue) < 0.02 for b in bars)
+    # The last position report comes a frame or two before the end.
+    return bars and all(b.queryValue().currentValue >= 0.9 * b.queryValue().maximumValue for b in bars)
 
 
 def position_of(run, root):
@@ -138,8 +139,10 @@ def controls(run, panel):
     check(ended not in (None, "0:00"), "the position of the ended clip: %s" % ended)
     run.shot("clip ended")
     # The button's place, read while the controls show (the pointer over the picture).
-    (bx, by), (bw, bh) = run._settled_extents(play_button(run, panel))
-    centre = int(bx + bw / 2), int(by + bh / 2)
+    def placed():
+        (bx, by), (bw, bh) = run.extents(play_button(run, panel))
+        return (int(bx + bw / 2), int(by + bh / 2)) if bw > 0 and bx > -(1 << 30) else None
+    centre = run._wait(placed, 20, "the play button's place")
     raw = run._rawinput()
     # Another thumbnail starts its clip from the start: paused at once by a real click on the button (the clip
     # lasts three seconds, too short for a lookup through the accessibility registry between the two).

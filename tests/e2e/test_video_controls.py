@@ -4,8 +4,8 @@ medical administrator signs in; "Watch video" on it opens the panel with three t
 side by side under the player), and a thumbnail pressed loads that fall's own clip from the
 server. The play button plays the clip from its start and pauses it where it is; full screen covers the window
 with the picture, its controls and a close button, and closing it brings the panel back. "kiosk": the same on the
-kiosk after a personal login (its alert list names no grouped falls: one clip), whose window stays the size of its
-screen when full screen closes."""
+kiosk after a personal login, whose window stays the size of its screen when full screen closes (the thumbnails
+are not looked for there: the fall's row from the kiosk's stream may come before the one that names its group)."""
 import re
 import sys
 import time

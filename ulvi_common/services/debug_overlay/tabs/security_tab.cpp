@@ -1,5 +1,6 @@
 #include "ulvi_common/services/debug_overlay/tabs/security_tab.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -220,9 +221,12 @@ class SecurityTab final : public Gtk::ScrolledWindow {
     inner->get_style_context()->add_class("debug-card-red");
     inner->set_border_width(12);
     inner->pack_start(*Gtk::make_managed<Gtk::Image>("user-trash-symbolic", Gtk::ICON_SIZE_BUTTON), Gtk::PACK_SHRINK);
-    inner->pack_start(*securityLabel(store_->isWiping() ? "Clearing all authentication data..."
-                                                        : "Clear Kiosk Auth (Long Press 2s)"));
+    const char* text = store_->isWiping() ? "Clearing all authentication data..." : "Clear Kiosk Auth (Long Press 2s)";
+    inner->pack_start(*securityLabel(text));
     press->add(*inner);
+    // A box that takes presses: a screen reader is told it is a button, and what it does.
+    press->get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
+    press->get_accessible()->set_name(text);
     auto store = store_;
     press->signal_button_press_event().connect([store](GdkEventButton*) {
       store->pressStarted();

@@ -46,6 +46,18 @@ struct VideoPlayerViewTest : ::testing::Test {
   std::unique_ptr<ui::OverlayHost> host = std::make_unique<ui::OverlayHost>(panel, scheduler);
   TevraVideoPlayer* player = nullptr;
 
+  // The display puts the pointer in the middle of its screen, over this window, where the controls would see
+  // it: the tests say where the pointer is, so it starts at the screen's far corner, outside the window.
+  static void pointerToFarCorner() {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_monitor(display, 0) : nullptr;
+    if (!monitor) return;
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
+                    gdk_display_get_default_screen(display), area.x + area.width - 1, area.y + area.height - 1);
+  }
+
   void show(std::shared_ptr<ulvi::ObservableAlert> a) {
     TevraVideoPlayer::Deps deps;
     deps.store = store;
@@ -60,6 +72,7 @@ struct VideoPlayerViewTest : ::testing::Test {
     host->setContent(std::move(made));
     window.set_default_size(800, 600);
     window.add(*host);
+    pointerToFarCorner();
     window.show_all();
     settle();
   }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/video_player/media/media_player.h"
@@ -89,6 +90,8 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
     fullscreen_ = ui::named<Gtk::Button>("video_fullscreen");
     fullscreen_->set_relief(Gtk::RELIEF_NONE);
     fullscreen_->set_image_from_icon_name("view-fullscreen-symbolic", Gtk::ICON_SIZE_BUTTON);
+    // An icon alone: the tooltip names it, for a screen reader too.
+    fullscreen_->set_tooltip_text(ui::tr("video.fullscreen"));
     scope_.connect(fullscreen_->signal_clicked(), [this] {
       if (args_.onFullscreen) args_.onFullscreen();
     });
@@ -99,16 +102,22 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
   column->pack_end(*bar_, Gtk::PACK_SHRINK);
   add(*column);
 
-  scope_.connect(signal_enter_notify_event(), [this](GdkEventCrossing*) {
-    pointerEntered();
-    return false;
-  });
-  scope_.connect(signal_leave_notify_event(), [this](GdkEventCrossing* event) {
-    // Moving onto a child of the overlay is no leaving.
-    if (event && event->detail == GDK_NOTIFY_INFERIOR) return false;
-    pointerLeft();
-    return false;
-  });
+  // The picture and the bar have input windows of their own, stacked over the overlay's: the pointer over
+  // either is seen there, and a move from one to the other is a leave followed at once by an enter, which
+  // stops the hide timer the leave started.
+  for (Gtk::Widget* watched : std::initializer_list<Gtk::Widget*>{this, picture, bar_}) {
+    watched->add_events(Gdk::ENTER_NOTIFY_MASK | Gdk::LEAVE_NOTIFY_MASK);
+    scope_.connect(watched->signal_enter_notify_event(), [this](GdkEventCrossing*) {
+      pointerEntered();
+      return false;
+    });
+    scope_.connect(watched->signal_leave_notify_event(), [this](GdkEventCrossing* event) {
+      // Moving onto a child of the watched widget is no leaving.
+      if (event && event->detail == GDK_NOTIFY_INFERIOR) return false;
+      pointerLeft();
+      return false;
+    });
+  }
 
   if (args_.player) {
     MediaPlayer* player = args_.player;

@@ -94,7 +94,7 @@ std::unique_ptr<Gtk::Widget> helpCard(AlertStatus state, const ulvi::ObservableR
     box->pack_start(*row, Gtk::PACK_SHRINK);
   }
   auto* contact = ui::named<Gtk::Label>("sensorHelpContact");
-  contact->set_markup(Glib::Markup::escape_text(ui::tr("help_sensor_disable_contact")) + " <u>" +
+  contact->set_markup(Glib::Markup::escape_text(ui::tr("help_sensor_disable_contact")) + "<u>" +
                       Glib::Markup::escape_text(SensorTooltipService::kSupportEmail) + "</u>).");
   contact->set_line_wrap(true);
   contact->set_xalign(0);

@@ -56,6 +56,10 @@ def wheel_to(run, node):
     (sx, sy), (sw, sh) = run.extents(pane)
     for _ in range(60):
         (x, y), (w, h) = run.extents(node)
+        if x < -(1 << 20):
+            # No place on the screen while the page moves (GTK 3): read it again rather than turn the wheel back.
+            time.sleep(0.1)
+            continue
         if sy <= y + h / 2 < sy + sh and run.on_screen(node):
             return node
         run._pointer(sx + sw // 2, sy + sh // 2, "abs")
@@ -113,7 +117,11 @@ def email_channel(run):
     type_into(run, "text", "Email Address *", address)
     run.gone("label", "The e-mail address is not valid", timeout=10)
     type_into(run, "text", "Subject *", subject)
-    type_into(run, "text", "Message Body (Template) *", body)
+    # On from the subject with Tab, as a person goes on typing: once its page is scrolled, GTK 3 gives the body's
+    # text view (a widget in a pane of its own) no place on the screen to press.
+    run.tab_to("text", "Message Body (Template) *")
+    run._rawinput().keyCombo("<Control>a")
+    run.type(body)
     run.shot("e-mail form")
     channel = save(run, label)
     stored = json.dumps(channel, ensure_ascii=False)

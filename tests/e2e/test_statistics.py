@@ -1,7 +1,8 @@
 """A medical administrator signs in by typing and opens Statistics from the drawer: the detection tiles show the
-server's totals for the default period (over the rooms of the one care unit they see); "Last 7 days" makes the
-server answer one statistics request for the last seven days, ending today, and the tiles follow; a room name of
-the room table opens that room's details."""
+server's totals for the default period (over the rooms of the one care unit they see), equal to the room rows'
+sums and to the event-history chart's, and no other figure is shown before them; "Last 7 days" makes the server
+answer one statistics request for the last seven days, ending today, and the tiles follow; a room name of the
+room table opens that room's details."""
 import datetime
 import json
 import os
@@ -23,6 +24,13 @@ TOTALS = {
     EN["common.alert.type.longtermmissing"]: "totalLTMAlerts",
     EN["common.alert.type.nobedreturn"]: "totalNBRAlerts",
 }
+# The event-history series of each tile's type, in the core server's keys.
+SERIES = {
+    EN["common.alert.type.bedexit"]: "BE",
+    EN["common.alert.type.fall"]: "fall",
+    EN["common.alert.type.longtermmissing"]: "LTM",
+    EN["common.alert.type.nobedreturn"]: "NBR",
+}
 TILE = re.compile(r"^(%s): (\d+)$" % "|".join(re.escape(t) for t in TOTALS))
 RANGE = re.compile(rb"statistics tilleuls from (\S+) to (\S+)")
 
@@ -43,9 +51,35 @@ def server_totals(run, units=("Aile Nord",)):
     return {kind: sum(r.get(key, 0) or 0 for r in rooms) for kind, key in TOTALS.items()}
 
 
+def chart_totals(run):
+    """The last statistics answer's event history summed over its days, per tile type: the events of the
+    period, as the chart draws them."""
+    figures = run.control("GET", "/statistics?organization=tilleuls") or {}
+    history = (figures.get("graphData") or {}).get("eventHistory") or {}
+    return {kind: sum((history.get(key) or {}).values()) for kind, key in SERIES.items()}
+
+
 def tiles_match_server(run):
     shown = tiles(run)
     return shown and all(shown[k] == v for k, v in server_totals(run).items() if k in shown)
+
+
+def wait_for_period_figures(run, timeout, what, seen=None):
+    """Waits for the tiles to show the server's figures of the period, noting every figure shown meanwhile (and
+    those of `seen`, noted before); then checks that none other was shown (no figures of another period or of the
+    alert list) and that the chart counts the same events."""
+    seen = seen if seen is not None else []
+
+    def settled():
+        seen.append(tiles(run))
+        return tiles_match_server(run)
+
+    run._wait(settled, timeout, what)
+    final = tiles(run)
+    stale = [shown for shown in seen if any(final.get(k) != v for k, v in shown.items())]
+    check(not stale, "the tiles showed other figures before the period's: %s, then %s" % (stale[:3], final))
+    chart = chart_totals(run)
+    check(all(final[k] == chart[k] for k in final), "the tiles %s and the event-history chart %s differ" % (final, chart))
 
 
 def statistics_requests(run, since):
@@ -80,8 +114,10 @@ def scenario():
         log_in(run, MEDADMIN)
         mark = run.server_log_size()
         open_from_drawer(run, "Statistics")
-        run.wait_server_log("statistics tilleuls from", timeout=60, since=mark)
-        run._wait(lambda: tiles_match_server(run), 60, "the tiles to show the server's totals")
+        # From the page's first frame: what the tiles show before the period's answer is noted too.
+        seen = []
+        run._wait(lambda: seen.append(tiles(run)) or statistics_requests(run, mark), 60, "the statistics request")
+        wait_for_period_figures(run, 60, "the tiles to show the server's totals", seen)
         check(len(tiles(run)) == 4, "not four detection tiles: %s" % tiles(run))
         run.shot("default period")
 
@@ -89,7 +125,7 @@ def scenario():
         run.click(run.find("push button", EN["last_3_months"], timeout=20), step="date menu")
         run.click(run.find("push button", EN["insights.time.last_7_days"], timeout=20), step="last 7 days")
         run.wait_server_log("statistics tilleuls from", timeout=30, since=mark)
-        run._wait(lambda: tiles_match_server(run), 30, "the tiles to follow the last 7 days")
+        wait_for_period_figures(run, 30, "the tiles to follow the last 7 days")
         requests = statistics_requests(run, mark)
         check(len(requests) == 1, "the server got %d statistics requests for the preset" % len(requests))
         start, end = (datetime.datetime.fromisoformat(v.decode().replace("Z", "+00:00")) for v in requests[0])

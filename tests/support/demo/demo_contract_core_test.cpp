@@ -3,6 +3,8 @@
 // notification events page by type, range and recipient.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <set>
 
 #include "base/crypto/encoding.h"
@@ -307,6 +309,48 @@ TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheC
   };
   EXPECT_EQ(showcase(figures.roomAlerts), std::make_pair(1, 1));
   EXPECT_FALSE(figures.graphData->eventHistory->dates.empty());
+  // One period, one set of figures: the organization's totals, the room rows summed per care unit (what the
+  // tiles add up when care units are chosen), the event-history chart and the alerts of the range agree, kind
+  // by kind, over 8 days and over 90.
+  for (const std::int64_t days : {8LL, 90LL}) {
+    ulvicore::AlertFilter period;
+    period.org = "tilleuls";
+    period.from = ulvi::wire::DateTime{kNow - days * 24 * 3600 * 1'000'000, true};
+    period.to = ulvi::wire::DateTime{kNow, true};
+    auto answer = driveGlib(core->reportStatisticsPost(period));
+    ASSERT_TRUE(answer.body && answer.body->data) << answer.error.value_or(answer.bodyString);
+    const auto& f = *answer.body->data;
+    using Counts = std::array<std::int64_t, 4>;  // falls, bed exits, long-term missing, no bed return
+    auto kindOf = [](int type) { return type == 4 ? 1 : type == 7 ? 2 : type == 11 ? 3 : 0; };
+    std::map<std::string, Counts> events, rows;  // care unit label -> counts
+    Counts eventTotals{}, rowTotals{}, chartTotals{};
+    for (const auto* a : server->state().alertsOf("tilleuls", period.from->micros, kNow)) {
+      const auto* unit = server->state().roomset(a->roomsetOid);
+      ++events[unit ? unit->label : ""][kindOf(a->type)];
+      ++eventTotals[kindOf(a->type)];
+    }
+    for (const auto& r : f.roomAlerts) {
+      const Counts c{r.estimatedFallsCount.value_or(0), r.totalBEAlerts.value_or(0), r.totalLTMAlerts.value_or(0),
+                     r.totalNBRAlerts.value_or(0)};
+      for (int k = 0; k < 4; ++k) {
+        rows[r.roomsetLabel.value_or("")][k] += c[k];
+        rowTotals[k] += c[k];
+      }
+    }
+    const auto& history = *f.graphData->eventHistory;
+    int k = 0;
+    for (const auto* series : {&history.fall, &history.be, &history.ltm, &history.nbr}) {
+      if (*series)
+        for (const auto& [day, n] : (*series)->get().items()) chartTotals[k] += n.get<std::int64_t>();
+      ++k;
+    }
+    const Counts totals{f.estimatedFallsCount.value_or(-1), f.totalBEAlerts.value_or(-1), f.totalLTMAlerts.value_or(-1),
+                        f.totalNBRAlerts.value_or(-1)};
+    EXPECT_EQ(totals, eventTotals) << days << " days";
+    EXPECT_EQ(rowTotals, eventTotals) << days << " days";
+    EXPECT_EQ(chartTotals, eventTotals) << days << " days";
+    for (const auto& [unit, counts] : rows) EXPECT_EQ(counts, events[unit]) << unit << ", " << days << " days";
+  }
   // Durations of more than a day keep their days and hours in either generation's keys: the retired sensor's
   // fall rate is two days, a room's one fall in 90 days of history one of 90 days.
   auto retiredRate = [](const auto& rows) -> std::optional<std::int64_t> {

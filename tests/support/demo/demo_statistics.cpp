@@ -35,14 +35,18 @@ void addStatisticsShowcase(const DemoState& state, const std::string& organizati
   const DemoRoom* first = firstRoomOf(state, *units[0]);
   if (!first) return;
   auto& rooms = figures["roomAlerts"];
-  // A sensor taken out of service in the second unit, whose room bore the first unit's first label.
+  // Both entries carry no alert: a real server's rows count the alerts of the range, and every alert of the
+  // range is already counted in its room's row. Counts here would be alerts nobody can find in the events, and
+  // the care units' totals, summed from these rows, would exceed the events list.
+  // A sensor taken out of service in the second unit, whose room bore the first unit's first label; its fall
+  // rate is the one it had when it was in service.
   rooms.push_back({{"roomOid", "room-retired-" + organizationLabel},
                    {"roomName", first->label},
                    {"roomsetOid", units[1]->oid},
                    {"roomsetLabel", units[1]->label},
-                   {"estimatedFallsCount", 3},
+                   {"estimatedFallsCount", 0},
                    {"fallRate", {{"days", 2}, {"hours", 0}, {"minutes", 0}, {"seconds", 0}}},
-                   {"totalBEAlerts", 1},
+                   {"totalBEAlerts", 0},
                    {"totalLTMAlerts", 0},
                    {"totalNBRAlerts", 0}});
   // The first room again, by its host name alone.
@@ -50,7 +54,7 @@ void addStatisticsShowcase(const DemoState& state, const std::string& organizati
                    {"roomsetOid", units[0]->oid},
                    {"roomsetLabel", units[0]->label},
                    {"estimatedFallsCount", 0},
-                   {"totalBEAlerts", 1},
+                   {"totalBEAlerts", 0},
                    {"totalLTMAlerts", 0},
                    {"totalNBRAlerts", 0}});
 }

@@ -4,7 +4,7 @@
 // the sensor's host name (as the servers do), and the organizations with two care units or more carry the
 // awkward entries the room table has to cope with: a retired sensor whose room label is also a room of another
 // care unit (one row for both), and an entry without room oid that names a listed room by its host name only
-// (listed once).
+// (listed once). Neither carries an alert count: every count of the figures is an alert of the range.
 #include <string>
 #include <vector>
 

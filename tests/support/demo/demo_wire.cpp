@@ -140,7 +140,9 @@ base::json::Json statisticsJson(DemoState& state, const std::vector<const DemoAl
         ++nbr;
         break;
       default:
-        if (a->trueAlert) ++falls;
+        // Every fall of the range, as its room's row and the charts count it (false alarms are left out of
+        // the rows already when the query hides them).
+        ++falls;
     }
     if (a->handledAt) {
       const auto taken = static_cast<double>(*a->handledAt - a->createdAt);

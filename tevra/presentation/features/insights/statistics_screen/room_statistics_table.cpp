@@ -168,7 +168,7 @@ class RoomStatisticsTable final : public Gtk::Box {
     input.unknownRoomName = ui::tr("insights.statistics.unknown_room");
     const bool makerAdmin = users_ && users_->isKarvoAdmin();
     const bool extra = organization && organization->orgIsMigrated();
-    const bool loading = statistics_ && statistics_->isLoading();
+    const bool loading = statistics_ && statistics_->awaitingFigures();
     auto rows = buildCompleteRoomList(input);
     sortRoomRows(rows, sort);
     return base::rx::untracked([&] { return layout(rows, sort, makerAdmin, extra, loading); });

@@ -260,7 +260,7 @@ class StatisticsScreenView final : public Gtk::Box {
     std::vector<StatisticsInfoTile> tiles;
     if (filters_ && statistics_) {
       const auto& selected = filters_->selectedAlertTypes();
-      const bool loading = statistics_->isLoading();
+      const bool loading = statistics_->awaitingFigures();
       for (const auto& type : filters_->defaultAlertTypes()) {
         if (!selected.empty() && !selected.contains(std::string(type.name()))) continue;
         std::string value;
@@ -282,7 +282,7 @@ class StatisticsScreenView final : public Gtk::Box {
 
   std::unique_ptr<Gtk::Widget> notificationTiles(double windowWidth) {
     const auto stats = statistics_ ? statistics_->statistics() : nullptr;
-    const bool loading = statistics_ && statistics_->isLoading();
+    const bool loading = statistics_ && statistics_->awaitingFigures();
     auto median = [](const std::optional<ulvi::SimpleStatsModel>& m) {
       return m && m->median ? m->median->toDisplayString() : std::string("0s");
     };

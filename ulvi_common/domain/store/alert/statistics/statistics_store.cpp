@@ -83,6 +83,10 @@ StatisticsStore::StatisticsStore(StatisticsStoreServices services)
           std::make_unique<base::rx::Observable<Json>>(Json::object(), "_StatisticsStore.statisticsByBackend")),
       hasServerStats_([this] { return serverTotalCount_.get().has_value(); }, "_StatisticsStore.hasServerStats"),
       hasError_([this] { return error_.get().has_value(); }, "_StatisticsStore.hasError"),
+      hasCurrentFigures_([this] { return demoMode() || figuresKey_.get() == currentRequestKey(); },
+                         "_StatisticsStore.hasCurrentFigures"),
+      awaitingFigures_([this] { return isLoading_.get() || (!hasCurrentFigures_.get() && !error_.get()); },
+                       "_StatisticsStore.awaitingFigures"),
       totalFalls_(
           [this] {
             return total("totalFalls", "fall", serverFallCount_.get(), &StatisticsModel::estimatedFallsCount,
@@ -186,6 +190,7 @@ void StatisticsStore::switchContext() {
   }
   base::rx::action("_StatisticsStore.switchContext", [&] {
     statistics_.set(StatisticsModel::empty());
+    figuresKey_.set(std::nullopt);
     isLoading_.set(false);
     error_.set(std::nullopt);
     clearServerStats();
@@ -259,6 +264,7 @@ void StatisticsStore::clear() {
   }
   base::rx::action("_StatisticsStore.clear", [&] {
     statistics_.set(StatisticsModel::empty());
+    figuresKey_.set(std::nullopt);
     isLoading_.set(false);
     error_.set(std::nullopt);
     selectedDateOption_.set(std::string("last_3_months"));
@@ -344,7 +350,11 @@ std::int64_t StatisticsStore::total(const char* name, const char* typeName,
     return value;
   }
   const auto fromModel = (*statistics_.get()).*modelTotal;
-  const std::int64_t value = serverCount ? *serverCount : fromModel.value_or(0);
+  // The counts of alert replies cover the alert list's window, not this period: once the period's own figures
+  // are held, they are the total, so that the tiles agree with the period's chart, rooms and events.
+  const std::int64_t value = fromModel && hasCurrentFigures_.get() ? *fromModel
+                             : serverCount                         ? *serverCount
+                                                                   : fromModel.value_or(0);
   debug("$$STAT " + std::string(name) + " = " + std::to_string(value) + " (" + serverName + "=" + text(serverCount) +
         ", " + modelName + "=" + text(fromModel) + ")");
   return value;

@@ -92,6 +92,11 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   }
   bool isLoading() const { return isLoading_.get(); }
   bool isStarting() const { return isStarting_.get(); }
+  // The figures held are those of the current organization and date range (always in demo mode).
+  bool hasCurrentFigures() const { return hasCurrentFigures_.get(); }
+  // What a view shows as its loading state: a load is running, or the figures held belong to another period or
+  // organization and no failure was reported. Never the previous period's numbers before the new answer.
+  bool awaitingFigures() const { return awaitingFigures_.get(); }
   const std::optional<std::string>& error() const { return error_.get(); }
   const std::optional<std::string>& selectedDateOption() const { return selectedDateOption_.get(); }
   const std::optional<DateRange>& dateRange() const { return dateRange_.get(); }
@@ -142,6 +147,8 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   bool _allRoomsetsSelected() const;
   bool demoMode() const;
   void clear();
+  // organization | start ms | end ms of the current organization and date range.
+  std::string currentRequestKey() const;
   std::int64_t total(const char* name, const char* typeName, const std::optional<std::int64_t>& serverCount,
                      std::optional<std::int64_t> StatisticsModel::*modelTotal, const char* serverName,
                      const char* modelName) const;
@@ -182,6 +189,8 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
   base::rx::Observable<bool> isLoading_{false, "_StatisticsStore.isLoading"};
   base::rx::Observable<bool> isStarting_{true, "_StatisticsStore.isStarting"};
   base::rx::Observable<std::optional<std::string>> error_{std::nullopt, "_StatisticsStore.error"};
+  // The request key of the figures held in `statistics`; none for the empty statistics.
+  base::rx::Observable<std::optional<std::string>> figuresKey_{std::nullopt, "_StatisticsStore.figuresKey"};
   base::rx::Observable<std::optional<std::string>> selectedDateOption_{std::string("last_3_months"),
                                                                        "_StatisticsStore.selectedDateOption"};
   base::rx::Observable<std::optional<DateRange>> dateRange_;
@@ -190,6 +199,8 @@ class StatisticsStore : public StatisticsStoreSwitchInterface, public Statistics
 
   base::rx::Computed<bool> hasServerStats_;
   base::rx::Computed<bool> hasError_;
+  base::rx::Computed<bool> hasCurrentFigures_;
+  base::rx::Computed<bool> awaitingFigures_;
   base::rx::Computed<std::int64_t> totalFalls_;
   base::rx::Computed<std::int64_t> totalBedExits_;
   base::rx::Computed<std::int64_t> totalLongTermMissing_;

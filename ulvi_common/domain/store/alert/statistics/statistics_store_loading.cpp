@@ -132,6 +132,14 @@ base::async::Task<void> StatisticsStore::refresh() {
   co_await loadStatisticsForCurrentDateRange();
 }
 
+std::string StatisticsStore::currentRequestKey() const {
+  const auto range = dateRange_.get();
+  auto organization = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
+  if (!range) return {};
+  return (organization ? organization->organizationLabel() : std::string()) + "|" +
+         std::to_string(millisOf(range->start)) + "|" + std::to_string(millisOf(range->end));
+}
+
 bool StatisticsStore::_canRefresh() const {
   const bool hasOrg = services_.fleet && services_.fleet->currentOrganization() != nullptr;
   const bool loggedIn = services_.user && services_.user->isLoggedIn();
@@ -157,8 +165,7 @@ base::async::Task<void> StatisticsStore::loadStatisticsForCurrentDateRange() {
     co_return;
   }
   auto organization = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
-  const std::string key = (organization ? organization->organizationLabel() : std::string()) + "|" +
-                          std::to_string(millisOf(range->start)) + "|" + std::to_string(millisOf(range->end));
+  const std::string key = currentRequestKey();
   const auto now = scheduler_->now();
   if (lastRequestKey_ == key && inFlight_.contains(key)) {
     debug("$$STAT ⏭️ Stats déjà en cours pour " + key + ", skip");
@@ -234,6 +241,7 @@ base::async::Task<void> StatisticsStore::loadStatisticsForCurrentDateRange() {
         base::rx::action("_StatisticsStore.loadStatisticsForCurrentDateRange", [&] {
           statisticsByBackend_->set(std::move(byBackend));
           statistics_.set(std::move(kept));
+          figuresKey_.set(key);
           serverFallCount_.set(falls);
           serverBedExitCount_.set(be);
           serverLtmCount_.set(ltm);

@@ -160,6 +160,37 @@ TEST_F(StatisticsTest, ALateAnswerForAnOlderKeyLeavesTheNewerFigures) {
   EXPECT_EQ(held->pending.size(), 2u);
 }
 
+TEST_F(StatisticsTest, FiguresOfAnotherPeriodAreNeverShownAndAlertRepliesDoNotReplaceThePeriodsTotals) {
+  auto held = std::make_shared<HeldRepository>();
+  auto store = makeStore(held);
+  // Before any answer, an alert reply's count (the alert list's window) is all the store holds: not this
+  // period's figures, so a view waits.
+  store->updateFromServerStats(Json{{"totalCount", 300}, {"fallCount", 116}});
+  EXPECT_FALSE(store->hasCurrentFigures());
+  EXPECT_TRUE(store->awaitingFigures());
+  const auto now = world.clock.now();
+  store->setDateRange(DateRange{now - 24h * 7, now});
+  auto load = store->refresh();
+  ASSERT_EQ(held->pending.size(), 1u);
+  EXPECT_TRUE(store->awaitingFigures());
+  held->pending[0].complete(modelWithFalls(10));
+  ASSERT_TRUE(load.isReady());
+  EXPECT_TRUE(store->hasCurrentFigures());
+  EXPECT_FALSE(store->awaitingFigures());
+  EXPECT_EQ(store->totalFalls(), 10);
+  // A later alert reply keeps its counts, but the period's total stays the period's.
+  store->updateFromServerStats(Json{{"totalCount", 300}, {"fallCount", 116}});
+  EXPECT_EQ(store->serverFallCount(), 116);
+  EXPECT_EQ(store->totalFalls(), 10);
+  // Another period: the 7 days' figures are stale until its answer, even before its load starts.
+  store->setDateRange(DateRange{now - 24h * 30, now});
+  EXPECT_FALSE(store->hasCurrentFigures());
+  EXPECT_TRUE(store->awaitingFigures());
+  // Back to the period held: current again, without a request.
+  store->setDateRange(DateRange{now - 24h * 7, now});
+  EXPECT_FALSE(store->awaitingFigures());
+}
+
 TEST_F(StatisticsTest, DemoFiguresStayThroughRefreshSwitchResetAndTheThirtySecondRestart) {
   demo = true;
   auto store = makeStore();

@@ -259,7 +259,7 @@ std::vector<std::string> offeredNames(const ulvi::AlertFilterStore& filters) {
 EventHistoryInputs readEventHistoryInputs(const ulvi::StatisticsStore& statistics,
                                           const ulvi::AlertFilterStore& filters) {
   EventHistoryInputs in;
-  in.isLoading = statistics.isLoading();
+  in.isLoading = statistics.awaitingFigures();
   in.series = {statistics.filteredFallEventHistory(), statistics.filteredBedExitEventHistory(),
                statistics.filteredLtmEventHistory(), statistics.filteredNbrEventHistory()};
   in.offeredTypes = offeredNames(filters);
@@ -271,7 +271,7 @@ HoursDistributionInputs readHoursDistributionInputs(const ulvi::StatisticsStore&
                                                     const ulvi::AlertFilterStore& filters,
                                                     std::int64_t utcOffsetSeconds) {
   HoursDistributionInputs in;
-  in.isLoading = statistics.isLoading();
+  in.isLoading = statistics.awaitingFigures();
   in.series = {statistics.filteredFallHourlyDistribution(), statistics.filteredBedExitHourlyDistribution(),
                statistics.filteredLtmHourlyDistribution(), statistics.filteredNbrHourlyDistribution()};
   in.offeredTypes = offeredNames(filters);

@@ -277,6 +277,29 @@ TEST(BtAutoApplyServiceTest, ASkippedOfferWaitsAnHourWhileOtherRoomsAreStillOffe
   EXPECT_EQ(w.prompts.back(), "ulvi-r1 / Wi-Fi c1");
 }
 
+TEST(BtAutoApplyServiceTest, WhatIsKnownWhenWatchingStartsIsOfferedOnce) {
+  // Sensors in range and statuses read before the screen opened: no count moves, yet the room is offered.
+  ApplyWorld w;
+  w.setStatuses({pendingStatus("c1", 1, R"({"SSID":"Home"})", {{"impl-1", "r1"}})});
+  w.see(kSensorR1, "ulvi-r1");
+  w.startAnswering(false);
+  EXPECT_TRUE(w.prompts.empty()) << "not within start itself";
+  w.run();
+  EXPECT_EQ(w.prompts, (std::vector<std::string>{"ulvi-r1 / Wi-Fi c1"}));
+  w.run();
+  EXPECT_EQ(w.prompts.size(), 1u);
+
+  // Stopped before that scan ran: nothing is offered.
+  ApplyWorld v;
+  v.setStatuses({pendingStatus("c1", 1, R"({"SSID":"Home"})", {{"impl-1", "r1"}})});
+  v.see(kSensorR1, "ulvi-r1");
+  v.startAnswering(true);
+  v.service->stop();
+  v.run();
+  EXPECT_TRUE(v.prompts.empty());
+  EXPECT_TRUE(v.sent.empty());
+}
+
 TEST(BtAutoApplyServiceTest, APromptAnsweredAfterTheScreenClosedSendsNothing) {
   ApplyWorld w;
   w.setStatuses({pendingStatus("c1", 1, R"({"SSID":"Home"})", {{"impl-1", "r1"}})});

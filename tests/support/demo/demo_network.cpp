@@ -191,7 +191,7 @@ void DemoNetwork::settle(const DemoState& state, std::int64_t now) {
 }
 
 void DemoNetwork::install(const DemoState& state, DemoCustomization& c, DemoCustomizationRequest request,
-                          std::int64_t now) {
+                          std::int64_t now, bool settles) {
   request.id = newId("req");
   request.createdAt = now;
   request.status = 2;
@@ -206,7 +206,7 @@ void DemoNetwork::install(const DemoState& state, DemoCustomization& c, DemoCust
     targets = roomsOf(state, c.organizationLabel);
   }
   for (const DemoRoom* room : targets) {
-    DemoImplementation impl{newId("impl"), request.id, room->oid, 2, "", now, true};
+    DemoImplementation impl{newId("impl"), request.id, room->oid, 2, "", now, settles};
     c.events.push_back(DemoInstallEvent{newId("ev"), now, request.id, impl.id, impl.roomId,
                                         "Create CustomizationInstallationRequestImplementation"});
     c.implementations.push_back(impl);
@@ -322,6 +322,37 @@ DemoNetwork::Answer DemoNetwork::request(const DemoState& state, const Json& bod
   if (r.organizationLabel.empty()) r.organizationLabel = c->organizationLabel;
   install(state, *c, std::move(r), now);
   return ok(true);
+}
+
+DemoNetwork::Answer DemoNetwork::waiting(const DemoState& state, const Json& body, std::int64_t now) {
+  ensureSeeded(state);
+  if (!body.is_object()) return fail(400, "the body must be a JSON object");
+  const std::string org = text(body, "organization"), name = text(body, "name");
+  if (!state.organization(org)) return fail(404, "no such organization");
+  if (name.empty()) return fail(400, "a configuration needs a name");
+  DemoCustomizationRequest request{"", name, org, "", {}};
+  for (const auto& wanted : texts(body, "rooms")) {
+    const DemoRoom* found = nullptr;
+    for (const DemoRoom* r : roomsOf(state, org))
+      if (r->oid == wanted || r->label == wanted) found = r;
+    if (!found) return fail(404, "no room " + wanted + " in " + org);
+    request.roomIds.push_back(found->oid);
+  }
+  if (request.roomIds.empty()) return fail(400, "\"rooms\" must name at least one room");
+  const std::string ssid = text(body, "ssid");
+  DemoCustomization c;
+  c.oid = newId("");
+  c.name = name;
+  c.organizationLabel = org;
+  c.data = demoKeyfile(name, ssid.empty() ? name : ssid, text(body, "psk"));
+  c.hash = hashOf(c.data);
+  c.createdAt = now;
+  customizations.push_back(std::move(c));
+  auto& added = customizations.back();
+  install(state, added, std::move(request), now, false);
+  Json implementations = Json::array();
+  for (const auto& impl : added.implementations) implementations.push_back({{"id", impl.id}, {"roomId", impl.roomId}});
+  return ok(Json{{"oid", added.oid}, {"name", added.name}, {"implementations", implementations}});
 }
 
 DemoNetwork::Answer DemoNetwork::retry(const std::string& implementationId, std::int64_t now) {

@@ -87,6 +87,11 @@ class DemoNetwork {
   // PUT /customization/request.
   Answer request(const DemoState& state, const base::json::Json& body, std::int64_t nowMicros);
   Answer retry(const std::string& implementationId, std::int64_t nowMicros);
+  // A new configuration deployed to a few rooms whose sensors the server does not reach, so that each waits
+  // (requested) until an installer reports it delivered: {"organization", "name", "ssid" (default: the name),
+  // "psk" (default: none, an open network), "rooms": [room oids or labels]}. Answers {"oid", "name",
+  // "implementations": [{"id", "roomId"}]}.
+  Answer waiting(const DemoState& state, const base::json::Json& body, std::int64_t nowMicros);
   // POST /customization/implementation/{id}/applied {"success", "description"}: an installer's report.
   Answer applied(const std::string& implementationId, const base::json::Json& body, std::int64_t nowMicros);
   // GET /admin/entities/enriched/rooms and POST /room/{id}/bcmd.
@@ -105,7 +110,8 @@ class DemoNetwork {
 
  private:
   DemoCustomization* find(const std::string& oid);
-  void install(const DemoState& state, DemoCustomization& c, DemoCustomizationRequest request, std::int64_t now);
+  void install(const DemoState& state, DemoCustomization& c, DemoCustomizationRequest request, std::int64_t now,
+               bool settles = true);
   void settle(const DemoState& state, std::int64_t now);
   std::string newId(const std::string& prefix);
 

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/json/json.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/demo/demo_wifi_actions.h"
+#include "tests/support/net/fake_server.h"
 
 namespace tevra::demo {
 namespace {
@@ -338,6 +340,10 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
   auto& network = server.network();
   network.ensureSeeded(state);
   int added = 0;
+  struct InRange {
+    std::string address, roomId, organization;
+  };
+  std::vector<InRange> inRange;
   auto hostnameOf = [](const DemoRoom& room) {
     return room.externalId.empty() ? "ext-" + room.serialNumber : room.externalId;
   };
@@ -376,10 +382,33 @@ int addDemoSensorsInRange(DemoSensorRig& rig, DemoServer& server, DemoBluezMock*
         server.log("sensor " + address + ": " + request);
       };
       if (bluez) bluez->addDevice(address, facts.hostname);
+      inRange.push_back({address, oid, organization});
       ++taken;
       ++added;
     }
   }
+  // What each sensor in range holds now, for a scenario to check what a tool delivered over Bluetooth:
+  // GET /bluetooth/sensors [{"address", "hostname", "roomId", "organization", "keyfiles": {file: text},
+  // "activeConnection", "storedWifi"}] (null where the sensor holds none).
+  server.controlServer().route("GET", "/bluetooth/sensors", [&rig, inRange](const test::RecordedRequest&) {
+    using base::json::Json;
+    Json out = Json::array();
+    for (const auto& s : inRange) {
+      const DemoSensorShell* shell = rig.shell(s.address);
+      if (!shell) continue;
+      Json keyfiles = Json::object();
+      for (const auto& [file, text] : shell->keyfiles()) keyfiles[file] = text;
+      auto orNull = [](const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); };
+      out.push_back({{"address", s.address},
+                     {"hostname", shell->facts().hostname},
+                     {"roomId", s.roomId},
+                     {"organization", s.organization},
+                     {"keyfiles", keyfiles},
+                     {"activeConnection", orNull(shell->activeConnection())},
+                     {"storedWifi", orNull(shell->storedWifi())}});
+    }
+    return test::Reply::json(out.dump());
+  });
   return added;
 }
 

@@ -437,5 +437,6 @@ tevra::test::FakeServer& DemoServer::openapiServer() { return *impl_->openapi; }
 tevra::test::FakeServer& DemoServer::logisticServer() { return *impl_->logistic; }
 tevra::test::FakeServer& DemoServer::brokerServer() { return *impl_->broker; }
 tevra::test::FakeServer& DemoServer::pellamServer() { return *impl_->pellam; }
+tevra::test::FakeServer& DemoServer::controlServer() { return *impl_->control; }
 
 }  // namespace tevra::demo

@@ -128,6 +128,9 @@ class DemoServer {
   tevra::test::FakeServer& logisticServer();
   tevra::test::FakeServer& brokerServer();
   tevra::test::FakeServer& pellamServer();
+  // The control endpoint's server, for the demonstration's parts that add routes of their own (the sensors in
+  // Bluetooth range).
+  tevra::test::FakeServer& controlServer();
 
   struct Impl;
 

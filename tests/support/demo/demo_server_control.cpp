@@ -55,7 +55,8 @@ void DemoServer::Impl::routeControl() {
   control->route("*", "*", [](const RecordedRequest& req) {
     return failure(404, "no such route: " + req.method + " " + req.path +
                             " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge, POST /messages, GET "
-                            "/roomsets, GET /users, GET /invitations, GET /channels, GET /customizations)");
+                            "/roomsets, GET /users, GET /invitations, GET /channels, GET or POST /customizations, GET "
+                            "/bluetooth/sensors)");
   });
   control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
   control->route("GET", "/statistics", [this](const RecordedRequest& req) {
@@ -182,21 +183,36 @@ void DemoServer::Impl::routeControl() {
     log("control POST /take-in-charge " + std::to_string(r.status));
     return r;
   });
-  // The Wi-Fi configurations of an organization as the server holds them, for a scenario to check a save.
+  // The Wi-Fi configurations of an organization as the server holds them, for a scenario to check a save, with
+  // the rooms still waiting for each (an implementation to do or requested) and its events' descriptions.
   control->route("GET", "/customizations", [this](const RecordedRequest& req) {
     network.ensureSeeded(state);
     const std::string org = queryValue(req.query, "organization");
     Json out = Json::array();
-    for (const auto& c : network.customizations)
-      if (org.empty() || c.organizationLabel == org)
-        out.push_back({{"oid", c.oid},
-                       {"name", c.name},
-                       {"organizationLabel", c.organizationLabel},
-                       {"data", c.data},
-                       {"hash", c.hash},
-                       {"requests", c.requests.size()},
-                       {"implementations", c.implementations.size()}});
+    for (const auto& c : network.customizations) {
+      if (!org.empty() && c.organizationLabel != org) continue;
+      Json pending = Json::array();
+      for (const auto& impl : c.implementations)
+        if (impl.status == 1 || impl.status == 2) pending.push_back(impl.roomId);
+      Json events = Json::array();
+      for (const auto& e : c.events) events.push_back({{"roomId", e.roomId}, {"description", e.description}});
+      out.push_back({{"oid", c.oid},
+                     {"name", c.name},
+                     {"organizationLabel", c.organizationLabel},
+                     {"data", c.data},
+                     {"hash", c.hash},
+                     {"requests", c.requests.size()},
+                     {"implementations", c.implementations.size()},
+                     {"pendingRoomIds", pending},
+                     {"events", events}});
+    }
     return Reply::json(out.dump());
+  });
+  // A configuration that waits for a few rooms until an installer delivers it (DemoNetwork::waiting).
+  control->route("POST", "/customizations", [this](const RecordedRequest& req) {
+    Reply r = networkReply(network.waiting(state, controlBody(req), now()));
+    log("control POST /customizations " + std::to_string(r.status));
+    return r;
   });
   // The onboarding projects and the delivery requests, for the setup scenarios (demo_setup.h).
   routeSetupControl(*control, state, network);

@@ -118,6 +118,7 @@ void BtAutoApplyService::start(PromptCallback prompt, OutcomeCallback outcome) {
     std::weak_ptr<bool> alive = alive_;
     auto onChange = [this, alive](std::size_t) {
       if (alive.expired()) return;
+      openingScan_.cancel();  // this scan sees what it would have
       scan().detach();
     };
     base::rx::ReactionOptions<std::size_t> o1;
@@ -126,6 +127,13 @@ void BtAutoApplyService::start(PromptCallback prompt, OutcomeCallback outcome) {
     base::rx::ReactionOptions<std::size_t> o2;
     o2.name = "BtAutoApplyService.statuses";
     statusesReaction_ = base::rx::reaction([this] { return services_.statuses().size(); }, onChange, o2);
+    // The two counts move only when something changes: sensors in range and statuses read before the screen
+    // opened would never be offered. One scan of what is known, once the screen's opening has run.
+    openingScan_.cancel();
+    openingScan_ = base::async::Scheduler::current().post([this, alive] {
+      if (alive.expired() || !started_) return;
+      scan().detach();
+    });
   });
   ulvi::Logger::instance().user("BtAutoApplyService: started");
 }
@@ -136,6 +144,7 @@ void BtAutoApplyService::stop() {
     started_ = false;
     sensorsReaction_.dispose();
     statusesReaction_.dispose();
+    openingScan_.cancel();
     flashTimer_.cancel();
   });
   ulvi::Logger::instance().user("BtAutoApplyService: stopped");

@@ -120,6 +120,8 @@ class BtAutoApplyService {
   std::map<std::string, std::chrono::system_clock::time_point> dismissed_;
   std::set<std::string> inFlight_;
   base::async::TimerHandle flashTimer_;
+  // The scan of what is already known when watching starts.
+  base::async::TimerHandle openingScan_;
   // Bumped by every start and stop: an answer to a prompt of an earlier watch applies nothing.
   std::uint64_t generation_ = 0;
   bool started_ = false;

@@ -371,6 +371,8 @@ void OverlayHost::showToast(const std::string& messageKey, bool success) {
   Toast* t = toast.get();
   t->widget = std::make_unique<Gtk::EventBox>();
   t->widget->set_name("overlayToast");
+  // A message laid over the page for a moment: a notification to a screen reader, which reads it out.
+  t->widget->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   auto style = t->widget->get_style_context();
   style->add_class("overlay-toast");
   style->add_class(success ? "success" : "failure");
@@ -407,6 +409,7 @@ void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind,
 void OverlayHost::showSnackBarText(const std::string& text, SnackBarKind kind, base::async::Millis duration) {
   auto bar = std::make_unique<Gtk::EventBox>();
   bar->set_name("snackBar");
+  bar->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   auto style = bar->get_style_context();
   style->add_class("snack-bar");
   style->add_class(kind == SnackBarKind::success   ? "success"
@@ -426,6 +429,7 @@ void OverlayHost::showSnackBarText(const std::string& text, SnackBarKind kind, b
 
 void OverlayHost::addPopup(ulvi::PopupStore& store) {
   auto popup = makeBoundTevraPopup(store);
+  popup->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   popup->set_halign(Gtk::ALIGN_END);
   popup->set_valign(Gtk::ALIGN_START);
   popup->set_margin_top(20);

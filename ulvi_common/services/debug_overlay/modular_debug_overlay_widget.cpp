@@ -35,6 +35,8 @@ namespace ulvi::debug_overlay {
 
 namespace {
 
+constexpr int kChatButtonRoom = 40;
+
 std::string tabKey(DebugTab tab) { return "debugOverlayTab" + std::string(tabTitle(tab)); }
 
 class ModularDebugOverlayWidget final : public Gtk::EventBox {
@@ -42,6 +44,9 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
   ModularDebugOverlayWidget(const DebugOverlaySources& sources, std::function<void()> close, ui::OverlayHost* host)
       : sources_(sources), state_(sources.user), host_(host) {
     set_name("debugOverlay");
+    // Over the whole page: a dialog to a screen reader, which then leaves the page beneath alone.
+    get_accessible()->set_role(Atk::ROLE_DIALOG);
+    get_accessible()->set_name("Local Tevra Administration");
     get_style_context()->add_class("debug-overlay-backdrop");
     set_above_child(false);
     // The host's layer frame is opaque; this one lets the page show through the backdrop.
@@ -51,6 +56,8 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
 
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     column->set_border_width(16);
+    // Room under the footer for the support chat's button, which stands at the window's bottom edge.
+    column->set_margin_bottom(kChatButtonRoom);
     add(*column);
 
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);

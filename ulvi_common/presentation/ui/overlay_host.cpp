@@ -429,7 +429,6 @@ void OverlayHost::showSnackBarText(const std::string& text, SnackBarKind kind, b
 
 void OverlayHost::addPopup(ulvi::PopupStore& store) {
   auto popup = makeBoundTevraPopup(store);
-  popup->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   popup->set_halign(Gtk::ALIGN_END);
   popup->set_valign(Gtk::ALIGN_START);
   popup->set_margin_top(20);

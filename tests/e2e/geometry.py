@@ -5,9 +5,9 @@ cell under its column's header.
 `problems(app, window)` walks the showing part of the program's tree once and returns one line per fault, each
 naming the nodes and their extents. A text at the edge of a pane that scrolls is no fault (it is reached by
 scrolling), and texts are compared by the part of them their panes show; nor are texts of a menu, pop-over,
-dialog or notification over the page's a fault. The harness runs it at each screenshot unless
-TEVRA_E2E_GEOMETRY says otherwise ("1": a fault fails the scenario; "report": it is printed and written beside
-the screenshot)."""
+dialog or notification over the page's a fault, nor what stands on a card's button. The harness runs it at each
+screenshot when TEVRA_E2E_GEOMETRY is set ("1": a fault fails the scenario; "report": it is printed and written
+beside the screenshot)."""
 
 import pyatspi
 
@@ -135,6 +135,14 @@ def _has_scroll_bar(node):
         return False
 
 
+def _on_card(item, box, other):
+    """Whether `item` is a button larger than `other` that holds it whole: a card, and `other` stands on it (an
+    action on the card, a line of it). A button's own text is drawn somewhere inside it, which its accessible
+    does not tell."""
+    return item.role in ("push button", "toggle button") and box[2] * box[3] > other[2] * other[3] and \
+        _inside(other, box, 0)
+
+
 def _has_text_child(node):
     try:
         return any(_role(c) in TEXT_ROLES and _name(c) for c in node)
@@ -150,7 +158,7 @@ def problems(app, window):
     choosers = {id(i) for i in items if i.role == "file chooser" and len(i.path) == 1}
     items = [i for i in items if id(i) not in choosers and not choosers.intersection(i.path)]
     by_id = {id(i): i for i in items}
-    texts = [i for i in items if i.box and _role(i.node) in TEXT_ROLES and _name(i.node).strip()
+    texts = [i for i in items if i.box and i.role in TEXT_ROLES and _name(i.node).strip()
              and not _has_text_child(i.node)]
     found = []
     for t in texts:
@@ -169,6 +177,8 @@ def problems(app, window):
     for n, a in enumerate(seen):
         for b in seen[n + 1:]:
             if id(a) in b.path or id(b) in a.path or a.layer != b.layer:
+                continue
+            if _on_card(a, shown[id(a)], shown[id(b)]) or _on_card(b, shown[id(b)], shown[id(a)]):
                 continue
             if _overlap(shown[id(a)], shown[id(b)]):
                 found.append("texts over each other: %s and %s" % (_describe(a.node, a.box),

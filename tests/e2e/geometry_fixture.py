@@ -1,7 +1,7 @@
 """A small GTK window with one of each fault the geometry check looks for, beside the same things laid out
 right: a label cut by a pane that does not scroll, two labels over each other, a table cell out of its column, a dialog
-past the window; and a label scrolled half out of its pane over a label outside it, which shows no fault. Started
-by harness_geometry.py."""
+past the window; and a label scrolled half out of its pane over a label outside it, and a label over a card's
+button but not its title, which show no fault. Started by harness_geometry.py."""
 import sys
 
 import gi
@@ -53,6 +53,15 @@ label("Scrolled under", 0, 50, parent=inner, width=150)
 scrolled.add(inner)
 fixed.put(scrolled, 10, 300)
 label("Under the pane", 10, 362, width=150)
+# Fine: a card's button, its title at its top, and a label over the card's empty part below the title.
+card = Gtk.Button()
+card.set_size_request(200, 100)
+title = Gtk.Box()
+title.set_valign(Gtk.Align.START)
+title.pack_start(Gtk.Label(label="Card title"), False, False, 0)
+card.add(title)
+fixed.put(card, 300, 300)
+label("On the card", 310, 370, width=150)
 
 
 def table(name, x, y, shift):

@@ -323,6 +323,8 @@ LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::funct
   // The frame is opaque and takes every press, so nothing under it reacts while it is up.
   l->frame = std::make_unique<Gtk::EventBox>();
   l->frame->set_name("pageLayer");
+  // Over the whole page and taking its input: a dialog to a screen reader.
+  l->frame->get_accessible()->set_role(Atk::ROLE_DIALOG);
   l->frame->get_style_context()->add_class("page-layer");
   l->frame->set_halign(Gtk::ALIGN_FILL);
   l->frame->set_valign(Gtk::ALIGN_FILL);

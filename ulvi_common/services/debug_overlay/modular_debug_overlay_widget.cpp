@@ -35,8 +35,6 @@ namespace ulvi::debug_overlay {
 
 namespace {
 
-constexpr int kChatButtonRoom = 40;
-
 std::string tabKey(DebugTab tab) { return "debugOverlayTab" + std::string(tabTitle(tab)); }
 
 class ModularDebugOverlayWidget final : public Gtk::EventBox {
@@ -56,8 +54,6 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
 
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     column->set_border_width(16);
-    // Room under the footer for the support chat's button, which stands at the window's bottom edge.
-    column->set_margin_bottom(kChatButtonRoom);
     add(*column);
 
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -96,7 +92,9 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
     build->get_style_context()->add_class("dim-label");
     lastUpdated_->get_style_context()->add_class("dim-label");
     footer->pack_start(*build, Gtk::PACK_SHRINK);
-    footer->pack_end(*lastUpdated_, Gtk::PACK_SHRINK);
+    // Both on the left: the support chat's button stands at the window's bottom right, over the footer's end.
+    lastUpdated_->set_margin_start(16);
+    footer->pack_start(*lastUpdated_, Gtk::PACK_SHRINK);
     column->pack_start(*footer, Gtk::PACK_SHRINK);
     show_all();
 

@@ -4,8 +4,10 @@ cell under its column's header.
 
 `problems(app, window)` walks the showing part of the program's tree once and returns one line per fault, each
 naming the nodes and their extents. A text at the edge of a pane that scrolls is no fault (it is reached by
-scrolling), nor are texts of a menu, pop-over or dialog over the page's. The harness runs it at each screenshot when TEVRA_E2E_GEOMETRY is set
-("1": a fault fails the scenario; "report": it is printed and written beside the screenshot)."""
+scrolling), and texts are compared by the part of them their panes show; nor are texts of a menu, pop-over,
+dialog or notification over the page's a fault, nor what stands on a card's button. The harness runs it at each
+screenshot when TEVRA_E2E_GEOMETRY is set ("1": a fault fails the scenario; "report": it is printed and written
+beside the screenshot)."""
 
 import pyatspi
 
@@ -25,7 +27,8 @@ def _box(node):
         e = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     except Exception:
         return None
-    if e.width <= 0 or e.height <= 0:
+    # A node of no size, or at the toolkit's "nowhere" (a tree view's row scrolled out of sight), is not on screen.
+    if e.width <= 0 or e.height <= 0 or e.x < -(1 << 30) or e.y < -(1 << 30):
         return None
     return (e.x, e.y, e.width, e.height)
 
@@ -57,6 +60,13 @@ def _inside(inner, outer, slack=SLACK):
     return ix >= ox - slack and iy >= oy - slack and ix + iw <= ox + ow + slack and iy + ih <= oy + oh + slack
 
 
+def _clip(a, b):
+    """The part of box a inside box b, None when none."""
+    x, y = max(a[0], b[0]), max(a[1], b[1])
+    w, h = min(a[0] + a[2], b[0] + b[2]) - x, min(a[1] + a[3], b[1] + b[3]) - y
+    return (x, y, w, h) if w > 0 and h > 0 else None
+
+
 def _overlap(a, b):
     ax, ay, aw, ah = a
     bx, by, bw, bh = b
@@ -70,29 +80,32 @@ def _describe(node, box):
 
 
 class _Item:
-    __slots__ = ("node", "box", "path", "pane", "layer")
+    __slots__ = ("node", "box", "path", "pane", "layer", "index", "role", "children")
 
-    def __init__(self, node, box, path, pane, layer):
+    def __init__(self, node, box, path, pane, layer, index, role):
         self.node, self.box, self.path, self.pane, self.layer = node, box, path, pane, layer
+        self.index, self.role, self.children = index, role, 0
 
 
 def _walk(root):
     """The showing nodes under root with their boxes, their path of ancestors and their nearest scroll pane."""
     items = []
-    stack = [(root, (), None, None)]
+    stack = [(root, (), None, None, 0)]
     while stack and len(items) < LIMIT:
-        node, path, pane, layer = stack.pop()
+        node, path, pane, layer, index = stack.pop()
         # The application node itself carries no "showing" state; its windows do.
         if node is None or (node is not root and not _showing(node)):
             continue
         box = _box(node)
         role = _role(node)
-        item = _Item(node, box, path, pane, layer)
+        item = _Item(node, box, path, pane, layer, index, role)
         items.append(item)
         child_pane = pane
         if role == "scroll pane" and box:
-            # (extents, whether it scrolls): what a pane with a scroll bar cuts is reached by scrolling.
-            child_pane = (box, _has_scroll_bar(node))
+            # (extents, whether it scrolls, what of it shows inside the panes around it): what a pane with a
+            # scroll bar cuts is reached by scrolling.
+            shown = _clip(box, pane[2]) if pane else box
+            child_pane = (box, _has_scroll_bar(node), shown or (box[0], box[1], 0, 0))
         # What lies over the page by design (a menu, a pop-over, a dialog) is a layer of its own: its texts
         # cover the page's, which is no fault; the page's own scrolled panes do not clip it either. GTK puts a
         # window's pop-overs beside its content, as further children of the window.
@@ -103,6 +116,7 @@ def _walk(root):
             count = node.childCount
         except Exception:
             count = 0
+        item.children = count
         # A list of thousands (a 2,000-room grid's objects) is read as far as the limit; only what shows counts.
         for i in range(min(count, LIMIT)):
             try:
@@ -110,7 +124,7 @@ def _walk(root):
             except Exception:
                 continue
             own = (id(item), i) if role in ("frame", "window", "dialog") else child_layer
-            stack.append((child, path + (id(item),), child_pane, own))
+            stack.append((child, path + (id(item),), child_pane, own, i))
     return items
 
 
@@ -119,6 +133,14 @@ def _has_scroll_bar(node):
         return any(_role(c) == "scroll bar" and _showing(c) for c in node)
     except Exception:
         return False
+
+
+def _on_card(item, box, other):
+    """Whether `item` is a button larger than `other` that holds it whole: a card, and `other` stands on it (an
+    action on the card, a line of it). A button's own text is drawn somewhere inside it, which its accessible
+    does not tell."""
+    return item.role in ("push button", "toggle button") and box[2] * box[3] > other[2] * other[3] and \
+        _inside(other, box, 0)
 
 
 def _has_text_child(node):
@@ -130,9 +152,13 @@ def _has_text_child(node):
 
 def problems(app, window):
     """window: (x, y, width, height) of the program's window on the screen."""
+    # The toolkit's file chooser is a window of its own, sized by the toolkit and kept on the screen by the
+    # window manager, which the suite runs without: it is not checked.
     items = _walk(app)
+    choosers = {id(i) for i in items if i.role == "file chooser" and len(i.path) == 1}
+    items = [i for i in items if id(i) not in choosers and not choosers.intersection(i.path)]
     by_id = {id(i): i for i in items}
-    texts = [i for i in items if i.box and _role(i.node) in TEXT_ROLES and _name(i.node).strip()
+    texts = [i for i in items if i.box and i.role in TEXT_ROLES and _name(i.node).strip()
              and not _has_text_child(i.node)]
     found = []
     for t in texts:
@@ -144,61 +170,72 @@ def problems(app, window):
         elif not t.pane[1] and not _inside(t.box, t.pane[0]):
             found.append("cut by its pane, which does not scroll, at %s: %s" % (t.pane[0],
                                                                                 _describe(t.node, t.box)))
-    for n, a in enumerate(texts):
-        for b in texts[n + 1:]:
+    # Texts are compared by what of them shows: a row scrolled half under the bottom of its pane does not cover
+    # the footer below the pane.
+    shown = {id(t): (_clip(t.box, t.pane[2]) if t.pane else t.box) for t in texts}
+    seen = [t for t in texts if shown[id(t)]]
+    for n, a in enumerate(seen):
+        for b in seen[n + 1:]:
             if id(a) in b.path or id(b) in a.path or a.layer != b.layer:
                 continue
-            if _overlap(a.box, b.box):
+            if _on_card(a, shown[id(a)], shown[id(b)]) or _on_card(b, shown[id(b)], shown[id(a)]):
+                continue
+            if _overlap(shown[id(a)], shown[id(b)]):
                 found.append("texts over each other: %s and %s" % (_describe(a.node, a.box),
                                                                     _describe(b.node, b.box)))
     for i in items:
         if i.box and _role(i.node) in ("dialog", "alert", "file chooser") and not _inside(i.box, window):
             found.append("dialog past the window (%s): %s" % (window, _describe(i.node, i.box)))
+    tables = {id(i) for i in items if i.role == "table"}
     for i in items:
-        if _role(i.node) == "table":
-            found += _table_problems(i, by_id)
+        if i.role == "table":
+            found += _table_problems(i, items, tables)
     return found
 
 
-def _table_problems(table, by_id):
-    node = table.node
-    headers = []
-    rows = []
-    try:
-        children = list(node)
-    except Exception:
-        return []
-    for c in children:
-        role = _role(c)
-        if role == "table column header":
-            headers.append(c)
-        elif role in ("table row", "list item") or role == "table cell":
-            rows.append(c)
-    if not headers:
-        return []
-    spans = [_box(h) for h in headers]
+ROW_ROLES = ("table row", "list item")
+
+
+def _table_problems(table, items, tables):
+    """Cell i of each row of `table` under header i. The program's tables: the rows are the table's nodes of a
+    row's role at any depth (rows in a list in a scrolled pane; a nested table's rows are its own), a list item
+    only when it holds the cells itself; the header row is the one whose cells are column headers. A row holds
+    its cells in column order, and the header row one cell for each column (empty where a column has no title):
+    a row with another count of cells (one spanning columns) is passed over. A tree view holds its column
+    headers, then its cells a row after another, as its own children."""
+    own = [i for i in items if i.path and _nearest(i, tables) == id(table)]
+    children = {}
+    for i in own:
+        children.setdefault(i.path[-1], []).append(i)
+    rows = [i for i in own if i.role in ROW_ROLES and
+            not (i.role == "list item" and any(k.role in ROW_ROLES for k in children.get(id(i), ())))]
+    pairs = []
+    loose = children.get(id(table), [])
+    headers = {k.index: k for k in loose if k.role == "table column header"}
+    if headers:
+        columns = max(headers) + 1
+        pairs += [(headers.get(c.index % columns), c) for c in loose if c.role == "table cell"]
+    for head in rows:
+        titles = {k.index: k for k in children.get(id(head), []) if k.role == "table column header"}
+        if not titles:
+            continue
+        for row in rows:
+            if row is not head and row.children == head.children:
+                pairs += [(titles.get(c.index), c) for c in children.get(id(row), [])]
     found = []
-
-    def check(cells):
-        for col, cell in enumerate(cells):
-            if col >= len(spans) or spans[col] is None or not _showing(cell):
-                continue
-            box = _box(cell)
-            if not box:
-                continue
-            centre = box[0] + box[2] / 2.0
-            hx, _, hw, _ = spans[col]
-            if not (hx - SLACK <= centre <= hx + hw + SLACK):
-                found.append("cell out of its column %r (header at %s): %s" %
-                             (_name(headers[col]), spans[col], _describe(cell, box)))
-
-    loose = [r for r in rows if _role(r) == "table cell"]
-    for start in range(0, len(loose), len(spans)):
-        check(loose[start:start + len(spans)])
-    for r in rows:
-        if _role(r) != "table cell":
-            try:
-                check([c for c in r if _role(c) == "table cell"])
-            except Exception:
-                pass
+    for header, cell in pairs:
+        if header is None or not header.box or not cell.box:
+            continue
+        hx, _, hw, _ = header.box
+        centre = cell.box[0] + cell.box[2] / 2.0
+        if not (hx - SLACK <= centre <= hx + hw + SLACK):
+            found.append("cell out of its column %r (header at %s): %s" %
+                         (_name(header.node), header.box, _describe(cell.node, cell.box)))
     return found
+
+
+def _nearest(item, tables):
+    for ancestor in reversed(item.path):
+        if ancestor in tables:
+            return ancestor
+    return None

@@ -1,6 +1,7 @@
 """A small GTK window with one of each fault the geometry check looks for, beside the same things laid out
 right: a label cut by a pane that does not scroll, two labels over each other, a table cell out of its column, a dialog
-past the window. Started by harness_geometry.py."""
+past the window; and a label scrolled half out of its pane over a label outside it, and a label over a card's
+button but not its title, which show no fault. Started by harness_geometry.py."""
 import sys
 
 import gi
@@ -41,21 +42,49 @@ label("Seen whole", 0, 0, parent=inner, width=150)
 label("Cut by the pane", 0, 50, parent=inner, width=150)
 scroll.add(inner)
 fixed.put(scroll, 10, 120)
+# Fine: a label half scrolled out of the bottom of a pane that scrolls, and a label just under the pane where the
+# hidden half would be.
+scrolled = Gtk.ScrolledWindow()
+scrolled.set_policy(Gtk.PolicyType.NEVER, Gtk.PolicyType.ALWAYS)
+scrolled.set_size_request(200, 60)
+inner = Gtk.Fixed()
+inner.set_size_request(180, 200)
+label("Scrolled under", 0, 50, parent=inner, width=150)
+scrolled.add(inner)
+fixed.put(scrolled, 10, 300)
+label("Under the pane", 10, 362, width=150)
+# Fine: a card's button, its title at its top, and a label over the card's empty part below the title.
+card = Gtk.Button()
+card.set_size_request(200, 100)
+title = Gtk.Box()
+title.set_valign(Gtk.Align.START)
+title.pack_start(Gtk.Label(label="Card title"), False, False, 0)
+card.add(title)
+fixed.put(card, 300, 300)
+label("On the card", 310, 370, width=150)
 
 
 def table(name, x, y, shift):
-    """Two columns of a header and two cells each; `shift` moves the second row's second cell right."""
-    grid = Gtk.Fixed()
+    """A header row of two columns and two rows of two cells, as the program's tables are: the rows in a list
+    under the header, each row's cells labels; `shift` moves the second row's second cell right."""
+    grid = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
     grid.get_accessible().set_role(Atk.Role.TABLE)
     grid.get_accessible().set_name(name)
-    for col, text in enumerate(("Room", "Falls")):
-        h = label(text, 100 * col, 0, parent=grid, width=90)
-        h.get_accessible().set_role(Atk.Role.TABLE_COLUMN_HEADER)
-    for row in range(2):
-        for col in range(2):
-            dx = shift if (row, col) == (1, 1) else 0
-            c = label("%s %d" % (("room", "falls")[col], row), 100 * col + dx, 30 * (row + 1), parent=grid, width=90)
-            c.get_accessible().set_role(Atk.Role.TABLE_CELL)
+
+    def row(texts, role, dx=0):
+        line = Gtk.Fixed()
+        line.get_accessible().set_role(Atk.Role.TABLE_ROW)
+        for col, text in enumerate(texts):
+            cell = label(text, 100 * col + (dx if col == 1 else 0), 0, parent=line, width=90)
+            if role:
+                cell.get_accessible().set_role(role)
+        line.set_size_request(400, 30)
+        return line
+    grid.pack_start(row(("Room", "Falls"), Atk.Role.TABLE_COLUMN_HEADER), False, False, 0)
+    rows = Gtk.Box(orientation=Gtk.Orientation.VERTICAL)
+    for n in range(2):
+        rows.pack_start(row(("room %d" % n, "falls %d" % n), None, shift if n == 1 else 0), False, False, 0)
+    grid.pack_start(rows, False, False, 0)
     fixed.put(grid, x, y)
 
 

@@ -38,7 +38,8 @@ def body():
                   "the cell out of its column was not named:\n" + text)
         e2e.check(any("dialog past the window" in f and "far dialog" in f for f in found),
                   "the dialog past the window was not named:\n" + text)
-        for fine in ("Left alone", "Right alone", "Seen whole", "room 0", "falls 0"):
+        for fine in ("Left alone", "Right alone", "Seen whole", "room 0", "falls 0", "Scrolled under", "Under the pane",
+                     "Card title", "On the card"):
             e2e.check(not any("'%s'" % fine in f for f in found), "%r was named, though it is laid out right:\n%s" %
                       (fine, text))
         e2e.check(not any("good table" in f for f in found), "the good table was named:\n" + text)

@@ -28,7 +28,7 @@ def alert_rows_in_columns(run):
 
 
 def notification_events_in_columns(run):
-    timeline = run.find("label", "Timeline", timeout=20, showing=False)
+    timeline = run.find("table column header", "Timeline", timeout=20, showing=False)
     header = list(timeline.parent.children)
     check(len(header) == 7, "the notification events' header has %d cells" % len(header))
     check_columns(run, header, table_rows(run, 7), "notification events")

@@ -75,7 +75,7 @@ def scenario():
         guests = tile(run, "Invités")
         run.click(run.find("push button", "Invités", root=guests), step="Invités expanded")
         deploy = run.find("push button", "Deploy", root=guests, timeout=20)
-        header = list(run.find("label", "Serial", root=guests, timeout=10).parent.children)
+        header = list(run.find("table column header", "Serial", root=guests, timeout=10).parent.children)
         check([c.name for c in header[:4]] == ["Room", "Serial", "IP", "MAC"],
               "the deployments' header: %s" % [c.name for c in header])
         rows = [(r.name, list(r.children)) for r in run.find_all("list item", re.compile(r"Chambre"), root=guests)

@@ -90,7 +90,7 @@ def statistics_requests(run, since):
 def room_table_in_columns(run):
     """The room table's header and rows share their columns: each row's cells (room, falls, fall rate, bed exits
     and the core server's two) lie under the header cells, and the room's column is not the narrowest."""
-    falls = run.find("push button", EN_APP["insights.statistics.table.column.fall_count"], timeout=20, showing=False)
+    falls = run.find("table column header", EN_APP["insights.statistics.table.column.fall_count"], timeout=20, showing=False)
     header = list(falls.parent.children)
     names = [c.name for c in header]
     check(names[:4] == [EN_APP["insights.statistics.table.column." + k] for k in

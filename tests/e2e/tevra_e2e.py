@@ -1189,6 +1189,16 @@ def check_geometry(run, name, app=None, window=None):
             return []
         app, window = run.app(), run.window_box()
     found = geometry.problems(app, window)
+    # What moves (a panel sliding in or out, a list laid out again) is seen again until two looks agree: the
+    # faults are those of the screen at rest.
+    for _ in range(6):
+        if not found:
+            break
+        time.sleep(0.3)
+        again = geometry.problems(app, window)
+        if again == found:
+            break
+        found = again
     if found:
         path = os.path.join(run.artifacts, re.sub(r"\.png$", "", name) + "-geometry.txt")
         with open(path, "w") as f:

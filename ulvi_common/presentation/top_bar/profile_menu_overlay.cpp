@@ -138,6 +138,8 @@ class ProfileMenuPanel final : public Gtk::Box {
  public:
   explicit ProfileMenuPanel(ProfileMenuContext c) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), c_(std::move(c)) {
     set_name("profile_menu");
+    // Laid over the page below the avatar: a menu to a screen reader.
+    get_accessible()->set_role(Atk::ROLE_MENU);
     get_style_context()->add_class("profile-menu");
     set_size_request(profileMenuWidth(c_.windowWidth), -1);
     // Made here, once the scope its rows connect through exists.

@@ -22,7 +22,7 @@ namespace ui {
 namespace {
 
 constexpr int kTopBarHeight = 56;
-constexpr int kContentMargin = 16;
+constexpr int kContentMargin = kScaffoldContentMargin;
 // The mouse's "back" side button.
 constexpr guint kBackMouseButton = 8;
 
@@ -41,6 +41,8 @@ class BottomBar final : public Gtk::Box {
 
     auto* copyright = named<Gtk::Label>("bottomBarCopyright", copyrightLine());
     copyright->set_ellipsize(Pango::ELLIPSIZE_END);
+    // As wide as its text, centred: the chat button stands in the bar beside it.
+    copyright->set_halign(Gtk::ALIGN_CENTER);
     auto* tapArea = named<Gtk::EventBox>("bottomBarVersionTapArea");
     auto* version = named<Gtk::Label>("bottomBarVersion", versionText(info->version, info->buildNumber));
     tapArea->add(*version);

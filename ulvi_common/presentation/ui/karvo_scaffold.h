@@ -12,6 +12,9 @@ class Widget;
 
 namespace ui {
 
+// The margin around the page's content: the strip of it above the bottom bar holds nothing of the page.
+inline constexpr int kScaffoldContentMargin = 16;
+
 struct ScaffoldOptions {
   std::string title;
   // A style class giving the page its colour; white without one.
@@ -24,7 +27,7 @@ struct ScaffoldOptions {
 std::unique_ptr<Gtk::Widget> makeKarvoScaffold(std::unique_ptr<Gtk::Widget> body, ScaffoldOptions options);
 
 // BottomBar: the copyright line with the current year and the application version of the loaded package
-// information (empty while none is loaded). Its version line is "bottomBarVersion".
+// information (empty while none is loaded). Its version line is "bottomBarVersion", in "bottomBarVersionTapArea".
 std::unique_ptr<Gtk::Widget> makeBottomBar();
 
 }  // namespace ui

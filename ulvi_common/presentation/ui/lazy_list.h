@@ -45,6 +45,8 @@ class LazyList final : public Gtk::ScrolledWindow {
   int contentHeight() const { return offsets_.empty() ? 0 : offsets_.back(); }
   // The entry's widget while it is built, else null.
   Gtk::Widget* widgetAt(std::size_t index) const;
+  // What holds the built entries (a table's header and rows: the table to a screen reader).
+  Gtk::Widget& entries() { return layout_; }
   // After every change of the scroll position: (position, maximum position).
   std::function<void(double, double)> onScrolled;
   // After a change of the list's width, before its widgets are built again (heights may follow a width class).

@@ -331,6 +331,8 @@ LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::funct
   // The frame is opaque and takes every press, so nothing under it reacts while it is up.
   l->frame = std::make_unique<Gtk::EventBox>();
   l->frame->set_name("pageLayer");
+  // Over the whole page and taking its input: a dialog to a screen reader.
+  l->frame->get_accessible()->set_role(Atk::ROLE_DIALOG);
   l->frame->get_style_context()->add_class("page-layer");
   l->frame->set_halign(Gtk::ALIGN_FILL);
   l->frame->set_valign(Gtk::ALIGN_FILL);
@@ -379,6 +381,8 @@ void OverlayHost::showToast(const std::string& messageKey, bool success) {
   Toast* t = toast.get();
   t->widget = std::make_unique<Gtk::EventBox>();
   t->widget->set_name("overlayToast");
+  // A message laid over the page for a moment: a notification to a screen reader, which reads it out.
+  t->widget->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   auto style = t->widget->get_style_context();
   style->add_class("overlay-toast");
   style->add_class(success ? "success" : "failure");
@@ -415,6 +419,7 @@ void OverlayHost::showSnackBar(const std::string& messageKey, SnackBarKind kind,
 void OverlayHost::showSnackBarText(const std::string& text, SnackBarKind kind, base::async::Millis duration) {
   auto bar = std::make_unique<Gtk::EventBox>();
   bar->set_name("snackBar");
+  bar->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
   auto style = bar->get_style_context();
   style->add_class("snack-bar");
   style->add_class(kind == SnackBarKind::success   ? "success"

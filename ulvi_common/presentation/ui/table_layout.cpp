@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/ui/table_layout.h"
 
+#include <gtkmm/label.h>
 #include <gtkmm/stylecontext.h>
 
 #include <algorithm>
@@ -82,6 +83,7 @@ int TableLayout::naturalWidth() const {
 TableRow::TableRow(std::shared_ptr<const TableLayout> layout) : layout_(std::move(layout)) {
   set_has_window(false);
   set_redraw_on_allocate(false);
+  get_accessible()->set_role(Atk::ROLE_TABLE_ROW);
 }
 
 TableRow::~TableRow() {
@@ -91,9 +93,42 @@ TableRow::~TableRow() {
 }
 
 void TableRow::attach(Gtk::Widget& cell, int column, int span) {
-  cells_.push_back({&cell, column, std::max(span, 1)});
+  // In column order: the order a screen reader reads them in, whatever the order they were attached in.
+  const auto at =
+      std::upper_bound(cells_.begin(), cells_.end(), column, [](int c, const Cell& cell) { return c < cell.column; });
+  cells_.insert(at, {&cell, column, std::max(span, 1)});
   cell.set_parent(*this);
+  dress(cell);
 }
+
+void TableRow::setHeader() {
+  header_ = true;
+  std::vector<bool> titled(layout_->columns.size(), false);
+  for (const auto& c : cells_)
+    for (int i = c.column; i < c.column + c.span && i < static_cast<int>(titled.size()); ++i)
+      if (i >= 0) titled[i] = true;
+  for (std::size_t i = 0; i < titled.size(); ++i)
+    if (!titled[i]) {
+      auto* blank = Gtk::make_managed<Gtk::Label>();
+      blank->show();
+      attach(*blank, static_cast<int>(i));
+    }
+  for (const auto& c : cells_) dress(*c.widget);
+}
+
+void TableRow::dress(Gtk::Widget& cell) const {
+  auto accessible = cell.get_accessible();
+  if (!accessible) return;
+  if (header_) {
+    accessible->set_role(Atk::ROLE_TABLE_COLUMN_HEADER);
+    return;
+  }
+  const auto role = accessible->get_role();
+  if (role == Atk::ROLE_PANEL || role == Atk::ROLE_FILLER || role == Atk::ROLE_UNKNOWN)
+    accessible->set_role(Atk::ROLE_TABLE_CELL);
+}
+
+void markTable(Gtk::Widget& container) { container.get_accessible()->set_role(Atk::ROLE_TABLE); }
 
 void TableRow::on_add(Gtk::Widget* child) {
   if (child) attach(*child, static_cast<int>(cells_.size()));

@@ -46,6 +46,11 @@ struct TableLayout {
 // A row of a table: a container that places each cell in its columns of the shared layout, vertically as
 // the cell's own alignment says. Draws the style's background and frame (rows are shaded by class) and keeps
 // its border width as padding on every side.
+//
+// To a screen reader it is a table row (GTK 3 gives a container no such role) whose cells come in column
+// order; a cell GTK gives no role of its own (a box) is a table cell, and a header row's cells are column
+// headers. A header row gives every column a cell, empty where the column has no title, so that cell i of
+// any row stands under header i.
 class TableRow final : public Gtk::Container {
  public:
   explicit TableRow(std::shared_ptr<const TableLayout> layout);
@@ -53,6 +58,8 @@ class TableRow final : public Gtk::Container {
 
   // `cell` in `column`, over `span` columns (its spacing included).
   void attach(Gtk::Widget& cell, int column, int span = 1);
+  // The row of the column titles. Columns left without a title get an empty cell.
+  void setHeader();
   const TableLayout& layout() const { return *layout_; }
 
  protected:
@@ -77,9 +84,14 @@ class TableRow final : public Gtk::Container {
   // The (x, width) of a cell among `spans`.
   TableSpan spanOf(const Cell& cell, const std::vector<TableSpan>& spans) const;
   int padding() const;
+  void dress(Gtk::Widget& cell) const;
 
   std::shared_ptr<const TableLayout> layout_;
   std::vector<Cell> cells_;
+  bool header_ = false;
 };
+
+// Marks `container`, what holds a table's header row and its rows, as a table to a screen reader.
+void markTable(Gtk::Widget& container);
 
 }  // namespace ui

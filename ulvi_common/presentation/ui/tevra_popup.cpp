@@ -34,6 +34,8 @@ class TevraPopup final : public Gtk::EventBox {
  public:
   TevraPopup(const std::string& messageKey, ulvi::TevraPopupType type, std::function<void()> onClose) {
     set_name("tevraPopup");
+    // A message laid over the page for a moment: a notification to a screen reader.
+    get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
     auto style = get_style_context();
     style->add_class("tevra-popup");
     style->add_class(classOf(type));

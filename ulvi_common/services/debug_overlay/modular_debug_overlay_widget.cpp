@@ -42,6 +42,9 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
   ModularDebugOverlayWidget(const DebugOverlaySources& sources, std::function<void()> close, ui::OverlayHost* host)
       : sources_(sources), state_(sources.user), host_(host) {
     set_name("debugOverlay");
+    // Over the whole page: a dialog to a screen reader, which then leaves the page beneath alone.
+    get_accessible()->set_role(Atk::ROLE_DIALOG);
+    get_accessible()->set_name("Local Tevra Administration");
     get_style_context()->add_class("debug-overlay-backdrop");
     set_above_child(false);
     // The host's layer frame is opaque; this one lets the page show through the backdrop.
@@ -89,7 +92,9 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
     build->get_style_context()->add_class("dim-label");
     lastUpdated_->get_style_context()->add_class("dim-label");
     footer->pack_start(*build, Gtk::PACK_SHRINK);
-    footer->pack_end(*lastUpdated_, Gtk::PACK_SHRINK);
+    // Both on the left: the support chat's button stands at the window's bottom right, over the footer's end.
+    lastUpdated_->set_margin_start(16);
+    footer->pack_start(*lastUpdated_, Gtk::PACK_SHRINK);
     column->pack_start(*footer, Gtk::PACK_SHRINK);
     show_all();
 

@@ -156,6 +156,9 @@ class ChatPanelView final : public Gtk::Overlay {
   ChatPanelView(ChatStore& store, ChatLinkTargets links, base::async::Scheduler& scheduler)
       : store_(store), links_(std::move(links)), scheduler_(scheduler), state_(&scheduler) {
     set_name("chatPanel");
+    // A window of its own over the page, to a screen reader too.
+    get_accessible()->set_role(Atk::ROLE_DIALOG);
+    get_accessible()->set_name(ui::tr("chat.title"));
     auto* card = ui::named<Gtk::Box>("chatPanelCard", Gtk::ORIENTATION_VERTICAL);
     card->get_style_context()->add_class("chat-panel");
     header_ = std::make_unique<ui::Observer>([this] { return header(); });
@@ -632,6 +635,8 @@ class ChatFloatingButtonView final : public Gtk::Overlay {
     scope_.connect(button->signal_clicked(), [this] { store_.toggleChat(); });
     add(*button);
     badge_ = ui::named<Gtk::Label>("chatUnreadBadge");
+    // The count is the button's description to a screen reader; the badge drawn over the button repeats it.
+    badge_->get_accessible()->set_role(Atk::ROLE_REDUNDANT_OBJECT);
     badge_->get_style_context()->add_class("chat-unread-badge");
     badge_->set_halign(Gtk::ALIGN_END);
     badge_->set_valign(Gtk::ALIGN_START);
@@ -644,8 +649,9 @@ class ChatFloatingButtonView final : public Gtk::Overlay {
     badge_->set_no_show_all(true);
     scope_.react([this] { return store_.isChatOpen(); }, [this](bool open) { set_visible(!open); });
     scope_.react([this] { return chatBadgeText(static_cast<int>(std::min<std::int64_t>(store_.unreadCount(), 1000))); },
-                 [this](const std::optional<std::string>& text) {
+                 [this, button](const std::optional<std::string>& text) {
                    badge_->set_text(text.value_or(""));
+                   button->get_accessible()->set_description(text.value_or(""));
                    badge_->set_visible(text.has_value());
                  });
   }

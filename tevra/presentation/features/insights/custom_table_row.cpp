@@ -26,6 +26,7 @@ Gtk::Widget* customTableRow(std::string_view key, std::shared_ptr<const ui::Tabl
     cells[i]->set_valign(o.alignCentre ? Gtk::ALIGN_CENTER : Gtk::ALIGN_START);
     row->attach(*cells[i], static_cast<int>(i));
   }
+  if (o.header) row->setHeader();
   return row;
 }
 

@@ -25,6 +25,7 @@ struct CustomTableRowOptions {
   bool alignStart = true;   // main axis: start (else centre)
   bool alignCentre = true;  // cross axis: centre (else start)
   int spacing = 12;
+  bool header = false;  // the table's row of column titles (rows over a layout only)
 };
 
 // A managed box named `key` holding `children` (managed, taken over) in order.

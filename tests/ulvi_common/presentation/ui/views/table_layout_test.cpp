@@ -107,4 +107,40 @@ TEST(TableLayoutTest, EveryRowPutsItsCellsInTheSameColumns) {
   window.remove();
 }
 
+// To a screen reader: a table row whose cells come in column order, boxes as table cells (a label keeps its
+// role), and a header row with a column header for every column, an empty one where a column has no title.
+TEST(TableLayoutTest, RowsAndHeadersCarryTheTableRolesInColumnOrder) {
+  auto layout = std::make_shared<ui::TableLayout>(ui::TableLayout{.columns = {{}, {}, {}}});
+  ui::TableRow header(layout);
+  Gtk::Label room("Room"), falls("Falls");
+  header.attach(falls, 2);
+  header.attach(room, 1);
+  header.setHeader();
+  ui::TableRow row(layout);
+  Gtk::Box handle;
+  Gtk::Label name("Chambre 101"), count("2");
+  row.attach(count, 2);
+  row.attach(handle, 0);
+  row.attach(name, 1);
+
+  auto roles = [](ui::TableRow& r) {
+    std::vector<std::pair<AtkRole, std::string>> out;
+    for (auto* child : r.get_children()) {
+      auto* label = dynamic_cast<Gtk::Label*>(child);
+      out.emplace_back(static_cast<AtkRole>(child->get_accessible()->get_role()), label ? label->get_text() : "");
+    }
+    return out;
+  };
+  EXPECT_EQ(static_cast<AtkRole>(header.get_accessible()->get_role()), ATK_ROLE_TABLE_ROW);
+  const std::vector<std::pair<AtkRole, std::string>> titles{{ATK_ROLE_TABLE_COLUMN_HEADER, ""},
+                                                            {ATK_ROLE_TABLE_COLUMN_HEADER, "Room"},
+                                                            {ATK_ROLE_TABLE_COLUMN_HEADER, "Falls"}};
+  EXPECT_EQ(roles(header), titles);
+  const std::vector<std::pair<AtkRole, std::string>> cells{
+      {ATK_ROLE_TABLE_CELL, ""}, {ATK_ROLE_LABEL, "Chambre 101"}, {ATK_ROLE_LABEL, "2"}};
+  EXPECT_EQ(roles(row), cells);
+  for (auto* w : std::vector<Gtk::Widget*>{&room, &falls}) header.remove(*w);
+  for (auto* w : std::vector<Gtk::Widget*>{&count, &handle, &name}) row.remove(*w);
+}
+
 }  // namespace

@@ -261,9 +261,17 @@ std::unique_ptr<Gtk::Widget> makeNotificationEventsHeader(const std::string& tit
                                  ui::tr("admin.room"),
                                  "Alert",
                                  ui::tr("insights.events.reason")};
-  for (const auto& text : columns) heads.push_back(eventsLabel(text, "column-head"));
+  // A title wraps rather than cut: "Notification type" has a narrow column.
+  for (const auto& text : columns) {
+    auto* head = eventsLabel(text, "column-head");
+    head->set_ellipsize(Pango::ELLIPSIZE_NONE);
+    head->set_line_wrap(true);
+    head->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    heads.push_back(head);
+  }
   CustomTableRowOptions o;
   o.backgroundClass = "table-head";
+  o.header = true;
   box->pack_start(*customTableRow("notificationEventsHeader", notificationEventsLayout(), heads, o), Gtk::PACK_SHRINK);
   return box;
 }

@@ -39,6 +39,7 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
@@ -215,6 +216,7 @@ class EventsScreenView final : public Gtk::Box {
     auto* notifPage = Gtk::make_managed<Gtk::Overlay>();
     notifList_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildNotificationEntry(i); });
     notifList_->set_name("notificationEventsList");
+    ui::markTable(notifList_->entries());
     notifList_->onScrolled = [this](double pos, double max) { store_->onScroll(pos, max); };
     notifPage->add(*notifList_);
     notifEmpty_ = ui::named<Gtk::Box>("notificationEventsEmpty", Gtk::ORIENTATION_VERTICAL, 8);

@@ -195,6 +195,7 @@ class RoomStatisticsTable final : public Gtk::Box {
       for (const auto& c : allColumns())
         if (extra || (c.column != SortColumn::ltmCount && c.column != SortColumn::nbrCount)) columns.push_back(&c);
       layout_ = tableLayout(columns);
+      ui::markTable(*box);
       box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
       pending_ = Pending{rows, std::move(columns), makerAdmin, 0};
@@ -291,7 +292,9 @@ class RoomStatisticsTable final : public Gtk::Box {
       cell->add(*inner);
       cells.push_back(cell);
     }
-    auto* head = customTableRow("roomStatisticsHeader", layout_, cells, rowOptions("stat-row"));
+    auto options = rowOptions("stat-row");
+    options.header = true;
+    auto* head = customTableRow("roomStatisticsHeader", layout_, cells, options);
     head->set_margin_bottom(8);
     return head;
   }

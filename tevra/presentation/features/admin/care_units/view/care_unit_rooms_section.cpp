@@ -481,12 +481,16 @@ class RoomsSection final : public Gtk::Box {
       toolbar->pack_start(*save_, Gtk::PACK_SHRINK);
       toolbar->pack_end(*sort_, Gtk::PACK_SHRINK);
       pack_start(*toolbar, Gtk::PACK_SHRINK);
+      // The titles and the rows' list, one table.
+      auto* table = ui::named<Gtk::Box>("roomsTable", Gtk::ORIENTATION_VERTICAL);
+      ui::markTable(*table);
       titles_ = ui::named<Gtk::Box>("roomsColumnTitles", Gtk::ORIENTATION_VERTICAL);
-      pack_start(*titles_, Gtk::PACK_SHRINK);
+      table->pack_start(*titles_, Gtk::PACK_SHRINK);
       list_ = ui::named<Gtk::ListBox>("roomsList");
       list_->set_selection_mode(Gtk::SELECTION_NONE);
       list_->get_accessible()->set_name(ui::tr("admin.rooms"));
-      pack_start(*list_, Gtk::PACK_SHRINK);
+      table->pack_start(*list_, Gtk::PACK_SHRINK);
+      pack_start(*table, Gtk::PACK_SHRINK);
     } else {
       cards_ = ui::named<Gtk::Box>("roomsCards", Gtk::ORIENTATION_VERTICAL, 12);
       pack_start(*cards_, Gtk::PACK_SHRINK);
@@ -559,6 +563,7 @@ class RoomsSection final : public Gtk::Box {
     titles->attach(*title("tevra.sensor_serial_number"), 2);
     int column = 3;
     for (const auto& c : detectionColumns(openApi)) titles->attach(*title(c.titleKey), column++);
+    titles->setHeader();
     line->pack_start(*titles, Gtk::PACK_EXPAND_WIDGET);
     holder->pack_start(*line, Gtk::PACK_SHRINK);
     holder->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);

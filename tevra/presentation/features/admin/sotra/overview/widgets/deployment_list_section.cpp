@@ -184,6 +184,8 @@ class DeploymentListSection final : public Gtk::Box {
                              "sotra.wifi_form.deployments.col.action"};
       int at = 0;
       for (const char* key : heads) columns->attach(*text(ui::tr(key), "deploy-col"), at++);
+      columns->setHeader();
+      ui::markTable(*box);
       box->pack_start(*columns, Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     }

@@ -162,6 +162,7 @@ class RoomsetMatrixSection final : public Gtk::Box {
     scroll->set_propagate_natural_height(true);
     auto* matrix = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     matrix->set_name("roomsetMatrix_" + options_.section.key);
+    ui::markTable(*matrix);
     matrix->pack_start(*buildHeaderRow(), Gtk::PACK_SHRINK);
     matrix->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
     matrix->pack_start(*rows_, Gtk::PACK_SHRINK);
@@ -180,6 +181,7 @@ class RoomsetMatrixSection final : public Gtk::Box {
     identity->set_size_request(identityLayout()->minimumWidth(), -1);
     int at = 0;
     for (const char* key : kMatrixColumnKeys) identity->attach(*matrixText(ui::tr(key), -1, "matrix-heading"), at++);
+    identity->setHeader();
     row->pack_start(*identity, Gtk::PACK_EXPAND_WIDGET);
     for (const auto& configuration : configurations_) {
       auto* pill = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);

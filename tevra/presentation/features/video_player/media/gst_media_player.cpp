@@ -28,6 +28,25 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
+// Stops a pipeline from GStreamer's own threads and lets go of the reference handed over on this loop, once
+// stopped. A stop waited for here can wait for ever: a pipeline still starting (or failing while it starts)
+// has a streaming thread bringing up the GTK sink, which waits for this loop to make its widget, while the stop
+// waits for that thread.
+void stopOffLoop(GstElement* playbin) {
+  gst_element_call_async(
+      playbin,
+      [](GstElement* element, gpointer) {
+        gst_element_set_state(element, GST_STATE_NULL);
+        g_idle_add(
+            [](gpointer data) -> gboolean {
+              gst_object_unref(GST_OBJECT(data));
+              return G_SOURCE_REMOVE;
+            },
+            element);
+      },
+      nullptr, nullptr);
+}
+
 }  // namespace
 
 MediaPlayer::~MediaPlayer() = default;
@@ -206,8 +225,14 @@ void GstMediaPlayer::dispose() {
   if (e.busWatch) g_source_remove(e.busWatch);
   e.busWatch = 0;
   if (e.playbin) {
-    gst_element_set_state(e.playbin, GST_STATE_NULL);
-    gst_object_unref(e.playbin);
+    // A pipeline that failed may still be starting its threads (see stopOffLoop); one that did not is stopped
+    // here, at once.
+    if (lastError_.empty()) {
+      gst_element_set_state(e.playbin, GST_STATE_NULL);
+      gst_object_unref(e.playbin);
+    } else {
+      stopOffLoop(e.playbin);
+    }
     e.playbin = nullptr;
   }
   const auto gone = std::make_exception_ptr(std::runtime_error("player disposed"));
@@ -228,14 +253,9 @@ void GstMediaPlayer::onAsyncDone() {
 void GstMediaPlayer::onError(std::string message) {
   lastError_ = engine_->masked(std::move(message));
   ulvi::logger().uiError("GstMediaPlayer: " + lastError_);
-  // Stopped from GStreamer's own thread, not here: an error during preroll comes while a streaming thread sets up
-  // the GTK sink and waits for this loop to make its widget, and a stop here would wait for that thread's lock:
-  // both would wait for ever, and the whole window with them.
-  if (engine_->playbin) {
-    gst_element_call_async(
-        engine_->playbin, [](GstElement* playbin, gpointer) { gst_element_set_state(playbin, GST_STATE_NULL); },
-        nullptr, nullptr);
-  }
+  // Stopped from GStreamer's own threads (see stopOffLoop): an error during preroll comes while a streaming
+  // thread may be waiting for this loop.
+  if (engine_->playbin) stopOffLoop(GST_ELEMENT(gst_object_ref(engine_->playbin)));
   playing_.set(false);
   const auto failure = std::make_exception_ptr(std::runtime_error(lastError_));
   auto opening = std::exchange(opening_, std::nullopt);

@@ -210,9 +210,11 @@ def care_units(run):
     run.click(run.find("push button", "Edit", root=row), step="edit panel")
     run.find("label", unit, timeout=20)
     # The rooms' table of an open API unit: no long-term-missing or no-bed-return column.
-    run.find("label", EN["tevra.fall_detection"], timeout=20, showing=False)
+    run.find("table column header", EN["tevra.fall_detection"], timeout=20, showing=False)
     for absent in ("tevra.ltm_detection", "tevra.nbr_detection"):
-        check(not run.find_all("label", EN[absent], showing=False), "the rooms' table shows %r" % EN[absent])
+        check(not run.find_all("label", EN[absent], showing=False) and
+              not run.find_all("table column header", EN[absent], showing=False),
+              "the rooms' table shows %r" % EN[absent])
 
     run.click(run.find("push button", "Name", timeout=20))
     run.find("text", "Name", timeout=10)
@@ -310,7 +312,8 @@ def statistics(run):
           "the open API statistics show long-term-missing or no-bed-return tiles")
     run.shot("last 7 days")
 
-    falls = run.find("push button", EN_APP["insights.statistics.table.column.fall_count"], timeout=20, showing=False)
+    falls = run.find("table column header", EN_APP["insights.statistics.table.column.fall_count"], timeout=20,
+                     showing=False)
     header = list(falls.parent.children)
     check([c.name for c in header] == [EN_APP["insights.statistics.table.column." + k] for k in
                                        ("room", "fall_count", "fall_rate", "bed_exit_count")],

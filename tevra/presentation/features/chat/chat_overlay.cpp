@@ -4,7 +4,6 @@
 #include <gtkmm/container.h>
 #include <gtkmm/overlay.h>
 
-#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -15,7 +14,6 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
-#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -30,16 +28,15 @@ using ulvi::di::ServiceLocator;
 
 constexpr int kButtonInset = 8;
 
-// The widget named `name` in `widget` that is on screen, else null: the shown page's bottom bar ("bottomBar" of
-// the scaffold) and its version.
-Gtk::Widget* shownNamed(Gtk::Widget& widget, const char* name) {
-  if (!widget.get_mapped()) return nullptr;
-  if (widget.get_name() == name) return &widget;
+// The height of the shown page's bottom bar ("bottomBar" of the scaffold), 0 when it has none on screen.
+int shownBottomBarHeight(Gtk::Widget& widget) {
+  if (!widget.get_mapped()) return 0;
+  if (widget.get_name() == "bottomBar") return widget.get_allocated_height();
   auto* container = dynamic_cast<Gtk::Container*>(&widget);
-  if (!container) return nullptr;
-  Gtk::Widget* found = nullptr;
-  container->forall([&found, name](Gtk::Widget& child) {
-    if (!found) found = shownNamed(child, name);
+  if (!container) return 0;
+  int found = 0;
+  container->forall([&found](Gtk::Widget& child) {
+    if (found == 0) found = shownBottomBarHeight(child);
   });
   return found;
 }
@@ -134,23 +131,12 @@ class ChatOverlayView final : public Gtk::Overlay {
       int naturalHeight = 0;
       child->get_preferred_width(minimum, natural);
       child->get_preferred_height_for_width(natural, minimumHeight, naturalHeight);
-      // Beside an open dialog's actions the button goes to the left.
+      // Beside an open dialog's actions the button goes to the left. It stands above the page's bottom bar, whose
+      // version is the maker's tap gesture.
       const bool left = panels_ && panels_->hasBlockingOverlay();
-      int x = left ? kButtonInset : width - kButtonInset - natural;
-      int y = height - kButtonInset - naturalHeight;
-      // Over a page with a bottom bar it stands in the strip of the bar and the page's margin above it, left of
-      // the version (the maker's tap gesture): over the page's content it would cover a row's last buttons.
-      if (auto* bar = shownNamed(*page_, "bottomBar")) {
-        int barX = 0, barY = 0;
-        bar->translate_coordinates(*this, 0, 0, barX, barY);
-        const int strip = height - barY + ui::kScaffoldContentMargin;
-        y = height - naturalHeight - std::max((strip - naturalHeight) / 2, 0);
-        int versionX = 0, versionY = 0;
-        auto* version = shownNamed(*bar, "bottomBarVersionTapArea");
-        if (!left && version && version->translate_coordinates(*this, 0, 0, versionX, versionY))
-          x = std::min(x, versionX - kButtonInset - natural);
-      }
-      where = Gdk::Rectangle(x, y, natural, naturalHeight);
+      const int bottom = kButtonInset + shownBottomBarHeight(*page_);
+      where = Gdk::Rectangle(left ? kButtonInset : width - kButtonInset - natural, height - bottom - naturalHeight,
+                             natural, naturalHeight);
       return true;
     }
     if (panel_ && child == panel_.get()) {

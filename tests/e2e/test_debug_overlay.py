@@ -24,7 +24,7 @@ def seven_clicks(run, find):
             (x, y), (w, h) = run._settled_extents(node)
             check(run.on_screen(node), "%r is on screen" % node.name)
             break
-        except GLib.Error:
+        except (GLib.Error, NotImplementedError):  # a node the program destroyed answers neither
             if attempt == 2:
                 raise
     subprocess.run(["xdotool", "mousemove", "--sync", str(int(x + w / 2)), str(int(y + h / 2)),

@@ -2,8 +2,10 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/adjustment.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace ui {
@@ -38,9 +40,12 @@ LazyList::LazyList(Builder build) : build_(std::move(build)) {
 LazyList::~LazyList() {
   scrolled_.disconnect();
   resized_.disconnect();
+  filling_.disconnect();
   alive_.reset();
   for (auto& [i, w] : live_) layout_.remove(*w);
   live_.clear();
+  for (auto& w : spare_) layout_.remove(*w);
+  spare_.clear();
 }
 
 void LazyList::setEntries(std::vector<int> heights) {
@@ -104,56 +109,129 @@ Gtk::Widget* LazyList::widgetAt(std::size_t index) const {
 void LazyList::dropAll() {
   for (auto& [i, w] : live_) layout_.remove(*w);
   live_.clear();
+  for (auto& w : spare_) layout_.remove(*w);
+  spare_.clear();
 }
+
+void LazyList::release(std::unique_ptr<Gtk::Widget> widget) {
+  // A widget holding the keyboard focus is not reused for another entry: it goes, as the entry did.
+  const auto* top = dynamic_cast<const Gtk::Window*>(get_toplevel());
+  const auto* focus = top ? top->get_focus() : nullptr;
+  const bool focused = focus && (focus == widget.get() || focus->is_ancestor(*widget));
+  if (!rebind_ || focused || spare_.size() >= kSpares) {
+    layout_.remove(*widget);
+    return;
+  }
+  widget->hide();
+  spare_.push_back(std::move(widget));
+}
+
+std::unique_ptr<Gtk::Widget> LazyList::rebound(std::size_t index, int width) {
+  if (!rebind_) return nullptr;
+  for (auto it = spare_.rbegin(); it != spare_.rend(); ++it) {
+    if (!rebind_(**it, index, width)) continue;
+    auto w = std::move(*it);
+    spare_.erase(std::next(it).base());
+    return w;
+  }
+  return nullptr;
+}
+
+std::pair<std::size_t, std::size_t> LazyList::rangeAround(int margin) const {
+  const auto adj = get_vadjustment();
+  const int top = static_cast<int>(adj->get_value()) - margin;
+  const int page = std::max(static_cast<int>(adj->get_page_size()), get_allocated_height());
+  const int bottom = static_cast<int>(adj->get_value()) + std::max(page, 1) + margin;
+  // First entry whose bottom is below `top`, last whose top is above `bottom`.
+  const auto first = static_cast<std::size_t>(
+      std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin() - 1));
+  auto last = static_cast<std::size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), bottom) - offsets_.begin());
+  return {first, std::min(last, heights_.size())};
+}
+
+bool LazyList::buildEntry(std::size_t i, int width) {
+  if (!measureBuilt_) {
+    if (auto w = rebound(i, width)) {
+      w->set_size_request(width, heights_[i]);
+      layout_.move(*w, 0, offsets_[i]);
+      w->show();
+      live_.emplace(i, std::move(w));
+      return true;
+    }
+  }
+  auto w = build_(i, width);
+  if (!w) return true;
+  if (!measureBuilt_) {
+    w->set_size_request(width, heights_[i]);
+    layout_.put(*w, 0, offsets_[i]);
+    w->show_all();
+    live_.emplace(i, std::move(w));
+    return true;
+  }
+  layout_.put(*w, 0, offsets_[i]);
+  w->show_all();
+  int minimum = 0, natural = 0;
+  w->get_preferred_height_for_width(width, minimum, natural);
+  const int height = std::max(1, minimum);
+  w->set_size_request(width, height);
+  live_.emplace(i, std::move(w));
+  if (height == heights_[i]) return true;
+  heights_[i] = height;
+  reflow(i);
+  return false;
+}
+
+int LazyList::buildWidth() const { return std::max(1, width_ > 1 ? width_ : get_allocated_width()); }
 
 void LazyList::layoutWindow() {
   if (heights_.empty()) return;
   // Measured at no width, a wrapping widget would be one character wide: wait for the first allocation.
   if (measureBuilt_ && width_ <= 1) return;
-  const auto adj = get_vadjustment();
-  const int top = static_cast<int>(adj->get_value()) - kMargin;
-  const int page = std::max(static_cast<int>(adj->get_page_size()), get_allocated_height());
-  const int bottom = static_cast<int>(adj->get_value()) + std::max(page, 1) + kMargin;
-  // First entry whose bottom is below `top`, last whose top is above `bottom`.
-  const auto first = static_cast<std::size_t>(
-      std::max<std::ptrdiff_t>(0, std::upper_bound(offsets_.begin(), offsets_.end(), top) - offsets_.begin() - 1));
-  auto last = static_cast<std::size_t>(std::lower_bound(offsets_.begin(), offsets_.end(), bottom) - offsets_.begin());
-  last = std::min(last, heights_.size());
+  const auto [first, last] = rangeAround(kMargin);
   for (auto it = live_.begin(); it != live_.end();) {
     if (it->first < first || it->first >= last) {
-      layout_.remove(*it->second);
+      release(std::move(it->second));
       it = live_.erase(it);
     } else {
       ++it;
     }
   }
-  const int width = std::max(1, width_ > 1 ? width_ : get_allocated_width());
-  for (std::size_t i = first; i < last; ++i) {
+  const int width = buildWidth();
+  // The entries in sight now; those of the margins now when they are few (a wheel's step), else after the
+  // frame, a few at a time (a scroll bar dragged shows a page of new entries a frame: the margins would double
+  // its work, for entries the next frame may not show).
+  const auto [shownFirst, shownLast] = measureBuilt_ ? std::pair{first, last} : rangeAround(0);
+  for (std::size_t i = shownFirst; i < shownLast; ++i) {
     if (live_.contains(i)) continue;
-    auto w = build_(i, width);
-    if (!w) continue;
-    if (!measureBuilt_) {
-      w->set_size_request(width, heights_[i]);
-      layout_.put(*w, 0, offsets_[i]);
-      w->show_all();
-      live_.emplace(i, std::move(w));
-      continue;
-    }
-    layout_.put(*w, 0, offsets_[i]);
-    w->show_all();
-    int minimum = 0, natural = 0;
-    w->get_preferred_height_for_width(width, minimum, natural);
-    const int height = std::max(1, minimum);
-    w->set_size_request(width, height);
-    live_.emplace(i, std::move(w));
-    if (height != heights_[i]) {
-      heights_[i] = height;
-      reflow(i);
+    if (!buildEntry(i, width)) {
       // The entries after it moved: the window is laid out again from the start.
       layoutWindow();
       return;
     }
   }
+  std::size_t missing = 0;
+  for (std::size_t i = first; i < last; ++i) missing += live_.contains(i) ? 0 : 1;
+  if (missing == 0) return;
+  if (missing <= kBuildAtOnce) {
+    for (std::size_t i = first; i < last; ++i)
+      if (!live_.contains(i)) buildEntry(i, width);
+    return;
+  }
+  if (!filling_.connected())
+    filling_ = Glib::signal_idle().connect([this] { return fillMargins(); }, Glib::PRIORITY_DEFAULT_IDLE);
+}
+
+bool LazyList::fillMargins() {
+  if (heights_.empty()) return false;
+  const auto [first, last] = rangeAround(kMargin);
+  const int width = buildWidth();
+  std::size_t built = 0;
+  for (std::size_t i = first; i < last && built < kBuildAtOnce; ++i) {
+    if (live_.contains(i)) continue;
+    buildEntry(i, width);
+    ++built;
+  }
+  return built == kBuildAtOnce;
 }
 
 }  // namespace ui

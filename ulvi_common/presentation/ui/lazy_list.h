@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -23,6 +24,13 @@ class LazyList final : public Gtk::ScrolledWindow {
 
   // The widget of one entry, not managed (the list owns it), at the list's width.
   using Builder = std::function<std::unique_ptr<Gtk::Widget>(std::size_t index, int width)>;
+
+  // A widget the list built for an entry that left the window, offered for entry `index`: true when it now
+  // shows that entry (it then moves there), false when it cannot (another kind of entry: one is built).
+  using Rebinder = std::function<bool(Gtk::Widget& widget, std::size_t index, int width)>;
+  static constexpr std::size_t kSpares = 48;  // widgets kept for rebinding at most (a window and its margins)
+  // Margin entries built with those in sight at most; more are built after the frame, as many a loop turn.
+  static constexpr std::size_t kBuildAtOnce = 6;
 
   explicit LazyList(Builder build);
   ~LazyList() override;
@@ -40,8 +48,12 @@ class LazyList final : public Gtk::ScrolledWindow {
   // Heights as estimates: each widget built is measured at the list's width and its entry takes that height.
   // Off by default: the heights given are the widgets' heights.
   void setMeasureBuilt(bool on) { measureBuilt_ = on; }
+  // Entries' widgets recycled: those that leave the window are offered to the entries that come into it before
+  // any is built (a scroll bar dragged shows a page of new entries a frame). Not with setMeasureBuilt.
+  void setRebinder(Rebinder rebind) { rebind_ = std::move(rebind); }
   std::size_t size() const { return heights_.size(); }
   std::size_t liveWidgets() const { return live_.size(); }
+  std::size_t spareWidgets() const { return spare_.size(); }
   int contentHeight() const { return offsets_.empty() ? 0 : offsets_.back(); }
   // The entry's widget while it is built, else null.
   Gtk::Widget* widgetAt(std::size_t index) const;
@@ -54,7 +66,18 @@ class LazyList final : public Gtk::ScrolledWindow {
 
  private:
   void layoutWindow();
+  // The entries that lie within `margin` px of the window.
+  std::pair<std::size_t, std::size_t> rangeAround(int margin) const;
+  // Entry i's widget, rebound or built; false when its measured height moved the entries after it.
+  bool buildEntry(std::size_t i, int width);
+  int buildWidth() const;
+  // A few of the margins' entries built; true while some are left.
+  bool fillMargins();
   void dropAll();
+  // The widget of an entry that left the window: kept for rebinding, or destroyed.
+  void release(std::unique_ptr<Gtk::Widget> widget);
+  // A spare widget rebound to entry `index`, else null.
+  std::unique_ptr<Gtk::Widget> rebound(std::size_t index, int width);
   // offsets_ from entry `from` on, the live widgets from there moved, the layout's height.
   void reflow(std::size_t from);
 
@@ -63,10 +86,14 @@ class LazyList final : public Gtk::ScrolledWindow {
   std::vector<int> heights_;
   std::vector<int> offsets_;  // offsets_[i] = top of entry i; back() = total height
   std::map<std::size_t, std::unique_ptr<Gtk::Widget>> live_;
+  // Widgets of entries gone from the window, hidden, still in the layout, kept for the next entries.
+  std::vector<std::unique_ptr<Gtk::Widget>> spare_;
+  Rebinder rebind_;
   int width_ = 0;
   bool measureBuilt_ = false;
   sigc::connection scrolled_;
   sigc::connection resized_;
+  sigc::connection filling_;
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

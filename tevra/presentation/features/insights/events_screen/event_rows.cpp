@@ -98,42 +98,195 @@ std::shared_ptr<const ui::TableLayout> alertRowLayout() {
   return layout;
 }
 
-Gtk::Widget* eventsRow(const AlertItemModel& item, const AlertRowOptions& o) {
-  const auto& alert = *o.alert;
-  std::vector<Gtk::Widget*> cells;
-  auto* type = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-  type->pack_start(*eventsLabel(item.type), Gtk::PACK_EXPAND_WIDGET);
-  type->set_name("alertCell:type");
-  cells.push_back(type);
-  cells.push_back(eventsLabel(item.date));
-  cells.back()->set_name("alertCell:date");
-  cells.push_back(eventsLabel(item.careUnit));
-  cells.back()->set_name("alertCell:careUnit");
-  if (o.roomExists && !item.room.empty()) {
-    cells.push_back(eventsLink("alertRoomLink", item.room, o.onRoom));
-  } else {
-    cells.push_back(eventsLabel(item.room));
-    cells.back()->set_name("alertCell:room");
+// The parts an alert row is made of: a row can show another alert in place (its texts set again) when they are
+// the same.
+struct AlertRowParts {
+  bool editMode = false;
+  bool hidden = false;
+  bool roomLink = false;
+  bool endArea = false;
+  bool operator==(const AlertRowParts&) const = default;
+
+  static AlertRowParts of(const AlertItemModel& item, const AlertRowOptions& o) {
+    return {.editMode = o.editMode,
+            .hidden = o.hidden,
+            .roomLink = o.roomExists && !item.room.empty() && item.room != "-" && o.onRoom,
+            .endArea = item.videoCount > 0 || o.hidden};
   }
-  if (item.videoCount > 0 || o.hidden) {
-    auto* end = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    end->pack_start(*eventsTags(alert), Gtk::PACK_SHRINK);
-    if (o.hidden) {
-      end->pack_start(*Gtk::make_managed<Gtk::Image>("view-conceal-symbolic", Gtk::ICON_SIZE_MENU), Gtk::PACK_SHRINK);
-      auto* mark = eventsLabel(hiddenMarkText(alert), "dim-label");
-      mark->set_max_width_chars(36);
-      mark->set_name("alertHiddenMark");
-      end->pack_start(*mark, Gtk::PACK_EXPAND_WIDGET);
+};
+
+// An alert's row (600 px wide or more): built once with its parts, then bound to an alert, and bound again to
+// another one when the list shows it in place of the first (a drag of the scroll bar shows a page of rows a
+// frame; setting their texts costs a fraction of building their widgets). The handlers call the options bound
+// last.
+class AlertRowEntry final : public Gtk::Box {
+ public:
+  AlertRowEntry(const AlertItemModel& item, const AlertRowOptions& o)
+      : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), parts_(AlertRowParts::of(item, o)) {
+    if (parts_.editMode) {
+      check_ = ui::named<Gtk::CheckButton>("alertSelect");
+      check_->set_valign(Gtk::ALIGN_CENTER);
+      check_->signal_toggled().connect([this] {
+        if (!binding_) call(options_.onToggle);
+      });
+      pack_start(*check_, Gtk::PACK_SHRINK);
     }
-    if (item.videoCount > 0) end->pack_start(*eventsVideoButton(item, o), Gtk::PACK_SHRINK);
-    cells.push_back(end);
+    std::vector<Gtk::Widget*> cells;
+    auto* type = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
+    type_ = eventsLabel("");
+    type->pack_start(*type_, Gtk::PACK_EXPAND_WIDGET);
+    type->set_name("alertCell:type");
+    cells.push_back(type);
+    date_ = eventsLabel("");
+    date_->set_name("alertCell:date");
+    cells.push_back(date_);
+    careUnit_ = eventsLabel("");
+    careUnit_->set_name("alertCell:careUnit");
+    cells.push_back(careUnit_);
+    if (parts_.roomLink) {
+      roomLink_ = ui::named<Gtk::Button>("alertRoomLink");
+      roomLink_->set_relief(Gtk::RELIEF_NONE);
+      roomLink_->set_halign(Gtk::ALIGN_START);
+      room_ = Gtk::make_managed<Gtk::Label>();
+      room_->set_ellipsize(Pango::ELLIPSIZE_END);
+      eventsStyled(*room_, "accent-link");
+      roomLink_->add(*room_);
+      roomLink_->signal_clicked().connect([this] { call(options_.onRoom); });
+      cells.push_back(roomLink_);
+    } else {
+      room_ = eventsLabel("");
+      room_->set_name("alertCell:room");
+      cells.push_back(room_);
+    }
+    if (parts_.endArea) {
+      auto* end = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* tags = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+      tags->set_size_request(120, -1);
+      tags->set_halign(Gtk::ALIGN_END);
+      reviewing_ = eventsLabel(ui::tr("tevra.reviewing_tag"), "tag-blue");
+      test_ = eventsLabel("TEST", "tag-orange");
+      // Shown by the alert bound, whatever the list's show_all does.
+      reviewing_->set_no_show_all(true);
+      test_->set_no_show_all(true);
+      tags->pack_end(*reviewing_, Gtk::PACK_SHRINK);
+      tags->pack_end(*test_, Gtk::PACK_SHRINK);
+      end->pack_start(*tags, Gtk::PACK_SHRINK);
+      if (parts_.hidden) {
+        end->pack_start(*Gtk::make_managed<Gtk::Image>("view-conceal-symbolic", Gtk::ICON_SIZE_MENU), Gtk::PACK_SHRINK);
+        hiddenMark_ = eventsLabel("", "dim-label");
+        hiddenMark_->set_max_width_chars(36);
+        hiddenMark_->set_name("alertHiddenMark");
+        end->pack_start(*hiddenMark_, Gtk::PACK_EXPAND_WIDGET);
+      }
+      video_ = Gtk::make_managed<Gtk::Box>();
+      end->pack_start(*video_, Gtk::PACK_SHRINK);
+      cells.push_back(end);
+    }
+    CustomTableRowOptions rowOptions;
+    rowOptions.backgroundClass = o.index % 2 == 0 ? "alert-row-even" : "alert-row-odd";
+    row_ = customTableRow("alertRow", alertRowLayout(), cells, rowOptions);
+    Gtk::Widget* body = row_;
+    if (parts_.hidden) {
+      // Dimmed inside a dashed outline (the stylesheet's "hidden-alert" class).
+      auto* frame = Gtk::make_managed<Gtk::Frame>();
+      eventsStyled(*frame, "hidden-alert");
+      frame->set_opacity(0.55);
+      frame->add(*body);
+      body = frame;
+    }
+    pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+    bind(item, o);
   }
-  CustomTableRowOptions rowOptions;
-  rowOptions.backgroundClass = o.index % 2 == 0 ? "alert-row-even" : "alert-row-odd";
-  auto* row = customTableRow("alertRow", alertRowLayout(), cells, rowOptions);
-  row->get_accessible()->set_name(item.type + ", " + item.date);
-  return row;
-}
+
+  // False when `o` asks for other parts than this row's.
+  bool bind(const AlertItemModel& item, const AlertRowOptions& o) {
+    if (AlertRowParts::of(item, o) != parts_) return false;
+    binding_ = true;
+    options_ = o;
+    const auto style = get_style_context();
+    if (o.unwatched != style->has_class("unwatched")) {
+      if (o.unwatched)
+        style->add_class("unwatched");
+      else
+        style->remove_class("unwatched");
+    }
+    if (check_) {
+      check_->set_active(o.selected);
+      check_->get_accessible()->set_name(ui::tr("insights.event.select") + " " + o.alert->id());
+    }
+    setText(*type_, item.type);
+    setText(*date_, item.date);
+    setText(*careUnit_, item.careUnit);
+    if (roomLink_) {
+      if (room_->get_text() != item.room) room_->set_markup("<u>" + Glib::Markup::escape_text(item.room) + "</u>");
+      roomLink_->get_accessible()->set_name(item.room);
+    } else {
+      setText(*room_, item.room);
+    }
+    if (parts_.endArea) {
+      reviewing_->set_visible(!item.isTest && item.isReviewing);
+      test_->set_visible(item.isTest);
+      if (hiddenMark_) setText(*hiddenMark_, hiddenMarkText(*o.alert));
+      bindVideo(item);
+    }
+    const auto rowStyle = row_->get_style_context();
+    const char* background = o.index % 2 == 0 ? "alert-row-even" : "alert-row-odd";
+    if (!rowStyle->has_class(background)) {
+      rowStyle->remove_class(o.index % 2 == 0 ? "alert-row-odd" : "alert-row-even");
+      rowStyle->add_class(background);
+    }
+    row_->get_accessible()->set_name(item.type + ", " + item.date);
+    binding_ = false;
+    return true;
+  }
+
+ private:
+  // A copy called: the handler may rebuild the list, and this row with it.
+  static void call(std::function<void()> handler) {
+    if (handler) handler();
+  }
+
+  static void setText(Gtk::Label& label, const std::string& text) {
+    if (label.get_text() != text) label.set_text(text);
+  }
+
+  // The video button shows a count, the video or details text: built again only when what it shows changed.
+  void bindVideo(const AlertItemModel& item) {
+    const std::pair<int, bool> shown{item.videoCount, item.hasVideo};
+    if (videoButton_ && shown == videoShown_) return;
+    // Destroyed, not only removed: a managed child removed from its box lives on.
+    if (videoButton_) gtk_widget_destroy(GTK_WIDGET(videoButton_->gobj()));
+    videoButton_ = nullptr;
+    videoShown_ = shown;
+    if (item.videoCount <= 0) return;
+    videoButton_ = kiosk::summary::makeWatchVideoButton(
+        {.videoCount = item.videoCount,
+         .label = ui::tr(item.hasVideo ? "tevra.watch_video" : "tevra.view_details"),
+         .onTap = [this] { call(options_.onVideo); },
+         .isUnwatched = false,
+         .hasVideo = item.hasVideo,
+         .width = 1280});
+    video_->pack_start(*videoButton_, Gtk::PACK_SHRINK);
+    videoButton_->show_all();
+  }
+
+  const AlertRowParts parts_;
+  AlertRowOptions options_;
+  bool binding_ = false;
+  Gtk::CheckButton* check_ = nullptr;
+  Gtk::Label* type_ = nullptr;
+  Gtk::Label* date_ = nullptr;
+  Gtk::Label* careUnit_ = nullptr;
+  Gtk::Button* roomLink_ = nullptr;
+  Gtk::Label* room_ = nullptr;
+  Gtk::Label* reviewing_ = nullptr;
+  Gtk::Label* test_ = nullptr;
+  Gtk::Label* hiddenMark_ = nullptr;
+  Gtk::Box* video_ = nullptr;
+  Gtk::Widget* videoButton_ = nullptr;
+  std::pair<int, bool> videoShown_{0, false};
+  Gtk::Widget* row_ = nullptr;
+};
 
 Gtk::Widget* eventsInfoRow(const std::string& label, Gtk::Widget* value) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -190,6 +343,7 @@ std::unique_ptr<Gtk::Widget> makeAlertSectionHeader(const std::string& title, in
 
 std::unique_ptr<Gtk::Widget> makeAlertEntry(const AlertRowOptions& o) {
   const auto item = alertItemModelOf(*o.alert);
+  if (!o.card) return std::make_unique<AlertRowEntry>(item, o);
   auto outer = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   if (o.unwatched) eventsStyled(*outer, "unwatched");
   if (o.editMode) {
@@ -200,9 +354,8 @@ std::unique_ptr<Gtk::Widget> makeAlertEntry(const AlertRowOptions& o) {
     check->signal_toggled().connect(o.onToggle);
     outer->pack_start(*check, Gtk::PACK_SHRINK);
   }
-  Gtk::Widget* body = o.card ? eventsCard(item, o) : eventsRow(item, o);
+  Gtk::Widget* body = eventsCard(item, o);
   if (o.hidden) {
-    // Dimmed inside a dashed outline (the stylesheet's "hidden-alert" class).
     auto* frame = Gtk::make_managed<Gtk::Frame>();
     eventsStyled(*frame, "hidden-alert");
     frame->set_opacity(0.55);
@@ -211,6 +364,11 @@ std::unique_ptr<Gtk::Widget> makeAlertEntry(const AlertRowOptions& o) {
   }
   outer->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
   return outer;
+}
+
+bool rebindAlertEntry(Gtk::Widget& entry, const AlertRowOptions& o) {
+  auto* row = o.card ? nullptr : dynamic_cast<AlertRowEntry*>(&entry);
+  return row && row->bind(alertItemModelOf(*o.alert), o);
 }
 
 std::unique_ptr<Gtk::Widget> makeHiddenAlertsGroup(std::size_t count, bool open, std::function<void()> onFold) {

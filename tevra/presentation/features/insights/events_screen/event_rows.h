@@ -49,6 +49,9 @@ struct AlertRowOptions {
   std::function<void()> onVideo;
 };
 std::unique_ptr<Gtk::Widget> makeAlertEntry(const AlertRowOptions& options);
+// `entry` (made by makeAlertEntry) showing `options`' alert in place of its own, when it is a row with the same
+// parts (edit mode, hidden, room link, end area); false otherwise (build another).
+bool rebindAlertEntry(Gtk::Widget& entry, const AlertRowOptions& options);
 
 std::unique_ptr<Gtk::Widget> makeHiddenAlertsGroup(std::size_t count, bool open, std::function<void()> onFold);
 

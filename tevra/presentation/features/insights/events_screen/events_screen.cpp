@@ -13,6 +13,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "base/rx/computed.h"
@@ -184,9 +185,9 @@ class EventsScreenView final : public Gtk::Box {
 
     stack_ = Gtk::make_managed<Gtk::Stack>();
     auto* alertsPage = Gtk::make_managed<Gtk::Overlay>();
-    alertList_ =
-        Gtk::make_managed<ui::LazyList>([this](std::size_t i, int width) { return buildAlertEntry(i, width); });
+    alertList_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildAlertEntry(i); });
     alertList_->set_name("eventsList");
+    alertList_->setRebinder([this](Gtk::Widget& w, std::size_t i, int) { return rebindAlertRow(w, i); });
     alertList_->onScrolled = [this](double pos, double max) { store_->onScroll(pos, max); };
     alertList_->onWidthChanged = [this](int) {
       if (cardsNow() != cardsShown_) {
@@ -300,6 +301,21 @@ class EventsScreenView final : public Gtk::Box {
   }
 
   void react() {
+    // The fleet's room labels, kept while the screen lives: a row asks whether its room exists, and a drag of the
+    // scroll bar builds a page of rows a frame (a scan of 2,000 rooms a row, recomputed unobserved, was most of
+    // a frame).
+    scope_.react(
+        [this] {
+          std::unordered_set<std::string> labels;
+          for (const auto& r : fleet_->allRooms())
+            if (r)
+              if (auto label = r->label()) labels.insert(std::move(*label));
+          return labels;
+        },
+        [this](const std::unordered_set<std::string>& labels) {
+          roomLabels_ = labels;
+          alertList_->rebuild();  // the rows' room links
+        });
     scope_.react([this] { return store_->viewMode(); },
                  [this](EventsViewMode m) {
                    stack_->set_visible_child(m == EventsViewMode::alerts ? "alerts" : "notificationEvents");
@@ -355,7 +371,7 @@ class EventsScreenView final : public Gtk::Box {
     }
   }
 
-  std::unique_ptr<Gtk::Widget> buildAlertEntry(std::size_t i, int width) {
+  std::unique_ptr<Gtk::Widget> buildAlertEntry(std::size_t i) {
     if (i >= entries_.size()) return nullptr;
     const auto e = entries_[i];
     const auto& section = sections_[e.section];
@@ -380,31 +396,34 @@ class EventsScreenView final : public Gtk::Box {
       case ListEntry::Kind::row:
         break;
     }
-    const auto alert = section.events[e.alert];
+    return makeAlertEntry(rowOptions(e));
+  }
+
+  // Entry `i`'s row shown by a row widget the list built for another entry, when it can.
+  bool rebindAlertRow(Gtk::Widget& widget, std::size_t i) {
+    if (i >= entries_.size() || entries_[i].kind != ListEntry::Kind::row) return false;
+    return rebindAlertEntry(widget, rowOptions(entries_[i]));
+  }
+
+  AlertRowOptions rowOptions(const ListEntry& e) {
+    const auto alert = sections_[e.section].events[e.alert];
     const auto room = alert->room().value_or("");
-    std::shared_ptr<ulvi::ObservableRoom> roomObj;
-    for (const auto& r : fleet_->allRooms())
-      if (r && r->label() == room) {
-        roomObj = r;
-        break;
-      }
     AlertRowOptions o;
     o.alert = alert;
     o.index = e.alert;
     o.hidden = e.hidden;
     // Cards below 600 px of window, as the window is now (the list rebuilds its entries when it resizes).
     o.card = cardsNow();
-    (void)width;
     o.editMode = store_->editMode();
     o.selected = store_->isSelected(alert->id());
-    o.roomExists = roomObj != nullptr;
+    o.roomExists = !room.empty() && roomLabels_.contains(room);
     o.unwatched = unwatched_.contains(alert->captureId());
     o.onToggle = [this, id = alert->id()] { store_->toggleSelection(id); };
     o.onRoom = [this, room] { openInsightsRoomDetailsByLabel(*this, room); };
     o.onVideo = [this, alert] {
       InsightsDialogUtils::showSensorDetailsHalfScreen(*this, alertItemModelOf(*alert), alert);
     };
-    return makeAlertEntry(o);
+    return o;
   }
 
   int heightOf(const ListEntry& e, bool cards) const {
@@ -564,6 +583,7 @@ class EventsScreenView final : public Gtk::Box {
   std::vector<PeriodSection> sections_;
   std::vector<ListEntry> entries_;
   std::set<std::string> unwatched_;
+  std::unordered_set<std::string> roomLabels_;
   std::vector<ulvi::NotificationEventModel> notifEvents_;
   Gtk::Stack* stack_ = nullptr;
   ui::LazyList* alertList_ = nullptr;

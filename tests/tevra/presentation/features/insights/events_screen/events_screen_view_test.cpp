@@ -1,12 +1,15 @@
 // The events screen on the display over the real alert, filter and fleet stores on virtual time: rows from
-// 600 px of window and cards below, the windowed list keeping its widgets bounded through 20,000 alerts and
-// rebuilding only what changed, the folded hidden runs and the curation bar of edit mode.
+// 600 px of window and cards below, the windowed list keeping its widgets bounded through 20,000 alerts,
+// reusing rows for the alerts a drag brings into sight and rebuilding only what changed, the folded hidden runs
+// and the curation bar of edit mode.
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/window.h>
 
 #include <chrono>
+#include <map>
+#include <string>
 
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
@@ -100,6 +103,45 @@ TEST_F(EventsScreenViewTest, ScrollingThroughManyAlertsKeepsFewRowWidgets) {
   EXPECT_GT(most, 0u);
   EXPECT_LT(most, 200u);
   EXPECT_LT(list.liveWidgets(), 200u);
+}
+
+// What each built entry shows: its date cell's text, or its kind for the other entries.
+std::map<std::size_t, std::string> shownEntries(ui::LazyList& list) {
+  std::map<std::size_t, std::string> shown;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto* w = list.widgetAt(i);
+    if (!w) continue;
+    auto dates = ui::test::findAll(*w, "alertCell:date");
+    shown[i] = dates.size() == 1 ? static_cast<Gtk::Label*>(dates[0])->get_text() : std::string(w->get_name());
+  }
+  return shown;
+}
+
+// A drag of the scroll bar: the rows that left the window show the alerts coming into it (the widgets are
+// reused, not built again), each row the alert a freshly built one shows, among section headers and hidden runs
+// that are no rows.
+TEST_F(EventsScreenViewTest, DraggedScrollBarReusesRowsForTheAlertsComingIntoSight) {
+  seed(3'000, 7);
+  auto& page = show(1280);
+  auto& list = ui::test::find<ui::LazyList>(page, "eventsList");
+  const auto adj = list.get_vadjustment();
+  std::size_t reused = 0;
+  for (double v = 0; v < adj->get_upper() - adj->get_page_size(); v += adj->get_page_size() * 3.3) {
+    std::map<Gtk::Widget*, std::size_t> before;
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (auto* w = list.widgetAt(i)) before[w] = i;
+    adj->set_value(v);
+    ui::test::flush();
+    for (std::size_t i = 0; i < list.size(); ++i)
+      if (auto* w = list.widgetAt(i); w && before.contains(w) && before[w] != i) ++reused;
+    const auto recycled = shownEntries(list);
+    ASSERT_FALSE(recycled.empty());
+    list.rebuild();
+    ui::test::flush();
+    ASSERT_EQ(shownEntries(list), recycled) << "at " << v;
+  }
+  EXPECT_GT(reused, 100u);
+  EXPECT_LE(list.spareWidgets(), ui::LazyList::kSpares);
 }
 
 // A change of the alerts rebuilds only the entries that changed: the widgets in sight above them stay.

@@ -105,14 +105,21 @@ TEST_F(EventsScreenViewTest, ScrollingThroughManyAlertsKeepsFewRowWidgets) {
   EXPECT_LT(list.liveWidgets(), 200u);
 }
 
-// What each built entry shows: its date cell's text, or its kind for the other entries.
+// What each built entry shows: a row's date cell, its name to a screen reader and its shade, or the kind of
+// the other entries.
 std::map<std::size_t, std::string> shownEntries(ui::LazyList& list) {
   std::map<std::size_t, std::string> shown;
   for (std::size_t i = 0; i < list.size(); ++i) {
     auto* w = list.widgetAt(i);
     if (!w) continue;
     auto dates = ui::test::findAll(*w, "alertCell:date");
-    shown[i] = dates.size() == 1 ? static_cast<Gtk::Label*>(dates[0])->get_text() : std::string(w->get_name());
+    auto rows = ui::test::findAll(*w, "alertRow");
+    if (dates.size() != 1 || rows.size() != 1) {
+      shown[i] = w->get_name();
+      continue;
+    }
+    shown[i] = static_cast<Gtk::Label*>(dates[0])->get_text() + " | " + rows[0]->get_accessible()->get_name() +
+               (rows[0]->get_style_context()->has_class("alert-row-even") ? " | even" : " | odd");
   }
   return shown;
 }

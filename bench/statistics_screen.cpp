@@ -47,6 +47,18 @@ constexpr int kRooms = 2000;
 constexpr int kUnits = 10;
 constexpr int kAlerts = 20000;
 
+// The process's resident memory, MB.
+double rssMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024;
+}
+
 double msBetween(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -151,6 +163,7 @@ TEST_F(StatisticsScreenScale, FirstTilesAndFrameGaps) {
   ASSERT_NE(clock, nullptr);
   const gulong painted =
       g_signal_connect_swapped(clock, "after-paint", G_CALLBACK(+[](Frames* f) { ++f->painted; }), &frames);
+  const double rssBefore = rssMb();
   const auto start = Clock::now();
   host->setContent(makeStatisticsScreenBody());
   const int framesBefore = frames.painted;
@@ -186,8 +199,10 @@ TEST_F(StatisticsScreenScale, FirstTilesAndFrameGaps) {
       "figure: statistics screen: the server's figures on the tiles after %.0f ms of the loop's work beside "
       "the load's fixed waits, %lld ms (the 2 s deferral, the 2 s after the core's answer)\n",
       *tilesMs, static_cast<long long>(tilesVirtual));
-  std::printf("figure: statistics screen: the room table's %zu rows complete after %.0f ms of the loop's work\n",
-              shownRows(), *tableMs);
+  std::printf(
+      "figure: statistics screen: the room table complete after %.0f ms of the loop's work, %zu rows of widgets "
+      "for %d rooms; resident memory +%.0f MB from opening to there\n",
+      *tableMs, shownRows(), kRooms, rssMb() - rssBefore);
   std::printf(
       "figure: statistics screen: the longest loop turn %.1f ms, %d over 100 ms (target: none over 100 ms); "
       "the in-process server's answers %.0f ms apart\n",

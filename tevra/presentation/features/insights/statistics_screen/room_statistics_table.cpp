@@ -1,15 +1,19 @@
 #include "tevra/presentation/features/insights/statistics_screen/room_statistics_table.h"
 
 #include <gdkmm/cursor.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/viewport.h>
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <string>
 #include <utility>
@@ -138,11 +142,17 @@ class RoomStatisticsTable final : public Gtk::Box {
     filters_ = locator.tryGet<ulvi::AlertFilterStore>();
     statistics_ = locator.tryGet<ulvi::StatisticsStore>();
     users_ = locator.tryGet<ulvi::UserStore>();
-    // The rows sit in a box of their own beside the observer's child, never moved: taking 2,000 rows out of
-    // a box (or destroying them with it) held the loop for a third of a second; a replaced table's rows are
-    // hidden and destroyed a slice a turn instead.
+    // The rows sit in a box of their own beside the observer's child: widgets for the rows in sight of the
+    // page's scroller and a margin around them (the first ones at least), between two spacers that stand for
+    // the others at one row height each; a scroll binds the rows that left to the rooms coming into sight.
+    // 2,000 rows of widgets were some 100 MB and seconds of the loop's work.
     auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    above_ = Gtk::make_managed<Gtk::Box>();
+    below_ = Gtk::make_managed<Gtk::Box>();
+    rows_->pack_start(*above_, Gtk::PACK_SHRINK);
+    rows_->pack_start(*below_, Gtk::PACK_SHRINK);
+    resized_ = rows_->signal_size_allocate().connect([this](Gtk::Allocation&) { onAllocated(); });
     body->pack_start(*Gtk::make_managed<ui::Observer>([this] { return build(); }), Gtk::PACK_SHRINK);
     body->pack_start(*rows_, Gtk::PACK_SHRINK);
     auto card =
@@ -152,12 +162,13 @@ class RoomStatisticsTable final : public Gtk::Box {
     show_all();
   }
 
+  ~RoomStatisticsTable() override {
+    scrolled_.disconnect();
+    resized_.disconnect();
+  }
+
  private:
   std::unique_ptr<Gtk::Widget> build() {
-    // The rows still to come and those shown belong to the table this rebuild replaces.
-    nextSlice_ = {};
-    pending_.reset();
-    retireRows();
     const RoomSort sort = sort_.get();
     RoomRowsInput input;
     const auto organization = fleet_ ? fleet_->currentOrganization() : nullptr;
@@ -177,6 +188,7 @@ class RoomStatisticsTable final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> layout(const std::vector<RoomStatisticsDisplayModel>& rows, RoomSort sort,
                                       bool makerAdmin, bool extra, bool loading) {
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    model_.clear();
     if (loading) {
       auto* waiting = ui::named<Gtk::Box>("roomStatisticsLoading", Gtk::ORIENTATION_VERTICAL, 8);
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
@@ -194,59 +206,243 @@ class RoomStatisticsTable final : public Gtk::Box {
       std::vector<const ColumnSpec*> columns;
       for (const auto& c : allColumns())
         if (extra || (c.column != SortColumn::ltmCount && c.column != SortColumn::nbrCount)) columns.push_back(&c);
+      // Rows of other columns are not bound again: they go.
+      if (columns != columns_ || makerAdmin != makerAdmin_) clearPool();
+      columns_ = columns;
+      makerAdmin_ = makerAdmin;
       layout_ = tableLayout(columns);
       ui::markTable(*box);
       box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
-      pending_ = Pending{rows, std::move(columns), makerAdmin, 0};
-      addRows(kRowsAtOnce);
+      model_ = rows;
     }
+    place(true);
     box->show_all();
     return box;
   }
 
-  // The rows of a large organization (2,000 rooms: 3-4 s of widgets in one turn) are added a slice a loop
-  // turn, so the page paints and answers while the table grows; the first slice comes with the table.
-  void addRows(std::size_t count) {
-    if (!pending_) return;
-    auto& p = *pending_;
-    const std::size_t end = std::min(p.rows.size(), p.next + count);
-    // Each slice in a box of its own: GTK finds a box child's place among its siblings (its style's path) by a
-    // walk of the box's children, so 2,000 rows in one box cost a quadratic walk on every restyle.
-    auto* slice = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
-    for (; p.next < end; ++p.next)
-      slice->pack_start(*row(p.rows[p.next], p.columns, p.next % 2 == 1, p.makerAdmin), Gtk::PACK_SHRINK);
-    rows_->pack_start(*slice, Gtk::PACK_SHRINK);
-    slice->show_all();
-    shown_.push_back(slice);
-    if (p.next == p.rows.size()) {
-      pending_.reset();
+  // One row of the pool: its shell (a table row of the page) and the parts a room's figures are set in.
+  struct PoolRow {
+    Gtk::Widget* shell = nullptr;
+    Gtk::Box* name = nullptr;                       // the room cell: its content built again when its kind changes
+    std::optional<std::pair<bool, bool>> nameKind;  // (a link, the merge mark)
+    Gtk::Label* nameLabel = nullptr;
+    std::vector<std::pair<SortColumn, Gtk::Label*>> figures;
+    std::shared_ptr<ulvi::ObservableRoom> room;
+    std::size_t index = 0;
+  };
+
+  // The rows with widgets: those in sight of the page's scroller and kMarginRows around them, kMinRows at least,
+  // from the first row while the table's top is below the window. `all` binds every row again (the rooms or
+  // their figures changed), else only the rows whose room changed place.
+  void place(bool all) {
+    const std::size_t n = model_.size();
+    if (n == 0) {
+      clearPool();
+      setSpacers(0, 0);
       return;
     }
-    // A timer, not a post: posts run at the loop's default priority, before GTK's layout and paint, so a chain
-    // of them would hold the frame until the last row.
-    nextSlice_ =
-        base::async::Scheduler::current().after(std::chrono::milliseconds(1), [this] { addRows(kRowsPerTurn); });
+    const auto [first, count] = windowRange();
+    while (pool_.size() > count) dropRow(pool_.size() - 1);
+    if (all || pool_.empty() || first + pool_.size() <= first_ || first >= first_ + pool_.size()) {
+      // Bound anew in order.
+      while (pool_.size() < count) addRow(pool_.size());
+      for (std::size_t k = 0; k < pool_.size(); ++k) bind(*pool_[k], first + k);
+    } else if (first > first_) {
+      // Down: the rows above the window move to its end.
+      for (std::size_t k = 0; k < first - first_; ++k) {
+        auto row = std::move(pool_.front());
+        pool_.pop_front();
+        pool_.push_back(std::move(row));
+        rows_->reorder_child(*pool_.back()->shell, static_cast<int>(pool_.size()));
+      }
+      while (pool_.size() < count) addRow(pool_.size());
+      for (std::size_t k = 0; k < pool_.size(); ++k)
+        if (pool_[k]->index != first + k) bind(*pool_[k], first + k);
+    } else {
+      // Up: the rows below the window move to its start.
+      for (std::size_t k = 0; k < first_ - first && !pool_.empty(); ++k) {
+        auto row = std::move(pool_.back());
+        pool_.pop_back();
+        pool_.push_front(std::move(row));
+        rows_->reorder_child(*pool_.front()->shell, 1);
+      }
+      while (pool_.size() < count) addRow(pool_.size());
+      for (std::size_t k = 0; k < pool_.size(); ++k)
+        if (pool_[k]->index != first + k) bind(*pool_[k], first + k);
+    }
+    first_ = first;
+    setSpacers(first, n - first - pool_.size());
   }
 
-  void retireRows() {
-    for (Gtk::Widget* slice : shown_) {
-      slice->set_no_show_all(true);  // an ancestor's show_all must not bring it back
-      slice->hide();
-      retired_.push_back(slice);
+  // (first row, rows) to have widgets for, the scroller's window as it is.
+  std::pair<std::size_t, std::size_t> windowRange() {
+    const std::size_t n = model_.size();
+    const int height = rowHeight();
+    std::size_t shown = kMinRows;
+    std::ptrdiff_t top = 0;
+    if (auto adj = scrollerAdjustment(); adj && rows_->get_allocated_height() > 1) {
+      int x = 0, y = 0;
+      // The rows' place in the scrolled content (inside the viewport GTK adds, whose window scrolls).
+      Gtk::Widget* content = scroller_->get_child();
+      if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+      if (content && rows_->translate_coordinates(*content, 0, 0, x, y)) {
+        top = static_cast<std::ptrdiff_t>(adj->get_value()) - y;
+        shown = std::max<std::size_t>(
+            kMinRows,
+            static_cast<std::size_t>(adj->get_page_size()) / static_cast<std::size_t>(height) + 1 + 2 * kMarginRows);
+      }
     }
-    shown_.clear();
-    if (!retired_.empty() && !retirePending_) retireSome();
+    const std::size_t count = std::min(n, shown);
+    const std::ptrdiff_t wanted = top / height - static_cast<std::ptrdiff_t>(kMarginRows);
+    const std::size_t first =
+        static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(wanted, 0, static_cast<std::ptrdiff_t>(n - count)));
+    return {first, count};
   }
-  void retireSome() {
-    retirePending_ = false;
-    if (retired_.empty()) return;
-    std::unique_ptr<Gtk::Widget> slice(retired_.back());  // a managed child removed is ours to delete
-    retired_.pop_back();
-    rows_->remove(*slice);
-    if (retired_.empty()) return;
-    retirePending_ = true;
-    retiring_ = base::async::Scheduler::current().after(std::chrono::milliseconds(1), [this] { retireSome(); });
+
+  // The page's scroller's vertical adjustment, followed from the first time it is found.
+  Glib::RefPtr<Gtk::Adjustment> scrollerAdjustment() {
+    if (!scroller_) {
+      for (Gtk::Widget* w = rows_->get_parent(); w; w = w->get_parent())
+        if (auto* s = dynamic_cast<Gtk::ScrolledWindow*>(w)) {
+          scroller_ = s;
+          break;
+        }
+      if (!scroller_) return {};
+      scrolled_ = scroller_->get_vadjustment()->signal_value_changed().connect([this] { place(false); });
+    }
+    return scroller_->get_vadjustment();
+  }
+
+  // After a layout: the rows' height follows the tallest row (a two-line name), and the window its place.
+  void onAllocated() {
+    int tallest = rowHeight_;
+    for (const auto& row : pool_) tallest = std::max(tallest, row->shell->get_allocated_height());
+    const bool taller = tallest > rowHeight_;
+    if (!taller && (model_.empty() || windowRange().first == first_)) return;
+    rowHeight_ = tallest;
+    if (placePending_) return;
+    placePending_ = true;
+    // Not inside the allocation: the rows change once it is over.
+    placing_ = base::async::Scheduler::current().post([this, taller] {
+      placePending_ = false;
+      if (taller)
+        for (const auto& row : pool_) row->shell->set_size_request(-1, rowHeight_);
+      place(false);
+    });
+  }
+
+  void setSpacers(std::size_t above, std::size_t below) {
+    above_->set_size_request(-1, static_cast<int>(above) * rowHeight());
+    below_->set_size_request(-1, static_cast<int>(below) * rowHeight());
+  }
+
+  // Until a row is laid out, a desktop row's height stands for it.
+  int rowHeight() const { return rowHeight_ > 0 ? rowHeight_ : kRowHeightEstimate; }
+
+  void clearPool() {
+    while (!pool_.empty()) dropRow(pool_.size() - 1);
+  }
+
+  void dropRow(std::size_t k) {
+    gtk_widget_destroy(GTK_WIDGET(pool_[k]->shell->gobj()));  // a managed child: destroyed, not only removed
+    pool_.erase(pool_.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+
+  // A new row at place k of the pool, bound by the caller.
+  void addRow(std::size_t k) {
+    auto row = std::make_unique<PoolRow>();
+    std::vector<Gtk::Widget*> cells;
+    for (const ColumnSpec* c : columns_) {
+      if (c->column == SortColumn::room) {
+        row->name = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+        cells.push_back(row->name);
+        continue;
+      }
+      auto* label = Gtk::make_managed<Gtk::Label>();
+      label->set_ellipsize(Pango::ELLIPSIZE_END);
+      label->set_name("roomStatisticsCell:" + columnName(c->column));
+      row->figures.emplace_back(c->column, label);
+      cells.push_back(label);
+    }
+    row->shell = customTableRow("roomStatisticsRow", layout_, cells, rowOptions("stat-row"));
+    if (rowHeight_ > 0) row->shell->set_size_request(-1, rowHeight_);
+    rows_->pack_start(*row->shell, Gtk::PACK_SHRINK);
+    rows_->reorder_child(*row->shell, static_cast<int>(k) + 1);
+    row->shell->show_all();
+    pool_.insert(pool_.begin() + static_cast<std::ptrdiff_t>(k), std::move(row));
+  }
+
+  void bind(PoolRow& row, std::size_t index) {
+    const auto& r = model_[index];
+    row.index = index;
+    row.room = r.room;
+    const std::pair<bool, bool> kind{r.room != nullptr, r.isGrouped && makerAdmin_};
+    if (row.nameKind != kind) {
+      row.nameKind = kind;
+      for (Gtk::Widget* child : row.name->get_children()) gtk_widget_destroy(GTK_WIDGET(child->gobj()));
+      auto* cell = roomName(row, r);
+      row.name->pack_start(*cell, Gtk::PACK_SHRINK);
+      if (kind.second) {
+        auto* mark = ui::named<Gtk::Image>("roomStatisticsMergeMark", "object-merge-symbolic", Gtk::ICON_SIZE_MENU);
+        mark->get_style_context()->add_class("statistics-merge-mark");
+        mark->set_tooltip_text(kGroupedText);
+        mark->get_accessible()->set_name(kGroupedText);
+        row.name->pack_start(*mark, Gtk::PACK_SHRINK);
+      }
+      row.name->show_all();
+    } else if (row.nameLabel->get_text() != r.label) {
+      row.nameLabel->set_text(r.label);
+      if (kind.first) row.nameLabel->get_parent()->get_accessible()->set_name(r.label);
+    }
+    for (auto& [column, label] : row.figures) {
+      const std::string text = figureText(r, column);
+      if (label->get_text() != text) label->set_text(text);
+    }
+    const bool shaded = index % 2 == 1;
+    auto style = row.shell->get_style_context();
+    if (style->has_class("stat-row-shaded") != shaded) {
+      style->remove_class(shaded ? "stat-row" : "stat-row-shaded");
+      style->add_class(shaded ? "stat-row-shaded" : "stat-row");
+    }
+    row.shell->get_accessible()->set_name(r.label);
+  }
+
+  // The room's name: a link to its details for a room of the fleet, else plain.
+  Gtk::Widget* roomName(PoolRow& row, const RoomStatisticsDisplayModel& r) {
+    if (r.room) {
+      auto* link = roomLink(r.label, compact_, [this, &row] { openRoom(row.room); });
+      row.nameLabel = static_cast<Gtk::Label*>(static_cast<Gtk::Bin*>(link)->get_child());
+      return link;
+    }
+    auto* plain = ui::named<Gtk::Label>("roomStatisticsName", r.label);
+    plain->set_xalign(0);
+    plain->set_ellipsize(Pango::ELLIPSIZE_END);
+    if (compact_) {
+      plain->set_lines(2);
+      plain->set_line_wrap(true);
+    }
+    plain->get_style_context()->add_class("dim-label");
+    row.nameLabel = plain;
+    return plain;
+  }
+
+  static std::string figureText(const RoomStatisticsDisplayModel& r, SortColumn column) {
+    switch (column) {
+      case SortColumn::fallCount:
+        return std::to_string(r.fallCount);
+      case SortColumn::fallRate:
+        return r.fallRateText;
+      case SortColumn::beCount:
+        return std::to_string(r.bedExitCount);
+      case SortColumn::ltmCount:
+        return std::to_string(r.ltmCount);
+      case SortColumn::nbrCount:
+        return std::to_string(r.nbrCount);
+      case SortColumn::room:
+        break;
+    }
+    return {};
   }
 
   // Header and rows share one layout: the column weights, the room's least width, the same padding.
@@ -317,69 +513,6 @@ class RoomStatisticsTable final : public Gtk::Box {
     return icon;
   }
 
-  Gtk::Widget* row(const RoomStatisticsDisplayModel& r, const std::vector<const ColumnSpec*>& columns, bool shaded,
-                   bool makerAdmin) {
-    std::vector<Gtk::Widget*> cells;
-    for (const ColumnSpec* c : columns) {
-      Gtk::Widget* cell = nullptr;
-      if (c->column == SortColumn::room) {
-        auto* name = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-        if (r.room) {
-          auto room = r.room;
-          name->pack_start(*roomLink(r.label, compact_, [this, room] { openRoom(room); }), Gtk::PACK_SHRINK);
-        } else {
-          auto* plain = ui::named<Gtk::Label>("roomStatisticsName", r.label);
-          plain->set_xalign(0);
-          plain->set_ellipsize(Pango::ELLIPSIZE_END);
-          if (compact_) {
-            plain->set_lines(2);
-            plain->set_line_wrap(true);
-          }
-          plain->get_style_context()->add_class("dim-label");
-          name->pack_start(*plain, Gtk::PACK_SHRINK);
-        }
-        if (r.isGrouped && makerAdmin) {
-          auto* mark = ui::named<Gtk::Image>("roomStatisticsMergeMark", "object-merge-symbolic", Gtk::ICON_SIZE_MENU);
-          mark->get_style_context()->add_class("statistics-merge-mark");
-          mark->set_tooltip_text(kGroupedText);
-          mark->get_accessible()->set_name(kGroupedText);
-          name->pack_start(*mark, Gtk::PACK_SHRINK);
-        }
-        cell = name;
-      } else {
-        std::string text;
-        switch (c->column) {
-          case SortColumn::fallCount:
-            text = std::to_string(r.fallCount);
-            break;
-          case SortColumn::fallRate:
-            text = r.fallRateText;
-            break;
-          case SortColumn::beCount:
-            text = std::to_string(r.bedExitCount);
-            break;
-          case SortColumn::ltmCount:
-            text = std::to_string(r.ltmCount);
-            break;
-          case SortColumn::nbrCount:
-            text = std::to_string(r.nbrCount);
-            break;
-          case SortColumn::room:
-            break;
-        }
-        auto* label = Gtk::make_managed<Gtk::Label>(text);
-        label->set_ellipsize(Pango::ELLIPSIZE_END);
-        label->set_name("roomStatisticsCell:" + columnName(c->column));
-        cell = label;
-      }
-      cells.push_back(cell);
-    }
-    auto* shell =
-        customTableRow("roomStatisticsRow", layout_, cells, rowOptions(shaded ? "stat-row-shaded" : "stat-row"));
-    shell->get_accessible()->set_name(r.label);
-    return shell;
-  }
-
   void tap(SortColumn column) { sort_.set(tapColumn(sort_.peek(), column)); }
 
   void openRoom(std::shared_ptr<ulvi::ObservableRoom> room) {
@@ -390,18 +523,10 @@ class RoomStatisticsTable final : public Gtk::Box {
 
   // The room names the row: it is the last column to be cut.
   static constexpr int kRoomMinWidth = 120;
-  // Rows built with the table, then a loop turn: with each slice GTK lays the growing table out again (some
-  // 60 ms a frame at 2,000 rows), so larger slices put turns over 100 ms and smaller ones add frames.
-  static constexpr std::size_t kRowsAtOnce = 40;
-  static constexpr std::size_t kRowsPerTurn = 20;
-
-  // The rows of the last rebuild not yet added.
-  struct Pending {
-    std::vector<RoomStatisticsDisplayModel> rows;
-    std::vector<const ColumnSpec*> columns;
-    bool makerAdmin;
-    std::size_t next;
-  };
+  // Rows with widgets at least, and beyond each edge of the scroller's window.
+  static constexpr std::size_t kMinRows = 40;
+  static constexpr std::size_t kMarginRows = 10;
+  static constexpr int kRowHeightEstimate = 44;
 
   const bool compact_;
   const double windowWidth_;
@@ -413,13 +538,21 @@ class RoomStatisticsTable final : public Gtk::Box {
   // Lives as long as the table: a new screen starts again with falls, largest first.
   base::rx::Observable<RoomSort> sort_{RoomSort{}, "_RealAlertRateSectionState.sort"};
   std::unique_ptr<Gtk::Widget> card_;  // the observer stops reading before the stores go
-  std::optional<Pending> pending_;
-  Gtk::Box* rows_ = nullptr;           // the slices of rows, below the observer's header
-  std::vector<Gtk::Widget*> shown_;    // the slices of the table shown, in rows_
-  std::vector<Gtk::Widget*> retired_;  // hidden slices of a replaced table, in rows_ still, to destroy
-  base::async::TimerHandle retiring_;
-  bool retirePending_ = false;
-  base::async::TimerHandle nextSlice_;  // last: no slice runs once the table starts going
+  // The rows last built, sorted, and what their widgets are made of.
+  std::vector<RoomStatisticsDisplayModel> model_;
+  std::vector<const ColumnSpec*> columns_;
+  bool makerAdmin_ = false;
+  Gtk::Box* rows_ = nullptr;   // the spacer above, the pool's rows in order, the spacer below
+  Gtk::Box* above_ = nullptr;  // the rows before the pool's, at one row height each
+  Gtk::Box* below_ = nullptr;  // and those after it
+  std::deque<std::unique_ptr<PoolRow>> pool_;
+  std::size_t first_ = 0;  // the row the pool starts at
+  int rowHeight_ = 0;      // the tallest row laid out so far: every row's height
+  bool placePending_ = false;
+  Gtk::ScrolledWindow* scroller_ = nullptr;  // the page's, an ancestor
+  sigc::connection scrolled_;
+  sigc::connection resized_;
+  base::async::TimerHandle placing_;  // last: no placing runs once the table starts going
 };
 
 }  // namespace

@@ -6,9 +6,11 @@
 // the cards stack or stand side by side by window width; an info icon opens its card, a tap on free space
 // removes it.
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/i18n/local_time.h"
 #include "base/json/json.h"
@@ -356,30 +359,53 @@ class LargeStatisticsTableTest : public StatisticsScreenDemoTest {
   std::int64_t now_ = 0;
 };
 
-// The rows come a slice a loop turn after the first ones; in the end the table is the one a single build makes,
-// and a sort tapped leaves the sorted rows only, the replaced ones destroyed a slice a turn.
-TEST_F(LargeStatisticsTableTest, RowsComeBySlicesAndEndAsOneBuild) {
+// The table holds widgets for the rows near the page's window only; scrolled through, it shows every room once,
+// in the table's order (a sort tapped included), its rows bound to the rooms coming into sight.
+TEST_F(LargeStatisticsTableTest, RowsNearTheWindowOnlyAndEveryRoomWhenScrolled) {
   for (const auto* rs : server->state().roomsetsOf("tilleuls"))
     if (!filters->selectedRoomsets().contains(rs->label)) filters->toggleRoomset(rs->label);
   show(makeStatisticsScreenBody());
   settle([&] { return !statistics->isLoading() && !shownRows(*host, "roomStatisticsRow").empty(); });
-  const auto first = rowNames(*host).size();
-  EXPECT_LT(first, kRooms);
-  settle([&] { return rowNames(*host).size() == kRooms; });
-  const auto names = rowNames(*host);
-  EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), kRooms);
-
-  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  Gtk::Widget* w = &find<Gtk::Widget>(*host, "roomStatisticsTable");
+  while (w && !dynamic_cast<Gtk::ScrolledWindow*>(w)) w = w->get_parent();
+  ASSERT_NE(w, nullptr);
+  const auto adj = static_cast<Gtk::ScrolledWindow*>(w)->get_vadjustment();
+  const auto pump = [&] {
+    for (int i = 0; i < 4; ++i) {
+      scheduler_.runUntilIdle();
+      ui::test::flush();
+    }
+  };
+  // The rooms in the order the scroll shows them, each once.
+  const auto scrollThrough = [&] {
+    std::vector<std::string> seen;
+    std::size_t most = 0;
+    adj->set_value(0);
+    pump();
+    for (double v = 0;; v += adj->get_page_size() / 2) {
+      adj->set_value(std::min(v, adj->get_upper() - adj->get_page_size()));
+      pump();
+      for (const auto& name : rowNames(*host))
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) seen.push_back(name);
+      most = std::max(most, findAll(*host, "roomStatisticsRow").size());
+      if (v >= adj->get_upper() - adj->get_page_size()) break;
+    }
+    EXPECT_LT(most, kRooms / 2);
+    return seen;
+  };
   EXPECT_LT(rowNames(*host).size(), kRooms);
-  settle([&] { return rowNames(*host).size() == kRooms; });
-  scheduler_.runUntilIdle();
-  const auto sorted = rowNames(*host);
-  EXPECT_EQ(sorted.size(), kRooms);
-  EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()));
-  EXPECT_EQ(std::set<std::string>(sorted.begin(), sorted.end()), std::set<std::string>(names.begin(), names.end()));
-  // The replaced table's rows, hidden meanwhile, are gone a few turns later.
-  scheduler_.advance(std::chrono::seconds(1));
-  EXPECT_EQ(findAll(*host, "roomStatisticsRow").size(), kRooms);
+  const auto byFalls = scrollThrough();
+  EXPECT_EQ(byFalls.size(), kRooms);
+  EXPECT_EQ(std::set<std::string>(byFalls.begin(), byFalls.end()).size(), kRooms);
+
+  adj->set_value(0);
+  pump();
+  ui::test::press(find<Gtk::Widget>(*host, "roomStatisticsHeader:room"));
+  pump();
+  const auto byName = scrollThrough();
+  EXPECT_EQ(byName.size(), kRooms);
+  EXPECT_TRUE(std::is_sorted(byName.begin(), byName.end()));
+  EXPECT_EQ(std::set<std::string>(byName.begin(), byName.end()), std::set<std::string>(byFalls.begin(), byFalls.end()));
 }
 
 }  // namespace

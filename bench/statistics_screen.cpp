@@ -5,13 +5,17 @@
 // the load, not work), so what is timed is the loop's work: from the screen's creation to the tiles showing
 // the server's totals and to the room table complete, the longest single loop turn (a frame cannot come
 // sooner: the target is no turn over 100 ms), and the in-process server's own turn answering the statistics
-// request, measured apart since a real server does that work elsewhere.
+// request, measured apart since a real server does that work elsewhere; the resident memory the screen took
+// and the rows of widgets its room table holds; then the page's scroll bar dragged to the table's end, frame by
+// frame.
 // Run: xvfb-run -a build-release/bench/statistics_screen
 #include "tevra/presentation/features/insights/statistics_screen/statistics_screen.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -207,6 +211,46 @@ TEST_F(StatisticsScreenScale, FirstTilesAndFrameGaps) {
       "figure: statistics screen: the longest loop turn %.1f ms, %d over 100 ms (target: none over 100 ms); "
       "the in-process server's answers %.0f ms apart\n",
       longest_, over100_, serverMs_);
+
+  // The page's scroll bar dragged from the top to the end of the room table over 240 frames, a frame's move on
+  // the window's frame clock: the gaps between painted frames.
+  Gtk::Widget* w = findAll(*host, "roomStatisticsTable").front();
+  while (w && !dynamic_cast<Gtk::ScrolledWindow*>(w)) w = w->get_parent();
+  ASSERT_NE(w, nullptr);
+  struct Drag {
+    Glib::RefPtr<Gtk::Adjustment> adj;
+    double step = 0;
+    int moved = 0;
+    std::vector<Clock::time_point> painted;
+  } drag;
+  drag.adj = static_cast<Gtk::ScrolledWindow*>(w)->get_vadjustment();
+  constexpr int kFrames = 240;
+  drag.step = (drag.adj->get_upper() - drag.adj->get_page_size()) / kFrames;
+  const gulong paintedDrag = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](Drag* d) { d->painted.push_back(Clock::now()); }), &drag);
+  const guint tick = gtk_widget_add_tick_callback(
+      GTK_WIDGET(window->gobj()),
+      +[](GtkWidget*, GdkFrameClock*, gpointer data) -> gboolean {
+        auto* d = static_cast<Drag*>(data);
+        if (d->moved < kFrames) d->adj->set_value(d->step * ++d->moved);
+        return G_SOURCE_CONTINUE;
+      },
+      &drag, nullptr);
+  while (drag.moved < kFrames || drag.painted.size() < kFrames + 1u) {
+    g_main_context_iteration(nullptr, TRUE);
+    scheduler_.runUntilIdle();
+  }
+  gtk_widget_remove_tick_callback(GTK_WIDGET(window->gobj()), tick);
+  g_signal_handler_disconnect(clock, paintedDrag);
+  std::vector<double> gaps;
+  for (std::size_t i = 1; i < drag.painted.size(); ++i) gaps.push_back(msBetween(drag.painted[i - 1], drag.painted[i]));
+  double total = 0;
+  for (double g : gaps) total += g;
+  std::sort(gaps.begin(), gaps.end());
+  std::printf(
+      "figure: statistics screen: the page's scroll bar dragged to the room table's end over %d frames: %.1f "
+      "frames a second, median %.1f ms between frames, the longest %.1f ms; %zu rows of widgets\n",
+      kFrames, 1000.0 * static_cast<double>(gaps.size()) / total, gaps[gaps.size() / 2], gaps.back(), shownRows());
 }
 
 }  // namespace

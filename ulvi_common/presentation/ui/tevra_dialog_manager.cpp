@@ -51,14 +51,26 @@ void setDialogDefault(Gtk::Button& button) {
 
 namespace {
 
+std::string withArguments(std::string text, const TextArguments& arguments) {
+  for (const auto& [name, value] : arguments) {
+    const std::string mark = "{" + name + "}";
+    // Past each value put in, so a value that holds a mark is not replaced again.
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
+      text.replace(at, mark.size(), value);
+    }
+  }
+  return text;
+}
+
 std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::string& titleKey,
-                                            const std::string& messageKey, const ConfirmButtons& keys) {
+                                            const std::string& messageKey, const ConfirmButtons& keys,
+                                            const TextArguments& arguments) {
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   box->get_style_context()->add_class("confirm-dialog");
   auto* title = named<Gtk::Label>("confirmTitle", tr(titleKey));
   title->get_style_context()->add_class("title-large");
   handle.setTitle(title->get_text());
-  auto* message = named<Gtk::Label>("confirmMessage", tr(messageKey));
+  auto* message = named<Gtk::Label>("confirmMessage", withArguments(tr(messageKey), arguments));
   message->set_line_wrap(true);
   message->set_max_width_chars(60);
   message->set_xalign(0);
@@ -88,9 +100,16 @@ Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string mess
 }
 
 Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey, ConfirmButtons buttons) {
+  return showConfirm(host, std::move(titleKey), std::move(messageKey), std::move(buttons), TextArguments{});
+}
+
+Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey, ConfirmButtons buttons,
+                       TextArguments arguments) {
   auto answer = TevraDialogManager::showAlertDialog(
       host,
-      [titleKey, messageKey, buttons](DialogHandle h) { return confirmContent(h, titleKey, messageKey, buttons); },
+      [titleKey, messageKey, buttons, arguments](DialogHandle h) {
+        return confirmContent(h, titleKey, messageKey, buttons, arguments);
+      },
       "TevraConfirm");
   // Only the answer is read after the await: the host may be gone by then.
   const std::any result = co_await answer;

@@ -2,6 +2,8 @@
 
 #include <any>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/async/task.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -45,5 +47,9 @@ struct ConfirmButtons {
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey);
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
                                     ConfirmButtons buttons);
+// The same, with each "{name}" of the message's text replaced by its value (values are shown as they are).
+using TextArguments = std::vector<std::pair<std::string, std::string>>;
+base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
+                                    ConfirmButtons buttons, TextArguments arguments);
 
 }  // namespace ui

@@ -51,17 +51,6 @@ void setDialogDefault(Gtk::Button& button) {
 
 namespace {
 
-std::string withArguments(std::string text, const TextArguments& arguments) {
-  for (const auto& [name, value] : arguments) {
-    const std::string mark = "{" + name + "}";
-    // Past each value put in, so a value that holds a mark is not replaced again.
-    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size())) {
-      text.replace(at, mark.size(), value);
-    }
-  }
-  return text;
-}
-
 std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::string& titleKey,
                                             const std::string& messageKey, const ConfirmButtons& keys,
                                             const TextArguments& arguments) {
@@ -70,7 +59,7 @@ std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::stri
   auto* title = named<Gtk::Label>("confirmTitle", tr(titleKey));
   title->get_style_context()->add_class("title-large");
   handle.setTitle(title->get_text());
-  auto* message = named<Gtk::Label>("confirmMessage", withArguments(tr(messageKey), arguments));
+  auto* message = named<Gtk::Label>("confirmMessage", translateWith(messageKey, arguments));
   message->set_line_wrap(true);
   message->set_max_width_chars(60);
   message->set_xalign(0);

@@ -2,11 +2,10 @@
 
 #include <any>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "base/async/task.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/translate.h"
 
 namespace Gtk {
 class Button;
@@ -47,8 +46,7 @@ struct ConfirmButtons {
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey);
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
                                     ConfirmButtons buttons);
-// The same, with each "{name}" of the message's text replaced by its value (values are shown as they are).
-using TextArguments = std::vector<std::pair<std::string, std::string>>;
+// The same, with each "{name}" of the message's text replaced by its value.
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
                                     ConfirmButtons buttons, TextArguments arguments);
 

@@ -2,7 +2,8 @@
 Tilleuls, taps a room on the kiosk page and presses the room details' settings button: the panel slides in. A
 label typed with blanks around the saved one offers no save; a typed rename reaches the server; the quick
 toolbox's network dump of the demonstration sensor in range opens the IP view; the change of configuration
-publishes "Invités" (the server holds the installation request); a swap by serial with a stock serial is held
+publishes "Invités" (the server holds the installation request); the swap panel offers the stock sensors
+without the Sensors screen having loaded them; a swap by serial with a stock serial is held
 by the server and the report shows its steps; a sensor with open tickets shows them before any new ticket, and
 a cancel there opens no creation dialog."""
 import re
@@ -91,6 +92,15 @@ def scenario():
         run._wait(lambda: guest_requests(run) > before, 30, "the server to hold the installation request")
         run.gone("label", "Change Wi-Fi configuration", timeout=20)
         run.shot("configuration published")
+
+        # The swap panel asks for the stock itself: nothing here opened the Sensors screen, which loads it too.
+        press_tile(run, panel, "Swap", "swap pressed")
+        dialog = run.find("dialog", "SwapSensorPanel", timeout=20)
+        run.find("combo box", "Replacement sensor", root=dialog, timeout=30)
+        check(not run.find_all("label", "No sensor waits in stock.", root=dialog), "the swap panel says no stock")
+        run.shot("swap panel")
+        run.click(run.find("push button", "Cancel", root=dialog, timeout=10), step="swap cancelled")
+        run.gone("dialog", "SwapSensorPanel", timeout=20)
 
         # A swap by serial with a stock sensor: the server swaps, and the report lists the steps.
         mark = run.server_log_size()

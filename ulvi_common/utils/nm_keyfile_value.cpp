@@ -116,10 +116,9 @@ std::optional<std::string> Reader::value(std::string_view group, std::string_vie
   if (!file) return std::nullopt;
   GError* error = nullptr;
   gchar* raw = g_key_file_get_string(file.get(), std::string(group).c_str(), std::string(key).c_str(), &error);
-  if (!raw) {
-    g_clear_error(&error);
-    return std::nullopt;
-  }
+  // A value with an escape GLib does not know comes back as written, with an error set beside it: freed either way.
+  g_clear_error(&error);
+  if (!raw) return std::nullopt;
   std::string out(raw);
   g_free(raw);
   return out;

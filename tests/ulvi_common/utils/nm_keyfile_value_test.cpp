@@ -64,14 +64,18 @@ TEST(NmKeyfileValue, EveryValueReadsBackAsTypedOrIsRefused) {
 }
 
 // What NetworkManager makes of values another writer put there: the old byte-list form, an escaped ';', two
-// backslashes written raw (one is left), and blanks around a value (dropped unless escaped).
+// backslashes written raw (one is left), blanks around a value (dropped unless escaped), and an escape GLib
+// does not know (kept as written; GLib's error beside it is freed, which the sanitizer run checks).
 TEST(NmKeyfileValue, TheReaderFollowsNetworkManager) {
-  const auto reader = Reader::load("[wifi]\nssid=72;101;121;\n[a]\nssid=x\\\\;y\n[b]\nssid=a\\\\b\n[c]\nssid= \\sx \n");
+  const auto reader = Reader::load(
+      "[wifi]\nssid=72;101;121;\n[a]\nssid=x\\\\;y\n[b]\nssid=a\\\\b\n[c]\nssid= \\sx \n[d]\nssid=a\\;b\npsk=\\q\n");
   ASSERT_TRUE(reader);
   EXPECT_EQ(reader->ssid(), "Hey");
   EXPECT_EQ(reader->ssid("a"), "x;y");
   EXPECT_EQ(reader->ssid("b"), "a\\b");
   EXPECT_EQ(reader->value("c", "ssid").value_or("?").substr(0, 2), " x");
+  EXPECT_EQ(reader->ssid("d"), "a;b");
+  EXPECT_EQ(reader->value("d", "psk"), "\\q");
   EXPECT_EQ(reader->value("wifi", "missing"), std::nullopt);
   EXPECT_FALSE(Reader::load("no group here\n"));
 }

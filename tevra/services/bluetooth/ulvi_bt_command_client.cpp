@@ -146,7 +146,7 @@ Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis time
     currentVerb_ = verb;
     confidential_ = confidential || verb == "sw" || verb == "tw";
     state_.currentCommand.set(verb);
-    state_.setPhase(UlviBtPhase::executing, "Sending " + verb + "…");
+    state_.setPhase(UlviBtPhase::executing, {"sotra.sensors.quick_bt.status.sending", {{"command", verb}}});
     buffer_.clear();
     replyStarted_ = false;
     errorReply_ = false;
@@ -173,7 +173,7 @@ Task<UlviBtResult> UlviBtCommandClient::runCommand(std::string verb, Millis time
     const std::string text = errorText(failure);
     ulvi::Logger::instance().userError("UlviBtCommandClient[" + address_ + "]: command " + verb + " failed",
                                        ulvi::LogError(text));
-    state_.setPhase(UlviBtPhase::error, "Error: " + text, text);
+    state_.setPhase(UlviBtPhase::error, {"sotra.sensors.quick_bt.status.error", {{"error", text}}}, text);
     result = UlviBtResult{std::nullopt, text, Millis(0)};
   }
   result.duration = elapsed;
@@ -201,10 +201,10 @@ Task<void> UlviBtCommandClient::makeReady() {
 }
 
 Task<void> UlviBtCommandClient::bond() {
-  state_.setPhase(UlviBtPhase::pairing, "Checking pairing for " + address_ + "…");
+  state_.setPhase(UlviBtPhase::pairing, {"sotra.sensors.quick_bt.status.checking_pairing", {{"address", address_}}});
   auto bondState = co_await bluetooth_.getBondStateForAddress(address_);
   if (bondState.isBonded()) co_return;
-  state_.setPhase(UlviBtPhase::pairing, "Pairing with " + address_ + "…");
+  state_.setPhase(UlviBtPhase::pairing, {"sotra.sensors.quick_bt.status.pairing", {{"address", address_}}});
   std::exception_ptr failure;
   try {
     (void)co_await bluetooth_.bondDeviceAtAddress(address_);
@@ -217,7 +217,7 @@ Task<void> UlviBtCommandClient::bond() {
 }
 
 Task<void> UlviBtCommandClient::openLink() {
-  state_.setPhase(UlviBtPhase::connecting, "Opening RFCOMM…");
+  state_.setPhase(UlviBtPhase::connecting, {"sotra.sensors.quick_bt.status.opening"});
   if (link_ && !link_->isConnected()) {
     inputSubscription_.cancel();
     link_.reset();
@@ -258,7 +258,7 @@ Task<void> UlviBtCommandClient::openLink() {
 }
 
 Task<void> UlviBtCommandClient::authenticate() {
-  state_.setPhase(UlviBtPhase::authenticating, "Authenticating…");
+  state_.setPhase(UlviBtPhase::authenticating, {"sotra.sensors.quick_bt.status.authenticating"});
   auth_ = std::make_shared<Completer<void>>();
   auto auth = auth_;
   secretNotYetSent_ = true;
@@ -289,7 +289,7 @@ Task<void> UlviBtCommandClient::authenticate() {
     std::rethrow_exception(failure);
   }
   linkAuthenticated_ = true;
-  state_.setPhase(UlviBtPhase::ready, "Ready");
+  state_.setPhase(UlviBtPhase::ready, {"sotra.sensors.quick_bt.status.ready"});
 }
 
 Task<void> UlviBtCommandClient::answerGreeting(std::weak_ptr<UlviBtCommandClient> weak) {
@@ -324,7 +324,7 @@ void UlviBtCommandClient::onChunk(const engine::Bytes& raw) {
   if (authPending()) {
     if (startsWith(chunk, "auth")) {
       secretNotYetSent_ = false;
-      state_.setPhase(UlviBtPhase::authenticating, "Greeting received, sending secret…");
+      state_.setPhase(UlviBtPhase::authenticating, {"sotra.sensors.quick_bt.status.sending_secret"});
       answerGreeting(weak_from_this()).detach();
     } else if (startsWith(chunk, "ready")) {
       auth_->tryComplete();
@@ -349,7 +349,7 @@ void UlviBtCommandClient::onChunk(const engine::Bytes& raw) {
       body.remove_prefix(verbPrefix.size());
     }
     buffer_.append(body);
-    state_.setPhase(UlviBtPhase::streaming, "Receiving response…");
+    state_.setPhase(UlviBtPhase::streaming, {"sotra.sensors.quick_bt.status.receiving"});
   }
   state_.addBytes(static_cast<std::int64_t>(chunk.size()));
   if (buffer_.size() > config_.maxReplyBytes) {
@@ -399,7 +399,7 @@ void UlviBtCommandClient::maybeComplete(std::size_t appendedAt) {
   if (traces)
     printLine("[UlviBt maybeComplete] completing cmd=" + *currentVerb_ +
               " payloadLen=" + std::to_string(payload.size()) + " errorPrefix=" + yesNo(errorReply_));
-  state_.setPhase(UlviBtPhase::ready, "Done");
+  state_.setPhase(UlviBtPhase::ready, {"sotra.sensors.quick_bt.status.done"});
   UlviBtResult r;
   if (errorReply_) {
     r.error = std::move(payload);
@@ -411,7 +411,7 @@ void UlviBtCommandClient::maybeComplete(std::size_t appendedAt) {
 }
 
 void UlviBtCommandClient::onInputError(const std::string& text) {
-  state_.setPhase(UlviBtPhase::error, "Stream error", text);
+  state_.setPhase(UlviBtPhase::error, {"sotra.sensors.quick_bt.status.stream_error"}, text);
   failPending("Stream error: " + text);
   failAuth(std::make_exception_ptr(StateError("Stream error: " + text)));
   // A link whose input failed is not trusted for the next command.
@@ -421,7 +421,7 @@ void UlviBtCommandClient::onInputError(const std::string& text) {
 void UlviBtCommandClient::onInputDone() {
   linkAuthenticated_ = false;
   state_.isConnected.set(false);
-  state_.setPhase(UlviBtPhase::disconnected, "Connection closed");
+  state_.setPhase(UlviBtPhase::disconnected, {"sotra.sensors.quick_bt.status.closed"});
   failPending("Connection closed");
   failAuth(std::make_exception_ptr(StateError("Connection closed")));
 }
@@ -451,10 +451,10 @@ Task<void> UlviBtCommandClient::closeLink() {
 
 Task<void> UlviBtCommandClient::disconnect() {
   auto self = shared_from_this();
-  state_.setPhase(UlviBtPhase::disconnecting, "Closing…");
+  state_.setPhase(UlviBtPhase::disconnecting, {"sotra.sensors.quick_bt.status.closing"});
   failAuth(std::make_exception_ptr(StateError("Connection closed")));
   co_await closeLink();
-  state_.setPhase(UlviBtPhase::disconnected, "Disconnected");
+  state_.setPhase(UlviBtPhase::disconnected, {"sotra.sensors.quick_bt.status.disconnected"});
 }
 
 }  // namespace tevra::services::bluetooth

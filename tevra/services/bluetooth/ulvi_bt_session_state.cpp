@@ -44,7 +44,7 @@ UlviBtSessionState::UlviBtSessionState()
       lastActivity(std::nullopt, "_UlviBtSessionState.lastActivity"),
       isConnected(false, "_UlviBtSessionState.isConnected") {}
 
-void UlviBtSessionState::setPhase(UlviBtPhase p, std::string statusText, std::optional<std::string> error) {
+void UlviBtSessionState::setPhase(UlviBtPhase p, UlviBtStatus statusText, std::optional<std::string> error) {
   base::rx::action("_UlviBtSessionState.setPhase", [&] {
     phase.set(p);
     status.set(std::move(statusText));
@@ -79,7 +79,7 @@ std::string UlviBtSessionState::toString() const {
   return ulvi::DebugDump::lines()
       .line("phase", bluetooth::toString(phase.peek()))
       .add("currentCommand", currentCommand.peek())
-      .add("status", status.peek())
+      .add("status", status.peek() ? std::optional<std::string>(status.peek()->key) : std::nullopt)
       .add("bytesReceived", bytesReceived.peek())
       .add("errorMessage", errorMessage.peek())
       .line("lastActivity", text(lastActivity.peek()))

@@ -52,13 +52,14 @@ void setDialogDefault(Gtk::Button& button) {
 namespace {
 
 std::unique_ptr<Gtk::Widget> confirmContent(DialogHandle handle, const std::string& titleKey,
-                                            const std::string& messageKey, const ConfirmButtons& keys) {
+                                            const std::string& messageKey, const ConfirmButtons& keys,
+                                            const TextArguments& arguments) {
   auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 16);
   box->get_style_context()->add_class("confirm-dialog");
   auto* title = named<Gtk::Label>("confirmTitle", tr(titleKey));
   title->get_style_context()->add_class("title-large");
   handle.setTitle(title->get_text());
-  auto* message = named<Gtk::Label>("confirmMessage", tr(messageKey));
+  auto* message = named<Gtk::Label>("confirmMessage", translateWith(messageKey, arguments));
   message->set_line_wrap(true);
   message->set_max_width_chars(60);
   message->set_xalign(0);
@@ -88,9 +89,16 @@ Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string mess
 }
 
 Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey, ConfirmButtons buttons) {
+  return showConfirm(host, std::move(titleKey), std::move(messageKey), std::move(buttons), TextArguments{});
+}
+
+Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey, ConfirmButtons buttons,
+                       TextArguments arguments) {
   auto answer = TevraDialogManager::showAlertDialog(
       host,
-      [titleKey, messageKey, buttons](DialogHandle h) { return confirmContent(h, titleKey, messageKey, buttons); },
+      [titleKey, messageKey, buttons, arguments](DialogHandle h) {
+        return confirmContent(h, titleKey, messageKey, buttons, arguments);
+      },
       "TevraConfirm");
   // Only the answer is read after the await: the host may be gone by then.
   const std::any result = co_await answer;

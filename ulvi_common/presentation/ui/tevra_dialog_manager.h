@@ -5,6 +5,7 @@
 
 #include "base/async/task.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/translate.h"
 
 namespace Gtk {
 class Button;
@@ -45,5 +46,8 @@ struct ConfirmButtons {
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey);
 base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
                                     ConfirmButtons buttons);
+// The same, with each "{name}" of the message's text replaced by its value.
+base::async::Task<bool> showConfirm(OverlayHost& host, std::string titleKey, std::string messageKey,
+                                    ConfirmButtons buttons, TextArguments arguments);
 
 }  // namespace ui

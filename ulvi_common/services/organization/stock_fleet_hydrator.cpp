@@ -66,11 +66,11 @@ StockFleetHydrator::StockFleetHydrator(Services services) : services_(std::move(
 
 StockFleetHydrator::~StockFleetHydrator() = default;
 
-base::async::Task<void> StockFleetHydrator::hydrateForOrg(std::string organizationLabel) {
-  if (organizationLabel.empty() || hydrated_->labels.contains(organizationLabel)) co_return;
+base::async::Task<bool> StockFleetHydrator::hydrateForOrg(std::string organizationLabel) {
+  if (organizationLabel.empty() || hydrated_->labels.contains(organizationLabel)) co_return true;
   if (!services_.isAdmin() && !services_.isMedAdmin() && !services_.isKarvoAdmin()) {
     smartPrint("StockFleetHydrator: skipped (" + organizationLabel + ": not an administrator)");
-    co_return;
+    co_return true;
   }
   std::shared_ptr<ObservableOrganization> organization;
   if (services_.fleet) {
@@ -80,12 +80,12 @@ base::async::Task<void> StockFleetHydrator::hydrateForOrg(std::string organizati
   if (!organization) throw std::logic_error("StockFleetHydrator: org " + organizationLabel + " not in FleetStore");
   if (!services_.sotraEnabled(*organization)) {
     smartPrint("StockFleetHydrator: skipped (" + organizationLabel + ": Sotra off)");
-    co_return;
+    co_return true;
   }
   auto fetcher = defaultSyncer_ ? coreFleetSyncerFor(organization->apiInstanceUrl()) : services_.fleetSyncer();
   if (!fetcher) {
     smartPrint("StockFleetHydrator: no UlvicoreSPFleet syncer registered yet for " + organizationLabel);
-    co_return;
+    co_return false;
   }
   auto hydrated = hydrated_;  // this hydrator may be gone when the load ends
   const auto clears = hydrated->clears;
@@ -93,21 +93,23 @@ base::async::Task<void> StockFleetHydrator::hydrateForOrg(std::string organizati
   const auto outcome = co_await load;
   if (outcome != syncer::AdminRoomsetsFetcherInterface::Outcome::answered) {
     smartPrint("StockFleetHydrator: no answer for " + organizationLabel + ", tried again next time");
-    co_return;
+    co_return false;
   }
-  if (hydrated->clears != clears) co_return;  // the fleet was cleared meanwhile: this load counts for nothing
+  // The fleet was cleared meanwhile: this load counts for nothing (and what it loaded is gone).
+  if (hydrated->clears != clears) co_return false;
   hydrated->labels.insert(organizationLabel);
   smartPrint("StockFleetHydrator: hydrated " + organizationLabel + " (" +
              std::to_string(organization->dtoRoomsets().size()) + " roomsets, " +
              std::to_string(organization->allRooms().size()) + " rooms)");
+  co_return true;
 }
 
 namespace {
 
-base::async::Task<void> logged(base::async::Task<void> task) {
+base::async::Task<void> logged(base::async::Task<bool> task) {
   std::string failure;
   try {
-    co_await task;
+    (void)co_await task;
   } catch (const std::exception& e) {
     failure = e.what();
   }

@@ -42,7 +42,9 @@ class StockFleetHydrator {
   StockFleetHydrator& operator=(const StockFleetHydrator&) = delete;
 
   // Fails with std::logic_error when the organization is not in the fleet store; every other exit is silent.
-  base::async::Task<void> hydrateForOrg(std::string organizationLabel);
+  // True when what there is to load is loaded (now or before, or nothing for this user or organization);
+  // false when the load could not be made or got no answer (the next call tries again).
+  base::async::Task<bool> hydrateForOrg(std::string organizationLabel);
   // The same for callers that do not wait: a failure is logged.
   void hydrateInBackground(std::string organizationLabel);
 

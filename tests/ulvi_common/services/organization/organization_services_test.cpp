@@ -170,13 +170,13 @@ class StockFleetHydratorTest : public OrganizationServicesTest {
 TEST_F(StockFleetHydratorTest, LoadsOncePerSessionForAdministratorsOnly) {
   auto hydrator = make();
   syncer_ = std::make_shared<FakeFleetSyncer>();
-  run(hydrator.hydrateForOrg("tilleuls"));  // a nurse
+  EXPECT_TRUE(run(hydrator.hydrateForOrg("tilleuls")));  // a nurse: nothing to load
   EXPECT_TRUE(syncer_->loads.empty());
 
   admin_ = true;
-  run(hydrator.hydrateForOrg("tilleuls"));
-  run(hydrator.hydrateForOrg("tilleuls"));
-  run(hydrator.hydrateForOrg("sans-sotra"));  // the feature is off: never loaded
+  EXPECT_TRUE(run(hydrator.hydrateForOrg("tilleuls")));
+  EXPECT_TRUE(run(hydrator.hydrateForOrg("tilleuls")));
+  EXPECT_TRUE(run(hydrator.hydrateForOrg("sans-sotra")));  // the feature is off: never loaded
   EXPECT_EQ(syncer_->loads, (std::vector<std::string>{"tilleuls"}));
 
   // A logout clears the fleet store: the next session loads again.
@@ -189,15 +189,15 @@ TEST_F(StockFleetHydratorTest, LoadsOncePerSessionForAdministratorsOnly) {
 TEST_F(StockFleetHydratorTest, OnlyAnAnsweredLoadCounts) {
   admin_ = true;
   auto hydrator = make();
-  run(hydrator.hydrateForOrg("tilleuls"));  // before the fleet syncers started: nothing, and no mark
+  EXPECT_FALSE(run(hydrator.hydrateForOrg("tilleuls")));  // before the fleet syncers started: nothing, no mark
   EXPECT_FALSE(hydrator.isHydrated("tilleuls"));
 
   syncer_ = std::make_shared<FakeFleetSyncer>();
   syncer_->outcome = Outcome::noAnswer;  // a transport error
-  run(hydrator.hydrateForOrg("tilleuls"));
+  EXPECT_FALSE(run(hydrator.hydrateForOrg("tilleuls")));
   EXPECT_FALSE(hydrator.isHydrated("tilleuls"));
   syncer_->outcome = Outcome::answered;  // a 403 or 404 is an answer too
-  run(hydrator.hydrateForOrg("tilleuls"));
+  EXPECT_TRUE(run(hydrator.hydrateForOrg("tilleuls")));
   EXPECT_TRUE(hydrator.isHydrated("tilleuls"));
   EXPECT_EQ(syncer_->loads.size(), 2u);
 
@@ -224,7 +224,7 @@ TEST_F(StockFleetHydratorTest, ALoadThatEndsAfterALogoutMarksNothing) {
   auto load = hydrator.hydrateForOrg("tilleuls");
   fleet_->list.clear();
   slow->answer.complete();
-  run(std::move(load));
+  EXPECT_FALSE(run(std::move(load)));
   EXPECT_FALSE(hydrator.isHydrated("tilleuls"));
 }
 

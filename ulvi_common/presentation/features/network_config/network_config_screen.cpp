@@ -262,12 +262,12 @@ base::async::Task<void> openNetworkConfigPage(ui::OverlayHost& host, NetworkConf
   auto done = closed.future();
   options.close = [handle] { handle->close(); };
   options.confirmDelete = [&host](std::string name) -> base::async::Task<bool> {
-    std::string text = ui::tr("tevra.network.saved.delete_confirm");
-    if (auto at = text.find("{name}"); at != std::string::npos) text.replace(at, 6, name);
-    // The buttons and the question are named before the co_await: g++ 12 destroys a braced temporary written
-    // inside it twice.
+    // The buttons, the arguments and the question are named before the co_await: g++ 12 destroys a braced
+    // temporary written inside it twice.
     ui::ConfirmButtons buttons{.cancelKey = "tevra.cancel", .confirmKey = "tevra.delete"};
-    auto question = ui::showConfirm(host, "tevra.network.saved.delete_title", text, std::move(buttons));
+    ui::TextArguments arguments{{"name", std::move(name)}};
+    auto question = ui::showConfirm(host, "tevra.network.saved.delete_title", "tevra.network.saved.delete_confirm",
+                                    std::move(buttons), std::move(arguments));
     co_return co_await std::move(question);
   };
   auto store = std::make_shared<NetworkConfigPageStore>(std::move(options));

@@ -1,7 +1,8 @@
 // The media player over the real GStreamer on the GLib loop (bounded waits), against a loopback server that
 // serves a clip made here with gst-launch-1.0 (with byte ranges, as a video server does): the stream reaches
-// a duration and seeks, a thumbnail prerolls paused at the start and gives its place back, and a cut body
-// or a 404 fails the opening and still releases.
+// a duration and seeks, a thumbnail prerolls paused at the start and gives its place back, a cut body or a
+// 404 fails the opening and still releases, and the same player opens again after a failure or over a
+// playing stream.
 #include "tevra/presentation/features/video_player/media/gst_media_player.h"
 
 #include <glib.h>
@@ -110,6 +111,40 @@ TEST_F(GstMediaPlayerTest, PlaysAndSeeksTheServersClip) {
   };
   seek().detach();
   ASSERT_TRUE(pump([&] { return sought; })) << player.lastError();
+  player.dispose();
+}
+
+// A retry opens the same player again: the stream before is stopped off the loop first, and the opening starts
+// once it is; the duration reads zero from the call on, until the new stream has one.
+TEST_F(GstMediaPlayerTest, OpensAgainAfterAFailureAndOverAPlayingStream) {
+  GstMediaPlayer player;
+  int opened = 0, failed = 0;
+  auto open = [&](std::string path) -> base::async::Task<void> {
+    try {
+      co_await player.open(server.url(path), true);
+      ++opened;
+    } catch (...) {
+      ++failed;
+    }
+  };
+  open("/report/video/missing?o=u").detach();
+  ASSERT_TRUE(pump([&] { return failed == 1; }));
+  EXPECT_FALSE(player.lastError().empty());
+
+  open("/report/video/retry?o=u").detach();
+  ASSERT_TRUE(pump([&] { return opened == 1 || failed == 2; })) << player.lastError();
+  ASSERT_EQ(opened, 1) << player.lastError();
+  EXPECT_TRUE(player.lastError().empty());
+  ASSERT_TRUE(pump([&] { return player.duration() > 0ms && player.playing(); }));
+
+  // Over the playing stream; a third opening right after supersedes the second.
+  open("/report/video/again?o=u").detach();
+  EXPECT_EQ(player.duration(), 0ms);
+  open("/report/video/last?o=u").detach();
+  ASSERT_TRUE(pump([&] { return opened + failed == 4; })) << player.lastError();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(failed, 2);  // the missing clip and the superseded opening
+  ASSERT_TRUE(pump([&] { return player.duration() > 0ms && player.playing(); }));
   player.dispose();
 }
 

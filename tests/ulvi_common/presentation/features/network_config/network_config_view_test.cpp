@@ -15,8 +15,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/presentation/features/network_config/store/network_page_fixture.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/presentation/dialogs/network_connectivity_dialog.h"
 #include "ulvi_common/presentation/features/network_config/network_config_screen.h"
 #include "ulvi_common/presentation/features/network_config/store/network_config_page_store.h"
@@ -203,6 +206,29 @@ TEST_F(NetworkConfigViewTest, ClosingThePageGivesThePageBelowItsEnterBack) {
   step(Millis(0));
   VirtualKeyboardService::instance().submitForm();
   EXPECT_EQ(below, 1);
+}
+
+// The question names the profile in the table's own text, and every text it shows is a key of the table.
+TEST_F(NetworkConfigViewTest, DeletingASavedProfileAsksWithTheTranslatedQuestion) {
+  KarvoLocalizationService translations{
+      {{"packages/ulvi_common/assets/lang", fs::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ScopedLocalizationService scoped{translations};
+  auto loading = translations.loadTranslations("en");
+  ASSERT_TRUE(tevra::test::pumpGlib([&] {
+    scheduler_.runUntilIdle();
+    return translations.hasTable("en") && !translations.isLoadingLocale("en");
+  }));
+  auto page = openPage();
+  find<Gtk::Button>("savedDelete_Guest").clicked();
+  step(Millis(0));
+  EXPECT_EQ(find<Gtk::Label>("confirmTitle").get_text(), "Delete saved network");
+  EXPECT_EQ(find<Gtk::Label>("confirmMessage").get_text(), "Delete the saved network \"Guest\"?");
+  EXPECT_EQ(find<Gtk::Button>("confirmButton").get_label(), "Delete");
+  EXPECT_EQ(translations.getMissingKeysStats().missingKeys, std::vector<std::string>{});
+  find<Gtk::Button>("cancelButton").clicked();
+  step(Millis(0));
+  EXPECT_TRUE(has("savedDelete_Guest"));
+  EXPECT_EQ(count({"nmcli", "con", "delete", "uuid", "u-guest"}), 0);
 }
 
 class ConnectivityDialogViewTest : public NetworkConfigViewTest {

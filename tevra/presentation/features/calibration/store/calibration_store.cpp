@@ -52,20 +52,20 @@ BrokerAnswer answerOf(int status, std::string body, std::optional<std::string> e
 
 }  // namespace
 
-const char* pointTypeLabel(CalibrationPointType type) {
+std::string pointTypeLabel(CalibrationPointType type) {
   switch (type) {
     case CalibrationPointType::floorIn:
-      return "Floor IN";
+      return ulvi::tr("calibration.point.floor_in");
     case CalibrationPointType::floorOut:
-      return "Floor OUT";
+      return ulvi::tr("calibration.point.floor_out");
     case CalibrationPointType::bedIn:
-      return "Bed IN";
+      return ulvi::tr("calibration.point.bed_in");
     case CalibrationPointType::bedOut:
-      return "Bed OUT";
+      return ulvi::tr("calibration.point.bed_out");
     case CalibrationPointType::anchor:
       break;
   }
-  return "Anchor";
+  return ulvi::tr("calibration.point.anchor");
 }
 
 std::uint32_t pointTypeColour(CalibrationPointType type) {
@@ -343,7 +343,7 @@ void CalibrationStore::addPoint(double x, double y) {
     const auto n = std::count_if(points_.peek().begin(), points_.peek().end(),
                                  [&](const PointPtr& p) { return p->type == *type; });
     points_.push_back(std::make_shared<CalibrationPoint>(
-        CalibrationPoint{x, y, *type, std::string(pointTypeLabel(*type)) + " " + std::to_string(n)}));
+        CalibrationPoint{x, y, *type, pointTypeLabel(*type) + " " + std::to_string(n)}));
   });
 }
 

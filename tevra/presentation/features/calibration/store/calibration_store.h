@@ -30,8 +30,8 @@ inline constexpr CalibrationPointType kCalibrationPointTypes[] = {
     CalibrationPointType::floorIn, CalibrationPointType::floorOut, CalibrationPointType::bedIn,
     CalibrationPointType::bedOut, CalibrationPointType::anchor};
 
-// "Floor IN", "Floor OUT", "Bed IN", "Bed OUT", "Anchor".
-const char* pointTypeLabel(CalibrationPointType type);
+// The type's name in the interface language ("Floor IN", "Floor OUT", "Bed IN", "Bed OUT", "Anchor" in English).
+std::string pointTypeLabel(CalibrationPointType type);
 // Fully opaque ARGB.
 std::uint32_t pointTypeColour(CalibrationPointType type);
 // "CalibrationPointType.floorIn", ...

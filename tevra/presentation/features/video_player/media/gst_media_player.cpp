@@ -4,6 +4,8 @@
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/widget.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -13,6 +15,14 @@
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::video_player {
+
+// A new opening of the pipeline waits for `idle`, completed when the last stop under way has ended: a stop
+// that ended later would stop the new stream.
+struct GstPendingStops {
+  int pending = 0;
+  std::optional<base::async::Completer<void>> idle;
+};
+
 namespace {
 
 // playbin's "flags": video, audio, text (subtitles), soft volume.
@@ -28,23 +38,36 @@ std::string replaceAll(std::string text, const std::string& what, const std::str
   return text;
 }
 
+struct OffLoopStop {
+  GstElement* element;
+  std::shared_ptr<GstPendingStops> stops;
+};
+
 // Stops a pipeline from GStreamer's own threads and lets go of the reference handed over on this loop, once
 // stopped. A stop waited for here can wait for ever: a pipeline still starting (or failing while it starts)
 // has a streaming thread bringing up the GTK sink, which waits for this loop to make its widget, while the stop
 // waits for that thread.
-void stopOffLoop(GstElement* playbin) {
+void stopOffLoop(GstElement* playbin, std::shared_ptr<GstPendingStops> stops) {
+  ++stops->pending;
+  // Owned by the idle callback that ends the stop on the loop.
+  auto* job = new OffLoopStop{playbin, std::move(stops)};
   gst_element_call_async(
       playbin,
-      [](GstElement* element, gpointer) {
+      [](GstElement* element, gpointer data) {
         gst_element_set_state(element, GST_STATE_NULL);
         g_idle_add(
             [](gpointer data) -> gboolean {
-              gst_object_unref(GST_OBJECT(data));
+              std::unique_ptr<OffLoopStop> job(static_cast<OffLoopStop*>(data));
+              gst_object_unref(GST_OBJECT(job->element));
+              if (--job->stops->pending == 0 && job->stops->idle) {
+                auto idle = std::exchange(job->stops->idle, std::nullopt);
+                idle->tryComplete();
+              }
               return G_SOURCE_REMOVE;
             },
-            element);
+            data);
       },
-      nullptr, nullptr);
+      job, nullptr);
 }
 
 }  // namespace
@@ -92,7 +115,8 @@ struct GstMediaPlayer::Engine {
   }
 };
 
-GstMediaPlayer::GstMediaPlayer(MediaPlayerOptions options) : engine_(std::make_unique<Engine>()) {
+GstMediaPlayer::GstMediaPlayer(MediaPlayerOptions options)
+    : engine_(std::make_unique<Engine>()), stops_(std::make_shared<GstPendingStops>()) {
   ensureMediaEngine();
   auto& e = *engine_;
   e.playbin = gst_element_factory_make("playbin", nullptr);
@@ -179,12 +203,23 @@ base::async::Task<void> GstMediaPlayer::open(std::string uri, bool play) {
   if (disposed_ || !engine_->playbin) throw std::runtime_error(lastError_.empty() ? "player disposed" : lastError_);
   if (!VideoPlayerStore::isPlayableUrl(uri)) throw std::invalid_argument("only http and https streams are opened");
   auto& e = *engine_;
-  gst_element_set_state(e.playbin, GST_STATE_NULL);
-  if (opening_) opening_->tryCompleteError(std::make_exception_ptr(std::runtime_error("superseded")));
-  e.uri = uri;
-  lastError_.clear();
+  // A stream opened before (a retry after a failure, another video) is stopped off the loop, as at an error or
+  // a dispose, and this opening goes on once every stop under way has ended.
+  if (!e.uri.empty()) stopOffLoop(GST_ELEMENT(gst_object_ref(e.playbin)), stops_);
+  const auto superseded = std::make_exception_ptr(std::runtime_error("superseded"));
+  if (opening_) opening_->tryCompleteError(superseded);
+  // At once, as before any wait: the view reads a duration above zero as the new stream having started.
   position_.set(Millis(0));
   duration_.set(Millis(0));
+  if (stops_->pending > 0) {
+    if (stops_->idle) stops_->idle->tryCompleteError(superseded);
+    stops_->idle.emplace();
+    auto stopped = stops_->idle->future();
+    co_await std::move(stopped);  // fails when the player is disposed or another opening came meanwhile
+    if (disposed_ || !engine_->playbin) throw std::runtime_error("player disposed");
+  }
+  e.uri = uri;
+  lastError_.clear();
   g_object_set(e.playbin, "uri", uri.c_str(), nullptr);
   opening_.emplace();
   auto done = opening_->future();
@@ -194,12 +229,14 @@ base::async::Task<void> GstMediaPlayer::open(std::string uri, bool play) {
   co_await std::move(done);
 }
 
+// Nothing while the pipeline is being stopped off the loop: the state change would wait for that stop here.
 void GstMediaPlayer::play() {
-  if (!disposed_ && engine_->playbin) gst_element_set_state(engine_->playbin, GST_STATE_PLAYING);
+  if (!disposed_ && engine_->playbin && stops_->pending == 0)
+    gst_element_set_state(engine_->playbin, GST_STATE_PLAYING);
 }
 
 void GstMediaPlayer::pause() {
-  if (!disposed_ && engine_->playbin) gst_element_set_state(engine_->playbin, GST_STATE_PAUSED);
+  if (!disposed_ && engine_->playbin && stops_->pending == 0) gst_element_set_state(engine_->playbin, GST_STATE_PAUSED);
 }
 
 base::async::Task<void> GstMediaPlayer::seek(Millis position) {
@@ -225,19 +262,20 @@ void GstMediaPlayer::dispose() {
   if (e.busWatch) g_source_remove(e.busWatch);
   e.busWatch = 0;
   if (e.playbin) {
-    // A pipeline that failed may still be starting its threads (see stopOffLoop); one that did not is stopped
-    // here, at once.
-    if (lastError_.empty()) {
+    // A pipeline that failed, or is being stopped for a new opening, may still be starting its threads (see
+    // stopOffLoop); one that did not is stopped here, at once.
+    if (lastError_.empty() && stops_->pending == 0) {
       gst_element_set_state(e.playbin, GST_STATE_NULL);
       gst_object_unref(e.playbin);
     } else {
-      stopOffLoop(e.playbin);
+      stopOffLoop(e.playbin, stops_);
     }
     e.playbin = nullptr;
   }
   const auto gone = std::make_exception_ptr(std::runtime_error("player disposed"));
   if (opening_) opening_->tryCompleteError(gone);
   if (seeking_) seeking_->tryCompleteError(gone);
+  if (auto idle = std::exchange(stops_->idle, std::nullopt)) idle->tryCompleteError(gone);
   playing_.set(false);
 }
 
@@ -255,7 +293,7 @@ void GstMediaPlayer::onError(std::string message) {
   ulvi::logger().uiError("GstMediaPlayer: " + lastError_);
   // Stopped from GStreamer's own threads (see stopOffLoop): an error during preroll comes while a streaming
   // thread may be waiting for this loop.
-  if (engine_->playbin) stopOffLoop(GST_ELEMENT(gst_object_ref(engine_->playbin)));
+  if (engine_->playbin) stopOffLoop(GST_ELEMENT(gst_object_ref(engine_->playbin)), stops_);
   playing_.set(false);
   const auto failure = std::make_exception_ptr(std::runtime_error(lastError_));
   auto opening = std::exchange(opening_, std::nullopt);

@@ -14,6 +14,8 @@
 
 namespace tevra::video_player {
 
+struct GstPendingStops;
+
 class GstMediaPlayer final : public MediaPlayer {
  public:
   static constexpr Millis kPositionPoll{200};
@@ -41,6 +43,8 @@ class GstMediaPlayer final : public MediaPlayer {
   void pollPosition();
 
   std::unique_ptr<Engine> engine_;
+  // The stops of this pipeline still running off the loop; shared with them, as they may end after the player.
+  std::shared_ptr<GstPendingStops> stops_;
   std::optional<base::async::Completer<void>> opening_;
   std::optional<base::async::Completer<void>> seeking_;
   std::string lastError_;

@@ -75,7 +75,8 @@ TEST_F(CalibrationDialogDemoTest, PlacedPointsAreSentAndTheServerKeepsThemThenTh
   button("calibrationTool.bedIn").clicked();
   store->addPoint(0.5, 0.4);
   ASSERT_EQ(store->points().size(), 2u);
-  EXPECT_EQ(store->points()[1]->label, "Bed IN 0");
+  // No table is loaded here: the label is the type's key and the number.
+  EXPECT_EQ(store->points()[1]->label, "calibration.point.bed_in 0");
   ASSERT_TRUE(button("calibrationSubmit").get_sensitive());
 
   button("calibrationSubmit").clicked();

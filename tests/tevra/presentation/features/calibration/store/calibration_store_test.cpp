@@ -79,14 +79,15 @@ class CalibrationStoreTest : public ::testing::Test {
 };
 
 TEST_F(CalibrationStoreTest, LabelsCountThePointsPresentAndASecondAnchorIsRefused) {
+  // No table is loaded here: a label reads as its type's key and the number.
   store->addPoint(0.5, 0.5);  // nothing selected: nothing placed
   EXPECT_TRUE(store->points().empty());
   place(CalibrationPointType::floorIn, 0.1, 0.1);
   store->addPoint(0.2, 0.2);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"Floor IN 0", "Floor IN 1"}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"calibration.point.floor_in 0", "calibration.point.floor_in 1"}));
   store->removePoint(store->points().front());
   store->addPoint(0.3, 0.3);
-  EXPECT_EQ(labels(), (std::vector<std::string>{"Floor IN 1", "Floor IN 1"}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"calibration.point.floor_in 1", "calibration.point.floor_in 1"}));
 
   place(CalibrationPointType::anchor, 0.4, 0.4);
   store->addPoint(0.6, 0.6);
@@ -109,7 +110,7 @@ TEST_F(CalibrationStoreTest, TheTextFormListsTheValuesInOrder) {
                        "calibratedImage", "points",       "selectedPointType", "noBed",          "requestId",
                        "imageType",       "isPaused",     "lastFetchDuration", "lastFrameAt",    "floorInPoints",
                        "floorOutPoints",  "bedInPoints",  "bedOutPoints",      "anchorPoint",    "canSubmit"}));
-  EXPECT_NE(text.find("points: [Floor IN 0 (0.25, 0.5)],\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("points: [calibration.point.floor_in 0 (0.25, 0.5)],\n"), std::string::npos) << text;
   EXPECT_NE(text.find("imageType: 14,\n"), std::string::npos) << text;
   EXPECT_NE(text.find("canSubmit: false"), std::string::npos) << text;  // a bed IN point is still missing
 }
@@ -121,7 +122,7 @@ TEST_F(CalibrationStoreTest, NoBedDropsTheBedPointsAndABedTypeLeftSelected) {
   place(CalibrationPointType::bedIn, 0.4, 0.4);
   EXPECT_TRUE(store->canSubmit());
   store->toggleNoBed();
-  EXPECT_EQ(labels(), (std::vector<std::string>{"Floor IN 0", "Anchor 0"}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"calibration.point.floor_in 0", "calibration.point.anchor 0"}));
   EXPECT_FALSE(store->selectedPointType());
   store->addPoint(0.5, 0.5);  // no bed point slips into a calibration without bed
   EXPECT_EQ(store->points().size(), 2u);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "tevra/presentation/features/admin/user/store/user_role_keys.h"
 #include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/localization/localization_extension.h"
@@ -44,13 +45,17 @@ UserInviteDialogStore::~UserInviteDialogStore() = default;
 
 void UserInviteDialogStore::open() {
   initializeCareUnits();
+  if (!followCareUnits_) {
+    followCareUnits_ = base::rx::reaction([this] { return offeredCareUnits(); }, [this] { initializeCareUnits(); },
+                                          {.name = "_UserInviteDialogStore.followCareUnits"});
+  }
   setSelectedRole(kRoleMedicalKey);
   setSelectedLanguage(normalizeLanguageCode(services_.interfaceLanguage ? services_.interfaceLanguage() : ""));
 }
 
-void UserInviteDialogStore::initializeCareUnits() {
+std::vector<std::string> UserInviteDialogStore::offeredCareUnits() const {
   auto organization = services_.organization ? services_.organization() : std::nullopt;
-  if (!organization) return;
+  if (!organization) return {};
   const bool every = services_.mayGrantEveryCareUnit && services_.mayGrantEveryCareUnit();
   const auto session = services_.sessionOid ? services_.sessionOid() : std::nullopt;
   std::vector<std::string> offered;
@@ -60,9 +65,25 @@ void UserInviteDialogStore::initializeCareUnits() {
                                                         *session) != unit.authorizedUsers.end());
     if (granted) offered.push_back(unit.label);
   }
+  return offered;
+}
+
+void UserInviteDialogStore::initializeCareUnits() {
+  auto offered = offeredCareUnits();
   base::rx::action("_UserInviteDialogStore.initializeCareUnits", [&] {
-    availableUnits_.set(offered);
-    selectedUnits_.set(std::move(offered));
+    const auto& before = availableUnits_.peek();
+    const auto& chosen = selectedUnits_.peek();
+    const auto isChosen = [&](const std::string& label) {
+      return std::find(chosen.begin(), chosen.end(), label) != chosen.end();
+    };
+    const bool everyChosen = std::all_of(before.begin(), before.end(), isChosen);
+    std::vector<std::string> selected;
+    for (const auto& label : offered) {
+      const bool wasOffered = std::find(before.begin(), before.end(), label) != before.end();
+      if (wasOffered ? isChosen(label) : everyChosen) selected.push_back(label);
+    }
+    availableUnits_.set(std::move(offered));
+    selectedUnits_.set(std::move(selected));
   });
 }
 

@@ -2,6 +2,8 @@
 
 // UserInviteDialogStore: the invite dialog's record, one per opening of the dialog (the dialog builds it and it
 // goes with the dialog). The care units offered are those the session user may grant, all chosen at first;
+// from the opening they follow the organization (units that arrive are offered, chosen while every offered
+// unit is; what the person picked stays);
 // labels become care-unit identifiers only when the invitation is sent, and a chosen label that no longer names
 // a unit is left out of the request (and logged) rather than replaced by another unit's identifier.
 
@@ -13,6 +15,7 @@
 
 #include "base/async/task.h"
 #include "base/rx/computed.h"
+#include "base/rx/disposer.h"
 #include "base/rx/observable.h"
 #include "ulvi_common/domain/usecase/user/models/invitation_models.h"
 
@@ -39,6 +42,7 @@ struct InviteOrganization {
 };
 
 struct UserInviteDialogStoreServices {
+  // Tracked: the offered units follow what it reads.
   std::function<std::optional<InviteOrganization>()> organization;
   // The session user may grant every care unit (an administrator or a maker administrator).
   std::function<bool()> mayGrantEveryCareUnit;
@@ -69,8 +73,11 @@ class UserInviteDialogStore {
   bool isEmailValid() const { return emailValid_.get(); }
   bool isFormValid() const { return formValid_.get(); }
 
-  // The opening: the offered care units (all chosen), Medical, and the interface language normalised.
+  // The opening: the offered care units (all chosen), Medical, and the interface language normalised; the
+  // offered units then follow the organization until the store goes.
   void open();
+  // The offered units from the organization. The choice keeps what is still offered; units offered anew
+  // join it when it held every unit offered before (as at the opening).
   void initializeCareUnits();
   void setEmail(std::string email);
   void setEmailValid(bool valid);
@@ -85,6 +92,9 @@ class UserInviteDialogStore {
   base::async::Task<bool> inviteUser();
 
  private:
+  // The labels of the units the session user may grant, in the organization's order (tracked).
+  std::vector<std::string> offeredCareUnits() const;
+
   UserInviteDialogStoreServices services_;
   base::rx::Observable<bool> loading_{false, "_UserInviteDialogStore.isLoading"};
   base::rx::Observable<std::string> email_{std::string(), "_UserInviteDialogStore.email"};
@@ -97,6 +107,7 @@ class UserInviteDialogStore {
   base::rx::Observable<std::optional<std::string>> lastError_{std::nullopt, "_UserInviteDialogStore.lastError"};
   base::rx::Observable<bool> emailValid_{false, "_UserInviteDialogStore.isEmailValid"};
   base::rx::Computed<bool> formValid_;
+  base::rx::Disposer followCareUnits_;  // last: it goes first
 };
 
 // The services over the locator's fleet store, session, language store and invitation use case.

@@ -179,8 +179,9 @@ class PendingInvitationsSection final : public Gtk::Box {
     if (!host) co_return;
     auto alive = scope_.token();
     ui::ConfirmButtons buttons{"common.dialog.action.cancel", "tevra.resend_invitation"};
-    auto question = withArgument(ui::tr("tevra.confirm_resend_invitation"), invitation->email());
-    auto answer = ui::showConfirm(*host, "tevra.resend_invitation", std::move(question), std::move(buttons));
+    ui::TextArguments arguments{{"0", invitation->email()}};
+    auto answer = ui::showConfirm(*host, "tevra.resend_invitation", "tevra.confirm_resend_invitation",
+                                  std::move(buttons), std::move(arguments));
     const bool confirmed = co_await answer;
     if (!confirmed || !alive) co_return;
     resend(options_, scheduler_, std::move(invitation)).detach();

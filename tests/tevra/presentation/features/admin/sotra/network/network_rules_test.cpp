@@ -28,6 +28,7 @@ std::string fakeTr(std::string_view key) {
       {"sotra.wifi_form.deployments.event.scheduled", "SCHEDULED"},
       {"sotra.wifi_form.deployments.event.removed", "REMOVED"},
       {"sotra.wifi_form.scan.results", "{count} found"},
+      {"sotra.wifi_form.deployments.kiosk", "KIOSK {id}"},
       {"sotra.wifi_form.scanning", "Scanning"}};
   const auto it = texts.find(key);
   return it != texts.end() ? it->second : std::string(key);
@@ -235,10 +236,10 @@ TEST(NetworkRulesTest, RowsOfEachModeWithoutOrganization) {
   // Existing: the latest request is automatic; one row per implementation, kiosks after rooms.
   const auto existing =
       buildDeploymentList(statusWith({kiosk, impl("i1", "room1", 3, "h1"), impl("i2", "room2", 4)}, organizationWide()),
-                          nullptr, DeployScope::none, std::nullopt);
+                          nullptr, DeployScope::none, std::nullopt, fakeTr);
   EXPECT_EQ(existing.mode, DeploymentMode::existing);
   ASSERT_EQ(existing.rows.size(), 3u);
-  EXPECT_EQ(existing.rows[2].label, "Kiosk abcdef01…");
+  EXPECT_EQ(existing.rows[2].label, "KIOSK abcdef01…");
   EXPECT_EQ(existing.rows[2].statusKey(), "sotra.wifi_form.deployments.status.todo");
   EXPECT_TRUE(existing.rows[2].showsRetry());
   EXPECT_FALSE(existing.rows[0].showsRetry());  // done: no action even with retry offered
@@ -246,10 +247,12 @@ TEST(NetworkRulesTest, RowsOfEachModeWithoutOrganization) {
   EXPECT_EQ(existing.done, 1);
   EXPECT_EQ(existing.total, 3);
   // Never deployed or deployed by hand: manual mode (no organization here, so no rooms to list).
-  EXPECT_EQ(buildDeploymentList(std::nullopt, nullptr, DeployScope::none, std::nullopt).mode, DeploymentMode::manual);
-  EXPECT_EQ(
-      buildDeploymentList(statusWith({impl("i1", "room1", 2)}, manual), nullptr, DeployScope::none, std::nullopt).mode,
-      DeploymentMode::manual);
+  EXPECT_EQ(buildDeploymentList(std::nullopt, nullptr, DeployScope::none, std::nullopt, fakeTr).mode,
+            DeploymentMode::manual);
+  EXPECT_EQ(buildDeploymentList(statusWith({impl("i1", "room1", 2)}, manual), nullptr, DeployScope::none, std::nullopt,
+                                fakeTr)
+                .mode,
+            DeploymentMode::manual);
 }
 
 TEST(NetworkRulesTest, RowPillsAndActions) {

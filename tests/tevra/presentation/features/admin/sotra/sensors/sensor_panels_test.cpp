@@ -2,6 +2,9 @@
 // which way a swap goes and what it sends, and the care unit made on the way.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "base/async/completer.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "tests/ulvi_common/domain/usecase/fleet_use_case_fixture.h"
@@ -18,6 +21,12 @@ namespace {
 
 using base::json::Json;
 using tevra::test::Reply;
+
+base::async::Task<bool> whenAnswered(base::async::Completer<bool> answer) { co_return co_await answer.future(); }
+base::async::Task<bool> refused(bool throws) {
+  if (throws) throw std::runtime_error("no fleet syncer");
+  co_return false;
+}
 
 TEST(SensorPanelRules, StockLikeLabelsAndCoreIdentifiers) {
   const std::vector<std::pair<std::optional<std::string>, bool>> labels{
@@ -154,6 +163,37 @@ TEST_F(SensorPanelTest, ASensorInStockCannotBeSwappedAndIsNotItsOwnReplacement) 
   EXPECT_FALSE(panel->canSwap());
   EXPECT_FALSE(run(panel->submit()));
   EXPECT_TRUE(server.requests().empty());
+}
+
+// Opened where nothing loaded the stock yet, the panel asks for it and is loading (not "no stock") until it
+// comes; a load that fails, or throws, is the error line.
+TEST_F(SensorPanelTest, TheSwapPanelAsksForTheStockAndSaysWhenItCouldNotBeHad) {
+  auto installed = sensor(blocA, "room-1", "Chambre 1", "S-1");
+  base::async::Completer<bool> answer;
+  std::vector<std::string> asked;
+  auto services = swapServices();
+  services.loadStock = [&asked, answer](std::string label) {
+    asked.push_back(label);
+    return whenAnswered(answer);
+  };
+  auto panel = SwapSensorPanelStore::create(installed, services);
+  auto loading = panel->loadStock();
+  EXPECT_TRUE(panel->loadingStock());
+  EXPECT_EQ(asked, std::vector<std::string>{"horizon"});
+  sensor(stock, "room-9", "Stock 9", "STK-9");  // what the load brings into the organization
+  answer.complete(true);
+  run(std::move(loading));
+  EXPECT_FALSE(panel->loadingStock());
+  EXPECT_EQ(panel->entries().size(), 1u);
+  EXPECT_EQ(panel->error(), std::nullopt);
+
+  for (const bool throws : {false, true}) {
+    services.loadStock = [throws](std::string) { return refused(throws); };
+    auto failing = SwapSensorPanelStore::create(installed, services);
+    run(failing->loadStock());
+    EXPECT_FALSE(failing->loadingStock()) << throws;
+    EXPECT_EQ(failing->error(), (PanelError{"sotra.sensors.swap.load_failed", ""})) << throws;
+  }
 }
 
 TEST_F(SensorPanelTest, AUnitCreatedInTheMovePanelIsSelectedNotMovedInto) {

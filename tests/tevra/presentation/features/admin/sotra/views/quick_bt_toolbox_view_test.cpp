@@ -1,24 +1,28 @@
 // The quick Bluetooth toolbox on the display, over the fake plug-in and scripted sightings on the manual
 // scheduler: it shows up when a discovery cycle sees the room's host name, a toolbox that goes during a
 // network dump gives the link back once (and the pool closes it after its grace) with the late answer
-// changing nothing, a declined reboot sends nothing, and the demonstration sensor's network dump opens the IP
-// view.
+// changing nothing, a declined reboot sends nothing, the demonstration sensor's network dump opens the IP
+// view, and the client's status reads in the interface language.
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <filesystem>
+
 #include "base/rx/observable.h"
 #include "tests/support/bluetooth/bluetooth_fixture.h"
 #include "tests/support/bluetooth/fake_sensor.h"
 #include "tests/support/demo/demo_sensor_ipd.h"
 #include "tests/support/drive.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/quick_bt_toolbox.h"
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/bluetooth/ulvi_bt_command_client.h"
 #include "tevra/services/discovery/discovered_sensor.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
@@ -161,6 +165,27 @@ TEST_F(QuickBtToolboxViewTest, TheDemoSensorsNetworkDumpOpensTheIpView) {
   EXPECT_NE(routes.find("default via 192.168.50.1 dev wlan0"), std::string::npos) << routes;
   const std::string relay = ui::test::find<Gtk::Label>(*host, "ipdServiceState.srb").get_text();
   EXPECT_EQ(relay.rfind("failed", 0), 0u) << relay;
+}
+
+// The status line is the client's status key in the interface language's text, with the values it names put in.
+TEST_F(QuickBtToolboxViewTest, TheStatusLineReadsTheClientsStatusInTheTable) {
+  ulvi::KarvoLocalizationService translations{
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ulvi::ScopedLocalizationService scoped{translations};
+  auto loading = translations.loadTranslations("en");
+  ASSERT_TRUE(settle([&] { return translations.hasTable("en") && !translations.isLoadingLocale("en"); }));
+  services::bluetooth::UlviBtClientConfig config;
+  config.secret = kSecret;
+  auto client = std::make_shared<services::bluetooth::UlviBtCommandClient>(kAddress, config);
+  auto panel = makeBtStatusPanel(client);
+  const auto text = [&] { return ui::test::find<Gtk::Label>(*panel, "btStatusText").get_text(); };
+  EXPECT_EQ(text(), "—");
+  client->state().setPhase(services::bluetooth::UlviBtPhase::pairing,
+                           {"sotra.sensors.quick_bt.status.pairing", {{"address", kAddress}}});
+  EXPECT_EQ(text(), "Pairing with " + kAddress + "…");
+  client->state().setPhase(services::bluetooth::UlviBtPhase::ready, {"sotra.sensors.quick_bt.status.ready"});
+  EXPECT_EQ(text(), "Ready");
+  EXPECT_TRUE(translations.getMissingKeysStats().missingKeys.empty());
 }
 
 }  // namespace

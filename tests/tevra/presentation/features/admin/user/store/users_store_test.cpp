@@ -314,9 +314,14 @@ struct InviteWorld {
   SendInvitationResult answer{true, "token", std::nullopt, "Ulvicore"};
   bool throws = false;
 
+  base::rx::Observable<int> polls{0};  // a poll's change of the organization: bumped by the test
+
   UserInviteDialogStore store() {
     UserInviteDialogStoreServices s;
-    s.organization = [this] { return organization; };
+    s.organization = [this] {
+      polls.get();
+      return organization;
+    };
     s.mayGrantEveryCareUnit = [this] { return every; };
     s.sessionOid = [] { return std::optional<std::string>("me"); };
     s.interfaceLanguage = [] { return std::string("fr_BE"); };
@@ -359,6 +364,27 @@ TEST(UserInviteDialogStore, OpensWithTheGrantableUnitsAndSendsTheirIdentifiers) 
   auto limited = w.store();
   limited.open();
   EXPECT_EQ(limited.availableCareUnits(), (std::vector<std::string>{"Aile Nord"}));
+}
+
+// Opened before the poll brought the care units: they are offered (and chosen, as at an opening) when they
+// come; once the person changed the choice, units that come later are offered but not chosen.
+TEST(UserInviteDialogStore, FollowsTheCareUnitsThatArriveAndKeepsThePicks) {
+  InviteWorld w;
+  const auto units = w.organization->careUnits;
+  w.organization->careUnits.clear();
+  auto store = w.store();
+  store.open();
+  EXPECT_TRUE(store.availableCareUnits().empty());
+  w.organization->careUnits = units;
+  w.polls.set(1);
+  EXPECT_EQ(store.availableCareUnits(), (std::vector<std::string>{"Aile Nord", "Aile Sud", "Unité Iris"}));
+  EXPECT_EQ(store.selectedCareUnits(), store.availableCareUnits());
+
+  store.setSelectedCareUnits({"Unité Iris", "Aile Nord"});
+  w.organization->careUnits = {{"Aile Est", "rs-e", {}}, units[0], units[1]};  // Iris went
+  w.polls.set(2);
+  EXPECT_EQ(store.availableCareUnits(), (std::vector<std::string>{"Aile Est", "Aile Nord", "Aile Sud"}));
+  EXPECT_EQ(store.selectedCareUnits(), std::vector<std::string>{"Aile Nord"});
 }
 
 TEST(UserInviteDialogStore, RefusalsKeepTheFormAndSayWhy) {

@@ -444,7 +444,7 @@ std::string DeploymentRow::statusKey() const {
 
 DeploymentList buildDeploymentList(const std::optional<CustomizationStatus>& status,
                                    const ObservableOrganization* organization, DeployScope scope,
-                                   const std::optional<std::string>& roomsetId) {
+                                   const std::optional<std::string>& roomsetId, const Translate& tr) {
   DeploymentList out;
   const auto request = status ? status->latestActiveRequest() : std::nullopt;
   const bool isAuto = autoScoped(request);
@@ -492,7 +492,9 @@ DeploymentList buildDeploymentList(const std::optional<CustomizationStatus>& sta
       if (impl.roomId) {
         row.label = roomLabel(organization, impl.roomId).value_or("—");
       } else if (impl.kioskId) {
-        row.label = "Kiosk " + impl.kioskId->substr(0, 8) + "…";
+        row.label = tr("sotra.wifi_form.deployments.kiosk");
+        if (const auto at = row.label.find("{id}"); at != std::string::npos)
+          row.label.replace(at, 4, impl.kioskId->substr(0, 8) + "…");
       } else {
         row.label = "—";
       }

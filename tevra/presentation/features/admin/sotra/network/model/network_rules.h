@@ -149,8 +149,9 @@ struct DeploymentList {
   std::vector<DeploymentRow> rows;
 };
 
+// A kiosk's row is named by `tr` ("sotra.wifi_form.deployments.kiosk" with the id's first 8 characters).
 DeploymentList buildDeploymentList(const std::optional<ulvi::CustomizationStatus>& status,
                                    const ulvi::ObservableOrganization* organization, DeployScope scope,
-                                   const std::optional<std::string>& roomsetId);
+                                   const std::optional<std::string>& roomsetId, const Translate& tr);
 
 }  // namespace tevra::admin::sotra::network

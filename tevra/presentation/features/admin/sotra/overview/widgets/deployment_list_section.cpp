@@ -28,6 +28,7 @@
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/translate.h"
 
 namespace tevra::admin::sotra::network {
 namespace {
@@ -156,7 +157,7 @@ class DeploymentListSection final : public Gtk::Box {
     const auto expanded = expanded_.get();
     const auto running = running_.get();
     const bool compact = compact_.get();
-    const DeploymentList list = buildDeploymentList(status, organization.get(), scope, roomsetId);
+    const DeploymentList list = buildDeploymentList(status, organization.get(), scope, roomsetId, &ui::translate);
 
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     header->pack_start(*text(ui::tr(list.mode == DeploymentMode::preview ? "sotra.wifi_form.deployments.title.preview"

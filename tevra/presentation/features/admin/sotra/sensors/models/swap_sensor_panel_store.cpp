@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/admin/sotra/sensors/models/swap_sensor_panel_store.h"
 
+#include <exception>
 #include <utility>
 #include <variant>
 
@@ -12,6 +13,8 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/usecase/room/move_room_to_roomset_use_case.h"
 #include "ulvi_common/presentation/common/sotra/sotra_api.h"
+#include "ulvi_common/services/organization/stock_fleet_hydrator.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::sotra {
 namespace {
@@ -34,6 +37,12 @@ bool holds(const ulvi::ObservableRoomset& roomset, const std::optional<std::stri
   for (const auto& room : roomset.rooms()->toVector())
     if (room && (room->oid() == oid || room->roomOid() == oid)) return true;
   return false;
+}
+
+base::async::Task<bool> hydrateStock(std::string organizationLabel) {
+  auto hydrator = ulvi::di::ServiceLocator::current().tryGet<ulvi::StockFleetHydrator>();
+  if (!hydrator) co_return true;
+  co_return co_await hydrator->hydrateForOrg(std::move(organizationLabel));
 }
 
 }  // namespace
@@ -68,6 +77,7 @@ std::shared_ptr<SwapSensorPanelStore> SwapSensorPanelStore::create(std::shared_p
     services.moveAndRename = [](MoveAndRenameRoomToRoomsetParameters p) { return runSwapMove(std::move(p)); };
   if (!services.swapLocal)
     services.swapLocal = [](std::string a, std::string b) { return runSwapLocal(std::move(a), std::move(b)); };
+  if (!services.loadStock) services.loadStock = [](std::string label) { return hydrateStock(std::move(label)); };
   return std::shared_ptr<SwapSensorPanelStore>(new SwapSensorPanelStore(std::move(room), std::move(services)));
 }
 
@@ -126,6 +136,27 @@ std::vector<StockEntry> SwapSensorPanelStore::entries() const {
 
 bool SwapSensorPanelStore::canSwap() const {
   return selected_.get().has_value() && !busy_.get() && !sensorInStock() && organization() != nullptr;
+}
+
+base::async::Task<void> SwapSensorPanelStore::loadStock() {
+  const auto org = organization();
+  if (disposed_ || !org || loadingStock_.peek()) co_return;
+  auto self = shared_from_this();
+  base::rx::action("_SwapSensorPanelState._loadStock", [&] {
+    loadingStock_.set(true);
+    error_.set(std::nullopt);
+  });
+  bool loaded = false;
+  try {
+    auto loading = services_.loadStock(org->organizationLabel());
+    loaded = co_await loading;
+  } catch (...) {
+    ulvi::Logger::instance().userError("SwapSensorPanel: the stock could not be loaded", std::current_exception());
+  }
+  base::rx::action("_SwapSensorPanelState._stockLoaded", [&] {
+    loadingStock_.set(false);
+    if (!loaded && !disposed_) error_.set(PanelError{"sotra.sensors.swap.load_failed", ""});
+  });
 }
 
 void SwapSensorPanelStore::select(std::optional<StockEntry> entry) { selected_.set(std::move(entry)); }

@@ -51,6 +51,9 @@ class SwapSensorPanelStore : public std::enable_shared_from_this<SwapSensorPanel
         ulvi::usecase::MoveAndRenameRoomToRoomsetParameters)>
         moveAndRename{};
     std::function<base::async::Task<ulvi::sotra::SotraSwapResult>(std::string, std::string)> swapLocal{};
+    // Loads the organization's stock care units into it (by its label); false when that failed. Default: the
+    // locator's StockFleetHydrator (none: nothing to load).
+    std::function<base::async::Task<bool>(std::string)> loadStock{};
   };
 
   static std::shared_ptr<SwapSensorPanelStore> create(std::shared_ptr<ulvi::ObservableRoom> room);
@@ -62,6 +65,8 @@ class SwapSensorPanelStore : public std::enable_shared_from_this<SwapSensorPanel
   // ---- tracked reads ----
   const std::optional<StockEntry>& selected() const { return selected_.get(); }
   bool busy() const { return busy_.get(); }
+  // The stock is being asked for: until then "no stock" would not be true.
+  bool loadingStock() const { return loadingStock_.get(); }
   const std::optional<PanelError>& error() const { return error_.get(); }
   std::shared_ptr<ulvi::ObservableOrganization> organization() const { return services_.currentOrganization(); }
   std::shared_ptr<ulvi::ObservableRoomset> sourceRoomset() const;
@@ -74,6 +79,8 @@ class SwapSensorPanelStore : public std::enable_shared_from_this<SwapSensorPanel
   bool mayAddStock() const { return services_.isKarvoAdmin() && addStockTarget() != nullptr; }
 
   // ---- actions ----
+  // Asks for the stock this panel offers (the opening does); a failure is the error line.
+  base::async::Task<void> loadStock();
   void select(std::optional<StockEntry> entry);
   // True once swapped (the panel then closes with true).
   base::async::Task<bool> submit();
@@ -93,6 +100,7 @@ class SwapSensorPanelStore : public std::enable_shared_from_this<SwapSensorPanel
   bool disposed_ = false;
   base::rx::Observable<std::optional<StockEntry>> selected_{std::nullopt, "_SwapSensorPanelState._selected"};
   base::rx::Observable<bool> busy_{false, "_SwapSensorPanelState._busy"};
+  base::rx::Observable<bool> loadingStock_{false, "_SwapSensorPanelState._loadingStock"};
   base::rx::Observable<std::optional<PanelError>> error_{std::nullopt, "_SwapSensorPanelState._error"};
 };
 

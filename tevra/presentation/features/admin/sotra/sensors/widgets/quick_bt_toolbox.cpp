@@ -30,6 +30,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/translate.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::sotra {
@@ -388,7 +389,8 @@ std::unique_ptr<Gtk::Widget> makeBtStatusPanel(std::shared_ptr<services::bluetoo
     dot->get_style_context()->add_class(s.isConnected.get() ? "bt-dot-on" : "bt-dot-off");
     row->pack_end(*dot, Gtk::PACK_SHRINK);
     box->pack_start(*row, Gtk::PACK_SHRINK);
-    auto* status = qbLabel(s.status.get().value_or("—"));
+    const auto& shown = s.status.get();
+    auto* status = qbLabel(shown ? ui::translateWith(shown->key, shown->arguments) : std::string("—"));
     status->set_name("btStatusText");
     box->pack_start(*status, Gtk::PACK_SHRINK);
     if (const auto& error = s.errorMessage.get()) {

@@ -7,6 +7,7 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
 
 #include <any>
 #include <utility>
@@ -87,6 +88,8 @@ class SwapPanelView final : public Gtk::Box {
                         Gtk::PACK_SHRINK);
     pack_start(*actions, Gtk::PACK_SHRINK);
     show_all();
+    // Opened outside the Sensors screen (a kiosk's room details), the stock may not have been asked for yet.
+    store_->loadStock().detach();
   }
   ~SwapPanelView() override { store_->dispose(); }
 
@@ -121,6 +124,16 @@ class SwapPanelView final : public Gtk::Box {
       return box;
     }
     entries_ = store_->entries();
+    if (entries_.empty() && store_->loadingStock()) {
+      auto* loading = ui::named<Gtk::Box>("swapLoading", Gtk::ORIENTATION_HORIZONTAL, 8);
+      auto* spinner = Gtk::make_managed<Gtk::Spinner>();
+      spinner->start();
+      loading->pack_start(*spinner, Gtk::PACK_SHRINK);
+      loading->pack_start(*panelText(ui::tr("sotra.sensors.swap.loading"), "secondary-text"), Gtk::PACK_SHRINK);
+      box->pack_start(*loading, Gtk::PACK_SHRINK);
+      box->show_all();
+      return box;
+    }
     if (entries_.empty()) {
       box->pack_start(*infoBanner("swapNoStock", "package-x-generic-symbolic", "sotra-info-orange",
                                   ui::tr("sotra.sensors.swap.no_stock")),

@@ -7,12 +7,14 @@
 #include <charconv>
 #include <chrono>
 #include <exception>
+#include <map>
 #include <stdexcept>
 
 #include "base/async/combinators.h"
 #include "base/async/scheduler.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/store/notification_edit_dialog_names.h"
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/store/notification_edit_dialog_store.h"
 #include "ulvi_common/core/models/channels/channel_settings.h"
@@ -573,36 +575,85 @@ void NotificationEditDialogStore::loadPhoneAndCountry(const Channel& channel) {
 }
 
 void NotificationEditDialogStore::loadCareUnits(int column) {
+  careUnitsColumn_ = column;
   availableCareUnitsList_.clear();
   availableCareUnits_.clear();
+  refreshCareUnits();
+  if (!followCareUnits_) {
+    followCareUnits_ = base::rx::reaction([this] { return careUnitsShape(); }, [this] { refreshCareUnits(); },
+                                          {.name = debugName("followCareUnits")});
+  }
+}
+
+namespace {
+
+bool offeredUnit(const std::shared_ptr<ulvi::ObservableRoomset>& rs) {
+  const auto label = rs->label();
+  return label && !label->starts_with("_");
+}
+
+}  // namespace
+
+std::vector<std::string> NotificationEditDialogStore::careUnitsShape() const {
+  std::vector<std::string> shape;
   const auto org = organization();
-  if (!org || !org->roomSets()) return;
-  const auto visible = [](const std::shared_ptr<ulvi::ObservableRoomset>& rs) {
-    const auto label = rs->label();
-    return label && !label->starts_with("_");
-  };
+  if (!org || !org->roomSets()) return shape;
+  for (const auto& rs : *org->roomSets()) {
+    if (!offeredUnit(rs)) continue;
+    shape.push_back("u " + rs->roomsetOid().value_or(std::string()) + " " + *rs->label());
+    if (!rs->rooms()) continue;
+    for (const auto& r : *rs->rooms())
+      shape.push_back("r " + r->roomOid().value_or(std::string()) + " " + r->label().value_or(std::string()));
+  }
+  return shape;
+}
+
+void NotificationEditDialogStore::refreshCareUnits() {
+  const int column = careUnitsColumn_;
+  const auto org = organization();
+  if (!org || !org->roomSets()) {
+    availableCareUnitsList_.clear();
+    availableCareUnits_.clear();
+    return;
+  }
   const auto& selectedUnits = selectedCareUnits_.peek();
   const auto& selectedRooms = selectedRooms_.peek();
   const auto contains = [](const std::vector<std::string>& list, const std::string& v) {
     return std::find(list.begin(), list.end(), v) != list.end();
   };
+  // A unit or room offered already keeps its object, and so what the person chose and opened in it.
+  std::map<std::string, CareUnitPtr> shown;
+  for (const auto& unit : availableCareUnitsList_.peek()) shown.emplace(unit->id, unit);
   std::vector<CareUnitPtr> units;
   for (const auto& rs : *org->roomSets()) {
-    if (!visible(rs)) continue;
-    auto unit = std::make_shared<CareUnit>();
-    unit->id = rs->roomsetOid().value_or(std::string());
+    if (!offeredUnit(rs)) continue;
+    const std::string id = rs->roomsetOid().value_or(std::string());
+    const auto before = shown.find(id);
+    const bool known = before != shown.end();
+    auto unit = known ? before->second : std::make_shared<CareUnit>();
+    if (known) shown.erase(before);
+    std::map<std::string, RoomPtr> shownRooms;
+    for (const auto& room : unit->rooms) shownRooms.emplace(room->id, room);
+    unit->id = id;
     unit->label = *rs->label();
+    unit->rooms.clear();
     for (const auto& other : *org->roomSets()) {
       if (other->roomsetOid().value_or(std::string()) != unit->id || !other->rooms()) continue;
       for (const auto& r : *other->rooms()) {
-        auto room = std::make_shared<Room>();
-        room->id = r->roomOid().value_or(std::string());
+        const std::string roomId = r->roomOid().value_or(std::string());
+        const auto old = shownRooms.find(roomId);
+        auto room = old != shownRooms.end() ? old->second : std::make_shared<Room>();
+        if (old == shownRooms.end()) {
+          room->id = roomId;
+          room->isSelected = column != 0 && contains(selectedRooms, room->id);
+        } else {
+          shownRooms.erase(old);
+        }
         room->label = r->label().value_or(column == 0 ? "??" : "no_room");
-        room->isSelected = column != 0 && contains(selectedRooms, room->id);
         unit->rooms.push_back(room);
       }
     }
-    if (column != 0) {
+    if (!known && column != 0) {
       const bool byKey = contains(selectedUnits, column == 1 ? unit->label : unit->id);
       const bool byRoom =
           std::any_of(unit->rooms.begin(), unit->rooms.end(), [](const RoomPtr& r) { return r->isSelected; });
@@ -617,11 +668,13 @@ void NotificationEditDialogStore::loadCareUnits(int column) {
     }
     units.push_back(unit);
   }
-  availableCareUnitsList_.replaceAll(std::move(units));
   std::vector<std::string> labels;
   for (const auto& rs : org->roomSetsSorted())
-    if (visible(rs)) labels.push_back(*rs->label());
-  availableCareUnits_.replaceAll(std::move(labels));
+    if (offeredUnit(rs)) labels.push_back(*rs->label());
+  base::rx::action(debugName("refreshCareUnits"), [&] {
+    availableCareUnitsList_.replaceAll(std::move(units));
+    availableCareUnits_.replaceAll(std::move(labels));
+  });
 }
 
 // ---- validation ----

@@ -26,6 +26,7 @@
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
 #include "base/rx/computed.h"
+#include "base/rx/disposer.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
 #include "ulvi_common/core/models/schedules/timeschedule_item.h"
@@ -384,6 +385,10 @@ class NotificationEditDialogStore {
   void _populateFormFieldsUlviCore(const ulvi::ObservableNotificationChannel& channel);
   void loadPhoneAndCountry(const ulvi::ObservableNotificationChannel& channel);
   void loadCareUnits(int column);  // 0 new channel, 1 open API reader, 2 core-server reader
+  // The offered units again from the organization, the ones already offered kept with their choices.
+  void refreshCareUnits();
+  // What of the organization's care units the dialog shows (tracked): ids, labels and rooms, in order.
+  std::vector<std::string> careUnitsShape() const;
   std::optional<std::string> computeValidationMessage() const;
   bool _isPhoneRequiredForChannelType() const;
   bool scheduleEdited() const;
@@ -489,6 +494,11 @@ class NotificationEditDialogStore {
   base::rx::Computed<bool> isFormDirty_;
   base::rx::Computed<std::optional<std::string>> validationMessage_;
   base::rx::Computed<std::optional<std::int64_t>> callRetryDelayChoice_;
+
+  // The reader the offered units were last loaded for; they follow the organization's care units while the
+  // dialog is open (a dialog opened before the first poll gets them as they come). Last: it goes first.
+  int careUnitsColumn_ = 0;
+  base::rx::Disposer followCareUnits_;
 };
 
 // A lazy singleton over the service locator's services, unless one is registered already.

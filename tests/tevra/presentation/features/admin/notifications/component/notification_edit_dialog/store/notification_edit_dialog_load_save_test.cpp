@@ -108,20 +108,26 @@ class NotificationLoadSaveTest : public ::testing::Test {
       for (const auto& [user, sets] : authorized.items())
         for (const auto& set : sets)
           if (set == oid) users.push_back(user);
-      auto rs = std::make_shared<ulvi::ObservableRoomset>();
-      rs->setOid(oid);
-      rs->setOrganizationLabel("home");
-      if (core) {
-        rs->SourceDTO_Roomset().set(url, ulvicore::Roomset{.label = label, .oid = oid});
-      } else {
-        openapi::PutRoomsetCreateRequest record{.oid = oid, .label = label};
-        record.authorizedUserOIDList = users;
-        rs->SourceDTO_Roomset().set(url, record);
-      }
-      org->dtoRoomsets().push_back(rs);
-      org->SourceDTO_RoomsetRefs().update(url, [&](auto& refs) { refs.push_back(oid); });
+      roomset(core, oid, label, users);
     }
     current.set(org);
+  }
+
+  // One more roomset of the organization, as a poll brings it.
+  void roomset(bool core, const std::string& oid, const std::string& label, std::vector<std::string> users = {}) {
+    const std::string url = core ? kLogistic : kOpen;
+    auto rs = std::make_shared<ulvi::ObservableRoomset>();
+    rs->setOid(oid);
+    rs->setOrganizationLabel("home");
+    if (core) {
+      rs->SourceDTO_Roomset().set(url, ulvicore::Roomset{.label = label, .oid = oid});
+    } else {
+      openapi::PutRoomsetCreateRequest record{.oid = oid, .label = label};
+      record.authorizedUserOIDList = std::move(users);
+      rs->SourceDTO_Roomset().set(url, record);
+    }
+    org->dtoRoomsets().push_back(rs);
+    org->SourceDTO_RoomsetRefs().update(url, [&](auto& refs) { refs.push_back(oid); });
   }
 
   NotificationEditDialogServices services() {
@@ -410,6 +416,34 @@ TEST_F(NotificationLoadSaveTest, NewChannelAfterAnotherKeepsNothingOfIt) {
   EXPECT_EQ(formOf(s).dump(1), formOf(fresh).dump(1));
   EXPECT_EQ(s.preferredLanguage(), "fr");
   EXPECT_EQ(s.availableCareUnitsList().size(), 3u);
+}
+
+// A dialog opened before the poll brought the organization offers its units as they come; what was chosen in
+// the units already offered stays.
+TEST_F(NotificationLoadSaveTest, CareUnitsThatArriveWhileTheDialogIsOpenAreOfferedAndChoicesStay) {
+  NotificationEditDialogStore s(services());
+  s.initialize(std::make_shared<Channel>());
+  EXPECT_TRUE(s.availableCareUnitsList().empty());
+  organization(true);
+  ASSERT_EQ(s.availableCareUnitsList().size(), 3u);
+  EXPECT_EQ(s.availableCareUnits().peek(), (std::vector<std::string>{"Wing A", "Wing B", "Wing C"}));
+  // As the selector chooses a unit whole.
+  const CareUnitPtr wingB = s.availableCareUnitsList().peek()[1];
+  wingB->isSelected = true;
+  wingB->selectionMode = RoomSelectionMode::allRooms;
+  s.setSelectedCareUnitsNoSync({"rs-b"});
+
+  roomset(true, "rs-0", "Atrium");
+  ASSERT_EQ(s.availableCareUnitsList().size(), 4u);
+  EXPECT_EQ(s.availableCareUnits().peek(), (std::vector<std::string>{"Atrium", "Wing A", "Wing B", "Wing C"}));
+  for (const auto& unit : s.availableCareUnitsList().peek()) {
+    EXPECT_EQ(unit->isSelected, unit->id == "rs-b") << unit->label;
+    if (unit->id == "rs-b") {
+      EXPECT_EQ(unit, wingB);
+      EXPECT_EQ(unit->selectionMode, RoomSelectionMode::allRooms);
+    }
+  }
+  EXPECT_EQ(s.selectedCareUnits().peek(), std::vector<std::string>{"rs-b"});
 }
 
 // Each type checks its own recipient; a stale verdict of another type's field does not count.

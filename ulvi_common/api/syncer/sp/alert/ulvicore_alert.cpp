@@ -505,6 +505,16 @@ std::optional<UlviCoreReportPage> decodeUlviCoreReportPage(std::string_view text
   }
 }
 
+DecodedUlviCoreRow decodeUlviCoreRow(const Json& row) {
+  DecodedUlviCoreRow decoded;
+  try {
+    decoded.row = convertRow(row, decoded.dateErrors, &decoded.id);
+  } catch (const std::exception& e) {
+    decoded.error = e.what();
+  }
+  return decoded;
+}
+
 UlviCoreAlert::UlviCoreAlert(AlertInit init, std::string video, std::string externalID)
     : ObservableAlert(std::move(init)), video_(std::move(video)), externalID_(std::move(externalID)) {}
 

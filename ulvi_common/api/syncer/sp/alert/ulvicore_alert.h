@@ -69,6 +69,8 @@ struct UlviCoreReportPage {
 
 // The page, when the text is JSON holding an object; none otherwise. Pure: run on a worker.
 std::optional<UlviCoreReportPage> decodeUlviCoreReportPage(std::string_view text);
+// One row's JSON map decoded the same way (what UlviCoreAlert::fromJson reads, with its failure as text).
+DecodedUlviCoreRow decodeUlviCoreRow(const base::json::Json& row);
 
 class UlviCoreAlert final : public ObservableAlert {
  public:

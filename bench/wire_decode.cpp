@@ -156,8 +156,14 @@ const std::string& ngAlertsPage300() {
 }
 
 // Each decode's share of simdjson's parse, by input, for the summary at the end of the run.
-std::map<std::string, double>& shares() {
-  static std::map<std::string, double> byInput;
+struct Share {
+  double share;
+  double decodeMs;
+  double simdjsonMs;
+  std::size_t bytes;
+};
+std::map<std::string, Share>& shares() {
+  static std::map<std::string, Share> byInput;
   return byInput;
 }
 
@@ -214,11 +220,12 @@ void decode(benchmark::State& state, const char* name) {
     ++runs;
   }
   const double seconds = std::chrono::duration<double>(decoding).count() / runs;
-  const double share = simdjsonSeconds(text) / seconds;
+  const double simdjson = simdjsonSeconds(text);
+  const double share = simdjson / seconds;
   state.counters["of_simdjson"] = share;
   state.counters["decode_ms"] = seconds * 1e3;
   state.counters["free_ms"] = std::chrono::duration<double>(freeing).count() * 1e3 / runs;
-  shares()[name] = share;
+  shares()[name] = Share{share, seconds * 1e3, simdjson * 1e3, text.size()};
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -300,9 +307,14 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (shares().empty()) return 0;
-  std::printf("\nDecode as a share of simdjson's DOM parse of the same bytes, this run (target >= %.2f):\n",
-              kTargetShare);
-  for (const auto& [name, share] : shares())
-    std::printf("  %-40s %5.2f  %s\n", name.c_str(), share, share >= kTargetShare ? "met" : "missed");
+  // One line per decode, in the form scripts/bench admin prints.
+  std::printf("\n");
+  for (const auto& [name, s] : shares()) {
+    std::printf(
+        "figure: wire decode, %s (%.0f KB): %.2f of simdjson's DOM parse of the same bytes (%.3f ms against "
+        "%.3f ms, this run); target >= %.2f, %s\n",
+        name.c_str(), static_cast<double>(s.bytes) / 1024, s.share, s.decodeMs, s.simdjsonMs, kTargetShare,
+        s.share >= kTargetShare ? "met" : "missed");
+  }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "base/json/json.h"
 #include "base/json/json_dom.h"
@@ -199,6 +200,8 @@ void nlohmannParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
+struct SyncerPage;
+
 // The project's full decode: what the REST converter does with an answer's text. The records' destruction is
 // timed apart ("free_ms"): simdjson's parse, which it is compared with, destroys nothing (its document is
 // reused), and the program frees decoded records later, when newer ones replace them.
@@ -225,6 +228,8 @@ void decode(benchmark::State& state, const char* name) {
   state.counters["of_simdjson"] = share;
   state.counters["decode_ms"] = seconds * 1e3;
   state.counters["free_ms"] = std::chrono::duration<double>(freeing).count() * 1e3 / runs;
+  if constexpr (std::is_same_v<Answer, SyncerPage>)
+    state.counters["loop_ms"] = std::chrono::duration<double>(Answer::onLoop).count() * 1e3 / Answer::pages;
   shares()[name] = Share{share, seconds * 1e3, simdjson * 1e3, text.size()};
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -234,13 +239,19 @@ void decode(benchmark::State& state, const char* name) {
 // bench/alert_merge, aside).
 struct SyncerPage {
   std::vector<std::shared_ptr<ulvi::syncer::UlviCoreAlert>> alerts;
+  // The loop's part of every page so far (the cells), for the "loop_ms" counter.
+  static inline std::chrono::steady_clock::duration onLoop{};
+  static inline std::int64_t pages = 0;
   static SyncerPage fromText(std::string_view text) {
     SyncerPage out;
     auto page = ulvi::syncer::decodeUlviCoreReportPage(text);
     if (!page) throw std::runtime_error("no page");
+    const auto start = std::chrono::steady_clock::now();
     out.alerts.reserve(page->rows.size());
     for (auto& row : page->rows)
       out.alerts.push_back(ulvi::syncer::UlviCoreAlert::fromRow(std::move(*row.row), "https://core.test"));
+    onLoop += std::chrono::steady_clock::now() - start;
+    ++pages;
     return out;
   }
   static SyncerPage fromJson(const Json&) { return {}; }

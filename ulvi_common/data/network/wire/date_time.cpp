@@ -187,8 +187,8 @@ bool quickFields(std::string_view text, Fields& f) {
       }
     }
     if (q == at + 1) return false;
-    for (; digits < 6; ++digits) value *= 10;
-    f.micro = value;
+    static constexpr int kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+    f.micro = value * kScale[digits];
     at = q;
   }
   if (at < n && (p[at] == 'Z' || p[at] == 'z')) {

@@ -1,20 +1,26 @@
 // Decoding of large answers, text to records, on generated answers of at least 5 MB (the size of a large
-// short-polling or alert-report answer). For each input: simdjson's parse alone, nlohmann's parse alone, and
-// the full decode (simdjson parse + records read from its DOM), in MB/s; the full decode's counter
-// "of_simdjson" is its rate over simdjson's parse alone. Plus one object of 10,000 and of 100,000 keys, to show
-// that free values are built in linear time, and the alert syncer worker's decode of one 300-row report page.
+// short-polling or alert-report answer) and on one 300-row alert report page. For each input: simdjson's parse
+// alone, nlohmann's parse alone, and the full decode (simdjson parse + records read from its DOM), in MB/s; the
+// full decode's counter "of_simdjson" is simdjson's parse time of the same bytes, measured in the same run, over
+// the decode's, and the run ends with a summary of those shares beside their target. Plus one object of 10,000
+// and of 100,000 keys, to show that free values are built in linear time, and the alert syncer's own page path
+// (the worker's decode and the rows made alerts on the loop), also as a share of simdjson's parse.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include "base/json/json.h"
 #include "base/json/json_dom.h"
 #include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/short_poll_fixture.h"
 #include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alerts_fixture.h"
 #include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_fixture.h"
-#include "ulvi_common/api/syncer/sp/report_ng_body.h"
+#include "ulvi_common/api/syncer/sp/alert/ulvicore_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
@@ -150,11 +156,16 @@ const std::string& ngAlertsPage300() {
   return text;
 }
 
-void reportPageDecode(benchmark::State& state) {
-  const std::string& text = ngAlertsPage300();
-  for (auto _ : state) benchmark::DoNotOptimize(ulvi::sp::parseReportNgBody(text));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
-  state.counters["page_bytes"] = static_cast<double>(text.size());
+// Each decode's share of simdjson's parse, by input, for the summary at the end of the run.
+struct Share {
+  double share;
+  double decodeMs;
+  double simdjsonMs;
+  std::size_t bytes;
+};
+std::map<std::string, Share>& shares() {
+  static std::map<std::string, Share> byInput;
+  return byInput;
 }
 
 double simdjsonSeconds(const std::string& text) {
@@ -189,20 +200,63 @@ void nlohmannParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// The project's full decode: what the REST converter does with an answer's text.
+struct SyncerPage;
+
+// The project's full decode: what the REST converter does with an answer's text. The records' destruction is
+// timed apart ("free_ms"): simdjson's parse, which it is compared with, destroys nothing (its document is
+// reused), and the program frees decoded records later, when newer ones replace them.
 template <class Answer, const std::string& (*Text)()>
-void decode(benchmark::State& state) {
+void decode(benchmark::State& state, const char* name) {
+  using Clock = std::chrono::steady_clock;
   const std::string& text = Text();
-  const auto start = std::chrono::steady_clock::now();
+  Clock::duration decoding{};
+  Clock::duration freeing{};
   std::int64_t runs = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(Answer::fromText(text));
+    const auto start = Clock::now();
+    std::optional<Answer> answer(Answer::fromText(text));
+    benchmark::DoNotOptimize(answer);
+    const auto decoded = Clock::now();
+    answer.reset();
+    freeing += Clock::now() - decoded;
+    decoding += decoded - start;
     ++runs;
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-  state.counters["of_simdjson"] = simdjsonSeconds(text) / seconds;
+  const double seconds = std::chrono::duration<double>(decoding).count() / runs;
+  const double simdjson = simdjsonSeconds(text);
+  const double share = simdjson / seconds;
+  state.counters["of_simdjson"] = share;
+  state.counters["decode_ms"] = seconds * 1e3;
+  state.counters["free_ms"] = std::chrono::duration<double>(freeing).count() * 1e3 / runs;
+  if constexpr (std::is_same_v<Answer, SyncerPage>)
+    state.counters["loop_ms"] = std::chrono::duration<double>(Answer::onLoop).count() * 1e3 / Answer::pages;
+  shares()[name] = Share{share, seconds * 1e3, simdjson * 1e3, text.size()};
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
+
+// The alert syncer's full fetch, one page as the program runs it: the worker's decode of the answer's text into
+// alert rows, then on the loop each row made an alert with the server's base URL (the merge, timed in
+// bench/alert_merge, aside).
+struct SyncerPage {
+  std::vector<std::shared_ptr<ulvi::syncer::UlviCoreAlert>> alerts;
+  // The loop's part of every page so far (the cells), for the "loop_ms" counter.
+  static inline std::chrono::steady_clock::duration onLoop{};
+  static inline std::int64_t pages = 0;
+  static SyncerPage fromText(std::string_view text) {
+    SyncerPage out;
+    auto page = ulvi::syncer::decodeUlviCoreReportPage(text);
+    if (!page) throw std::runtime_error("no page");
+    const auto start = std::chrono::steady_clock::now();
+    out.alerts.reserve(page->rows.size());
+    for (auto& row : page->rows)
+      out.alerts.push_back(ulvi::syncer::UlviCoreAlert::fromRow(std::move(*row.row), "https://core.test"));
+    onLoop += std::chrono::steady_clock::now() - start;
+    ++pages;
+    return out;
+  }
+  static SyncerPage fromJson(const Json&) { return {}; }
+  std::string toString() const { return {}; }
+};
 
 template <class Answer, const std::string& (*Text)()>
 void write(benchmark::State& state) {
@@ -225,10 +279,21 @@ void manyKeys(benchmark::State& state) {
 using Messages = ulvicore::ULVIResponseGetMessagesResponse;
 using NgAlerts = ulvicore::ULVIResponseNgAlertsResponse;
 
+// A decode benchmark that knows its own name, for the summary (this Google Benchmark's State has none).
+template <class Answer, const std::string& (*Text)()>
+int registerDecode(const char* name) {
+  benchmark::RegisterBenchmark(name, decode<Answer, Text>, name)->Unit(benchmark::kMillisecond);
+  return 0;
+}
+#define WIRE_CONCAT2(a, b) a##b
+#define WIRE_CONCAT(a, b) WIRE_CONCAT2(a, b)
+#define WIRE_DECODE(name, Answer, text) \
+  [[maybe_unused]] const int WIRE_CONCAT(registered, __COUNTER__) = registerDecode<Answer, text>(name);
+
 #define WIRE_INPUT(name, Answer, text)                                                         \
   BENCHMARK(simdjsonParse<text>)->Name(name "/simdjson-parse")->Unit(benchmark::kMillisecond); \
   BENCHMARK(nlohmannParse<text>)->Name(name "/nlohmann-parse")->Unit(benchmark::kMillisecond); \
-  BENCHMARK(decode<Answer, text>)->Name(name "/decode")->Unit(benchmark::kMillisecond);        \
+  WIRE_DECODE(name "/decode", Answer, text)                                                    \
   BENCHMARK(write<Answer, text>)->Name(name "/write")->Unit(benchmark::kMillisecond);
 
 WIRE_INPUT("messages", Messages, messagesAnswer)
@@ -236,9 +301,31 @@ WIRE_INPUT("sensors", SensorList, sensorsAnswer)
 WIRE_INPUT("shortpoll", ShortPollRoomsets, shortPollAnswer)
 WIRE_INPUT("openapi-shortpoll", OpenApiShortPollRoomsets, openApiShortPollAnswer)
 WIRE_INPUT("ngalerts", NgAlerts, ngAlertsAnswer)
-BENCHMARK(reportPageDecode)->Name("ngalerts-page300/worker-decode")->Unit(benchmark::kMillisecond);
+WIRE_INPUT("ngalerts-page300", NgAlerts, ngAlertsPage300)
+WIRE_DECODE("ngalerts-page300/syncer-page", SyncerPage, ngAlertsPage300)
 BENCHMARK(manyKeys)->Name("object-of-keys")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The target: the decode at least half as fast as simdjson's parse of the same bytes.
+constexpr double kTargetShare = 0.5;
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As the desktop program runs: the parser of a large answer is kept for the next one.
+  base::json::setKeptParseBytes(base::json::kDesktopKeptParseBytes);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (shares().empty()) return 0;
+  // One line per decode, in the form scripts/bench admin prints.
+  std::printf("\n");
+  for (const auto& [name, s] : shares()) {
+    std::printf(
+        "figure: wire decode, %s (%.0f KB): %.2f of simdjson's DOM parse of the same bytes (%.3f ms against "
+        "%.3f ms, this run); target >= %.2f, %s\n",
+        name.c_str(), static_cast<double>(s.bytes) / 1024, s.share, s.decodeMs, s.simdjsonMs, kTargetShare,
+        s.share >= kTargetShare ? "met" : "missed");
+  }
+  return 0;
+}

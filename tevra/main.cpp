@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/json/json.h"
 #include "base/sys/machine_paths.h"
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
@@ -38,10 +39,13 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
   Gtk::Main::init_gtkmm_internals();
   ui::loadStyles();
 
+  const bool kiosk = kioskMarkerPresent();
+  // The desktop decodes alert report pages back to back: it keeps the parser of a large answer for the next.
+  if (!kiosk) base::json::setKeptParseBytes(base::json::kDesktopKeptParseBytes);
   Gtk::Container* container = Glib::wrap(host->container());
   if (auto* window = dynamic_cast<Gtk::Window*>(container->get_toplevel())) {
     window->get_style_context()->add_class("tevra");
-    ui::setKioskPresentation(*window, kioskMarkerPresent());
+    ui::setKioskPresentation(*window, kiosk);
     ui::trackWidthClass(*window);
   }
   // The start-up runs on the loop from here; the root view replaces the container's content when it is ready.

@@ -88,6 +88,14 @@ Json parseJsonLenient(std::string_view text);
 // The same without an exception: none for text that is not JSON.
 std::optional<Json> tryParseJsonLenient(std::string_view text);
 
+// The largest text whose parser buffers the process keeps, as one spare, for the next parse of a large text.
+// Fresh buffers cost a large parse about twice simdjson's own time (page faults, unmapping), so a program that
+// decodes large answers back to back keeps them; by default only those of texts up to 64 KB are kept, since the
+// buffers take about 19 bytes per byte of text and a kiosk decodes its 2 MB fleet answer only every 30 s.
+void setKeptParseBytes(std::size_t bytes);
+// What the desktop keeps: the alert report pages and a large customer's fleet answer.
+inline constexpr std::size_t kDesktopKeptParseBytes = std::size_t{16} << 20;
+
 // Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws
 // for encoding reasons; a value nested deeper than kMaxJsonDepth (built, never parsed: parsing refuses it) is a
 // JsonError rather than a stack overflow.

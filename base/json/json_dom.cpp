@@ -1,5 +1,6 @@
 #include "base/json/json_dom.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <memory>
@@ -231,9 +232,10 @@ namespace {
 
 // The one spare parser of the process, for a text parsed while this thread's own parser is busy. Lock-free: a
 // parse takes it (or makes a new one when another parse holds it) and puts it back when done, unless it grew
-// past kReusedBytes or another is already back. A text above kReusedBytes (a large answer, decoded on a worker
-// every few minutes) gets a parser of its own, freed after the parse: first touching its buffers costs a few
-// milliseconds there, while keeping them cost a kiosk tens of megabytes for good.
+// past what the process keeps (setKeptParseBytes) or another is already back. By default a text above
+// kReusedBytes (a large answer, decoded on a worker every few minutes) gets a parser of its own, freed after the
+// parse: first touching its buffers costs a few milliseconds there, while keeping them cost a kiosk tens of
+// megabytes for good.
 struct SpareSlot {
   std::atomic<ParsedJson::Slot*> slot{nullptr};
   ~SpareSlot() { delete slot.load(); }
@@ -243,6 +245,8 @@ SpareSlot& spareSlot() {
   static SpareSlot spare;
   return spare;
 }
+
+std::atomic<std::size_t> gKeptTextBytes{kReusedBytes};
 
 }  // namespace
 
@@ -259,7 +263,8 @@ void ParsedJson::release() {
     return;
   }
   ownsSlot_ = false;
-  if (slot->parser.capacity() <= kReusedBytes && slot->paddedCapacity <= kReusedBytes + simdjson::SIMDJSON_PADDING) {
+  const std::size_t kept = std::max(kReusedBytes, gKeptTextBytes.load(std::memory_order_relaxed));
+  if (slot->parser.capacity() <= kept && slot->paddedCapacity <= kept + simdjson::SIMDJSON_PADDING) {
     Slot* empty = nullptr;
     if (spareSlot().slot.compare_exchange_strong(empty, slot, std::memory_order_release)) return;
   }
@@ -311,6 +316,8 @@ ParsedJson::ParsedJson(std::string_view text) {
 }
 
 ParsedJson::~ParsedJson() { release(); }
+
+void setKeptParseBytes(std::size_t bytes) { gKeptTextBytes.store(bytes, std::memory_order_relaxed); }
 
 Json ParsedJson::takeJson() {
   if (hasDom_) return buildJson(root_);

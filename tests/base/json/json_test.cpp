@@ -201,7 +201,8 @@ TEST(Json, RepeatedKeysKeepTheLastValueInTheFirstPlace) {
 }
 
 // Texts above the per-thread parser's size share one spare parser: parses alive at once each keep their own DOM,
-// also when one of them failed; and a small text parsed while this thread's parser is busy takes the spare.
+// also when one of them failed and also when the spare is kept for the next large text; and a small text parsed while
+// this thread's parser is busy takes the spare.
 TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
   // Over 1 MB of white space, between two numbers.
   const auto largeArray = [](int value) {
@@ -210,7 +211,9 @@ TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
   const std::string first = largeArray(1);
   const std::string second = largeArray(2);
   ASSERT_GT(first.size(), std::size_t{1} << 20);
-  for (int round = 0; round < 2; ++round) {
+  // Also with the spare kept across parses of large texts, as the desktop keeps it.
+  for (int round = 0; round < 4; ++round) {
+    setKeptParseBytes(round < 2 ? 0 : kDesktopKeptParseBytes);
     const ParsedJson a(first);
     EXPECT_THROW(ParsedJson(std::string(first.size(), '[')), JsonError);  // too deep
     const ParsedJson b(second);
@@ -221,6 +224,7 @@ TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
     EXPECT_EQ(nested.dom().at(0).get_int64().value(), 7);
     EXPECT_EQ(a.dom().at(0).get_int64().value(), 1);
   }
+  setKeptParseBytes(0);
   const ParsedJson outer(R"({"small":1})");
   const ParsedJson inner(R"({"small":2})");
   EXPECT_EQ(outer.dom()["small"].get_int64().value(), 1);

@@ -32,18 +32,28 @@ std::string callLogEndpoint(const std::string& url) {
 void recordAlertCall(AlertCallLog& log, const std::string& baseUrl, base::async::TimePoint startedAt,
                      const std::string& endpoint, int statusCode, const base::json::Json* body,
                      std::optional<std::string> error) {
-  AlertCallRecord call;
+  std::optional<std::int64_t> alertCount;
+  std::optional<std::int64_t> totalCount;
   if (body && body->is_object()) {
     const auto data = body->find("data");
     if (data != body->end() && data->is_object()) {
       if (const auto alerts = data->find("alerts"); alerts != data->end() && alerts->is_array())
-        call.alertCount = static_cast<std::int64_t>(alerts->size());
+        alertCount = static_cast<std::int64_t>(alerts->size());
       if (const auto page = data->find("pagination"); page != data->end() && page->is_object()) {
         if (const auto total = page->find("totalCount"); total != page->end() && total->is_number_integer())
-          call.totalCount = total->get<std::int64_t>();
+          totalCount = total->get<std::int64_t>();
       }
     }
   }
+  recordAlertCall(log, baseUrl, startedAt, endpoint, statusCode, alertCount, totalCount, std::move(error));
+}
+
+void recordAlertCall(AlertCallLog& log, const std::string& baseUrl, base::async::TimePoint startedAt,
+                     const std::string& endpoint, int statusCode, std::optional<std::int64_t> alertCount,
+                     std::optional<std::int64_t> totalCount, std::optional<std::string> error) {
+  AlertCallRecord call;
+  call.alertCount = alertCount;
+  call.totalCount = totalCount;
   call.at = localNow();
   call.baseUrl = baseUrl;
   call.endpoint = endpoint;

@@ -62,6 +62,10 @@ std::string callLogEndpoint(const std::string& url);
 void recordAlertCall(AlertCallLog& log, const std::string& baseUrl, base::async::TimePoint startedAt,
                      const std::string& endpoint, int statusCode, const base::json::Json* body,
                      std::optional<std::string> error = std::nullopt);
+// The same with the counts already read (a page decoded with no JSON tree).
+void recordAlertCall(AlertCallLog& log, const std::string& baseUrl, base::async::TimePoint startedAt,
+                     const std::string& endpoint, int statusCode, std::optional<std::int64_t> alertCount,
+                     std::optional<std::int64_t> totalCount, std::optional<std::string> error = std::nullopt);
 
 // The log line of a request not sent for lack of a user JWT: status 401, "missing JWT", and the base URL
 // with `path` and " (no JWT)" as endpoint.

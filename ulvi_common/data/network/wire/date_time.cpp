@@ -158,11 +158,56 @@ bool parseFields(std::string_view text, Fields& f) {
   return false;
 }
 
+// The form servers send ("2024-03-01T02:15:00.000Z": four-digit year, every separator, an optional fraction
+// and an optional Z), read at fixed places. Only when the text has exactly that form, which the grammar reads
+// into the same fields; any other text is left to it.
+bool quickFields(std::string_view text, Fields& f) {
+  const std::size_t n = text.size();
+  if (n < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') || text[13] != ':' ||
+      text[16] != ':')
+    return false;
+  const char* p = text.data();
+  const auto two = [p](std::size_t at, int& out) {
+    if (!isDigit(p[at]) || !isDigit(p[at + 1])) return false;
+    out = (p[at] - '0') * 10 + (p[at + 1] - '0');
+    return true;
+  };
+  int high = 0, low = 0;
+  if (!two(0, high) || !two(2, low) || !two(5, f.month) || !two(8, f.day) || !two(11, f.hour) || !two(14, f.minute) ||
+      !two(17, f.second))
+    return false;
+  std::size_t at = 19;
+  if (at < n && (p[at] == '.' || p[at] == ',')) {
+    std::size_t q = at + 1;
+    int value = 0, digits = 0;
+    for (; q < n && isDigit(p[q]); ++q) {
+      if (digits < 6) {
+        value = value * 10 + (p[q] - '0');
+        ++digits;
+      }
+    }
+    if (q == at + 1) return false;
+    static constexpr int kScale[] = {1000000, 100000, 10000, 1000, 100, 10, 1};
+    f.micro = value * kScale[digits];
+    at = q;
+  }
+  if (at < n && (p[at] == 'Z' || p[at] == 'z')) {
+    f.zone = true;
+    ++at;
+  }
+  if (at != n) return false;
+  f.year = high * 100 + low;
+  return true;
+}
+
 }  // namespace
 
 std::optional<DateTime> parseDateTime(std::string_view text) {
   Fields f;
-  if (!parseFields(text, f)) return std::nullopt;
+  if (!quickFields(text, f)) {
+    f = Fields{};
+    if (!parseFields(text, f)) return std::nullopt;
+  }
   if (f.month < 1 || f.month > 12 || f.day < 1 || f.day > daysInMonth(f.year, f.month)) return std::nullopt;
   if (f.hour > 23 || f.minute > 59 || f.second > 59) return std::nullopt;
   if (f.offsetHour > 23 || f.offsetMinute > 59) return std::nullopt;

@@ -95,6 +95,12 @@ struct Codec<std::string> {
     if (!isString(v)) typeError("a string", v);
     out = textOf(v);
   }
+  // A new member's text, built once from the value's (rather than assigned into an empty string).
+  template <class V>
+  static std::string_view make(const V& v) {
+    if (!isString(v)) typeError("a string", v);
+    return textOf(v);
+  }
   static void write(const std::string& s, Json& out) { out = s; }
   static std::uint64_t hash(const std::string& s) { return std::hash<std::string>{}(s); }
   static bool absent(const std::string&) { return false; }
@@ -241,7 +247,11 @@ struct ScalarOps {
 
   template <class V>
   static void readOptional(const V& v, void* m) {
-    C::read(v, static_cast<Opt*>(m)->emplace());
+    if constexpr (requires { C::make(v); }) {
+      static_cast<Opt*>(m)->emplace(C::make(v));
+    } else {
+      C::read(v, static_cast<Opt*>(m)->emplace());
+    }
   }
   template <class V>
   static void readRequired(const V& v, void* m) {
@@ -254,9 +264,13 @@ struct ScalarOps {
     forEachElement(v, [&](std::size_t i, const V& e) {
       try {
         if (isNull(e)) throw ReadError("null element");
-        S s{};
-        C::read(e, s);
-        out.push_back(std::move(s));
+        if constexpr (requires { C::make(e); }) {
+          out.emplace_back(C::make(e));
+        } else {
+          S s{};
+          C::read(e, s);
+          out.push_back(std::move(s));
+        }
       } catch (const ReadError& err) {
         throw err.within("[" + std::to_string(i) + "]");
       }

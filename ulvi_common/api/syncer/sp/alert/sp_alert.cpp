@@ -766,14 +766,47 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_sendReportPage(std::string met
     failure = std::current_exception();
   }
   if (failure) {
-    const std::string text = errorText(failure);
-    logAlert("❌ " + fetchName + " error: " + text);
-    sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, -1, nullptr, text);
+    _recordFailedReportPage(failure, uri, startedAt, fetchName);
     co_return RawAnswer{std::nullopt, -1};
   }
   sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, answer.statusCode,
                       answer.body ? &*answer.body : nullptr);
   co_return answer;
+}
+
+base::async::Task<REVozodi::CorePage> REVozodi::_sendUlviCoreReportPage(std::string uri, std::string jwt,
+                                                                        std::string body,
+                                                                        base::async::TimePoint startedAt) {
+  auto keep = shared_from_this();
+  CorePage answer;
+  std::exception_ptr failure;
+  try {
+    auto sending = plainHttp_->send("POST", uri, std::move(jwt), std::move(body));
+    auto response = co_await std::move(sending);
+    answer.statusCode = response.status;
+    // The page's text becomes its alert rows on a worker; the loop only makes their cells.
+    auto decode = [text = std::move(response.body)] { return decodeUlviCoreReportPage(text); };
+    auto decoding = base::async::runInBackground(std::move(decode), scheduler());
+    answer.page = co_await std::move(decoding);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) {
+    _recordFailedReportPage(failure, uri, startedAt, "_rawUlviCoreReportNgAlertsFetch");
+    co_return CorePage{std::nullopt, -1};
+  }
+  std::optional<std::int64_t> alertCount;
+  if (answer.page && answer.page->alertsIsList) alertCount = static_cast<std::int64_t>(answer.page->rows.size());
+  sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, answer.statusCode, alertCount,
+                      answer.page ? answer.page->totalCount : std::nullopt);
+  co_return answer;
+}
+
+void REVozodi::_recordFailedReportPage(std::exception_ptr failure, const std::string& uri,
+                                       base::async::TimePoint startedAt, const std::string& fetchName) {
+  const std::string text = errorText(failure);
+  logAlert("❌ " + fetchName + " error: " + text);
+  sp::recordAlertCall(*services_.callLog, api().url, startedAt, uri, -1, nullptr, text);
 }
 
 }  // namespace ulvi::syncer

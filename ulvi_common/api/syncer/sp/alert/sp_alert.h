@@ -22,6 +22,7 @@
 // only; build it with `create`, which installs the reactions once the object is owned.
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include "base/json/json_fwd.h"
 #include "base/rx/disposer.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
+#include "ulvi_common/api/syncer/sp/alert/ulvicore_alert.h"
 #include "ulvi_common/api/syncer/sp/alert_cache_manager.h"
 #include "ulvi_common/api/syncer/sync_manager.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
@@ -158,9 +160,19 @@ class REVozodi final : public KarvoDataSyncer {
   base::async::Task<RawAnswer> _sendReportPage(std::string method, std::string uri, std::optional<std::string> jwt,
                                                std::optional<std::string> body, base::async::TimePoint startedAt,
                                                std::string fetchName);
+  // A core server report page, decoded on a worker straight into alert rows (no JSON tree).
+  struct CorePage {
+    std::optional<UlviCoreReportPage> page;
+    int statusCode = 0;
+  };
+  // A transport failure of a page: logged under `fetchName` and recorded with status -1.
+  void _recordFailedReportPage(std::exception_ptr failure, const std::string& uri, base::async::TimePoint startedAt,
+                               const std::string& fetchName);
+  base::async::Task<CorePage> _sendUlviCoreReportPage(std::string uri, std::string jwt, std::string body,
+                                                      base::async::TimePoint startedAt);
   base::async::Task<FullFetch> _fetchAllUlviCoreAlerts(std::string sourceLabel);
-  base::async::Task<RawAnswer> _rawUlviCoreReportNgAlertsFetch(std::string label, wire::DateTime since,
-                                                               wire::DateTime to, int page);
+  base::async::Task<CorePage> _rawUlviCoreReportNgAlertsFetch(std::string label, wire::DateTime since,
+                                                              wire::DateTime to, int page);
   base::async::Task<AlertList> _fetchRecentUlviCoreAlerts(std::string sourceLabel, wire::DateTime since);
   AlertList _fetchRecentUlviCoreEvents();
   base::async::Task<FullFetch> _fetchAllOpenApiAlerts(std::string sourceLabel);

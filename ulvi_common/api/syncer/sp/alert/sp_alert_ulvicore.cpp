@@ -28,14 +28,6 @@ namespace {
 using alert_detail::errorText;
 using base::json::Json;
 
-// The member `key` of `holder` when `holder` is an object holding an object there.
-const Json* objectAt(const Json* holder, const char* key) {
-  if (!holder || !holder->is_object()) return nullptr;
-  const auto it = holder->find(key);
-  if (it == holder->end() || !it->is_object()) return nullptr;
-  return &*it;
-}
-
 const Json* objectMemberAt(const Json* holder, const char* key) {
   if (!holder || !holder->is_object()) return nullptr;
   const auto it = holder->find(key);
@@ -43,13 +35,6 @@ const Json* objectMemberAt(const Json* holder, const char* key) {
 }
 
 std::string shownJson(const Json* value) { return value ? base::json::dumpJson(*value) : std::string("null"); }
-
-// The row's id as a log shows it.
-std::string rowId(const Json& row) {
-  if (row.is_object())
-    if (const auto it = row.find("id"); it != row.end() && it->is_string()) return it->get<std::string>();
-  return "?";
-}
 
 bool saysJwtExpired(const std::string& text) {
   return text.find("JWT has expired") != std::string::npos || text.find("Authentication failed") != std::string::npos;
@@ -63,15 +48,14 @@ AlertList REVozodi::_fetchRecentUlviCoreEvents() {
   return {};
 }
 
-base::async::Task<REVozodi::RawAnswer> REVozodi::_rawUlviCoreReportNgAlertsFetch(std::string label,
-                                                                                 wire::DateTime since,
-                                                                                 wire::DateTime to, int page) {
+base::async::Task<REVozodi::CorePage> REVozodi::_rawUlviCoreReportNgAlertsFetch(std::string label, wire::DateTime since,
+                                                                                wire::DateTime to, int page) {
   auto keep = shared_from_this();
   const auto startedAt = scheduler().now();
   const auto jwt = plainHttp_->jwtFor(api().url);
   if (!jwt) {
     sp::recordMissingJwt(*services_.callLog, api().url, startedAt, "/report/ng_alerts");
-    co_return RawAnswer{std::nullopt, 401};
+    co_return CorePage{std::nullopt, 401};
   }
   const std::string uri = api().url + "/report/ng_alerts";
   // Both ends in UTC: a since-date stored without a zone is a local time, and the server reads it as UTC.
@@ -80,7 +64,7 @@ base::async::Task<REVozodi::RawAnswer> REVozodi::_rawUlviCoreReportNgAlertsFetch
                   {"to", wire::formatDateTime(alert_detail::toUtc(to))},
                   {"page", page},
                   {"perPage", kCorePageSize}};
-  auto sending = _sendReportPage("POST", uri, jwt, body.dump(), startedAt, "_rawUlviCoreReportNgAlertsFetch");
+  auto sending = _sendUlviCoreReportPage(uri, *jwt, body.dump(), startedAt);
   auto answer = co_await std::move(sending);
   co_return answer;
 }
@@ -133,11 +117,9 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
       try {
         logAlert("🌐 Making UlviCore API request for page " + std::to_string(page) + "...");
         auto request = _rawUlviCoreReportNgAlertsFetch(label, since, alert_detail::utcNow(), page);
-        const RawAnswer raw = co_await std::move(request);
-        const Json* data = objectAt(raw.body ? &*raw.body : nullptr, "data");
-        const Json* pagination = objectAt(data, "pagination");
-        const Json* alerts = objectMemberAt(data, "alerts");
-        const bool success = raw.statusCode >= 200 && raw.statusCode <= 299 && raw.body && alerts && alerts->is_array();
+        CorePage raw = co_await std::move(request);
+        const UlviCoreReportPage* answer = raw.page ? &*raw.page : nullptr;
+        const bool success = raw.statusCode >= 200 && raw.statusCode <= 299 && answer && answer->alertsIsList;
         if (organizationChanged(" during request - stopping sync")) {
           logAlert("💡 Discarding response for old organization to avoid mixing data");
           end = End::stopped;
@@ -145,7 +127,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
         }
         if (!success) {
           logAlert("❌ UlviCore API request failed: status=" + std::to_string(raw.statusCode) +
-                   ", alerts=" + (alerts ? alerts->type_name() : "null"));
+                   ", alerts=" + (answer ? answer->alertsType : std::string("null")));
           // No token, or a token the server refuses: another attempt would be refused the same way.
           if (raw.statusCode == 401 || raw.statusCode == 403) {
             logAlert("🔐 Erreur d'authentification UlviCore (status=" + std::to_string(raw.statusCode) +
@@ -156,8 +138,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
           retry = true;
         } else {
           logAlert("✅ UlviCore API request successful for page " + std::to_string(page));
-          if (const Json* total = objectMemberAt(pagination, "totalCount"); total && total->is_number_integer()) {
-            const auto expected = total->get<std::int64_t>();
+          if (answer->totalCount) {
+            const auto expected = *answer->totalCount;
             logAlert("📊 UlviCore total alerts expected: " + std::to_string(expected));
             if (organizationChanged(" during processing - discarding progress update")) {
               end = End::stopped;
@@ -166,46 +148,45 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
             store.setTotalAlertsExpected(api().url, expected, label);
             if (expected > 0) merged.reserve(static_cast<std::size_t>(expected));
           }
-          if (const Json* statistics = objectAt(data, "statistics")) {
+          if (const auto& statistics = answer->statistics) {
             base::rx::action("REVozodi.serverStatistics", [&] {
-              logAlert("📊 Stats serveur ULVICore reçues: total=" + shownJson(objectMemberAt(statistics, "totalCount")) +
-                       ", falls=" + shownJson(objectMemberAt(statistics, "fallCount")));
+              logAlert(
+                  "📊 Stats serveur ULVICore reçues: total=" + shownJson(objectMemberAt(&*statistics, "totalCount")) +
+                  ", falls=" + shownJson(objectMemberAt(&*statistics, "fallCount")));
               services_.serverStatistics(*statistics);
             });
           }
           base::rx::action("REVozodi.compactMode", [&] {
-            const Json* compact = objectMemberAt(data, "compact");
-            if (compact && compact->is_boolean() && compact->get<bool>()) {
-              const Json* skipped = objectMemberAt(data, "compact_skipped");
-              const std::int64_t count =
-                  skipped && skipped->is_number_integer() ? skipped->get<std::int64_t>() : std::int64_t{0};
-              const Json* reason = objectMemberAt(data, "compact_reason");
-              std::optional<std::string> reasonText;
-              if (reason && !reason->is_null())
-                reasonText = reason->is_string() ? reason->get<std::string>() : base::json::dumpJson(*reason);
-              logAlert("📦 Mode COMPACT ULVICore activé: " + std::to_string(count) + " alertes ignorées");
-              logAlert("💡 Raison: " + reasonText.value_or("null"));
+            if (answer->compact) {
+              logAlert("📦 Mode COMPACT ULVICore activé: " + std::to_string(answer->compactSkipped) +
+                       " alertes ignorées");
+              logAlert("💡 Raison: " + answer->compactReason.value_or("null"));
               store.setCompactModeEnabled(true);
-              store.setCompactSkippedCount(count);
-              store.setCompactReason(reasonText);
+              store.setCompactSkippedCount(answer->compactSkipped);
+              store.setCompactReason(answer->compactReason);
             } else {
               store.setCompactModeEnabled(false);
               store.setCompactSkippedCount(0);
               store.setCompactReason(std::nullopt);
             }
           });
-          const auto length = static_cast<std::int64_t>(raw.body->dump().size());
-          bytes += length;
-          setReceived_total(received_total() + length);
-          logAlert("📊 Page " + std::to_string(page) + " results: " + std::to_string(alerts->size()) + " alerts");
-          if (alerts->empty()) {
+          // The page's bytes: the answer's text length.
+          bytes += answer->length;
+          setReceived_total(received_total() + answer->length);
+          logAlert("📊 Page " + std::to_string(page) + " results: " + std::to_string(answer->rows.size()) + " alerts");
+          if (answer->rows.empty()) {
             logAlert("📄 Page " + std::to_string(page) + " vide, arrêt de la pagination");
             end = End::natural;
             break;
           }
-          for (const Json& row : *alerts) {
+          for (DecodedUlviCoreRow& row : raw.page->rows) {
+            UlviCoreAlert::logDateErrors(row.dateErrors);
+            if (!row.row) {
+              logger().alert(_logPrefix("❌ Error parsing UlviCore alert " + row.id + ": " + row.error));
+              continue;
+            }
             try {
-              auto alert = UlviCoreAlert::fromJson(row, api().url);
+              auto alert = UlviCoreAlert::fromRow(std::move(*row.row), api().url);
               alert->setApiType(ApiType::ulvicore);
               const auto outcome = merged.merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
               if (outcome == sp::MergeOutcome::added) {
@@ -213,7 +194,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
                 ++added;
               }
             } catch (const std::exception& e) {
-              logger().alert(_logPrefix("❌ Error parsing UlviCore alert " + rowId(row) + ": " + e.what()));
+              logger().alert(_logPrefix("❌ Error parsing UlviCore alert " + row.id + ": " + e.what()));
             }
           }
           if (organizationChanged(" before progress update - discarding")) {
@@ -223,8 +204,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
           store.setTotalAlertsReceived(api().url, added, label);
           store.setLoadingProgress(store.globalLoadingProgress());
           store.setCurrentPage(page);
-          const Json* next = objectMemberAt(pagination, "hasNextPage");
-          if (next && next->is_boolean() && !next->get<bool>()) {
+          if (answer->hasNextPage && !*answer->hasNextPage) {
             logAlert("📄 Dernière page atteinte, arrêt de la pagination UlviCore");
             end = End::natural;
             break;

@@ -149,15 +149,27 @@ TEST_F(ChangePasswordDialogTest, AChangeOnSomeServersOnlyWarnsNamingTheOthers) {
   EXPECT_FALSE(present("changePasswordResultPopup"));
 }
 
-TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenWithTheEntriesAsTyped) {
+TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenAsTypedWithItsPopupClearOfTheTitle) {
   changePassword_->answer.failure = "Old password incorrect";
   auto dialog = open();
+  step(1s);  // slid in
   type(kCurrent, kNew, kNew);
   find<Gtk::Button>("changePasswordSubmitButton").clicked();
   step(0ms);
   EXPECT_FALSE(dialog.isReady());
   EXPECT_FALSE(store_->isPasswordChanging());
   EXPECT_EQ(popupText(), ui::tr("tevra.password_change_error"));
+  // The popup in the window's top right corner stands over the dialog at the right edge: below its title and
+  // above its first field, which make room for it.
+  window_.check_resize();  // laid out now, not at the next frame
+  const auto rows = [this](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(*host_, 0, 0, x, y));
+    return std::pair{y, y + w.get_allocated_height()};
+  };
+  const auto popup = rows(find<Gtk::Widget>("changePasswordResultPopup"));
+  EXPECT_GE(popup.first, rows(find<Gtk::Label>("changePasswordTitle")).second);
+  EXPECT_LE(popup.second, rows(find<Gtk::Entry>("changePasswordCurrentField")).first);
   EXPECT_EQ(find<Gtk::Entry>("changePasswordNewField").get_text(), kNew);
   EXPECT_TRUE(find<Gtk::Button>("changePasswordSubmitButton").is_visible());
   EXPECT_TRUE(find<Gtk::Entry>("changePasswordCurrentField").get_sensitive());

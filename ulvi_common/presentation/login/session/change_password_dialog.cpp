@@ -261,10 +261,9 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
   }
 
   void makeRoomFor(Gtk::Widget& popup) {
-    int minimum = 0, natural = 0, height = 0, unused = 0;
-    popup.get_preferred_width(minimum, natural);
-    popup.get_preferred_height_for_width(natural, height, unused);
-    popupRoom_->set_size_request(-1, height);
+    // As tall as the popup is laid out (its wrapped text's height is known once it has its width).
+    scope_.connect(popup.signal_size_allocate(),
+                   [room = popupRoom_](Gtk::Allocation& a) { room->set_size_request(-1, a.get_height()); });
     popupRoom_->show();
     popupRoomTimer_ = host_.scheduler().after(kResultDuration, [room = popupRoom_] { room->hide(); });
   }

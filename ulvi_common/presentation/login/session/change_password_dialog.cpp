@@ -261,9 +261,12 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
   }
 
   void makeRoomFor(Gtk::Widget& popup) {
-    // As tall as the popup is laid out (its wrapped text's height is known once it has its width).
-    scope_.connect(popup.signal_size_allocate(),
-                   [room = popupRoom_](Gtk::Allocation& a) { room->set_size_request(-1, a.get_height()); });
+    // As tall as the popup is laid out (its wrapped text's height is known once it has its width and style),
+    // on the next turn: a size asked for inside the popup's own layout pass was not laid out again.
+    scope_.connect(popup.signal_size_allocate(), [this](Gtk::Allocation& a) {
+      popupRoomResize_ =
+          host_.scheduler().post([room = popupRoom_, height = a.get_height()] { room->set_size_request(-1, height); });
+    });
     popupRoom_->show();
     popupRoomTimer_ = host_.scheduler().after(kResultDuration, [room = popupRoom_] { room->hide(); });
   }
@@ -277,6 +280,7 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
   Gtk::Widget* header_ = nullptr;  // managed children
   Gtk::Box* popupRoom_ = nullptr;
   base::async::TimerHandle popupRoomTimer_;
+  base::async::TimerHandle popupRoomResize_;
   ui::Scope scope_;  // last: reactions and connections go first
 };
 

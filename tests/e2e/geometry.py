@@ -14,9 +14,10 @@ import pyatspi
 # Nodes whose name is text a person reads on screen.
 TEXT_ROLES = {"label", "heading", "table cell", "push button", "toggle button", "check box", "radio button",
               "link", "page tab", "menu item", "table column header", "static"}
-# Roles of what is laid over the page: menus, pop-overs, dialogs, tooltips.
+# Roles of what is laid over the page: menus, pop-overs, dialogs, tooltips, the on-screen keyboard (an input
+# method's window) and a drawer slid in over the page (a glass pane: drawn above the panes beneath).
 LAYER_ROLES = {"popup menu", "menu", "dialog", "alert", "tool tip", "notification", "window", "frame",
-               "file chooser", "color chooser"}
+               "file chooser", "color chooser", "input method window", "glass pane"}
 # A few pixels of anti-aliasing, focus rings and rounded borders are no fault.
 SLACK = 2
 LIMIT = 6000

@@ -89,9 +89,15 @@ def scenario():
         run.shot("page")
 
         run.click(run.find("radio button", "WiFi"))
-        run.click(run.find("text", "Network name"), "name field")
+        name_field = run.find("text", "Network name")
+        run.click(name_field, "name field")
+        # The drop-down opens beside the field it completes, never over it (below it when there is room).
+        first = run.find("push button", "Residence-Staff")
+        check(not overlaps(run.extents(run._scroll_pane(first)), run.extents(name_field)),
+              "the networks' drop-down (%s) covers the name field (%s)"
+              % (run.extents(run._scroll_pane(first)), run.extents(name_field)))
         # The drop-down lists each network once; the hidden one is not there.
-        run.click(run.find("push button", "Residence-Staff"), "network picked")
+        run.click(first, "network picked")
         password = run.find("password text", "Password")
         check(run.scroll_into_view(password, whole=True), "the password field cannot be scrolled into view")
         run.click(password)

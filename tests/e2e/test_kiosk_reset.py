@@ -77,6 +77,8 @@ def reset_from_tab(run):
     bottom = run.find("label", re.compile(r"^v\d"), timeout=40)
     seven_clicks(run, bottom)
     run.find("label", "Local Tevra Administration", timeout=20)
+    # The tallest tab on the kiosk's 800 px screen: the overlay and its footer stay inside the window.
+    run.click(run.find("push button", "Profiling", timeout=10), step="profiling tab")
     run.click(run.find("push button", "Kiosk Reset", timeout=10), step="kiosk reset tab")
     button = run.find("push button", "Remettre en Stock", timeout=20, showing=False)
     run.scroll_into_view(button, whole=True)

@@ -67,6 +67,8 @@ class KarvoNavDrawer final : public Gtk::Box {
       };
     set_name("nav_drawer");
     get_style_context()->add_class("nav-drawer");
+    // Slid in over the page (the page stays where it is beneath the scrim): a pane drawn above the others.
+    get_accessible()->set_role(Atk::ROLE_GLASS_PANE);
     if (o_.windowWidth > 0) {
       setWidthFor(o_.windowWidth);
     } else {

@@ -41,6 +41,12 @@ class TevraPopup final : public Gtk::EventBox {
     style->add_class(classOf(type));
     set_size_request(200, -1);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+    // The insets are the row's margins: an event box leaves its CSS padding out of its child's place, which
+    // drew the text against the card's edge.
+    row->set_margin_top(12);
+    row->set_margin_bottom(12);
+    row->set_margin_start(16);
+    row->set_margin_end(16);
     auto* text = named<Gtk::Label>("tevraPopupMessage", tr(messageKey));
     text->set_line_wrap(true);
     text->set_max_width_chars(36);  // with the close mark and insets: at most 350 wide

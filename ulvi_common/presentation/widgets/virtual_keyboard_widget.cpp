@@ -44,6 +44,9 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
       : service_(service), onClose_(std::move(onClose)), fit_(std::move(fit)) {
     set_name("virtualKeyboard");
     get_style_context()->add_class("virtual-keyboard");
+    // A floating panel over the page, as a screen reader expects an input method's window: what it covers is
+    // not a layout fault (the person drags it, and it steps aside from the field typed into).
+    get_accessible()->set_role(Atk::ROLE_INPUT_METHOD_WINDOW);
     // The settings are read once per process; each panel takes the place and size they give.
     service_.loadSettings();
     position_ = service_.position();

@@ -81,6 +81,9 @@ class ModularDebugOverlayWidget final : public Gtk::EventBox {
 
     stack_ = ui::named<Gtk::Stack>("debugOverlayContent");
     stack_->get_style_context()->add_class("debug-overlay-card");
+    // As tall as the tab shown asks, not as the tallest of all: with every tab's height the overlay came out
+    // taller than an 800 px kiosk screen and its footer went past the window's bottom.
+    stack_->set_vhomogeneous(false);
     column->pack_start(*stack_, Gtk::PACK_EXPAND_WIDGET);
 
     auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

@@ -213,7 +213,9 @@ class WifiNetworkForm final : public Gtk::Box {
       dropDown_->hide();
       return;
     }
-    dropDown_->set_pointing_to(Gdk::Rectangle(0, ssid_->get_allocated_height() + 4, 1, 1));
+    // Pointed at the whole field: where there is no room below it, the list opens above the field rather
+    // than over it, and the field being typed into stays in sight.
+    dropDown_->set_pointing_to(Gdk::Rectangle(0, 0, ssid_->get_allocated_width(), ssid_->get_allocated_height()));
     dropDown_->set_size_request(std::max(ssid_->get_allocated_width(), 300), -1);
     dropDown_->show();
   }

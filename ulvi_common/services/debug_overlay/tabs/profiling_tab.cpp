@@ -104,8 +104,11 @@ class ProfilingTab final : public Gtk::Box {
     copyHead->pack_end(*copy, Gtk::PACK_SHRINK);
     copySection->pack_start(*copyHead, Gtk::PACK_SHRINK);
     auto* box = Gtk::make_managed<Gtk::ScrolledWindow>();
-    box->set_min_content_height(120);
+    // Six lines where there is room, three at least: at 120 px whatever the height, the tab came out taller
+    // than the overlay on an 800 px kiosk screen (its footer past the window's bottom).
+    box->set_min_content_height(60);
     box->set_max_content_height(120);
+    box->set_propagate_natural_height(true);
     results_ = ui::named<Gtk::TextView>("profilingResultsField");
     results_->set_editable(false);
     results_->set_monospace(true);

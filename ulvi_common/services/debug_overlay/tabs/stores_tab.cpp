@@ -74,10 +74,18 @@ Gtk::Widget* roomsTable(const RoomList& rooms) {
   int row = 1;
   for (const auto& room : rooms) {
     const auto mono = [](const std::string& t) { return storesLabel(t, "debug-mono"); };
+    // The long texts give way first when the ten columns are wider than the card (the last ones, Online and
+    // State, were cut off with no scroll bar in sight): shortened in the middle, whole in their tooltip.
+    const auto shortened = [&mono](const std::string& t) {
+      auto* l = mono(t);
+      l->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+      l->set_tooltip_text(t);
+      return l;
+    };
     grid->attach(*storesLabel(room->label().value_or("N/A")), 0, row, 1, 1);
-    grid->attach(*mono(room->hostname().value_or("N/A")), 1, row, 1, 1);
+    grid->attach(*shortened(room->hostname().value_or("N/A")), 1, row, 1, 1);
     grid->attach(*mono(room->serial().value_or("N/A")), 2, row, 1, 1);
-    grid->attach(*mono(room->apiInstanceUrl().value_or("N/A")), 3, row, 1, 1);
+    grid->attach(*shortened(room->apiInstanceUrl().value_or("N/A")), 3, row, 1, 1);
     grid->attach(*mono(room->lan_ip()), 4, row, 1, 1);
     grid->attach(*mono(room->lan_mac()), 5, row, 1, 1);
     grid->attach(*mono(room->wlan_ip()), 6, row, 1, 1);

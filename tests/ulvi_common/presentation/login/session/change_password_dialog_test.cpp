@@ -149,15 +149,33 @@ TEST_F(ChangePasswordDialogTest, AChangeOnSomeServersOnlyWarnsNamingTheOthers) {
   EXPECT_FALSE(present("changePasswordResultPopup"));
 }
 
-TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenWithTheEntriesAsTyped) {
+TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenAsTypedWithItsPopupClearOfTheTitle) {
   changePassword_->answer.failure = "Old password incorrect";
   auto dialog = open();
+  step(1s);                // slid in
+  window_.check_resize();  // and laid out, as a dialog a person types into is, whatever the frame clock did
   type(kCurrent, kNew, kNew);
   find<Gtk::Button>("changePasswordSubmitButton").clicked();
   step(0ms);
   EXPECT_FALSE(dialog.isReady());
   EXPECT_FALSE(store_->isPasswordChanging());
   EXPECT_EQ(popupText(), ui::tr("tevra.password_change_error"));
+  // The popup in the window's top right corner stands over the dialog at the right edge: below its title and
+  // above its first field, which make room for it.
+  // Laid out now, not at the next frame; twice: the room takes the popup's height from the popup's own layout.
+  window_.check_resize();
+  step(0ms);
+  window_.check_resize();
+  const auto rows = [this](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(*host_, 0, 0, x, y));
+    return std::pair{y, y + w.get_allocated_height()};
+  };
+  const auto popup = rows(find<Gtk::Widget>("changePasswordResultPopup"));
+  EXPECT_GE(popup.first, rows(find<Gtk::Label>("changePasswordTitle")).second);
+  auto labels = find<Gtk::Entry>("changePasswordCurrentField").list_mnemonic_labels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_LE(popup.second, rows(*labels.front()).first);
   EXPECT_EQ(find<Gtk::Entry>("changePasswordNewField").get_text(), kNew);
   EXPECT_TRUE(find<Gtk::Button>("changePasswordSubmitButton").is_visible());
   EXPECT_TRUE(find<Gtk::Entry>("changePasswordCurrentField").get_sensitive());

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/sensor_tooltip_service.h"
 
+#include <atkmm/object.h>
 #include <gdkmm/window.h>
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
@@ -79,6 +80,8 @@ std::unique_ptr<Gtk::Widget> helpCard(AlertStatus state, const ulvi::ObservableR
   card->set_name("sensorHelpCard");
   card->set_size_request(kTooltipWidth, kTooltipHeight);
   card->get_style_context()->add_class("sensor-help-card");
+  // A tooltip over the grid, to a screen reader as to the eye: it covers the cards beneath while it shows.
+  card->get_accessible()->set_role(Atk::ROLE_TOOL_TIP);
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   box->property_margin() = 16;
   box->pack_start(*wrapped("sensorHelpTitle", ui::tr(help.title), "title-small"), Gtk::PACK_SHRINK);

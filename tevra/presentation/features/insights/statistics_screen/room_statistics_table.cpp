@@ -1,6 +1,7 @@
 #include "tevra/presentation/features/insights/statistics_screen/room_statistics_table.h"
 
 #include <gdkmm/cursor.h>
+#include <gdkmm/window.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
@@ -80,9 +81,22 @@ Gtk::Image* arrow(bool up) {
   return Gtk::make_managed<Gtk::Image>(up ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_MENU);
 }
 
+// The clicking hand over `w`. An event box with no window of its own takes its input through an input-only
+// window that GTK keeps to itself: the child of the parent's window that reports the box as its widget.
 void handCursor(Gtk::Widget& w) {
   w.signal_realize().connect([&w] {
-    if (auto window = w.get_window()) window->set_cursor(Gdk::Cursor::create(w.get_display(), "pointer"));
+    auto window = w.get_window();
+    if (!window) return;
+    auto cursor = Gdk::Cursor::create(w.get_display(), "pointer");
+    if (w.get_has_window()) {
+      window->set_cursor(cursor);
+      return;
+    }
+    for (const auto& child : window->get_children()) {
+      gpointer owner = nullptr;
+      gdk_window_get_user_data(child->gobj(), &owner);
+      if (owner == w.gobj()) child->set_cursor(cursor);
+    }
   });
 }
 
@@ -103,8 +117,9 @@ Gtk::EventBox* tappable(const std::string& key, const std::string& accessibleNam
 
 // The room name as a link: accent colour, underlined while hovered, the clicking hand over it.
 Gtk::Widget* roomLink(const std::string& text, bool twoLines, std::function<void()> onTap) {
+  // No window of its own: in a scrolled page GTK tells a screen reader that what lies in a child window below
+  // the first screen is not showing, and the room's name would not be read.
   auto* box = tappable("roomStatisticsLink", text, std::move(onTap));
-  box->set_visible_window(true);
   box->get_style_context()->add_class("statistics-room-link");
   box->set_halign(Gtk::ALIGN_START);
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -142,6 +157,7 @@ class RoomStatisticsTable final : public Gtk::Box {
     // a box (or destroying them with it) held the loop for a third of a second; a replaced table's rows are
     // hidden and destroyed a slice a turn instead.
     auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    body_ = body.get();
     rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     body->pack_start(*Gtk::make_managed<ui::Observer>([this] { return build(); }), Gtk::PACK_SHRINK);
     body->pack_start(*rows_, Gtk::PACK_SHRINK);
@@ -177,6 +193,8 @@ class RoomStatisticsTable final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> layout(const std::vector<RoomStatisticsDisplayModel>& rows, RoomSort sort,
                                       bool makerAdmin, bool extra, bool loading) {
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    // What holds the header and the rows' slices is the table to a screen reader, while it shows one.
+    body_->get_accessible()->set_role(Atk::ROLE_PANEL);
     if (loading) {
       auto* waiting = ui::named<Gtk::Box>("roomStatisticsLoading", Gtk::ORIENTATION_VERTICAL, 8);
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
@@ -195,7 +213,7 @@ class RoomStatisticsTable final : public Gtk::Box {
       for (const auto& c : allColumns())
         if (extra || (c.column != SortColumn::ltmCount && c.column != SortColumn::nbrCount)) columns.push_back(&c);
       layout_ = tableLayout(columns);
-      ui::markTable(*box);
+      ui::markTable(*body_);
       box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
       pending_ = Pending{rows, std::move(columns), makerAdmin, 0};
@@ -414,6 +432,7 @@ class RoomStatisticsTable final : public Gtk::Box {
   base::rx::Observable<RoomSort> sort_{RoomSort{}, "_RealAlertRateSectionState.sort"};
   std::unique_ptr<Gtk::Widget> card_;  // the observer stops reading before the stores go
   std::optional<Pending> pending_;
+  Gtk::Box* body_ = nullptr;           // the observer's header and rows_, in the card
   Gtk::Box* rows_ = nullptr;           // the slices of rows, below the observer's header
   std::vector<Gtk::Widget*> shown_;    // the slices of the table shown, in rows_
   std::vector<Gtk::Widget*> retired_;  // hidden slices of a replaced table, in rows_ still, to destroy

@@ -1184,18 +1184,20 @@ def check_geometry(run, name, app=None, window=None):
     if not mode:
         return []
     import geometry
+    screen = None
     if app is None:
         if run.tevra is None or run.tevra.poll() is not None:
             return []
         app, window = run.app(), run.window_box()
-    found = geometry.problems(app, window)
+        screen = (0, 0) + tuple(run.size)
+    found = geometry.problems(app, window, screen)
     # What moves (a panel sliding in or out, a list laid out again) is seen again until two looks agree: the
     # faults are those of the screen at rest.
     for _ in range(6):
         if not found:
             break
         time.sleep(0.3)
-        again = geometry.problems(app, window)
+        again = geometry.problems(app, window, screen)
         if again == found:
             break
         found = again

@@ -144,7 +144,7 @@ LayerHandle OverlayHost::openBottomSheet(std::function<std::unique_ptr<Gtk::Widg
   auto onClosed = std::move(options.onClosed);
   auto owned = std::make_unique<BottomSheet>(*this, std::move(options));
   BottomSheet* sheet = owned.get();
-  auto handle = addLayer(std::move(owned), std::move(onClosed));
+  auto handle = addLayer(std::move(owned), std::move(onClosed), false);
   // The layer's frame is opaque for pages; a sheet lets the screen show around it.
   if (auto* frame = sheet->get_parent()) {
     auto style = frame->get_style_context();

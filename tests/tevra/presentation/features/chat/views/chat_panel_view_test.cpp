@@ -271,8 +271,9 @@ TEST_F(ChatPanelViewTest, TheOverlayFollowsTheSessionTheDialogsAndTheRouter) {
 
 // Over a page with a bottom bar, in a window narrow enough that the bar's centred copyright would reach it, the
 // button stands in the bar's strip: below the page's content, before the version, beside the copyright. A
-// bottom sheet over the page keeps that strip empty below its content; the logout gives the room back.
-TEST_F(ChatPanelViewTest, OverAPageWithABottomBarTheButtonCoversNoContentNoBarTextAndNoSheetRow) {
+// bottom sheet over the page keeps that strip empty below its content, and a page layer ends above it; the logout
+// gives the room back.
+TEST_F(ChatPanelViewTest, OverAPageWithABottomBarTheButtonCoversNoContentNoBarTextNoSheetRowAndNoLayer) {
   window.remove();
   ulvi::FakePackageInfoSource package{ulvi::PackageInfo{"tevra", "com.karvo.tevra", "2.4.1", "57"}};
   ulvi::ScopedPackageInfoSource scopedPackage{package};
@@ -345,6 +346,14 @@ TEST_F(ChatPanelViewTest, OverAPageWithABottomBarTheButtonCoversNoContentNoBarTe
   ASSERT_NE(scroller, nullptr);
   const Box sheet = measure(*scroller);
   EXPECT_LE(sheet.y + sheet.height, measure(ui::test::find<Gtk::Widget>(*overlay, "chatFloatingButtonArea")).y);
+
+  // A page over the page (a full-screen video) ends above the strip too.
+  auto layer = std::make_unique<Gtk::Box>();
+  Gtk::Widget* layerPage = layer.get();
+  host.addLayer(std::move(layer));
+  layOut();
+  const Box over = measure(*layerPage);
+  EXPECT_LE(over.y + over.height, measure(ui::test::find<Gtk::Widget>(*overlay, "chatFloatingButtonArea")).y);
 
   base::rx::runInAction("test", [&] { session->loggedIn.set(false); });
   settle();

@@ -6,8 +6,8 @@ cell under its column's header.
 naming the nodes and their extents. A text at the edge of a pane that scrolls is no fault (it is reached by
 scrolling), and texts are compared by the part of them their panes show; nor are texts of a menu, pop-over,
 dialog or notification over the page's a fault, nor what stands on a card's button. The harness runs it at each
-screenshot when TEVRA_E2E_GEOMETRY is set ("1": a fault fails the scenario; "report": it is printed and written
-beside the screenshot)."""
+screenshot: a fault fails the scenario and is written beside the screenshot (TEVRA_E2E_GEOMETRY=report only
+prints it, 0 skips the check)."""
 
 import pyatspi
 
@@ -151,8 +151,10 @@ def _has_text_child(node):
         return False
 
 
-def problems(app, window):
-    """window: (x, y, width, height) of the program's window on the screen."""
+def problems(app, window, screen=None):
+    """window: (x, y, width, height) of the program's window on the screen; screen: the screen's, when known. A
+    window grown past its screen (a page whose least height is more than the screen's, which no window manager
+    holds back on a kiosk) is a fault of its own: what lies past the screen is inside the window but not seen."""
     # The toolkit's file chooser is a window of its own, sized by the toolkit and kept on the screen by the
     # window manager, which the suite runs without: it is not checked.
     items = _walk(app)
@@ -162,6 +164,8 @@ def problems(app, window):
     texts = [i for i in items if i.box and i.role in TEXT_ROLES and _name(i.node).strip()
              and not _has_text_child(i.node)]
     found = []
+    if screen and not _inside(window, screen, 0):
+        found.append("window past its screen %s: the window is at %s" % (screen, window))
     for t in texts:
         # Inside a pane that scrolls, a text at its edge is reached by scrolling (the scenarios scroll to what
         # they read); elsewhere a cut text cannot be read whole at all.

@@ -4,6 +4,7 @@ import os
 import subprocess
 import sys
 
+import geometry
 import tevra_e2e as e2e
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -43,6 +44,11 @@ def body():
             e2e.check(not any("'%s'" % fine in f for f in found), "%r was named, though it is laid out right:\n%s" %
                       (fine, text))
         e2e.check(not any("good table" in f for f in found), "the good table was named:\n" + text)
+        # A window taller than its screen (here a screen 40 px shorter than the window) is named; one inside it not.
+        def past_screen(screen):
+            return any("window past its screen" in f for f in geometry.problems(app, (x, y, w, h), screen))
+        e2e.check(past_screen((x, y, w, h - 40)), "the window past its screen was not named")
+        e2e.check(not past_screen((0, 0, 800, 600)), "the window inside its screen was named past it")
         fixture.terminate()
 
 

@@ -1177,25 +1177,27 @@ def press_answers(run, timeout=10):
 # ---- what a person sees: the screenshots' gallery and the geometry of what shows ----
 
 def check_geometry(run, name, app=None, window=None):
-    """With TEVRA_E2E_GEOMETRY set, the showing texts, dialogs and tables of the screen just photographed are
-    checked (geometry.py): "1" fails the scenario on a fault, "report" prints the faults. Either way they are
+    """The showing texts, dialogs and tables of the screen just photographed are checked (geometry.py): a fault
+    fails the scenario; TEVRA_E2E_GEOMETRY=report only prints the faults, 0 turns the check off. Found faults are
     written beside the screenshot (<step>-geometry.txt)."""
-    mode = os.environ.get("TEVRA_E2E_GEOMETRY", "")
-    if not mode:
+    mode = os.environ.get("TEVRA_E2E_GEOMETRY", "1")
+    if mode in ("", "0"):
         return []
     import geometry
+    screen = None
     if app is None:
         if run.tevra is None or run.tevra.poll() is not None:
             return []
         app, window = run.app(), run.window_box()
-    found = geometry.problems(app, window)
+        screen = (0, 0) + tuple(run.size)
+    found = geometry.problems(app, window, screen)
     # What moves (a panel sliding in or out, a list laid out again) is seen again until two looks agree: the
     # faults are those of the screen at rest.
     for _ in range(6):
         if not found:
             break
         time.sleep(0.3)
-        again = geometry.problems(app, window)
+        again = geometry.problems(app, window, screen)
         if again == found:
             break
         found = again

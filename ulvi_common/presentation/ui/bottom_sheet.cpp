@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/rx/reaction.h"
+#include "ulvi_common/presentation/ui/floating_button_room.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 
@@ -45,6 +46,12 @@ class BottomSheet final : public Gtk::Box {
     panel_.pack_start(grab_, Gtk::PACK_SHRINK);
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     panel_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+    // Below the content, the strip where the floating button stands over the sheet: the last row is never
+    // under it.
+    panel_.pack_start(buttonRoom_, Gtk::PACK_SHRINK);
+    buttonRoomWatch_ = base::rx::reaction([] { return floatingButtonRoom().get().height; },
+                                          [this](int h) { buttonRoom_.set_size_request(-1, std::max(h, 0)); },
+                                          {.fireImmediately = true});
     pack_start(panel_, Gtk::PACK_SHRINK);
     pack_start(keyboard_, Gtk::PACK_SHRINK);
 
@@ -68,6 +75,7 @@ class BottomSheet final : public Gtk::Box {
 
   ~BottomSheet() override {
     keyboardWatch_ = {};
+    buttonRoomWatch_ = {};
     sizeWatch_.disconnect();
   }
 
@@ -119,12 +127,14 @@ class BottomSheet final : public Gtk::Box {
   Gtk::EventBox grab_;
   Gtk::ScrolledWindow scroller_;
   Gtk::Box keyboard_;
+  Gtk::Box buttonRoom_;
   std::unique_ptr<Gtk::Widget> content_;
   Glib::RefPtr<Gtk::GestureDrag> drag_;
   base::async::TimerHandle idle_;  // cancelled with the sheet
   bool layoutPending_ = false;
   sigc::connection sizeWatch_;
   base::rx::Disposer keyboardWatch_;
+  base::rx::Disposer buttonRoomWatch_;
 };
 
 }  // namespace
@@ -134,7 +144,7 @@ LayerHandle OverlayHost::openBottomSheet(std::function<std::unique_ptr<Gtk::Widg
   auto onClosed = std::move(options.onClosed);
   auto owned = std::make_unique<BottomSheet>(*this, std::move(options));
   BottomSheet* sheet = owned.get();
-  auto handle = addLayer(std::move(owned), std::move(onClosed));
+  auto handle = addLayer(std::move(owned), std::move(onClosed), false);
   // The layer's frame is opaque for pages; a sheet lets the screen show around it.
   if (auto* frame = sheet->get_parent()) {
     auto style = frame->get_style_context();

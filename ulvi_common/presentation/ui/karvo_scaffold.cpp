@@ -7,7 +7,10 @@
 #include <gtkmm/overlay.h>
 #include <gtkmm/revealer.h>
 
+#include <algorithm>
+
 #include "base/sys/clock.h"
+#include "ulvi_common/presentation/ui/floating_button_room.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -41,7 +44,7 @@ class BottomBar final : public Gtk::Box {
 
     auto* copyright = named<Gtk::Label>("bottomBarCopyright", copyrightLine());
     copyright->set_ellipsize(Pango::ELLIPSIZE_END);
-    // As wide as its text, centred: the chat button stands in the bar beside it.
+    // As wide as its text, centred in what the version and the floating button's room leave.
     copyright->set_halign(Gtk::ALIGN_CENTER);
     auto* tapArea = named<Gtk::EventBox>("bottomBarVersionTapArea");
     auto* version = named<Gtk::Label>("bottomBarVersion", versionText(info->version, info->buildNumber));
@@ -49,10 +52,34 @@ class BottomBar final : public Gtk::Box {
     for (auto* label : {copyright, version}) label->get_style_context()->add_class("label-small");
     pack_start(*copyright, Gtk::PACK_EXPAND_WIDGET);
     pack_end(*tapArea, Gtk::PACK_SHRINK);
+    // Before the version: the floating button (the support chat's) stands there, in the strip of the bar and
+    // the page's margin above it, which is made as tall as the button.
+    auto* room = named<Gtk::Box>("bottomBarButtonRoom");
+    pack_end(*room, Gtk::PACK_SHRINK);
+    room->set_no_show_all(true);
+    scope_.react([] { return floatingButtonRoom().get(); },
+                 [this, room](const FloatingButtonRoom& r) {
+                   room->set_size_request(r.width, -1);
+                   room->set_visible(r.width > 0);
+                   leastHeight_ = std::max(r.height - kContentMargin, 0);
+                   queue_resize();
+                 });
     scope_.connect(tapArea->signal_button_press_event(), [this](GdkEventButton* event) {
       if (event->type == GDK_BUTTON_PRESS && event->button == 1) onVersionTap();
       return false;
     });
+  }
+
+ protected:
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_height_vfunc(minimum, natural);
+    minimum = std::max(minimum, leastHeight_);
+    natural = std::max(natural, leastHeight_);
+  }
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
+    Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+    minimum = std::max(minimum, leastHeight_);
+    natural = std::max(natural, leastHeight_);
   }
 
  private:
@@ -63,6 +90,7 @@ class BottomBar final : public Gtk::Box {
   }
 
   RepeatedTapCounter taps_;
+  int leastHeight_ = 0;  // the floating button's strip less the page's margin above the bar
   Scope scope_;
 };
 

@@ -10,7 +10,9 @@
 #include <algorithm>
 
 #include "base/async/completer.h"
+#include "base/rx/reaction.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/floating_button_room.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/tevra_popup.h"
@@ -59,6 +61,7 @@ struct OverlayHost::Layer {
   std::unique_ptr<Gtk::EventBox> frame;
   std::unique_ptr<Gtk::Widget> child;
   std::function<void()> onClosed;
+  base::rx::Disposer buttonRoom;  // before child: stops before the child goes
 };
 
 struct OverlayHost::Toast {
@@ -132,6 +135,7 @@ OverlayHost::~OverlayHost() {
   auto layers = std::move(layers_);
   for (auto& l : layers) {
     l->state->host = nullptr;
+    l->buttonRoom = {};
     l->frame.reset();
     l->child.reset();
   }
@@ -323,6 +327,11 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
 }
 
 LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed) {
+  return addLayer(std::move(layer), std::move(onClosed), true);
+}
+
+LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed,
+                                  bool clearOfButton) {
   auto owned = std::make_unique<Layer>();
   Layer* l = owned.get();
   l->state->host = this;
@@ -341,6 +350,14 @@ LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::funct
   l->frame->signal_button_release_event().connect([](GdkEventButton*) { return true; });
   l->child = std::move(layer);
   if (l->child) l->frame->add(*l->child);
+  if (l->child && clearOfButton) {
+    // A page over the page ends above the strip where the floating button (the support chat's) stands: its
+    // last controls (a full-screen video's) are never under the button. A bottom sheet keeps that strip itself.
+    Gtk::Widget* child = l->child.get();
+    l->buttonRoom =
+        base::rx::reaction([] { return floatingButtonRoom().get().height; },
+                           [child](int h) { child->set_margin_bottom(std::max(h, 0)); }, {.fireImmediately = true});
+  }
   layers_.push_back(std::move(owned));
   add_overlay(*l->frame);
   l->frame->show_all();
@@ -356,6 +373,7 @@ void OverlayHost::finishLayer(Layer* layer) {
     auto owned = std::move(*it);
     layers_.erase(it);
     owned->state->host = nullptr;
+    owned->buttonRoom = {};
     owned->child.reset();
     owned->frame.reset();
     if (owned->onClosed) owned->onClosed();

@@ -160,6 +160,8 @@ class OverlayHost final : public Gtk::Overlay {
   struct Layer;
   struct Leaving;
   struct Toast;
+  // `clearOfButton`: the layer ends above the floating button's strip (a bottom sheet keeps it itself).
+  LayerHandle addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed, bool clearOfButton);
   bool placeChild(Gtk::Widget* child, Gdk::Rectangle& rect);
   void finishDialog(Dialog* dialog, std::any result);
   void finishLayer(Layer* layer);

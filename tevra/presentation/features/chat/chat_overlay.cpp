@@ -4,6 +4,7 @@
 #include <gtkmm/container.h>
 #include <gtkmm/overlay.h>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -14,6 +15,8 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/presentation/ui/floating_button_room.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -28,15 +31,16 @@ using ulvi::di::ServiceLocator;
 
 constexpr int kButtonInset = 8;
 
-// The height of the shown page's bottom bar ("bottomBar" of the scaffold), 0 when it has none on screen.
-int shownBottomBarHeight(Gtk::Widget& widget) {
-  if (!widget.get_mapped()) return 0;
-  if (widget.get_name() == "bottomBar") return widget.get_allocated_height();
+// The widget named `name` in `widget` that is on screen, else null: the shown page's bottom bar ("bottomBar" of
+// the scaffold) and its version.
+Gtk::Widget* shownNamed(Gtk::Widget& widget, const char* name) {
+  if (!widget.get_mapped()) return nullptr;
+  if (widget.get_name() == name) return &widget;
   auto* container = dynamic_cast<Gtk::Container*>(&widget);
-  if (!container) return 0;
-  int found = 0;
-  container->forall([&found](Gtk::Widget& child) {
-    if (found == 0) found = shownBottomBarHeight(child);
+  if (!container) return nullptr;
+  Gtk::Widget* found = nullptr;
+  container->forall([&found, name](Gtk::Widget& child) {
+    if (!found) found = shownNamed(child, name);
   });
   return found;
 }
@@ -75,6 +79,9 @@ class ChatOverlayView final : public Gtk::Overlay {
     }
   }
 
+  // The button goes with the overlay, and so does its room (a room still to be published is cancelled).
+  ~ChatOverlayView() override { ui::floatingButtonRoom().set({}); }
+
  private:
   static void openInBrowser(const std::string& url) {
     try {
@@ -109,6 +116,14 @@ class ChatOverlayView final : public Gtk::Overlay {
     panel_.reset();
     button_.reset();
     store_.reset();
+    publishRoom({});
+  }
+
+  // Told after the allocation that found it: the bar and a sheet then make their room on the next layout.
+  void publishRoom(ui::FloatingButtonRoom room) {
+    if (room == room_) return;
+    room_ = room;
+    publishing_ = scheduler_.post([room] { ui::floatingButtonRoom().set(room); });
   }
 
   void recordLocation() {
@@ -131,12 +146,25 @@ class ChatOverlayView final : public Gtk::Overlay {
       int naturalHeight = 0;
       child->get_preferred_width(minimum, natural);
       child->get_preferred_height_for_width(natural, minimumHeight, naturalHeight);
-      // Beside an open dialog's actions the button goes to the left. It stands above the page's bottom bar, whose
-      // version is the maker's tap gesture.
+      // Beside an open dialog's actions the button goes to the left.
       const bool left = panels_ && panels_->hasBlockingOverlay();
-      const int bottom = kButtonInset + shownBottomBarHeight(*page_);
-      where = Gdk::Rectangle(left ? kButtonInset : width - kButtonInset - natural, height - bottom - naturalHeight,
-                             natural, naturalHeight);
+      int x = left ? kButtonInset : width - kButtonInset - natural;
+      int y = height - kButtonInset - naturalHeight;
+      // Over a page with a bottom bar it stands in the strip of the bar and the page's margin above it, in the
+      // room the bar keeps before its version (the maker's tap gesture): over the page's content it would
+      // cover a row's last buttons. A bottom sheet keeps the same strip empty below its content.
+      if (auto* bar = shownNamed(*page_, "bottomBar")) {
+        int barX = 0, barY = 0;
+        bar->translate_coordinates(*this, 0, 0, barX, barY);
+        const int strip = height - barY + ui::kScaffoldContentMargin;
+        y = height - naturalHeight - std::max((strip - naturalHeight) / 2, 0);
+        int versionX = 0, versionY = 0;
+        auto* version = shownNamed(*bar, "bottomBarVersionTapArea");
+        if (!left && version && version->translate_coordinates(*this, 0, 0, versionX, versionY))
+          x = std::min(x, versionX - kButtonInset - natural);
+      }
+      where = Gdk::Rectangle(x, y, natural, naturalHeight);
+      publishRoom(natural > 0 ? ui::FloatingButtonRoom{natural + kButtonInset, height - y} : ui::FloatingButtonRoom{});
       return true;
     }
     if (panel_ && child == panel_.get()) {
@@ -162,6 +190,8 @@ class ChatOverlayView final : public Gtk::Overlay {
   std::shared_ptr<ulvi::ChatStore> store_;
   std::unique_ptr<Gtk::Widget> button_;
   std::unique_ptr<Gtk::Widget> panel_;
+  ui::FloatingButtonRoom room_;
+  base::async::TimerHandle publishing_;
   ui::Scope scope_;  // last
 };
 

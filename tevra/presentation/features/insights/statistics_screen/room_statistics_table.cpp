@@ -2,6 +2,7 @@
 
 #include <gdkmm/cursor.h>
 #include <gtkmm/adjustment.h>
+#include <gdkmm/window.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
@@ -84,9 +85,22 @@ Gtk::Image* arrow(bool up) {
   return Gtk::make_managed<Gtk::Image>(up ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_MENU);
 }
 
+// The clicking hand over `w`. An event box with no window of its own takes its input through an input-only
+// window that GTK keeps to itself: the child of the parent's window that reports the box as its widget.
 void handCursor(Gtk::Widget& w) {
   w.signal_realize().connect([&w] {
-    if (auto window = w.get_window()) window->set_cursor(Gdk::Cursor::create(w.get_display(), "pointer"));
+    auto window = w.get_window();
+    if (!window) return;
+    auto cursor = Gdk::Cursor::create(w.get_display(), "pointer");
+    if (w.get_has_window()) {
+      window->set_cursor(cursor);
+      return;
+    }
+    for (const auto& child : window->get_children()) {
+      gpointer owner = nullptr;
+      gdk_window_get_user_data(child->gobj(), &owner);
+      if (owner == w.gobj()) child->set_cursor(cursor);
+    }
   });
 }
 
@@ -107,8 +121,9 @@ Gtk::EventBox* tappable(const std::string& key, const std::string& accessibleNam
 
 // The room name as a link: accent colour, underlined while hovered, the clicking hand over it.
 Gtk::Widget* roomLink(const std::string& text, bool twoLines, std::function<void()> onTap) {
+  // No window of its own: in a scrolled page GTK tells a screen reader that what lies in a child window below
+  // the first screen is not showing, and the room's name would not be read.
   auto* box = tappable("roomStatisticsLink", text, std::move(onTap));
-  box->set_visible_window(true);
   box->get_style_context()->add_class("statistics-room-link");
   box->set_halign(Gtk::ALIGN_START);
   auto* label = Gtk::make_managed<Gtk::Label>(text);
@@ -147,6 +162,7 @@ class RoomStatisticsTable final : public Gtk::Box {
     // the others at one row height each; a scroll binds the rows that left to the rooms coming into sight.
     // 2,000 rows of widgets were some 100 MB and seconds of the loop's work.
     auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    body_ = body.get();
     rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     above_ = Gtk::make_managed<Gtk::Box>();
     below_ = Gtk::make_managed<Gtk::Box>();
@@ -189,6 +205,8 @@ class RoomStatisticsTable final : public Gtk::Box {
                                       bool makerAdmin, bool extra, bool loading) {
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
     model_.clear();
+    // What holds the header and the rows' slices is the table to a screen reader, while it shows one.
+    body_->get_accessible()->set_role(Atk::ROLE_PANEL);
     if (loading) {
       auto* waiting = ui::named<Gtk::Box>("roomStatisticsLoading", Gtk::ORIENTATION_VERTICAL, 8);
       auto* spinner = Gtk::make_managed<Gtk::Spinner>();
@@ -211,7 +229,7 @@ class RoomStatisticsTable final : public Gtk::Box {
       columns_ = columns;
       makerAdmin_ = makerAdmin;
       layout_ = tableLayout(columns);
-      ui::markTable(*box);
+      ui::markTable(*body_);
       box->pack_start(*header(columns, sort), Gtk::PACK_SHRINK);
       box->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
       model_ = rows;
@@ -553,6 +571,7 @@ class RoomStatisticsTable final : public Gtk::Box {
   sigc::connection scrolled_;
   sigc::connection resized_;
   base::async::TimerHandle placing_;  // last: no placing runs once the table starts going
+  Gtk::Box* body_ = nullptr;  // the observer's header and rows_, in the card: the table to a screen reader
 };
 
 }  // namespace

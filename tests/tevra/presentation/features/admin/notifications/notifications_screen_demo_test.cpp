@@ -140,6 +140,12 @@ TEST_F(NotificationsScreenDemoTest, TheSeededChannelsAndTheBannersRoomCount) {
   settle();
   ASSERT_EQ(ui::test::findAll(page(), "coverageBannerGaps").size(), 1u);
   EXPECT_EQ(ui::test::findAll(page(), "coverageGapKind").size(), gaps.size());
+  // The gaps scroll within the banner: all of them would push the list and the bottom bar past the window.
+  int linesMinimum = 0, linesNatural = 0, paneMinimum = 0, paneNatural = 0;
+  ui::test::find<Gtk::Widget>(page(), "coverageBannerGaps").get_preferred_height(linesMinimum, linesNatural);
+  ui::test::find<Gtk::Widget>(page(), "coverageBannerGapsPane").get_preferred_height(paneMinimum, paneNatural);
+  EXPECT_GT(linesNatural, 220);
+  EXPECT_LE(paneNatural, 220);
   ui::test::shotIfAsked(*window, "TEVRA_ARTIFACTS_DIR", "notifications-banner-expanded.png");
   ui::test::find<Gtk::Entry>(page(), "notificationsSearchField").set_text("sms");
   settle();

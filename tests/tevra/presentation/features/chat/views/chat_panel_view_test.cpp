@@ -17,9 +17,11 @@
 #include "base/net/http_client.h"
 #include "base/rx/batch.h"
 #include "base/rx/observable_map.h"
+#include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tevra/presentation/features/chat/chat_overlay.h"
 #include "tevra/presentation/features/chat/chat_widget.h"
+#include "ulvi_common/constants/package_info.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
@@ -27,9 +29,12 @@
 #include "ulvi_common/data/network/apis/chat/chat_sse_client.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/chat/chat_store.h"
+#include "ulvi_common/presentation/ui/floating_button_room.h"
+#include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
+#include "ulvi_common/utils/karvo_app.h"
 
 namespace tevra::presentation::features::chat {
 namespace {
@@ -262,6 +267,100 @@ TEST_F(ChatPanelViewTest, TheOverlayFollowsTheSessionTheDialogsAndTheRouter) {
   EXPECT_TRUE(ui::test::findAll(*overlay, "chatFloatingButton").empty());
   EXPECT_TRUE(ui::test::findAll(*overlay, "chatPanel").empty());
   window.remove();
+}
+
+// Over a page with a bottom bar, in a window narrow enough that the bar's centred copyright would reach it, the
+// button stands in the bar's strip: below the page's content, before the version, beside the copyright. A
+// bottom sheet over the page keeps that strip empty below its content, and a page layer ends above it; the logout
+// gives the room back.
+TEST_F(ChatPanelViewTest, OverAPageWithABottomBarTheButtonCoversNoContentNoBarTextNoSheetRowAndNoLayer) {
+  window.remove();
+  ulvi::FakePackageInfoSource package{ulvi::PackageInfo{"tevra", "com.karvo.tevra", "2.4.1", "57"}};
+  ulvi::ScopedPackageInfoSource scopedPackage{package};
+  ulvi::KarvoApp::resetForTesting();
+  auto loaded = std::make_shared<base::async::Task<void>>(ulvi::KarvoApp::initialize());
+  ASSERT_TRUE(tevra::test::pumpManual(manual, [&loaded] { return loaded->isReady(); }));
+  auto session = std::make_shared<FakeChatSession>();
+  base::rx::runInAction("test", [&] { session->organization.set(std::make_shared<ulvi::ObservableOrganization>()); });
+  auto panels = std::make_shared<ui::PanelController>();
+  auto owned = std::make_unique<ui::OverlayHost>(*panels, manual);
+  ui::OverlayHost& host = *owned;
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* content = Gtk::make_managed<Gtk::Box>();
+  content->set_margin_bottom(ui::kScaffoldContentMargin);
+  page->pack_start(*content, Gtk::PACK_EXPAND_WIDGET);
+  auto bar = ui::makeBottomBar();
+  page->pack_end(*bar, Gtk::PACK_SHRINK);
+  host.setContent(std::move(page));
+  ulvi::di::ServiceLocator locator;
+  locator.registerSingleton<ulvi::ChatStore>(store);
+  ChatOverlayOptions options;
+  options.locator = &locator;
+  options.linuxKiosk = false;
+  options.session = session;
+  options.organization = session;
+  options.panels = panels;
+  options.scheduler = &manual;
+  auto overlay = makeChatOverlay(std::move(owned), std::move(options));
+  window.resize(400, 800);
+  window.add(*overlay);
+  window.show_all();
+  struct Box {
+    int x, y, width, height;
+  };
+  auto measure = [&](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    w.translate_coordinates(*overlay, 0, 0, x, y);
+    return Box{x, y, w.get_allocated_width(), w.get_allocated_height()};
+  };
+  // The place is published after the allocation that found it, and the bar makes its room on the next one.
+  auto layOut = [&] {
+    for (int i = 0; i < 3; ++i) {
+      settle();
+      window.check_resize();
+    }
+    settle();
+  };
+  layOut();
+  ASSERT_EQ(overlay->get_allocated_width(), 400);
+  const Box button = measure(ui::test::find<Gtk::Widget>(*overlay, "chatFloatingButtonArea"));
+  const Box page_ = measure(*content);
+  const Box version = measure(ui::test::find<Gtk::Widget>(*bar, "bottomBarVersionTapArea"));
+  const Box copyright = measure(ui::test::find<Gtk::Widget>(*bar, "bottomBarCopyright"));
+  ASSERT_GT(button.width, 0);
+  EXPECT_GE(button.y, page_.y + page_.height);
+  EXPECT_LE(button.y + button.height, overlay->get_allocated_height());
+  EXPECT_LE(button.x + button.width, version.x);
+  EXPECT_LE(copyright.x + copyright.width, button.x);
+
+  Gtk::Widget* rows = nullptr;
+  host.openBottomSheet([&rows](ui::LayerHandle) {
+    auto tall = std::make_unique<Gtk::Box>();
+    tall->set_size_request(-1, 2000);
+    rows = tall.get();
+    return tall;
+  });
+  layOut();
+  ASSERT_NE(rows, nullptr);
+  Gtk::Widget* scroller = rows->get_parent() ? rows->get_parent()->get_parent() : nullptr;  // viewport, then pane
+  ASSERT_NE(scroller, nullptr);
+  const Box sheet = measure(*scroller);
+  EXPECT_LE(sheet.y + sheet.height, measure(ui::test::find<Gtk::Widget>(*overlay, "chatFloatingButtonArea")).y);
+
+  // A page over the page (a full-screen video) ends above the strip too.
+  auto layer = std::make_unique<Gtk::Box>();
+  Gtk::Widget* layerPage = layer.get();
+  host.addLayer(std::move(layer));
+  layOut();
+  const Box over = measure(*layerPage);
+  EXPECT_LE(over.y + over.height, measure(ui::test::find<Gtk::Widget>(*overlay, "chatFloatingButtonArea")).y);
+
+  base::rx::runInAction("test", [&] { session->loggedIn.set(false); });
+  settle();
+  EXPECT_EQ(ui::floatingButtonRoom().peek(), ui::FloatingButtonRoom{});
+  window.remove();
+  overlay.reset();
+  ulvi::KarvoApp::resetForTesting();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 
 #include <utility>
 
@@ -22,6 +23,10 @@ namespace tevra::admin::notifications {
 namespace {
 
 constexpr std::uint32_t kWarning = 0xFF8F5410;
+// The most the open banner's gaps take of the page; more of them scroll inside it. Taller, a long list of gaps
+// pushed the channels' list and the bottom bar past the window's bottom edge, and grew a window that no window
+// manager holds to its screen.
+constexpr int kGapsMaxHeight = 220;
 
 Gtk::Label* line(std::string_view key, const std::string& text, const char* cssClass) {
   auto* label = ui::named<Gtk::Label>(key, text);
@@ -83,8 +88,7 @@ class CoverageWarningBanner final : public Gtk::Box {
     if (!expanded_.get()) return nullptr;
     const auto gaps = gaps_();
     if (gaps.empty()) return nullptr;
-    auto lines = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    lines->set_name("coverageBannerGaps");
+    auto* lines = ui::named<Gtk::Box>("coverageBannerGaps", Gtk::ORIENTATION_VERTICAL, 8);
     lines->set_margin_start(44);  // under the summary's text
     lines->set_margin_bottom(8);
     for (const auto& gap : gaps) {
@@ -95,8 +99,14 @@ class CoverageWarningBanner final : public Gtk::Box {
       one->pack_start(*line("coverageGapRooms", texts.rooms, "coverage-gap-rooms"), Gtk::PACK_SHRINK);
       lines->pack_start(*one, Gtk::PACK_SHRINK);
     }
-    lines->show_all();
-    return lines;
+    auto pane = std::make_unique<Gtk::ScrolledWindow>();
+    pane->set_name("coverageBannerGapsPane");
+    pane->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    pane->set_propagate_natural_height(true);
+    pane->set_max_content_height(kGapsMaxHeight);
+    pane->add(*lines);
+    pane->show_all();
+    return pane;
   }
 
   std::function<std::vector<ulvi::CoverageGap>()> gaps_;

@@ -217,6 +217,24 @@ TEST_F(StatisticsScreenDemoTest, FallRatesOfMoreThanADayShowTheirDaysAndHours) {
   EXPECT_GT(checked, 0);
 }
 
+// To a screen reader the header and every row are one table (the rows come in slices beside the header's
+// part), so that each row's cells are read, and checked, under the header's columns.
+TEST_F(StatisticsScreenDemoTest, TheHeaderAndEveryRowAreOneTable) {
+  show(makeStatisticsScreenBody());
+  loaded();
+  settle([&] { return !shownRows(*host, "roomStatisticsRow").empty(); });
+  auto table = [](Gtk::Widget* w) -> Gtk::Widget* {
+    for (; w; w = w->get_parent())
+      if (w->get_accessible()->get_role() == Atk::ROLE_TABLE) return w;
+    return nullptr;
+  };
+  Gtk::Widget* header = table(&find<Gtk::Widget>(*host, "roomStatisticsHeader"));
+  ASSERT_NE(header, nullptr);
+  const auto rows = shownRows(*host, "roomStatisticsRow");
+  ASSERT_GE(rows.size(), 2u);
+  for (auto* row : rows) EXPECT_EQ(table(row), header) << row->get_accessible()->get_name();
+}
+
 TEST_F(StatisticsScreenDemoTest, FailedLoadKeepsTheFiguresUnderTheErrorLine) {
   show(makeStatisticsScreenBody());
   loaded();

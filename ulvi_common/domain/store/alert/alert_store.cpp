@@ -1,10 +1,12 @@
 #include "ulvi_common/domain/store/alert/alert_store.h"
 
 #include <algorithm>
+#include <array>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/async/combinators.h"
 #include "base/i18n/local_time.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
@@ -110,6 +112,12 @@ AlertStore::AlertStore(AlertStoreServices services)
   bucketReaction_ = base::rx::reaction([this] { return filteredAlerts_.get(); },
                                        [this](const Alerts& filtered) { _recomputeTimeBuckets(filtered); },
                                        {.name = "_AlertStore.timeBucketsReaction"});
+  versionWatch_ = base::rx::autorun(
+      [this] {
+        alerts_.items();
+        ++alertsVersion_;
+      },
+      {.name = "_AlertStore.alertsVersion"});
   armDayRollover();
 }
 
@@ -134,101 +142,169 @@ void AlertStore::_preserveChildrenGrouping(ObservableAlert& held, ObservableAler
   if (heldFallId && !heldFallId->empty()) incoming.setFallId(heldFallId);
 }
 
+// One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
+// several steps as long as the held list it copied is unchanged: the index keys are views of the alerts' own
+// ids, kept alive by that list and by the incoming batch.
+class AlertStore::Merge {
+ public:
+  explicit Merge(const Alerts& held) : w_(held) {
+    byId_.reserve(w_.size());
+    byKey_.reserve(w_.size());
+    for (std::size_t i = 0; i < w_.size(); ++i) {
+      // An empty id is no identity: such alerts meet only through their event.
+      if (!w_[i]->id().empty()) byId_[w_[i]->id()] = i;
+      byKey_[eventKeyOf(*w_[i])].push_back(i);
+    }
+    for (const auto& h : w_) {
+      const auto& children = h->children();
+      if (!children) continue;
+      for (const auto& c : *children) {
+        if (!c->id().empty()) childIds_.insert(c->id());
+        childKeys_[eventKeyOf(*c)].push_back(c.get());
+      }
+    }
+  }
+
+  void reserve(std::size_t more) {
+    byId_.reserve(w_.size() + more);
+    byKey_.reserve(w_.size() + more);
+  }
+
+  void add(const AlertPtr& a) {
+    if (!a) return;
+    const EventKey key = eventKeyOf(*a);
+    const std::string& id = a->id();
+    if (auto it = id.empty() ? byId_.end() : byId_.find(id); it != byId_.end()) {
+      const std::size_t i = it->second;
+      auto held = w_[i];
+      if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
+      _preserveChildrenGrouping(*held, *a);
+      w_[i] = a;
+      unindexKey(eventKeyOf(*held), i);
+      byKey_[key].push_back(i);
+      return;
+    }
+    // The latest held record of the same event.
+    std::optional<std::size_t> match;
+    if (auto it = byKey_.find(key); it != byKey_.end())
+      for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
+        if (sameEvent(*w_[*p], *a)) {
+          match = *p;
+          break;
+        }
+    if (!match) {
+      bool shownInGroup = !id.empty() && childIds_.count(id);
+      if (!shownInGroup)
+        if (auto it = childKeys_.find(key); it != childKeys_.end())
+          for (const auto* c : it->second)
+            if (sameEvent(*c, *a)) {
+              shownInGroup = true;
+              break;
+            }
+      if (shownInGroup) return;
+      w_.push_back(a);
+      if (!id.empty()) byId_[id] = w_.size() - 1;
+      byKey_[key].push_back(w_.size() - 1);
+      return;
+    }
+    const std::size_t k = *match;
+    auto held = w_[k];
+    if (a->apiType() == ApiType::openAPI && held->apiType() == ApiType::ulvicore) {
+      takeOverDetails(*a, *held);
+      return;
+    }
+    if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
+    _preserveChildrenGrouping(*held, *a);
+    w_[k] = a;
+    unindexId(held->id(), k);
+    if (!id.empty()) byId_[id] = k;
+  }
+
+  // The merged list, newest first; the merge is spent.
+  Alerts finish() {
+    byId_ = {};
+    byKey_ = {};
+    childIds_ = {};
+    childKeys_ = {};
+    // Dates read once each: a local date costs a zone conversion.
+    std::vector<std::pair<std::int64_t, AlertPtr>> dated;
+    dated.reserve(w_.size());
+    for (auto& a : w_) dated.emplace_back(epochMicros(a->date()), std::move(a));
+    const auto newer = [](const auto& x, const auto& y) { return x.first > y.first; };
+    // A fetch comes newest first: most merges leave the list in order.
+    if (!std::is_sorted(dated.begin(), dated.end(), newer)) std::stable_sort(dated.begin(), dated.end(), newer);
+    Alerts out;
+    out.reserve(dated.size());
+    for (auto& [t, a] : dated) out.push_back(std::move(a));
+    w_ = {};
+    return out;
+  }
+
+ private:
+  void unindexKey(const EventKey& key, std::size_t pos) {
+    auto it = byKey_.find(key);
+    if (it == byKey_.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), pos), v.end());
+  }
+  void unindexId(std::string_view id, std::size_t pos) {
+    auto it = byId_.find(id);
+    if (it != byId_.end() && it->second == pos) byId_.erase(it);
+  }
+
+  Alerts w_;
+  std::unordered_map<std::string_view, std::size_t> byId_;
+  std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey_;
+  std::unordered_set<std::string_view> childIds_;
+  std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys_;
+};
+
 void AlertStore::updateAlertsFromSP(const Alerts& batch) {
   if (batch.empty()) return;
   base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
-    Alerts w = alerts_.peek();
-    std::unordered_map<std::string, std::size_t> byId;
-    std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey;
-    byId.reserve(w.size() + batch.size());
-    byKey.reserve(w.size() + batch.size());
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      // An empty id is no identity: such alerts meet only through their event.
-      if (!w[i]->id().empty()) byId[w[i]->id()] = i;
-      byKey[eventKeyOf(*w[i])].push_back(i);
-    }
-    std::unordered_set<std::string> childIds;
-    std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys;
-    for (const auto& held : w) {
-      const auto& children = held->children();
-      if (!children) continue;
-      for (const auto& c : *children) {
-        if (!c->id().empty()) childIds.insert(c->id());
-        childKeys[eventKeyOf(*c)].push_back(c.get());
-      }
-    }
-    auto unindexKey = [&](const EventKey& key, std::size_t pos) {
-      auto it = byKey.find(key);
-      if (it == byKey.end()) return;
-      auto& v = it->second;
-      v.erase(std::remove(v.begin(), v.end(), pos), v.end());
-    };
-    auto unindexId = [&](const std::string& id, std::size_t pos) {
-      auto it = byId.find(id);
-      if (it != byId.end() && it->second == pos) byId.erase(it);
-    };
-
-    for (const auto& a : batch) {
-      if (!a) continue;
-      const EventKey key = eventKeyOf(*a);
-      const std::string& id = a->id();
-      if (auto it = id.empty() ? byId.end() : byId.find(id); it != byId.end()) {
-        const std::size_t i = it->second;
-        auto held = w[i];
-        if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
-        _preserveChildrenGrouping(*held, *a);
-        w[i] = a;
-        unindexKey(eventKeyOf(*held), i);
-        byKey[key].push_back(i);
-        continue;
-      }
-      // The latest held record of the same event.
-      std::optional<std::size_t> match;
-      if (auto it = byKey.find(key); it != byKey.end())
-        for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
-          if (sameEvent(*w[*p], *a)) {
-            match = *p;
-            break;
-          }
-      if (!match) {
-        bool shownInGroup = !id.empty() && childIds.count(id);
-        if (!shownInGroup)
-          if (auto it = childKeys.find(key); it != childKeys.end())
-            for (const auto* c : it->second)
-              if (sameEvent(*c, *a)) {
-                shownInGroup = true;
-                break;
-              }
-        if (shownInGroup) continue;
-        w.push_back(a);
-        if (!id.empty()) byId[id] = w.size() - 1;
-        byKey[key].push_back(w.size() - 1);
-        continue;
-      }
-      const std::size_t k = *match;
-      auto held = w[k];
-      if (a->apiType() == ApiType::openAPI && held->apiType() == ApiType::ulvicore) {
-        takeOverDetails(*a, *held);
-        continue;
-      }
-      if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
-      _preserveChildrenGrouping(*held, *a);
-      w[k] = a;
-      unindexId(held->id(), k);
-      if (!id.empty()) byId[id] = k;
-    }
-
-    // Dates read once each: a local date costs a zone conversion.
-    std::vector<std::pair<std::int64_t, AlertPtr>> dated;
-    dated.reserve(w.size());
-    for (auto& a : w) dated.emplace_back(epochMicros(a->date()), std::move(a));
-    std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-    w.clear();
-    for (auto& [t, a] : dated) w.push_back(std::move(a));
-    alerts_.replaceAll(std::move(w));
+    Merge merge(alerts_.peek());
+    merge.reserve(batch.size());
+    for (const auto& a : batch) merge.add(a);
+    alerts_.replaceAll(merge.finish());
   });
   _debouncedSyncFilters();
   if (!roomAlerts_.peek().empty()) getRoomAlerts();
+}
+
+base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted) {
+  std::weak_ptr<bool> alive = alive_;
+  auto wanted = [&] { return !alive.expired() && *alive.lock() && (!stillWanted || stillWanted()); };
+  if (batch.size() <= kTakeSlice) {
+    if (!wanted()) co_return false;
+    updateAlertsFromSP(batch);
+    co_return true;
+  }
+  // Merged a slice a turn on a copy of the held list; a reader sees the held list until the merged one
+  // replaces it in one action. A held list changed meanwhile (a recent sync, a curation) is merged again.
+  for (;;) {
+    const auto version = alertsVersion_;
+    auto merge = std::make_unique<Merge>(alerts_.peek());
+    merge->reserve(batch.size());
+    bool changed = false;
+    for (std::size_t from = 0; from < batch.size(); from += kTakeSlice) {
+      co_await base::async::yieldOnce(scheduler_);
+      if (!wanted()) co_return false;
+      if (alertsVersion_ != version) {
+        changed = true;
+        break;
+      }
+      const auto to = std::min(batch.size(), from + kTakeSlice);
+      for (std::size_t i = from; i < to; ++i) merge->add(batch[i]);
+    }
+    if (changed) continue;
+    co_await base::async::yieldOnce(scheduler_);
+    if (!wanted()) co_return false;
+    if (alertsVersion_ != version) continue;
+    base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(merge->finish()); });
+    _debouncedSyncFilters();
+    if (!roomAlerts_.peek().empty()) getRoomAlerts();
+    co_return true;
+  }
 }
 
 // ---- views ----
@@ -243,6 +319,7 @@ AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
   const auto& all = alerts_.items();
   if (all.empty()) return {};
   auto org = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
+  const bool orgRef = org != nullptr;
   std::optional<std::string> orgLabel;
   std::unordered_set<std::string> ids, names;
   if (org) {
@@ -267,26 +344,45 @@ AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
     to = range->end;
   }
 
+  // Rooms, units, organizations and statuses are texts shared by many alerts (one copy each, see
+  // ObservableAlert): each distinct one is looked up in the filters once, then known by its address.
+  std::unordered_map<const void*, bool> orgPass, rsOidKnown, rsNameKnown, rsNameSelected, roomPass;
+  for (auto* m : {&orgPass, &rsOidKnown, &rsNameKnown, &rsNameSelected, &roomPass}) m->reserve(256);
+  auto memo = [](std::unordered_map<const void*, bool>& m, const void* key, auto&& test) {
+    auto it = m.find(key);
+    if (it == m.end()) it = m.emplace(key, test()).first;
+    return it->second;
+  };
+  std::array<std::optional<bool>, 64> typePass{};
   Alerts out;
   for (const auto& a : all) {
-    if (orgLabel && a->organizationLabel() != *orgLabel) continue;
-    if (org) {
+    const auto& label = a->organizationLabel();
+    if (orgLabel && !memo(orgPass, &label, [&] { return label == *orgLabel; })) continue;
+    const auto& rsName = a->roomset();
+    if (orgRef) {
+      // A unit of the organization, by its id or else by its name.
       const auto& rsOid = a->roomsetOid();
-      const auto& rsName = a->roomset();
-      if (!rsOid.empty()) {
-        if (!ids.count(rsOid) && (rsName.empty() || !names.count(rsName))) continue;
-      } else if (!rsName.empty() && !names.count(rsName)) {
-        continue;
-      }
+      const auto nameKnown = [&] { return memo(rsNameKnown, &rsName, [&] { return names.count(rsName) > 0; }); };
+      const bool known = !rsOid.empty() ? memo(rsOidKnown, &rsOid, [&] { return ids.count(rsOid) > 0; }) ||
+                                              (!rsName.empty() && nameKnown())
+                                        : rsName.empty() || nameKnown();
+      if (!known) continue;
     }
+    if (!memo(rsNameSelected, &rsName, [&] { return roomsets.contains(rsName); })) continue;
     if (range) {
       const auto t = instantOf(a->date());
       if (t < *from || t > *to) continue;
     }
-    if (!types.contains(std::string(a->type().name()))) continue;
-    if (!roomsets.contains(a->roomset())) continue;
+    const auto type = static_cast<std::size_t>(a->type().value());
+    if (type < typePass.size()) {
+      auto& known = typePass[type];
+      if (!known) known = types.contains(std::string(a->type().name()));
+      if (!*known) continue;
+    } else if (!types.contains(std::string(a->type().name()))) {
+      continue;
+    }
     const auto& room = a->room();
-    if (!room || !rooms.contains(*room)) continue;
+    if (!memo(roomPass, &room, [&] { return room && rooms.contains(*room); })) continue;
     if (!a->isListableType() || !a->isVisibleInEventList()) continue;
     out.push_back(a);
   }

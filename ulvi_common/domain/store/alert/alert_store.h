@@ -11,7 +11,8 @@
 // organization and room where both records name one) reported by the other server generation, and the core
 // server's record is the one kept, with the open API's video flags. Two alerts of one generation with
 // different ids are never merged. An alert already shown as a child of a held group is not added. The list is
-// sorted newest first.
+// sorted newest first. A full fetch's list (takeFetchedAlerts) is merged a slice a loop turn on that copy and
+// written once, so no turn holds the loop for the whole list.
 //
 // Day buckets are half-open in local time and cover every date: today from today's midnight on (a future
 // date counts as today), yesterday, the 5 days before that (last 7 days), the 23 before those (last 30 days),
@@ -89,6 +90,8 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   static constexpr std::chrono::milliseconds kFilterSyncDelay{500};
   static constexpr std::chrono::milliseconds kTriggerDelay{50};
   static constexpr std::chrono::milliseconds kBucketRecheck{3'600'000};
+  // A full fetch's list is merged this many alerts a loop turn (each 10,000 a few milliseconds).
+  static constexpr std::size_t kTakeSlice = 10'000;
 
   explicit AlertStore(AlertStoreServices services);
   ~AlertStore() override;
@@ -152,6 +155,10 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
 
   // ---- the alert list ----
   void updateAlertsFromSP(const Alerts& batch);
+  // A full fetch's whole list: merged as updateAlertsFromSP does, over loop turns when it is larger than
+  // kTakeSlice, and written in one action. Until then readers see the held list. False (nothing written) when
+  // `stillWanted` says no between two turns or the store is gone.
+  base::async::Task<bool> takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted = {});
   void getRoomAlerts();
   void toggleRoomAlertsLoading(bool loading);
   void clearAlerts() override;
@@ -182,6 +189,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
  private:
   // The benchmark times the bucket split on its own.
   friend struct AlertStoreTestPeer;
+  class Merge;
 
   Alerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
@@ -242,6 +250,9 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // Today's local midnight as the buckets were last split.
   std::optional<std::chrono::system_clock::time_point> bucketsDay_;
   base::rx::Disposer bucketReaction_;
+  // Counts the held list's changes, whoever made them: a merge over several turns starts again after one.
+  std::uint64_t alertsVersion_ = 0;
+  base::rx::Disposer versionWatch_;
 };
 
 // Registers one lazy instance under AlertStore, AlertStoreSwitchInterface and AlertStoreSessionInterface,

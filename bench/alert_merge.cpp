@@ -426,7 +426,8 @@ void BM_ListingAtScale(benchmark::State& state) {
   services.locator = &w.locator;
   services.scheduler = &loop;
   services.timeZone = "Europe/Brussels";
-  double longest = 0, listedS = 0, floorS = 0, perAlert = 0, left = 0, pageLongest = 0, takeLongest = 0;
+  double longest = 0, listedS = 0, floorS = 0, perAlert = 0, left = 0, pageLongest = 0, takeLongest = 0,
+         logoutLongest = 0;
   std::size_t listed = 0;
   for (auto _ : state) {
     const double before = heapInUse();
@@ -437,24 +438,24 @@ void BM_ListingAtScale(benchmark::State& state) {
     loop.longestMs = loop.workMs = 0;
     const auto start = w.scheduler.elapsedMs();
     AlertList list;
-    {
-      sp::FetchedAlertIndex index(list);
-      index.reserve(static_cast<std::size_t>(count));
-      for (int p = 0; p < count; p += kFetchPage) {
-        if (p > 0) w.scheduler.advance(std::chrono::milliseconds(2000));
-        loop.turn([&] {
-          for (int i = p; i < std::min(count, p + kFetchPage); ++i)
-            index.merge(rows[static_cast<std::size_t>(i)], sp::kUlvicoreSource, sp::kUlvicoreSource,
-                        sp::kTagUlvicoreFull);
-        });
-      }
+    auto index = std::make_unique<sp::FetchedAlertIndex>(list);
+    index->reserve(static_cast<std::size_t>(count));
+    for (int p = 0; p < count; p += kFetchPage) {
+      if (p > 0) w.scheduler.advance(std::chrono::milliseconds(2000));
+      loop.turn([&] {
+        for (int i = p; i < std::min(count, p + kFetchPage); ++i)
+          index->merge(rows[static_cast<std::size_t>(i)], sp::kUlvicoreSource, sp::kUlvicoreSource,
+                       sp::kTagUlvicoreFull);
+      });
     }
     pageLongest = loop.longestMs;
     loop.longestMs = 0;
-    // The fetch's end, in the turn of its last answer as the syncer does it: grouping, then the store's take.
+    // The fetch's end, in the turn of its last answer as the syncer does it: the list grouped, the fetch's index
+    // let go, and the store's take started.
     base::async::Task<bool> taking;
     loop.turn([&] {
       list = sp::groupAlertsByKey(list);
+      index.reset();
       taking = store->takeFetchedAlerts(std::move(list));
     });
     w.scheduler.runUntilIdle();
@@ -471,11 +472,15 @@ void BM_ListingAtScale(benchmark::State& state) {
     AlertList().swap(list);
     perAlert = (heapInUse() - before) / static_cast<double>(std::max<std::size_t>(listed, 1));
     // The inactivity logout: the session's alerts cleared, the screen gone.
-    screen = {};
-    store->clearAlerts();
+    loop.longestMs = 0;
+    loop.turn([&] {
+      screen = {};
+      store->clearAlerts();
+    });
     w.scheduler.advance(AlertStore::kFilterSyncDelay);
-    store.reset();
+    loop.turn([&] { store.reset(); });
     w.scheduler.runUntilIdle();
+    logoutLongest = loop.longestMs;
     left = (heapInUse() - before) / static_cast<double>(std::max<std::size_t>(listed, 1));
     state.ResumeTiming();
   }
@@ -489,6 +494,7 @@ void BM_ListingAtScale(benchmark::State& state) {
   state.counters["floor_s"] = floorS;
   state.counters["bytes_per_alert"] = perAlert;
   state.counters["left_after_logout_per_alert"] = left;
+  state.counters["longest_logout_turn_ms"] = logoutLongest;
 }
 BENCHMARK(BM_ListingAtScale)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/i18n/local_time.h"
@@ -249,13 +250,26 @@ void AlertFilterStore::syncWithAlertsAndFleet(
     const auto sortedRooms = _getSortedRoomLabels(roomsets);
     const std::unordered_set<std::string> sortedRoomSet(sortedRooms.begin(), sortedRooms.end());
 
+    // Each distinct unit and room once, in the order the alerts first name them. An alert's unit and room are
+    // texts shared by every alert that names them (ObservableAlert), so one address is one text: 100,000 alerts
+    // name some 2,000 of them.
     std::vector<std::string> alertRoomsets, alertRooms;
+    std::unordered_map<const void*, bool> idBelongs, labelBelongs;
+    std::unordered_set<const void*> seenRoomsets, seenRooms;
     for (const auto& a : alerts.items()) {
       const auto& oid = a->roomsetOid();
-      const bool belongs = (!oid.empty() && fleetIds.count(oid)) || fleetLabelSet.count(a->roomset());
+      const auto& label = a->roomset();
+      auto known = [](std::unordered_map<const void*, bool>& memo, const std::string& text, const auto& set) {
+        auto it = memo.find(&text);
+        if (it == memo.end()) it = memo.emplace(&text, set.count(text) > 0).first;
+        return it->second;
+      };
+      const bool belongs =
+          (!oid.empty() && known(idBelongs, oid, fleetIds)) || known(labelBelongs, label, fleetLabelSet);
       if (!belongs) continue;
-      if (!a->roomset().empty()) alertRoomsets.push_back(a->roomset());
-      if (const auto& room = a->room(); room && !room->empty()) alertRooms.push_back(*room);
+      if (!label.empty() && seenRoomsets.insert(&label).second) alertRoomsets.push_back(label);
+      if (const auto& room = a->room(); room && !room->empty() && seenRooms.insert(&room).second)
+        alertRooms.push_back(*room);
     }
 
     std::vector<std::string> nextRoomsets = fleetLabels;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
@@ -55,6 +56,12 @@ EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
 }
 
+// The event key and the date in microseconds, from one read of the date.
+std::pair<EventKey, std::int64_t> keysOf(const ObservableAlert& a) {
+  const std::int64_t micros = epochMicros(a.date());
+  return {EventKey{static_cast<int>(a.type().value()), floorDiv(micros, 1000)}, micros};
+}
+
 bool crossGeneration(ApiType a, ApiType b) {
   return (a == ApiType::openAPI && b == ApiType::ulvicore) || (a == ApiType::ulvicore && b == ApiType::openAPI);
 }
@@ -80,6 +87,48 @@ void takeOverDetails(const ObservableAlert& source, ObservableAlert& target) {
   const auto& status = target.status();
   if (!status || status->empty() || *status == "Unknown") target.setStatus(source.status());
 }
+
+// Verdicts by the address of a shared text: open addressing over a power-of-two table, since the filtered view
+// asks once an alert and a node-based map's lookups were most of its time at 100,000 alerts.
+class VerdictsByAddress {
+ public:
+  VerdictsByAddress() : slots_(256) {}
+  template <class Test>
+  bool of(const void* key, Test&& test) {
+    std::size_t i = slotOf(key);
+    while (slots_[i].key != nullptr) {
+      if (slots_[i].key == key) return slots_[i].verdict;
+      i = (i + 1) & (slots_.size() - 1);
+    }
+    const bool verdict = test();
+    slots_[i] = {key, verdict};
+    if (++used_ * 2 > slots_.size()) grow();
+    return verdict;
+  }
+
+ private:
+  struct Slot {
+    const void* key = nullptr;
+    bool verdict = false;
+  };
+  std::size_t slotOf(const void* key) const {
+    // Fibonacci hashing of the address; its low bits are alignment.
+    const auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
+  }
+  void grow() {
+    std::vector<Slot> old(slots_.size() * 2);
+    old.swap(slots_);
+    for (const auto& s : old)
+      if (s.key) {
+        std::size_t i = slotOf(s.key);
+        while (slots_[i].key != nullptr) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = s;
+      }
+  }
+  std::vector<Slot> slots_;
+  std::size_t used_ = 0;
+};
 
 bool endsWithLabel(const std::string& key, const std::string& label) {
   const std::string suffix = "|" + label;
@@ -150,10 +199,13 @@ class AlertStore::Merge {
   explicit Merge(const Alerts& held) : w_(held) {
     byId_.reserve(w_.size());
     byKey_.reserve(w_.size());
+    micros_.reserve(w_.size());
     for (std::size_t i = 0; i < w_.size(); ++i) {
       // An empty id is no identity: such alerts meet only through their event.
       if (!w_[i]->id().empty()) byId_[w_[i]->id()] = i;
-      byKey_[eventKeyOf(*w_[i])].push_back(i);
+      const auto [key, micros] = keysOf(*w_[i]);
+      byKey_[key].push_back(i);
+      micros_.push_back(micros);
     }
     for (const auto& h : w_) {
       const auto& children = h->children();
@@ -168,11 +220,12 @@ class AlertStore::Merge {
   void reserve(std::size_t more) {
     byId_.reserve(w_.size() + more);
     byKey_.reserve(w_.size() + more);
+    micros_.reserve(w_.size() + more);
   }
 
   void add(const AlertPtr& a) {
     if (!a) return;
-    const EventKey key = eventKeyOf(*a);
+    const auto [key, micros] = keysOf(*a);
     const std::string& id = a->id();
     if (auto it = id.empty() ? byId_.end() : byId_.find(id); it != byId_.end()) {
       const std::size_t i = it->second;
@@ -180,6 +233,7 @@ class AlertStore::Merge {
       if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
       _preserveChildrenGrouping(*held, *a);
       w_[i] = a;
+      micros_[i] = micros;
       unindexKey(eventKeyOf(*held), i);
       byKey_[key].push_back(i);
       return;
@@ -203,6 +257,7 @@ class AlertStore::Merge {
             }
       if (shownInGroup) return;
       w_.push_back(a);
+      micros_.push_back(micros);
       if (!id.empty()) byId_[id] = w_.size() - 1;
       byKey_[key].push_back(w_.size() - 1);
       return;
@@ -216,27 +271,36 @@ class AlertStore::Merge {
     if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
     _preserveChildrenGrouping(*held, *a);
     w_[k] = a;
+    micros_[k] = micros;
     unindexId(held->id(), k);
     if (!id.empty()) byId_[id] = k;
   }
 
-  // The merged list, newest first; the merge is spent.
-  Alerts finish() {
+  // Lets the indices go (many small blocks at 100,000 alerts): no add() after this.
+  void release() {
     byId_ = {};
     byKey_ = {};
     childIds_ = {};
     childKeys_ = {};
-    // Dates read once each: a local date costs a zone conversion.
-    std::vector<std::pair<std::int64_t, AlertPtr>> dated;
-    dated.reserve(w_.size());
-    for (auto& a : w_) dated.emplace_back(epochMicros(a->date()), std::move(a));
-    const auto newer = [](const auto& x, const auto& y) { return x.first > y.first; };
-    // A fetch comes newest first: most merges leave the list in order.
-    if (!std::is_sorted(dated.begin(), dated.end(), newer)) std::stable_sort(dated.begin(), dated.end(), newer);
+  }
+
+  // The merged list, newest first; the merge is spent.
+  Alerts finish() {
+    release();
     Alerts out;
-    out.reserve(dated.size());
-    for (auto& [t, a] : dated) out.push_back(std::move(a));
+    // A fetch comes newest first: most merges leave the list in order.
+    if (std::is_sorted(micros_.begin(), micros_.end(), std::greater<>())) {
+      out = std::move(w_);
+    } else {
+      std::vector<std::pair<std::int64_t, AlertPtr>> dated;
+      dated.reserve(w_.size());
+      for (std::size_t i = 0; i < w_.size(); ++i) dated.emplace_back(micros_[i], std::move(w_[i]));
+      std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+      out.reserve(dated.size());
+      for (auto& [t, a] : dated) out.push_back(std::move(a));
+    }
     w_ = {};
+    micros_ = {};
     return out;
   }
 
@@ -253,6 +317,8 @@ class AlertStore::Merge {
   }
 
   Alerts w_;
+  // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
+  std::vector<std::int64_t> micros_;
   std::unordered_map<std::string_view, std::size_t> byId_;
   std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey_;
   std::unordered_set<std::string_view> childIds_;
@@ -297,6 +363,11 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
       for (std::size_t i = from; i < to; ++i) merge->add(batch[i]);
     }
     if (changed) continue;
+    co_await base::async::yieldOnce(scheduler_);
+    if (!wanted()) co_return false;
+    if (alertsVersion_ != version) continue;
+    // The indices go in a turn of their own, the write in the next.
+    merge->release();
     co_await base::async::yieldOnce(scheduler_);
     if (!wanted()) co_return false;
     if (alertsVersion_ != version) continue;
@@ -346,13 +417,8 @@ AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
 
   // Rooms, units, organizations and statuses are texts shared by many alerts (one copy each, see
   // ObservableAlert): each distinct one is looked up in the filters once, then known by its address.
-  std::unordered_map<const void*, bool> orgPass, rsOidKnown, rsNameKnown, rsNameSelected, roomPass;
-  for (auto* m : {&orgPass, &rsOidKnown, &rsNameKnown, &rsNameSelected, &roomPass}) m->reserve(256);
-  auto memo = [](std::unordered_map<const void*, bool>& m, const void* key, auto&& test) {
-    auto it = m.find(key);
-    if (it == m.end()) it = m.emplace(key, test()).first;
-    return it->second;
-  };
+  VerdictsByAddress orgPass, rsOidKnown, rsNameKnown, rsNameSelected, roomPass;
+  auto memo = [](VerdictsByAddress& m, const void* key, auto&& test) { return m.of(key, test); };
   std::array<std::optional<bool>, 64> typePass{};
   Alerts out;
   for (const auto& a : all) {

@@ -179,6 +179,7 @@ struct World {
   // The held list as the syncer first fills it.
   void fill() {
     alerts->deleteAll();
+    scheduler.runUntilIdle();  // the cleared alerts let go
     alerts->updateAlertsFromSP(held);
   }
 
@@ -258,6 +259,7 @@ void BM_StoreTakesTheFetch(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
     state.ResumeTiming();
     w.alerts->updateAlertsFromSP(fetched);
     shown = w.alerts->filteredAlerts().size();
@@ -284,6 +286,7 @@ void BM_BytesPerAlert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
     const double before = heapInUse();
     state.ResumeTiming();
     AlertStore::Alerts fetched;
@@ -295,8 +298,9 @@ void BM_BytesPerAlert(benchmark::State& state) {
     benchmark::DoNotOptimize(w.alerts->filteredAlerts().size());
     state.PauseTiming();
     perAlert = (heapInUse() - before) / static_cast<double>(state.range(0));
-    // What the store keeps once the session's alerts are cleared, as at a logout.
+    // What the store keeps once the session's alerts are cleared, as at a logout, and let go.
     w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
     left = (heapInUse() - before) / static_cast<double>(state.range(0));
     state.ResumeTiming();
   }
@@ -393,7 +397,7 @@ struct TimedScheduler final : base::async::Scheduler {
     const double ms = duration<double, std::milli>(steady_clock::now() - t).count();
     longestMs = std::max(longestMs, ms);
     workMs += ms;
-    if (std::getenv("BENCH_TURNS") && ms > 2) std::fprintf(stderr, "turn %.1f ms\n", ms);
+    if (std::getenv("BENCH_TURNS") && ms > 0.5) std::fprintf(stderr, "turn %.1f ms\n", ms);
   }
   base::async::TimerHandle post(base::async::Callback fn) override { return inner.post(timed(std::move(fn))); }
   base::async::TimerHandle after(base::async::Millis d, base::async::Callback fn) override {

@@ -191,6 +191,24 @@ void AlertStore::_preserveChildrenGrouping(ObservableAlert& held, ObservableAler
   if (heldFallId && !heldFallId->empty()) incoming.setFallId(heldFallId);
 }
 
+struct AlertStore::FilterContext {
+  // False: nothing passes (no filter store, or a selection that is empty).
+  bool ready = false;
+  bool orgRef = false;
+  std::optional<std::string> orgLabel;
+  std::unordered_set<std::string> ids, names;
+  std::unordered_set<std::string> types, roomsets, rooms;
+  std::optional<DateRange> range;
+  bool operator==(const FilterContext&) const = default;
+};
+
+struct AlertStore::PreparedView {
+  FilterContext context;
+  std::uint64_t changes = 0;
+  std::vector<const ObservableAlert*> input;
+  Alerts output;
+};
+
 // One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
 // several steps as long as the held list it copied is unchanged: the index keys are views of the alerts' own
 // ids, kept alive by that list and by the incoming batch.
@@ -346,32 +364,53 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     co_return true;
   }
   // Merged a slice a turn on a copy of the held list; a reader sees the held list until the merged one
-  // replaces it in one action. A held list changed meanwhile (a recent sync, a curation) is merged again.
+  // replaces it in one action. A held list changed meanwhile (a recent sync, a curation) is merged again. The
+  // filtered view of the merged list is worked out a slice a turn too, and taken by the write's run when
+  // nothing it depends on changed since.
+  enum class Next { go, again, stop };
+  std::uint64_t version = 0;
+  auto turn = [&]() -> base::async::Task<Next> {
+    co_await base::async::yieldOnce(scheduler_);
+    if (!wanted()) co_return Next::stop;
+    co_return alertsVersion_ != version ? Next::again : Next::go;
+  };
   for (;;) {
-    const auto version = alertsVersion_;
+    version = alertsVersion_;
     auto merge = std::make_unique<Merge>(alerts_.peek());
     merge->reserve(batch.size());
-    bool changed = false;
-    for (std::size_t from = 0; from < batch.size(); from += kTakeSlice) {
-      co_await base::async::yieldOnce(scheduler_);
-      if (!wanted()) co_return false;
-      if (alertsVersion_ != version) {
-        changed = true;
-        break;
-      }
+    Next next = Next::go;
+    for (std::size_t from = 0; from < batch.size() && next == Next::go; from += kTakeSlice) {
+      next = co_await turn();
+      if (next != Next::go) break;
       const auto to = std::min(batch.size(), from + kTakeSlice);
       for (std::size_t i = from; i < to; ++i) merge->add(batch[i]);
     }
-    if (changed) continue;
-    co_await base::async::yieldOnce(scheduler_);
-    if (!wanted()) co_return false;
-    if (alertsVersion_ != version) continue;
-    // The indices go in a turn of their own, the write in the next.
+    if (next == Next::go) next = co_await turn();
+    if (next == Next::stop) co_return false;
+    if (next == Next::again) continue;
+    // The indices go in a turn of their own.
     merge->release();
-    co_await base::async::yieldOnce(scheduler_);
-    if (!wanted()) co_return false;
-    if (alertsVersion_ != version) continue;
-    base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(merge->finish()); });
+    Alerts merged = merge->finish();
+    merge.reset();
+    auto prepared = std::make_unique<PreparedView>();
+    prepared->context = base::rx::untracked([&] { return filterContext(); });
+    prepared->changes = ObservableAlert::changeCount();
+    for (std::size_t from = 0; from < merged.size() && prepared->context.ready; from += kTakeSlice) {
+      next = co_await turn();
+      if (next != Next::go) break;
+      base::rx::untracked([&] {
+        filterInto(prepared->output, merged, from, std::min(merged.size(), from + kTakeSlice), prepared->context);
+      });
+    }
+    if (next == Next::go) next = co_await turn();
+    if (next == Next::stop) co_return false;
+    if (next == Next::again) continue;
+    prepared->input.reserve(merged.size());
+    for (const auto& a : merged) prepared->input.push_back(a.get());
+    prepared_ = std::move(prepared);
+    base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
+    // Unread when nobody observes the view.
+    prepared_.reset();
     _debouncedSyncFilters();
     if (!roomAlerts_.peek().empty()) getRoomAlerts();
     co_return true;
@@ -386,72 +425,91 @@ std::optional<std::string> AlertStore::currentOrganizationLabel() const {
   return org->organizationLabel();
 }
 
-AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
-  const auto& all = alerts_.items();
-  if (all.empty()) return {};
+AlertStore::FilterContext AlertStore::filterContext() const {
+  FilterContext c;
   auto org = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
-  const bool orgRef = org != nullptr;
-  std::optional<std::string> orgLabel;
-  std::unordered_set<std::string> ids, names;
+  c.orgRef = org != nullptr;
   if (org) {
-    orgLabel = org->organizationLabel();
+    c.orgLabel = org->organizationLabel();
     if (auto roomsets = org->roomSets())
       for (const auto& rs : *roomsets) {
-        ids.insert(rs->oid());
-        if (auto r = rs->roomsetOid()) ids.insert(*r);
-        if (auto l = rs->label()) names.insert(*l);
+        c.ids.insert(rs->oid());
+        if (auto r = rs->roomsetOid()) c.ids.insert(*r);
+        if (auto l = rs->label()) c.names.insert(*l);
       }
   }
-  if (!services_.filters) return {};
+  if (!services_.filters) return c;
   const auto& filters = *services_.filters;
   const auto& types = filters.selectedAlertTypes();
   const auto& roomsets = filters.selectedRoomsets();
   const auto& rooms = filters.selectedRooms();
-  if (types.empty() || roomsets.empty() || rooms.empty()) return {};
-  const auto range = filters.dateRange();
-  std::optional<std::chrono::system_clock::time_point> from, to;
-  if (range) {
-    from = range->start;
-    to = range->end;
-  }
+  if (types.empty() || roomsets.empty() || rooms.empty()) return c;
+  c.types.insert(types.begin(), types.end());
+  c.roomsets.insert(roomsets.begin(), roomsets.end());
+  c.rooms.insert(rooms.begin(), rooms.end());
+  c.range = filters.dateRange();
+  c.ready = true;
+  return c;
+}
 
+void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c) {
   // Rooms, units, organizations and statuses are texts shared by many alerts (one copy each, see
   // ObservableAlert): each distinct one is looked up in the filters once, then known by its address.
   VerdictsByAddress orgPass, rsOidKnown, rsNameKnown, rsNameSelected, roomPass;
   auto memo = [](VerdictsByAddress& m, const void* key, auto&& test) { return m.of(key, test); };
   std::array<std::optional<bool>, 64> typePass{};
-  Alerts out;
-  for (const auto& a : all) {
+  auto typeSelected = [&](const AlertType& type) { return c.types.count(std::string(type.name())) > 0; };
+  for (std::size_t i = from; i < to; ++i) {
+    const auto& a = all[i];
     const auto& label = a->organizationLabel();
-    if (orgLabel && !memo(orgPass, &label, [&] { return label == *orgLabel; })) continue;
+    if (c.orgLabel && !memo(orgPass, &label, [&] { return label == *c.orgLabel; })) continue;
     const auto& rsName = a->roomset();
-    if (orgRef) {
+    if (c.orgRef) {
       // A unit of the organization, by its id or else by its name.
       const auto& rsOid = a->roomsetOid();
-      const auto nameKnown = [&] { return memo(rsNameKnown, &rsName, [&] { return names.count(rsName) > 0; }); };
-      const bool known = !rsOid.empty() ? memo(rsOidKnown, &rsOid, [&] { return ids.count(rsOid) > 0; }) ||
+      const auto nameKnown = [&] { return memo(rsNameKnown, &rsName, [&] { return c.names.count(rsName) > 0; }); };
+      const bool known = !rsOid.empty() ? memo(rsOidKnown, &rsOid, [&] { return c.ids.count(rsOid) > 0; }) ||
                                               (!rsName.empty() && nameKnown())
                                         : rsName.empty() || nameKnown();
       if (!known) continue;
     }
-    if (!memo(rsNameSelected, &rsName, [&] { return roomsets.contains(rsName); })) continue;
-    if (range) {
+    if (!memo(rsNameSelected, &rsName, [&] { return c.roomsets.count(rsName) > 0; })) continue;
+    if (c.range) {
       const auto t = instantOf(a->date());
-      if (t < *from || t > *to) continue;
+      if (t < c.range->start || t > c.range->end) continue;
     }
-    const auto type = static_cast<std::size_t>(a->type().value());
-    if (type < typePass.size()) {
-      auto& known = typePass[type];
-      if (!known) known = types.contains(std::string(a->type().name()));
+    const auto type = a->type();
+    const auto code = static_cast<std::size_t>(type.value());
+    if (code < typePass.size()) {
+      auto& known = typePass[code];
+      if (!known) known = typeSelected(type);
       if (!*known) continue;
-    } else if (!types.contains(std::string(a->type().name()))) {
+    } else if (!typeSelected(type)) {
       continue;
     }
     const auto& room = a->room();
-    if (!memo(roomPass, &room, [&] { return room && rooms.contains(*room); })) continue;
+    if (!memo(roomPass, &room, [&] { return room && c.rooms.count(*room) > 0; })) continue;
     if (!a->isListableType() || !a->isVisibleInEventList()) continue;
     out.push_back(a);
   }
+}
+
+AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
+  const auto& all = alerts_.items();
+  auto prepared = std::move(prepared_);
+  if (all.empty()) return {};
+  const auto context = filterContext();
+  if (!context.ready) return {};
+  if (prepared && prepared->context == context && prepared->changes == ObservableAlert::changeCount() &&
+      std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
+                 [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
+    // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
+    // only depends on each alert, as a full run does.
+    for (const auto& a : all) (void)a->organizationLabel();
+    return std::move(prepared->output);
+  }
+  Alerts out;
+  filterInto(out, all, 0, all.size(), context);
   return out;
 }
 
@@ -530,6 +588,7 @@ void AlertStore::getRoomAlerts() {
 // ---- clearing ----
 
 void AlertStore::clearAlerts() {
+  releaseLater(alerts_.peek());
   base::rx::action("_AlertStore.clearAlerts", [&] {
     // Replaced by empty lists, not cleared: a cleared list keeps room for the 100,000 alerts it held.
     alerts_.replaceAll({});
@@ -537,6 +596,27 @@ void AlertStore::clearAlerts() {
     logger().syncer("debugMC All alerts cleared");
   });
   _debouncedSyncFilters();
+}
+
+void AlertStore::releaseLater(const Alerts& alerts) {
+  if (alerts.size() <= kTakeSlice) return;
+  // Held here past the views that drop them, then let go a slice a turn: 100,000 alerts destroyed in one turn
+  // held the loop some 25 ms.
+  released_.insert(released_.end(), alerts.begin(), alerts.end());
+  if (releaseTimer_.active()) return;
+  std::weak_ptr<bool> alive = alive_;
+  releaseTimer_ = scheduler_.post([this, alive] { releaseSlice(alive); });
+}
+
+void AlertStore::releaseSlice(const std::weak_ptr<bool>& alive) {
+  if (alive.expired() || !*alive.lock()) return;
+  const auto n = std::min(released_.size(), kTakeSlice);
+  released_.erase(released_.end() - static_cast<std::ptrdiff_t>(n), released_.end());
+  if (released_.empty()) {
+    Alerts().swap(released_);
+    return;
+  }
+  releaseTimer_ = scheduler_.post([this, alive] { releaseSlice(alive); });
 }
 
 void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel) {
@@ -550,6 +630,7 @@ void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel
 }
 
 void AlertStore::deleteAll() {
+  releaseLater(alerts_.peek());
   base::rx::action("_AlertStore.deleteAll", [&] {
     alerts_.replaceAll({});
     roomAlerts_.replaceAll({});

@@ -23,6 +23,8 @@
 // switchContext adapts the store to the fleet store's current organization and, 50 ms later, restarts the
 // alert syncers it finds through AlertSyncersInterface.
 //
+// A cleared list of more than kTakeSlice alerts is let go a slice a loop turn after the clear.
+//
 // Timers on the injected Scheduler: the filter synchronisation 500 ms after the last merge or clear, the
 // syncer trigger 50 ms after a switch, and the day rollover: at each local midnight of the wall clock the
 // buckets are split again, also when no alert changes (a quiet kiosk). It is armed from the clock each time and
@@ -191,9 +193,17 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   friend struct AlertStoreTestPeer;
   class Merge;
 
+  // What the filtered view depends on besides the alerts, and the view worked out ahead of the write that
+  // needs it (a sliced take's).
+  struct FilterContext;
+  struct PreparedView;
+  FilterContext filterContext() const;
+  static void filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c);
   Alerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
   void armDayRollover();
+  void releaseLater(const Alerts& alerts);
+  void releaseSlice(const std::weak_ptr<bool>& alive);
   static void _preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming);
   void _debouncedSyncFilters();
   void _triggerImmediateSync();
@@ -253,6 +263,11 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // Counts the held list's changes, whoever made them: a merge over several turns starts again after one.
   std::uint64_t alertsVersion_ = 0;
   base::rx::Disposer versionWatch_;
+  // A cleared list's alerts, let go a slice a turn.
+  Alerts released_;
+  base::async::TimerHandle releaseTimer_;
+  // Read once by the filtered view's run in the take's write, then gone.
+  mutable std::unique_ptr<PreparedView> prepared_;
 };
 
 // Registers one lazy instance under AlertStore, AlertStoreSwitchInterface and AlertStoreSessionInterface,

@@ -267,19 +267,28 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     f.push_back(AlertWorld::alert({.id = "c-old", .at = at(9, 10)}));
     return f;
   };
+  // The take's turns at this size: 3 merging, 1 letting the indices go, 3 working out the filtered view, then
+  // the write.
   struct Case {
     const char* name;
-    // Run between two turns of the take.
-    std::function<void(AlertWorld&)> meanwhile;
+    // Run after this turn of the take, with the fetch's records.
+    int afterTurn;
+    std::function<void(AlertWorld&, AlertList&)> meanwhile;
     // The filtered view's changes seen: what happened meanwhile (where it shows), then the whole fetch.
     std::size_t viewChanges;
   };
+  auto recent = [](AlertWorld& w, AlertList&) {
+    w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "recent", .at = at(10, 12)})});
+  };
   const std::vector<Case> cases = {
-      {"nothing", [](AlertWorld&) {}, 1},
-      {"a recent sync merges an alert",
-       [](AlertWorld& w) { w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "recent", .at = at(10, 12)})}); }, 2},
+      {"nothing", 1, [](AlertWorld&, AlertList&) {}, 1},
+      {"a recent sync merges an alert while merging", 1, recent, 2},
+      {"a recent sync merges an alert while the view is worked out", 5, recent, 2},
       // The held alerts are all in r1: the view keeps its size until the fetch is in.
-      {"a room filtered out", [](AlertWorld& w) { w.filters->toggleRoom("r2"); }, 1},
+      {"a room filtered out while the view is worked out", 5,
+       [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
+      {"a fetched alert hidden while the view is worked out", 6,
+       [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,8 +296,9 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     AlertWorld one;
     one.careWithWing();
     one.alerts->updateAlertsFromSP(held());
-    c.meanwhile(one);
-    one.alerts->updateAlertsFromSP(fetch());
+    auto reference = fetch();
+    c.meanwhile(one, reference);
+    one.alerts->updateAlertsFromSP(reference);
 
     AlertWorld sliced;
     sliced.careWithWing();
@@ -297,14 +307,22 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     std::vector<std::size_t> seen;
     auto watch = base::rx::reaction([&] { return sliced.alerts->filteredAlerts().size(); },
                                     [&](std::size_t size) { seen.push_back(size); });
-    auto taking = sliced.alerts->takeFetchedAlerts(fetch());
+    auto fetched = fetch();
+    auto taking = sliced.alerts->takeFetchedAlerts(fetched);
     EXPECT_FALSE(taking.isReady()) << "a fetch larger than a slice waits for the loop";
     EXPECT_EQ(sliced.alertIds(), before);
-    // Posted after the take's first turn: it runs between two of them.
-    auto between = sliced.scheduler.post([&] {
+    // Posted after the take's first turn, each post runs between two of its turns.
+    int turns = 0;
+    base::async::TimerHandle between;
+    std::function<void()> afterEachTurn = [&] {
+      if (++turns < c.afterTurn) {
+        between = sliced.scheduler.post(afterEachTurn);
+        return;
+      }
       EXPECT_EQ(sliced.alertIds(), before);
-      c.meanwhile(sliced);
-    });
+      c.meanwhile(sliced, fetched);
+    };
+    between = sliced.scheduler.post(afterEachTurn);
     sliced.settle();
     ASSERT_TRUE(taking.isReady());
     EXPECT_TRUE(taking.get());

@@ -17,6 +17,7 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/alert/verdicts_by_address.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 
 namespace ulvi {
@@ -254,21 +255,15 @@ void AlertFilterStore::syncWithAlertsAndFleet(
     // texts shared by every alert that names them (ObservableAlert), so one address is one text: 100,000 alerts
     // name some 2,000 of them.
     std::vector<std::string> alertRoomsets, alertRooms;
-    std::unordered_map<const void*, bool> idBelongs, labelBelongs;
-    std::unordered_set<const void*> seenRoomsets, seenRooms;
+    VerdictsByAddress idBelongs, labelBelongs, seenRoomsets, seenRooms;
     for (const auto& a : alerts.items()) {
       const auto& oid = a->roomsetOid();
       const auto& label = a->roomset();
-      auto known = [](std::unordered_map<const void*, bool>& memo, const std::string& text, const auto& set) {
-        auto it = memo.find(&text);
-        if (it == memo.end()) it = memo.emplace(&text, set.count(text) > 0).first;
-        return it->second;
-      };
-      const bool belongs =
-          (!oid.empty() && known(idBelongs, oid, fleetIds)) || known(labelBelongs, label, fleetLabelSet);
+      const bool belongs = (!oid.empty() && idBelongs.of(&oid, [&] { return fleetIds.count(oid) > 0; })) ||
+                           labelBelongs.of(&label, [&] { return fleetLabelSet.count(label) > 0; });
       if (!belongs) continue;
-      if (!label.empty() && seenRoomsets.insert(&label).second) alertRoomsets.push_back(label);
-      if (const auto& room = a->room(); room && !room->empty() && seenRooms.insert(&room).second)
+      if (!label.empty() && seenRoomsets.firstTime(&label)) alertRoomsets.push_back(label);
+      if (const auto& room = a->room(); room && !room->empty() && seenRooms.firstTime(&room))
         alertRooms.push_back(*room);
     }
 

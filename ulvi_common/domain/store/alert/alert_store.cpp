@@ -19,6 +19,7 @@
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/alert/alert_filter_store.h"
+#include "ulvi_common/domain/store/alert/verdicts_by_address.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -87,48 +88,6 @@ void takeOverDetails(const ObservableAlert& source, ObservableAlert& target) {
   const auto& status = target.status();
   if (!status || status->empty() || *status == "Unknown") target.setStatus(source.status());
 }
-
-// Verdicts by the address of a shared text: open addressing over a power-of-two table, since the filtered view
-// asks once an alert and a node-based map's lookups were most of its time at 100,000 alerts.
-class VerdictsByAddress {
- public:
-  VerdictsByAddress() : slots_(256) {}
-  template <class Test>
-  bool of(const void* key, Test&& test) {
-    std::size_t i = slotOf(key);
-    while (slots_[i].key != nullptr) {
-      if (slots_[i].key == key) return slots_[i].verdict;
-      i = (i + 1) & (slots_.size() - 1);
-    }
-    const bool verdict = test();
-    slots_[i] = {key, verdict};
-    if (++used_ * 2 > slots_.size()) grow();
-    return verdict;
-  }
-
- private:
-  struct Slot {
-    const void* key = nullptr;
-    bool verdict = false;
-  };
-  std::size_t slotOf(const void* key) const {
-    // Fibonacci hashing of the address; its low bits are alignment.
-    const auto h = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
-  }
-  void grow() {
-    std::vector<Slot> old(slots_.size() * 2);
-    old.swap(slots_);
-    for (const auto& s : old)
-      if (s.key) {
-        std::size_t i = slotOf(s.key);
-        while (slots_[i].key != nullptr) i = (i + 1) & (slots_.size() - 1);
-        slots_[i] = s;
-      }
-  }
-  std::vector<Slot> slots_;
-  std::size_t used_ = 0;
-};
 
 bool endsWithLabel(const std::string& key, const std::string& label) {
   const std::string suffix = "|" + label;

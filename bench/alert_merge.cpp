@@ -416,10 +416,12 @@ struct TimedScheduler final : base::async::Scheduler {
 // The whole listing at a large customer's scale, in virtual time: 2,000 rooms, a full fetch of 100,000 rows in
 // pages of 300 with the 2 s pause between pages, each page merged into the fetch's list in its own loop turn,
 // then the list grouped and handed to the store (takeFetchedAlerts), with the filtered view, the day buckets and
-// the filter synchronisation it sets off. Counters: longest_turn_ms (target ≤ 16: the store's and the merge's
-// work; a frame gap over 100 ms is a turn over 100 ms), listed_s the time until every alert is in the store's
-// filtered view (the pacing's waits plus the loop's work) beside floor_s (the waits alone; target ≤ floor × 1.1),
-// bytes_per_alert (target ≤ 1,024) and left_after_logout_per_alert (target 0).
+// the filter synchronisation it sets off. Counters: longest_turn_ms (target ≤ 16; a frame gap over 100 ms is a
+// turn over 100 ms), apart: a page's merge, the fetch's end (the syncer's grouping, its index let go, the take
+// started), and the store's turns after it (the take's slices, its write, the filter synchronisation);
+// listed_s the time until every alert is in the store's filtered view (the pacing's waits plus the loop's work)
+// beside floor_s (the waits alone; target ≤ floor × 1.1), bytes_per_alert (target ≤ 1,024),
+// left_after_logout_per_alert (target 0) and the logout's longest turn.
 void BM_ListingAtScale(benchmark::State& state) {
   World w(2'000);
   const int count = static_cast<int>(state.range(0));
@@ -430,7 +432,7 @@ void BM_ListingAtScale(benchmark::State& state) {
   services.locator = &w.locator;
   services.scheduler = &loop;
   services.timeZone = "Europe/Brussels";
-  double longest = 0, listedS = 0, floorS = 0, perAlert = 0, left = 0, pageLongest = 0, takeLongest = 0,
+  double longest = 0, listedS = 0, floorS = 0, perAlert = 0, left = 0, pageLongest = 0, fetchEnd = 0, takeLongest = 0,
          logoutLongest = 0;
   std::size_t listed = 0;
   for (auto _ : state) {
@@ -462,8 +464,9 @@ void BM_ListingAtScale(benchmark::State& state) {
       index.reset();
       taking = store->takeFetchedAlerts(std::move(list));
     });
+    fetchEnd = loop.longestMs;
+    loop.longestMs = 0;
     w.scheduler.runUntilIdle();
-    takeLongest = loop.longestMs;
     if (!taking.isReady() || !taking.get()) state.SkipWithError("the store did not take the fetch");
     taking = {};
     AlertList().swap(rows);  // the records the store did not keep
@@ -471,7 +474,8 @@ void BM_ListingAtScale(benchmark::State& state) {
     listedS = (static_cast<double>(w.scheduler.elapsedMs() - start) + loop.workMs) / 1000.0;
     floorS = static_cast<double>((count + kFetchPage - 1) / kFetchPage - 1) * 2.0;
     w.scheduler.advance(AlertStore::kFilterSyncDelay);  // the filter synchronisation after the merge
-    longest = std::max({pageLongest, takeLongest, loop.longestMs});
+    takeLongest = loop.longestMs;
+    longest = std::max({pageLongest, fetchEnd, takeLongest});
     state.PauseTiming();
     AlertList().swap(list);
     perAlert = (heapInUse() - before) / static_cast<double>(std::max<std::size_t>(listed, 1));
@@ -493,7 +497,8 @@ void BM_ListingAtScale(benchmark::State& state) {
   state.counters["alerts_listed"] = static_cast<double>(listed);
   state.counters["longest_turn_ms"] = longest;
   state.counters["longest_page_turn_ms"] = pageLongest;
-  state.counters["longest_take_turn_ms"] = takeLongest;
+  state.counters["fetch_end_turn_ms"] = fetchEnd;
+  state.counters["longest_store_turn_ms"] = takeLongest;
   state.counters["listed_s"] = listedS;
   state.counters["floor_s"] = floorS;
   state.counters["bytes_per_alert"] = perAlert;

@@ -60,8 +60,14 @@ class FetchedAlertIndex {
                      std::string_view tag);
 
  private:
-  // Key to the positions holding it, ascending: the first is the one a scan would meet.
-  using Positions = std::unordered_map<std::string, std::vector<std::size_t>>;
+  // The positions holding a key, ascending: the first is the one a scan would meet. Almost every key has one,
+  // held inline: at 100,000 alerts a vector a key was two blocks an alert to make and let go.
+  struct Places {
+    bool any = false;
+    std::size_t first = 0;
+    std::vector<std::size_t> more;  // ascending, after `first`
+  };
+  using Positions = std::unordered_map<std::string, Places>;
   int find(const ObservableAlert& alert, const std::string& fingerprint) const;
   void index(std::size_t i, std::string fingerprint);
   void unindex(std::size_t i, const std::string& id);

@@ -333,6 +333,9 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     if (!wanted()) co_return Next::stop;
     co_return alertsVersion_ != version ? Next::again : Next::go;
   };
+  // Not in the caller's turn: a fetch's end has work of its own there.
+  co_await base::async::yieldOnce(scheduler_);
+  if (!wanted()) co_return false;
   for (;;) {
     version = alertsVersion_;
     auto merge = std::make_unique<Merge>(alerts_.peek());

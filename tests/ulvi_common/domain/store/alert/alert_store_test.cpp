@@ -267,8 +267,8 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     f.push_back(AlertWorld::alert({.id = "c-old", .at = at(9, 10)}));
     return f;
   };
-  // The take's turns at this size: 3 merging, 1 letting the indices go, 3 working out the filtered view, then
-  // the write.
+  // The take's turns at this size: 1 starting, 3 merging, 1 letting the indices go, 3 working out the filtered
+  // view, then the write.
   struct Case {
     const char* name;
     // Run after this turn of the take, with the fetch's records.
@@ -282,12 +282,12 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
   };
   const std::vector<Case> cases = {
       {"nothing", 1, [](AlertWorld&, AlertList&) {}, 1},
-      {"a recent sync merges an alert while merging", 1, recent, 2},
-      {"a recent sync merges an alert while the view is worked out", 5, recent, 2},
+      {"a recent sync merges an alert while merging", 2, recent, 2},
+      {"a recent sync merges an alert while the view is worked out", 6, recent, 2},
       // The held alerts are all in r1: the view keeps its size until the fetch is in.
-      {"a room filtered out while the view is worked out", 5,
+      {"a room filtered out while the view is worked out", 6,
        [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
-      {"a fetched alert hidden while the view is worked out", 6,
+      {"a fetched alert hidden while the view is worked out", 7,
        [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
   };
   for (const auto& c : cases) {

@@ -1,6 +1,7 @@
 // The core-server engine of the alert syncer: the paged full fetch through "/report/ng_alerts", its raw page
 // request, the recent fetch through the generated client and the recent events the core server does not offer.
 
+#include <optional>
 #include <utility>
 
 #include "base/async/combinators.h"
@@ -115,7 +116,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
 
   enum class End { none, natural, stopped };
   AlertList& list = out.alerts;
-  sp::FetchedAlertIndex merged(list);
+  // Let go before the grouping, in a turn of its own: at 100,000 alerts its blocks take some 20 ms to free.
+  std::optional<sp::FetchedAlertIndex> merged(std::in_place, list);
   std::int64_t added = 0;
   std::int64_t bytes = 0;
   End end = End::none;
@@ -164,7 +166,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
               break;
             }
             store.setTotalAlertsExpected(api().url, expected, label);
-            if (expected > 0) merged.reserve(static_cast<std::size_t>(expected));
+            if (expected > 0) merged->reserve(static_cast<std::size_t>(expected));
           }
           if (const Json* statistics = objectAt(data, "statistics")) {
             base::rx::action("REVozodi.serverStatistics", [&] {
@@ -207,7 +209,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
             try {
               auto alert = UlviCoreAlert::fromJson(row, api().url);
               alert->setApiType(ApiType::ulvicore);
-              const auto outcome = merged.merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
+              const auto outcome = merged->merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
               if (outcome == sp::MergeOutcome::added) {
                 setReceived_count(received_count() + 1);
                 ++added;
@@ -255,6 +257,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
     }
   }
 
+  merged.reset();
+  if (list.size() > AlertStore::kTakeSlice) co_await base::async::yieldOnce(scheduler());
   if (!list.empty()) {
     logger().alert("[PAGINATION] 🔄 ULVICore before grouping: " + std::to_string(list.size()) + " alerts");
     list = sp::groupAlertsByKey(list);

@@ -417,8 +417,8 @@ struct TimedScheduler final : base::async::Scheduler {
 // pages of 300 with the 2 s pause between pages, each page merged into the fetch's list in its own loop turn,
 // then the list grouped and handed to the store (takeFetchedAlerts), with the filtered view, the day buckets and
 // the filter synchronisation it sets off. Counters: longest_turn_ms (target ≤ 16; a frame gap over 100 ms is a
-// turn over 100 ms), apart: a page's merge (the last one lets the fetch's index go), the fetch's end (the syncer's
-// grouping), and the store's turns after it (the take's slices, its write, the filter synchronisation);
+// turn over 100 ms), apart: a page's merge (and the fetch's index let go), the fetch's end (the syncer's grouping),
+// and the store's turns after it (the take's slices, its write, the filter synchronisation);
 // listed_s the time until every alert is in the store's filtered view (the pacing's waits plus the loop's work)
 // beside floor_s (the waits alone; target ≤ floor × 1.1), bytes_per_alert (target ≤ 1,024),
 // left_after_logout_per_alert (target 0) and the logout's longest turn.
@@ -452,9 +452,12 @@ void BM_ListingAtScale(benchmark::State& state) {
         for (int i = p; i < std::min(count, p + kFetchPage); ++i)
           index->merge(rows[static_cast<std::size_t>(i)], sp::kUlvicoreSource, sp::kUlvicoreSource,
                        sp::kTagUlvicoreFull);
-        if (p + kFetchPage >= count) index.reset();  // the last page's turn lets the fetch's index go
       });
     }
+    // The fetch's index let go over a few turns, as the core engine does.
+    bool more = true;
+    while (more) loop.turn([&] { more = index->releaseSome(AlertStore::kTakeSlice); });
+    index.reset();
     pageLongest = loop.longestMs;
     loop.longestMs = 0;
     // The fetch's end as the syncer does it, in the turn after its last answer: the list grouped and handed to the

@@ -191,4 +191,18 @@ MergeOutcome FetchedAlertIndex::merge(std::shared_ptr<ObservableAlert> alert, st
   return outcome;
 }
 
+bool FetchedAlertIndex::releaseSome(std::size_t count) {
+  auto drop = [count](Positions& positions) {
+    for (std::size_t k = 0; k < count && !positions.empty(); ++k) positions.erase(positions.begin());
+  };
+  drop(byId_);
+  drop(byFingerprint_);
+  fingerprints_.resize(fingerprints_.size() > count ? fingerprints_.size() - count : 0);
+  if (!byId_.empty() || !byFingerprint_.empty() || !fingerprints_.empty()) return true;
+  Positions().swap(byId_);
+  Positions().swap(byFingerprint_);
+  std::vector<std::string>().swap(fingerprints_);
+  return false;
+}
+
 }  // namespace ulvi::sp

@@ -58,6 +58,9 @@ class FetchedAlertIndex {
   static constexpr std::size_t kMaxReserve = 250'000;
   MergeOutcome merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource, std::string_view givenSource,
                      std::string_view tag);
+  // Lets go of up to `count` entries of each table, so that a fetch's end frees a large index over several loop
+  // turns; true while some are left. The index is spent after the first call: no find or merge.
+  bool releaseSome(std::size_t count);
 
  private:
   // The positions holding a key, ascending: the first is the one a scan would meet. Almost every key has one,

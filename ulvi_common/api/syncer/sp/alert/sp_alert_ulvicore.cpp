@@ -116,7 +116,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
 
   enum class End { none, natural, stopped };
   AlertList& list = out.alerts;
-  // Let go before the grouping, in a turn of its own: at 100,000 alerts its blocks take some 20 ms to free.
+  // Let go before the grouping: at 100,000 alerts its blocks take some 30 ms to free.
   std::optional<sp::FetchedAlertIndex> merged(std::in_place, list);
   std::int64_t added = 0;
   std::int64_t bytes = 0;
@@ -257,6 +257,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
     }
   }
 
+  // A large index let go over a few turns, the grouping in a turn of its own.
+  while (merged->releaseSome(AlertStore::kTakeSlice)) co_await base::async::yieldOnce(scheduler());
   merged.reset();
   if (list.size() > AlertStore::kTakeSlice) co_await base::async::yieldOnce(scheduler());
   if (!list.empty()) {

@@ -7,11 +7,14 @@
 // into the fetch's list (BM_FetchPages; BM_FetchPagesScan is the former scan of the whole list per alert, at
 // sizes it can finish), then the list grouped (BM_FetchGrouping). The counter page_ms is one page's merge: the
 // loop's budget for it is a frame, 16 ms. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store
-// in one action; BM_BytesPerAlert the heap an alert held costs.
+// in one action; BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole listing in virtual
+// time, pages at the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn over 2 ms).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +24,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/rx/observable_map.h"
+#include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
@@ -82,7 +86,7 @@ struct NoStorage : KeyValueSecretStore {
 
 // The organization, the three stores and the alerts, alive for one benchmark.
 struct World {
-  World() {
+  explicit World(int rooms = kRooms) {
     previousLogger = Logger::setInstance(&quiet);
     SourceKeys::setOverride(
         SourceKeys{.openapi = "https://open.test", .broker = "https://broker.test", .logistic = kLogistic});
@@ -115,7 +119,7 @@ struct World {
       care->SourceDTO_RoomsetRefs().update(kLogistic, [&](auto& refs) { refs.push_back(oid); });
       roomsets.push_back(rs);
     }
-    for (int r = 0; r < kRooms; ++r) {
+    for (int r = 0; r < rooms; ++r) {
       const std::string oid = "room" + std::to_string(r);
       auto room = std::make_shared<ObservableRoom>(fleet);
       room->setOid(oid);
@@ -175,6 +179,7 @@ struct World {
   // The held list as the syncer first fills it.
   void fill() {
     alerts->deleteAll();
+    scheduler.runUntilIdle();  // the cleared alerts let go
     alerts->updateAlertsFromSP(held);
   }
 
@@ -254,6 +259,7 @@ void BM_StoreTakesTheFetch(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
     state.ResumeTiming();
     w.alerts->updateAlertsFromSP(fetched);
     shown = w.alerts->filteredAlerts().size();
@@ -280,6 +286,7 @@ void BM_BytesPerAlert(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
     const double before = heapInUse();
     state.ResumeTiming();
     AlertStore::Alerts fetched;
@@ -291,8 +298,9 @@ void BM_BytesPerAlert(benchmark::State& state) {
     benchmark::DoNotOptimize(w.alerts->filteredAlerts().size());
     state.PauseTiming();
     perAlert = (heapInUse() - before) / static_cast<double>(state.range(0));
-    // What the store keeps once the session's alerts are cleared, as at a logout.
+    // What the store keeps once the session's alerts are cleared, as at a logout, and let go.
     w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
     left = (heapInUse() - before) / static_cast<double>(state.range(0));
     state.ResumeTiming();
   }
@@ -376,6 +384,131 @@ void BM_FetchGrouping(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FetchGrouping)->Arg(100'000)->Unit(benchmark::kMillisecond);
+
+// Times every callback the loop runs: the longest is the longest loop turn.
+struct TimedScheduler final : base::async::Scheduler {
+  explicit TimedScheduler(base::async::Scheduler& s) : inner(s) {}
+  base::async::Callback timed(base::async::Callback fn) {
+    return [this, fn = std::move(fn)] { turn(fn); };
+  }
+  void turn(const std::function<void()>& fn) {
+    const auto t = steady_clock::now();
+    fn();
+    const double ms = duration<double, std::milli>(steady_clock::now() - t).count();
+    longestMs = std::max(longestMs, ms);
+    workMs += ms;
+    if (std::getenv("BENCH_TURNS") && ms > 0.5) std::fprintf(stderr, "turn %.1f ms\n", ms);
+  }
+  base::async::TimerHandle post(base::async::Callback fn) override { return inner.post(timed(std::move(fn))); }
+  base::async::TimerHandle after(base::async::Millis d, base::async::Callback fn) override {
+    return inner.after(d, timed(std::move(fn)));
+  }
+  base::async::TimerHandle every(base::async::Millis d, base::async::Callback fn) override {
+    return inner.every(d, timed(std::move(fn)));
+  }
+  base::async::TimePoint now() const override { return inner.now(); }
+  void postFromAnyThread(base::async::Callback fn) override { inner.postFromAnyThread(timed(std::move(fn))); }
+  base::async::Scheduler& inner;
+  double longestMs = 0;
+  double workMs = 0;
+};
+
+// The whole listing at a large customer's scale, in virtual time: 2,000 rooms, a full fetch of 100,000 rows in
+// pages of 300 with the 2 s pause between pages, each page merged into the fetch's list in its own loop turn,
+// then the list grouped and handed to the store (takeFetchedAlerts), with the filtered view, the day buckets and
+// the filter synchronisation it sets off. Counters: longest_turn_ms (target ≤ 16; a frame gap over 100 ms is a
+// turn over 100 ms), apart: a page's merge (and the fetch's index let go), the fetch's end (the syncer's grouping),
+// and the store's turns after it (the take's slices, its write, the filter synchronisation);
+// listed_s the time until every alert is in the store's filtered view (the pacing's waits plus the loop's work)
+// beside floor_s (the waits alone; target ≤ floor × 1.1), bytes_per_alert (target ≤ 1,024),
+// left_after_logout_per_alert (target 0) and the logout's longest turn.
+void BM_ListingAtScale(benchmark::State& state) {
+  World w(2'000);
+  const int count = static_cast<int>(state.range(0));
+  TimedScheduler loop(w.scheduler);
+  AlertStoreServices services;
+  services.filters = w.filters;
+  services.fleet = w.fleet;
+  services.locator = &w.locator;
+  services.scheduler = &loop;
+  services.timeZone = "Europe/Brussels";
+  double longest = 0, listedS = 0, floorS = 0, perAlert = 0, left = 0, pageLongest = 0, fetchEnd = 0, takeLongest = 0,
+         logoutLongest = 0;
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    const double before = heapInUse();
+    auto rows = fetchRows(count);
+    auto store = std::make_shared<AlertStore>(services);
+    store->filteredAlerts();  // the screen reads the view
+    base::rx::Disposer screen = base::rx::reaction([&] { return store->filteredAlerts().size(); }, [](std::size_t) {});
+    loop.longestMs = loop.workMs = 0;
+    const auto start = w.scheduler.elapsedMs();
+    AlertList list;
+    auto index = std::make_unique<sp::FetchedAlertIndex>(list);
+    index->reserve(static_cast<std::size_t>(count));
+    for (int p = 0; p < count; p += kFetchPage) {
+      if (p > 0) w.scheduler.advance(std::chrono::milliseconds(2000));
+      loop.turn([&] {
+        for (int i = p; i < std::min(count, p + kFetchPage); ++i)
+          index->merge(rows[static_cast<std::size_t>(i)], sp::kUlvicoreSource, sp::kUlvicoreSource,
+                       sp::kTagUlvicoreFull);
+      });
+    }
+    // The fetch's index let go over a few turns, as the core engine does.
+    bool more = true;
+    while (more) loop.turn([&] { more = index->releaseSome(AlertStore::kTakeSlice); });
+    index.reset();
+    pageLongest = loop.longestMs;
+    loop.longestMs = 0;
+    // The fetch's end as the syncer does it, in the turn after its last answer: the list grouped and handed to the
+    // store.
+    base::async::Task<bool> taking;
+    loop.turn([&] {
+      list = sp::groupAlertsByKey(list);
+      taking = store->takeFetchedAlerts(std::move(list));
+    });
+    fetchEnd = loop.longestMs;
+    loop.longestMs = 0;
+    w.scheduler.runUntilIdle();
+    if (!taking.isReady() || !taking.get()) state.SkipWithError("the store did not take the fetch");
+    taking = {};
+    AlertList().swap(rows);  // the records the store did not keep
+    listed = base::rx::untracked([&] { return store->filteredAlerts().size(); });
+    listedS = (static_cast<double>(w.scheduler.elapsedMs() - start) + loop.workMs) / 1000.0;
+    floorS = static_cast<double>((count + kFetchPage - 1) / kFetchPage - 1) * 2.0;
+    w.scheduler.advance(AlertStore::kFilterSyncDelay);  // the filter synchronisation after the merge
+    takeLongest = loop.longestMs;
+    longest = std::max({pageLongest, fetchEnd, takeLongest});
+    state.PauseTiming();
+    AlertList().swap(list);
+    perAlert = (heapInUse() - before) / static_cast<double>(std::max<std::size_t>(listed, 1));
+    // The inactivity logout: the session's alerts cleared, the screen gone.
+    loop.longestMs = 0;
+    loop.turn([&] {
+      screen = {};
+      store->clearAlerts();
+    });
+    w.scheduler.advance(AlertStore::kFilterSyncDelay);
+    loop.turn([&] { store.reset(); });
+    w.scheduler.runUntilIdle();
+    logoutLongest = loop.longestMs;
+    left = (heapInUse() - before) / static_cast<double>(std::max<std::size_t>(listed, 1));
+    state.ResumeTiming();
+  }
+  if (listed != static_cast<std::size_t>(count - (count - kFetchPage) / 10))
+    state.SkipWithError("not every alert was listed");
+  state.counters["alerts_listed"] = static_cast<double>(listed);
+  state.counters["longest_turn_ms"] = longest;
+  state.counters["longest_page_turn_ms"] = pageLongest;
+  state.counters["fetch_end_turn_ms"] = fetchEnd;
+  state.counters["longest_store_turn_ms"] = takeLongest;
+  state.counters["listed_s"] = listedS;
+  state.counters["floor_s"] = floorS;
+  state.counters["bytes_per_alert"] = perAlert;
+  state.counters["left_after_logout_per_alert"] = left;
+  state.counters["longest_logout_turn_ms"] = logoutLongest;
+}
+BENCHMARK(BM_ListingAtScale)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

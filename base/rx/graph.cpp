@@ -93,6 +93,8 @@ struct Graph {
   static void queueForUnobservation(Atom& a) {
     if (a.pendingUnobservation_ || hot.shutDown) return;
     a.pendingUnobservation_ = true;
+    // The queue only grows at its end and shrinks from it, so the slot stays right while the atom waits.
+    a.pendingSlot_ = static_cast<std::uint32_t>(queues.pendingUnobservations.size());
     queues.pendingUnobservations.push_back(&a);
   }
 
@@ -323,9 +325,8 @@ struct Graph {
 
   static void dropPending(Atom& a) {
     if (hot.shutDown) return;
-    for (auto& p : queues.pendingUnobservations) {
-      if (p == &a) p = nullptr;
-    }
+    auto& list = queues.pendingUnobservations;
+    if (a.pendingSlot_ < list.size() && list[a.pendingSlot_] == &a) list[a.pendingSlot_] = nullptr;
   }
 
   // Every run under way forgets the atom, also one that an untracked stretch hides from hot.tracking.

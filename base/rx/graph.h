@@ -103,6 +103,9 @@ class Atom {
 
  private:
   std::uint32_t keptSlot_ = 0;  // scratch for bindDependencies
+  // Where the atom waits in the unobservation queue while pendingUnobservation_: a list of 100,000 alerts
+  // dropped in one batch forgets them each in O(1), not by a scan of the queue.
+  std::uint32_t pendingSlot_ = 0;
 };
 
 // Something that reads atoms and is told when they change: a computed value or a reaction.

@@ -46,6 +46,25 @@ TEST(Lifetime, DestroyingACellInsideTheBatchThatSuspendsItsReader) {
   SUCCEED();
 }
 
+// Computed values read in a batch wait for its end to let their cells go; some destroyed before then, in any
+// order, leave the others to let go of theirs.
+TEST(Lifetime, ComputedValuesDestroyedInTheBatchThatCachesThemLeaveTheOthersToLetGo) {
+  std::vector<std::unique_ptr<Observable<int>>> cells;
+  std::vector<std::unique_ptr<Computed<int>>> computed;
+  for (int i = 0; i < 5; ++i) {
+    cells.push_back(std::make_unique<Observable<int>>(i));
+    computed.push_back(std::make_unique<Computed<int>>([c = cells.back().get()] { return c->get(); }));
+  }
+  {
+    Batch b;
+    for (auto& c : computed) c->get();
+    for (auto& c : cells) EXPECT_TRUE(c->observed());
+    computed[3].reset();
+    computed[1].reset();
+  }
+  for (auto& c : cells) EXPECT_FALSE(c->observed());
+}
+
 TEST(Lifetime, CellsCreatedAndDestroyedWhileTracking) {
   Observable<int> a(1);
   int runs = 0;

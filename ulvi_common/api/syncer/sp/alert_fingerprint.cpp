@@ -129,8 +129,19 @@ void FetchedAlertIndex::reserve(std::size_t count) {
 
 void FetchedAlertIndex::index(std::size_t i, std::string fingerprint) {
   const ObservableAlert& alert = *list_[i];
-  if (!alert.id().empty()) insertSorted(byId_[alert.id()], i);
-  insertSorted(byFingerprint_[fingerprint], i);
+  auto add = [i](Places& p) {
+    if (!p.any) {
+      p.any = true;
+      p.first = i;
+    } else if (i < p.first) {
+      p.more.insert(p.more.begin(), p.first);
+      p.first = i;
+    } else {
+      insertSorted(p.more, i);
+    }
+  };
+  if (!alert.id().empty()) add(byId_[alert.id()]);
+  add(byFingerprint_[fingerprint]);
   if (fingerprints_.size() <= i) fingerprints_.resize(i + 1);
   fingerprints_[i] = std::move(fingerprint);
 }
@@ -139,8 +150,16 @@ void FetchedAlertIndex::unindex(std::size_t i, const std::string& id) {
   auto drop = [i](Positions& positions, const std::string& key) {
     const auto it = positions.find(key);
     if (it == positions.end()) return;
-    std::erase(it->second, i);
-    if (it->second.empty()) positions.erase(it);
+    auto& p = it->second;
+    std::erase(p.more, i);
+    if (p.any && p.first == i) {
+      if (p.more.empty()) {
+        positions.erase(it);
+        return;
+      }
+      p.first = p.more.front();
+      p.more.erase(p.more.begin());
+    }
   };
   if (!id.empty()) drop(byId_, id);
   drop(byFingerprint_, fingerprints_[i]);
@@ -150,9 +169,9 @@ int FetchedAlertIndex::find(const ObservableAlert& alert) const { return find(al
 
 int FetchedAlertIndex::find(const ObservableAlert& alert, const std::string& fingerprint) const {
   if (!alert.id().empty())
-    if (const auto it = byId_.find(alert.id()); it != byId_.end()) return static_cast<int>(it->second.front());
+    if (const auto it = byId_.find(alert.id()); it != byId_.end()) return static_cast<int>(it->second.first);
   if (const auto it = byFingerprint_.find(fingerprint); it != byFingerprint_.end())
-    return static_cast<int>(it->second.front());
+    return static_cast<int>(it->second.first);
   return -1;
 }
 
@@ -170,6 +189,20 @@ MergeOutcome FetchedAlertIndex::merge(std::shared_ptr<ObservableAlert> alert, st
     index(static_cast<std::size_t>(i), std::move(fingerprint));
   }
   return outcome;
+}
+
+bool FetchedAlertIndex::releaseSome(std::size_t count) {
+  auto drop = [count](Positions& positions) {
+    for (std::size_t k = 0; k < count && !positions.empty(); ++k) positions.erase(positions.begin());
+  };
+  drop(byId_);
+  drop(byFingerprint_);
+  fingerprints_.resize(fingerprints_.size() > count ? fingerprints_.size() - count : 0);
+  if (!byId_.empty() || !byFingerprint_.empty() || !fingerprints_.empty()) return true;
+  Positions().swap(byId_);
+  Positions().swap(byFingerprint_);
+  std::vector<std::string>().swap(fingerprints_);
+  return false;
 }
 
 }  // namespace ulvi::sp

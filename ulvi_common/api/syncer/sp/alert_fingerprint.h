@@ -58,10 +58,19 @@ class FetchedAlertIndex {
   static constexpr std::size_t kMaxReserve = 250'000;
   MergeOutcome merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource, std::string_view givenSource,
                      std::string_view tag);
+  // Lets go of up to `count` entries of each table, so that a fetch's end frees a large index over several loop
+  // turns; true while some are left. The index is spent after the first call: no find or merge.
+  bool releaseSome(std::size_t count);
 
  private:
-  // Key to the positions holding it, ascending: the first is the one a scan would meet.
-  using Positions = std::unordered_map<std::string, std::vector<std::size_t>>;
+  // The positions holding a key, ascending: the first is the one a scan would meet. Almost every key has one,
+  // held inline: at 100,000 alerts a vector a key was two blocks an alert to make and let go.
+  struct Places {
+    bool any = false;
+    std::size_t first = 0;
+    std::vector<std::size_t> more;  // ascending, after `first`
+  };
+  using Positions = std::unordered_map<std::string, Places>;
   int find(const ObservableAlert& alert, const std::string& fingerprint) const;
   void index(std::size_t i, std::string fingerprint);
   void unindex(std::size_t i, const std::string& id);

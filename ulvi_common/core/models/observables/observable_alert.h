@@ -11,6 +11,7 @@
 // texts many alerts repeat (room, care unit and its oid, organization, server, status) are held once for the
 // process and pointed to.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -107,6 +108,10 @@ class ObservableAlert {
   void setIsValidated(bool v) { isValidated_ = v; }
 
   // ---- derived values ----
+  // The changes of every alert's cells so far: a view derived ahead of time from alerts is still true while the
+  // count stands.
+  static std::uint64_t changeCount() noexcept { return changes_.load(std::memory_order_relaxed); }
+
   std::string captureId() const { return ulvicoreCaptureId().value_or(id()); }
   bool isReviewing() const;
   bool isListableType() const;
@@ -158,6 +163,7 @@ class ObservableAlert {
     const T* held = shared(std::move(v));
     if (held == field) return;
     field = held;
+    changes_.fetch_add(1, std::memory_order_relaxed);
     atom_.reportChanged();
   }
   // Writes `v` into `field`; an equal value notifies nothing.
@@ -165,9 +171,12 @@ class ObservableAlert {
   void write(T& field, T& v) {
     if (base::rx::detail::equalValues(field, v)) return;
     field = std::move(v);
+    changes_.fetch_add(1, std::memory_order_relaxed);
     atom_.reportChanged();
   }
 
+  // Atomic: records are made and filled off the loop too (decoding).
+  static inline std::atomic<std::uint64_t> changes_{0};
   bool hasVideo_ = false;
   bool videoAvailable_ = false;
   wire::DateTime date_;

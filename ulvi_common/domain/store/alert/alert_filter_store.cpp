@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/i18n/local_time.h"
@@ -16,6 +17,7 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/domain/store/alert/verdicts_by_address.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 
 namespace ulvi {
@@ -249,13 +251,20 @@ void AlertFilterStore::syncWithAlertsAndFleet(
     const auto sortedRooms = _getSortedRoomLabels(roomsets);
     const std::unordered_set<std::string> sortedRoomSet(sortedRooms.begin(), sortedRooms.end());
 
+    // Each distinct unit and room once, in the order the alerts first name them. An alert's unit and room are
+    // texts shared by every alert that names them (ObservableAlert), so one address is one text: 100,000 alerts
+    // name some 2,000 of them.
     std::vector<std::string> alertRoomsets, alertRooms;
+    VerdictsByAddress idBelongs, labelBelongs, seenRoomsets, seenRooms;
     for (const auto& a : alerts.items()) {
       const auto& oid = a->roomsetOid();
-      const bool belongs = (!oid.empty() && fleetIds.count(oid)) || fleetLabelSet.count(a->roomset());
+      const auto& label = a->roomset();
+      const bool belongs = (!oid.empty() && idBelongs.of(&oid, [&] { return fleetIds.count(oid) > 0; })) ||
+                           labelBelongs.of(&label, [&] { return fleetLabelSet.count(label) > 0; });
       if (!belongs) continue;
-      if (!a->roomset().empty()) alertRoomsets.push_back(a->roomset());
-      if (const auto& room = a->room(); room && !room->empty()) alertRooms.push_back(*room);
+      if (!label.empty() && seenRoomsets.firstTime(&label)) alertRoomsets.push_back(label);
+      if (const auto& room = a->room(); room && !room->empty() && seenRooms.firstTime(&room))
+        alertRooms.push_back(*room);
     }
 
     std::vector<std::string> nextRoomsets = fleetLabels;

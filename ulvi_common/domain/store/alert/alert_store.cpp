@@ -1,10 +1,13 @@
 #include "ulvi_common/domain/store/alert/alert_store.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/async/combinators.h"
 #include "base/i18n/local_time.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
@@ -16,6 +19,7 @@
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/alert/alert_filter_store.h"
+#include "ulvi_common/domain/store/alert/verdicts_by_address.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -51,6 +55,12 @@ struct EventKeyHash {
 
 EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
+}
+
+// The event key and the date in microseconds, from one read of the date.
+std::pair<EventKey, std::int64_t> keysOf(const ObservableAlert& a) {
+  const std::int64_t micros = epochMicros(a.date());
+  return {EventKey{static_cast<int>(a.type().value()), floorDiv(micros, 1000)}, micros};
 }
 
 bool crossGeneration(ApiType a, ApiType b) {
@@ -110,6 +120,12 @@ AlertStore::AlertStore(AlertStoreServices services)
   bucketReaction_ = base::rx::reaction([this] { return filteredAlerts_.get(); },
                                        [this](const Alerts& filtered) { _recomputeTimeBuckets(filtered); },
                                        {.name = "_AlertStore.timeBucketsReaction"});
+  versionWatch_ = base::rx::autorun(
+      [this] {
+        alerts_.items();
+        ++alertsVersion_;
+      },
+      {.name = "_AlertStore.alertsVersion"});
   armDayRollover();
 }
 
@@ -134,101 +150,233 @@ void AlertStore::_preserveChildrenGrouping(ObservableAlert& held, ObservableAler
   if (heldFallId && !heldFallId->empty()) incoming.setFallId(heldFallId);
 }
 
+struct AlertStore::FilterContext {
+  // False: nothing passes (no filter store, or a selection that is empty).
+  bool ready = false;
+  bool orgRef = false;
+  std::optional<std::string> orgLabel;
+  std::unordered_set<std::string> ids, names;
+  std::unordered_set<std::string> types, roomsets, rooms;
+  std::optional<DateRange> range;
+  bool operator==(const FilterContext&) const = default;
+};
+
+struct AlertStore::PreparedView {
+  FilterContext context;
+  std::uint64_t changes = 0;
+  std::vector<const ObservableAlert*> input;
+  Alerts output;
+};
+
+// One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
+// several steps as long as the held list it copied is unchanged: the index keys are views of the alerts' own
+// ids, kept alive by that list and by the incoming batch.
+class AlertStore::Merge {
+ public:
+  explicit Merge(const Alerts& held) : w_(held) {
+    byId_.reserve(w_.size());
+    byKey_.reserve(w_.size());
+    micros_.reserve(w_.size());
+    for (std::size_t i = 0; i < w_.size(); ++i) {
+      // An empty id is no identity: such alerts meet only through their event.
+      if (!w_[i]->id().empty()) byId_[w_[i]->id()] = i;
+      const auto [key, micros] = keysOf(*w_[i]);
+      byKey_[key].push_back(i);
+      micros_.push_back(micros);
+    }
+    for (const auto& h : w_) {
+      const auto& children = h->children();
+      if (!children) continue;
+      for (const auto& c : *children) {
+        if (!c->id().empty()) childIds_.insert(c->id());
+        childKeys_[eventKeyOf(*c)].push_back(c.get());
+      }
+    }
+  }
+
+  void reserve(std::size_t more) {
+    byId_.reserve(w_.size() + more);
+    byKey_.reserve(w_.size() + more);
+    micros_.reserve(w_.size() + more);
+  }
+
+  void add(const AlertPtr& a) {
+    if (!a) return;
+    const auto [key, micros] = keysOf(*a);
+    const std::string& id = a->id();
+    if (auto it = id.empty() ? byId_.end() : byId_.find(id); it != byId_.end()) {
+      const std::size_t i = it->second;
+      auto held = w_[i];
+      if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
+      _preserveChildrenGrouping(*held, *a);
+      w_[i] = a;
+      micros_[i] = micros;
+      unindexKey(eventKeyOf(*held), i);
+      byKey_[key].push_back(i);
+      return;
+    }
+    // The latest held record of the same event.
+    std::optional<std::size_t> match;
+    if (auto it = byKey_.find(key); it != byKey_.end())
+      for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
+        if (sameEvent(*w_[*p], *a)) {
+          match = *p;
+          break;
+        }
+    if (!match) {
+      bool shownInGroup = !id.empty() && childIds_.count(id);
+      if (!shownInGroup)
+        if (auto it = childKeys_.find(key); it != childKeys_.end())
+          for (const auto* c : it->second)
+            if (sameEvent(*c, *a)) {
+              shownInGroup = true;
+              break;
+            }
+      if (shownInGroup) return;
+      w_.push_back(a);
+      micros_.push_back(micros);
+      if (!id.empty()) byId_[id] = w_.size() - 1;
+      byKey_[key].push_back(w_.size() - 1);
+      return;
+    }
+    const std::size_t k = *match;
+    auto held = w_[k];
+    if (a->apiType() == ApiType::openAPI && held->apiType() == ApiType::ulvicore) {
+      takeOverDetails(*a, *held);
+      return;
+    }
+    if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
+    _preserveChildrenGrouping(*held, *a);
+    w_[k] = a;
+    micros_[k] = micros;
+    unindexId(held->id(), k);
+    if (!id.empty()) byId_[id] = k;
+  }
+
+  // Lets the indices go (many small blocks at 100,000 alerts): no add() after this.
+  void release() {
+    byId_ = {};
+    byKey_ = {};
+    childIds_ = {};
+    childKeys_ = {};
+  }
+
+  // The merged list, newest first; the merge is spent.
+  Alerts finish() {
+    release();
+    Alerts out;
+    // A fetch comes newest first: most merges leave the list in order.
+    if (std::is_sorted(micros_.begin(), micros_.end(), std::greater<>())) {
+      out = std::move(w_);
+    } else {
+      std::vector<std::pair<std::int64_t, AlertPtr>> dated;
+      dated.reserve(w_.size());
+      for (std::size_t i = 0; i < w_.size(); ++i) dated.emplace_back(micros_[i], std::move(w_[i]));
+      std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+      out.reserve(dated.size());
+      for (auto& [t, a] : dated) out.push_back(std::move(a));
+    }
+    w_ = {};
+    micros_ = {};
+    return out;
+  }
+
+ private:
+  void unindexKey(const EventKey& key, std::size_t pos) {
+    auto it = byKey_.find(key);
+    if (it == byKey_.end()) return;
+    auto& v = it->second;
+    v.erase(std::remove(v.begin(), v.end(), pos), v.end());
+  }
+  void unindexId(std::string_view id, std::size_t pos) {
+    auto it = byId_.find(id);
+    if (it != byId_.end() && it->second == pos) byId_.erase(it);
+  }
+
+  Alerts w_;
+  // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
+  std::vector<std::int64_t> micros_;
+  std::unordered_map<std::string_view, std::size_t> byId_;
+  std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey_;
+  std::unordered_set<std::string_view> childIds_;
+  std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys_;
+};
+
 void AlertStore::updateAlertsFromSP(const Alerts& batch) {
   if (batch.empty()) return;
   base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
-    Alerts w = alerts_.peek();
-    std::unordered_map<std::string, std::size_t> byId;
-    std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey;
-    byId.reserve(w.size() + batch.size());
-    byKey.reserve(w.size() + batch.size());
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      // An empty id is no identity: such alerts meet only through their event.
-      if (!w[i]->id().empty()) byId[w[i]->id()] = i;
-      byKey[eventKeyOf(*w[i])].push_back(i);
-    }
-    std::unordered_set<std::string> childIds;
-    std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys;
-    for (const auto& held : w) {
-      const auto& children = held->children();
-      if (!children) continue;
-      for (const auto& c : *children) {
-        if (!c->id().empty()) childIds.insert(c->id());
-        childKeys[eventKeyOf(*c)].push_back(c.get());
-      }
-    }
-    auto unindexKey = [&](const EventKey& key, std::size_t pos) {
-      auto it = byKey.find(key);
-      if (it == byKey.end()) return;
-      auto& v = it->second;
-      v.erase(std::remove(v.begin(), v.end(), pos), v.end());
-    };
-    auto unindexId = [&](const std::string& id, std::size_t pos) {
-      auto it = byId.find(id);
-      if (it != byId.end() && it->second == pos) byId.erase(it);
-    };
-
-    for (const auto& a : batch) {
-      if (!a) continue;
-      const EventKey key = eventKeyOf(*a);
-      const std::string& id = a->id();
-      if (auto it = id.empty() ? byId.end() : byId.find(id); it != byId.end()) {
-        const std::size_t i = it->second;
-        auto held = w[i];
-        if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
-        _preserveChildrenGrouping(*held, *a);
-        w[i] = a;
-        unindexKey(eventKeyOf(*held), i);
-        byKey[key].push_back(i);
-        continue;
-      }
-      // The latest held record of the same event.
-      std::optional<std::size_t> match;
-      if (auto it = byKey.find(key); it != byKey.end())
-        for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
-          if (sameEvent(*w[*p], *a)) {
-            match = *p;
-            break;
-          }
-      if (!match) {
-        bool shownInGroup = !id.empty() && childIds.count(id);
-        if (!shownInGroup)
-          if (auto it = childKeys.find(key); it != childKeys.end())
-            for (const auto* c : it->second)
-              if (sameEvent(*c, *a)) {
-                shownInGroup = true;
-                break;
-              }
-        if (shownInGroup) continue;
-        w.push_back(a);
-        if (!id.empty()) byId[id] = w.size() - 1;
-        byKey[key].push_back(w.size() - 1);
-        continue;
-      }
-      const std::size_t k = *match;
-      auto held = w[k];
-      if (a->apiType() == ApiType::openAPI && held->apiType() == ApiType::ulvicore) {
-        takeOverDetails(*a, *held);
-        continue;
-      }
-      if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
-      _preserveChildrenGrouping(*held, *a);
-      w[k] = a;
-      unindexId(held->id(), k);
-      if (!id.empty()) byId[id] = k;
-    }
-
-    // Dates read once each: a local date costs a zone conversion.
-    std::vector<std::pair<std::int64_t, AlertPtr>> dated;
-    dated.reserve(w.size());
-    for (auto& a : w) dated.emplace_back(epochMicros(a->date()), std::move(a));
-    std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-    w.clear();
-    for (auto& [t, a] : dated) w.push_back(std::move(a));
-    alerts_.replaceAll(std::move(w));
+    Merge merge(alerts_.peek());
+    merge.reserve(batch.size());
+    for (const auto& a : batch) merge.add(a);
+    alerts_.replaceAll(merge.finish());
   });
   _debouncedSyncFilters();
   if (!roomAlerts_.peek().empty()) getRoomAlerts();
+}
+
+base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted) {
+  std::weak_ptr<bool> alive = alive_;
+  auto wanted = [&] { return !alive.expired() && *alive.lock() && (!stillWanted || stillWanted()); };
+  if (batch.size() <= kTakeSlice) {
+    if (!wanted()) co_return false;
+    updateAlertsFromSP(batch);
+    co_return true;
+  }
+  // Merged a slice a turn on a copy of the held list; a reader sees the held list until the merged one
+  // replaces it in one action. A held list changed meanwhile (a recent sync, a curation) is merged again. The
+  // filtered view of the merged list is worked out a slice a turn too, and taken by the write's run when
+  // nothing it depends on changed since.
+  enum class Next { go, again, stop };
+  std::uint64_t version = 0;
+  auto turn = [&]() -> base::async::Task<Next> {
+    co_await base::async::yieldOnce(scheduler_);
+    if (!wanted()) co_return Next::stop;
+    co_return alertsVersion_ != version ? Next::again : Next::go;
+  };
+  // Not in the caller's turn: a fetch's end has work of its own there.
+  co_await base::async::yieldOnce(scheduler_);
+  if (!wanted()) co_return false;
+  for (;;) {
+    version = alertsVersion_;
+    auto merge = std::make_unique<Merge>(alerts_.peek());
+    merge->reserve(batch.size());
+    Next next = Next::go;
+    for (std::size_t from = 0; from < batch.size() && next == Next::go; from += kTakeSlice) {
+      next = co_await turn();
+      if (next != Next::go) break;
+      const auto to = std::min(batch.size(), from + kTakeSlice);
+      for (std::size_t i = from; i < to; ++i) merge->add(batch[i]);
+    }
+    if (next == Next::go) next = co_await turn();
+    if (next == Next::stop) co_return false;
+    if (next == Next::again) continue;
+    // The indices go in a turn of their own.
+    merge->release();
+    Alerts merged = merge->finish();
+    merge.reset();
+    auto prepared = std::make_unique<PreparedView>();
+    prepared->context = base::rx::untracked([&] { return filterContext(); });
+    prepared->changes = ObservableAlert::changeCount();
+    for (std::size_t from = 0; from < merged.size() && prepared->context.ready; from += kTakeSlice) {
+      next = co_await turn();
+      if (next != Next::go) break;
+      base::rx::untracked([&] {
+        filterInto(prepared->output, merged, from, std::min(merged.size(), from + kTakeSlice), prepared->context);
+      });
+    }
+    if (next == Next::go) next = co_await turn();
+    if (next == Next::stop) co_return false;
+    if (next == Next::again) continue;
+    prepared->input.reserve(merged.size());
+    for (const auto& a : merged) prepared->input.push_back(a.get());
+    prepared_ = std::move(prepared);
+    base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
+    // Unread when nobody observes the view.
+    prepared_.reset();
+    _debouncedSyncFilters();
+    if (!roomAlerts_.peek().empty()) getRoomAlerts();
+    co_return true;
+  }
 }
 
 // ---- views ----
@@ -239,57 +387,91 @@ std::optional<std::string> AlertStore::currentOrganizationLabel() const {
   return org->organizationLabel();
 }
 
-AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
-  const auto& all = alerts_.items();
-  if (all.empty()) return {};
+AlertStore::FilterContext AlertStore::filterContext() const {
+  FilterContext c;
   auto org = services_.fleet ? services_.fleet->currentOrganization() : nullptr;
-  std::optional<std::string> orgLabel;
-  std::unordered_set<std::string> ids, names;
+  c.orgRef = org != nullptr;
   if (org) {
-    orgLabel = org->organizationLabel();
+    c.orgLabel = org->organizationLabel();
     if (auto roomsets = org->roomSets())
       for (const auto& rs : *roomsets) {
-        ids.insert(rs->oid());
-        if (auto r = rs->roomsetOid()) ids.insert(*r);
-        if (auto l = rs->label()) names.insert(*l);
+        c.ids.insert(rs->oid());
+        if (auto r = rs->roomsetOid()) c.ids.insert(*r);
+        if (auto l = rs->label()) c.names.insert(*l);
       }
   }
-  if (!services_.filters) return {};
+  if (!services_.filters) return c;
   const auto& filters = *services_.filters;
   const auto& types = filters.selectedAlertTypes();
   const auto& roomsets = filters.selectedRoomsets();
   const auto& rooms = filters.selectedRooms();
-  if (types.empty() || roomsets.empty() || rooms.empty()) return {};
-  const auto range = filters.dateRange();
-  std::optional<std::chrono::system_clock::time_point> from, to;
-  if (range) {
-    from = range->start;
-    to = range->end;
-  }
+  if (types.empty() || roomsets.empty() || rooms.empty()) return c;
+  c.types.insert(types.begin(), types.end());
+  c.roomsets.insert(roomsets.begin(), roomsets.end());
+  c.rooms.insert(rooms.begin(), rooms.end());
+  c.range = filters.dateRange();
+  c.ready = true;
+  return c;
+}
 
-  Alerts out;
-  for (const auto& a : all) {
-    if (orgLabel && a->organizationLabel() != *orgLabel) continue;
-    if (org) {
+void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c) {
+  // Rooms, units, organizations and statuses are texts shared by many alerts (one copy each, see
+  // ObservableAlert): each distinct one is looked up in the filters once, then known by its address.
+  VerdictsByAddress orgPass, rsOidKnown, rsNameKnown, rsNameSelected, roomPass;
+  auto memo = [](VerdictsByAddress& m, const void* key, auto&& test) { return m.of(key, test); };
+  std::array<std::optional<bool>, 64> typePass{};
+  auto typeSelected = [&](const AlertType& type) { return c.types.count(std::string(type.name())) > 0; };
+  for (std::size_t i = from; i < to; ++i) {
+    const auto& a = all[i];
+    const auto& label = a->organizationLabel();
+    if (c.orgLabel && !memo(orgPass, &label, [&] { return label == *c.orgLabel; })) continue;
+    const auto& rsName = a->roomset();
+    if (c.orgRef) {
+      // A unit of the organization, by its id or else by its name.
       const auto& rsOid = a->roomsetOid();
-      const auto& rsName = a->roomset();
-      if (!rsOid.empty()) {
-        if (!ids.count(rsOid) && (rsName.empty() || !names.count(rsName))) continue;
-      } else if (!rsName.empty() && !names.count(rsName)) {
-        continue;
-      }
+      const auto nameKnown = [&] { return memo(rsNameKnown, &rsName, [&] { return c.names.count(rsName) > 0; }); };
+      const bool known = !rsOid.empty() ? memo(rsOidKnown, &rsOid, [&] { return c.ids.count(rsOid) > 0; }) ||
+                                              (!rsName.empty() && nameKnown())
+                                        : rsName.empty() || nameKnown();
+      if (!known) continue;
     }
-    if (range) {
+    if (!memo(rsNameSelected, &rsName, [&] { return c.roomsets.count(rsName) > 0; })) continue;
+    if (c.range) {
       const auto t = instantOf(a->date());
-      if (t < *from || t > *to) continue;
+      if (t < c.range->start || t > c.range->end) continue;
     }
-    if (!types.contains(std::string(a->type().name()))) continue;
-    if (!roomsets.contains(a->roomset())) continue;
+    const auto type = a->type();
+    const auto code = static_cast<std::size_t>(type.value());
+    if (code < typePass.size()) {
+      auto& known = typePass[code];
+      if (!known) known = typeSelected(type);
+      if (!*known) continue;
+    } else if (!typeSelected(type)) {
+      continue;
+    }
     const auto& room = a->room();
-    if (!room || !rooms.contains(*room)) continue;
+    if (!memo(roomPass, &room, [&] { return room && c.rooms.count(*room) > 0; })) continue;
     if (!a->isListableType() || !a->isVisibleInEventList()) continue;
     out.push_back(a);
   }
+}
+
+AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
+  const auto& all = alerts_.items();
+  auto prepared = std::move(prepared_);
+  if (all.empty()) return {};
+  const auto context = filterContext();
+  if (!context.ready) return {};
+  if (prepared && prepared->context == context && prepared->changes == ObservableAlert::changeCount() &&
+      std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
+                 [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
+    // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
+    // only depends on each alert, as a full run does.
+    for (const auto& a : all) (void)a->organizationLabel();
+    return std::move(prepared->output);
+  }
+  Alerts out;
+  filterInto(out, all, 0, all.size(), context);
   return out;
 }
 
@@ -368,6 +550,7 @@ void AlertStore::getRoomAlerts() {
 // ---- clearing ----
 
 void AlertStore::clearAlerts() {
+  releaseLater(alerts_.peek());
   base::rx::action("_AlertStore.clearAlerts", [&] {
     // Replaced by empty lists, not cleared: a cleared list keeps room for the 100,000 alerts it held.
     alerts_.replaceAll({});
@@ -375,6 +558,27 @@ void AlertStore::clearAlerts() {
     logger().syncer("debugMC All alerts cleared");
   });
   _debouncedSyncFilters();
+}
+
+void AlertStore::releaseLater(const Alerts& alerts) {
+  if (alerts.size() <= kTakeSlice) return;
+  // Held here past the views that drop them, then let go a slice a turn: 100,000 alerts destroyed in one turn
+  // held the loop some 25 ms.
+  released_.insert(released_.end(), alerts.begin(), alerts.end());
+  if (releaseTimer_.active()) return;
+  std::weak_ptr<bool> alive = alive_;
+  releaseTimer_ = scheduler_.post([this, alive] { releaseSlice(alive); });
+}
+
+void AlertStore::releaseSlice(const std::weak_ptr<bool>& alive) {
+  if (alive.expired() || !*alive.lock()) return;
+  const auto n = std::min(released_.size(), kTakeSlice);
+  released_.erase(released_.end() - static_cast<std::ptrdiff_t>(n), released_.end());
+  if (released_.empty()) {
+    Alerts().swap(released_);
+    return;
+  }
+  releaseTimer_ = scheduler_.post([this, alive] { releaseSlice(alive); });
 }
 
 void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel) {
@@ -388,6 +592,7 @@ void AlertStore::clearAlertsForOrganization(const std::string& organizationLabel
 }
 
 void AlertStore::deleteAll() {
+  releaseLater(alerts_.peek());
   base::rx::action("_AlertStore.deleteAll", [&] {
     alerts_.replaceAll({});
     roomAlerts_.replaceAll({});

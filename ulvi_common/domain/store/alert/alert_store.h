@@ -11,7 +11,8 @@
 // organization and room where both records name one) reported by the other server generation, and the core
 // server's record is the one kept, with the open API's video flags. Two alerts of one generation with
 // different ids are never merged. An alert already shown as a child of a held group is not added. The list is
-// sorted newest first.
+// sorted newest first. A full fetch's list (takeFetchedAlerts) is merged a slice a loop turn on that copy and
+// written once, so no turn holds the loop for the whole list.
 //
 // Day buckets are half-open in local time and cover every date: today from today's midnight on (a future
 // date counts as today), yesterday, the 5 days before that (last 7 days), the 23 before those (last 30 days),
@@ -21,6 +22,8 @@
 // and the loading ends with the last of them; totals are kept per "<source>|<organization label>" key;
 // switchContext adapts the store to the fleet store's current organization and, 50 ms later, restarts the
 // alert syncers it finds through AlertSyncersInterface.
+//
+// A cleared list of more than kTakeSlice alerts is let go a slice a loop turn after the clear.
 //
 // Timers on the injected Scheduler: the filter synchronisation 500 ms after the last merge or clear, the
 // syncer trigger 50 ms after a switch, and the day rollover: at each local midnight of the wall clock the
@@ -89,6 +92,8 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   static constexpr std::chrono::milliseconds kFilterSyncDelay{500};
   static constexpr std::chrono::milliseconds kTriggerDelay{50};
   static constexpr std::chrono::milliseconds kBucketRecheck{3'600'000};
+  // A full fetch's list is merged this many alerts a loop turn (each 10,000 a few milliseconds).
+  static constexpr std::size_t kTakeSlice = 10'000;
 
   explicit AlertStore(AlertStoreServices services);
   ~AlertStore() override;
@@ -152,6 +157,10 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
 
   // ---- the alert list ----
   void updateAlertsFromSP(const Alerts& batch);
+  // A full fetch's whole list: merged as updateAlertsFromSP does, over loop turns when it is larger than
+  // kTakeSlice, and written in one action. Until then readers see the held list. False (nothing written) when
+  // `stillWanted` says no between two turns or the store is gone.
+  base::async::Task<bool> takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted = {});
   void getRoomAlerts();
   void toggleRoomAlertsLoading(bool loading);
   void clearAlerts() override;
@@ -182,10 +191,19 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
  private:
   // The benchmark times the bucket split on its own.
   friend struct AlertStoreTestPeer;
+  class Merge;
 
+  // What the filtered view depends on besides the alerts, and the view worked out ahead of the write that
+  // needs it (a sliced take's).
+  struct FilterContext;
+  struct PreparedView;
+  FilterContext filterContext() const;
+  static void filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c);
   Alerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
   void armDayRollover();
+  void releaseLater(const Alerts& alerts);
+  void releaseSlice(const std::weak_ptr<bool>& alive);
   static void _preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming);
   void _debouncedSyncFilters();
   void _triggerImmediateSync();
@@ -242,6 +260,14 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // Today's local midnight as the buckets were last split.
   std::optional<std::chrono::system_clock::time_point> bucketsDay_;
   base::rx::Disposer bucketReaction_;
+  // Counts the held list's changes, whoever made them: a merge over several turns starts again after one.
+  std::uint64_t alertsVersion_ = 0;
+  base::rx::Disposer versionWatch_;
+  // A cleared list's alerts, let go a slice a turn.
+  Alerts released_;
+  base::async::TimerHandle releaseTimer_;
+  // Read once by the filtered view's run in the take's write, then gone.
+  mutable std::unique_ptr<PreparedView> prepared_;
 };
 
 // Registers one lazy instance under AlertStore, AlertStoreSwitchInterface and AlertStoreSessionInterface,

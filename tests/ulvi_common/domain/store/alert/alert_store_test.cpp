@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include "base/i18n/local_time.h"
+#include "base/rx/reaction.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/domain/store/alert/interfaces/alert_syncers_interface.h"
 
@@ -238,6 +241,122 @@ TEST(AlertStoreBuckets, AQuietListRollsOverAtEachLocalMidnightAlsoAfterTheClockI
   clock.offset += hours(5);
   w.scheduler.advance(AlertStore::kBucketRecheck);
   EXPECT_EQ(buckets(), (std::vector<Strings>{{}, {}, {"b", "a"}}));
+}
+
+// A full fetch larger than a slice, taken over several loop turns, ends as the same list as one merge of it,
+// whatever happens between the turns; until then a reader sees the held list as it was.
+TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothingHalfTaken) {
+  const std::size_t n = AlertStore::kTakeSlice * 2 + 500;
+  // The held list: a group leader, an open API record and a core record the fetch reports again.
+  auto held = [] {
+    auto leader = AlertWorld::alert({.id = "lead", .at = at(10, 11)});
+    leader->setChildren(AlertList{AlertWorld::alert({.id = "child", .at = at(10, 10, 59)})});
+    return AlertList{leader, AlertWorld::alert({.api = ApiType::openAPI, .id = "o1", .at = at(10, 10, 30)}),
+                     AlertWorld::alert({.id = "c-old", .at = at(9, 10)})};
+  };
+  // The fetch, newest first: the open API record's core twin, the held core record again, the group's child,
+  // and new alerts over two rooms.
+  auto fetch = [&] {
+    AlertList f;
+    f.push_back(AlertWorld::alert({.id = "child", .at = at(10, 10, 59)}));
+    f.push_back(AlertWorld::alert({.id = "c1", .at = at(10, 10, 30)}));
+    for (std::size_t i = 0; i < n; ++i)
+      f.push_back(AlertWorld::alert({.id = "f" + std::to_string(i),
+                                     .at = at(10, 10) - seconds(static_cast<int>(i)),
+                                     .room = i % 2 ? "r1" : "r2"}));
+    f.push_back(AlertWorld::alert({.id = "c-old", .at = at(9, 10)}));
+    return f;
+  };
+  // The take's turns at this size: 1 starting, 3 merging, 1 letting the indices go, 3 working out the filtered
+  // view, then the write.
+  struct Case {
+    const char* name;
+    // Run after this turn of the take, with the fetch's records.
+    int afterTurn;
+    std::function<void(AlertWorld&, AlertList&)> meanwhile;
+    // The filtered view's changes seen: what happened meanwhile (where it shows), then the whole fetch.
+    std::size_t viewChanges;
+  };
+  auto recent = [](AlertWorld& w, AlertList&) {
+    w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "recent", .at = at(10, 12)})});
+  };
+  const std::vector<Case> cases = {
+      {"nothing", 1, [](AlertWorld&, AlertList&) {}, 1},
+      {"a recent sync merges an alert while merging", 2, recent, 2},
+      {"a recent sync merges an alert while the view is worked out", 6, recent, 2},
+      // The held alerts are all in r1: the view keeps its size until the fetch is in.
+      {"a room filtered out while the view is worked out", 6,
+       [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
+      {"a fetched alert hidden while the view is worked out", 7,
+       [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The reference: the same records merged in one action.
+    AlertWorld one;
+    one.careWithWing();
+    one.alerts->updateAlertsFromSP(held());
+    auto reference = fetch();
+    c.meanwhile(one, reference);
+    one.alerts->updateAlertsFromSP(reference);
+
+    AlertWorld sliced;
+    sliced.careWithWing();
+    sliced.alerts->updateAlertsFromSP(held());
+    const auto before = sliced.alertIds();
+    std::vector<std::size_t> seen;
+    auto watch = base::rx::reaction([&] { return sliced.alerts->filteredAlerts().size(); },
+                                    [&](std::size_t size) { seen.push_back(size); });
+    auto fetched = fetch();
+    auto taking = sliced.alerts->takeFetchedAlerts(fetched);
+    EXPECT_FALSE(taking.isReady()) << "a fetch larger than a slice waits for the loop";
+    EXPECT_EQ(sliced.alertIds(), before);
+    // Posted after the take's first turn, each post runs between two of its turns.
+    int turns = 0;
+    base::async::TimerHandle between;
+    std::function<void()> afterEachTurn = [&] {
+      if (++turns < c.afterTurn) {
+        between = sliced.scheduler.post(afterEachTurn);
+        return;
+      }
+      EXPECT_EQ(sliced.alertIds(), before);
+      c.meanwhile(sliced, fetched);
+    };
+    between = sliced.scheduler.post(afterEachTurn);
+    sliced.settle();
+    ASSERT_TRUE(taking.isReady());
+    EXPECT_TRUE(taking.get());
+    EXPECT_EQ(sliced.alertIds(), one.alertIds());
+    EXPECT_EQ(sliced.ids(sliced.alerts->filteredAlerts()), one.ids(one.alerts->filteredAlerts()));
+    EXPECT_EQ(sliced.ids(sliced.alerts->olderEvents()), one.ids(one.alerts->olderEvents()));
+    EXPECT_EQ(sliced.ids(sliced.alerts->yesterdayEvents()), one.ids(one.alerts->yesterdayEvents()));
+    // No step between the held list and the whole fetch.
+    EXPECT_EQ(seen.size(), c.viewChanges);
+    const auto& core = sliced.alerts->alerts().peek();
+    const auto twin = std::find_if(core.begin(), core.end(), [](const auto& a) { return a->id() == "c1"; });
+    ASSERT_NE(twin, core.end());
+    EXPECT_EQ((*twin)->apiType(), ApiType::ulvicore);
+  }
+}
+
+TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsIsDroppedWhenNoLongerWanted) {
+  w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "held", .at = at(10, 9)})});
+  AlertList fetched;
+  for (std::size_t i = 0; i <= AlertStore::kTakeSlice; ++i)
+    fetched.push_back(
+        AlertWorld::alert({.id = "f" + std::to_string(i), .at = at(10, 8) - seconds(static_cast<int>(i))}));
+  bool wanted = true;
+  auto taking = w.alerts->takeFetchedAlerts(fetched, [&] { return wanted; });
+  wanted = false;  // the organization was switched
+  w.settle();
+  ASSERT_TRUE(taking.isReady());
+  EXPECT_FALSE(taking.get());
+  EXPECT_EQ(w.alertIds(), Strings{"held"});
+  // A small fetch is taken at once.
+  auto small = w.alerts->takeFetchedAlerts({AlertWorld::alert({.id = "new", .at = at(10, 10)})});
+  ASSERT_TRUE(small.isReady());
+  EXPECT_TRUE(small.get());
+  EXPECT_EQ(w.alertIds(), (Strings{"new", "held"}));
 }
 
 TEST_F(AlertStoreTest, RoomAlertsFollowLaterMergesOnlyOnceTaken) {

@@ -605,7 +605,13 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
       auto fetch = _fetchAllUlviCoreAlerts("ulvicore");
       fetched = co_await std::move(fetch);
     }
-    if (!fetched.alerts.empty()) store.updateAlertsFromSP(fetched.alerts);
+    if (!fetched.alerts.empty()) {
+      // Merged over several loop turns at a large customer's scale: an organization switched meanwhile gets
+      // none of them.
+      auto taking =
+          store.takeFetchedAlerts(std::move(fetched.alerts), [this, label] { return currentLabel() == label; });
+      if (!co_await std::move(taking)) fetched.complete = false;
+    }
   } catch (...) {
     failure = std::current_exception();
   }

@@ -1,6 +1,7 @@
 // The core-server engine of the alert syncer: the paged full fetch through "/report/ng_alerts", its raw page
 // request, the recent fetch through the generated client and the recent events the core server does not offer.
 
+#include <optional>
 #include <utility>
 
 #include "base/async/combinators.h"
@@ -99,7 +100,8 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
 
   enum class End { none, natural, stopped };
   AlertList& list = out.alerts;
-  sp::FetchedAlertIndex merged(list);
+  // Let go before the grouping: at 100,000 alerts its blocks take some 30 ms to free.
+  std::optional<sp::FetchedAlertIndex> merged(std::in_place, list);
   std::int64_t added = 0;
   std::int64_t bytes = 0;
   End end = End::none;
@@ -146,7 +148,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
               break;
             }
             store.setTotalAlertsExpected(api().url, expected, label);
-            if (expected > 0) merged.reserve(static_cast<std::size_t>(expected));
+            if (expected > 0) merged->reserve(static_cast<std::size_t>(expected));
           }
           if (const auto& statistics = answer->statistics) {
             base::rx::action("REVozodi.serverStatistics", [&] {
@@ -188,7 +190,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
             try {
               auto alert = UlviCoreAlert::fromRow(std::move(*row.row), api().url);
               alert->setApiType(ApiType::ulvicore);
-              const auto outcome = merged.merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
+              const auto outcome = merged->merge(alert, sp::kUlvicoreSource, sourceLabel, sp::kTagUlvicoreFull);
               if (outcome == sp::MergeOutcome::added) {
                 setReceived_count(received_count() + 1);
                 ++added;
@@ -235,6 +237,10 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
     }
   }
 
+  // A large index let go over a few turns, the grouping in a turn of its own.
+  while (merged->releaseSome(AlertStore::kTakeSlice)) co_await base::async::yieldOnce(scheduler());
+  merged.reset();
+  if (list.size() > AlertStore::kTakeSlice) co_await base::async::yieldOnce(scheduler());
   if (!list.empty()) {
     logger().alert("[PAGINATION] 🔄 ULVICore before grouping: " + std::to_string(list.size()) + " alerts");
     list = sp::groupAlertsByKey(list);

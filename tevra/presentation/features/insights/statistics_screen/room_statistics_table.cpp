@@ -1,8 +1,8 @@
 #include "tevra/presentation/features/insights/statistics_screen/room_statistics_table.h"
 
 #include <gdkmm/cursor.h>
-#include <gtkmm/adjustment.h>
 #include <gdkmm/window.h>
+#include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
@@ -571,7 +571,7 @@ class RoomStatisticsTable final : public Gtk::Box {
   sigc::connection scrolled_;
   sigc::connection resized_;
   base::async::TimerHandle placing_;  // last: no placing runs once the table starts going
-  Gtk::Box* body_ = nullptr;  // the observer's header and rows_, in the card: the table to a screen reader
+  Gtk::Box* body_ = nullptr;          // the observer's header and rows_, in the card: the table to a screen reader
 };
 
 }  // namespace

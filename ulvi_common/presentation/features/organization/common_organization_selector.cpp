@@ -33,6 +33,7 @@
 #include "ulvi_common/presentation/features/organization/store/organization_order.h"
 #include "ulvi_common/presentation/features/organization/store/organization_selector_store.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/floating_button_room.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -591,7 +592,17 @@ class CommonOrganizationSelector final : public Gtk::Box {
     column->pack_start(*Gtk::make_managed<ui::Observer>([c] { return organizationList(c); }), Gtk::PACK_SHRINK);
     scroll->add(*column);
     pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
+    // The page has no bottom bar: the list ends above the floating button's strip (the support chat's), so the
+    // button never covers a tile.
+    auto* buttonStrip = ui::named<Gtk::Box>("organizationSelectorButtonStrip");
+    buttonStrip->set_no_show_all(true);
+    pack_end(*buttonStrip, Gtk::PACK_SHRINK);
     show_all();
+    scope_.react([] { return ui::floatingButtonRoom().get().height; },
+                 [buttonStrip](int height) {
+                   buttonStrip->set_size_request(-1, height);
+                   buttonStrip->set_visible(height > 0);
+                 });
 
     scope_.connect(clear->signal_clicked(), [this] {
       field_->set_text("");

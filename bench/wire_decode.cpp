@@ -200,7 +200,12 @@ void walkOnDemand(simdjson::ondemand::value v) {
   switch (v.type().value()) {
     case Type::object:
       for (auto field : v.get_object()) {
-        walkSink += field.unescaped_key().value().size();
+        // A reader compares a key's raw bytes with its table's (unescaping only a key with a backslash): the
+        // key's length stands for that comparison, which copying it unescaped would overstate.
+        const char* key = field.key().value().raw();
+        const char* end = key;
+        while (*end != '"') ++end;
+        walkSink += static_cast<std::size_t>(end - key);
         walkOnDemand(field.value());
       }
       break;

@@ -4,7 +4,8 @@
 // full decode's counter "of_simdjson" is simdjson's parse time of the same bytes, measured in the same run, over
 // the decode's, and the run ends with a summary of those shares beside their target. Plus one object of 10,000
 // and of 100,000 keys, to show that free values are built in linear time, and the alert syncer's own page path
-// (the worker's decode and the rows made alerts on the loop), also as a share of simdjson's parse.
+// (the worker's decode and the rows made alerts on the loop), also as a share of simdjson's parse. Each decode's
+// summary also gives the floor of a reader of each of simdjson's APIs: every value read, no records built.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -156,12 +157,119 @@ const std::string& ngAlertsPage300() {
   return text;
 }
 
+// The floor of any reader that reads every value, as records do (each text copied into a std::string, each
+// number and boolean read), by simdjson's two APIs on the same bytes: the DOM's parse and a walk of it, and
+// On-Demand reading the values in document order (no tape). A record reader on either does this and more.
+std::size_t walkSink = 0;
+
+void walkDom(simdjson::dom::element e) {
+  using Type = simdjson::dom::element_type;
+  switch (e.type()) {
+    case Type::OBJECT:
+      for (auto [key, value] : e.get_object().value_unsafe()) {
+        walkSink += key.size();
+        walkDom(value);
+      }
+      break;
+    case Type::ARRAY:
+      for (simdjson::dom::element value : e.get_array().value_unsafe()) walkDom(value);
+      break;
+    case Type::STRING:
+      walkSink += std::string(e.get_string().value_unsafe()).size();
+      break;
+    case Type::INT64:
+      walkSink += static_cast<std::size_t>(e.get_int64().value_unsafe());
+      break;
+    case Type::UINT64:
+      walkSink += static_cast<std::size_t>(e.get_uint64().value_unsafe());
+      break;
+    case Type::DOUBLE:
+      walkSink += static_cast<std::size_t>(e.get_double().value_unsafe());
+      break;
+    case Type::BOOL:
+      walkSink += e.get_bool().value_unsafe();
+      break;
+    case Type::NULL_VALUE:
+      break;
+  }
+}
+
+// Throws simdjson_error: the inputs are valid, so an error is a fault of the walk.
+void walkOnDemand(simdjson::ondemand::value v) {
+  using Type = simdjson::ondemand::json_type;
+  switch (v.type().value()) {
+    case Type::object:
+      for (auto field : v.get_object()) {
+        // A reader compares a key's raw bytes with its table's (unescaping only a key with a backslash): the
+        // key's length stands for that comparison, which copying it unescaped would overstate.
+        const char* key = field.key().value().raw();
+        const char* end = key;
+        while (*end != '"') ++end;
+        walkSink += static_cast<std::size_t>(end - key);
+        walkOnDemand(field.value());
+      }
+      break;
+    case Type::array:
+      for (auto element : v.get_array()) walkOnDemand(element.value());
+      break;
+    case Type::string:
+      walkSink += std::string(v.get_string().value()).size();
+      break;
+    case Type::number:
+      switch (v.get_number_type().value()) {
+        case simdjson::ondemand::number_type::signed_integer:
+          walkSink += static_cast<std::size_t>(v.get_int64().value());
+          break;
+        case simdjson::ondemand::number_type::unsigned_integer:
+          walkSink += static_cast<std::size_t>(v.get_uint64().value());
+          break;
+        default:
+          walkSink += static_cast<std::size_t>(v.get_double().value());
+          break;
+      }
+      break;
+    case Type::boolean:
+      walkSink += v.get_bool().value();
+      break;
+    case Type::null:
+      break;
+  }
+}
+
+struct WalkSeconds {
+  double dom;
+  double onDemand;
+};
+
+WalkSeconds walkSeconds(const std::string& text) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kRuns = 10;
+  simdjson::dom::parser dom;
+  simdjson::ondemand::parser onDemand;
+  const simdjson::padded_string padded(text);  // On-Demand reads the text in place: padded once, outside the timing
+  const auto domRun = [&] { walkDom(dom.parse(padded).value()); };
+  const auto onDemandRun = [&] {
+    auto document = onDemand.iterate(padded);
+    walkOnDemand(document.get_value().value());
+  };
+  const auto timed = [&](auto run) {
+    run();  // warm: buffers allocated
+    const auto start = Clock::now();
+    for (int i = 0; i < kRuns; ++i) run();
+    return std::chrono::duration<double>(Clock::now() - start).count() / kRuns;
+  };
+  WalkSeconds out{timed(domRun), timed(onDemandRun)};
+  benchmark::DoNotOptimize(walkSink);
+  return out;
+}
+
 // Each decode's share of simdjson's parse, by input, for the summary at the end of the run.
 struct Share {
   double share;
   double decodeMs;
   double simdjsonMs;
   std::size_t bytes;
+  WalkSeconds walk;
 };
 std::map<std::string, Share>& shares() {
   static std::map<std::string, Share> byInput;
@@ -230,7 +338,10 @@ void decode(benchmark::State& state, const char* name) {
   state.counters["free_ms"] = std::chrono::duration<double>(freeing).count() * 1e3 / runs;
   if constexpr (std::is_same_v<Answer, SyncerPage>)
     state.counters["loop_ms"] = std::chrono::duration<double>(Answer::onLoop).count() * 1e3 / Answer::pages;
-  shares()[name] = Share{share, seconds * 1e3, simdjson * 1e3, text.size()};
+  const WalkSeconds walk = walkSeconds(text);
+  state.counters["dom_walk_ms"] = walk.dom * 1e3;
+  state.counters["ondemand_walk_ms"] = walk.onDemand * 1e3;
+  shares()[name] = Share{share, seconds * 1e3, simdjson * 1e3, text.size(), walk};
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
@@ -326,6 +437,13 @@ int main(int argc, char** argv) {
         "%.3f ms, this run); target >= %.2f, %s\n",
         name.c_str(), static_cast<double>(s.bytes) / 1024, s.share, s.decodeMs, s.simdjsonMs, kTargetShare,
         s.share >= kTargetShare ? "met" : "missed");
+    // What any reader on each of simdjson's APIs costs before it builds a record, on the same share scale.
+    const double parseMs = s.simdjsonMs;
+    const auto shareOf = [parseMs](double seconds) { return parseMs / (seconds * 1e3); };
+    std::printf(
+        "figure: wire decode, %s, every value read without records (the floor of a reader): simdjson's DOM parse "
+        "and walk %.2f (%.3f ms), its On-Demand %.2f (%.3f ms); no target\n",
+        name.c_str(), shareOf(s.walk.dom), s.walk.dom * 1e3, shareOf(s.walk.onDemand), s.walk.onDemand * 1e3);
   }
   return 0;
 }

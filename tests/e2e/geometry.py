@@ -21,6 +21,8 @@ LAYER_ROLES = {"popup menu", "menu", "dialog", "alert", "tool tip", "notificatio
 # A few pixels of anti-aliasing, focus rings and rounded borders are no fault.
 SLACK = 2
 LIMIT = 6000
+# A floating window the person drags over the page (an internal frame) is a layer of its own too.
+LAYER_ROLES = LAYER_ROLES | {"internal frame"}
 
 
 def _box(node):

@@ -107,6 +107,11 @@ base::async::Task<void> DomainLayerInjection::configureDomainLayerInjection(Serv
         return l->get<usecase::UpdateDetectionSettingsUseCase>();
       });
   lazy<usecase::UpdateFollowUpEnabledUseCase, usecase::UpdateFollowUpEnabledUseCase>(locator);
+  // The room's follow-up switch looks it up under its interface too: without it the switch did nothing.
+  locator.registerLazySingletonIfAbsent<UpdateFollowUpEnabledUseCaseInterface>(
+      [l = &locator]() -> std::shared_ptr<UpdateFollowUpEnabledUseCaseInterface> {
+        return l->get<usecase::UpdateFollowUpEnabledUseCase>();
+      });
   lazy<usecase::UpdateDetectionScheduleUseCase, usecase::UpdateDetectionScheduleUseCase>(locator);
   lazy<usecase::TakeInChargeAlertUseCase, usecase::TakeInChargeAlertUseCase>(locator);
   lazy<usecase::SnoozeAlertUseCase, usecase::SnoozeAlertUseCase>(locator);

@@ -319,6 +319,13 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
     i.log("kiosk discovery key written to " + *i.opt.kioskKeyPath);
   }
   i.chooseKioskAccount();
+  for (auto& rs : i.state.roomsets) {
+    for (const auto& label : i.opt.closeFollowUpOrganizations) {
+      if (rs.organizationLabel != label) continue;
+      rs.featureCloseFollowUpEnabled = true;
+      rs.featureCloseFollowUpAlways = true;
+    }
+  }
   // The preview frames are made once, at start.
   for (Condition c : {Condition::sleeping, Condition::walking, Condition::sitting, Condition::fall})
     (void)previewJpeg(c);

@@ -60,6 +60,9 @@ struct DemoServerOptions {
   // The organization whose kiosk account discovery hands out (the same account after it was moved); "karvo",
   // the maker's own, gets a new kiosk account made for it, as a machine not yet provisioned has.
   std::string kioskOrganization = "tilleuls";
+  // Organizations whose care units have the close follow-up switched on, at any time (not only after an
+  // alert): their kiosk cards offer a room's follow-up at once.
+  std::vector<std::string> closeFollowUpOrganizations;
   // Faults, off by default.
   std::chrono::milliseconds delay{0};             // every answer waits this long
   int failEvery = 0;                              // every n-th request to a routed path answers 500

@@ -262,8 +262,13 @@ Reply DemoServer::Impl::controlMessage(const RecordedRequest& req) {
       if (rs->label == name || rs->oid == name) m.scopeEntityId = rs->oid;
     if (m.scopeEntityId.empty()) return failure(404, "no such care unit");
     m.scopeEntityType = "Roomset";
+  } else if (body.value("organizationWide", false)) {
+    // A message to the whole organization, named by its label as the broker names it: the kiosk's banner shows it.
+    if (!state.organization(org)) return failure(404, "no such organization");
+    m.scopeEntityType = "Organization";
+    m.scopeEntityId = org;
   } else {
-    return failure(400, "\"room\" or \"careUnit\" must name what the message is about");
+    return failure(400, "\"room\", \"careUnit\" or \"organizationWide\" must say what the message is about");
   }
   m.id = state.newOid("msg");
   m.code = "notice";

@@ -3,6 +3,7 @@
 //               [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]
 //               [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]
 //               [--scale ROOMS[:UNITS[:ALERTS[:USERS]]]] [--base-port N] [--machine DIR] [--bluetooth DIR]
+//               [--close-follow-up ORGANIZATION]...
 // Prints (and writes to --urls) the four base URLs and the control endpoint's (DEMO_control_url) as shell
 // assignments, then serves until SIGINT/SIGTERM; the file also holds the open invitation and reset links'
 // tokens of each organization (DemoServer::linkTokens). --fault applies a fault mode at start (repeatable; SECONDS: it
@@ -39,6 +40,7 @@ int usage(const char* program) {
                "          [--no-scenario] [--delay-ms N] [--fail-every N] [--drop-streams-after-s N]\n"
                "          [--control-port N] [--fault KIND[:SECONDS]]... [--plant-secrets FILE]\n"
                "          [--scale ROOMS[:UNITS[:ALERTS[:USERS]]]] [--base-port N] [--machine DIR] [--bluetooth DIR]\n"
+               "          [--close-follow-up ORGANIZATION]...\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
                "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead mistypedValues\n",
                program);
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
       options.kioskKeyPath = v;
     } else if (arg == "--kiosk-organization" && (v = value())) {
       options.kioskOrganization = v;
+    } else if (arg == "--close-follow-up" && (v = value())) {
+      options.closeFollowUpOrganizations.push_back(v);
     } else if (arg == "--urls" && (v = value())) {
       urlsFile = v;
     } else if (arg == "--seed" && (v = value())) {

@@ -215,6 +215,7 @@ TEST_F(ConfigureDependenciesTest, RegistersEachTypeWithItsKind) {
       row<usecase::UpdateDetectionSettingsUseCase>(l, "UpdateDetectionSettingsUseCase", Expect::lazy),
       row<UpdateDetectionSettingsUseCaseInterface>(l, "UpdateDetectionSettingsUseCaseInterface", Expect::lazy),
       row<usecase::UpdateFollowUpEnabledUseCase>(l, "UpdateFollowUpEnabledUseCase", Expect::lazy),
+      row<UpdateFollowUpEnabledUseCaseInterface>(l, "UpdateFollowUpEnabledUseCaseInterface", Expect::lazy),
       row<usecase::UpdateDetectionScheduleUseCase>(l, "UpdateDetectionScheduleUseCase", Expect::lazy),
       row<GetPreviewUseCaseInterface>(l, "GetPreviewUseCase", Expect::lazy),
       row<usecase::TakeInChargeAlertUseCase>(l, "TakeInChargeAlertUseCase", Expect::lazy),

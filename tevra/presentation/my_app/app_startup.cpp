@@ -349,8 +349,11 @@ void AppShell::runRootView() {
   parts.followUps = locator.tryGet<ulvi::MultiFollowUpStoreInterface>().get();
   parts.popup = ulvi::ErrorDisplayService::popupStore();
   parts.isLinuxKiosk = kiosk;
-  // The router's initial location, once the application replaces the splash.
-  parts.onApplicationShown = [r = router] { r->go("/"); };
+  // The router's initial location, once the application replaces the splash, unless a page was opened while
+  // the splash showed (a link's page after its login): going to "/" then replaced it by home.
+  parts.onApplicationShown = [r = router] {
+    if (r->location().empty()) r->go("/");
+  };
   parts.splashPage = hooks.splashPage;
   parts.chatOverlay = hooks.chatOverlay;
   parts.followUpContent = hooks.followUpContent;

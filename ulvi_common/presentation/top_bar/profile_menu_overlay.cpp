@@ -82,6 +82,7 @@ class SelectionPage final : public Gtk::Box {
     auto* back = ui::named<Gtk::Button>("profile_menu_page_back");
     back->set_relief(Gtk::RELIEF_NONE);
     back->set_image(*icon("assets/icons/v2/arrow_back.svg", 20));
+    back->get_accessible()->set_name(ui::tr("common.profile_menu.back"));  // an icon alone names nothing
     scope_.connect(back->signal_clicked(), [this] { o_.onBack(); });
     header->pack_start(*back, Gtk::PACK_SHRINK);
     auto* title = ui::named<Gtk::Label>("profile_menu_page_title", o_.title);
@@ -91,6 +92,7 @@ class SelectionPage final : public Gtk::Box {
     if (o_.searchable) {
       auto* search = ui::named<Gtk::SearchEntry>("profile_menu_page_search");
       search->set_placeholder_text(ui::tr("common.profile_menu.search"));
+      search->get_accessible()->set_name(ui::tr("common.profile_menu.search"));  // a placeholder names nothing
       scope_.connect(search->signal_changed(), [this, search] { filter(search->get_text()); });
       pack_start(*search, Gtk::PACK_SHRINK);
     }

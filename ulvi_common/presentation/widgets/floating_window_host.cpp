@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/widgets/floating_window_host.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -38,6 +39,8 @@ class Frame final : public Gtk::EventBox {
         close_(std::move(close)) {
     set_name("floating-window-" + identifier_);
     get_style_context()->add_class("floating-window");
+    // A window the person drags over the page, inside the program's own: what it covers is no layout fault.
+    get_accessible()->set_role(Atk::ROLE_INTERNAL_FRAME);
     add_events(Gdk::BUTTON_PRESS_MASK);
 
     auto* title = ui::named<Gtk::EventBox>("floatingWindowTitle");

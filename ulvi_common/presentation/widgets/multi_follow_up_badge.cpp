@@ -1,9 +1,12 @@
 #include "ulvi_common/presentation/widgets/multi_follow_up_badge.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 
+#include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/tr.h"
@@ -25,8 +28,10 @@ std::unique_ptr<Gtk::Widget> makeMultiFollowUpBadge(MultiFollowUpStoreInterface&
     std::string tooltip = ui::tr(count == 1 ? "kiosk.follow_up.badge_one" : "kiosk.follow_up.badge_other");
     if (const auto at = tooltip.find("{count}"); at != std::string::npos) tooltip.replace(at, 7, std::to_string(count));
     button->set_tooltip_text(tooltip);
+    button->get_accessible()->set_name(tooltip);  // a button holding a box takes no name from its labels
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 2);
-    auto* eye = Gtk::make_managed<Gtk::Label>("👁");
+    // The eye is drawn from the icons: the kiosk's fonts have no emoji, and "👁" showed as a box of hex digits.
+    auto* eye = Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("eye_icon"), 20));
     auto* bubble = ui::named<Gtk::Label>("multiFollowUpBadgeCount", std::to_string(count));
     bubble->get_style_context()->add_class("badge-count");
     bubble->set_valign(Gtk::ALIGN_START);

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/home/admin_invitation_screen.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -88,18 +89,23 @@ class AdminInvitationScreen final : public Gtk::ScrolledWindow {
     card->pack_start(*text("adminInvitationLoginDescription", ui::tr("tevra.kiosk.login_description"), "dim-label"),
                      Gtk::PACK_SHRINK);
 
-    card->pack_start(*text("adminInvitationEmailLabel", ui::tr("tevra.kiosk.email"), nullptr), Gtk::PACK_SHRINK);
+    auto* emailLabel = text("adminInvitationEmailLabel", ui::tr("tevra.kiosk.email"), nullptr);
+    card->pack_start(*emailLabel, Gtk::PACK_SHRINK);
     ulvi::KarvoTextFormFieldOptions emailOptions;
     emailOptions.onSubmit = [this] { login(); };
     email_ = ulvi::karvoTextFormField("adminInvitationEmail", std::move(emailOptions));
     email_->set_placeholder_text(ui::tr("tevra.kiosk.email_hint"));
     email_->set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
     email_->set_icon_from_icon_name("avatar-default-symbolic", Gtk::ENTRY_ICON_PRIMARY);
+    // The fields are named by the labels above them, for a screen reader as for a person.
+    emailLabel->set_mnemonic_widget(*email_);
+    email_->get_accessible()->set_name(ui::tr("tevra.kiosk.email"));
     card->pack_start(*email_, Gtk::PACK_SHRINK);
     emailError_ = text("adminInvitationEmailError", "", "error");
     card->pack_start(*emailError_, Gtk::PACK_SHRINK);
 
-    card->pack_start(*text("adminInvitationPasswordLabel", ui::tr("tevra.kiosk.password"), nullptr), Gtk::PACK_SHRINK);
+    auto* passwordLabel = text("adminInvitationPasswordLabel", ui::tr("tevra.kiosk.password"), nullptr);
+    card->pack_start(*passwordLabel, Gtk::PACK_SHRINK);
     auto* passwordRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     ulvi::VirtualKeyboardTextFieldOptions passwordOptions;
     passwordOptions.onSubmit = [this] { login(); };
@@ -109,6 +115,8 @@ class AdminInvitationScreen final : public Gtk::ScrolledWindow {
     password_->set_invisible_char(U'•');
     password_->set_icon_from_pixbuf(ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/lock_icon.svg", 16),
                                     Gtk::ENTRY_ICON_PRIMARY);
+    passwordLabel->set_mnemonic_widget(*password_);
+    password_->get_accessible()->set_name(ui::tr("tevra.kiosk.password"));
     passwordRow->pack_start(*password_, Gtk::PACK_EXPAND_WIDGET);
     eye_ = ui::named<Gtk::Button>("adminInvitationShowPassword");
     eye_->set_can_focus(false);  // skipped by focus traversal

@@ -199,6 +199,7 @@ class OrganizationChangeScreen final : public Gtk::Box {
     logUser("HomeScreen: Showing confirmation dialog for organization change from " + current + " to " + target);
     ui::DialogOptions centred;
     centred.placement = ulvi::DialogPlacement::centred;
+    centred.fitContent = true;  // a question and two buttons, not a panel of the window's height
     ui::DialogBuilder confirmationDialog = [shownCurrent, target](ui::DialogHandle handle) {
       return confirmation(handle, shownCurrent, target);
     };

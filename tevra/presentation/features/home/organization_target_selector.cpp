@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/home/organization_target_selector.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -96,6 +97,8 @@ Gtk::Widget* organizationTile(const ulvi::ObservableOrganization& organization, 
   row->pack_start(*infrastructure, Gtk::PACK_SHRINK);
   row->pack_start(*icon("assets/icons/v2/arrow_right.svg", 24), Gtk::PACK_SHRINK);
   tile->add(*row);
+  // A button holding a box takes no name from its labels: the organization's is what a screen reader reads.
+  tile->get_accessible()->set_name(title->get_text());
   tile->signal_clicked().connect(std::move(onTap));
   return tile;
 }
@@ -122,6 +125,7 @@ class OrganizationTargetSelector final : public Gtk::Box {
     searchOptions.onChanged = [this](const std::string& text) { store_->setQuery(text); };
     field_ = ulvi::karvoTextField("organizationTargetSearch", std::move(searchOptions));
     field_->set_placeholder_text(ui::tr("tevra.home.selector.search_hint"));
+    field_->get_accessible()->set_name(ui::tr("tevra.home.selector.search_hint"));  // a placeholder names nothing
     search->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
     auto* clear = ui::named<Gtk::Button>("organizationTargetSearchClear");
     clear->add(*icon("assets/icons/v2/close.svg", 16));

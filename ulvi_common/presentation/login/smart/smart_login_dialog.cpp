@@ -318,6 +318,8 @@ class SmartLoginView final : public Gtk::Box {
       name->set_max_width_chars(12);
       box->pack_start(*name, Gtk::PACK_SHRINK);
       tile->add(*box);
+      // A button holding a box takes no name from its labels: the user's name is what a screen reader reads.
+      tile->get_accessible()->set_name(display);
       // A long press asks to remove the user; the release that ends it is no tap.
       scope_.keep(tile->signal_button_press_event().connect(
           [this, record](GdkEventButton*) {

@@ -177,7 +177,8 @@ base::async::Task<bool> removeUserWithConfirmation(ui::OverlayHost& host, UserLo
                                                    UserRemovalDeps deps) {
   const std::string display = patternDisplayName(record.username);
   // Named, not temporaries of the co_await expressions (g++ 12 destroys such temporaries twice).
-  auto question = ui::TevraDialogManager::showCenteredDialog(
+  // The question is sized to its texts and buttons; the proof holds the pattern control and keeps its panel.
+  auto question = ui::TevraDialogManager::showAlertDialog(
       host, [display](ui::DialogHandle h) { return questionContent(h, display); }, "UserRemoval");
   const std::any asked = co_await question;
   if (!answeredTrue(asked) || (deps.stillShown && !deps.stillShown())) co_return false;

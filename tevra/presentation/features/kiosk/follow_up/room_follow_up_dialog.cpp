@@ -326,6 +326,7 @@ Task<std::optional<bool>> showFollowUpActivationDialog(ui::OverlayHost& host, Fo
   ui::DialogOptions options;
   options.placement = ulvi::DialogPlacement::centred;
   options.width = 350;
+  options.fitContent = true;  // a question and two buttons, not a panel of the window's height
   options.barrierLabel = "FollowUpActivationDialog";
   auto shown = ui::TevraDialogManager::showDialog(
       host,

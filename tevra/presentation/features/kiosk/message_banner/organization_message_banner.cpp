@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/message_banner/organization_message_banner.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/image.h>
@@ -106,6 +107,7 @@ class OrganizationMessageBanner final : public Gtk::Box {
     auto* close = ui::named<Gtk::Button>("messageBannerClose");
     close->set_relief(Gtk::RELIEF_NONE);
     close->set_tooltip_text(ui::tr("common.dismiss"));
+    close->get_accessible()->set_name(ui::tr("common.dismiss"));  // an icon alone names nothing
     close->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 20, 0xFFFFFFFF));
     close->set_valign(Gtk::ALIGN_CENTER);
     close->signal_clicked().connect([this, id = message->messageId()] { later([this, id] { onClose(id); }); });

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/room_details/alert_configuration_section.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -130,6 +131,7 @@ class Section final : public Gtk::EventBox {
       });
       auto& w = ui::asWidget(*switcher);
       w.set_valign(Gtk::ALIGN_CENTER);
+      w.get_accessible()->set_name(o_.title);  // the switch shows a knob only: the detection names it
       row->pack_end(w, Gtk::PACK_SHRINK);
     }
     tap->add(*row);

@@ -208,6 +208,24 @@ void DemoServer::Impl::routeControl() {
     }
     return Reply::json(out.dump());
   });
+  // The NetworkManager profiles of the sensor of an organization's room, as the connections block left them
+  // (secrets as nmcli prints them: "<hidden>").
+  control->route("GET", "/sensor-connections", [this](const RecordedRequest& req) {
+    const std::string org = queryValue(req.query, "organization");
+    const std::string label = queryValue(req.query, "room");
+    for (const auto& [oid, room] : state.rooms) {
+      if (room.organizationLabel != org || room.label != label || room.serialNumber.empty()) continue;
+      Json out = Json::array();
+      for (const auto& p : pivar.nm().profilesOf(room.serialNumber)) {
+        Json properties = Json::object();
+        for (const auto& [k, v] : p.properties) properties[k] = v;
+        out.push_back(
+            {{"name", p.name}, {"uuid", p.uuid}, {"type", p.type}, {"state", p.state}, {"properties", properties}});
+      }
+      return Reply::json(out.dump());
+    }
+    return failure(404, "no sensor in room " + label + " of " + org);
+  });
   // A configuration that waits for a few rooms until an installer delivers it (DemoNetwork::waiting).
   control->route("POST", "/customizations", [this](const RecordedRequest& req) {
     Reply r = networkReply(network.waiting(state, controlBody(req), now()));

@@ -3,7 +3,7 @@ screen has no project yet and offers to start one. The start dialog refuses an a
 invites the new project lead it names, picks the organization's administrator as a tech lead, and creates the
 project: the server holds it with its lead and its pending invitation, and the checklist shows. The project's
 edit dialog then sets the organization's Odoo team and adds a partner by its number; the server's organization
-record holds both."""
+record holds both. A second lead invited from that dialog replaces the first, and the server's project says so."""
 import sys
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
@@ -11,6 +11,7 @@ from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 SUPPORT = "support@karvo.demo.example"
 ORGANIZATION = ("beaulieu", "Maison Beaulieu")
 LEAD = "cheffe.projet@beaulieu.demo.example"
+SECOND = "second.lead@beaulieu.demo.example"
 TEAM = "7"
 PARTNER = ("10665", "Clinique Beaulieu")
 
@@ -116,6 +117,23 @@ def scenario():
         run.find("push button", "Remove %s (%s)" % (PARTNER[1], PARTNER[0]), root=edit_dialog, timeout=20,
                  showing=False)
         run.shot("settings read back")
+
+        # A second lead invited from the dialog, the first one taken off the project, and the project saved.
+        email = in_view(run, "text", "E-mail address", edit_dialog)
+        run.click(email)
+        run.type(SECOND)
+        run.click(run.find("push button", "Send", root=edit_dialog, timeout=10), step="second lead invited")
+        run._wait(lambda: SECOND in [i.get("email") for i in run.control("GET", "/invitations?organization=beaulieu")],
+                  20, "the server to hold the second invitation")
+        run.click(in_view(run, "push button", "Remove this invitee " + LEAD, edit_dialog), step="first lead's removal")
+        run.find("label", "Remove the invitee?", timeout=20)
+        run.click(run.find("push button", "Remove", timeout=10), step="first lead removed")
+        run.gone("label", "Remove the invitee?", timeout=20)
+        run.click(in_view(run, "push button", "Save", edit_dialog), step="project saved")
+        run.gone("dialog", "EditOnboardingProject", timeout=20)
+        run._wait(lambda: project(run).get("PendingTechLeadEmails") == [SECOND], 20,
+                  "the server's project to hold the second lead alone")
+        run.shot("leads changed")
 
 
 if __name__ == "__main__":

@@ -87,6 +87,18 @@ void DemoServer::Impl::routeControl() {
                          return labels;
                        }()},
                       {"rooms", rs->roomOids.size()},
+                      // Each room's detections as its sensor settings hold them, by room label.
+                      {"detections",
+                       [&] {
+                         Json byRoom = Json::object();
+                         for (const auto& oid : rs->roomOids)
+                           if (const DemoRoom* r = state.room(oid))
+                             byRoom[r->label] = {{"fall", r->fallDetection},
+                                                 {"bedExit", r->bedExitDetection},
+                                                 {"longTermMissing", r->longTermMissingDetection},
+                                                 {"noBedReturn", r->noBedReturnDetection}};
+                         return byRoom;
+                       }()},
                       {"persons", [&] {
                          Json people = Json::array();
                          for (const auto& u : state.users)

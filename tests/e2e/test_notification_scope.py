@@ -2,7 +2,8 @@
 all of Aile Nord: in its dialog, Aile Nord's selection mode goes to "Chosen rooms", which starts from none with
 its room list open; Chambre 203 and 205 are ticked and the list closed. Saved, the server's channel reaches those
 two rooms of Aile Nord only. A test of
-it for one of those rooms is followed to its end. "SMS Aile Sud" is deleted from its own dialog:
+it for one of those rooms is followed to its end; one of "Appel direction", a line nobody answers, ends in an
+error whose raw events are read. "SMS Aile Sud" is deleted from its own dialog:
 asked first, then gone from the server and the list."""
 import json
 
@@ -11,6 +12,7 @@ from tevra_e2e import Run, check, log_in, main, open_from_drawer
 ADMIN = "admin@tilleuls.demo.example"
 CHANNEL = "Appel de nuit"
 DROPPED = "SMS Aile Sud"
+UNANSWERED = "Appel direction"
 UNIT = "Aile Nord"
 ROOMS_IN = ("Chambre 203", "Chambre 205")
 
@@ -74,6 +76,36 @@ def scenario():
         run.gone("dialog", "NotificationTestTracking", timeout=20)
         run.click(run.find("push button", "Cancel"), step="dialog left unchanged")
         run.gone("push button", "Save changes", timeout=20)
+
+        # The director's line is never answered: its test ends in an error, whose raw events are opened.
+        # It reaches no care unit yet: Aile Nord is given to it for the test, which offers that unit's rooms.
+        edit(run, UNANSWERED)
+        run.click(run.reach("push button", UNIT), step="Aile Nord for the director")
+        run.click(run.find("push button", "Test", timeout=20), step="director's test pressed")
+        config = run.find("dialog", "NotificationTestConfig", timeout=20)
+        start = run.find("push button", "Start test", root=config)
+        run.click(run.find("push button", "Room", root=config), step="room list")
+        run.click(run.find("push button", "Chambre 202", timeout=10), step="Chambre 202 chosen")
+        run._wait(lambda: start.sensitive, 10, "the start button to be enabled")
+        run.click(start, step="director's test started")
+        tracking = run.find("dialog", "NotificationTestTracking", timeout=20)
+        details = run.find("push button", "Details (2 events)", root=tracking, timeout=40)
+        run.shot("test failed")
+        run.click(details, step="details opened")
+        events = run.find("text", None, root=tracking, timeout=10, showing=False)
+        run._wait(lambda: "no-answer after 30 s" in events.text and "[ERROR]" in events.text, 10,
+                  "the raw events with their error")
+        run.shot("raw events")
+        run.click(run.find("push button", "Close", root=tracking), step="tracking closed")
+        run.gone("dialog", "NotificationTestTracking", timeout=20)
+        # Left without saving the unit given for the test.
+        run.click(run.find("push button", "Cancel"), step="director's dialog left")
+        if run._wait(lambda: run.find_all("label", "Unsaved changes") or
+                     (not run.find_all("push button", "Save changes") and ["closed"]), 10, "the dialog's answer")[0] \
+                != "closed":
+            run.click(run.find("push button", "Leave"), step="changes left")
+        run.gone("push button", "Save changes", timeout=20)
+        check(not held(run)[UNANSWERED]["scopes"], "the director's line was saved with a scope")
 
         # The SMS channel deleted from its own dialog.
         edit(run, DROPPED)

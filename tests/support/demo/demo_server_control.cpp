@@ -87,6 +87,18 @@ void DemoServer::Impl::routeControl() {
                          return labels;
                        }()},
                       {"rooms", rs->roomOids.size()},
+                      // Each room's detections as its sensor settings hold them, by room label.
+                      {"detections",
+                       [&] {
+                         Json byRoom = Json::object();
+                         for (const auto& oid : rs->roomOids)
+                           if (const DemoRoom* r = state.room(oid))
+                             byRoom[r->label] = {{"fall", r->fallDetection},
+                                                 {"bedExit", r->bedExitDetection},
+                                                 {"longTermMissing", r->longTermMissingDetection},
+                                                 {"noBedReturn", r->noBedReturnDetection}};
+                         return byRoom;
+                       }()},
                       {"persons", [&] {
                          Json people = Json::array();
                          for (const auto& u : state.users)
@@ -207,6 +219,24 @@ void DemoServer::Impl::routeControl() {
                      {"events", events}});
     }
     return Reply::json(out.dump());
+  });
+  // The NetworkManager profiles of the sensor of an organization's room, as the connections block left them
+  // (secrets as nmcli prints them: "<hidden>").
+  control->route("GET", "/sensor-connections", [this](const RecordedRequest& req) {
+    const std::string org = queryValue(req.query, "organization");
+    const std::string label = queryValue(req.query, "room");
+    for (const auto& [oid, room] : state.rooms) {
+      if (room.organizationLabel != org || room.label != label || room.serialNumber.empty()) continue;
+      Json out = Json::array();
+      for (const auto& p : pivar.nm().profilesOf(room.serialNumber)) {
+        Json properties = Json::object();
+        for (const auto& [k, v] : p.properties) properties[k] = v;
+        out.push_back(
+            {{"name", p.name}, {"uuid", p.uuid}, {"type", p.type}, {"state", p.state}, {"properties", properties}});
+      }
+      return Reply::json(out.dump());
+    }
+    return failure(404, "no sensor in room " + label + " of " + org);
   });
   // A configuration that waits for a few rooms until an installer delivers it (DemoNetwork::waiting).
   control->route("POST", "/customizations", [this](const RecordedRequest& req) {

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -249,6 +250,7 @@ struct DemoServer::Impl {
   DemoPivar pivar;                          // the Pivar relay's sensors (demo_pivar.h)
   DemoBashTemplates bashTemplates{now0};    // the Pellam API's bash templates (demo_pivar.h)
   std::map<std::string, int> channelTests;  // a channel test's polls so far, by test id
+  std::set<std::string> unansweredTests;    // the tests of a call nobody answers
 
   // The broker's support relay (demo_support.h).
   std::unique_ptr<DemoSupport> supportRelay;

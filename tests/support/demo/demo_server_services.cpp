@@ -254,6 +254,8 @@ void DemoServer::Impl::routeChat() {
 void DemoServer::Impl::routeChannelTest() {
   on(Kind::broker, "POST", "/notificationchannel/test", [this](const RecordedRequest& req) {
     readBody<ulvicore::NotificationChannelCreateRequest>(req);
+    // The director's line ("Appel direction") is never answered: its test call ends in "no-answer".
+    const bool unanswered = req.body.find("+32470000009") != std::string::npos;
     const std::string roomOid = queryValue(req.query, "roomOid");
     const std::string alertType = queryValue(req.query, "alertType");
     const DemoRoom* room = state.room(roomOid);
@@ -263,6 +265,7 @@ void DemoServer::Impl::routeChannelTest() {
       return failure(400, "an alert type is a number");
     const std::string id = "test-" + std::to_string(channelTests.size() + 1);
     channelTests[id] = 0;
+    if (unanswered) unansweredTests.insert(id);
     log("channel test " + id + " for room " + roomOid + " (" + room->label + "), alert type " + alertType);
     return Reply::json(Json{{"data", id}}.dump());
   });
@@ -277,10 +280,20 @@ void DemoServer::Impl::routeChannelTest() {
                   {"created_at", ulvi::wire::formatDateTime(utc(now()))},
                   {"isError", false}};
     };
+    const bool unanswered = unansweredTests.contains(id);
     Json events = Json::array();
     if (step >= 1) events.push_back(event("ringing"));
-    if (step >= 2) events.push_back(event("completed"));
-    const int status = step == 0 ? 4 : step == 1 ? 1 : 2;
+    if (step >= 2 && !unanswered) events.push_back(event("completed"));
+    if (step >= 2 && unanswered)
+      events.push_back(Json{
+          {"payload",
+           Json{{"data", {{"CallStatus", "no-answer"}}},
+                {"message", "The call was not answered"},
+                {"result", {{"error", "no-answer after 30 s"}, {"suggestion", "Check that the number is reachable"}}}}
+               .dump()},
+          {"created_at", ulvi::wire::formatDateTime(utc(now()))},
+          {"isError", true}});
+    const int status = step == 0 ? 4 : step == 1 ? 1 : unanswered ? 43 : 2;
     if (step < 2 || it->second == 3) log("channel test " + id + " status " + std::to_string(status));
     return Reply::json(Json{{"data", {{"status", status}, {"events", events}}}}.dump());
   });

@@ -216,7 +216,11 @@ DemoStock::Answer DemoStock::swapLocal(DemoState& state, const std::string& room
 DemoStock::Answer DemoStock::addFromStock(DemoState& state, const std::string& roomsetOid,
                                           const std::vector<std::string>& serials, std::int64_t nowMicros) {
   DemoRoomset* rs = state.roomset(roomsetOid);
-  if (!rs) return stockFailure(404, "no such roomset");
+  if (!rs) {
+    for (auto& u : units)
+      if (u.oid == roomsetOid) return addToStockUnit(state, u, serials);
+    return stockFailure(404, "no such roomset");
+  }
   Answer out;
   Json items = Json::array();
   std::size_t added = 0;
@@ -251,9 +255,50 @@ DemoStock::Answer DemoStock::addFromStock(DemoState& state, const std::string& r
   return out;
 }
 
+// Into an organization's stock unit ("_To Install"): its sensors waiting in another of its stock units (an
+// after-sales return put back in the installation stock).
+DemoStock::Answer DemoStock::addToStockUnit(const DemoState& state, DemoStockUnit& target,
+                                            const std::vector<std::string>& serials) {
+  Json items = Json::array();
+  std::size_t added = 0;
+  for (const auto& serial : serials) {
+    auto found = findSensor(target.organizationLabel, serial, "");
+    if (!found || found->first == &target) {
+      const std::string reason =
+          found ? std::string("already_there") : resolve(state, serial).body.value("reason", std::string("not_found"));
+      items.push_back(Json{{"serial", serial},
+                           {"status", "error"},
+                           {"steps", Json::array({step("resolve", "Stock sensor found", "error", reason)})}});
+      continue;
+    }
+    DemoRoom sensor = found->first->sensors[found->second];
+    found->first->sensors.erase(found->first->sensors.begin() + static_cast<std::ptrdiff_t>(found->second));
+    sensor.roomsetOid = target.oid;
+    sensor.position = static_cast<std::int64_t>(target.sensors.size()) + 1;
+    target.sensors.push_back(std::move(sensor));
+    ++added;
+    items.push_back(Json{{"serial", serial},
+                         {"status", "ok"},
+                         {"steps", Json::array({step("resolve", "Stock sensor found", "ok"),
+                                                step("move", "Added to " + target.label, "ok")})}});
+  }
+  const char* overall = added == serials.size() && added > 0 ? "ok" : added > 0 ? "partial" : "error";
+  Answer out;
+  out.body = Json{{"overall", overall}, {"items", std::move(items)}};
+  return out;
+}
+
 DemoStock::Answer DemoStock::pendingOrders(const DemoState& state, const std::string& roomsetOid) const {
   Json orders = Json::array();
   const DemoRoomset* rs = state.roomset(roomsetOid);
+  const DemoStockUnit* stockUnit = unit(roomsetOid);
+  // Horizon's installation stock waits for a delivery of two sensors too.
+  if (stockUnit && stockUnit->organizationLabel == "horizon" && stockUnit->label == kToInstall) {
+    orders.push_back(
+        Json{{"origin", "SO-2026-021"},
+             {"scheduledDate", "2026-02-16T08:00:00Z"},
+             {"lines", Json::array({Json{{"productId", 7}, {"typeLabel", "Sotra v3"}, {"quantity", 2}}})}});
+  }
   if (rs && rs->organizationLabel == "horizon" && rs->label == "Bloc C") {
     orders.push_back(
         Json{{"origin", "SO-2026-014"},

@@ -45,10 +45,12 @@ class DemoStock {
   Answer swap(DemoState& state, const std::string& roomOid, const std::string& newSerial, std::int64_t nowMicros);
   Answer swapLocal(DemoState& state, const std::string& roomOid, const std::string& replacementRoomOid,
                    std::int64_t nowMicros);
-  // One new room per accepted serial; "partial" when some were refused, "error" when all were.
+  // One new room per accepted serial (into a stock unit: the sensor moved from another of the organization's
+  // stock units); "partial" when some were refused, "error" when all were.
   Answer addFromStock(DemoState& state, const std::string& roomsetOid, const std::vector<std::string>& serials,
                       std::int64_t nowMicros);
   Answer pendingOrders(const DemoState& state, const std::string& roomsetOid) const;
+  Answer addToStockUnit(const DemoState& state, DemoStockUnit& target, const std::vector<std::string>& serials);
   // POST /room for a stock sensor moved into a care unit, or for a room moved into a stock unit (the
   // two-move swap of clients that cannot swap in one request); none when neither side is stock.
   std::optional<Answer> moveRoom(DemoState& state, const std::string& roomOid, const std::string& roomsetOid,

@@ -195,6 +195,8 @@ class SwapDialogView final : public Gtk::Box {
     set_name("sotraSwapDialog");
     get_style_context()->add_class("sotra-dialog");
     set_size_request(440, -1);
+    // The dialog's frame has no padding of its own: without this the texts touched its edges.
+    set_border_width(24);
     auto* heading = ui::named<Gtk::Label>("sotraSwapTitle", titleOf("sotra.swap.title", title));
     heading->set_xalign(0);
     heading->get_style_context()->add_class("title-large");
@@ -416,6 +418,7 @@ class AddDialogView final : public Gtk::Box {
     set_name("sotraAddDialog");
     get_style_context()->add_class("sotra-dialog");
     set_size_request(480, -1);
+    set_border_width(24);  // as the swap dialog
     auto* heading = ui::named<Gtk::Label>("sotraAddTitle", titleOf("sotra.add.title", title));
     heading->set_xalign(0);
     heading->get_style_context()->add_class("title-large");

@@ -56,12 +56,14 @@ base::async::Task<std::optional<std::string>> askText(Gtk::Widget& context, std:
   auto* host = ui::OverlayHost::of(context);
   if (!host) co_return std::nullopt;
   // Started before the co_await: g++ 12 destroys a capturing lambda of a co_await expression twice.
-  auto shown = ui::TevraDialogManager::showCenteredDialog(
+  // As large as its one field and two buttons: a centred window of the default size was mostly empty.
+  auto shown = ui::TevraDialogManager::showAlertDialog(
       *host,
       [=](ui::DialogHandle dialog) -> std::unique_ptr<Gtk::Widget> {
         auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
         box->set_name("odooTextDialog");
         box->set_border_width(20);
+        box->set_size_request(400, -1);
         auto* heading = ui::named<Gtk::Label>("odooTextDialogTitle", title);
         addClass(*heading, "title-medium");
         box->pack_start(*heading, Gtk::PACK_SHRINK);

@@ -97,6 +97,12 @@ class NotificationSectionsDemoTest : public AdminDemoTest {
   }
   void type(const std::string& key, const std::string& text) { find<Gtk::Entry>(key).set_text(text); }
   bool shown(const std::string& key) { return find<Gtk::Widget>(key).is_visible(); }
+  // Shown with every container up to the page: what a person can see once the page is on screen.
+  bool shownInPage(const std::string& key) {
+    for (Gtk::Widget* w = &find<Gtk::Widget>(key); w && w != &page(); w = w->get_parent())
+      if (!w->get_visible()) return false;
+    return true;
+  }
   static std::vector<std::vector<std::string>> cells(const base::rx::ObservableList<notifications::MapRow>& rows) {
     std::vector<std::vector<std::string>> out;
     for (const auto& r : rows.peek()) out.push_back(r->peek());
@@ -259,6 +265,7 @@ TEST_F(NotificationSectionsDemoTest, AlertScriptMappingTablesByPositionAndTheInt
   EXPECT_FALSE(shown(codes + "_rows"));
   find<Gtk::Button>(codes + "_add").clicked();
   find<Gtk::Button>(codes + "_add").clicked();
+  EXPECT_TRUE(shownInPage(codes + "_key:1"));  // the rows' list and header were left hidden once
   type(codes + "_key:0", "5");
   type(codes + "_value:0", "fall");
   type(codes + "_key:1", "7");

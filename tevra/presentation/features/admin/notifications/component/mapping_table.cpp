@@ -205,6 +205,10 @@ class MappingTable final : public Gtk::Box {
     frame_->pack_start(*strip, Gtk::PACK_SHRINK);
     list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     frame_->pack_start(*list_, Gtk::PACK_SHRINK);
+    // Shown now: show_all() stops at a widget that is not shown with its parent, so the frame's header and
+    // list stayed hidden and the added rows with them.
+    strip->show_all();
+    list_->show();
     frame_->set_no_show_all(true);
     pack_start(*frame_, Gtk::PACK_SHRINK);
     show_all();
@@ -225,7 +229,6 @@ class MappingTable final : public Gtk::Box {
     for (std::size_t i = 0; i < rows_.size(); ++i) rows_[i]->setDivider(i + 1 < rows_.size());
     title_->set_text(spec_.title + " (" + std::to_string(count) + ")");
     frame_->set_visible(count > 0);
-    if (count > 0) frame_->show_all();
   }
 
   MappingTableSpec spec_;

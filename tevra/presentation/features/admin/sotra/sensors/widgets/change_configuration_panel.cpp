@@ -98,6 +98,7 @@ class ChangeConfigurationView final : public Gtk::Box {
     set_name("changeConfigurationPanel");
     get_style_context()->add_class("sotra-dialog");
     set_size_request(480, -1);
+    set_border_width(24);  // the dialog's frame has no padding of its own: the texts touched its edges
     auto* title = ui::named<Gtk::Label>("changeConfigTitle", ui::tr("sotra.sensors.change_config.title"));
     title->set_xalign(0);
     title->get_style_context()->add_class("title-large");

@@ -109,6 +109,7 @@ class ForceApplyView final : public Gtk::Box {
     set_name("forceApplyDialog");
     get_style_context()->add_class("sotra-dialog");
     set_size_request(520, -1);
+    set_border_width(24);  // the dialog's frame has no padding of its own: the texts touched its edges
     auto* header = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
     auto* bolt = forceApplyIcon("weather-storm-symbolic", "tone-orange");
     bolt->get_style_context()->add_class("icon-square");

@@ -25,6 +25,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/translate.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::org_settings {
@@ -477,7 +478,7 @@ class TicketingBlock final : public Gtk::Box {
 std::string settingText(const base::json::Json& organization, const std::string& key,
                         const std::optional<std::int64_t>& fallback) {
   if (isSet(organization, key)) return std::to_string(organization[key].get<std::int64_t>());
-  return fallback ? std::to_string(*fallback) + " (default)" : "—";
+  return fallback ? ui::translateWith("odoo.default_value", {{"value", std::to_string(*fallback)}}) : "—";
 }
 
 std::unique_ptr<Gtk::Widget> makeOdooPartnerPicker(PartnerIds initialIds,

@@ -236,9 +236,17 @@ class CommonDropdown final : public DropdownButton {
   }
 
   void choose(const std::string& item) {
+    if (!o_.multiSelect) {
+      // The owner may rebuild what holds this dropdown to show the choice (a form's chosen value): the list is
+      // closed first, and nothing of this, the row's handler included, is touched once the owner has it.
+      const std::string chosen = item;
+      const auto onSelect = o_.onSelect;
+      close();
+      if (onSelect) onSelect(chosen);
+      return;
+    }
     if (o_.onSelect) o_.onSelect(item);
     refreshMarks();
-    if (!o_.multiSelect) close();
   }
 
   // The owner holds the selection; the marks follow it after every choice.

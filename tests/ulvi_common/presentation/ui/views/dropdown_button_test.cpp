@@ -22,6 +22,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/global_tap_handler.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/shell_chrome.h"
 
 namespace {
@@ -85,6 +86,33 @@ TEST(DropdownButtonTest, SingleChoiceClosesAndMultipleChoiceStaysOpenWithTheOwne
       EXPECT_TRUE(marked(*d, "B"));
     }
   }
+}
+
+// A form that shows the chosen value anew builds a new dropdown from the choice: the old one, destroyed by the
+// owner's handler, must not be touched after it (a choice of a ticket's category crashed the program).
+TEST(DropdownButtonTest, ASingleChoiceThatRebuildsTheDropdownLeavesTheOldOneUntouched) {
+  base::rx::Observable<std::string> value{"A"};
+  ui::DropdownButton* current = nullptr;
+  ui::Observer holder([&]() -> std::unique_ptr<Gtk::Widget> {
+    ui::CommonDropdownOptions o;
+    o.items = {"A", "B", "C"};
+    o.label = value.get();
+    o.isSelected = [chosen = value.get()](const std::string& s) { return s == chosen; };
+    o.onSelect = [&value](const std::string& s) { value.set(s); };
+    current = ui::commonDropdownButton("rooms", std::move(o));
+    auto box = std::make_unique<Gtk::Box>();
+    box->pack_start(ui::asWidget(*current), Gtk::PACK_SHRINK);
+    return box;
+  });
+  Window w(holder);
+  auto* first = current;
+  dynamic_cast<Gtk::Button&>(ui::asWidget(*first)).clicked();
+  ASSERT_TRUE(ui::isListOpen(*first));
+  ui::test::find<Gtk::Button>(*ui::listContent(*first), "roomsItem:B").clicked();
+  EXPECT_EQ(value.peek(), "B");
+  EXPECT_NE(current, first);
+  EXPECT_FALSE(ui::isListOpen(*current));
+  EXPECT_EQ(holder.builds(), 2);
 }
 
 TEST(DropdownButtonTest, SelectAllAndNoneTouchOnlyWhatChangesOrCallTheOwnersFunctions) {

@@ -1,10 +1,10 @@
 """A medical administrator narrows the events screen's list with each of its wide filters in turn. The date menu's
 "Custom range" opens two calendars: the first day moved a month back, "Apply" names the chosen days on the date
-button. "Fall" dropped from the types' list leaves one type fewer counted on its button and no fall listed; a care unit
-chosen and the rooms emptied ("Select None") and filled again ("Select All") count on theirs; "Clear filters"
+button. "Fall" dropped from the types' list leaves one type fewer counted on its button and no fall listed; a care
+unit chosen and the rooms emptied ("Select None") and filled again ("Select All") count on theirs; "Clear filters"
 brings back the default period. "Reload the events" asks first: cancelled, the dialog closes; confirmed, the
-organization's alert cache is cleared and the list is shown again. In the notification events, a custom range is asked of the server, the
-text messages are chosen instead of the calls, and a searched recipient is cleared again."""
+organization's alert cache is cleared and the list is shown again. In the notification events, a custom range is
+asked of the server, the text messages are chosen instead of the calls, and a searched recipient is cleared again."""
 import re
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer

@@ -158,8 +158,8 @@ void DemoServer::Impl::routeControl() {
     }
     return Reply::json(list.dump());
   });
-  // What the server holds of an organization's tickets (closed or not, who follows), for scenarios that check the
-  // ticket panel's actions.
+  // What the server holds of an organization's tickets (closed or not, who follows, what was written and how
+  // urgent), for scenarios that check the ticket panel's actions and the create dialog.
   control->route("GET", "/tickets", [this](const RecordedRequest& req) {
     const std::string org = queryValue(req.query, "organization");
     Json list = Json::array();
@@ -171,6 +171,8 @@ void DemoServer::Impl::routeControl() {
                       {"subject", t.subject},
                       {"closed", t.isClosed},
                       {"stage", t.stageName ? Json(*t.stageName) : Json()},
+                      {"priority", t.priority},
+                      {"description", t.descriptionHtml},
                       {"followers", followers}});
     }
     return Reply::json(list.dump());

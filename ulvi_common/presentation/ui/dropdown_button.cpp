@@ -195,6 +195,7 @@ class CommonDropdown final : public DropdownButton {
     if (o_.showBorder) style->add_class("bordered");
     if (!o_.backgroundClass.empty()) style->add_class(o_.backgroundClass);
   }
+  ~CommonDropdown() override { *alive_ = false; }
 
  private:
   struct Mark {
@@ -235,10 +236,16 @@ class CommonDropdown final : public DropdownButton {
     refreshMarks();
   }
 
+  // The owner may rebuild what holds this dropdown to show a choice (a form's chosen value, a row of filters
+  // that depend on each other): its handler is called last, and nothing of this, the row's handler included,
+  // is touched once it has destroyed this.
   void choose(const std::string& item) {
-    if (o_.onSelect) o_.onSelect(item);
-    refreshMarks();
+    const std::string chosen = item;
+    const auto onSelect = o_.onSelect;
     if (!o_.multiSelect) close();
+    const auto alive = alive_;
+    if (onSelect) onSelect(chosen);
+    if (*alive && o_.multiSelect) refreshMarks();
   }
 
   // The owner holds the selection; the marks follow it after every choice.
@@ -249,27 +256,34 @@ class CommonDropdown final : public DropdownButton {
   bool selected(const std::string& item) const { return o_.isSelected && o_.isSelected(item); }
 
   void selectAll() {
+    const auto alive = alive_;
     if (o_.onSelectAll) {
-      o_.onSelectAll();
+      const auto onSelectAll = o_.onSelectAll;
+      onSelectAll();
     } else {
-      for (const auto& item : o_.items)
-        if (!selected(item) && o_.onSelect) o_.onSelect(item);
+      const auto items = o_.items;
+      for (const auto& item : items)
+        if (*alive && !selected(item) && o_.onSelect) o_.onSelect(item);
     }
-    refreshMarks();
+    if (*alive) refreshMarks();
   }
 
   void selectNone() {
+    const auto alive = alive_;
     if (o_.onSelectNone) {
-      o_.onSelectNone();
+      const auto onSelectNone = o_.onSelectNone;
+      onSelectNone();
     } else {
-      for (const auto& item : o_.items)
-        if (selected(item) && o_.onSelect) o_.onSelect(item);
+      const auto items = o_.items;
+      for (const auto& item : items)
+        if (*alive && selected(item) && o_.onSelect) o_.onSelect(item);
     }
-    refreshMarks();
+    if (*alive) refreshMarks();
   }
 
   CommonDropdownOptions o_;
   std::vector<Mark> marks_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 // The shell's text field, which a kiosk types into through the on-screen keyboard; a plain entry without one.

@@ -716,7 +716,9 @@ void showResetDialog(Gtk::Widget& context, std::function<base::async::Task<void>
       };
       // The host outlives the page; the snack bars go there even once the dialog is gone.
       s.message = [host](std::string text, ResetMessageKind kind) {
-        host->showSnackBar(text, kind == ResetMessageKind::error ? ui::SnackBarKind::error : ui::SnackBarKind::warning);
+        // Already in the reader's language, with the organization in it: shown as it is.
+        host->showSnackBarText(text,
+                               kind == ResetMessageKind::error ? ui::SnackBarKind::error : ui::SnackBarKind::warning);
       };
       s.closeDialog = [handle] { handle.close(); };
       resetAlertCache(std::move(s)).detach();

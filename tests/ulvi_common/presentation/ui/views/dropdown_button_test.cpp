@@ -22,6 +22,7 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/global_tap_handler.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/shell_chrome.h"
 
 namespace {
@@ -83,6 +84,47 @@ TEST(DropdownButtonTest, SingleChoiceClosesAndMultipleChoiceStaysOpenWithTheOwne
     EXPECT_EQ(ui::isListOpen(*d), multi) << multi;
     if (multi) {
       EXPECT_TRUE(marked(*d, "B"));
+    }
+  }
+}
+
+// An owner that shows a choice anew builds a new dropdown from it (a form's chosen value, a row of filters that
+// depend on each other): the old one, destroyed by the owner's handler, must not be touched after it (choosing a
+// ticket's category or an events filter's care unit crashed the program).
+TEST(DropdownButtonTest, AChoiceThatRebuildsTheDropdownLeavesTheOldOneUntouched) {
+  for (const char* row : {"roomsItem:B", "roomsSelectAll", "roomsSelectNone"}) {
+    for (bool multi : {false, true}) {
+      if (!multi && std::string_view(row) != "roomsItem:B") continue;
+      base::rx::Observable<std::set<std::string>> value{std::set<std::string>{"A"}};
+      ui::DropdownButton* current = nullptr;
+      ui::Observer holder([&]() -> std::unique_ptr<Gtk::Widget> {
+        ui::CommonDropdownOptions o;
+        o.items = {"A", "B", "C"};
+        o.multiSelect = multi;
+        o.showSelectAllNone = multi;
+        o.isSelected = [chosen = value.get()](const std::string& s) { return chosen.count(s) > 0; };
+        o.onSelect = [&value](const std::string& s) {
+          auto next = value.peek();
+          if (!next.erase(s)) next.insert(s);
+          value.set(next);
+        };
+        current = ui::commonDropdownButton("rooms", std::move(o));
+        auto box = std::make_unique<Gtk::Box>();
+        box->pack_start(ui::asWidget(*current), Gtk::PACK_SHRINK);
+        return box;
+      });
+      Window w(holder);
+      auto* first = current;
+      dynamic_cast<Gtk::Button&>(ui::asWidget(*first)).clicked();
+      ASSERT_TRUE(ui::isListOpen(*first));
+      ui::test::find<Gtk::Button>(*ui::listContent(*first), row).clicked();
+      EXPECT_NE(current, first) << row << multi;
+      EXPECT_FALSE(ui::isListOpen(*current)) << row << multi;
+      const std::string r(row);
+      // Select all and none without the owner's own functions stop at the first choice that rebuilt the list.
+      std::set<std::string> expected{"A", "B"};
+      if (r == "roomsSelectNone") expected = {};
+      EXPECT_EQ(value.peek(), expected) << row;
     }
   }
 }

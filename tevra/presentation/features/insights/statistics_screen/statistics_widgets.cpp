@@ -69,6 +69,8 @@ std::string responseFigure(const std::optional<ulvi::SimpleStatsModel>& model,
 std::unique_ptr<Gtk::Widget> tooltipCard(const char* key, Gtk::Widget* body, std::function<void()> onClose) {
   auto card = std::make_unique<Gtk::EventBox>();
   card->set_name(key);
+  // A card over the page, as a tooltip is: assistive technology reads it as one, not as part of the page.
+  card->get_accessible()->set_role(Atk::ROLE_TOOL_TIP);
   card->get_style_context()->add_class("statistics-tooltip");
   card->set_size_request(kStatisticsTooltipWidth, -1);
   card->add_events(Gdk::LEAVE_NOTIFY_MASK);

@@ -10,8 +10,9 @@
 namespace ui {
 
 struct FloatingButtonRoom {
-  int width = 0;   // kept free at the right of the bottom bar, before the version
-  int height = 0;  // from the window's bottom edge up to the button's top
+  int width = 0;      // kept free at the right of the bottom bar, before the version
+  int height = 0;     // from the window's bottom edge up to the button's top
+  bool left = false;  // the button stands at the left (beside an open dialog's actions): the room is kept there
   bool operator==(const FloatingButtonRoom&) const = default;
 };
 

@@ -57,10 +57,17 @@ class BottomBar final : public Gtk::Box {
     auto* room = named<Gtk::Box>("bottomBarButtonRoom");
     pack_end(*room, Gtk::PACK_SHRINK);
     room->set_no_show_all(true);
+    // Or at the bar's start, when the button stands at the left.
+    auto* leftRoom = named<Gtk::Box>("bottomBarButtonRoomLeft");
+    pack_start(*leftRoom, Gtk::PACK_SHRINK);
+    reorder_child(*leftRoom, 0);
+    leftRoom->set_no_show_all(true);
     scope_.react([] { return floatingButtonRoom().get(); },
-                 [this, room](const FloatingButtonRoom& r) {
+                 [this, room, leftRoom](const FloatingButtonRoom& r) {
                    room->set_size_request(r.width, -1);
-                   room->set_visible(r.width > 0);
+                   room->set_visible(r.width > 0 && !r.left);
+                   leftRoom->set_size_request(r.width, -1);
+                   leftRoom->set_visible(r.width > 0 && r.left);
                    leastHeight_ = std::max(r.height - kContentMargin, 0);
                    queue_resize();
                  });

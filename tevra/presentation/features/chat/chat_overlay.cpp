@@ -164,7 +164,8 @@ class ChatOverlayView final : public Gtk::Overlay {
           x = std::min(x, versionX - kButtonInset - natural);
       }
       where = Gdk::Rectangle(x, y, natural, naturalHeight);
-      publishRoom(natural > 0 ? ui::FloatingButtonRoom{natural + kButtonInset, height - y} : ui::FloatingButtonRoom{});
+      publishRoom(natural > 0 ? ui::FloatingButtonRoom{natural + kButtonInset, height - y, left}
+                              : ui::FloatingButtonRoom{});
       return true;
     }
     if (panel_ && child == panel_.get()) {

@@ -10,16 +10,20 @@
 #include <gtkmm/searchentry.h>
 #include <gtkmm/window.h>
 
+#include <filesystem>
+
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
+#include "tests/support/source_dir.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/presentation/features/org_settings/odoo_ticketing_block.h"
@@ -110,6 +114,12 @@ class OdooTicketingViewTest : public api::test::ApiTest {
 };
 
 TEST_F(OdooTicketingViewTest, DefaultsShowGreyAndAPartnerFoundByNameIsSaved) {
+  // The English table: a default's text is a translation with the value put in.
+  KarvoLocalizationService translations{
+      {{"packages/ulvi_common/assets/lang", std::filesystem::path(TEVRA_SOURCE_DIR) / "ulvi_common/assets/lang"}}};
+  ScopedLocalizationService scoped{translations};
+  auto loading = translations.loadTranslations("en");
+  pumpUntil([&] { return translations.hasTable("en") && !translations.isLoadingLocale("en"); });
   const auto* org = server->state().organization("tilleuls");
   ASSERT_TRUE(org);
   auto record = pump(apis->broker()->adminEntitiesEnrichedOrganizationsOrganizationIdGet("tilleuls"));

@@ -43,6 +43,11 @@ def scenario():
         run.click(run.find("push button", "Unité Iris", timeout=10), step="unit iris off")
         run._wait(lambda: not [s for s in run.find_all("label", None) if (s.name or "") == "Unité Iris"
                                and s.position[0] < NARROW // 2], 20, "the grid to leave Unité Iris out")
+        # Profile closes the menu after a choice, and opens it again on the page shown last.
+        run.click(run.find("push button", "Profile", timeout=10), step="profile closes")
+        run.gone("push button", "Back", timeout=10)
+        run.click(run.find("push button", "Profile", timeout=10), step="profile reopens")
+        run.find("label", "Care units", timeout=10)
         run.click(run.find("push button", "Back", timeout=10))
 
         # The language page: French, then English again.
@@ -69,5 +74,10 @@ def scenario():
         run.find("label", "Bloc A", timeout=30)
         run.gone("label", "Aile Nord", timeout=30)
         run.shot("horizon chosen")
+        # Profile still toggles the menu, which stayed open on the organization page.
+        run.click(run.find("push button", "Profile", timeout=10), step="profile closes after the switch")
+        run.gone("text", "Search...", timeout=10)
+        run.click(run.find("push button", "Profile", timeout=10), step="profile reopens after the switch")
+        run.find("text", "Search...", timeout=10)
 
 main(scenario)

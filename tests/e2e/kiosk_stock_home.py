@@ -82,6 +82,8 @@ def scenario():
         run.type("nowhere")
         run.find("label", "No organization found", timeout=10)
         run.shot("search finds none")
+        # The selector's footer has Cancel alone: a tile's press picks, no Confirm that never enables.
+        check(not run.find_all("push button", "Confirm"), "the target selector shows a Confirm button")
         run.click(search)
         run._rawinput().keyCombo("<Control>a")
         run.type("tilleul")

@@ -30,6 +30,9 @@ def scenario():
         for state in ("off", "on"):
             mark = run.server_log_size()
             run.click(run.reach("push button", "Bed exit", root=details))
+            # The toast says what was switched, in the words of the detection's card.
+            run.transient("Configuration %s successfully" % ("enabled" if state == "on" else "disabled"),
+                          showing=False)
             run.wait_server_log("enable-bed-exit-detection-%s 200" % state, timeout=30, since=mark)
             run.shot("bed exit %s" % state)
 

@@ -64,7 +64,7 @@ def scenario():
         menu = [n for n in run.find_all(None, TILLEULS) if run.extents(n)[0][1] < 60]
         check(menu, "the top bar names the organization")
         run.click(menu[0], step="organization menu")
-        run.click(run.find(None, "🎯 Organization selector", timeout=20), step="selector again")
+        run.click(run.find(None, "Organization selector", timeout=20), step="selector again")
         run.find("text", SEARCH, timeout=30)
         tile = run.find("push button", TILLEULS, showing=False)
         run.scroll_into_view(tile, whole=True)

@@ -30,15 +30,31 @@ def wait_quiet(run, text, seconds):
         time.sleep(0.5)
 
 
-def open_video_from_details(run, details):
+def video_count(label):
+    """The count beside a video button's label (a grouped alert's badge: its number of videos), else None."""
+    try:
+        for node in label.parent.children:
+            if node.roleName == "label" and (node.name or "").isdigit():
+                return int(node.name)
+    except Exception:  # a row rebuilt meanwhile: read again
+        pass
+    return None
+
+
+def open_video_from_details(run, details, videos=None):
     """Presses the video button of the room summary's first event (the newest) and returns the video panel; a
-    button rebuilt as the alert list moved on is found again."""
+    button rebuilt as the alert list moved on is found again. With `videos`, first waits, as a person would, for
+    the button to show that many videos: the fall's row may come from the stream before the one naming its group,
+    and the panel lists the group as it was when opened."""
     video = re.compile(r"^(Watch video|Video)$")
 
     def first_button(timeout=10):
         return run.find("label", video, root=details, timeout=timeout, showing=False)
 
     first_button(60)
+    if videos is not None:
+        run._wait(lambda: video_count(first_button()) == videos, 60,
+                  "the event's video button to count %d videos" % videos)
     before = len(run.find_all("dialog", "SensorDetails"))
 
     def scrolled_button():
@@ -216,7 +232,7 @@ def desktop(size):
         run.scroll_into_view(card)
         run.click(card, step="room opened")
         details = run.find("dialog", "SensorDetails", timeout=30)
-        panel = open_video_from_details(run, details)
+        panel = open_video_from_details(run, details, videos=3)
         thumbnails(run, panel, size)
         controls(run, panel)
         full_screen(run, panel, kiosk=False)

@@ -74,6 +74,13 @@ class SelectionPage final : public Gtk::Box {
     std::function<void(const std::string&)> onChoose;
     std::function<void()> onBack;
     bool searchable = false;
+    // A first row of its own, with an icon, outside `items`: chosen by its own action, never by its text.
+    struct Lead {
+      std::string text;
+      std::string icon;  // asset name under assets/icons/v2
+      std::function<void()> onChoose;
+    };
+    std::optional<Lead> lead;
   };
 
   explicit SelectionPage(Options o) : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4), o_(std::move(o)) {
@@ -109,6 +116,20 @@ class SelectionPage final : public Gtk::Box {
   void filter(const std::string& text) {
     rowButtons_.clear();  // destroying a row takes it out of the list
     const std::string needle = lower(text);
+    if (o_.lead && (needle.empty() || lower(o_.lead->text).find(needle) != std::string::npos)) {
+      auto* row = rowButtons_.emplace_back(std::make_unique<Gtk::Button>()).get();
+      row->set_name("profile_menu_page_lead");
+      row->set_relief(Gtk::RELIEF_NONE);
+      row->get_accessible()->set_name(o_.lead->text);
+      auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      box->pack_start(*icon(ui::iconAsset(o_.lead->icon), 16), Gtk::PACK_SHRINK);
+      auto* label = Gtk::make_managed<Gtk::Label>(o_.lead->text);
+      label->set_xalign(0);
+      box->pack_start(*label, Gtk::PACK_EXPAND_WIDGET);
+      row->add(*box);
+      scope_.connect(row->signal_clicked(), [this] { o_.lead->onChoose(); });
+      rows_.pack_start(*row, Gtk::PACK_SHRINK);
+    }
     for (const auto& item : o_.items) {
       if (!needle.empty() && lower(item).find(needle) == std::string::npos) continue;
       const bool selected = std::find(o_.selected.begin(), o_.selected.end(), item) != o_.selected.end();
@@ -230,18 +251,18 @@ class ProfileMenuPanel final : public Gtk::Box {
     return page;
   }
 
-  std::string selectorItem() const {
-    return std::string(ShellModel::kOrganizationSelectorItemPrefix) + ui::tr("common.organization_selector");
-  }
-
   Element organizationsPage() {
     SelectionPage::Options o;
     o.title = ui::tr("common.kiosk_organization");
     if (model().organizationsReady() && model().currentOrganization()) {
-      o.items = model().organizationItems(selectorItem());
+      o.items = model().organizationItems();
+      if (model().offersOrganizationSelector())
+        o.lead = SelectionPage::Options::Lead{.text = ui::tr("common.organization_selector"),
+                                              .icon = std::string(ShellModel::kOrganizationSelectorIcon),
+                                              .onChoose = [this] { model().chooseOrganizationSelector(); }};
       if (auto name = model().currentOrganizationName()) o.selected = {*name};
     }
-    o.onChoose = [this](const std::string& item) { model().chooseOrganizationItem(item, selectorItem()); };
+    o.onChoose = [this](const std::string& item) { model().chooseOrganizationItem(item); };
     o.onBack = [this] { c_.store->setState(ProfileMenuState::general); };
     o.searchable = model().services().session->isKarvoAdmin();
     auto page = std::make_unique<SelectionPage>(std::move(o));

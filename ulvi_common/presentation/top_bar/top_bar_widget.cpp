@@ -331,10 +331,9 @@ class TopBarWidget final : public Gtk::Box {
     o.leading = tintedIcon("assets/icons/v2/organization_icon.svg", 20, kTeal);
     o.showSearch = model_.services().session->isKarvoAdmin();
     if (o.showSearch)
-      o.specialItems.push_back(
-          {.label = std::string(ShellModel::kOrganizationSelectorItemPrefix) + ui::tr("common.organization_selector"),
-           .icon = "dashboard",
-           .onTap = [this] { model_.showOrganizationSelector(); }});
+      o.specialItems.push_back({.label = ui::tr("common.organization_selector"),
+                                .icon = std::string(ShellModel::kOrganizationSelectorIcon),
+                                .onTap = [this] { model_.showOrganizationSelector(); }});
     auto* dropdown = ui::organizationDropdownButton("topbar_org_selector", std::move(o));
     return wrap(ui::asWidget(*dropdown));
   }

@@ -144,10 +144,9 @@ class OrganizationTargetSelector final : public Gtk::Box {
       auto* footer = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
       footer->set_halign(Gtk::ALIGN_END);
       auto* cancel = ui::named<Gtk::Button>("organizationTargetCancel", ui::tr("tevra.home.cancel"));
-      auto* confirm = ui::named<Gtk::Button>("organizationTargetConfirm", ui::tr("tevra.home.confirm"));
-      confirm->set_sensitive(false);  // an organization is chosen by tapping its tile
+      // Cancel alone: a tile's press is the choice (the change screen asks for the confirmation), so a
+      // Confirm here could never apply anything.
       footer->pack_start(*cancel, Gtk::PACK_SHRINK);
-      footer->pack_start(*confirm, Gtk::PACK_SHRINK);
       pack_start(*footer, Gtk::PACK_SHRINK);
       scope_.connect(cancel->signal_clicked(), std::move(onCancel));
     }

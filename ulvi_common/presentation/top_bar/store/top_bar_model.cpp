@@ -227,22 +227,24 @@ std::string ShellModel::roleChipKey() const {
   return std::string(roleKey(user ? user->role() : std::nullopt));
 }
 
-std::vector<std::string> ShellModel::organizationItems(const std::string& selectorItem) const {
+std::vector<std::string> ShellModel::organizationItems() const {
   std::vector<std::string> items;
   for (const auto& o : services_.fleet->organizationList().items()) items.push_back(nameOf(*o));
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return lower(a) < lower(b); });
-  if (services_.session->isKarvoAdmin()) items.insert(items.begin(), selectorItem);
   return items;
 }
 
-void ShellModel::chooseOrganizationItem(const std::string& item, const std::string& selectorItem) {
+bool ShellModel::offersOrganizationSelector() const { return services_.session->isKarvoAdmin(); }
+
+void ShellModel::chooseOrganizationSelector() {
+  if (!services_.session->isKarvoAdmin()) return;
+  services_.fleet->markAsNewLogin();
+  go("/home");
+}
+
+void ShellModel::chooseOrganizationItem(const std::string& item) {
   auto current = currentOrganization();
   if (current && (current->erpCustomerName() == item || current->organizationLabel() == item)) return;
-  if (item == selectorItem && services_.session->isKarvoAdmin()) {
-    services_.fleet->markAsNewLogin();
-    go("/home");
-    return;
-  }
   for (const auto& o : services_.fleet->organizationList().toVector()) {
     if (o->erpCustomerName() == item || o->organizationLabel() == item) {
       services_.fleet->setCurrentOrganization(o);

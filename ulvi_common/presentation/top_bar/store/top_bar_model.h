@@ -55,7 +55,8 @@ struct TopBarPill {
 
 class ShellModel {
  public:
-  static constexpr std::string_view kOrganizationSelectorItemPrefix = "🎯 ";
+  // The icon of the entry that leads to the organization selector (an asset name under assets/icons/v2).
+  static constexpr std::string_view kOrganizationSelectorIcon = "statistics_icon";
 
   explicit ShellModel(ShellServices services);
 
@@ -100,10 +101,15 @@ class ShellModel {
   std::string userName() const;
   static std::string_view roleKey(std::optional<std::int64_t> role);
   std::string roleChipKey() const;
-  // Sorted by lower-cased text; for maker administrators the selector entry (`selectorItem`) comes first.
-  std::vector<std::string> organizationItems(const std::string& selectorItem) const;
-  // Does nothing for the current organization; the selector entry marks a new login and goes to "/home".
-  void chooseOrganizationItem(const std::string& item, const std::string& selectorItem);
+  // The organizations' names sorted by lower-cased text. The selector entry is not among them: it is a row of
+  // its own (`offersOrganizationSelector`), so that no organization's name can be taken for it.
+  std::vector<std::string> organizationItems() const;
+  // Maker administrators get the selector entry first on the organizations page.
+  bool offersOrganizationSelector() const;
+  // Does nothing for the current organization.
+  void chooseOrganizationItem(const std::string& item);
+  // The selector entry: marks a new login and goes to "/home", which sends a maker administrator on.
+  void chooseOrganizationSelector();
   // The labels of the listable roomsets in the organization's order.
   std::vector<std::string> roomsetItems() const;
   // Each selected roomset's label, else its identifier, else `errorText`.

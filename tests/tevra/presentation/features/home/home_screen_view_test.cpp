@@ -179,7 +179,9 @@ TEST_F(HomeScreenView, MakerAdministratorRedirectsTheKioskThroughSelectorAndConf
   find<Gtk::Entry>("organizationTargetSearch").set_text("HOSP");
   settle();
   EXPECT_FALSE(has("organizationTile_clinic"));
-  EXPECT_FALSE(find<Gtk::Button>("organizationTargetConfirm").get_sensitive());
+  // No dead Confirm beside Cancel: the tile's press is the choice.
+  EXPECT_TRUE(has("organizationTargetCancel"));
+  EXPECT_FALSE(has("organizationTargetConfirm"));
   find<Gtk::Button>("organizationTile_hospital").clicked();
   settle();
   EXPECT_EQ(opened_, std::vector<std::string>{"hospital"});

@@ -14,8 +14,6 @@
 namespace ulvi::test {
 namespace {
 
-const std::string kSelector = "🎯 Organization selector";
-
 struct ShellWorld : FleetWorld {
   ShellWorld() {
     logIn({{"oid", "u"}, {"role", 5}, {"organizationLabel", "care"}});
@@ -71,7 +69,7 @@ TEST(TopBarRoomsets, EntriesAndTheAllState) {
   EXPECT_EQ(w.shownSelected(m), (std::vector<std::string>{"Central", "West"}));
   EXPECT_TRUE(w.store().hasExplicitRoomsetSelection());
   // Looking at the menu's pages changes nothing.
-  (void)m.organizationItems(kSelector);
+  (void)m.organizationItems();
   (void)m.roomsetItems();
   (void)m.selectedRoomsetItems("?");
   EXPECT_EQ(w.shownSelected(m), (std::vector<std::string>{"Central", "West"}));
@@ -122,18 +120,27 @@ TEST(TopBarOrganizations, MenuItemsAndChoices) {
   ShellWorld w;
   auto beta = w.org("beta");
   auto alpha = w.org("Alpha Care / West");  // shown and passed on as it is
-  w.open({w.care, beta, alpha});
+  // An organization named like the selector entry is an organization: the entry is a row of its own.
+  auto lookalike = w.org("Organization selector");
+  w.open({w.care, beta, alpha, lookalike});
   w.session_->karvoAdmin.set(true);
   auto m = w.model();
-  EXPECT_EQ(m.organizationItems(kSelector), (std::vector<std::string>{kSelector, "Alpha Care / West", "beta", "care"}));
-  m.chooseOrganizationItem("care", kSelector);  // the current one
+  EXPECT_TRUE(m.offersOrganizationSelector());
+  EXPECT_EQ(m.organizationItems(),
+            (std::vector<std::string>{"Alpha Care / West", "beta", "care", "Organization selector"}));
+  m.chooseOrganizationItem("care");  // the current one
   EXPECT_EQ(w.store().currentOrganization(), w.care);
-  m.chooseOrganizationItem("Alpha Care / West", kSelector);
+  m.chooseOrganizationItem("Alpha Care / West");
   EXPECT_EQ(w.store().currentOrganization(), alpha);
-  m.chooseOrganizationItem(kSelector, kSelector);
+  m.chooseOrganizationItem("Organization selector");
+  EXPECT_EQ(w.store().currentOrganization(), lookalike);
+  EXPECT_TRUE(w.visited.empty());
+  m.chooseOrganizationSelector();
   EXPECT_EQ(w.visited, (std::vector<std::string>{"/home"}));
   w.session_->karvoAdmin.set(false);
-  EXPECT_EQ(m.organizationItems(kSelector).front(), "Alpha Care / West");
+  EXPECT_FALSE(m.offersOrganizationSelector());
+  m.chooseOrganizationSelector();
+  EXPECT_EQ(w.visited.size(), 1u);
 }
 
 TEST(TopBarSotra, Shortcut) {

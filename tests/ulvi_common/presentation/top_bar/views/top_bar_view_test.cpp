@@ -1,5 +1,6 @@
 // The top bar, its profile menu and the API health pill on the display, at the three window widths, over the
 // fleet store's test world and a session the test sets. Widgets are found by their keys and clicked.
+#include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -135,6 +136,20 @@ TEST(TopBarView, MenuPageSurvivesClosingAndTheLayerClosesIt) {
   find<Gtk::Button>(w.window, "topbar_profile_button").clicked();
   find<Gtk::Button>(w.window, "topbar_profile_button").clicked();
   EXPECT_TRUE(w.has("profile_menu_page_item:West"));  // reopened on the roomsets page
+}
+
+// The maker's entry to the organization selector is a row of its own, with an icon and the plain text (no
+// prefix the shipped fonts cannot draw); its press leaves for "/home", whatever an organization is named.
+TEST(TopBarView, OrganizationSelectorRowOnTheOrganizationsPage) {
+  BarWorld w(800, 5);
+  find<Gtk::Button>(w.window, "topbar_profile_button").clicked();
+  find<Gtk::Button>(w.window, "profile_menu_organization_item").clicked();
+  auto& lead = find<Gtk::Button>(w.window, "profile_menu_page_lead");
+  EXPECT_EQ(lead.get_accessible()->get_name(), "common.organization_selector");
+  EXPECT_FALSE(w.has("profile_menu_page_item:common.organization_selector"));
+  EXPECT_TRUE(w.has("profile_menu_page_item:other"));
+  lead.clicked();
+  EXPECT_EQ(w.visited, (std::vector<std::string>{"/home"}));
 }
 
 TEST(TopBarView, LogoutFromTheMenu) {

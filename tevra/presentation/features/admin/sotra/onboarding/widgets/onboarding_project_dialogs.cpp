@@ -599,9 +599,8 @@ class EditOnboardingProjectDialog final : public Gtk::Box {
     ui::ConfirmButtons buttons;
     buttons.cancelKey = "common.action.cancel";
     buttons.confirmKey = "sotra.setup.edit.invite.remove.confirm.action";
-    const std::string title = "sotra.setup.edit.invite.remove.confirm.title";
-    const std::string message = key + "\n\n" + ui::tr("sotra.setup.edit.invite.remove.confirm.body");
-    auto asking = ui::showConfirm(host_, title, message, buttons);
+    auto asking = ui::showConfirm(host_, "sotra.setup.edit.invite.remove.confirm.title",
+                                  "sotra.setup.edit.invite.remove.confirm.message", buttons, {{"name", key}});
     const bool yes = co_await asking;
     if (!alive || !yes) co_return;
     state_.removePending(key);

@@ -165,15 +165,19 @@ std::size_t walkSink = 0;
 void walkDom(simdjson::dom::element e) {
   using Type = simdjson::dom::element_type;
   switch (e.type()) {
-    case Type::OBJECT:
-      for (auto [key, value] : e.get_object().value_unsafe()) {
+    case Type::OBJECT: {
+      const simdjson::dom::object object = e.get_object().value_unsafe();
+      for (auto [key, value] : object) {
         walkSink += key.size();
         walkDom(value);
       }
       break;
-    case Type::ARRAY:
-      for (simdjson::dom::element value : e.get_array().value_unsafe()) walkDom(value);
+    }
+    case Type::ARRAY: {
+      const simdjson::dom::array array = e.get_array().value_unsafe();
+      for (simdjson::dom::element value : array) walkDom(value);
       break;
+    }
     case Type::STRING:
       walkSink += std::string(e.get_string().value_unsafe()).size();
       break;

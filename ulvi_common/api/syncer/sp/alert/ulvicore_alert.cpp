@@ -149,7 +149,9 @@ void forEachElement(const Json& list, Each each) {
 }
 template <class Each>
 void forEachElement(Dom list, Each each) {
-  for (Dom e : list.get_array().value_unsafe()) each(e);
+  // Named first: a range-for over `.value_unsafe()` of the temporary result would read it after its end.
+  const simdjson::dom::array array = list.get_array().value_unsafe();
+  for (Dom e : array) each(e);
 }
 template <class Each>
 void forEachMember(const Json& map, Each each) {
@@ -157,7 +159,8 @@ void forEachMember(const Json& map, Each each) {
 }
 template <class Each>
 void forEachMember(Dom map, Each each) {
-  for (auto [key, value] : map.get_object().value_unsafe()) each(key, value);
+  const simdjson::dom::object object = map.get_object().value_unsafe();
+  for (auto [key, value] : object) each(key, value);
 }
 
 // A row's known members. A key given twice keeps its last value, as a JSON map does; null is absent.
@@ -434,7 +437,8 @@ std::shared_ptr<AlertChild> childAlert(UlviCoreAlertRow::Child child) {
 // The member `key` of a map, with its last value when given twice (as a JSON map keeps it).
 std::optional<Dom> memberOf(Dom map, std::string_view key) {
   std::optional<Dom> found;
-  for (auto [k, value] : map.get_object().value_unsafe())
+  const simdjson::dom::object object = map.get_object().value_unsafe();
+  for (auto [k, value] : object)
     if (k == key) found = value;
   return found;
 }

@@ -168,7 +168,14 @@ def controls(run, panel):
         run._wait(lambda: (play_button(run, panel).description or "") == "Pause", 30, "the new clip to play")
         raw.click(*centre)
         run._wait(lambda: (play_button(run, panel).description or "") == "Play", 10, "the clip to pause")
+        # The position line's last tick may land just after the button turns: its value at rest is the pause's.
         paused = position_of(run, panel)
+        for _ in range(10):
+            time.sleep(0.5)
+            again = position_of(run, panel)
+            if again == paused:
+                break
+            paused = again
         if paused != ended:
             break
     check(paused != ended, "every pause came at the clip's end (%s)" % paused)

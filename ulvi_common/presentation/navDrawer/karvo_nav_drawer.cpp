@@ -40,6 +40,14 @@ double navDrawerWidth(double windowWidth) {
 namespace {
 
 using Element = std::unique_ptr<Gtk::Widget>;
+
+// A line of the drawer's footer gives way to the drawer's width (its share of the window), shortened in the
+// middle with the whole text in its tooltip, rather than widening the drawer to its own length.
+void shortened(Gtk::Label& label) {
+  label.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  label.set_width_chars(8);
+  label.set_tooltip_text(label.get_text());
+}
 constexpr std::uint32_t kSelection = 0xFF4CB3B3;
 constexpr std::uint32_t kWhite80 = 0xCCFFFFFF;
 constexpr const char* kZeroMac = "00:00:00:00:00:00";
@@ -251,6 +259,7 @@ class KarvoNavDrawer final : public Gtk::Box {
       if (!text || text->empty()) return;
       auto* l = ui::named<Gtk::Label>(key, *text);
       l->set_xalign(0);
+      shortened(*l);
       footer->pack_start(*l, Gtk::PACK_SHRINK);
     };
     line("nav_drawer_serial", serial_);
@@ -275,7 +284,13 @@ class KarvoNavDrawer final : public Gtk::Box {
         lines->pack_start(*ui::named<Gtk::Label>("nav_drawer_eth", "ETH: " + *a.lanMac + "  " + ipOr(a.lanIp)));
       if (known(a.wifiMac))
         lines->pack_start(*ui::named<Gtk::Label>("nav_drawer_wifi", "WiFi: " + *a.wifiMac + "  " + ipOr(a.wifiIp)));
-      for (auto* child : lines->get_children()) child->get_style_context()->add_class("monospace");
+      for (auto* child : lines->get_children()) {
+        child->get_style_context()->add_class("monospace");
+        if (auto* label = dynamic_cast<Gtk::Label*>(child)) {
+          label->set_xalign(0);
+          shortened(*label);
+        }
+      }
       row->pack_start(*lines, Gtk::PACK_EXPAND_WIDGET);
       footer->pack_start(*row, Gtk::PACK_SHRINK);
     }

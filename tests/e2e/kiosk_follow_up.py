@@ -91,6 +91,9 @@ def scenario():
             run.click(run.find_all("push button", "✕")[-1])
             run._wait(lambda: len(run.find_all("push button", "✕")) == left, 20, "a floating window to close")
         run.gone("push button", re.compile(r"under watch$"), timeout=20)
+        # The card of the room switched on shows it followed.
+        run._wait(lambda: [e for e in eyes_on_screen(run) if room_of(e) == first and e.description == "Follow-up is on"],
+                  20, "the eye of %s showing the room followed" % first)
         run.shot("floating windows closed")
 
         # From the follow-up to the room's details.

@@ -4,7 +4,8 @@ screen, so each room must still be found by name and come to life when scrolled 
 import re
 import sys
 
-from tevra_e2e import KIOSK_ROOMS, KIOSK_UNITS, Run, check, kiosk_grid, main, room_card, card_text, size_argument
+from tevra_e2e import (KIOSK_ROOMS, KIOSK_UNITS, Run, check, kiosk_grid, kiosk_page_shows_whole, main, room_card,
+                       card_text, size_argument)
 
 
 def read_rooms(run, units, headings=None, quick=False):
@@ -49,6 +50,9 @@ def scenario():
     size = size_argument(sys.argv)
     with Run("kiosk_rooms_%dx%d" % size, kiosk=True, size=size) as run:
         kiosk_grid(run)
+        # At rest the page shows its top: the organization's message card above the grid, whole.
+        card = run.find("push button", "Maintenance planifiée", timeout=30)
+        run._wait(lambda: kiosk_page_shows_whole(run, card), 10, "the message card whole at the page's top")
         run.shot("grid")
         read_rooms(run, [(unit, [(room, None) for room in KIOSK_ROOMS[10 * u:10 * u + 10]])
                          for u, unit in enumerate(KIOSK_UNITS)])

@@ -1083,6 +1083,16 @@ def room_card(run, room, timeout=20):
     return run.find("push button", re.compile(r"^%s\b" % re.escape(room)), timeout=timeout, showing=False)
 
 
+def kiosk_page_shows_whole(run, node):
+    """Whether all of `node` lies in the visible part of the kiosk page (the pane that scrolls the grid, not the
+    row of cards it may sit in): the geometry check takes a text at a scrolled pane's edge for one reached by
+    scrolling, so a page left scrolled at rest, its top under the top bar, passes it."""
+    page = run._scroll_pane(room_card(run, "Chambre 201"))
+    (px, py), (pw, ph) = run.extents(page)
+    (x, y), (w, h) = run.extents(node)
+    return px <= x and x + w <= px + pw and py <= y and y + h <= py + ph
+
+
 def open_sensor_panel(run, room, account="support@karvo.demo.example", organization="Résidence Les Tilleuls"):
     """Signs the maker's `account` in, picks `organization`, taps `room` on the kiosk page and presses the room
     details' settings button. Returns the sensor edit panel (the dialog "SensorEdit")."""

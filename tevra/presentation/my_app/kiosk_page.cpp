@@ -85,6 +85,11 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
     return user && user->role() == kAdminRole;
   };
   flow.multiAvailable = [fleet] { return fleet->currentOrganization() != nullptr; };
+  flow.currentRoom = [fleet](const std::string& oid) -> std::shared_ptr<ulvi::ObservableRoom> {
+    for (const auto& r : fleet->allRooms())
+      if (r && r->oid() == oid) return r;
+    return nullptr;
+  };
   auto checkRights = flow.checkRights;
   auto roomDetails = [&host, checkRights](const tevra::kiosk::RoomPtr& room) {
     openKioskRoomDetails(host, room, checkRights).detach();

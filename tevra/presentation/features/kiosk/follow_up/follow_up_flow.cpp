@@ -40,6 +40,9 @@ Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<ulvi::Observa
     // The host is the window's root overlay; it lives as long as the window.
     if (!allowed) co_return;
   }
+  // What the dialog switches must be the room the card shows, or the card would not follow it.
+  if (const auto oid = room->oid(); oid && flow.currentRoom)
+    if (auto shown = flow.currentRoom(*oid)) room = std::move(shown);
   if (flow.isAdmin && flow.isAdmin()) {
     host.showSnackBar("follow_up.access_denied", ui::SnackBarKind::error);
     co_return;

@@ -34,6 +34,9 @@ struct FollowUpFlow {
   std::function<bool()> isAdmin{};
   // Multiple follow-up is offered (a current organization is set).
   std::function<bool()> multiAvailable{};
+  // The room of that oid as the grid now shows it; none: the room tapped is kept. A personal login in between
+  // loads the fleet again, whose rooms then replace the one tapped.
+  std::function<std::shared_ptr<ulvi::ObservableRoom>(const std::string& oid)> currentRoom{};
   // Opens the room's details (after the dialog closed).
   std::function<void(const std::shared_ptr<ulvi::ObservableRoom>&)> onViewRoomDetails{};
 

@@ -36,6 +36,21 @@ void asButton(Gtk::Widget& w, const Glib::ustring& name, const Glib::ustring& de
   if (!description.empty()) accessible->set_description(description);
 }
 
+// A card of the row's width and of its texts' height at that width. A scrolled row asks its cards for a height
+// with no width: a wrapping label answers with its height at its narrowest (a word a line), which made the card
+// tall and mostly empty; the card answers for its own width instead.
+class NewEventsCardBox final : public Gtk::EventBox {
+ protected:
+  void get_preferred_width_vfunc(int& minimum, int& natural) const override { minimum = natural = kNewEventsCardWidth; }
+  // A box lays its children out by their width for its height: the same width.
+  void get_preferred_width_for_height_vfunc(int, int& minimum, int& natural) const override {
+    minimum = natural = kNewEventsCardWidth;
+  }
+  void get_preferred_height_vfunc(int& minimum, int& natural) const override {
+    get_preferred_height_for_width_vfunc(kNewEventsCardWidth, minimum, natural);
+  }
+};
+
 }  // namespace
 
 Gtk::Widget* makeEventChip(const std::string& label) {
@@ -53,13 +68,13 @@ Gtk::Widget* makeNotificationChip(std::int64_t count) {
 }
 
 Gtk::Widget* makeNewEventsCard(NewEventsCardOptions o) {
-  auto* card = ui::named<Gtk::EventBox>("newEventsCard");
-  card->set_size_request(280, 150);
+  auto* card = ui::named<NewEventsCardBox>("newEventsCard");
   addClass(*card, "new-events-card");
   if (o.onTap) onPress(*card, o.onTap);
   asButton(*card, o.title, o.description);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
   addClass(*row, "new-events-body");
+  row->property_margin() = 12;  // an event box draws no padding of its own
   auto* iconBox = Gtk::make_managed<Gtk::Box>();
   addClass(*iconBox, "new-events-icon");
   iconBox->set_valign(Gtk::ALIGN_START);
@@ -73,11 +88,14 @@ Gtk::Widget* makeNewEventsCard(NewEventsCardOptions o) {
   auto* title = ui::named<Gtk::Label>("newEventsTitle", o.title);
   addClass(*title, "title-small");
   title->set_xalign(0);
+  title->set_line_wrap(true);
+  title->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   column->pack_start(*title, Gtk::PACK_SHRINK);
   auto* description = ui::named<Gtk::Label>("newEventsDescription", o.description);
   addClass(*description, "body-small");
   description->set_xalign(0);
   description->set_line_wrap(true);
+  description->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   column->pack_start(*description, Gtk::PACK_SHRINK);
 
   auto* bottom = ui::named<Gtk::Box>("newEventsBottom", Gtk::ORIENTATION_HORIZONTAL, 6);

@@ -18,6 +18,9 @@ namespace tevra::kiosk {
 Gtk::Widget* makeEventChip(const std::string& label);
 Gtk::Widget* makeNotificationChip(std::int64_t count);
 
+// A card is this wide and as tall as its texts wrapped at that width.
+constexpr int kNewEventsCardWidth = 280;
+
 struct NewEventsCardOptions {
   std::string title{};
   std::string iconAsset{};

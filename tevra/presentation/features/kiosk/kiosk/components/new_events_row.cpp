@@ -102,8 +102,9 @@ class NewEventsRow final : public Gtk::Box {
     if (!reminder && messages.empty()) return std::make_unique<Gtk::Box>();
     auto scroll = std::make_unique<Gtk::ScrolledWindow>();
     scroll->set_name("newEventsScroll");
-    scroll->set_policy(Gtk::POLICY_ALWAYS, Gtk::POLICY_NEVER);
-    scroll->set_overlay_scrolling(false);  // the scrollbar stays visible
+    // The scrollbar stays visible while the cards are wider than the page; a row that fits has nothing to scroll.
+    scroll->set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_NEVER);
+    scroll->set_overlay_scrolling(false);
     scroll->set_propagate_natural_height(true);
     auto* cards = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
     if (reminder) {

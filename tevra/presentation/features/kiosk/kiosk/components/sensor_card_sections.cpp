@@ -301,6 +301,9 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     eye->set_size_request(small ? 50 : 90, small ? 30 : 40);
     eye->set_image(*ui::tevraSvgPicture(ui::iconAsset(m.followUpEnabled ? "eye_icon" : "eye_crossed_icon"), 24, kInk));
     eye->get_accessible()->set_name(ui::tr("common.dialog.follow_up"));
+    // The crossed eye is a picture only: a screen reader hears whether the room is followed.
+    eye->get_accessible()->set_description(
+        ui::tr(m.followUpEnabled ? "common.dialog.follow_up_enabled" : "common.dialog.follow_up_disabled"));
     eye->signal_clicked().connect(actions.onFollowUp);
     bottom->pack_start(*eye, Gtk::PACK_SHRINK);
   } else {

@@ -46,11 +46,13 @@ using Element = std::unique_ptr<Gtk::Widget>;
 void shortened(Gtk::Label& label) {
   label.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
   label.set_width_chars(8);
+  label.set_max_width_chars(1);  // no natural width of its own: the drawer's width decides
   label.set_tooltip_text(label.get_text());
 }
 constexpr std::uint32_t kSelection = 0xFF4CB3B3;
 constexpr std::uint32_t kWhite80 = 0xCCFFFFFF;
 constexpr const char* kZeroMac = "00:00:00:00:00:00";
+constexpr int kEdgeInset = 12;  // the status block's and the footer's texts off the drawer's edges
 
 const char* statusClass(ApiStatusLevel l) {
   switch (l) {
@@ -226,6 +228,8 @@ class KarvoNavDrawer final : public Gtk::Box {
     if (entries_.empty()) return nullptr;
     auto block = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     block->set_name("nav_drawer_api_status");
+    block->set_margin_start(kEdgeInset);
+    block->set_margin_end(kEdgeInset);
     auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("common.api_status"));
     title->set_xalign(0);
     title->get_style_context()->add_class("nav-drawer-status-title");
@@ -255,6 +259,8 @@ class KarvoNavDrawer final : public Gtk::Box {
     if (!kiosk_) return nullptr;
     auto footer = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     footer->set_name("nav_drawer_kiosk_footer");
+    footer->set_margin_start(kEdgeInset);
+    footer->set_margin_end(kEdgeInset);
     auto line = [&](const std::string& key, const std::optional<std::string>& text) {
       if (!text || text->empty()) return;
       auto* l = ui::named<Gtk::Label>(key, *text);

@@ -145,6 +145,7 @@ class NmIpEditView final : public Gtk::Box {
     sync();
     // The fields keep their text while the choice goes back and forth.
     scope_.connect(dhcp_->signal_toggled(), [this] { sync(); });
+    scope_.connect(address_.entry->signal_changed(), [this] { nmShowRefusal(address_.error, std::nullopt); });
     scope_.connect(cancel->signal_clicked(), [this] { handle_.close(); });
     scope_.connect(save->signal_clicked(), [this] { submit(); });
     handle_.onPopAttempt([h = handle_] { h.close(); });
@@ -205,6 +206,9 @@ class NmCreateView final : public Gtk::Box {
     show_all();
     ssid_.box->set_no_show_all(true);
     scope_.connect(wifi_->signal_toggled(), [this] { ssid_.box->set_visible(wifi_->get_active()); });
+    // A refusal stands for what was given: typing in its field answers it.
+    for (NmLabelledEntry* field : {&name_, &ssid_})
+      scope_.connect(field->entry->signal_changed(), [error = field->error] { nmShowRefusal(error, std::nullopt); });
     scope_.connect(cancel->signal_clicked(), [this] { handle_.close(); });
     scope_.connect(ok->signal_clicked(), [this] { create(); });
     handle_.onPopAttempt([h = handle_] { h.close(); });

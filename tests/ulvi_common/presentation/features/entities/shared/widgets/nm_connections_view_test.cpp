@@ -125,6 +125,10 @@ TEST_F(NmViewTest, QuickEditorRefusesAnAddressWithoutADot) {
   settle();
   EXPECT_EQ(host->dialogCount(), 1);
   EXPECT_EQ(find<Gtk::Label>(dialog, "nmIpAddressError").get_text(), "Invalid address");
+  EXPECT_TRUE(find<Gtk::Label>(dialog, "nmIpAddressError").get_visible());
+  // Typing answers the refusal: it does not stay beside a corrected address.
+  find<Gtk::Entry>(dialog, "nmIpAddress").set_text("192.168.1.5");
+  EXPECT_FALSE(find<Gtk::Label>(dialog, "nmIpAddressError").get_visible());
 }
 
 TEST_F(NmViewTest, FullEditorSendsOnlyTheTypedPropertyAndKeepsAForeignModeFirst) {
@@ -169,6 +173,9 @@ TEST_F(NmViewTest, CreateDialogNeedsAnSsidOnlyForWifi) {
   settle();
   EXPECT_FALSE(showing.isReady());
   EXPECT_EQ(find<Gtk::Label>(dialog, "nmCreateSsidError").get_text(), "Required");
+  find<Gtk::Entry>(dialog, "nmCreateSsid").set_text("Guest-5G");
+  EXPECT_FALSE(find<Gtk::Label>(dialog, "nmCreateSsidError").get_visible());
+  find<Gtk::Entry>(dialog, "nmCreateSsid").set_text("   ");
   find<Gtk::RadioButton>(dialog, "nmCreateEthernet").set_active(true);
   find<Gtk::Button>(dialog, "nmCreateOk").clicked();
   settle();

@@ -128,7 +128,11 @@ class OrganizationTargetSelector final : public Gtk::Box {
     field_->get_accessible()->set_name(ui::tr("tevra.home.selector.search_hint"));  // a placeholder names nothing
     search->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
     auto* clear = ui::named<Gtk::Button>("organizationTargetSearchClear");
-    clear->add(*icon("assets/icons/v2/close.svg", 16));
+    auto* cross = icon("assets/icons/v2/close.svg", 16);
+    clear->add(*cross);
+    cross->show();  // the button is left out of show_all, and its cross with it
+    clear->set_tooltip_text(ui::tr("tevra.home.selector.search_clear"));
+    clear->get_accessible()->set_name(ui::tr("tevra.home.selector.search_clear"));
     clear->set_no_show_all(true);
     search->pack_start(*clear, Gtk::PACK_SHRINK);
     pack_start(*search, Gtk::PACK_SHRINK);

@@ -179,6 +179,11 @@ TEST_F(HomeScreenView, MakerAdministratorRedirectsTheKioskThroughSelectorAndConf
   find<Gtk::Entry>("organizationTargetSearch").set_text("HOSP");
   settle();
   EXPECT_FALSE(has("organizationTile_clinic"));
+  // The clear button shows its cross, not an empty box.
+  auto& clear = find<Gtk::Button>("organizationTargetSearchClear");
+  ASSERT_TRUE(clear.get_visible());
+  ASSERT_NE(clear.get_child(), nullptr);
+  EXPECT_TRUE(clear.get_child()->get_visible());
   // No dead Confirm beside Cancel: the tile's press is the choice.
   EXPECT_TRUE(has("organizationTargetCancel"));
   EXPECT_FALSE(has("organizationTargetConfirm"));

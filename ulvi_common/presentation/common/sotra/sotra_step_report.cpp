@@ -7,7 +7,9 @@
 
 #include <string>
 
+#include "ulvi_common/presentation/common/sotra/sotra_swap_dialog_store.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/tr.h"
 
 namespace ulvi::sotra {
 namespace {
@@ -62,7 +64,9 @@ Gtk::Widget* sotraStepReport(std::string_view key, const std::vector<SotraStepVi
     if (step.status == SotraStepStatus::error) label->get_style_context()->add_class("sotra-step-label-error");
     texts->pack_start(*label, Gtk::PACK_SHRINK);
     if (step.detail && !step.detail->empty()) {
-      auto* detail = Gtk::make_managed<Gtk::Label>(*step.detail);
+      const auto reason = sotraKnownReasonLabel(*step.detail);
+      auto* detail = ui::named<Gtk::Label>(std::string(key) + "_" + std::to_string(i) + "_detail",
+                                           reason ? ui::tr(*reason) : *step.detail);
       detail->set_xalign(0);
       detail->set_line_wrap(true);
       detail->get_style_context()->add_class("sotra-step-detail");

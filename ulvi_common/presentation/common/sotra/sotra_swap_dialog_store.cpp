@@ -14,12 +14,15 @@ std::string trimSerial(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+std::optional<std::string> sotraKnownReasonLabel(std::string_view code) {
+  for (const char* known : {"not_found", "not_a_sensor", "not_in_stock", "empty"})
+    if (code == known) return "sotra.reason." + std::string(code);
+  return std::nullopt;
+}
+
 std::string sotraReasonLabel(const std::optional<std::string>& reason) {
-  if (reason == "not_found") return "sotra.reason.not_found";
-  if (reason == "not_a_sensor") return "sotra.reason.not_a_sensor";
-  if (reason == "not_in_stock") return "sotra.reason.not_in_stock";
-  if (reason == "empty") return "sotra.reason.empty";
-  return "sotra.reason.invalid";
+  if (!reason) return "sotra.reason.invalid";
+  return sotraKnownReasonLabel(*reason).value_or("sotra.reason.invalid");
 }
 
 std::shared_ptr<SotraSwapDialogStore> SotraSwapDialogStore::create(std::string roomOid,

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/async/scheduler.h"
 #include "base/async/task.h"
@@ -72,5 +73,8 @@ std::string trimSerial(const std::string& text);
 
 // The translation key of a refusal reason: the four known codes, else "sotra.reason.invalid".
 std::string sotraReasonLabel(const std::optional<std::string>& reason);
+// The translation key of one of the four known refusal codes, else none. A report step's detail that is such a
+// code ("not_found") reads as its label, not as the code.
+std::optional<std::string> sotraKnownReasonLabel(std::string_view code);
 
 }  // namespace ulvi::sotra

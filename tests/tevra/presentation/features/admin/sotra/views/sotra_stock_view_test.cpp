@@ -230,6 +230,8 @@ TEST_F(SotraStockViewTest, AddFromStockOnBlocCOffersTheOrderAndReportsARefusedSe
   ASSERT_TRUE(settle([&] { return has("sotraAddReport"); }));
   EXPECT_EQ(find<Gtk::Label>("sotraOverallBadge").get_text(), ui::tr("sotra.result.partial"));
   EXPECT_TRUE(has("sotraAddItem_2"));
+  // The refusal's code reads as its reason, not as "not_in_stock".
+  EXPECT_EQ(find<Gtk::Label>("sotraAddSteps_2_0_detail").get_text(), ui::tr("sotra.reason.not_in_stock"));
   shot("sotra-add-report.png");
   find<Gtk::Button>("sotraClose").clicked();
   ASSERT_TRUE(settle([&] { return opened.isReady(); }));

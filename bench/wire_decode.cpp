@@ -5,15 +5,18 @@
 // the decode's, and the run ends with a summary of those shares beside their target. Plus one object of 10,000
 // and of 100,000 keys, to show that free values are built in linear time, and the alert syncer's own page path
 // (the worker's decode and the rows made alerts on the loop), also as a share of simdjson's parse. Each decode's
-// summary also gives the floor of a reader of each of simdjson's APIs: every value read, no records built.
+// summary also gives the floor of a reader of each of simdjson's APIs: every value read, no records built; and the
+// alert page read by a reader written by hand for its row, the floor of a reader generated per record.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 #include "base/json/json.h"
@@ -27,6 +30,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
+#include "ulvi_common/data/network/wire/date_time.h"
 #include "ulvi_common/data/network/wire/dom_value.h"
 #include "ulvi_common/data/network/wire/sample_json.h"
 
@@ -373,6 +377,189 @@ struct SyncerPage {
   std::string toString() const { return {}; }
 };
 
+// The alert page's rows read by a reader written for NgAlertItem alone, as a reader generated per record would
+// be: its keys in a table of its own, each member written in a switch, no field table and no calls through it.
+// With `kKeepTexts` false it reads every text but keeps none, which is what a record whose texts point into the
+// answer's bytes would cost. Floors for the record engine's figure, not the program's.
+template <bool kKeepTexts>
+struct ByHandPage {
+  std::vector<ulvicore::NgAlertItem> alerts;
+  static constexpr std::string_view kKeys[] = {"id",
+                                               "date",
+                                               "type",
+                                               "room",
+                                               "roomset",
+                                               "roomOID",
+                                               "externalID",
+                                               "organizationLabel",
+                                               "validation",
+                                               "r",
+                                               "moderation",
+                                               "t",
+                                               "n",
+                                               "moderationCode",
+                                               "moderationCodeStr",
+                                               "moderationResult",
+                                               "moderationUser",
+                                               "hasVideo",
+                                               "fallInVideo",
+                                               "requalifyAsFall",
+                                               "algoVersion",
+                                               "vorpenVersion",
+                                               "tags",
+                                               "sensor",
+                                               "s3MP4",
+                                               "s3TI",
+                                               "roomsetOID",
+                                               "alertTriggerImageOID",
+                                               "detection",
+                                               "videoAvailable",
+                                               "isTest",
+                                               "moderationDate",
+                                               "handledDate",
+                                               "fallId",
+                                               "coveringAlertId",
+                                               "groupKey",
+                                               "clientHiddenAt",
+                                               "clientHiddenBy"};
+  static int keyIndex(std::string_view key, int hint) {
+    constexpr int n = static_cast<int>(std::size(kKeys));
+    if (hint < n && kKeys[hint] == key) return hint;
+    for (int i = 0; i < n; ++i)
+      if (kKeys[i] == key) return i;
+    return -1;
+  }
+  static std::string_view textOf(simdjson::dom::element v) {
+    std::string_view t;
+    if (v.get(t)) throw std::runtime_error("expected a string");
+    return t;
+  }
+  static void text(simdjson::dom::element v, std::optional<std::string>& out) {
+    const std::string_view t = textOf(v);
+    if constexpr (kKeepTexts) {
+      out.emplace(t);
+    } else {
+      benchmark::DoNotOptimize(t);
+    }
+  }
+  static void date(simdjson::dom::element v, std::optional<ulvi::wire::DateTime>& out) {
+    out = ulvi::wire::parseDateTime(textOf(v));
+  }
+  static void flag(simdjson::dom::element v, std::optional<bool>& out) {
+    bool b = false;
+    if (v.get(b)) throw std::runtime_error("expected a boolean");
+    out = b;
+  }
+  static void read(int i, simdjson::dom::element v, ulvicore::NgAlertItem& a) {
+    switch (i) {
+      case 0:
+        return text(v, a.id);
+      case 1:
+        return date(v, a.date);
+      case 2: {
+        std::int64_t x = 0;
+        if (v.get(x)) throw std::runtime_error("expected an integer");
+        a.type = x;
+        return;
+      }
+      case 3:
+        return text(v, a.room);
+      case 4:
+        return text(v, a.roomset);
+      case 5:
+        return text(v, a.roomOID);
+      case 6:
+        return text(v, a.externalID);
+      case 7:
+        return text(v, a.organizationLabel);
+      case 8:
+        return text(v, a.validation);
+      case 9:
+        return text(v, a.r);
+      case 10:
+        return text(v, a.moderation);
+      case 11:
+        return text(v, a.t);
+      case 12:
+        return text(v, a.n);
+      case 13:
+        return text(v, a.moderationCode);
+      case 14:
+        return text(v, a.moderationCodeStr);
+      case 15:
+        return text(v, a.moderationResult);
+      case 16:
+        return text(v, a.moderationUser);
+      case 17:
+        return flag(v, a.hasVideo);
+      case 18:
+        return flag(v, a.fallInVideo);
+      case 19:
+        return flag(v, a.requalifyAsFall);
+      case 20:
+        return text(v, a.algoVersion);
+      case 21:
+        return text(v, a.vorpenVersion);
+      case 22:
+        return text(v, a.tags);
+      case 23:
+        return text(v, a.sensor);
+      case 24:
+        return text(v, a.s3MP4);
+      case 25:
+        return text(v, a.s3TI);
+      case 26:
+        return text(v, a.roomsetOID);
+      case 27:
+        return text(v, a.alertTriggerImageOID);
+      case 28:
+        return text(v, a.detection);
+      case 29:
+        return flag(v, a.videoAvailable);
+      case 30:
+        return flag(v, a.isTest);
+      case 31:
+        return date(v, a.moderationDate);
+      case 32:
+        return date(v, a.handledDate);
+      case 33:
+        return text(v, a.fallId);
+      case 34:
+        return text(v, a.coveringAlertId);
+      case 35:
+        return text(v, a.groupKey);
+      case 36:
+        return date(v, a.clientHiddenAt);
+      case 37:
+        return text(v, a.clientHiddenBy);
+      default:
+        return;
+    }
+  }
+  static ByHandPage fromText(std::string_view answer) {
+    const base::json::ParsedJson parsed(answer);
+    ByHandPage out;
+    simdjson::dom::array list;
+    if (parsed.dom()["data"]["alerts"].get(list)) throw std::runtime_error("no alert list");
+    out.alerts.reserve(list.size());
+    for (simdjson::dom::element row : list) {
+      auto& alert = out.alerts.emplace_back();
+      simdjson::dom::object members;
+      if (row.get(members)) throw std::runtime_error("expected an object");
+      int hint = 0;
+      for (auto [key, value] : members) {
+        const int i = keyIndex(key, hint);
+        if (i < 0) continue;
+        hint = i + 1;
+        if (!value.is_null()) read(i, value, alert);
+      }
+    }
+    return out;
+  }
+  static ByHandPage fromJson(const Json&) { return {}; }
+  std::string toString() const { return {}; }
+};
+
 template <class Answer, const std::string& (*Text)()>
 void write(benchmark::State& state) {
   const std::string& text = Text();
@@ -418,6 +605,8 @@ WIRE_INPUT("openapi-shortpoll", OpenApiShortPollRoomsets, openApiShortPollAnswer
 WIRE_INPUT("ngalerts", NgAlerts, ngAlertsAnswer)
 WIRE_INPUT("ngalerts-page300", NgAlerts, ngAlertsPage300)
 WIRE_DECODE("ngalerts-page300/syncer-page", SyncerPage, ngAlertsPage300)
+WIRE_DECODE("ngalerts-page300/by-hand", ByHandPage<true>, ngAlertsPage300)
+WIRE_DECODE("ngalerts-page300/by-hand-texts-unkept", ByHandPage<false>, ngAlertsPage300)
 BENCHMARK(manyKeys)->Name("object-of-keys")->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The target: the decode at least half as fast as simdjson's parse of the same bytes.
@@ -436,6 +625,15 @@ int main(int argc, char** argv) {
   // One line per decode, in the form scripts/bench admin prints.
   std::printf("\n");
   for (const auto& [name, s] : shares()) {
+    if (name.find("/by-hand") != std::string::npos) {
+      const bool kept = name.find("texts-unkept") == std::string::npos;
+      std::printf(
+          "figure: wire decode, %s: a reader written by hand for the alert row, %s: %.2f of simdjson's DOM parse "
+          "(%.3f ms); no target (the floor of a reader generated per record)\n",
+          name.c_str(), kept ? "its texts kept as the records keep them" : "its texts read but not kept", s.share,
+          s.decodeMs);
+      continue;
+    }
     std::printf(
         "figure: wire decode, %s (%.0f KB): %.2f of simdjson's DOM parse of the same bytes (%.3f ms against "
         "%.3f ms, this run); target >= %.2f, %s\n",

@@ -5,11 +5,11 @@
 // And a full fetch at a large customer's scale, as the syncer's engines do it on the loop: 20,000 and 100,000
 // alerts arriving in pages of 300 (a tenth of them a second record of an alert already read), each page merged
 // into the fetch's list (BM_FetchPages; BM_FetchPagesScan is the former scan of the whole list per alert, at
-// sizes it can finish), then the list grouped (BM_FetchGrouping, in one go and a slice a turn). The counter page_ms is
-// one page's merge: the loop's budget for it is a frame, 16 ms. BM_StoreTakesTheFetch is the fetch's end, its list
-// handed to the store in one action; BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole
-// listing in virtual time, pages at the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn
-// over 2 ms).
+// sizes it can finish), then the list grouped (BM_FetchGrouping, in one go and a slice a turn). The counter page_ms
+// is one page's merge: the loop's budget for it is a frame, 16 ms; index_let_go_ms the longest the fetch's index
+// took to let go. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store in one action;
+// BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole listing in virtual time, pages at
+// the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn over 0.5 ms).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -343,18 +343,22 @@ void fetchPages(benchmark::State& state, Merge merge) {
   double longestPage = 0;
   double pagesMs = 0;
   std::int64_t pages = 0;
+  double letGo = 0;
   for (auto _ : state) {
     AlertList list;
-    sp::FetchedAlertIndex index(list);
-    index.reserve(static_cast<std::size_t>(count));  // the first page's total, as the engines do
+    auto index = std::make_unique<sp::FetchedAlertIndex>(list);
+    index->reserve(static_cast<std::size_t>(count));  // the first page's total, as the engines do
     for (int p = 0; p < count; p += kFetchPage) {
       const auto t = steady_clock::now();
-      for (int i = p; i < std::min(count, p + kFetchPage); ++i) merge(list, index, rows[static_cast<std::size_t>(i)]);
+      for (int i = p; i < std::min(count, p + kFetchPage); ++i) merge(list, *index, rows[static_cast<std::size_t>(i)]);
       const double ms = duration<double, std::milli>(steady_clock::now() - t).count();
       longestPage = std::max(longestPage, ms);
       pagesMs += ms;
       ++pages;
     }
+    const auto t = steady_clock::now();
+    index.reset();  // as the engines let it go at the fetch's end
+    letGo = std::max(letGo, duration<double, std::milli>(steady_clock::now() - t).count());
     kept = list.size();
   }
   Logger::setInstance(previous);
@@ -362,6 +366,7 @@ void fetchPages(benchmark::State& state, Merge merge) {
     state.SkipWithError("the merge did not drop the second records");
   state.counters["page_ms"] = pages > 0 ? pagesMs / static_cast<double>(pages) : 0;
   state.counters["longest_page_ms"] = longestPage;
+  state.counters["index_let_go_ms"] = letGo;
   state.SetItemsProcessed(state.iterations() * count);
 }
 

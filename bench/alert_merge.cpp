@@ -5,10 +5,11 @@
 // And a full fetch at a large customer's scale, as the syncer's engines do it on the loop: 20,000 and 100,000
 // alerts arriving in pages of 300 (a tenth of them a second record of an alert already read), each page merged
 // into the fetch's list (BM_FetchPages; BM_FetchPagesScan is the former scan of the whole list per alert, at
-// sizes it can finish), then the list grouped (BM_FetchGrouping). The counter page_ms is one page's merge: the
-// loop's budget for it is a frame, 16 ms. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store
-// in one action; BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole listing in virtual
-// time, pages at the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn over 2 ms).
+// sizes it can finish), then the list grouped (BM_FetchGrouping, in one go and a slice a turn). The counter page_ms
+// is one page's merge: the loop's budget for it is a frame, 16 ms; index_let_go_ms the longest the fetch's index
+// took to let go. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store in one action;
+// BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole listing in virtual time, pages at
+// the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn over 0.5 ms).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -342,18 +343,22 @@ void fetchPages(benchmark::State& state, Merge merge) {
   double longestPage = 0;
   double pagesMs = 0;
   std::int64_t pages = 0;
+  double letGo = 0;
   for (auto _ : state) {
     AlertList list;
-    sp::FetchedAlertIndex index(list);
-    index.reserve(static_cast<std::size_t>(count));  // the first page's total, as the engines do
+    auto index = std::make_unique<sp::FetchedAlertIndex>(list);
+    index->reserve(static_cast<std::size_t>(count));  // the first page's total, as the engines do
     for (int p = 0; p < count; p += kFetchPage) {
       const auto t = steady_clock::now();
-      for (int i = p; i < std::min(count, p + kFetchPage); ++i) merge(list, index, rows[static_cast<std::size_t>(i)]);
+      for (int i = p; i < std::min(count, p + kFetchPage); ++i) merge(list, *index, rows[static_cast<std::size_t>(i)]);
       const double ms = duration<double, std::milli>(steady_clock::now() - t).count();
       longestPage = std::max(longestPage, ms);
       pagesMs += ms;
       ++pages;
     }
+    const auto t = steady_clock::now();
+    index.reset();  // as the engines let it go at the fetch's end
+    letGo = std::max(letGo, duration<double, std::milli>(steady_clock::now() - t).count());
     kept = list.size();
   }
   Logger::setInstance(previous);
@@ -361,6 +366,7 @@ void fetchPages(benchmark::State& state, Merge merge) {
     state.SkipWithError("the merge did not drop the second records");
   state.counters["page_ms"] = pages > 0 ? pagesMs / static_cast<double>(pages) : 0;
   state.counters["longest_page_ms"] = longestPage;
+  state.counters["index_let_go_ms"] = letGo;
   state.SetItemsProcessed(state.iterations() * count);
 }
 
@@ -378,12 +384,27 @@ void BM_FetchPagesScan(benchmark::State& state) {
 }
 BENCHMARK(BM_FetchPagesScan)->Arg(2'000)->Arg(5'000)->Unit(benchmark::kMillisecond);
 
+// The grouping in one go; and, as the core engine works it, a slice a loop turn (counters steps, longest_step_ms).
+// The second argument 1 puts every three rows in a row under one fall id (a third of the alerts become parents).
 void BM_FetchGrouping(benchmark::State& state) {
   const auto rows = fetchRows(static_cast<int>(state.range(0)));
+  if (state.range(1) == 1)
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i]->setFallId("fall-" + std::to_string(i / 3));
   for (auto _ : state) benchmark::DoNotOptimize(sp::groupAlertsByKey(rows));
+  sp::AlertGrouping grouping(rows);
+  double longest = 0;
+  int steps = 0;
+  for (bool more = true; more; ++steps) {
+    const auto t = steady_clock::now();
+    more = grouping.step(sp::AlertGrouping::kSlice);
+    longest = std::max(longest, duration<double, std::milli>(steady_clock::now() - t).count());
+  }
+  benchmark::DoNotOptimize(grouping.take());
+  state.counters["steps"] = steps;
+  state.counters["longest_step_ms"] = longest;
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FetchGrouping)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FetchGrouping)->Args({100'000, 0})->Args({100'000, 1})->Unit(benchmark::kMillisecond);
 
 // Times every callback the loop runs: the longest is the longest loop turn.
 struct TimedScheduler final : base::async::Scheduler {
@@ -417,8 +438,8 @@ struct TimedScheduler final : base::async::Scheduler {
 // pages of 300 with the 2 s pause between pages, each page merged into the fetch's list in its own loop turn,
 // then the list grouped and handed to the store (takeFetchedAlerts), with the filtered view, the day buckets and
 // the filter synchronisation it sets off. Counters: longest_turn_ms (target ≤ 16; a frame gap over 100 ms is a
-// turn over 100 ms), apart: a page's merge (and the fetch's index let go), the fetch's end (the syncer's grouping),
-// and the store's turns after it (the take's slices, its write, the filter synchronisation);
+// turn over 100 ms), apart: a page's merge, the fetch's end (its index let go, the grouping a slice a turn, the
+// list handed to the store), and the store's turns after it (the take's slices, its write, the filter synchronisation);
 // listed_s the time until every alert is in the store's filtered view (the pacing's waits plus the loop's work)
 // beside floor_s (the waits alone; target ≤ floor × 1.1), bytes_per_alert (target ≤ 1,024),
 // left_after_logout_per_alert (target 0) and the logout's longest turn.
@@ -454,17 +475,22 @@ void BM_ListingAtScale(benchmark::State& state) {
                        sp::kTagUlvicoreFull);
       });
     }
-    // The fetch's index let go over a few turns, as the core engine does.
-    bool more = true;
-    while (more) loop.turn([&] { more = index->releaseSome(AlertStore::kTakeSlice); });
-    index.reset();
     pageLongest = loop.longestMs;
     loop.longestMs = 0;
-    // The fetch's end as the syncer does it, in the turn after its last answer: the list grouped and handed to the
-    // store.
+    // The fetch's end as the core engine does it, in the turn of its last answer and after: the index let go, the
+    // list grouped a slice a turn, then handed to the store.
+    std::optional<sp::AlertGrouping> grouping;
+    bool more = true;
+    loop.turn([&] {
+      index.reset();
+      grouping.emplace(std::move(list));
+      more = grouping->step(sp::AlertGrouping::kSlice);
+    });
+    while (more) loop.turn([&] { more = grouping->step(sp::AlertGrouping::kSlice); });
     base::async::Task<bool> taking;
     loop.turn([&] {
-      list = sp::groupAlertsByKey(list);
+      list = grouping->take();
+      grouping.reset();
       taking = store->takeFetchedAlerts(std::move(list));
     });
     fetchEnd = loop.longestMs;

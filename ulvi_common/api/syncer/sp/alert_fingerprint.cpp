@@ -76,13 +76,18 @@ MergeOutcome settle(AlertList& list, int i, std::shared_ptr<ObservableAlert> ale
   return MergeOutcome::dropped;
 }
 
-void insertSorted(std::vector<std::size_t>& positions, std::size_t i) {
-  // Positions come mostly in order: a new alert goes last.
-  if (positions.empty() || positions.back() < i) {
-    positions.push_back(i);
-    return;
-  }
-  positions.insert(std::lower_bound(positions.begin(), positions.end(), i), i);
+std::string_view roomText(const ObservableAlert& alert) {
+  const auto& room = alert.room();
+  return room ? std::string_view(*room) : std::string_view("noroom");
+}
+
+// splitmix64's finaliser: every bit of the input reaches every bit of the output.
+std::uint64_t mixed(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
 }
 
 }  // namespace
@@ -111,11 +116,15 @@ MergeOutcome mergeFetchedAlert(AlertList& list, std::shared_ptr<ObservableAlert>
   return settle(list, i, std::move(alert), ownSource, givenSource, tag);
 }
 
-FetchedAlertIndex::FetchedAlertIndex(AlertList& list) : list_(list) {
+FetchedAlertIndex::FetchedAlertIndex(AlertList& list, std::uint64_t (*hashed)(std::uint64_t))
+    : list_(list), hashed_(hashed) {
   byId_.reserve(list_.size());
   byFingerprint_.reserve(list_.size());
-  fingerprints_.reserve(list_.size());
-  for (std::size_t i = 0; i < list_.size(); ++i) index(i, generateAlertFingerprint(*list_[i]));
+  filed_.reserve(list_.size());
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    const Fingerprint fingerprint = fingerprintOf(*list_[i]);
+    index(i, fingerprint, fingerprintHash(fingerprint));
+  }
 }
 
 void FetchedAlertIndex::reserve(std::size_t count) {
@@ -124,85 +133,89 @@ void FetchedAlertIndex::reserve(std::size_t count) {
   list_.reserve(count);
   byId_.reserve(count);
   byFingerprint_.reserve(count);
-  fingerprints_.reserve(count);
+  filed_.reserve(count);
 }
 
-void FetchedAlertIndex::index(std::size_t i, std::string fingerprint) {
+FetchedAlertIndex::Fingerprint FetchedAlertIndex::fingerprintOf(const ObservableAlert& alert) {
+  return Fingerprint{typePosition(alert.type()), roomText(alert), roundedSeconds(alert.date())};
+}
+
+std::uint64_t FetchedAlertIndex::idHash(std::string_view id) const {
+  const std::uint64_t h = std::hash<std::string_view>{}(id);
+  return hashed_ ? hashed_(h) : h;
+}
+
+std::uint64_t FetchedAlertIndex::fingerprintHash(const Fingerprint& fingerprint) const {
+  const std::uint64_t room = std::hash<std::string_view>{}(fingerprint.room);
+  const std::uint64_t h = mixed(mixed(room ^ static_cast<std::uint64_t>(fingerprint.seconds)) +
+                                static_cast<std::uint64_t>(fingerprint.typePosition));
+  return hashed_ ? hashed_(h) : h;
+}
+
+void FetchedAlertIndex::index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t fingerprintHash) {
   const ObservableAlert& alert = *list_[i];
-  auto add = [i](Places& p) {
-    if (!p.any) {
-      p.any = true;
-      p.first = i;
-    } else if (i < p.first) {
-      p.more.insert(p.more.begin(), p.first);
-      p.first = i;
-    } else {
-      insertSorted(p.more, i);
-    }
-  };
-  if (!alert.id().empty()) add(byId_[alert.id()]);
-  add(byFingerprint_[fingerprint]);
-  if (fingerprints_.size() <= i) fingerprints_.resize(i + 1);
-  fingerprints_[i] = std::move(fingerprint);
+  Filed filed{.fingerprintHash = fingerprintHash,
+              .seconds = fingerprint.seconds,
+              .typePosition = fingerprint.typePosition,
+              .hasId = !alert.id().empty()};
+  const auto position = static_cast<std::uint32_t>(i);
+  if (filed.hasId) {
+    filed.idHash = idHash(alert.id());
+    byId_.insert(filed.idHash, position);
+  }
+  byFingerprint_.insert(fingerprintHash, position);
+  if (filed_.size() <= i) filed_.resize(i + 1);
+  filed_[i] = filed;
 }
 
-void FetchedAlertIndex::unindex(std::size_t i, const std::string& id) {
-  auto drop = [i](Positions& positions, const std::string& key) {
-    const auto it = positions.find(key);
-    if (it == positions.end()) return;
-    auto& p = it->second;
-    std::erase(p.more, i);
-    if (p.any && p.first == i) {
-      if (p.more.empty()) {
-        positions.erase(it);
-        return;
-      }
-      p.first = p.more.front();
-      p.more.erase(p.more.begin());
-    }
-  };
-  if (!id.empty()) drop(byId_, id);
-  drop(byFingerprint_, fingerprints_[i]);
+void FetchedAlertIndex::unindex(std::size_t i) {
+  const Filed& filed = filed_[i];
+  const auto position = static_cast<std::uint32_t>(i);
+  if (filed.hasId) byId_.erase(filed.idHash, position);
+  byFingerprint_.erase(filed.fingerprintHash, position);
 }
 
-int FetchedAlertIndex::find(const ObservableAlert& alert) const { return find(alert, generateAlertFingerprint(alert)); }
+int FetchedAlertIndex::find(const ObservableAlert& alert) const {
+  const Fingerprint fingerprint = fingerprintOf(alert);
+  return find(alert, fingerprint, fingerprintHash(fingerprint));
+}
 
-int FetchedAlertIndex::find(const ObservableAlert& alert, const std::string& fingerprint) const {
-  if (!alert.id().empty())
-    if (const auto it = byId_.find(alert.id()); it != byId_.end()) return static_cast<int>(it->second.first);
-  if (const auto it = byFingerprint_.find(fingerprint); it != byFingerprint_.end())
-    return static_cast<int>(it->second.first);
-  return -1;
+int FetchedAlertIndex::find(const ObservableAlert& alert, const Fingerprint& fingerprint,
+                            std::uint64_t fingerprintHash) const {
+  // Of the positions a key is filed under, the least is the one a scan would meet first.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::uint32_t best = kNone;
+  const std::string& id = alert.id();
+  if (!id.empty()) {
+    byId_.forEach(idHash(id), [&](std::uint32_t p) {
+      if (p < best && list_[p]->id() == id) best = p;
+    });
+    if (best != kNone) return static_cast<int>(best);
+  }
+  byFingerprint_.forEach(fingerprintHash, [&](std::uint32_t p) {
+    if (p >= best) return;
+    const Filed& filed = filed_[p];
+    if (filed.seconds == fingerprint.seconds && filed.typePosition == fingerprint.typePosition &&
+        roomText(*list_[p]) == fingerprint.room)
+      best = p;
+  });
+  return best == kNone ? -1 : static_cast<int>(best);
 }
 
 MergeOutcome FetchedAlertIndex::merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
                                       std::string_view givenSource, std::string_view tag) {
-  std::string fingerprint = generateAlertFingerprint(*alert);
-  const int i = find(*alert, fingerprint);
-  // The held alert's id as indexed: a replaced alert leaves the index under its own keys.
-  const std::string heldId = i < 0 ? std::string() : list_[static_cast<std::size_t>(i)]->id();
+  const Fingerprint fingerprint = fingerprintOf(*alert);
+  const std::uint64_t hash = fingerprintHash(fingerprint);
+  const int i = find(*alert, fingerprint, hash);
   const MergeOutcome outcome = settle(list_, i, std::move(alert), ownSource, givenSource, tag);
   if (outcome == MergeOutcome::added) {
-    index(list_.size() - 1, std::move(fingerprint));
+    index(list_.size() - 1, fingerprint, hash);
   } else if (outcome == MergeOutcome::replaced) {
-    unindex(static_cast<std::size_t>(i), heldId);
-    index(static_cast<std::size_t>(i), std::move(fingerprint));
+    // The held alert leaves the index under the keys it was filed with.
+    unindex(static_cast<std::size_t>(i));
+    index(static_cast<std::size_t>(i), fingerprint, hash);
   }
   return outcome;
-}
-
-bool FetchedAlertIndex::releaseSome(std::size_t count) {
-  auto drop = [count](Positions& positions) {
-    for (std::size_t k = 0; k < count && !positions.empty(); ++k) positions.erase(positions.begin());
-  };
-  drop(byId_);
-  drop(byFingerprint_);
-  fingerprints_.resize(fingerprints_.size() > count ? fingerprints_.size() - count : 0);
-  if (!byId_.empty() || !byFingerprint_.empty() || !fingerprints_.empty()) return true;
-  Positions().swap(byId_);
-  Positions().swap(byFingerprint_);
-  std::vector<std::string>().swap(fingerprints_);
-  return false;
 }
 
 }  // namespace ulvi::sp

@@ -7,12 +7,13 @@
 // through a FetchedAlertIndex, which finds the held alert in constant time instead of scanning the list.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "ulvi_common/api/syncer/sp/flat_positions.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 
 namespace ulvi::sp {
@@ -44,10 +45,12 @@ MergeOutcome mergeFetchedAlert(AlertList& list, std::shared_ptr<ObservableAlert>
 // The list a fetch fills, with an index of its alerts by id and by fingerprint kept in step with it, so a page of
 // N alerts merges in O(N) whatever the list holds. find and merge give what findExistingAlertByFingerprint and
 // mergeFetchedAlert give on the list. The list is held by reference; the index sees no change made to it but through
-// merge.
+// merge. The index holds no heap block per alert: flat tables of key hashes, each hit confirmed against the held
+// alert, so a fetch's end lets it go in a few frees.
 class FetchedAlertIndex {
  public:
-  explicit FetchedAlertIndex(AlertList& list);
+  // `hashed`, when given, is applied to every key's hash: a test seam, to make keys collide.
+  explicit FetchedAlertIndex(AlertList& list, std::uint64_t (*hashed)(std::uint64_t) = nullptr);
   FetchedAlertIndex(const FetchedAlertIndex&) = delete;
   FetchedAlertIndex& operator=(const FetchedAlertIndex&) = delete;
 
@@ -58,27 +61,35 @@ class FetchedAlertIndex {
   static constexpr std::size_t kMaxReserve = 250'000;
   MergeOutcome merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource, std::string_view givenSource,
                      std::string_view tag);
-  // Lets go of up to `count` entries of each table, so that a fetch's end frees a large index over several loop
-  // turns; true while some are left. The index is spent after the first call: no find or merge.
-  bool releaseSome(std::size_t count);
 
  private:
-  // The positions holding a key, ascending: the first is the one a scan would meet. Almost every key has one,
-  // held inline: at 100,000 alerts a vector a key was two blocks an alert to make and let go.
-  struct Places {
-    bool any = false;
-    std::size_t first = 0;
-    std::vector<std::size_t> more;  // ascending, after `first`
+  // What a fingerprint is made of; `room` is the room as the fingerprint writes it ("noroom" for none).
+  struct Fingerprint {
+    int typePosition = 0;
+    std::string_view room;
+    std::int64_t seconds = 0;
   };
-  using Positions = std::unordered_map<std::string, Places>;
-  int find(const ObservableAlert& alert, const std::string& fingerprint) const;
-  void index(std::size_t i, std::string fingerprint);
-  void unindex(std::size_t i, const std::string& id);
+  // How a position is filed: its hashes, to unindex it, and the parts of its fingerprint a hit is confirmed
+  // against (the room is read from the held alert).
+  struct Filed {
+    std::uint64_t idHash = 0;
+    std::uint64_t fingerprintHash = 0;
+    std::int64_t seconds = 0;
+    int typePosition = 0;
+    bool hasId = false;
+  };
+  static Fingerprint fingerprintOf(const ObservableAlert& alert);
+  std::uint64_t idHash(std::string_view id) const;
+  std::uint64_t fingerprintHash(const Fingerprint& fingerprint) const;
+  int find(const ObservableAlert& alert, const Fingerprint& fingerprint, std::uint64_t fingerprintHash) const;
+  void index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t fingerprintHash);
+  void unindex(std::size_t i);
 
   AlertList& list_;
-  Positions byId_;
-  Positions byFingerprint_;
-  std::vector<std::string> fingerprints_;  // each position's, as indexed
+  std::uint64_t (*hashed_)(std::uint64_t);
+  FlatPositions byId_;
+  FlatPositions byFingerprint_;
+  std::vector<Filed> filed_;  // each position's
 };
 
 }  // namespace ulvi::sp

@@ -136,10 +136,16 @@ std::vector<std::string> shownList(const AlertList& list) {
   return out;
 }
 
+// Key hashes as the index's seam sees them: as they are, all one (every key collides with every other), and in
+// two classes (long runs that the tables' removals must keep reachable).
+std::uint64_t allCollide(std::uint64_t) { return 0; }
+std::uint64_t twoClasses(std::uint64_t h) { return h & 1; }
+
 // The index merges as the scan does, page after page, with the ids and fingerprints of held alerts changing
 // under it: same-id updates that move an alert to another room or second (so two held alerts come to share a
 // fingerprint), a fingerprint match that renames a held alert, id-less twins, the other generation's records, a
-// source that may not replace, and a list that held alerts before the index was made.
+// source that may not replace, and a list that held alerts before the index was made; and the same when keys'
+// hashes collide.
 TEST_F(AlertFingerprintTest, TheIndexedMergeGivesWhatTheScanGives) {
   using A = ApiType;
   const std::int64_t t = 1'700'000'000'000;
@@ -159,27 +165,73 @@ TEST_F(AlertFingerprintTest, TheIndexedMergeGivesWhatTheScanGives) {
       {{"e", "101", t + 5'000, A::openAPI, AlertType::bedExit}, {"", std::nullopt, t}, {"", std::nullopt, t + 200}},
       {{"h1", std::nullopt, t + 200}, {"f", "", t}, {"", "", t}, {"e", "105", t + 5'000, A::ulvicore}},
   };
-  for (const std::string_view given : {kOpenApiSource, kUlvicoreSource}) {
-    SCOPED_TRACE(std::string(given));
-    AlertList scanned, indexed;
-    for (const auto& r : held) {
-      scanned.push_back(alertOf(r));
-      indexed.push_back(alertOf(r));
-    }
-    FetchedAlertIndex index(indexed);
-    for (std::size_t p = 0; p < pages.size(); ++p) {
-      for (std::size_t i = 0; i < pages[p].size(); ++i) {
-        SCOPED_TRACE("page " + std::to_string(p) + " row " + std::to_string(i));
-        const auto probe = alertOf(pages[p][i]);
-        EXPECT_EQ(index.find(*probe), findExistingAlertByFingerprint(scanned, *probe));
-        const auto scanOutcome =
-            mergeFetchedAlert(scanned, alertOf(pages[p][i]), kOpenApiSource, given, kTagOpenApiFull);
-        EXPECT_EQ(index.merge(alertOf(pages[p][i]), kOpenApiSource, given, kTagOpenApiFull), scanOutcome);
+  for (const auto hashed : {static_cast<std::uint64_t (*)(std::uint64_t)>(nullptr), &allCollide, &twoClasses})
+    for (const std::string_view given : {kOpenApiSource, kUlvicoreSource}) {
+      SCOPED_TRACE(std::string(given) + (hashed == nullptr       ? ""
+                                         : hashed == &allCollide ? ", all collide"
+                                                                 : ", two classes"));
+      AlertList scanned, indexed;
+      for (const auto& r : held) {
+        scanned.push_back(alertOf(r));
+        indexed.push_back(alertOf(r));
       }
-      EXPECT_EQ(shownList(indexed), shownList(scanned)) << "after page " << p;
+      FetchedAlertIndex index(indexed, hashed);
+      for (std::size_t p = 0; p < pages.size(); ++p) {
+        for (std::size_t i = 0; i < pages[p].size(); ++i) {
+          SCOPED_TRACE("page " + std::to_string(p) + " row " + std::to_string(i));
+          const auto probe = alertOf(pages[p][i]);
+          EXPECT_EQ(index.find(*probe), findExistingAlertByFingerprint(scanned, *probe));
+          const auto scanOutcome =
+              mergeFetchedAlert(scanned, alertOf(pages[p][i]), kOpenApiSource, given, kTagOpenApiFull);
+          EXPECT_EQ(index.merge(alertOf(pages[p][i]), kOpenApiSource, given, kTagOpenApiFull), scanOutcome);
+        }
+        EXPECT_EQ(shownList(indexed), shownList(scanned)) << "after page " << p;
+      }
+      EXPECT_GT(scanned.size(), held.size());
     }
-    EXPECT_GT(scanned.size(), held.size());
-  }
+}
+
+// With every hash one, only the held alert itself tells keys apart; an alert replaced under a new id and
+// fingerprint is found under those alone.
+TEST_F(AlertFingerprintTest, CollidingKeysAreToldApartAndAReplacedAlertLeavesItsKeys) {
+  const std::int64_t t = 1'700'000'000'000;
+  AlertList list;
+  FetchedAlertIndex index(list, &allCollide);
+  auto probe = [&](std::string id, std::optional<std::string> room, std::int64_t ms, AlertType type = AlertType::fall) {
+    return index.find(*makeAlert({.date = atMs(ms), .id = std::move(id), .room = std::move(room), .type = type}));
+  };
+  auto merge = [&](std::string id, std::optional<std::string> room, std::int64_t ms) {
+    return index.merge(makeAlert({.apiType = ApiType::ulvicore,
+                                  .date = atMs(ms),
+                                  .id = std::move(id),
+                                  .room = std::move(room),
+                                  .type = AlertType::fall}),
+                       kUlvicoreSource, kUlvicoreSource, kTagUlvicoreFull);
+  };
+  EXPECT_EQ(merge("a", "101", t), MergeOutcome::added);
+  EXPECT_EQ(merge("b", "102", t), MergeOutcome::added);
+  EXPECT_EQ(merge("", std::nullopt, t + 3'000), MergeOutcome::added);
+  // Each part of a fingerprint counts: room, second, type; "noroom" is how a missing room is written.
+  EXPECT_EQ(probe("x", "101", t + 400), 0);
+  EXPECT_EQ(probe("x", "102", t), 1);
+  EXPECT_EQ(probe("x", "103", t), -1);
+  EXPECT_EQ(probe("x", "101", t + 600), -1);
+  EXPECT_EQ(probe("x", "101", t, AlertType::bedExit), -1);
+  EXPECT_EQ(probe("", "noroom", t + 3'000), 2);
+  EXPECT_EQ(probe("", "", t + 3'000), -1);
+  EXPECT_EQ(probe("b", "999", 0), 1);
+
+  // "a" comes again from another room and second: its old fingerprint no longer finds it.
+  EXPECT_EQ(merge("a", "105", t + 9'000), MergeOutcome::replaced);
+  EXPECT_EQ(probe("x", "101", t), -1);
+  EXPECT_EQ(probe("x", "105", t + 9'000), 0);
+  // A new id with "b"'s fingerprint renames it: "b" is no longer held.
+  EXPECT_EQ(merge("c", "102", t + 200), MergeOutcome::replaced);
+  EXPECT_EQ(probe("b", "999", 0), -1);
+  EXPECT_EQ(probe("c", "999", 0), 1);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0]->room(), "105");
+  EXPECT_EQ(list[1]->id(), "c");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/ulvi_common/api/syncer/sp/alert_sync_fixture.h"
 
 namespace ulvi::sp::test {
@@ -79,6 +81,73 @@ TEST_F(AlertGroupingTest, AMemberWithTheParentsIdDisappearsButIdlessMembersStay)
   auto q = alert("", at(11, 1), AlertType::fall, "G");
   EXPECT_EQ(groupAlertsByKey({p, q}), AlertList{p});
   EXPECT_EQ(p->children(), AlertList{q});
+}
+
+TEST_F(AlertGroupingTest, AGroupKeyWrittenAsABurstMeetsTheBurstItNames) {
+  auto keyed = alert("k", at(10, 0), AlertType::fall);
+  keyed->setGroupKey("burst:X");
+  auto named = covering("n", at(10, 1), "X");
+  EXPECT_EQ(groupAlertsByKey({named, keyed}), AlertList{keyed});
+  EXPECT_EQ(keyed->children(), AlertList{named});
+}
+
+// What a grouped list shows of each alert: its id, date, video flags and children's ids.
+std::vector<std::string> shownGroups(const AlertList& list) {
+  std::vector<std::string> out;
+  for (const auto& a : list) {
+    std::string line = a->id() + "@" + std::to_string(a->date().micros) + (a->hasVideo() ? "v" : "-") +
+                       (a->videoAvailable() ? "a" : "-");
+    if (const auto& children = a->children())
+      for (const auto& c : *children) line += " " + c->id();
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+// More alerts than the sort's runs, many at one time: falls in groups, bursts (some under an alert that leads
+// them), duplicates of a parent's id, video on children. Worked a few hundred alerts a step, the grouping gives
+// what it gives in one go.
+TEST_F(AlertGroupingTest, ALargeListGroupedInSlicesIsGroupedAsInOneGo) {
+  constexpr int kCount = 9'000;
+  auto make = [](int i) {
+    const std::string id = i % 97 == 3 ? "dup" + std::to_string(i % 5) : "a" + std::to_string(i);
+    const AlertType type = i % 3 == 0 ? AlertType::fall : i % 3 == 1 ? AlertType::bedExit : AlertType::noBedReturn;
+    std::optional<std::string> fallId;
+    if (i % 4 == 0) fallId = "F" + std::to_string(i % 400);
+    auto a = makeAlert({.date = atMs(1'700'000'000'000 + static_cast<std::int64_t>(i * 7'919 % 600) * 60'000),
+                        .id = id,
+                        .type = type,
+                        .fallId = fallId});
+    if (i % 4 == 1 && i % 7 == 0) a->setCoveringAlertId("a" + std::to_string(i % 50 * 4 + 1));
+    a->setIsValidated(i % 13 == 0);
+    a->setHasVideo(i % 11 == 0);
+    return a;
+  };
+  AlertList once, sliced;
+  for (int i = 0; i < kCount; ++i) {
+    once.push_back(make(i));
+    sliced.push_back(make(i));
+  }
+  const AlertList byOne = groupAlertsByKey(once);
+  AlertGrouping grouping(sliced);
+  int steps = 0;
+  while (grouping.step(377)) ++steps;
+  const AlertList bySteps = grouping.take();
+  EXPECT_GT(steps, 50);
+  EXPECT_LT(byOne.size(), once.size());
+  EXPECT_EQ(shownGroups(bySteps), shownGroups(byOne));
+}
+
+// Alerts of no group, more than the sort's runs and many at one time: the order is one stable sort's.
+TEST_F(AlertGroupingTest, ManyAlertsOfNoGroupKeepTheirOrderAmongEquals) {
+  AlertList alerts;
+  for (int i = 0; i < 10'000; ++i)
+    alerts.push_back(
+        alert("a" + std::to_string(i), atMs(static_cast<std::int64_t>(i * 31 % 40) * 1'000), AlertType::fall));
+  AlertList expected = alerts;
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto& a, const auto& b) { return a->date().micros > b->date().micros; });
+  EXPECT_EQ(groupAlertsByKey(alerts), expected);
 }
 
 TEST(AlertTypePriority, FollowsTheTable) {

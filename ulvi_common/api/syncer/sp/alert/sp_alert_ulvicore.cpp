@@ -100,7 +100,7 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
 
   enum class End { none, natural, stopped };
   AlertList& list = out.alerts;
-  // Let go before the grouping: at 100,000 alerts its blocks take some 30 ms to free.
+  // Let go before the grouping takes the list it refers to.
   std::optional<sp::FetchedAlertIndex> merged(std::in_place, list);
   std::int64_t added = 0;
   std::int64_t bytes = 0;
@@ -237,13 +237,13 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllUlviCoreAlerts(std::st
     }
   }
 
-  // A large index let go over a few turns, the grouping in a turn of its own.
-  while (merged->releaseSome(AlertStore::kTakeSlice)) co_await base::async::yieldOnce(scheduler());
   merged.reset();
-  if (list.size() > AlertStore::kTakeSlice) co_await base::async::yieldOnce(scheduler());
   if (!list.empty()) {
     logger().alert("[PAGINATION] 🔄 ULVICore before grouping: " + std::to_string(list.size()) + " alerts");
-    list = sp::groupAlertsByKey(list);
+    // A slice a loop turn: at 100,000 alerts the whole grouping is a frame's time.
+    sp::AlertGrouping grouping(std::move(list));
+    while (grouping.step(sp::AlertGrouping::kSlice)) co_await base::async::yieldOnce(scheduler());
+    list = grouping.take();
     logger().alert("[PAGINATION] 🔄 ULVICore after grouping: " + std::to_string(list.size()) + " alerts");
   }
   setSp_last(base::sys::Clock::current().now());

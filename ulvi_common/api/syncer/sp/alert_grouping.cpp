@@ -26,6 +26,16 @@ struct NewerFirst {
 
 }  // namespace
 
+void adoptGroupChildren(ObservableAlert& parent, AlertList children) {
+  const bool childVideo =
+      std::any_of(children.begin(), children.end(), [](const auto& child) { return child->hasVideo(); });
+  if (!parent.hasVideo() && childVideo) {
+    parent.setHasVideo(true);
+    parent.setVideoAvailable(true);
+  }
+  parent.setChildren(std::move(children));
+}
+
 int alertTypePriority(int code) {
   switch (code) {
     case 5:
@@ -196,13 +206,7 @@ std::size_t AlertGrouping::work(std::size_t budget) {
           // A member with the parent's id is the parent again; id-less members are alerts of their own.
           if (member != parent && (parent->id().empty() || member->id() != parent->id())) children.push_back(member);
         }
-        const bool childVideo =
-            std::any_of(children.begin(), children.end(), [](const auto& child) { return child->hasVideo(); });
-        if (!parent->hasVideo() && childVideo) {
-          parent->setHasVideo(true);
-          parent->setVideoAvailable(true);
-        }
-        parent->setChildren(std::move(children));
+        adoptGroupChildren(*parent, std::move(children));
         // Its date as it reads now: a kind with a date of its own keeps it.
         std::uint32_t at = *first;
         for (auto m = first; m != last; ++m)

@@ -22,6 +22,9 @@ namespace ulvi::sp {
 // Parent choice by the type's numeric code: 5 (fall) 6, 4 (bed exit) 5, 6 4, 7 3, 3 2, 0 1, others 0.
 int alertTypePriority(int code);
 
+// Makes `children` the parent's; a parent without video whose child has one shows hasVideo and videoAvailable.
+void adoptGroupChildren(ObservableAlert& parent, AlertList children);
+
 // The alert's group key: its groupKey, else its fallId (empty counts as none), else, for an unvalidated alert,
 // "burst:" + its coveringAlertId, or "burst:" + its own id when another alert of `coveringIds` names it.
 std::optional<std::string> alertGroupKey(const ObservableAlert& alert,

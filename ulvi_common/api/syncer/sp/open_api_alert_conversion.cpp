@@ -271,13 +271,7 @@ AlertList groupAlertsByFallId(const std::vector<openapi::NGAlert>& records, cons
       if (!parentId.empty() && member.id.value_or("") == parentId) continue;
       children.push_back(createObservableAlertFromNGAlert(member, context));
     }
-    const bool childVideo =
-        std::any_of(children.begin(), children.end(), [](const auto& child) { return child->hasVideo(); });
-    if (!parent->hasVideo() && childVideo) {
-      parent->setHasVideo(true);
-      parent->setVideoAvailable(true);
-    }
-    parent->setChildren(std::move(children));
+    adoptGroupChildren(*parent, std::move(children));
     result.push_back(std::move(parent));
   }
   for (const auto* single : singles) result.push_back(createObservableAlertFromNGAlert(*single, context));

@@ -84,8 +84,10 @@ def scenario():
         run.shot("search finds none")
         # The selector's footer has Cancel alone: a tile's press picks, no Confirm that never enables.
         check(not run.find_all("push button", "Confirm"), "the target selector shows a Confirm button")
+        # The search's clear button (a cross beside the field) empties it.
+        run.click(run.find("push button", "Clear the search", timeout=10), step="search cleared")
+        run._wait(lambda: not (search.text or ""), 10, "the search field emptied by its clear button")
         run.click(search)
-        run._rawinput().keyCombo("<Control>a")
         run.type("tilleul")
         tile = run.find("push button", TILLEULS, timeout=20)
         run.shot("search finds tilleuls")

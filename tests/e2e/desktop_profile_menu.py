@@ -1,7 +1,7 @@
 """The profile menu in a narrow window, where it holds the organization and care unit choices the top bar shows
 beside it when wide. The maker's support signs in, picks "tilleuls", and in a window 900 px wide picks one care
 unit on the menu's care units page; its language page turns the screen French, and English again; last, its
-organization page (searched) switches to "Résidence Horizon", whose rooms the page then shows."""
+organization page (searched) switches to "Résidence Horizon", whose rooms the page then shows, the search kept."""
 import re
 import subprocess
 import sys
@@ -73,6 +73,9 @@ def scenario():
         # The page follows: horizon's care unit and rooms.
         run.find("label", "Bloc A", timeout=30)
         run.gone("label", "Aile Nord", timeout=30)
+        # The page rebuilt for the new organization keeps the search typed, and its filter.
+        check(run.find("text", "Search...", timeout=10).text == "hori", "the search typed is kept after the choice")
+        check(not run.find_all("push button", "Résidence Les Tilleuls"), "the search still filters after the choice")
         run.shot("horizon chosen")
         # Profile still toggles the menu, which stayed open on the organization page.
         run.click(run.find("push button", "Profile", timeout=10), step="profile closes after the switch")

@@ -56,12 +56,24 @@ def pick_time(run, shown, time):
     run.gone("push button", shown, timeout=10)
 
 
+def off_the_edges(run, title, button):
+    """The dialog's title and its footer's last button stand inside its frame, not on its edges."""
+    dialog = run.find("dialog", None, timeout=20)
+    (dx, dy), (dw, dh) = run._settled_extents(dialog)
+    (tx, ty), _ = run.extents(run.find("label", title, root=dialog))
+    (bx, by), (bw, bh) = run.extents(run.find("push button", button, root=dialog))
+    check(tx - dx >= 12 and ty - dy >= 8, "the title %r is on the dialog's edge: %r in %r" % (title, (tx, ty), (dx, dy)))
+    check(dx + dw - (bx + bw) >= 12 and dy + dh - (by + bh) >= 8,
+          "%r is on the dialog's edge: %r in %r" % (button, (bx, by, bw, bh), (dx, dy, dw, dh)))
+
+
 def scenario():
     with Run("notification_dialog", size=(1280, 800)) as run:
         log_in(run, ADMIN)
         open_from_drawer(run, "Notifications")
         run.find("list item", "Appel de nuit", timeout=40)
         run.click(run.find("push button", "Add notification"), step="add pressed")
+        off_the_edges(run, "Add notification", "Save changes")
 
         label = run.find("text", "Label", timeout=20)
         run.click(label)

@@ -82,6 +82,11 @@ def scenario():
 
         # The project's edit dialog: the Odoo team set, and a partner added by its number.
         edit_dialog = open_edit(run)
+        # The Odoo block stands off its card's edge as the task matrix does in its own.
+        partners = run.find("label", "Odoo Partners", root=edit_dialog, timeout=20, showing=False)
+        task = run.find("label", "Task", root=edit_dialog, timeout=20, showing=False)
+        check(run.extents(partners)[0][0] >= run.extents(task)[0][0],
+              "the Odoo block is on its card's edge: %r, the matrix at %r" % (run.extents(partners), run.extents(task)))
         team = in_view(run, "push button", "Team ID 1 (default)", edit_dialog)
         run.click(team, step="team id pressed")
         ask = run.find("dialog", "OdooTextDialog", timeout=20)

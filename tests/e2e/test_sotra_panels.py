@@ -60,11 +60,19 @@ def choose(run, combo, item, step):
     run.click(run.find("menu item", item, timeout=20), step=step)
 
 
+def inset(run, dialog, title):
+    """The panel's title stands inside its frame, as in the other sensor panels, not on its edges."""
+    (dx, dy), _ = run._settled_extents(dialog)
+    (tx, ty), _ = run.extents(run.find("label", title, root=dialog, timeout=20))
+    check(tx - dx >= 16 and ty - dy >= 16, "%r is on its panel's edge: %r in %r" % (title, (tx, ty), (dx, dy)))
+
+
 def move(run, panel):
     before = units_on_server(run)
     check(unit_of(before, MOVED) == ["Aile Nord"], "%s starts in Aile Nord: %s" % (MOVED, unit_of(before, MOVED)))
     press_tile(run, panel, "Move", "move pressed")
     run.find("label", "Move the sensor", timeout=20)
+    inset(run, run.find("dialog", "MoveSensorPanel", timeout=10), "Move the sensor")
     choose(run, run.find("combo box", "Care unit", timeout=20), MOVED_TO, "care unit chosen")
     name = run.find("text", "Room name", timeout=10)
     run.click(name)
@@ -91,6 +99,7 @@ def swap(run, panel):
     press_tile(run, panel, "Swap", "swap pressed")
     dialog = run.find("dialog", "SwapSensorPanel", timeout=20)
     run.find("label", "Swap the sensor", root=dialog, timeout=20)
+    inset(run, dialog, "Swap the sensor")
     choose(run, run.find("combo box", "Replacement sensor", root=dialog, timeout=20),
            re.compile(r"^%s · %s$" % (STOCK_SERIAL, STOCK)), "replacement chosen")
     run.shot("swap asked")

@@ -13,6 +13,7 @@
 #include <cctype>
 
 #include "base/async/task.h"
+#include "base/rx/batch.h"
 #include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/core/theme/width_class.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -74,6 +75,9 @@ class SelectionPage final : public Gtk::Box {
     std::function<void(const std::string&)> onChoose;
     std::function<void()> onBack;
     bool searchable = false;
+    // The search's text when the page is made, and where each change of it goes.
+    std::string query;
+    std::function<void(const std::string&)> onQuery;
     // A first row of its own, with an icon, outside `items`: chosen by its own action, never by its text.
     struct Lead {
       std::string text;
@@ -100,7 +104,13 @@ class SelectionPage final : public Gtk::Box {
       auto* search = ui::named<Gtk::SearchEntry>("profile_menu_page_search");
       search->set_placeholder_text(ui::tr("common.profile_menu.search"));
       search->get_accessible()->set_name(ui::tr("common.profile_menu.search"));  // a placeholder names nothing
-      scope_.connect(search->signal_changed(), [this, search] { filter(search->get_text()); });
+      search->set_text(o_.query);  // before the handler: restoring it reports nothing
+      search->set_position(-1);
+      scope_.connect(search->signal_changed(), [this, search] {
+        const std::string text = search->get_text();
+        if (o_.onQuery) o_.onQuery(text);
+        filter(text);
+      });
       pack_start(*search, Gtk::PACK_SHRINK);
     }
     auto* scroll = Gtk::make_managed<Gtk::ScrolledWindow>();
@@ -109,7 +119,7 @@ class SelectionPage final : public Gtk::Box {
     scroll->set_propagate_natural_height(true);
     scroll->add(rows_);
     pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
-    filter("");
+    filter(o_.searchable ? o_.query : std::string());
   }
 
  private:
@@ -165,6 +175,7 @@ class ProfileMenuPanel final : public Gtk::Box {
     get_accessible()->set_role(Atk::ROLE_MENU);
     get_style_context()->add_class("profile-menu");
     set_size_request(profileMenuWidth(c_.windowWidth), -1);
+    c_.store->setSearchQuery("");  // a menu opened afresh starts with an empty search
     // Made here, once the scope its rows connect through exists.
     page_ = std::make_unique<ui::Observer>([this] { return buildPage(); });
     pack_start(*page_, Gtk::PACK_EXPAND_WIDGET);
@@ -265,6 +276,9 @@ class ProfileMenuPanel final : public Gtk::Box {
     o.onChoose = [this](const std::string& item) { model().chooseOrganizationItem(item); };
     o.onBack = [this] { c_.store->setState(ProfileMenuState::general); };
     o.searchable = model().services().session->isKarvoAdmin();
+    // Kept across the page's rebuilds (a choice rebuilds it) without rebuilding it at each key.
+    o.query = base::rx::untracked([this] { return c_.store->searchQuery(); });
+    o.onQuery = [store = c_.store](const std::string& text) { store->setSearchQuery(text); };
     auto page = std::make_unique<SelectionPage>(std::move(o));
     page->show_all();
     return page;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -150,6 +151,35 @@ TEST(TopBarView, OrganizationSelectorRowOnTheOrganizationsPage) {
   EXPECT_TRUE(w.has("profile_menu_page_item:other"));
   lead.clicked();
   EXPECT_EQ(w.visited, (std::vector<std::string>{"/home"}));
+}
+
+// The organizations page is rebuilt after a choice (the current organization changed): the typed search stays,
+// and so do the rows it keeps. Another page, or the menu opened afresh, starts with an empty search.
+TEST(TopBarView, TheOrganizationSearchOutlivesTheRebuildAfterAChoice) {
+  BarWorld w(800, 5);
+  find<Gtk::Button>(w.window, "topbar_profile_button").clicked();
+  find<Gtk::Button>(w.window, "profile_menu_organization_item").clicked();
+  auto* search = &find<Gtk::Entry>(w.window, "profile_menu_page_search");
+  search->set_text("OTH");
+  EXPECT_FALSE(w.has("profile_menu_page_item:care"));
+  find<Gtk::Button>(w.window, "profile_menu_page_item:other").clicked();
+  w.settle();
+  ui::test::flush();
+  ASSERT_EQ(w.store().currentOrganization()->organizationLabel(), "other");
+  auto& rebuilt = find<Gtk::Entry>(w.window, "profile_menu_page_search");
+  EXPECT_NE(&rebuilt, search);
+  EXPECT_EQ(rebuilt.get_text(), "OTH");
+  EXPECT_FALSE(w.has("profile_menu_page_item:care"));
+  EXPECT_TRUE(w.has("profile_menu_page_item:other"));
+
+  find<Gtk::Button>(w.window, "topbar_profile_button").clicked();  // closes
+  find<Gtk::Button>(w.window, "topbar_profile_button").clicked();  // reopens on the organizations page
+  EXPECT_EQ(find<Gtk::Entry>(w.window, "profile_menu_page_search").get_text(), "");
+  find<Gtk::Entry>(w.window, "profile_menu_page_search").set_text("oth");
+  find<Gtk::Button>(w.window, "profile_menu_page_back").clicked();
+  find<Gtk::Button>(w.window, "profile_menu_organization_item").clicked();
+  EXPECT_EQ(find<Gtk::Entry>(w.window, "profile_menu_page_search").get_text(), "");
+  EXPECT_TRUE(w.has("profile_menu_page_item:care"));
 }
 
 TEST(TopBarView, LogoutFromTheMenu) {

@@ -13,6 +13,7 @@
 #include "base/async/completer.h"
 #include "base/async/manual_scheduler.h"
 #include "base/async/task.h"
+#include "tests/support/drive.h"
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "tevra/presentation/features/admin/care_units/store/edit_care_unit_store.h"
@@ -205,6 +206,42 @@ TEST(EditCareUnitDialogView, AnOpenApiOrganizationHasNoLongTermMissingOrNoBedRet
     // The bed-exit feature tile belongs to the open API, "always available" to the core (while on).
     EXPECT_EQ(ui::test::find<Gtk::Widget>(panel, "care_unit_edit_bed_exit").get_visible(), openApi);
   }
+}
+
+// Narrowed or widened while open, the panel takes the layout of the window's new width class, as it would
+// have opened there; an order being changed stays as it was.
+TEST(EditCareUnitDialogView, TheLayoutFollowsTheWindowWhileOpen) {
+  PanelWorld w;
+  w.addRoom("r1");
+  w.addRoom("r2");
+  auto& panel = w.open();
+  w.store->handleLocalRoomReorder(0, 2);  // r1 after r2
+  struct Case {
+    int width;
+    bool cards, back, dismiss;
+  };
+  for (const auto& c :
+       std::vector<Case>{{560, true, true, false}, {900, false, true, false}, {1280, false, false, true}}) {
+    SCOPED_TRACE(c.width);
+    w.window.resize(c.width, 800);
+    ASSERT_TRUE(tevra::test::pumpGlib([&] {
+      return w.window.get_allocated_width() == c.width &&
+             ui::test::findAll(panel, c.cards ? "roomsCards" : "roomsList").size() == 1u;
+    }));
+    ui::test::flush();
+    const std::string item = c.cards ? "room_card_" : "room_row_";
+    std::vector<std::string> shown;
+    for (const auto& key : ui::test::keys(panel))
+      if (key.rfind(item, 0) == 0) shown.push_back(key.substr(item.size()));
+    EXPECT_EQ(shown, (std::vector<std::string>{"r2", "r1"}));
+    EXPECT_EQ(ui::test::findAll(panel, c.cards ? "roomsList" : "roomsCards").size(), 0u);
+    EXPECT_TRUE(w.store->hasUnsavedPositionChanges());
+    EXPECT_EQ(ui::test::find<Gtk::Button>(panel, "care_unit_edit_dialog_close_button").get_visible(), c.back);
+    EXPECT_EQ(ui::test::find<Gtk::Button>(panel, "care_unit_edit_dialog_dismiss_button").get_visible(), c.dismiss);
+    EXPECT_EQ(ui::test::find<Gtk::Button>(panel, "care_unit_edit_dialog_delete_button").get_label().empty(),
+              !c.dismiss);
+  }
+  EXPECT_EQ(w.sent, 0);
 }
 
 }  // namespace

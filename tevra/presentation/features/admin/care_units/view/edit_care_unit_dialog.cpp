@@ -12,9 +12,11 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "base/async/scheduler.h"
+#include "base/rx/observable.h"
 #include "tevra/presentation/features/admin/care_units/feature_tile.h"
 #include "tevra/presentation/features/admin/care_units/model/timezone_order.h"
 #include "tevra/presentation/features/admin/care_units/store/care_units_store.h"
@@ -55,6 +57,15 @@ Gtk::Button* editDialogIconButton(std::string_view key, std::string_view asset, 
   return button;
 }
 
+// Width classes of the window (never the panel's own width): below 600 and from 1000.
+enum class PanelWidth { narrow, medium, wide };
+
+PanelWidth panelWidthFor(double screenWidth) {
+  if (screenWidth < 600) return PanelWidth::narrow;
+  if (screenWidth < 1000) return PanelWidth::medium;
+  return PanelWidth::wide;
+}
+
 // The room details panel with its administration sections (care unit, spoken texts, detection settings).
 void openAdminRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room) {
   tevra::kiosk::details::RoomDetailsDialogOptions options;
@@ -79,8 +90,8 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     set_name("editCareUnitDialog");
     get_style_context()->add_class("edit-care-unit-dialog");
     opening_ = store_->initialize(options_.roomset);
-    narrow_ = options_.screenWidth < 600;
-    wide_ = options_.screenWidth >= 1000;
+    screenWidth_ = options_.screenWidth;
+    width_.set(panelWidthFor(screenWidth_));
 
     page_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     page_->pack_start(*buildHeader(), Gtk::PACK_SHRINK);
@@ -96,7 +107,8 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     buildFeatures();
     featuresSection_ = ui::dialogSection("care_unit_edit_dialog_features", "admin.features.title", *features_);
     body->pack_start(*featuresSection_, Gtk::PACK_SHRINK);
-    body->pack_start(*buildRooms(), Gtk::PACK_SHRINK);
+    roomsSlot_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    body->pack_start(*roomsSlot_, Gtk::PACK_SHRINK);
     auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
     scroller->add(*body);
@@ -111,25 +123,31 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     if (options_.popups) {
       popup_ = ui::makeBoundTevraPopup(*options_.popups);
       popup_->set_valign(Gtk::ALIGN_START);
-      if (narrow_) {
-        popup_->set_halign(Gtk::ALIGN_FILL);
-        popup_->set_margin_top(40);
-      } else {
-        popup_->set_halign(Gtk::ALIGN_END);
-        popup_->set_margin_top(20);
-        popup_->set_margin_end(20);
-      }
       add_overlay(*popup_);
     }
     show_all();
-    for (Gtk::Widget* w : std::initializer_list<Gtk::Widget*>{spinner_, featuresSection_, always_, bedExit_})
+    for (Gtk::Widget* w :
+         std::initializer_list<Gtk::Widget*>{spinner_, featuresSection_, always_, bedExit_, back_, divider_, dismiss_})
       w->set_no_show_all(true);
+    scope_.react([this] { return width_.get(); }, [this](PanelWidth width) { applyWidth(width); });
     bindStore();
+    // The layout follows the window while the panel is open, on the next turn: widgets are not replaced while
+    // GTK lays them out.
+    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) {
+      if (relayoutPending_ || panelWidthFor(ui::contextWidth(*this)) == width_.peek()) return;
+      relayoutPending_ = true;
+      scope_.keep(base::async::Scheduler::current().post([this] {
+        relayoutPending_ = false;
+        screenWidth_ = ui::contextWidth(*this);
+        width_.set(panelWidthFor(screenWidth_));
+      }));
+    });
   }
 
   ~EditCareUnitDialog() override {
     scope_.release();
     rooms_.reset();
+    roomsBlock_.reset();
     store_->endOpening(opening_);
   }
 
@@ -159,11 +177,10 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     header->set_margin_end(16);
     header->set_margin_top(12);
     header->set_margin_bottom(12);
-    if (!wide_) {
-      back_ = editDialogIconButton("care_unit_edit_dialog_close_button", "arrow_back", ui::tr("common.close"));
-      scope_.connect(back_->signal_clicked(), [this] { close(); });
-      header->pack_start(*back_, Gtk::PACK_SHRINK);
-    }
+    // Both ends of both layouts are made; the width shows one set (applyWidth).
+    back_ = editDialogIconButton("care_unit_edit_dialog_close_button", "arrow_back", ui::tr("common.close"));
+    scope_.connect(back_->signal_clicked(), [this] { close(); });
+    header->pack_start(*back_, Gtk::PACK_SHRINK);
     title_ = ui::named<Gtk::Label>("care_unit_edit_dialog_title");
     title_->set_xalign(0);
     title_->set_ellipsize(Pango::ELLIPSIZE_END);
@@ -175,18 +192,14 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     delete_->set_image(*ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), 20));
     delete_->get_accessible()->set_name(ui::tr("tevra.delete_care_unit"));
     delete_->get_style_context()->add_class("notification-delete-action");
-    if (wide_) {
-      delete_->set_label(ui::tr("tevra.delete_care_unit"));
-      delete_->set_always_show_image(true);
-    }
+    delete_->set_always_show_image(true);
     scope_.connect(delete_->signal_clicked(), [this] { onDelete(); });
     end->pack_start(*delete_, Gtk::PACK_SHRINK);
-    if (wide_) {
-      end->pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL), Gtk::PACK_SHRINK);
-      dismiss_ = editDialogIconButton("care_unit_edit_dialog_dismiss_button", "close", ui::tr("common.close"));
-      scope_.connect(dismiss_->signal_clicked(), [this] { close(); });
-      end->pack_start(*dismiss_, Gtk::PACK_SHRINK);
-    }
+    divider_ = Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_VERTICAL);
+    end->pack_start(*divider_, Gtk::PACK_SHRINK);
+    dismiss_ = editDialogIconButton("care_unit_edit_dialog_dismiss_button", "close", ui::tr("common.close"));
+    scope_.connect(dismiss_->signal_clicked(), [this] { close(); });
+    end->pack_start(*dismiss_, Gtk::PACK_SHRINK);
     header->pack_end(*end, Gtk::PACK_SHRINK);
     return header;
   }
@@ -241,11 +254,35 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     features_->pack_start(*bedExit_, Gtk::PACK_SHRINK);
   }
 
-  Gtk::Widget* buildRooms() {
+  // The parts the width class sets: the header's ends, the banner's place and the rooms section.
+  void applyWidth(PanelWidth width) {
+    const bool wide = width == PanelWidth::wide;
+    back_->set_visible(!wide);
+    divider_->set_visible(wide);
+    dismiss_->set_visible(wide);
+    if (wide) {
+      delete_->set_label(ui::tr("tevra.delete_care_unit"));
+    } else {
+      gtk_button_set_label(delete_->gobj(), nullptr);  // the icon alone, with no empty label beside it
+    }
+    if (popup_) {
+      const bool narrow = width == PanelWidth::narrow;
+      popup_->set_halign(narrow ? Gtk::ALIGN_FILL : Gtk::ALIGN_END);
+      popup_->set_margin_top(narrow ? 40 : 20);
+      popup_->set_margin_end(narrow ? 0 : 20);
+    }
+    // The order being changed lives in the store: a rebuilt section shows it as it was.
+    rooms_.reset();  // out of the block before the block goes
+    roomsBlock_ = buildRooms(width == PanelWidth::narrow);
+    roomsSlot_->pack_start(*roomsBlock_, Gtk::PACK_SHRINK);
+    roomsBlock_->show_all();
+  }
+
+  std::unique_ptr<Gtk::Widget> buildRooms(bool narrow) {
     RoomsSectionOptions rooms;
     rooms.store = options_.store;
     rooms.popups = options_.popups;
-    rooms.screenWidth = options_.screenWidth;
+    rooms.screenWidth = screenWidth_;
     rooms.isOpenApiOrganization = [this] { return openApiForRooms(); };
     rooms.openRoom = [this](std::shared_ptr<ulvi::ObservableRoom> room) { openRoom(std::move(room)); };
     auto popups = options_.popups;
@@ -254,17 +291,20 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     };
     rooms.onSaveFailed = [this] { serverError(); };
     rooms_ = makeRoomsSection(std::move(rooms));
+    auto block = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
-    if (narrow_) {
+    if (narrow) {
       auto* title = ui::named<Gtk::Label>("care_unit_edit_dialog_rooms", ui::tr("admin.rooms"));
       title->set_xalign(0);
       title->get_style_context()->add_class("title-medium");
       holder->pack_start(*title, Gtk::PACK_SHRINK);
       holder->pack_start(*rooms_, Gtk::PACK_SHRINK);
-      return holder;
+      block->pack_start(*holder, Gtk::PACK_SHRINK);
+      return block;
     }
     holder->pack_start(*rooms_, Gtk::PACK_SHRINK);
-    return ui::dialogSection("care_unit_edit_dialog_rooms", "admin.rooms", *holder);
+    block->pack_start(*ui::dialogSection("care_unit_edit_dialog_rooms", "admin.rooms", *holder), Gtk::PACK_SHRINK);
+    return block;
   }
 
   void bindStore() {
@@ -278,15 +318,18 @@ class EditCareUnitDialog final : public Gtk::Overlay {
           auto unit = store_->roomset();
           auto rooms = unit ? unit->rooms() : nullptr;
           const bool empty = !rooms || rooms->empty();
-          return std::make_pair(empty, store_->isLoading());
+          return std::make_tuple(empty, store_->isLoading(), width_.get() == PanelWidth::wide);
         },
-        [this](const std::pair<bool, bool>& state) {
-          const bool allowed = state.first && !state.second;
+        [this](const std::tuple<bool, bool, bool>& state) {
+          const auto& [empty, loading, wide] = state;
+          const bool allowed = empty && !loading;
           delete_->set_sensitive(allowed);
           delete_->set_opacity(allowed ? 1.0 : 0.3);
-          if (wide_) {
-            delete_->set_tooltip_text(ui::tr(state.first ? "tevra.delete_care_unit"
-                                                         : "tevra.care_unit.cannot_delete_with_rooms_remove_first"));
+          if (wide) {
+            delete_->set_tooltip_text(
+                ui::tr(empty ? "tevra.delete_care_unit" : "tevra.care_unit.cannot_delete_with_rooms_remove_first"));
+          } else {
+            delete_->set_has_tooltip(false);
           }
         });
     scope_.react([this] { return store_->isLoading(); },
@@ -300,8 +343,8 @@ class EditCareUnitDialog final : public Gtk::Overlay {
                    }
                    features_->set_sensitive(!loading);
                    zone_->set_sensitive(!loading);
-                   if (back_) back_->set_sensitive(!loading);
-                   if (dismiss_) dismiss_->set_sensitive(!loading);
+                   back_->set_sensitive(!loading);
+                   dismiss_->set_sensitive(!loading);
                  });
     scope_.react([this] { return shownZone(); },
                  [this](const std::string& zone) { setTimezoneDropdownSelected(*zone_, zone); });
@@ -410,10 +453,12 @@ class EditCareUnitDialog final : public Gtk::Overlay {
   EditCareUnitDialogOptions options_;
   EditCareUnitStore* store_ = nullptr;
   int opening_ = 0;
-  bool narrow_ = false;
-  bool wide_ = false;
+  double screenWidth_ = 1280;
+  base::rx::Observable<PanelWidth> width_{PanelWidth::wide, "_EditCareUnitDialogState.width"};
+  bool relayoutPending_ = false;
   Gtk::Box* page_ = nullptr;
   Gtk::Button* back_ = nullptr;
+  Gtk::Widget* divider_ = nullptr;
   Gtk::Button* dismiss_ = nullptr;
   Gtk::Button* delete_ = nullptr;
   Gtk::Label* title_ = nullptr;
@@ -427,6 +472,8 @@ class EditCareUnitDialog final : public Gtk::Overlay {
   ui::CustomSwitcher* bedExitSwitch_ = nullptr;
   Gtk::Spinner* spinner_ = nullptr;
   std::unique_ptr<Gtk::Widget> popup_;
+  Gtk::Box* roomsSlot_ = nullptr;
+  std::unique_ptr<Gtk::Widget> roomsBlock_;
   std::unique_ptr<Gtk::Widget> rooms_;
   ui::Scope scope_;  // last
 };

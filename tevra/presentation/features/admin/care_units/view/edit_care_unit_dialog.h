@@ -34,7 +34,7 @@ struct EditCareUnitDialogOptions {
   std::shared_ptr<ulvi::PopupStore> popups;  // the panel's own banner
   std::shared_ptr<ulvi::ObservableRoomset> roomset;
   std::function<void()> onDelete;
-  // The screen's width picks the layout (not the panel's).
+  // The window's width when the panel opens (not the panel's); the panel then follows the window's width class.
   double screenWidth = 1280;
   // Tracked read of the fleet store's current organization; none: no organization.
   std::function<std::shared_ptr<ulvi::ObservableOrganization>()> currentOrganization;

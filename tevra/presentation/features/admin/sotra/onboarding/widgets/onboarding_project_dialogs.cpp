@@ -564,6 +564,11 @@ class EditOnboardingProjectDialog final : public Gtk::Box {
       expander->set_label_widget(*title);
       // Its title is a box of an icon and a label, which gives the expander no name of its own.
       expander->get_accessible()->set_name("Odoo Ticketing");  // untranslated: a name
+      // Off the card's edges, as the task matrix and the error text stand in theirs.
+      expander->set_margin_top(8);
+      expander->set_margin_bottom(8);
+      expander->set_margin_start(8);
+      expander->set_margin_end(8);
       if (!organization_) organization_ = std::make_shared<base::json::Json>(*data);
       expander->add(*Gtk::manage(ulvi::org_settings::makeOdooTicketingBlock(organization_).release()));
       card->add(*expander);

@@ -80,6 +80,7 @@ class MovePanelView final : public Gtk::Box {
     set_name("moveSensorPanel");
     get_style_context()->add_class("sotra-dialog");
     set_size_request(480, -1);
+    set_border_width(24);  // the change of configuration's: the dialog's frame has no padding of its own
     const auto& room = store_->room();
     const auto key = store_->install() ? "sotra.sensors.edit.action.install" : "sotra.sensors.move.title";
     auto* title = ui::named<Gtk::Label>("moveSensorTitle", ui::tr(key));

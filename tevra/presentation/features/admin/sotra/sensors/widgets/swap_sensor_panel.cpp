@@ -53,6 +53,7 @@ class SwapPanelView final : public Gtk::Box {
     set_name("swapSensorPanel");
     get_style_context()->add_class("sotra-dialog");
     set_size_request(540, -1);
+    set_border_width(24);  // the change of configuration's: the dialog's frame has no padding of its own
     auto* title = ui::named<Gtk::Label>("swapSensorTitle", ui::tr("sotra.sensors.swap.title"));
     title->set_xalign(0);
     title->get_style_context()->add_class("title-large");

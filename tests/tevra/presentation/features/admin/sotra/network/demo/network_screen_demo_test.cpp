@@ -92,6 +92,12 @@ class NetworkScreenDemoTest : public AdminDemoTest {
 
 TEST_F(NetworkScreenDemoTest, TheCardListsTheSeededConfigurationsWithTheirPills) {
   open();
+  // The pills come with the deployment statuses, which may answer after the tiles show.
+  quiet();
+  pumpUntil([this] {
+    auto* demo = tile("Demo-horizon");
+    return demo && !labels(*demo, "networkPillFailed").empty();
+  });
   auto* demo = tile("Demo-horizon");
   EXPECT_EQ(labels(*demo, "networkPillDone"), std::vector<std::string>{"27/30"});
   EXPECT_EQ(labels(*demo, "networkPillPending"), std::vector<std::string>{"2"});

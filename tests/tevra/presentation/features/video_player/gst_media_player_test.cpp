@@ -7,6 +7,8 @@
 
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/window.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +152,11 @@ TEST_F(GstMediaPlayerTest, OpensAgainAfterAFailureAndOverAPlayingStream) {
 
 TEST_F(GstMediaPlayerTest, ThumbnailsPrerollPausedAndReleaseTheirPlace) {
   VideoLoadQueue queue{&scheduler};
+  // In a window, as in the program: a gtksink whose widget has no window opens one of its own around the
+  // widget's top, here the thumbnail, and destroys it when its pipeline stops, under the thumbnail's owner.
+  Gtk::Window window;
+  Gtk::Box strip;
+  window.add(strip);
   auto thumbnail = [&](const std::string& token) {
     TevraVideoSwitch::Deps deps;
     deps.queue = &queue;
@@ -160,8 +167,10 @@ TEST_F(GstMediaPlayerTest, ThumbnailsPrerollPausedAndReleaseTheirPlace) {
         [url](ulvi::usecase::GetVideoUrlParams) -> base::async::Task<ulvi::usecase::GetVideoUrlResult> {
           co_return ulvi::usecase::GetVideoUrlResult::succeeded(url);
         });
-    return std::make_unique<TevraVideoSwitch>(std::make_shared<ulvi::ObservableAlert>(ulvi::AlertInit{.id = token}),
-                                              std::move(deps));
+    auto made = std::make_unique<TevraVideoSwitch>(
+        std::make_shared<ulvi::ObservableAlert>(ulvi::AlertInit{.id = token}), std::move(deps));
+    strip.pack_start(*made);
+    return made;
   };
   auto good = thumbnail("good");
   auto cut = thumbnail("cut");

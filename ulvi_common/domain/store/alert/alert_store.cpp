@@ -4,7 +4,6 @@
 #include <array>
 #include <functional>
 #include <sstream>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "base/async/combinators.h"
@@ -21,6 +20,7 @@
 #include "ulvi_common/domain/store/alert/alert_filter_store.h"
 #include "ulvi_common/domain/store/alert/verdicts_by_address.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/utils/flat_positions.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -47,11 +47,14 @@ struct EventKey {
   bool operator==(const EventKey&) const = default;
 };
 
-struct EventKeyHash {
-  std::size_t operator()(const EventKey& k) const noexcept {
-    return std::hash<std::int64_t>()(k.millis) * 31 + static_cast<std::size_t>(k.type);
-  }
-};
+// splitmix64's finaliser: every bit of the input reaches every bit of the output.
+std::uint64_t mixed(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
 
 EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
@@ -169,74 +172,77 @@ struct AlertStore::PreparedView {
 };
 
 // One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
-// several steps as long as the held list it copied is unchanged: the index keys are views of the alerts' own
-// ids, kept alive by that list and by the incoming batch.
+// several steps as long as the held list it copied is unchanged. The indices are flat tables of key hashes
+// (FlatPositions) beside flat vectors of what each position was filed under, each hit confirmed against the held
+// alert or that record: no heap block per alert, so a merge of 100,000 alerts lets them go in a few frees.
 class AlertStore::Merge {
  public:
-  explicit Merge(const Alerts& held) : w_(held) {
-    byId_.reserve(w_.size());
-    byKey_.reserve(w_.size());
-    micros_.reserve(w_.size());
+  Merge(const Alerts& held, std::uint64_t (*hashed)(std::uint64_t)) : w_(held), hashed_(hashed) {
+    reserve(0);
     for (std::size_t i = 0; i < w_.size(); ++i) {
-      // An empty id is no identity: such alerts meet only through their event.
-      if (!w_[i]->id().empty()) byId_[w_[i]->id()] = i;
+      // An empty id is no identity: such alerts meet only through their event. A later duplicate takes the id.
+      if (const auto& id = w_[i]->id(); !id.empty()) {
+        const std::uint64_t h = idHash(id);
+        if (const auto q = idPosition(id, h)) byId_.erase(h, static_cast<std::uint32_t>(*q));
+        byId_.insert(h, static_cast<std::uint32_t>(i));
+      }
       const auto [key, micros] = keysOf(*w_[i]);
-      byKey_[key].push_back(i);
+      fileKey(i, key);
       micros_.push_back(micros);
     }
     for (const auto& h : w_) {
       const auto& children = h->children();
       if (!children) continue;
       for (const auto& c : *children) {
-        if (!c->id().empty()) childIds_.insert(c->id());
-        childKeys_[eventKeyOf(*c)].push_back(c.get());
+        const auto p = static_cast<std::uint32_t>(children_.size());
+        children_.push_back(c.get());
+        childKeys_.push_back(eventKeyOf(*c));
+        if (!c->id().empty()) childIdTable_.insert(idHash(c->id()), p);
+        childKeyTable_.insert(keyHash(childKeys_.back()), p);
       }
     }
   }
 
   void reserve(std::size_t more) {
-    byId_.reserve(w_.size() + more);
-    byKey_.reserve(w_.size() + more);
-    micros_.reserve(w_.size() + more);
+    const std::size_t n = w_.size() + more;
+    byId_.reserve(n);
+    byKey_.reserve(n);
+    micros_.reserve(n);
+    keys_.reserve(n);
+    pushed_.reserve(n);
   }
 
   void add(const AlertPtr& a) {
     if (!a) return;
-    const auto [key, micros] = keysOf(*a);
+    const auto keys = keysOf(*a);
+    const EventKey key = keys.first;
+    const std::int64_t micros = keys.second;
     const std::string& id = a->id();
-    if (auto it = id.empty() ? byId_.end() : byId_.find(id); it != byId_.end()) {
-      const std::size_t i = it->second;
+    const std::uint64_t ih = id.empty() ? 0 : idHash(id);
+    if (const auto found = id.empty() ? std::nullopt : idPosition(id, ih)) {
+      const std::size_t i = *found;
       auto held = w_[i];
       if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
       _preserveChildrenGrouping(*held, *a);
       w_[i] = a;
       micros_[i] = micros;
-      unindexKey(eventKeyOf(*held), i);
-      byKey_[key].push_back(i);
+      // Filed again under its key, now the latest there.
+      byKey_.erase(keyHash(keys_[i]), static_cast<std::uint32_t>(i));
+      fileKey(i, key);
       return;
     }
     // The latest held record of the same event.
     std::optional<std::size_t> match;
-    if (auto it = byKey_.find(key); it != byKey_.end())
-      for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
-        if (sameEvent(*w_[*p], *a)) {
-          match = *p;
-          break;
-        }
+    byKey_.forEach(keyHash(key), [&](std::uint32_t p) {
+      if (keys_[p] == key && (!match || pushed_[p] > pushed_[*match]) && sameEvent(*w_[p], *a)) match = p;
+    });
     if (!match) {
-      bool shownInGroup = !id.empty() && childIds_.count(id);
-      if (!shownInGroup)
-        if (auto it = childKeys_.find(key); it != childKeys_.end())
-          for (const auto* c : it->second)
-            if (sameEvent(*c, *a)) {
-              shownInGroup = true;
-              break;
-            }
-      if (shownInGroup) return;
+      if (shownInGroup(*a, key, ih)) return;
+      const std::size_t i = w_.size();
       w_.push_back(a);
       micros_.push_back(micros);
-      if (!id.empty()) byId_[id] = w_.size() - 1;
-      byKey_[key].push_back(w_.size() - 1);
+      if (!id.empty()) byId_.insert(ih, static_cast<std::uint32_t>(i));
+      fileKey(i, key);
       return;
     }
     const std::size_t k = *match;
@@ -247,17 +253,25 @@ class AlertStore::Merge {
     }
     if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
     _preserveChildrenGrouping(*held, *a);
+    // The held record's id goes with it, where it names this position.
+    if (const auto& heldId = held->id(); !heldId.empty()) {
+      const std::uint64_t h = idHash(heldId);
+      if (idPosition(heldId, h) == k) byId_.erase(h, static_cast<std::uint32_t>(k));
+    }
     w_[k] = a;
     micros_[k] = micros;
-    unindexId(held->id(), k);
-    if (!id.empty()) byId_[id] = k;
+    if (!id.empty()) byId_.insert(ih, static_cast<std::uint32_t>(k));
   }
 
-  // Lets the indices go (many small blocks at 100,000 alerts): no add() after this.
+  // Lets the indices go: no add() after this.
   void release() {
     byId_ = {};
     byKey_ = {};
-    childIds_ = {};
+    keys_ = {};
+    pushed_ = {};
+    childIdTable_ = {};
+    childKeyTable_ = {};
+    children_ = {};
     childKeys_ = {};
   }
 
@@ -282,30 +296,62 @@ class AlertStore::Merge {
   }
 
  private:
-  void unindexKey(const EventKey& key, std::size_t pos) {
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) return;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), pos), v.end());
+  std::uint64_t seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
+  std::uint64_t idHash(std::string_view id) const { return seamed(std::hash<std::string_view>{}(id)); }
+  std::uint64_t keyHash(const EventKey& key) const {
+    return seamed(mixed(mixed(static_cast<std::uint64_t>(key.millis)) + static_cast<std::uint64_t>(key.type)));
   }
-  void unindexId(std::string_view id, std::size_t pos) {
-    auto it = byId_.find(id);
-    if (it != byId_.end() && it->second == pos) byId_.erase(it);
+  // The one position filed under `id` (a map: each id names one position at most).
+  std::optional<std::size_t> idPosition(std::string_view id, std::uint64_t hash) const {
+    std::optional<std::size_t> found;
+    byId_.forEach(hash, [&](std::uint32_t p) {
+      if (w_[p]->id() == id) found = p;
+    });
+    return found;
+  }
+  // Files position `i` under `key` as the latest pushed there.
+  void fileKey(std::size_t i, const EventKey& key) {
+    if (keys_.size() <= i) {
+      keys_.resize(i + 1);
+      pushed_.resize(i + 1);
+    }
+    keys_[i] = key;
+    pushed_[i] = pushes_++;
+    byKey_.insert(keyHash(key), static_cast<std::uint32_t>(i));
+  }
+  // Whether `a` is already shown as a child of a held group: by its id, or as a record of a child's event.
+  bool shownInGroup(const ObservableAlert& a, const EventKey& key, std::uint64_t idHashOfA) const {
+    bool shown = false;
+    if (const auto& id = a.id(); !id.empty())
+      childIdTable_.forEach(idHashOfA, [&](std::uint32_t p) { shown = shown || children_[p]->id() == id; });
+    if (!shown)
+      childKeyTable_.forEach(keyHash(key), [&](std::uint32_t p) {
+        shown = shown || (childKeys_[p] == key && sameEvent(*children_[p], a));
+      });
+    return shown;
   }
 
   Alerts w_;
+  std::uint64_t (*hashed_)(std::uint64_t);
   // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
   std::vector<std::int64_t> micros_;
-  std::unordered_map<std::string_view, std::size_t> byId_;
-  std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey_;
-  std::unordered_set<std::string_view> childIds_;
-  std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys_;
+  FlatPositions byId_;   // id → its position
+  FlatPositions byKey_;  // event → the positions filed under it
+  // Each position's event as filed, and when it was filed there: of one event's records the latest filed wins.
+  std::vector<EventKey> keys_;
+  std::vector<std::uint64_t> pushed_;
+  std::uint64_t pushes_ = 0;
+  // The held groups' children, by id and by event.
+  FlatPositions childIdTable_;
+  FlatPositions childKeyTable_;
+  std::vector<const ObservableAlert*> children_;
+  std::vector<EventKey> childKeys_;
 };
 
 void AlertStore::updateAlertsFromSP(const Alerts& batch) {
   if (batch.empty()) return;
   base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
-    Merge merge(alerts_.peek());
+    Merge merge(alerts_.peek(), services_.mergeKeyHash);
     merge.reserve(batch.size());
     for (const auto& a : batch) merge.add(a);
     alerts_.replaceAll(merge.finish());
@@ -338,7 +384,7 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
   if (!wanted()) co_return false;
   for (;;) {
     version = alertsVersion_;
-    auto merge = std::make_unique<Merge>(alerts_.peek());
+    auto merge = std::make_unique<Merge>(alerts_.peek(), services_.mergeKeyHash);
     merge->reserve(batch.size());
     Next next = Next::go;
     for (std::size_t from = 0; from < batch.size() && next == Next::go; from += kTakeSlice) {

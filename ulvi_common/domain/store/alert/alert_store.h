@@ -82,6 +82,8 @@ struct AlertStoreServices {
   base::async::Scheduler* scheduler = nullptr;
   // The zone of the day buckets (an IANA id). Empty: the machine's.
   std::string timeZone;
+  // A test seam: applied to the hash of every key a merge files (ids, events), to make keys collide.
+  std::uint64_t (*mergeKeyHash)(std::uint64_t) = nullptr;
 };
 
 class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInterface {

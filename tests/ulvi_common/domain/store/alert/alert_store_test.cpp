@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/i18n/local_time.h"
+#include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/domain/store/alert/interfaces/alert_syncers_interface.h"
@@ -112,6 +113,71 @@ TEST_F(AlertStoreTest, AChildOfAHeldGroupIsNotAddedAgainAndAReplacedLeaderKeepsI
   ASSERT_TRUE(update->children());
   EXPECT_EQ(update->children()->front(), child);
   EXPECT_EQ(update->fallId(), "fall-1");
+}
+
+// The merge's indices are tables of key hashes: each hit must be confirmed, each id name one position, and each
+// event pick its latest filed record, also when every key's hash collides.
+TEST_F(AlertStoreTest, TheMergesIndicesHoldDuplicateIdsReKeyedAlertsAndCollidingHashesAsMapsWould) {
+  const auto t = at(10, 9);
+  auto open = [](std::string id, system_clock::time_point when, std::string room = "r1") {
+    return A{.api = ApiType::openAPI, .id = std::move(id), .at = when, .room = std::move(room)};
+  };
+  auto core = [](std::string id, system_clock::time_point when, std::string room = "r1") {
+    return A{.id = std::move(id), .at = when, .room = std::move(room)};
+  };
+  struct Case {
+    const char* name;
+    std::vector<A> held;  // written as it is, duplicates included
+    std::vector<A> batch;
+    Strings expected;  // "<id>/<room>", sorted
+  };
+  const std::vector<Case> cases = {
+      {"a held id twice: the later one is replaced",
+       {core("x", t - minutes(2)), core("x", t - minutes(1), "r2")},
+       {core("x", t)},
+       {"x/r1", "x/r1"}},
+      {"an id moved to another millisecond meets that event, no longer its former one",
+       {core("c1", t - minutes(1))},
+       {core("c1", t), open("o1", t), open("o2", t - minutes(1))},
+       {"c1/r1", "o2/r1"}},
+      {"two held records of one event: the latest filed meets the next, re-filing included",
+       {open("o1", t), open("o2", t)},
+       {open("o1", t), core("c1", t)},
+       {"c1/r1", "o2/r1"}},
+      {"other ids and events stay apart",
+       {core("a", t)},
+       {core("b", t - minutes(1)), core("c", t, "r2")},
+       {"a/r1", "b/r1", "c/r2"}},
+      {"a held group's child, by id or by event, is not added; another room's event is",
+       {},
+       {core("child", t), open("o-child", t - minutes(1)), core("next", t - minutes(1), "r2")},
+       {"lead/r1", "next/r2"}},
+  };
+  auto collide = [](std::uint64_t) -> std::uint64_t { return 42; };
+  for (auto hashed : {static_cast<std::uint64_t (*)(std::uint64_t)>(nullptr), +collide}) {
+    AlertStoreServices s{.filters = w.filters, .fleet = w.fleet, .locator = &w.locator, .scheduler = &w.scheduler};
+    s.mergeKeyHash = hashed;
+    AlertStore store(std::move(s));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (hashed ? ", colliding hashes" : ""));
+      AlertList held;
+      for (const auto& a : c.held) held.push_back(AlertWorld::alert(a));
+      if (c.held.empty()) {
+        auto leader = AlertWorld::alert(core("lead", t + minutes(1)));
+        leader->setChildren(
+            AlertList{AlertWorld::alert(core("child", t)), AlertWorld::alert(core("c2", t - minutes(1)))});
+        held.push_back(leader);
+      }
+      base::rx::action("test.hold", [&] { store.alerts().replaceAll(held); });
+      AlertList batch;
+      for (const auto& a : c.batch) batch.push_back(AlertWorld::alert(a));
+      store.updateAlertsFromSP(batch);
+      Strings got;
+      for (const auto& a : store.alerts().peek()) got.push_back(a->id() + "/" + a->room().value_or(""));
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, c.expected);
+    }
+  }
 }
 
 TEST_F(AlertStoreTest, TheListIsNewestFirstAfterEveryMerge) {

@@ -175,13 +175,15 @@ std::vector<std::string> AlertFilterStore::_getSortedRoomLabels(const std::vecto
   }
   std::vector<std::string> out;
   for (auto& [key, rooms] : groups) {
-    auto position = [](const RoomPtr& r) {
-      auto p = r->currentDashboardPosition();
-      return p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity();
-    };
-    std::stable_sort(rooms.begin(), rooms.end(),
-                     [&](const RoomPtr& a, const RoomPtr& b) { return position(a) < position(b); });
-    for (const auto& r : rooms) out.push_back(roomLabelOf(*r));
+    // Each room's position read once, not at every comparison.
+    std::vector<std::pair<double, const ObservableRoom*>> placed;
+    placed.reserve(rooms.size());
+    for (const auto& r : rooms) {
+      const auto p = r->currentDashboardPosition();
+      placed.emplace_back(p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity(), r.get());
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, r] : placed) out.push_back(roomLabelOf(*r));
   }
   return out;
 }

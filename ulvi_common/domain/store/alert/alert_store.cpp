@@ -164,11 +164,37 @@ struct AlertStore::FilterContext {
   bool operator==(const FilterContext&) const = default;
 };
 
+namespace {
+
+bool sameBounds(const AlertPeriodBounds& a, const AlertPeriodBounds& b) {
+  return a.today == b.today && a.yesterday == b.yesterday && a.start7 == b.start7 && a.start30 == b.start30;
+}
+
+// Today, yesterday, last 7 days, last 30 days, older.
+std::size_t periodOf(std::chrono::system_clock::time_point at, const AlertPeriodBounds& b) {
+  if (at >= b.today) return 0;
+  if (at >= b.yesterday) return 1;
+  if (at >= b.start7) return 2;
+  if (at >= b.start30) return 3;
+  return 4;
+}
+
+}  // namespace
+
+// The five period lists of a filtered view, split at `bounds` while no alert changed after `changes`.
+struct AlertStore::PreparedBuckets {
+  std::uint64_t changes = 0;
+  AlertPeriodBounds bounds;
+  std::vector<const ObservableAlert*> view;
+  std::array<Alerts, 5> lists;
+};
+
 struct AlertStore::PreparedView {
   FilterContext context;
   std::uint64_t changes = 0;
   std::vector<const ObservableAlert*> input;
   Alerts output;
+  PreparedBuckets buckets;
 };
 
 // One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
@@ -403,11 +429,18 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     auto prepared = std::make_unique<PreparedView>();
     prepared->context = base::rx::untracked([&] { return filterContext(); });
     prepared->changes = ObservableAlert::changeCount();
+    prepared->buckets.changes = prepared->changes;
+    prepared->buckets.bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
     for (std::size_t from = 0; from < merged.size() && prepared->context.ready; from += kTakeSlice) {
       next = co_await turn();
       if (next != Next::go) break;
       base::rx::untracked([&] {
-        filterInto(prepared->output, merged, from, std::min(merged.size(), from + kTakeSlice), prepared->context);
+        auto& out = prepared->output;
+        const std::size_t before = out.size();
+        filterInto(out, merged, from, std::min(merged.size(), from + kTakeSlice), prepared->context);
+        // The day buckets of what passed, split as the write's bucket reaction would.
+        for (std::size_t i = before; i < out.size(); ++i)
+          prepared->buckets.lists[periodOf(instantOf(out[i]->date()), prepared->buckets.bounds)].push_back(out[i]);
       });
     }
     if (next == Next::go) next = co_await turn();
@@ -419,6 +452,7 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
     // Unread when nobody observes the view.
     prepared_.reset();
+    preparedBuckets_.reset();
     _debouncedSyncFilters();
     if (!roomAlerts_.peek().empty()) getRoomAlerts();
     co_return true;
@@ -512,8 +546,11 @@ AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
       std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
                  [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
     // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
-    // only depends on each alert, as a full run does.
+    // only depends on each alert, as a full run does. Its day buckets wait for the bucket reaction.
     for (const auto& a : all) (void)a->organizationLabel();
+    prepared->buckets.view.reserve(prepared->output.size());
+    for (const auto& a : prepared->output) prepared->buckets.view.push_back(a.get());
+    preparedBuckets_ = std::make_unique<PreparedBuckets>(std::move(prepared->buckets));
     return std::move(prepared->output);
   }
   Alerts out;
@@ -530,30 +567,24 @@ AlertPeriodBounds alertPeriodBounds(std::chrono::system_clock::time_point now, s
 }
 
 void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
+  auto prepared = std::move(preparedBuckets_);
   base::rx::action("_AlertStore._recomputeTimeBuckets", [&] {
-    const auto& tz = services_.timeZone;
-    const auto now = base::sys::Clock::current().now();
-    const auto [today, yesterday, start7, start30] = alertPeriodBounds(now, tz);
-    bucketsDay_ = today;
-    Alerts t, y, l7, l30, older;
-    for (const auto& a : filtered) {
-      const auto at = instantOf(a->date());
-      if (at >= today)
-        t.push_back(a);
-      else if (at >= yesterday)
-        y.push_back(a);
-      else if (at >= start7)
-        l7.push_back(a);
-      else if (at >= start30)
-        l30.push_back(a);
-      else
-        older.push_back(a);
+    const auto bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
+    bucketsDay_ = bounds.today;
+    std::array<Alerts, 5> lists;
+    if (prepared && sameBounds(prepared->bounds, bounds) && prepared->changes == ObservableAlert::changeCount() &&
+        std::equal(filtered.begin(), filtered.end(), prepared->view.begin(), prepared->view.end(),
+                   [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
+      // Split over the take's turns from this very view, at the same bounds, no alert changed since.
+      lists = std::move(prepared->lists);
+    } else {
+      for (const auto& a : filtered) lists[periodOf(instantOf(a->date()), bounds)].push_back(a);
     }
-    todayEvents_.set(std::move(t));
-    yesterdayEvents_.set(std::move(y));
-    last7DaysEvents_.set(std::move(l7));
-    last30DaysEvents_.set(std::move(l30));
-    olderEvents_.set(std::move(older));
+    todayEvents_.set(std::move(lists[0]));
+    yesterdayEvents_.set(std::move(lists[1]));
+    last7DaysEvents_.set(std::move(lists[2]));
+    last30DaysEvents_.set(std::move(lists[3]));
+    olderEvents_.set(std::move(lists[4]));
   });
 }
 

@@ -198,6 +198,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // What the filtered view depends on besides the alerts, and the view worked out ahead of the write that
   // needs it (a sliced take's).
   struct FilterContext;
+  struct PreparedBuckets;
   struct PreparedView;
   FilterContext filterContext() const;
   static void filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c);
@@ -268,8 +269,10 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // A cleared list's alerts, let go a slice a turn.
   Alerts released_;
   base::async::TimerHandle releaseTimer_;
-  // Read once by the filtered view's run in the take's write, then gone.
+  // Read once by the filtered view's run in the take's write, then gone; its day buckets likewise by the bucket
+  // reaction that run sets off.
   mutable std::unique_ptr<PreparedView> prepared_;
+  mutable std::unique_ptr<PreparedBuckets> preparedBuckets_;
 };
 
 // Registers one lazy instance under AlertStore, AlertStoreSwitchInterface and AlertStoreSessionInterface,

@@ -342,6 +342,8 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     std::function<void(AlertWorld&, AlertList&)> meanwhile;
     // The filtered view's changes seen: what happened meanwhile (where it shows), then the whole fetch.
     std::size_t viewChanges;
+    // Run on each world before anything is held.
+    std::function<void(AlertWorld&)> setUp = [](AlertWorld&) {};
   };
   auto recent = [](AlertWorld& w, AlertList&) {
     w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "recent", .at = at(10, 12)})});
@@ -355,12 +357,16 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
        [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
       {"a fetched alert hidden while the view is worked out", 7,
        [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
+      // The day buckets split over the take's turns no longer hold (no date range: the view's filters stay).
+      {"the day turns while the view is worked out", 7, [](AlertWorld& w, AlertList&) { w.clock.set(at(11, 0, 30)); },
+       1, [](AlertWorld& w) { w.filters->setDateRange(std::optional<DateRange>()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The reference: the same records merged in one action.
     AlertWorld one;
     one.careWithWing();
+    c.setUp(one);
     one.alerts->updateAlertsFromSP(held());
     auto reference = fetch();
     c.meanwhile(one, reference);
@@ -368,6 +374,7 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
 
     AlertWorld sliced;
     sliced.careWithWing();
+    c.setUp(sliced);
     sliced.alerts->updateAlertsFromSP(held());
     const auto before = sliced.alertIds();
     std::vector<std::size_t> seen;

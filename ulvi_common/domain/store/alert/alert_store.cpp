@@ -92,6 +92,12 @@ void takeOverDetails(const ObservableAlert& source, ObservableAlert& target) {
   if (!status || status->empty() || *status == "Unknown") target.setStatus(source.status());
 }
 
+// The same alerts in the same order: one list, or two equal ones.
+bool sameAlerts(const std::shared_ptr<const AlertStore::Alerts>& a,
+                const std::shared_ptr<const AlertStore::Alerts>& b) {
+  return a == b || (a && b && *a == *b);
+}
+
 bool endsWithLabel(const std::string& key, const std::string& label) {
   const std::string suffix = "|" + label;
   return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -102,7 +108,8 @@ bool endsWithLabel(const std::string& key, const std::string& label) {
 AlertStore::AlertStore(AlertStoreServices services)
     : services_(std::move(services)),
       scheduler_(services_.scheduler ? *services_.scheduler : base::async::Scheduler::current()),
-      filteredAlerts_([this] { return computeFilteredAlerts(); }, "_AlertStore.filteredAlerts"),
+      filteredAlerts_([this] { return std::make_shared<const Alerts>(computeFilteredAlerts()); },
+                      "_AlertStore.filteredAlerts", sameAlerts),
       totalAlertsExpected_([this] { return sumForCurrentOrganization(totalAlertsExpectedBySource_, -1); },
                            "_AlertStore.totalAlertsExpected"),
       totalAlertsReceived_([this] { return sumForCurrentOrganization(totalAlertsReceivedBySource_, 0); },
@@ -120,9 +127,10 @@ AlertStore::AlertStore(AlertStoreServices services)
           },
           "_AlertStore.globalLoadingProgress"),
       hasError_([this] { return error_.get().has_value(); }, "_AlertStore.hasError") {
+  // Handed the view by its pointer: a copy of 100,000 alerts costs the write's turn 2 ms.
   bucketReaction_ = base::rx::reaction([this] { return filteredAlerts_.get(); },
-                                       [this](const Alerts& filtered) { _recomputeTimeBuckets(filtered); },
-                                       {.name = "_AlertStore.timeBucketsReaction"});
+                                       [this](const SharedAlerts& filtered) { _recomputeTimeBuckets(*filtered); },
+                                       {.equals = sameAlerts, .name = "_AlertStore.timeBucketsReaction"});
   versionWatch_ = base::rx::autorun(
       [this] {
         alerts_.items();
@@ -599,7 +607,7 @@ void AlertStore::armDayRollover() {
   dayRollover_ = scheduler_.after(wait, [this, alive] {
     if (alive.expired() || !*alive.lock()) return;
     const auto today = base::i18n::localMidnight(base::sys::Clock::current().now(), services_.timeZone);
-    if (today != bucketsDay_) _recomputeTimeBuckets(base::rx::untracked([&] { return filteredAlerts_.get(); }));
+    if (today != bucketsDay_) _recomputeTimeBuckets(*base::rx::untracked([&] { return filteredAlerts_.get(); }));
     armDayRollover();
   });
 }
@@ -614,7 +622,7 @@ void AlertStore::getRoomAlerts() {
     toggleRoomAlertsLoading(true);
     try {
       roomAlerts_.clear();
-      roomAlerts_.replaceAll(filteredAlerts_.get());
+      roomAlerts_.replaceAll(*filteredAlerts_.get());
       logger().syncer("xxxxx roomAlerts length: " + std::to_string(roomAlerts_.peek().size()));
     } catch (const std::exception& e) {
       logger().syncerError("xxxxx getRoomAlerts error", LogError(e));
@@ -731,7 +739,7 @@ std::string AlertStore::toString() const {
         << "last7DaysEvents: " << last7DaysEvents_.peek().size() << "\n"
         << "last30DaysEvents: " << last30DaysEvents_.peek().size() << "\n"
         << "olderEvents: " << olderEvents_.peek().size() << "\n"
-        << "filteredAlerts: " << filteredAlerts_.get().size() << "\n"
+        << "filteredAlerts: " << filteredAlerts_.get()->size() << "\n"
         << "totalAlertsExpected: " << totalAlertsExpected_.get() << "\n"
         << "totalAlertsReceived: " << totalAlertsReceived_.get() << "\n"
         << "globalLoadingProgress: " << globalLoadingProgress_.get() << "\n"

@@ -145,7 +145,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   void setCompactReason(std::optional<std::string> v) { compactReason_.set(std::move(v)); }
 
   // ---- computed values ----
-  Alerts filteredAlerts() const { return filteredAlerts_.get(); }
+  Alerts filteredAlerts() const { return *filteredAlerts_.get(); }
   std::int64_t totalAlertsExpected() const { return totalAlertsExpected_.get(); }
   std::int64_t totalAlertsReceived() const { return totalAlertsReceived_.get(); }
   double globalLoadingProgress() const { return globalLoadingProgress_.get(); }
@@ -247,7 +247,8 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   base::rx::Observable<Alerts> last30DaysEvents_{{}, "_AlertStore.last30DaysEvents", base::rx::Notify::Always};
   base::rx::Observable<Alerts> olderEvents_{{}, "_AlertStore.olderEvents", base::rx::Notify::Always};
 
-  base::rx::Computed<Alerts> filteredAlerts_;
+  using SharedAlerts = std::shared_ptr<const Alerts>;
+  base::rx::Computed<SharedAlerts> filteredAlerts_;
   base::rx::Computed<std::int64_t> totalAlertsExpected_;
   base::rx::Computed<std::int64_t> totalAlertsReceived_;
   base::rx::Computed<double> globalLoadingProgress_;

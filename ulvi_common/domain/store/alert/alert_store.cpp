@@ -197,12 +197,34 @@ struct AlertStore::PreparedBuckets {
   std::array<Alerts, 5> lists;
 };
 
+// The distinct places of a held list's alerts in the order they first name them, for the filter synchronisation
+// that follows the take, while the list (`version`) and every alert (`changes`) stay as they were.
+struct AlertStore::PreparedPlaces {
+  std::uint64_t version = 0;
+  std::uint64_t changes = 0;
+  std::vector<AlertFilterStore::AlertPlace> places;
+  FlatPositions seen;  // a place's hash → its position in places
+
+  void add(const ObservableAlert& a) {
+    const auto place = AlertFilterStore::placeOf(a);
+    const auto address = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
+    const std::uint64_t h =
+        mixed(mixed(mixed(address(place.roomsetOid)) ^ address(place.roomset)) ^ address(place.room));
+    bool known = false;
+    seen.forEach(h, [&](std::uint32_t p) { known = known || places[p] == place; });
+    if (known) return;
+    seen.insert(h, static_cast<std::uint32_t>(places.size()));
+    places.push_back(place);
+  }
+};
+
 struct AlertStore::PreparedView {
   FilterContext context;
   std::uint64_t changes = 0;
   std::vector<const ObservableAlert*> input;
   Alerts output;
   PreparedBuckets buckets;
+  PreparedPlaces places;
 };
 
 // One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
@@ -445,7 +467,9 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
       base::rx::untracked([&] {
         auto& out = prepared->output;
         const std::size_t before = out.size();
-        filterInto(out, merged, from, std::min(merged.size(), from + kTakeSlice), prepared->context);
+        const std::size_t to = std::min(merged.size(), from + kTakeSlice);
+        filterInto(out, merged, from, to, prepared->context);
+        for (std::size_t i = from; i < to; ++i) prepared->places.add(*merged[i]);
         // The day buckets of what passed, split as the write's bucket reaction would.
         for (std::size_t i = before; i < out.size(); ++i)
           prepared->buckets.lists[periodOf(instantOf(out[i]->date()), prepared->buckets.bounds)].push_back(out[i]);
@@ -456,11 +480,17 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     if (next == Next::again) continue;
     prepared->input.reserve(merged.size());
     for (const auto& a : merged) prepared->input.push_back(a.get());
+    auto places = std::make_unique<PreparedPlaces>(std::move(prepared->places));
+    places->changes = prepared->changes;
+    const bool placesComplete = prepared->context.ready;
     prepared_ = std::move(prepared);
     base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
     // Unread when nobody observes the view.
     prepared_.reset();
     preparedBuckets_.reset();
+    places->version = alertsVersion_;
+    places->seen = {};
+    if (placesComplete) preparedPlaces_ = std::move(places);
     _debouncedSyncFilters();
     if (!roomAlerts_.peek().empty()) getRoomAlerts();
     co_return true;
@@ -694,7 +724,14 @@ void AlertStore::_debouncedSyncFilters() {
   std::weak_ptr<bool> alive = alive_;
   filterSyncTimer_ = scheduler_.after(kFilterSyncDelay, [this, alive] {
     if (alive.expired() || !*alive.lock()) return;
-    if (services_.filters) services_.filters->syncWithAlertsAndFleet(alerts_);
+    if (!services_.filters) return;
+    // The places worked out over a take's turns, while its list and every alert are as they were then.
+    if (auto places = std::move(preparedPlaces_);
+        places && places->version == alertsVersion_ && places->changes == ObservableAlert::changeCount()) {
+      services_.filters->syncWithAlertPlacesAndFleet(places->places);
+      return;
+    }
+    services_.filters->syncWithAlertsAndFleet(alerts_);
   });
 }
 

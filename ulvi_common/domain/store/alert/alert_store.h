@@ -199,6 +199,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // needs it (a sliced take's).
   struct FilterContext;
   struct PreparedBuckets;
+  struct PreparedPlaces;
   struct PreparedView;
   FilterContext filterContext() const;
   static void filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c);
@@ -274,6 +275,8 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // reaction that run sets off.
   mutable std::unique_ptr<PreparedView> prepared_;
   mutable std::unique_ptr<PreparedBuckets> preparedBuckets_;
+  // Read by the filter synchronisation after a take, then gone.
+  std::unique_ptr<PreparedPlaces> preparedPlaces_;
 };
 
 // Registers one lazy instance under AlertStore, AlertStoreSwitchInterface and AlertStoreSessionInterface,

@@ -412,6 +412,45 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
   }
 }
 
+// The filter synchronisation after a take reads the places of its alerts worked out over the take's turns, and only
+// while the list and every alert are as they were.
+TEST_F(AlertStoreTest, TheFilterSynchronisationAfterATakeOffersTheRoomsAndUnitsAFullOneWould) {
+  auto fetch = [] {
+    AlertList f;
+    for (std::size_t i = 0; i <= AlertStore::kTakeSlice; ++i)
+      f.push_back(AlertWorld::alert({.id = "f" + std::to_string(i),
+                                     .at = at(10, 10) - seconds(static_cast<int>(i)),
+                                     .roomset = i % 3 ? "Wing" : "Annex",
+                                     .room = "x" + std::to_string(i % 5)}));
+    return f;
+  };
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "an alert moved to another room before the synchronisation" : "nothing changed");
+    auto offered = [&](bool sliced) {
+      AlertWorld world;
+      world.careWithWing();
+      auto fetched = fetch();
+      if (sliced) {
+        auto taking = world.alerts->takeFetchedAlerts(fetched);
+        world.settle();
+        EXPECT_TRUE(taking.isReady() && taking.get());
+      } else {
+        world.alerts->updateAlertsFromSP(fetched);
+      }
+      if (moved) fetched[7]->setRoom("moved");
+      world.scheduler.advance(AlertStore::kFilterSyncDelay);
+      EXPECT_FALSE(world.alerts->filterSyncPending());
+      return std::vector<Strings>{world.filters->availableRoomsets().values(), world.filters->availableRooms().values(),
+                                  world.filters->selectedRooms().values()};
+    };
+    const auto full = offered(false);
+    EXPECT_EQ(offered(true), full);
+    const auto& rooms = full[1];
+    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "moved"), moved ? 1 : 0);
+    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "x4"), 1);
+  }
+}
+
 TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsIsDroppedWhenNoLongerWanted) {
   w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "held", .at = at(10, 9)})});
   AlertList fetched;

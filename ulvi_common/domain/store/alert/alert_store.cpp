@@ -108,8 +108,7 @@ bool endsWithLabel(const std::string& key, const std::string& label) {
 AlertStore::AlertStore(AlertStoreServices services)
     : services_(std::move(services)),
       scheduler_(services_.scheduler ? *services_.scheduler : base::async::Scheduler::current()),
-      filteredAlerts_([this] { return std::make_shared<const Alerts>(computeFilteredAlerts()); },
-                      "_AlertStore.filteredAlerts", sameAlerts),
+      filteredAlerts_([this] { return computeFilteredAlerts(); }, "_AlertStore.filteredAlerts", sameAlerts),
       totalAlertsExpected_([this] { return sumForCurrentOrganization(totalAlertsExpectedBySource_, -1); },
                            "_AlertStore.totalAlertsExpected"),
       totalAlertsReceived_([this] { return sumForCurrentOrganization(totalAlertsReceivedBySource_, 0); },
@@ -193,7 +192,7 @@ std::size_t periodOf(std::chrono::system_clock::time_point at, const AlertPeriod
 struct AlertStore::PreparedBuckets {
   std::uint64_t changes = 0;
   AlertPeriodBounds bounds;
-  std::vector<const ObservableAlert*> view;
+  std::shared_ptr<const AlertStore::Alerts> view;  // what was split
   std::array<Alerts, 5> lists;
 };
 
@@ -574,26 +573,26 @@ void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, st
   }
 }
 
-AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
+AlertStore::SharedAlerts AlertStore::computeFilteredAlerts() const {
   const auto& all = alerts_.items();
   auto prepared = std::move(prepared_);
-  if (all.empty()) return {};
+  if (all.empty()) return std::make_shared<const Alerts>();
   const auto context = filterContext();
-  if (!context.ready) return {};
+  if (!context.ready) return std::make_shared<const Alerts>();
   if (prepared && prepared->context == context && prepared->changes == ObservableAlert::changeCount() &&
       std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
                  [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
     // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
     // only depends on each alert, as a full run does. Its day buckets wait for the bucket reaction.
     for (const auto& a : all) (void)a->organizationLabel();
-    prepared->buckets.view.reserve(prepared->output.size());
-    for (const auto& a : prepared->output) prepared->buckets.view.push_back(a.get());
+    auto view = std::make_shared<const Alerts>(std::move(prepared->output));
+    prepared->buckets.view = view;
     preparedBuckets_ = std::make_unique<PreparedBuckets>(std::move(prepared->buckets));
-    return std::move(prepared->output);
+    return view;
   }
   Alerts out;
   filterInto(out, all, 0, all.size(), context);
-  return out;
+  return std::make_shared<const Alerts>(std::move(out));
 }
 
 AlertPeriodBounds alertPeriodBounds(std::chrono::system_clock::time_point now, std::string_view timeZone) {
@@ -610,9 +609,8 @@ void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
     const auto bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
     bucketsDay_ = bounds.today;
     std::array<Alerts, 5> lists;
-    if (prepared && sameBounds(prepared->bounds, bounds) && prepared->changes == ObservableAlert::changeCount() &&
-        std::equal(filtered.begin(), filtered.end(), prepared->view.begin(), prepared->view.end(),
-                   [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
+    if (prepared && prepared->view.get() == &filtered && sameBounds(prepared->bounds, bounds) &&
+        prepared->changes == ObservableAlert::changeCount()) {
       // Split over the take's turns from this very view, at the same bounds, no alert changed since.
       lists = std::move(prepared->lists);
     } else {

@@ -203,7 +203,8 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   struct PreparedView;
   FilterContext filterContext() const;
   static void filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c);
-  Alerts computeFilteredAlerts() const;
+  using SharedAlerts = std::shared_ptr<const Alerts>;
+  SharedAlerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
   void armDayRollover();
   void releaseLater(const Alerts& alerts);
@@ -248,7 +249,6 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   base::rx::Observable<Alerts> last30DaysEvents_{{}, "_AlertStore.last30DaysEvents", base::rx::Notify::Always};
   base::rx::Observable<Alerts> olderEvents_{{}, "_AlertStore.olderEvents", base::rx::Notify::Always};
 
-  using SharedAlerts = std::shared_ptr<const Alerts>;
   base::rx::Computed<SharedAlerts> filteredAlerts_;
   base::rx::Computed<std::int64_t> totalAlertsExpected_;
   base::rx::Computed<std::int64_t> totalAlertsReceived_;

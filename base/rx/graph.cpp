@@ -82,6 +82,9 @@ class Names {
 
 // The algorithms; a struct so that the node classes can befriend it.
 struct Graph {
+  // Every model holds atoms by the thousand: the observer list with its one in place is no larger than a vector.
+  static_assert(sizeof(Atom::ObserverList) == sizeof(std::vector<Atom::Observer>));
+
   // The edge lists of the tracked runs under way, by nesting depth. Kept for the thread's life so that a run
   // allocates only when it reads more than any run at its depth did before.
   static std::vector<std::vector<Derivation::Edge>>& scratchLists() {

@@ -12,6 +12,7 @@
 // Templates (Observable<T>, Computed<T>, the collections, reactions) sit on top in their own
 // headers; the algorithms live in graph.cpp.
 
+#include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <exception>
@@ -87,8 +88,56 @@ class Atom {
     Derivation* derivation;
     std::uint32_t edge;  // index of the link in derivation->observing_
   };
+  // The observers, the first held in place: most atoms (a list's 100,000 alerts) have one observer at most, and a
+  // heap block each made a view bound to 100,000 alerts cost its turn some 3 ms. As large as a std::vector.
+  class ObserverList {
+   public:
+    ObserverList() noexcept : one_{} {}
+    ~ObserverList() { release(); }
+    ObserverList(const ObserverList&) = delete;
+    ObserverList& operator=(const ObserverList&) = delete;
 
-  std::vector<Observer> observers_;
+    bool empty() const noexcept { return size_ == 0; }
+    std::size_t size() const noexcept { return size_; }
+    Observer& operator[](std::size_t i) noexcept { return data()[i]; }
+    const Observer& operator[](std::size_t i) const noexcept { return data()[i]; }
+    const Observer* begin() const noexcept { return data(); }
+    const Observer* end() const noexcept { return data() + size_; }
+    void push_back(const Observer& o) {
+      if (size_ == capacity_) grow();
+      data()[size_++] = o;
+    }
+    void pop_back() noexcept { --size_; }
+    void clear() noexcept {
+      release();
+      size_ = 0;
+    }
+
+   private:
+    Observer* data() noexcept { return capacity_ > 1 ? heap_ : &one_; }
+    const Observer* data() const noexcept { return capacity_ > 1 ? heap_ : &one_; }
+    void grow() {
+      const std::uint32_t capacity = capacity_ * 2;
+      auto* bigger = new Observer[capacity];
+      std::copy(data(), data() + size_, bigger);
+      release();
+      heap_ = bigger;
+      capacity_ = capacity;
+    }
+    void release() noexcept {
+      if (capacity_ > 1) delete[] heap_;
+      capacity_ = 1;
+    }
+
+    union {
+      Observer one_;
+      Observer* heap_;
+    };
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = 1;
+  };
+
+  ObserverList observers_;
   mutable std::uint64_t lastAccessedBy_ = 0;  // run id of the last derivation that recorded this atom
   // The debug name, held once for every atom of that name (a model's cells repeat theirs in every instance);
   // null when unnamed.

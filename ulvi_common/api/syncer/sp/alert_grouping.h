@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "ulvi_common/api/syncer/sp/flat_positions.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
+#include "ulvi_common/utils/flat_positions.h"
 
 namespace ulvi::sp {
 

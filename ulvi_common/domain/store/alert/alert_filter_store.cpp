@@ -175,13 +175,15 @@ std::vector<std::string> AlertFilterStore::_getSortedRoomLabels(const std::vecto
   }
   std::vector<std::string> out;
   for (auto& [key, rooms] : groups) {
-    auto position = [](const RoomPtr& r) {
-      auto p = r->currentDashboardPosition();
-      return p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity();
-    };
-    std::stable_sort(rooms.begin(), rooms.end(),
-                     [&](const RoomPtr& a, const RoomPtr& b) { return position(a) < position(b); });
-    for (const auto& r : rooms) out.push_back(roomLabelOf(*r));
+    // Each room's position read once, not at every comparison.
+    std::vector<std::pair<double, const ObservableRoom*>> placed;
+    placed.reserve(rooms.size());
+    for (const auto& r : rooms) {
+      const auto p = r->currentDashboardPosition();
+      placed.emplace_back(p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity(), r.get());
+    }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, r] : placed) out.push_back(roomLabelOf(*r));
   }
   return out;
 }
@@ -228,9 +230,26 @@ void AlertFilterStore::_syncWithFleetStore() {
   addAll(selectedRooms_, allRooms_.values());
 }
 
+AlertFilterStore::AlertPlace AlertFilterStore::placeOf(const ObservableAlert& alert) {
+  return AlertPlace{&alert.roomsetOid(), &alert.roomset(), &alert.room()};
+}
+
 void AlertFilterStore::syncWithAlertsAndFleet(
     const base::rx::ObservableList<std::shared_ptr<ObservableAlert>>& alerts) {
-  base::rx::action("_AlertFilterStore.syncWithAlertsAndFleet", [&] {
+  syncWithPlaces("_AlertFilterStore.syncWithAlertsAndFleet", [&](const auto& visit) {
+    for (const auto& a : alerts.items()) visit(placeOf(*a));
+  });
+}
+
+void AlertFilterStore::syncWithAlertPlacesAndFleet(const std::vector<AlertPlace>& places) {
+  syncWithPlaces("_AlertFilterStore.syncWithAlertsAndFleet", [&](const auto& visit) {
+    for (const auto& place : places) visit(place);
+  });
+}
+
+template <class EachPlace>
+void AlertFilterStore::syncWithPlaces(std::string_view actionName, EachPlace&& eachPlace) {
+  base::rx::action(actionName, [&] {
     auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
     if (!org) {
       availableRoomsets_.clear();
@@ -256,16 +275,16 @@ void AlertFilterStore::syncWithAlertsAndFleet(
     // name some 2,000 of them.
     std::vector<std::string> alertRoomsets, alertRooms;
     VerdictsByAddress idBelongs, labelBelongs, seenRoomsets, seenRooms;
-    for (const auto& a : alerts.items()) {
-      const auto& oid = a->roomsetOid();
-      const auto& label = a->roomset();
+    eachPlace([&](const AlertPlace& place) {
+      const auto& oid = *place.roomsetOid;
+      const auto& label = *place.roomset;
       const bool belongs = (!oid.empty() && idBelongs.of(&oid, [&] { return fleetIds.count(oid) > 0; })) ||
                            labelBelongs.of(&label, [&] { return fleetLabelSet.count(label) > 0; });
-      if (!belongs) continue;
+      if (!belongs) return;
       if (!label.empty() && seenRoomsets.firstTime(&label)) alertRoomsets.push_back(label);
-      if (const auto& room = a->room(); room && !room->empty() && seenRooms.firstTime(&room))
+      if (const auto& room = *place.room; room && !room->empty() && seenRooms.firstTime(&room))
         alertRooms.push_back(*room);
-    }
+    });
 
     std::vector<std::string> nextRoomsets = fleetLabels;
     nextRoomsets.insert(nextRoomsets.end(), alertRoomsets.begin(), alertRoomsets.end());

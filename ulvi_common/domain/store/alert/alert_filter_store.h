@@ -82,6 +82,18 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
 
   // ---- actions ----
   void syncWithAlertsAndFleet(const base::rx::ObservableList<std::shared_ptr<ObservableAlert>>& alerts);
+  // Where an alert is, as it holds it: its unit's id and name and its room (texts shared by every alert naming
+  // them, so an address is a text).
+  struct AlertPlace {
+    const std::string* roomsetOid = nullptr;
+    const std::string* roomset = nullptr;
+    const std::optional<std::string>* room = nullptr;
+    bool operator==(const AlertPlace&) const = default;
+  };
+  static AlertPlace placeOf(const ObservableAlert& alert);
+  // The same synchronisation from the distinct places of the alerts, in the order the alerts first name them
+  // (worked out ahead by the caller while those alerts stay unchanged).
+  void syncWithAlertPlacesAndFleet(const std::vector<AlertPlace>& places);
   // A range set here (or none) keeps its end.
   void setDateRange(std::optional<DateRange> range);
   // The organization switch re-establishes the default span: it follows the clock like the initial range.
@@ -114,6 +126,9 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
 
   FilterState _fromStore() const;
   void _syncWithFleetStore();
+  // The synchronisation in one action; `eachPlace(visit)` hands visit the places of the alerts in order.
+  template <class EachPlace>
+  void syncWithPlaces(std::string_view actionName, EachPlace&& eachPlace);
   static std::vector<std::string> _getSortedRoomLabels(const std::vector<RoomsetPtr>& roomsets);
   void _setupReaction();
   void _initializeDefaultDateRange();

@@ -4,7 +4,6 @@
 #include <array>
 #include <functional>
 #include <sstream>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "base/async/combinators.h"
@@ -21,6 +20,7 @@
 #include "ulvi_common/domain/store/alert/alert_filter_store.h"
 #include "ulvi_common/domain/store/alert/verdicts_by_address.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
+#include "ulvi_common/utils/flat_positions.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
@@ -47,11 +47,14 @@ struct EventKey {
   bool operator==(const EventKey&) const = default;
 };
 
-struct EventKeyHash {
-  std::size_t operator()(const EventKey& k) const noexcept {
-    return std::hash<std::int64_t>()(k.millis) * 31 + static_cast<std::size_t>(k.type);
-  }
-};
+// splitmix64's finaliser: every bit of the input reaches every bit of the output.
+std::uint64_t mixed(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
 
 EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
@@ -89,6 +92,12 @@ void takeOverDetails(const ObservableAlert& source, ObservableAlert& target) {
   if (!status || status->empty() || *status == "Unknown") target.setStatus(source.status());
 }
 
+// The same alerts in the same order: one list, or two equal ones.
+bool sameAlerts(const std::shared_ptr<const AlertStore::Alerts>& a,
+                const std::shared_ptr<const AlertStore::Alerts>& b) {
+  return a == b || (a && b && *a == *b);
+}
+
 bool endsWithLabel(const std::string& key, const std::string& label) {
   const std::string suffix = "|" + label;
   return key.size() >= suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -99,7 +108,7 @@ bool endsWithLabel(const std::string& key, const std::string& label) {
 AlertStore::AlertStore(AlertStoreServices services)
     : services_(std::move(services)),
       scheduler_(services_.scheduler ? *services_.scheduler : base::async::Scheduler::current()),
-      filteredAlerts_([this] { return computeFilteredAlerts(); }, "_AlertStore.filteredAlerts"),
+      filteredAlerts_([this] { return computeFilteredAlerts(); }, "_AlertStore.filteredAlerts", sameAlerts),
       totalAlertsExpected_([this] { return sumForCurrentOrganization(totalAlertsExpectedBySource_, -1); },
                            "_AlertStore.totalAlertsExpected"),
       totalAlertsReceived_([this] { return sumForCurrentOrganization(totalAlertsReceivedBySource_, 0); },
@@ -117,9 +126,10 @@ AlertStore::AlertStore(AlertStoreServices services)
           },
           "_AlertStore.globalLoadingProgress"),
       hasError_([this] { return error_.get().has_value(); }, "_AlertStore.hasError") {
+  // Handed the view by its pointer: a copy of 100,000 alerts costs the write's turn 2 ms.
   bucketReaction_ = base::rx::reaction([this] { return filteredAlerts_.get(); },
-                                       [this](const Alerts& filtered) { _recomputeTimeBuckets(filtered); },
-                                       {.name = "_AlertStore.timeBucketsReaction"});
+                                       [this](const SharedAlerts& filtered) { _recomputeTimeBuckets(*filtered); },
+                                       {.equals = sameAlerts, .name = "_AlertStore.timeBucketsReaction"});
   versionWatch_ = base::rx::autorun(
       [this] {
         alerts_.items();
@@ -161,82 +171,133 @@ struct AlertStore::FilterContext {
   bool operator==(const FilterContext&) const = default;
 };
 
+namespace {
+
+bool sameBounds(const AlertPeriodBounds& a, const AlertPeriodBounds& b) {
+  return a.today == b.today && a.yesterday == b.yesterday && a.start7 == b.start7 && a.start30 == b.start30;
+}
+
+// Today, yesterday, last 7 days, last 30 days, older.
+std::size_t periodOf(std::chrono::system_clock::time_point at, const AlertPeriodBounds& b) {
+  if (at >= b.today) return 0;
+  if (at >= b.yesterday) return 1;
+  if (at >= b.start7) return 2;
+  if (at >= b.start30) return 3;
+  return 4;
+}
+
+}  // namespace
+
+// The five period lists of a filtered view, split at `bounds` while no alert changed after `changes`.
+struct AlertStore::PreparedBuckets {
+  std::uint64_t changes = 0;
+  AlertPeriodBounds bounds;
+  std::shared_ptr<const AlertStore::Alerts> view;  // what was split
+  std::array<Alerts, 5> lists;
+};
+
+// The distinct places of a held list's alerts in the order they first name them, for the filter synchronisation
+// that follows the take, while the list (`version`) and every alert (`changes`) stay as they were.
+struct AlertStore::PreparedPlaces {
+  std::uint64_t version = 0;
+  std::uint64_t changes = 0;
+  std::vector<AlertFilterStore::AlertPlace> places;
+  FlatPositions seen;  // a place's hash → its position in places
+
+  void add(const ObservableAlert& a) {
+    const auto place = AlertFilterStore::placeOf(a);
+    const auto address = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
+    const std::uint64_t h =
+        mixed(mixed(mixed(address(place.roomsetOid)) ^ address(place.roomset)) ^ address(place.room));
+    bool known = false;
+    seen.forEach(h, [&](std::uint32_t p) { known = known || places[p] == place; });
+    if (known) return;
+    seen.insert(h, static_cast<std::uint32_t>(places.size()));
+    places.push_back(place);
+  }
+};
+
 struct AlertStore::PreparedView {
   FilterContext context;
   std::uint64_t changes = 0;
   std::vector<const ObservableAlert*> input;
   Alerts output;
+  PreparedBuckets buckets;
+  PreparedPlaces places;
 };
 
 // One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
-// several steps as long as the held list it copied is unchanged: the index keys are views of the alerts' own
-// ids, kept alive by that list and by the incoming batch.
+// several steps as long as the held list it copied is unchanged. The indices are flat tables of key hashes
+// (FlatPositions) beside flat vectors of what each position was filed under, each hit confirmed against the held
+// alert or that record: no heap block per alert, so a merge of 100,000 alerts lets them go in a few frees.
 class AlertStore::Merge {
  public:
-  explicit Merge(const Alerts& held) : w_(held) {
-    byId_.reserve(w_.size());
-    byKey_.reserve(w_.size());
-    micros_.reserve(w_.size());
+  Merge(const Alerts& held, std::uint64_t (*hashed)(std::uint64_t)) : w_(held), hashed_(hashed) {
+    reserve(0);
     for (std::size_t i = 0; i < w_.size(); ++i) {
-      // An empty id is no identity: such alerts meet only through their event.
-      if (!w_[i]->id().empty()) byId_[w_[i]->id()] = i;
+      // An empty id is no identity: such alerts meet only through their event. A later duplicate takes the id.
+      if (const auto& id = w_[i]->id(); !id.empty()) {
+        const std::uint64_t h = idHash(id);
+        if (const auto q = idPosition(id, h)) byId_.erase(h, static_cast<std::uint32_t>(*q));
+        byId_.insert(h, static_cast<std::uint32_t>(i));
+      }
       const auto [key, micros] = keysOf(*w_[i]);
-      byKey_[key].push_back(i);
+      fileKey(i, key);
       micros_.push_back(micros);
     }
     for (const auto& h : w_) {
       const auto& children = h->children();
       if (!children) continue;
       for (const auto& c : *children) {
-        if (!c->id().empty()) childIds_.insert(c->id());
-        childKeys_[eventKeyOf(*c)].push_back(c.get());
+        const auto p = static_cast<std::uint32_t>(children_.size());
+        children_.push_back(c.get());
+        childKeys_.push_back(eventKeyOf(*c));
+        if (!c->id().empty()) childIdTable_.insert(idHash(c->id()), p);
+        childKeyTable_.insert(keyHash(childKeys_.back()), p);
       }
     }
   }
 
   void reserve(std::size_t more) {
-    byId_.reserve(w_.size() + more);
-    byKey_.reserve(w_.size() + more);
-    micros_.reserve(w_.size() + more);
+    const std::size_t n = w_.size() + more;
+    byId_.reserve(n);
+    byKey_.reserve(n);
+    micros_.reserve(n);
+    keys_.reserve(n);
+    pushed_.reserve(n);
   }
 
   void add(const AlertPtr& a) {
     if (!a) return;
-    const auto [key, micros] = keysOf(*a);
+    const auto keys = keysOf(*a);
+    const EventKey key = keys.first;
+    const std::int64_t micros = keys.second;
     const std::string& id = a->id();
-    if (auto it = id.empty() ? byId_.end() : byId_.find(id); it != byId_.end()) {
-      const std::size_t i = it->second;
+    const std::uint64_t ih = id.empty() ? 0 : idHash(id);
+    if (const auto found = id.empty() ? std::nullopt : idPosition(id, ih)) {
+      const std::size_t i = *found;
       auto held = w_[i];
       if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
       _preserveChildrenGrouping(*held, *a);
       w_[i] = a;
       micros_[i] = micros;
-      unindexKey(eventKeyOf(*held), i);
-      byKey_[key].push_back(i);
+      // Filed again under its key, now the latest there.
+      byKey_.erase(keyHash(keys_[i]), static_cast<std::uint32_t>(i));
+      fileKey(i, key);
       return;
     }
     // The latest held record of the same event.
     std::optional<std::size_t> match;
-    if (auto it = byKey_.find(key); it != byKey_.end())
-      for (auto p = it->second.rbegin(); p != it->second.rend(); ++p)
-        if (sameEvent(*w_[*p], *a)) {
-          match = *p;
-          break;
-        }
+    byKey_.forEach(keyHash(key), [&](std::uint32_t p) {
+      if (keys_[p] == key && (!match || pushed_[p] > pushed_[*match]) && sameEvent(*w_[p], *a)) match = p;
+    });
     if (!match) {
-      bool shownInGroup = !id.empty() && childIds_.count(id);
-      if (!shownInGroup)
-        if (auto it = childKeys_.find(key); it != childKeys_.end())
-          for (const auto* c : it->second)
-            if (sameEvent(*c, *a)) {
-              shownInGroup = true;
-              break;
-            }
-      if (shownInGroup) return;
+      if (shownInGroup(*a, key, ih)) return;
+      const std::size_t i = w_.size();
       w_.push_back(a);
       micros_.push_back(micros);
-      if (!id.empty()) byId_[id] = w_.size() - 1;
-      byKey_[key].push_back(w_.size() - 1);
+      if (!id.empty()) byId_.insert(ih, static_cast<std::uint32_t>(i));
+      fileKey(i, key);
       return;
     }
     const std::size_t k = *match;
@@ -247,17 +308,25 @@ class AlertStore::Merge {
     }
     if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
     _preserveChildrenGrouping(*held, *a);
+    // The held record's id goes with it, where it names this position.
+    if (const auto& heldId = held->id(); !heldId.empty()) {
+      const std::uint64_t h = idHash(heldId);
+      if (idPosition(heldId, h) == k) byId_.erase(h, static_cast<std::uint32_t>(k));
+    }
     w_[k] = a;
     micros_[k] = micros;
-    unindexId(held->id(), k);
-    if (!id.empty()) byId_[id] = k;
+    if (!id.empty()) byId_.insert(ih, static_cast<std::uint32_t>(k));
   }
 
-  // Lets the indices go (many small blocks at 100,000 alerts): no add() after this.
+  // Lets the indices go: no add() after this.
   void release() {
     byId_ = {};
     byKey_ = {};
-    childIds_ = {};
+    keys_ = {};
+    pushed_ = {};
+    childIdTable_ = {};
+    childKeyTable_ = {};
+    children_ = {};
     childKeys_ = {};
   }
 
@@ -282,30 +351,62 @@ class AlertStore::Merge {
   }
 
  private:
-  void unindexKey(const EventKey& key, std::size_t pos) {
-    auto it = byKey_.find(key);
-    if (it == byKey_.end()) return;
-    auto& v = it->second;
-    v.erase(std::remove(v.begin(), v.end(), pos), v.end());
+  std::uint64_t seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
+  std::uint64_t idHash(std::string_view id) const { return seamed(std::hash<std::string_view>{}(id)); }
+  std::uint64_t keyHash(const EventKey& key) const {
+    return seamed(mixed(mixed(static_cast<std::uint64_t>(key.millis)) + static_cast<std::uint64_t>(key.type)));
   }
-  void unindexId(std::string_view id, std::size_t pos) {
-    auto it = byId_.find(id);
-    if (it != byId_.end() && it->second == pos) byId_.erase(it);
+  // The one position filed under `id` (a map: each id names one position at most).
+  std::optional<std::size_t> idPosition(std::string_view id, std::uint64_t hash) const {
+    std::optional<std::size_t> found;
+    byId_.forEach(hash, [&](std::uint32_t p) {
+      if (w_[p]->id() == id) found = p;
+    });
+    return found;
+  }
+  // Files position `i` under `key` as the latest pushed there.
+  void fileKey(std::size_t i, const EventKey& key) {
+    if (keys_.size() <= i) {
+      keys_.resize(i + 1);
+      pushed_.resize(i + 1);
+    }
+    keys_[i] = key;
+    pushed_[i] = pushes_++;
+    byKey_.insert(keyHash(key), static_cast<std::uint32_t>(i));
+  }
+  // Whether `a` is already shown as a child of a held group: by its id, or as a record of a child's event.
+  bool shownInGroup(const ObservableAlert& a, const EventKey& key, std::uint64_t idHashOfA) const {
+    bool shown = false;
+    if (const auto& id = a.id(); !id.empty())
+      childIdTable_.forEach(idHashOfA, [&](std::uint32_t p) { shown = shown || children_[p]->id() == id; });
+    if (!shown)
+      childKeyTable_.forEach(keyHash(key), [&](std::uint32_t p) {
+        shown = shown || (childKeys_[p] == key && sameEvent(*children_[p], a));
+      });
+    return shown;
   }
 
   Alerts w_;
+  std::uint64_t (*hashed_)(std::uint64_t);
   // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
   std::vector<std::int64_t> micros_;
-  std::unordered_map<std::string_view, std::size_t> byId_;
-  std::unordered_map<EventKey, std::vector<std::size_t>, EventKeyHash> byKey_;
-  std::unordered_set<std::string_view> childIds_;
-  std::unordered_map<EventKey, std::vector<const ObservableAlert*>, EventKeyHash> childKeys_;
+  FlatPositions byId_;   // id → its position
+  FlatPositions byKey_;  // event → the positions filed under it
+  // Each position's event as filed, and when it was filed there: of one event's records the latest filed wins.
+  std::vector<EventKey> keys_;
+  std::vector<std::uint64_t> pushed_;
+  std::uint64_t pushes_ = 0;
+  // The held groups' children, by id and by event.
+  FlatPositions childIdTable_;
+  FlatPositions childKeyTable_;
+  std::vector<const ObservableAlert*> children_;
+  std::vector<EventKey> childKeys_;
 };
 
 void AlertStore::updateAlertsFromSP(const Alerts& batch) {
   if (batch.empty()) return;
   base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
-    Merge merge(alerts_.peek());
+    Merge merge(alerts_.peek(), services_.mergeKeyHash);
     merge.reserve(batch.size());
     for (const auto& a : batch) merge.add(a);
     alerts_.replaceAll(merge.finish());
@@ -338,7 +439,7 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
   if (!wanted()) co_return false;
   for (;;) {
     version = alertsVersion_;
-    auto merge = std::make_unique<Merge>(alerts_.peek());
+    auto merge = std::make_unique<Merge>(alerts_.peek(), services_.mergeKeyHash);
     merge->reserve(batch.size());
     Next next = Next::go;
     for (std::size_t from = 0; from < batch.size() && next == Next::go; from += kTakeSlice) {
@@ -357,11 +458,20 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     auto prepared = std::make_unique<PreparedView>();
     prepared->context = base::rx::untracked([&] { return filterContext(); });
     prepared->changes = ObservableAlert::changeCount();
+    prepared->buckets.changes = prepared->changes;
+    prepared->buckets.bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
     for (std::size_t from = 0; from < merged.size() && prepared->context.ready; from += kTakeSlice) {
       next = co_await turn();
       if (next != Next::go) break;
       base::rx::untracked([&] {
-        filterInto(prepared->output, merged, from, std::min(merged.size(), from + kTakeSlice), prepared->context);
+        auto& out = prepared->output;
+        const std::size_t before = out.size();
+        const std::size_t to = std::min(merged.size(), from + kTakeSlice);
+        filterInto(out, merged, from, to, prepared->context);
+        for (std::size_t i = from; i < to; ++i) prepared->places.add(*merged[i]);
+        // The day buckets of what passed, split as the write's bucket reaction would.
+        for (std::size_t i = before; i < out.size(); ++i)
+          prepared->buckets.lists[periodOf(instantOf(out[i]->date()), prepared->buckets.bounds)].push_back(out[i]);
       });
     }
     if (next == Next::go) next = co_await turn();
@@ -369,10 +479,17 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
     if (next == Next::again) continue;
     prepared->input.reserve(merged.size());
     for (const auto& a : merged) prepared->input.push_back(a.get());
+    auto places = std::make_unique<PreparedPlaces>(std::move(prepared->places));
+    places->changes = prepared->changes;
+    const bool placesComplete = prepared->context.ready;
     prepared_ = std::move(prepared);
     base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
     // Unread when nobody observes the view.
     prepared_.reset();
+    preparedBuckets_.reset();
+    places->version = alertsVersion_;
+    places->seen = {};
+    if (placesComplete) preparedPlaces_ = std::move(places);
     _debouncedSyncFilters();
     if (!roomAlerts_.peek().empty()) getRoomAlerts();
     co_return true;
@@ -456,23 +573,26 @@ void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, st
   }
 }
 
-AlertStore::Alerts AlertStore::computeFilteredAlerts() const {
+AlertStore::SharedAlerts AlertStore::computeFilteredAlerts() const {
   const auto& all = alerts_.items();
   auto prepared = std::move(prepared_);
-  if (all.empty()) return {};
+  if (all.empty()) return std::make_shared<const Alerts>();
   const auto context = filterContext();
-  if (!context.ready) return {};
+  if (!context.ready) return std::make_shared<const Alerts>();
   if (prepared && prepared->context == context && prepared->changes == ObservableAlert::changeCount() &&
       std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
                  [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
     // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
-    // only depends on each alert, as a full run does.
+    // only depends on each alert, as a full run does. Its day buckets wait for the bucket reaction.
     for (const auto& a : all) (void)a->organizationLabel();
-    return std::move(prepared->output);
+    auto view = std::make_shared<const Alerts>(std::move(prepared->output));
+    prepared->buckets.view = view;
+    preparedBuckets_ = std::make_unique<PreparedBuckets>(std::move(prepared->buckets));
+    return view;
   }
   Alerts out;
   filterInto(out, all, 0, all.size(), context);
-  return out;
+  return std::make_shared<const Alerts>(std::move(out));
 }
 
 AlertPeriodBounds alertPeriodBounds(std::chrono::system_clock::time_point now, std::string_view timeZone) {
@@ -484,30 +604,23 @@ AlertPeriodBounds alertPeriodBounds(std::chrono::system_clock::time_point now, s
 }
 
 void AlertStore::_recomputeTimeBuckets(const Alerts& filtered) {
+  auto prepared = std::move(preparedBuckets_);
   base::rx::action("_AlertStore._recomputeTimeBuckets", [&] {
-    const auto& tz = services_.timeZone;
-    const auto now = base::sys::Clock::current().now();
-    const auto [today, yesterday, start7, start30] = alertPeriodBounds(now, tz);
-    bucketsDay_ = today;
-    Alerts t, y, l7, l30, older;
-    for (const auto& a : filtered) {
-      const auto at = instantOf(a->date());
-      if (at >= today)
-        t.push_back(a);
-      else if (at >= yesterday)
-        y.push_back(a);
-      else if (at >= start7)
-        l7.push_back(a);
-      else if (at >= start30)
-        l30.push_back(a);
-      else
-        older.push_back(a);
+    const auto bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
+    bucketsDay_ = bounds.today;
+    std::array<Alerts, 5> lists;
+    if (prepared && prepared->view.get() == &filtered && sameBounds(prepared->bounds, bounds) &&
+        prepared->changes == ObservableAlert::changeCount()) {
+      // Split over the take's turns from this very view, at the same bounds, no alert changed since.
+      lists = std::move(prepared->lists);
+    } else {
+      for (const auto& a : filtered) lists[periodOf(instantOf(a->date()), bounds)].push_back(a);
     }
-    todayEvents_.set(std::move(t));
-    yesterdayEvents_.set(std::move(y));
-    last7DaysEvents_.set(std::move(l7));
-    last30DaysEvents_.set(std::move(l30));
-    olderEvents_.set(std::move(older));
+    todayEvents_.set(std::move(lists[0]));
+    yesterdayEvents_.set(std::move(lists[1]));
+    last7DaysEvents_.set(std::move(lists[2]));
+    last30DaysEvents_.set(std::move(lists[3]));
+    olderEvents_.set(std::move(lists[4]));
   });
 }
 
@@ -522,7 +635,7 @@ void AlertStore::armDayRollover() {
   dayRollover_ = scheduler_.after(wait, [this, alive] {
     if (alive.expired() || !*alive.lock()) return;
     const auto today = base::i18n::localMidnight(base::sys::Clock::current().now(), services_.timeZone);
-    if (today != bucketsDay_) _recomputeTimeBuckets(base::rx::untracked([&] { return filteredAlerts_.get(); }));
+    if (today != bucketsDay_) _recomputeTimeBuckets(*base::rx::untracked([&] { return filteredAlerts_.get(); }));
     armDayRollover();
   });
 }
@@ -537,7 +650,7 @@ void AlertStore::getRoomAlerts() {
     toggleRoomAlertsLoading(true);
     try {
       roomAlerts_.clear();
-      roomAlerts_.replaceAll(filteredAlerts_.get());
+      roomAlerts_.replaceAll(*filteredAlerts_.get());
       logger().syncer("xxxxx roomAlerts length: " + std::to_string(roomAlerts_.peek().size()));
     } catch (const std::exception& e) {
       logger().syncerError("xxxxx getRoomAlerts error", LogError(e));
@@ -609,7 +722,14 @@ void AlertStore::_debouncedSyncFilters() {
   std::weak_ptr<bool> alive = alive_;
   filterSyncTimer_ = scheduler_.after(kFilterSyncDelay, [this, alive] {
     if (alive.expired() || !*alive.lock()) return;
-    if (services_.filters) services_.filters->syncWithAlertsAndFleet(alerts_);
+    if (!services_.filters) return;
+    // The places worked out over a take's turns, while its list and every alert are as they were then.
+    if (auto places = std::move(preparedPlaces_);
+        places && places->version == alertsVersion_ && places->changes == ObservableAlert::changeCount()) {
+      services_.filters->syncWithAlertPlacesAndFleet(places->places);
+      return;
+    }
+    services_.filters->syncWithAlertsAndFleet(alerts_);
   });
 }
 
@@ -654,7 +774,7 @@ std::string AlertStore::toString() const {
         << "last7DaysEvents: " << last7DaysEvents_.peek().size() << "\n"
         << "last30DaysEvents: " << last30DaysEvents_.peek().size() << "\n"
         << "olderEvents: " << olderEvents_.peek().size() << "\n"
-        << "filteredAlerts: " << filteredAlerts_.get().size() << "\n"
+        << "filteredAlerts: " << filteredAlerts_.get()->size() << "\n"
         << "totalAlertsExpected: " << totalAlertsExpected_.get() << "\n"
         << "totalAlertsReceived: " << totalAlertsReceived_.get() << "\n"
         << "globalLoadingProgress: " << globalLoadingProgress_.get() << "\n"

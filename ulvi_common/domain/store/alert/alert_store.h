@@ -82,6 +82,8 @@ struct AlertStoreServices {
   base::async::Scheduler* scheduler = nullptr;
   // The zone of the day buckets (an IANA id). Empty: the machine's.
   std::string timeZone;
+  // A test seam: applied to the hash of every key a merge files (ids, events), to make keys collide.
+  std::uint64_t (*mergeKeyHash)(std::uint64_t) = nullptr;
 };
 
 class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInterface {
@@ -143,7 +145,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   void setCompactReason(std::optional<std::string> v) { compactReason_.set(std::move(v)); }
 
   // ---- computed values ----
-  Alerts filteredAlerts() const { return filteredAlerts_.get(); }
+  Alerts filteredAlerts() const { return *filteredAlerts_.get(); }
   std::int64_t totalAlertsExpected() const { return totalAlertsExpected_.get(); }
   std::int64_t totalAlertsReceived() const { return totalAlertsReceived_.get(); }
   double globalLoadingProgress() const { return globalLoadingProgress_.get(); }
@@ -196,10 +198,13 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // What the filtered view depends on besides the alerts, and the view worked out ahead of the write that
   // needs it (a sliced take's).
   struct FilterContext;
+  struct PreparedBuckets;
+  struct PreparedPlaces;
   struct PreparedView;
   FilterContext filterContext() const;
   static void filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c);
-  Alerts computeFilteredAlerts() const;
+  using SharedAlerts = std::shared_ptr<const Alerts>;
+  SharedAlerts computeFilteredAlerts() const;
   void _recomputeTimeBuckets(const Alerts& filtered);
   void armDayRollover();
   void releaseLater(const Alerts& alerts);
@@ -244,7 +249,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   base::rx::Observable<Alerts> last30DaysEvents_{{}, "_AlertStore.last30DaysEvents", base::rx::Notify::Always};
   base::rx::Observable<Alerts> olderEvents_{{}, "_AlertStore.olderEvents", base::rx::Notify::Always};
 
-  base::rx::Computed<Alerts> filteredAlerts_;
+  base::rx::Computed<SharedAlerts> filteredAlerts_;
   base::rx::Computed<std::int64_t> totalAlertsExpected_;
   base::rx::Computed<std::int64_t> totalAlertsReceived_;
   base::rx::Computed<double> globalLoadingProgress_;
@@ -266,8 +271,12 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // A cleared list's alerts, let go a slice a turn.
   Alerts released_;
   base::async::TimerHandle releaseTimer_;
-  // Read once by the filtered view's run in the take's write, then gone.
+  // Read once by the filtered view's run in the take's write, then gone; its day buckets likewise by the bucket
+  // reaction that run sets off.
   mutable std::unique_ptr<PreparedView> prepared_;
+  mutable std::unique_ptr<PreparedBuckets> preparedBuckets_;
+  // Read by the filter synchronisation after a take, then gone.
+  std::unique_ptr<PreparedPlaces> preparedPlaces_;
 };
 
 // Registers one lazy instance under AlertStore, AlertStoreSwitchInterface and AlertStoreSessionInterface,

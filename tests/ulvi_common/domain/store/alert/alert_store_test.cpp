@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "base/i18n/local_time.h"
+#include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/domain/store/alert/interfaces/alert_syncers_interface.h"
@@ -112,6 +113,71 @@ TEST_F(AlertStoreTest, AChildOfAHeldGroupIsNotAddedAgainAndAReplacedLeaderKeepsI
   ASSERT_TRUE(update->children());
   EXPECT_EQ(update->children()->front(), child);
   EXPECT_EQ(update->fallId(), "fall-1");
+}
+
+// The merge's indices are tables of key hashes: each hit must be confirmed, each id name one position, and each
+// event pick its latest filed record, also when every key's hash collides.
+TEST_F(AlertStoreTest, TheMergesIndicesHoldDuplicateIdsReKeyedAlertsAndCollidingHashesAsMapsWould) {
+  const auto t = at(10, 9);
+  auto open = [](std::string id, system_clock::time_point when, std::string room = "r1") {
+    return A{.api = ApiType::openAPI, .id = std::move(id), .at = when, .room = std::move(room)};
+  };
+  auto core = [](std::string id, system_clock::time_point when, std::string room = "r1") {
+    return A{.id = std::move(id), .at = when, .room = std::move(room)};
+  };
+  struct Case {
+    const char* name;
+    std::vector<A> held;  // written as it is, duplicates included
+    std::vector<A> batch;
+    Strings expected;  // "<id>/<room>", sorted
+  };
+  const std::vector<Case> cases = {
+      {"a held id twice: the later one is replaced",
+       {core("x", t - minutes(2)), core("x", t - minutes(1), "r2")},
+       {core("x", t)},
+       {"x/r1", "x/r1"}},
+      {"an id moved to another millisecond meets that event, no longer its former one",
+       {core("c1", t - minutes(1))},
+       {core("c1", t), open("o1", t), open("o2", t - minutes(1))},
+       {"c1/r1", "o2/r1"}},
+      {"two held records of one event: the latest filed meets the next, re-filing included",
+       {open("o1", t), open("o2", t)},
+       {open("o1", t), core("c1", t)},
+       {"c1/r1", "o2/r1"}},
+      {"other ids and events stay apart",
+       {core("a", t)},
+       {core("b", t - minutes(1)), core("c", t, "r2")},
+       {"a/r1", "b/r1", "c/r2"}},
+      {"a held group's child, by id or by event, is not added; another room's event is",
+       {},
+       {core("child", t), open("o-child", t - minutes(1)), core("next", t - minutes(1), "r2")},
+       {"lead/r1", "next/r2"}},
+  };
+  auto collide = [](std::uint64_t) -> std::uint64_t { return 42; };
+  for (auto hashed : {static_cast<std::uint64_t (*)(std::uint64_t)>(nullptr), +collide}) {
+    AlertStoreServices s{.filters = w.filters, .fleet = w.fleet, .locator = &w.locator, .scheduler = &w.scheduler};
+    s.mergeKeyHash = hashed;
+    AlertStore store(std::move(s));
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (hashed ? ", colliding hashes" : ""));
+      AlertList held;
+      for (const auto& a : c.held) held.push_back(AlertWorld::alert(a));
+      if (c.held.empty()) {
+        auto leader = AlertWorld::alert(core("lead", t + minutes(1)));
+        leader->setChildren(
+            AlertList{AlertWorld::alert(core("child", t)), AlertWorld::alert(core("c2", t - minutes(1)))});
+        held.push_back(leader);
+      }
+      base::rx::action("test.hold", [&] { store.alerts().replaceAll(held); });
+      AlertList batch;
+      for (const auto& a : c.batch) batch.push_back(AlertWorld::alert(a));
+      store.updateAlertsFromSP(batch);
+      Strings got;
+      for (const auto& a : store.alerts().peek()) got.push_back(a->id() + "/" + a->room().value_or(""));
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, c.expected);
+    }
+  }
 }
 
 TEST_F(AlertStoreTest, TheListIsNewestFirstAfterEveryMerge) {
@@ -276,6 +342,8 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     std::function<void(AlertWorld&, AlertList&)> meanwhile;
     // The filtered view's changes seen: what happened meanwhile (where it shows), then the whole fetch.
     std::size_t viewChanges;
+    // Run on each world before anything is held.
+    std::function<void(AlertWorld&)> setUp = [](AlertWorld&) {};
   };
   auto recent = [](AlertWorld& w, AlertList&) {
     w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "recent", .at = at(10, 12)})});
@@ -289,12 +357,16 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
        [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
       {"a fetched alert hidden while the view is worked out", 7,
        [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
+      // The day buckets split over the take's turns no longer hold (no date range: the view's filters stay).
+      {"the day turns while the view is worked out", 7, [](AlertWorld& w, AlertList&) { w.clock.set(at(11, 0, 30)); },
+       1, [](AlertWorld& w) { w.filters->setDateRange(std::optional<DateRange>()); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     // The reference: the same records merged in one action.
     AlertWorld one;
     one.careWithWing();
+    c.setUp(one);
     one.alerts->updateAlertsFromSP(held());
     auto reference = fetch();
     c.meanwhile(one, reference);
@@ -302,6 +374,7 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
 
     AlertWorld sliced;
     sliced.careWithWing();
+    c.setUp(sliced);
     sliced.alerts->updateAlertsFromSP(held());
     const auto before = sliced.alertIds();
     std::vector<std::size_t> seen;
@@ -336,6 +409,45 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     const auto twin = std::find_if(core.begin(), core.end(), [](const auto& a) { return a->id() == "c1"; });
     ASSERT_NE(twin, core.end());
     EXPECT_EQ((*twin)->apiType(), ApiType::ulvicore);
+  }
+}
+
+// The filter synchronisation after a take reads the places of its alerts worked out over the take's turns, and only
+// while the list and every alert are as they were.
+TEST_F(AlertStoreTest, TheFilterSynchronisationAfterATakeOffersTheRoomsAndUnitsAFullOneWould) {
+  auto fetch = [] {
+    AlertList f;
+    for (std::size_t i = 0; i <= AlertStore::kTakeSlice; ++i)
+      f.push_back(AlertWorld::alert({.id = "f" + std::to_string(i),
+                                     .at = at(10, 10) - seconds(static_cast<int>(i)),
+                                     .roomset = i % 3 ? "Wing" : "Annex",
+                                     .room = "x" + std::to_string(i % 5)}));
+    return f;
+  };
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "an alert moved to another room before the synchronisation" : "nothing changed");
+    auto offered = [&](bool sliced) {
+      AlertWorld world;
+      world.careWithWing();
+      auto fetched = fetch();
+      if (sliced) {
+        auto taking = world.alerts->takeFetchedAlerts(fetched);
+        world.settle();
+        EXPECT_TRUE(taking.isReady() && taking.get());
+      } else {
+        world.alerts->updateAlertsFromSP(fetched);
+      }
+      if (moved) fetched[7]->setRoom("moved");
+      world.scheduler.advance(AlertStore::kFilterSyncDelay);
+      EXPECT_FALSE(world.alerts->filterSyncPending());
+      return std::vector<Strings>{world.filters->availableRoomsets().values(), world.filters->availableRooms().values(),
+                                  world.filters->selectedRooms().values()};
+    };
+    const auto full = offered(false);
+    EXPECT_EQ(offered(true), full);
+    const auto& rooms = full[1];
+    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "moved"), moved ? 1 : 0);
+    EXPECT_EQ(std::count(rooms.begin(), rooms.end(), "x4"), 1);
   }
 }
 

@@ -1,10 +1,10 @@
-#include "ulvi_common/api/syncer/sp/flat_positions.h"
+#include "ulvi_common/utils/flat_positions.h"
 
 #include <algorithm>
 #include <bit>
 #include <utility>
 
-namespace ulvi::sp {
+namespace ulvi {
 namespace {
 
 // At most 70 % full: linear probing's runs stay short.
@@ -57,4 +57,4 @@ void FlatPositions::erase(std::uint64_t hash, std::uint32_t position) {
   --size_;
 }
 
-}  // namespace ulvi::sp
+}  // namespace ulvi

@@ -1,11 +1,11 @@
-#include "ulvi_common/api/syncer/sp/flat_positions.h"
+#include "ulvi_common/utils/flat_positions.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-namespace ulvi::sp::test {
+namespace ulvi::test {
 namespace {
 
 std::set<std::uint32_t> positionsOf(const FlatPositions& table, std::uint64_t hash) {
@@ -57,4 +57,4 @@ TEST(FlatPositions, HoldsWhatAMapHoldsThroughGrowthAndRemovals) {
 }
 
 }  // namespace
-}  // namespace ulvi::sp::test
+}  // namespace ulvi::test

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ulvi::sp {
+namespace ulvi {
 
 class FlatPositions {
  public:
@@ -46,4 +46,4 @@ class FlatPositions {
   std::size_t size_ = 0;
 };
 
-}  // namespace ulvi::sp
+}  // namespace ulvi

@@ -11,6 +11,16 @@
 
 namespace ulvi {
 
+// splitmix64's finaliser, for the keys' hashes before they are filed: every bit of the input reaches every bit of
+// the output.
+inline std::uint64_t mixedKeyHash(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 27;
+  x *= 0x94D049BB133111EBULL;
+  return x ^ (x >> 31);
+}
+
 class FlatPositions {
  public:
   // Room for `count` entries in all: no growth until then.

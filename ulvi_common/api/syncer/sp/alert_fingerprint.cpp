@@ -81,15 +81,6 @@ std::string_view roomText(const ObservableAlert& alert) {
   return room ? std::string_view(*room) : std::string_view("noroom");
 }
 
-// splitmix64's finaliser: every bit of the input reaches every bit of the output.
-std::uint64_t mixed(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBULL;
-  return x ^ (x >> 31);
-}
-
 }  // namespace
 
 std::string generateAlertFingerprint(const ObservableAlert& alert) {
@@ -147,8 +138,8 @@ std::uint64_t FetchedAlertIndex::idHash(std::string_view id) const {
 
 std::uint64_t FetchedAlertIndex::fingerprintHash(const Fingerprint& fingerprint) const {
   const std::uint64_t room = std::hash<std::string_view>{}(fingerprint.room);
-  const std::uint64_t h = mixed(mixed(room ^ static_cast<std::uint64_t>(fingerprint.seconds)) +
-                                static_cast<std::uint64_t>(fingerprint.typePosition));
+  const std::uint64_t h = mixedKeyHash(mixedKeyHash(room ^ static_cast<std::uint64_t>(fingerprint.seconds)) +
+                                       static_cast<std::uint64_t>(fingerprint.typePosition));
   return hashed_ ? hashed_(h) : h;
 }
 

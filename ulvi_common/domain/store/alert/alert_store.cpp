@@ -47,15 +47,6 @@ struct EventKey {
   bool operator==(const EventKey&) const = default;
 };
 
-// splitmix64's finaliser: every bit of the input reaches every bit of the output.
-std::uint64_t mixed(std::uint64_t x) {
-  x ^= x >> 30;
-  x *= 0xBF58476D1CE4E5B9ULL;
-  x ^= x >> 27;
-  x *= 0x94D049BB133111EBULL;
-  return x ^ (x >> 31);
-}
-
 EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
 }
@@ -207,8 +198,8 @@ struct AlertStore::PreparedPlaces {
   void add(const ObservableAlert& a) {
     const auto place = AlertFilterStore::placeOf(a);
     const auto address = [](const void* p) { return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)); };
-    const std::uint64_t h =
-        mixed(mixed(mixed(address(place.roomsetOid)) ^ address(place.roomset)) ^ address(place.room));
+    const std::uint64_t h = mixedKeyHash(
+        mixedKeyHash(mixedKeyHash(address(place.roomsetOid)) ^ address(place.roomset)) ^ address(place.room));
     bool known = false;
     seen.forEach(h, [&](std::uint32_t p) { known = known || places[p] == place; });
     if (known) return;
@@ -354,7 +345,8 @@ class AlertStore::Merge {
   std::uint64_t seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
   std::uint64_t idHash(std::string_view id) const { return seamed(std::hash<std::string_view>{}(id)); }
   std::uint64_t keyHash(const EventKey& key) const {
-    return seamed(mixed(mixed(static_cast<std::uint64_t>(key.millis)) + static_cast<std::uint64_t>(key.type)));
+    return seamed(
+        mixedKeyHash(mixedKeyHash(static_cast<std::uint64_t>(key.millis)) + static_cast<std::uint64_t>(key.type)));
   }
   // The one position filed under `id` (a map: each id names one position at most).
   std::optional<std::size_t> idPosition(std::string_view id, std::uint64_t hash) const {

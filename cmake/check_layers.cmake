@@ -9,6 +9,8 @@
 #   `folder/*`     the files directly in the folder
 #   `folder/stem.*` the files folder/stem.h, folder/stem.cpp, ...
 # Rows go bottom to top: a row may name only rows above it, so the layers cannot form a cycle.
+# Every entry must match a file, and every library a CMakeLists.txt makes with tevra_module must have a row:
+# otherwise its files fall silently to a broader row that may use more.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -116,6 +118,44 @@ foreach(_top IN LISTS _scanned)
     file(GLOB_RECURSE _found RELATIVE "${ROOT}" "${ROOT}/${_top}/*.h" "${ROOT}/${_top}/*.hpp" "${ROOT}/${_top}/*.cpp"
          "${ROOT}/${_top}/*.c")
     list(APPEND _files ${_found})
+  endif()
+endforeach()
+
+# An entry that matches no file guards nothing: its files fall to a broader entry, which may allow more.
+foreach(_i RANGE ${_last_rule})
+  list(GET _rules ${_i} _r)
+  set(_hit FALSE)
+  foreach(_file IN LISTS _files)
+    if("${_file}" MATCHES "${_r}")
+      set(_hit TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT _hit)
+    list(GET _rule_libs ${_i} _lib)
+    list(GET _entries ${_i} _e)
+    string(REPLACE "|" ";" _parts "${_e}")
+    list(GET _parts 1 _f)
+    message("layers: folder entry `${_f}` of ${_lib} matches no file (write the folder out from the root)")
+    math(EXPR _errors "${_errors} + 1")
+  endif()
+endforeach()
+
+# Every library the build makes from a folder needs its row, or its files fall to a row that may use more.
+foreach(_top IN LISTS _scanned)
+  if(IS_DIRECTORY "${ROOT}/${_top}")
+    file(GLOB_RECURSE _lists "${ROOT}/${_top}/CMakeLists.txt")
+    foreach(_list IN LISTS _lists)
+      file(STRINGS "${_list}" _calls REGEX "^[ \t]*tevra_module\\([A-Za-z0-9_]+")
+      foreach(_call IN LISTS _calls)
+        string(REGEX REPLACE "^[ \t]*tevra_module\\(([A-Za-z0-9_]+).*$" "\\1" _built "${_call}")
+        if(NOT _built IN_LIST _libs)
+          file(RELATIVE_PATH _rel "${ROOT}" "${_list}")
+          message("layers: ${_built} (${_rel}) has no row in the table")
+          math(EXPR _errors "${_errors} + 1")
+        endif()
+      endforeach()
+    endforeach()
   endif()
 endforeach()
 

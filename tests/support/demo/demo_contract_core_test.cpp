@@ -11,6 +11,7 @@
 #include "tests/support/demo/demo_contract_fixture.h"
 #include "tests/support/demo/demo_wire.h"
 #include "ulvi_common/api/karvo_api_service.h"
+#include "ulvi_common/core/models/schedules/timeschedule_item.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
@@ -247,6 +248,34 @@ TEST_F(DemoContractTest, NotificationEventsAnswerPagesFilteredByTypeRangeAndReci
     EXPECT_TRUE(type == "TwilioCall" || type == "TwilioSMS") << type;
   }
   EXPECT_TRUE((*open.body)["pagination"].contains("has_next_page"));
+}
+
+// Every detection schedule the server seeds reads as the program reads it: a schedule it cannot read shows the
+// fallback in every run, which hides what the room is really set to.
+TEST_F(DemoContractTest, EverySeededScheduleReadsAsTheProgramReadsIt) {
+  onGlib.emplace(glib);
+  startClients();
+  std::size_t read = 0;
+  for (const char* org : {"tilleuls", "horizon"}) {
+    login(std::string("admin@") + org + ".demo.example");
+    for (const auto& rs : corePoll(org))
+      for (const auto& room : rs.roomList) {
+        if (!room.sensor || !room.sensor->settings) continue;
+        const auto& settings = *room.sensor->settings;
+        for (const auto* def : {&settings.bedExitScheduleDefinition, &settings.longTermMissingScheduleDefinition,
+                                &settings.noBedReturnScheduleDefinition}) {
+          if (!*def || !(*def)->scheduleBuilderContent) continue;
+          const auto content = Json::parse(*(*def)->scheduleBuilderContent);
+          ASSERT_TRUE(content.is_object()) << *(*def)->scheduleBuilderContent;
+          if (!content.contains("items") || content["items"].is_null()) continue;
+          for (const auto& item : content["items"]) {
+            EXPECT_NO_THROW(ulvi::TimescheduleItem::fromJson(item)) << room.label.value_or("") << ": " << item.dump();
+            ++read;
+          }
+        }
+      }
+  }
+  EXPECT_GT(read, 0u);
 }
 
 TEST_F(DemoContractTest, SchedulesPreviewsStatisticsAndInvitationsAnswerWhatTheClientsDecode) {

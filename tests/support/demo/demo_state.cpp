@@ -316,7 +316,7 @@ DemoState::DemoState(std::uint32_t seed, std::int64_t now) {
       continue;
     }
     static const char* kNight =
-        R"({"alwaysEnabled":false,"items":[{"enableAllDays":true,"enabledDays":[1,2,3,4,5,6,7],)"
+        R"({"alwaysEnabled":false,"items":[{"enableAllDays":true,"enabledDays":[],)"
         R"("startTime":"21:00","endTime":"07:00","start_hour":21,"start_minute":0,"end_hour":7,"end_minute":0,)"
         R"("alwaysEnabled":false}]})";
     static const char* kAlways = R"({"alwaysEnabled":true,"items":null})";

@@ -9,6 +9,7 @@
 #include "base/async/errors.h"
 #include "base/net/url.h"
 #include "base/sys/clock.h"
+#include "ulvi_common/api/syncer/fleet_merge_rules.h"
 #include "ulvi_common/api/syncer/interfaces/stream_update_targets.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
@@ -31,6 +32,9 @@ namespace ulvi::sse {
 
 using base::json::Json;
 using syncer::SSEStatus;
+using syncer::fleet_merge::codeText;
+using syncer::fleet_merge::keepHeld;
+using syncer::fleet_merge::sameAlert;
 
 namespace {
 
@@ -45,25 +49,8 @@ bool flag(const Json& object, const char* key) {
   return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-// Copies each listed member of `held` into `out` where `out` has none: "incoming, else held".
-template <class T, class... M>
-void keepHeld(T& out, const T* held, M T::*... members) {
-  if (!held) return;
-  ((out.*members ? void() : void(out.*members = held->*members)), ...);
-}
-
-std::string codeText(const std::optional<openapi::StableState>& state) {
-  return state && state->code ? std::to_string(*state->code) : "null";
-}
-
 std::string positionText(const std::optional<std::int64_t>& position) {
   return position ? std::to_string(*position) : "null";
-}
-
-// The same alert: the same oid when both carry one, else the same capture.
-bool sameAlert(const openapi::Alert& a, const openapi::Alert& b) {
-  if (a.oid && b.oid) return *a.oid == *b.oid;
-  return a.captureOID && b.captureOID && *a.captureOID == *b.captureOID;
 }
 
 openapi::Admission mergeAdmission(const openapi::Admission& stored, const openapi::Admission& incoming,

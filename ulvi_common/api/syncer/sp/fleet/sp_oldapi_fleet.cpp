@@ -9,7 +9,7 @@
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
-#include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
+#include "ulvi_common/api/syncer/fleet_merge_rules.h"
 #include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"

@@ -14,7 +14,7 @@
 #include "base/sys/clock.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/plain_http_client.h"
-#include "ulvi_common/api/syncer/sp/fleet/fleet_merge_rules.h"
+#include "ulvi_common/api/syncer/fleet_merge_rules.h"
 #include "ulvi_common/api/syncer/sp/fleet/held_stamps.h"
 #include "ulvi_common/api/syncer/sse/stream_reconnect_event_bus.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"

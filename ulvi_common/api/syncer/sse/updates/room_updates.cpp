@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "base/json/json.h"
+#include "ulvi_common/api/syncer/fleet_merge_rules.h"
 #include "ulvi_common/api/syncer/sse/updates/stream_updates.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
@@ -19,61 +20,6 @@ using base::json::Json;
 using updates_detail::textMember;
 
 namespace {
-
-// Copies each listed member of `held` into `out` where `out` has none: "incoming, else held".
-template <class T, class... M>
-void keepHeld(T& out, const T* held, M T::*... members) {
-  if (!held) return;
-  ((out.*members ? void() : void(out.*members = held->*members)), ...);
-}
-
-template <class T>
-const T* inner(const std::optional<T>* parent) {
-  return parent && *parent ? &**parent : nullptr;
-}
-template <class T>
-const T* inner(const ulvi::wire::SharedRecord<T>* parent) {
-  return parent && *parent ? &**parent : nullptr;
-}
-
-std::string codeText(const std::optional<ulvicore::StableState>& state) {
-  return state && state->code ? std::to_string(*state->code) : "null";
-}
-
-// The same alert: the same oid when both carry one, else the same capture.
-bool sameAlert(const ulvicore::Alert& a, const ulvicore::Alert& b) {
-  if (a.oid && b.oid) return *a.oid == *b.oid;
-  return a.captureOID && b.captureOID && *a.captureOID == *b.captureOID;
-}
-
-ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvicore::Admission& incoming,
-                                   const std::optional<std::string>& organizationLabel,
-                                   const std::optional<std::string>& roomOid) {
-  using A = ulvicore::Admission;
-  A out = incoming;  // report: the incoming list as it is
-  keepHeld(out, &held, &A::id, &A::inDate, &A::outDate, &A::patientExternalID, &A::closeFollowUp, &A::version,
-           &A::expectingHandled, &A::expectingHandledCaptureOid, &A::expectingHandledSinceDate, &A::stableState);
-  const auto heldCode = held.stableState ? held.stableState->code : std::nullopt;
-  const auto incomingCode = incoming.stableState ? incoming.stableState->code : std::nullopt;
-  if (heldCode != incomingCode) {
-    Logger::instance().debug("🔄 SSE UlviCore [" + organizationLabel.value_or("null") +
-                             "] - StableState changed: " + codeText(held.stableState) + " → " +
-                             codeText(incoming.stableState) + " (Room: " + roomOid.value_or("null") + ")");
-  }
-  if (incoming.alert && held.alert && sameAlert(*incoming.alert, *held.alert)) {
-    using L = ulvicore::Alert;
-    L alert = *incoming.alert;  // triggerContextImages: the incoming list as it is
-    keepHeld(alert, &*held.alert, &L::oid, &L::id, &L::code, &L::alertType, &L::triggerImageOID, &L::createdAt,
-             &L::captureOID, &L::moderation, &L::autoHandling, &L::handling, &L::handled, &L::snoozed, &L::lastCallAt,
-             &L::nextCallAt, &L::version);
-    out.alert = std::move(alert);
-  } else if (!incoming.alert) {
-    out.alert = held.alert;
-  }
-  // A new alert of the stay is taken as it came: it must not inherit the handled or snoozed state of the
-  // alert before it.
-  return out;
-}
 
 std::int64_t updateCodeOf(const Json& message) {
   for (const char* key : {"popt", "ucode"}) {
@@ -178,7 +124,8 @@ void StreamUpdates::ProcessRoom(const Json& message) {
       room->SourceDTO_Rooms().set(sourceKey_, std::move(merged));
     } else {
       if (side_ == StreamSide::Core) {
-        const auto* settings = inner(&incoming.sensor) ? inner(&incoming.sensor->settings) : nullptr;
+        const auto* sensor = syncer::fleet_merge::inner(incoming.sensor);
+        const auto* settings = sensor ? syncer::fleet_merge::inner(sensor->settings) : nullptr;
         const auto bedExit = settings ? settings->enableBedExitDetection : std::nullopt;
         Logger::instance().syncer("🔄 SSE - Première fois pour room " + oid.value_or("null") +
                                   " - Bed Exit: " + (bedExit ? (*bedExit ? "true" : "false") : "null"));
@@ -197,65 +144,9 @@ void StreamUpdates::ProcessRoom(const Json& message) {
 
 ulvicore::Room StreamUpdates::MergeRoom(const ulvicore::Room* held, const ulvicore::Room& incoming, StreamSide side,
                                         const std::optional<std::string>& organizationLabel) {
-  using R = ulvicore::Room;
-  R out = incoming;  // authorizedUserOIDList: always the incoming list
-  keepHeld(out, held, &R::oid, &R::version, &R::createdAt, &R::dashboardPosition, &R::label, &R::externalID, &R::state,
-           &R::lastOrientedDate, &R::lastCalibratedDate, &R::lastPreviewImage, &R::spokenTextOverride, &R::migrationId,
-           &R::frontstate);
-  // Who installed, oriented and calibrated the sensor, and when, is shown from the room record: a message
-  // that leaves it out must not erase it.
-  keepHeld(out, held, &R::lastInstalledDate, &R::lastInstalledByUserId, &R::lastInstalledByName,
-           &R::lastOrientedByUserId, &R::lastOrientedByName, &R::lastCalibratedByUserId, &R::lastCalibratedByName);
-
-  const ulvicore::RoomSensor* heldSensor = held ? inner(&held->sensor) : nullptr;
-  using S = ulvicore::RoomSensor;
-  S sensor = incoming.sensor.value_or(S{});
-  keepHeld(sensor, heldSensor, &S::status, &S::userOID, &S::recordingCaptureOID, &S::lastPolledAt, &S::isOnline,
-           &S::isOnlineLastChangeAt, &S::lastError);
-  using T = ulvicore::RoomSensorSettings;
-  T settings = incoming.sensor && incoming.sensor->settings ? *incoming.sensor->settings : T{};
-  keepHeld(settings, heldSensor ? inner(&heldSensor->settings) : nullptr, &T::enableFallDetection,
-           &T::fallScheduleDefinition, &T::enableBedExitDetection, &T::bedExitScheduleDefinition,
-           &T::enableLongTermMissingDetection, &T::longTermMissingScheduleDefinition,
-           &T::longTermMissingDurationThreshold, &T::enableNoBedReturnDetection, &T::noBedReturnScheduleDefinition,
-           &T::noBedReturnDurationThreshold, &T::enableWanderingDetection, &T::wanderingScheduleDefinition,
-           &T::wanderingDurationThreshold, &T::enableFollowUp, &T::environmentType, &T::horizontalFlip,
-           &T::continuousRecording, &T::mobile4GMode, &T::mobile4GAPN);
-  sensor.settings = std::move(settings);
-  out.sensor = std::move(sensor);
-
-  using U = ulvicore::Sensor;
-  U hardware = incoming.userSensor.value_or(U{});
-  keepHeld(hardware, held ? inner(&held->userSensor) : nullptr, &U::duid, &U::macAddress, &U::algoVersion,
-           &U::algoTracking, &U::hardware, &U::ip, &U::ipWan, &U::macAddressWan, &U::serialNumber, &U::kernelVersion,
-           &U::publicIp, &U::defaultRoutingDevice, &U::wanSsid, &U::wanSignal, &U::wanSecurity, &U::wanChannel,
-           &U::wanFreq, &U::wanRate, &U::mobile4GIp, &U::mobile4GIpTamsel, &U::mobile4GStatus, &U::mobile4GICCID,
-           &U::mobile4GIMSI, &U::mobile4GModemData, &U::mobile4GSimData, &U::mobile4GBearerData, &U::responseTimeLan,
-           &U::responseTimeWlan, &U::responseTime4g);
-  out.userSensor = std::move(hardware);
-
-  if (side == StreamSide::Kiosk) return out;  // the incoming admissions, whole
-
-  // A room keeps at most one admission: the incoming one, merged with the held one when it is the same stay.
-  const bool incomingHas = !incoming.admissionList.empty();
-  const bool heldHas = held && !held->admissionList.empty();
-  if (incomingHas && heldHas) {
-    const auto& h = held->admissionList.front();
-    const auto& n = incoming.admissionList.front();
-    if (n.id && h.id && *n.id == *h.id) {
-      out.admissionList = std::vector<ulvicore::Admission>{
-          mergeAdmission(h, n, organizationLabel, incoming.oid ? incoming.oid : held->oid)};
-    } else {
-      out.admissionList = std::vector<ulvicore::Admission>{n};
-    }
-  } else if (incomingHas) {
-    out.admissionList = std::vector<ulvicore::Admission>{incoming.admissionList.front()};
-  } else if (heldHas) {
-    out.admissionList = std::vector<ulvicore::Admission>{held->admissionList.front()};
-  } else {
-    out.admissionList = {};
-  }
-  return out;
+  using syncer::fleet_merge::RoomSource;
+  return syncer::fleet_merge::mergeRoom(
+      held, incoming, side == StreamSide::Kiosk ? RoomSource::kioskStream : RoomSource::coreStream, organizationLabel);
 }
 
 void StreamUpdates::_applyJsonPatch(ObservableRoom& room, const Json& message) {

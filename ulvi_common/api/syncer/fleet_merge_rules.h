@@ -1,7 +1,8 @@
 #pragma once
 
-// The field rule both fleet merges share: "incoming, else held", and the small helpers of both fleet syncers.
-// Only for the fleet syncers' .cpp files.
+// The field rule every fleet merge shares, "incoming, else held", its small helpers, and the core room merge that
+// the poll and the event streams both run, so a rule mended for one holds for the other.
+// Only for the syncers' .cpp files.
 
 #include <chrono>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
 #include "ulvi_common/data/network/wire/shared_record.h"
 
 namespace ulvi::syncer::fleet_merge {
@@ -57,5 +59,22 @@ bool sameAlert(const A& a, const A& b) {
   if (a.oid && b.oid) return *a.oid == *b.oid;
   return a.captureOID && b.captureOID && *a.captureOID == *b.captureOID;
 }
+
+// Who sends the room record: the parts differ in what an alert's calls keep and in the kiosk's admissions.
+enum class RoomSource {
+  poll,        // the core server's short poll
+  coreStream,  // the core server's event stream
+  kioskStream  // the kiosk's event stream: its admissions come whole
+};
+
+// The first admission of a held and an incoming record of one stay, merged field by field.
+ulvicore::Admission mergeAdmission(const ulvicore::Admission& held, const ulvicore::Admission& incoming,
+                                   RoomSource source, const std::optional<std::string>& organizationLabel,
+                                   const std::optional<std::string>& roomOid);
+
+// A new room record from the held one (may be absent) and the incoming one; the organization label serves only
+// the stable state's log line.
+ulvicore::Room mergeRoom(const ulvicore::Room* held, ulvicore::Room incoming, RoomSource source,
+                         const std::optional<std::string>& organizationLabel);
 
 }  // namespace ulvi::syncer::fleet_merge

@@ -117,7 +117,18 @@ class Run:
 
     # ---- start and stop ----
 
+    # What a scenario runs, from the build folder; `cmake --build build --target tevra_e2e_programs` builds them.
+    PROGRAMS = ("bundle/tevra", "tests/support/demo/demo_server", "tests/support/demo/demo_machine",
+                "tests/launcher/tevra_screenshot")
+
+    def _check_programs(self):
+        missing = [p for p in self.PROGRAMS if not os.access(os.path.join(self.build, p), os.X_OK)]
+        if missing:
+            raise RuntimeError("not built in %s: %s (cmake --build %s --target tevra_e2e_programs)"
+                               % (self.build, ", ".join(missing), self.build))
+
     def __enter__(self):
+        self._check_programs()
         # A failed attempt's logs and screenshots stay beside the retry's (CTest shows only a last failure's
         # output, so a scenario that failed once and then passed would otherwise leave nothing to look at).
         if os.path.exists(os.path.join(self.artifacts, "failure.txt")):

@@ -80,8 +80,10 @@ void bound(Bounded& b) {
   describe(b);
 }
 
-Gtk::Calendar* calendar(std::string_view key, Day initial, Day today, const std::string& locale) {
+Gtk::Calendar* calendar(std::string_view key, std::string_view nameKey, Day initial, Day today,
+                        const std::string& locale) {
   auto* c = ui::named<Gtk::Calendar>(key);
+  c->get_accessible()->set_name(ui::tr(nameKey));
   c->set_display_options(Gtk::CALENDAR_SHOW_HEADING | Gtk::CALENDAR_SHOW_DAY_NAMES);
   auto b = std::make_shared<Bounded>(Bounded{c, today, locale});
   show(*b, initial);
@@ -119,8 +121,8 @@ base::async::Task<std::optional<ulvi::DateRange>> pickDateRange(Gtk::Widget& con
     auto* title = Gtk::make_managed<Gtk::Label>(ui::tr("tevra.custom_range"));
     title->get_style_context()->add_class("dialog-title");
     box->pack_start(*title, Gtk::PACK_SHRINK);
-    auto* start = calendar("dateRangeStart", first, today, locale);
-    auto* end = calendar("dateRangeEnd", last, today, locale);
+    auto* start = calendar("dateRangeStart", "tevra.custom_range.first_day", first, today, locale);
+    auto* end = calendar("dateRangeEnd", "tevra.custom_range.last_day", last, today, locale);
     box->pack_start(*start, Gtk::PACK_SHRINK);
     box->pack_start(*end, Gtk::PACK_SHRINK);
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

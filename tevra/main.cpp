@@ -35,6 +35,7 @@ tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
   ulvi::installTestStorageFaults();
+  ulvi::installTestClock();
   ulvi::installTestMachine();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStyles();

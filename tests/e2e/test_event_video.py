@@ -113,12 +113,14 @@ def desktop_part(size):
         run.find("push button", "Save", timeout=30)
         run.key("Escape")
         # The banner lives seconds: looked for first (its text read at once), the file in Downloads after.
-        banner = run.transient(re.compile(r"Video downloaded \(MP4\): \S+\.mp4"), timeout=60, showing=False).name
+        # The server's clip is WebM: named and announced as such, whatever the address says.
+        banner = run.transient(re.compile(r"Video downloaded \(WebM\): \S+\.webm"), timeout=60, showing=False).name
         run.shot("save dialog dismissed")
-        run._wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".mp4") and not f.startswith(".")], 60,
+        run._wait(lambda: [f for f in os.listdir(downloads) if f.endswith(".webm") and not f.startswith(".")], 60,
                   "the video in Downloads")
-        saved = [f for f in os.listdir(downloads) if f.endswith(".mp4")][0]
-        check(re.search(r"Video downloaded \(MP4\): " + re.escape(saved), banner or ""),
+        saved = [f for f in os.listdir(downloads) if f.endswith(".webm")][0]
+        check(not [f for f in os.listdir(downloads) if f.endswith(".mp4")], "a WebM clip was saved as .mp4")
+        check(re.search(r"Video downloaded \(WebM\): " + re.escape(saved), banner or ""),
               "the banner names the saved file %s: %r" % (saved, banner))
         data = open(os.path.join(downloads, saved), "rb").read()
         check(data[:4] == b"\x1a\x45\xdf\xa3", "the saved file is the server's WebM clip")

@@ -1,11 +1,13 @@
 """A medical administrator narrows the events screen's list with each of its wide filters in turn. The date menu's
-"Custom range" opens two calendars: the first day moved a month back, "Apply" names the chosen days on the date
-button. "Fall" dropped from the types' list leaves one type fewer counted on its button and no fall listed; a care
+"Custom range" opens two calendars: the first day moved a month back with the wheel (the calendar's own
+account of its day checked), "Apply" names the chosen days on the date button. "Fall" dropped from the types' list leaves one type fewer counted on its button and no fall listed; a care
 unit chosen and the rooms emptied ("Select None") and filled again ("Select All") count on theirs; "Clear filters"
 brings back the default period. "Reload the events" asks first: cancelled, the dialog closes; confirmed, the
 organization's alert cache is cleared and the list is shown again. In the notification events, a custom range is
 asked of the server, the text messages are chosen instead of the calls, and a searched recipient is cleared again."""
+import calendar
 import re
+from datetime import date, datetime
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer
 
@@ -23,14 +25,26 @@ def count_of(node):
     return int(m.group(1)) if m else 0
 
 
+def day_of(node):
+    """The day a calendar tells assistive technologies it shows ("December 29, 2026")."""
+    return datetime.strptime(node.description, "%B %d, %Y").date()
+
+
 def pick_custom_range(run, menu, step):
     """The date menu's "Custom range": the first calendar's day a month back, then "Apply"."""
     run.click(menu, step="%s menu" % step)
     run.click(run.reach("push button", "Custom range", timeout=10))
-    calendars = run._wait(lambda: run.find_all("calendar", None), 20, "the two calendars")
-    check(len(calendars) == 2, "the range picker shows %d calendars" % len(calendars))
-    run.click(calendars[0])
-    run.key("Page_Up")
+    first = run.find("calendar", "First day", timeout=20)
+    run.find("calendar", "Last day", timeout=10)
+    run.click(first)  # a day chosen in the middle of the month
+    chosen = day_of(first)
+    # A notch of the wheel up over its days is a month back.
+    (x, y), (w, h) = run.extents(first)
+    run._pointer(x + w / 2, y + h * 2 / 3, "b4c")
+    back = (chosen.year, chosen.month - 1) if chosen.month > 1 else (chosen.year - 1, 12)
+    expected = date(back[0], back[1], min(chosen.day, calendar.monthrange(*back)[1]))
+    run._wait(lambda: day_of(first) == expected, 10, "the first calendar a month back on %s (it shows %s)" %
+              (expected, first.description))
     run.shot("%s range chosen" % step)
     run.click(run.find("push button", "Apply", timeout=10))
     button = run.find("push button", RANGE, timeout=20)

@@ -2,7 +2,8 @@
 "Invités" not deployed. Editing "Demo-horizon" (sensors run it) with a new password and confirming the new
 version leaves the old version on the server under a dated name with its old keyfile, and the new one deployed
 to the organization. The deployment list's cells stand under their headers. Deploying "Invités" to one room puts the
-request on the server and its row shows it."""
+request on the server and its row shows it. A new network deployed to "One care unit" shows the care-unit picker
+once that choice is made; created, the server holds its one request for the chosen care unit."""
 import re
 import sys
 
@@ -97,6 +98,34 @@ def scenario():
             return rows and any(run.find_all("label", re.compile(r"^(Requested|Done|To do)$"), root=r) for r in rows)
         run._wait(implemented, 30, "the row of %s to show its implementation" % room)
         run.shot("deployed to one room")
+
+        # A new network for one care unit: its picker comes with the choice.
+        unit = run.control("GET", "/roomsets?organization=horizon")[0]
+        run.click(run.find("push button", "New network", timeout=20), step="new network")
+        run.find("label", "New network configuration", timeout=20)
+        for field, text in (("Name", "Etage 2"), ("SSID", "Etage-2")):
+            node = run.find("text", field, timeout=10)
+            run.click(node)
+            run.type(text)
+            run._wait(lambda: node.text == text, 10, "the %s to read %r" % (field, text))
+        password = run.find("password text", "Password", timeout=10)
+        run.click(password)
+        run.type("cle-etage-2026")
+        check(not run.find_all("combo box", "Care unit"), "the care-unit picker shows before its choice")
+        run.click(run.reach("radio button", "One care unit", timeout=10), step="one care unit chosen")
+        picker = run.reach("combo box", "Care unit", timeout=10)
+        run.click(picker)
+        run.click(run.find("menu item", unit["label"], timeout=20), step="care unit picked")
+        run.click(run.reach("push button", "Create", timeout=10))
+        run.transient('Network "Etage 2" created', timeout=30)
+
+        def created():
+            found = [c for c in held(run) if c["name"] == "Etage 2"]
+            return found[0] if found and found[0]["requests"] == 1 else None
+        config = run._wait(created, 30, "the new network and its request on the server")
+        check(config["requestRoomsetIds"] == [unit["oid"]],
+              "the request is for %r, not the care unit %s" % (config["requestRoomsetIds"], unit["oid"]))
+        run.shot("deployed to one care unit")
 
 
 main(scenario)

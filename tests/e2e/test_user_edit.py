@@ -1,7 +1,9 @@
 """An administrator opens Users from the drawer and edits "medecin": a new first name and "Aile Sud" taken off its
 care units, saved. The server holds the new name, "Aile Sud" no longer lists the user while the other units and
 the stock unit "_Stock" still do; the list shows the new name. Opened again, the reset link reaches the logistic
-instance (its log names the address) and leaves the form clean, so the dialog closes without a question."""
+instance (its log names the address) and leaves the form clean, so the dialog closes without a question. A carer
+(role 2, which the form shows as medical staff) with only the last name changed keeps role 2 on the server and
+"Carer" in the list."""
 import sys
 import time
 import urllib.parse
@@ -10,15 +12,17 @@ from tevra_e2e import Run, ScenarioError, check, log_in, main, open_from_drawer,
 
 ADMIN = "admin@tilleuls.demo.example"
 DOCTOR = "medecin@tilleuls.demo.example"
+CARER = "infirmier@tilleuls.demo.example"
 NEW_FIRST_NAME = "Bérénice"
+NEW_LAST_NAME = "Vandenberghe"
 
 
 def control(run, what):
     return run.control("GET", "/%s?%s" % (what, urllib.parse.urlencode({"organization": "tilleuls"})))
 
 
-def held_user(run):
-    return next(u for u in control(run, "users") if u["username"] == DOCTOR)
+def held_user(run, username=DOCTOR):
+    return next(u for u in control(run, "users") if u["username"] == username)
 
 
 def units_listing_doctor(run):
@@ -48,11 +52,11 @@ def reach(run, role, name, timeout=20):
     raise AssertionError("%s %r could not be scrolled into view" % (role, name))
 
 
-def open_edit(run):
+def open_edit(run, username=DOCTOR):
     """Presses the row's Edit until the dialog shows (a press on a row the list was just rebuilding, after a save
     refreshed the users, is pressed again, as a person would)."""
     for attempt in range(3):
-        row = run.find("list item", DOCTOR, timeout=40)
+        row = run.find("list item", username, timeout=40)
         run.click(run.find("push button", "Edit", root=row), step="edit pressed")
         try:
             return run.find("text", "First name", timeout=10)
@@ -102,6 +106,28 @@ def scenario():
         run.click(run.find("push button", "Close"), step="closed")
         run.gone("push button", "Save changes", timeout=20)
         check(not run.find_all("push button", "Leave"), "a clean form asks no question")
+
+        # A carer renamed: the role the form cannot show goes back as it was.
+        check(held_user(run, CARER)["role"] == 2, "the seeded carer's role: %r" % held_user(run, CARER)["role"])
+        open_edit(run, CARER)
+        last = run.find("text", "Last name")
+        save = run.find("push button", "Save changes")
+        check(not save.sensitive, "the carer's form opens changed")
+        run.click(last)
+        run._rawinput().keyCombo("<Control>a")
+        run.type(NEW_LAST_NAME, step="carer's last name typed")
+        run._wait(lambda: last.text == NEW_LAST_NAME, 10, "the last name to read %r" % NEW_LAST_NAME)
+        run._wait(lambda: save.sensitive, 10, "the save button to be enabled")
+        run.click(save)
+        run.transient("User data saved")
+        run._wait(lambda: held_user(run, CARER)["lastName"] == NEW_LAST_NAME, 20, "the server to hold the new name")
+        check(held_user(run, CARER)["role"] == 2, "the rename changed the carer's role to %r" %
+              held_user(run, CARER)["role"])
+        run.gone("push button", "Save changes", timeout=20)
+        row = run.find("list item", CARER, timeout=40)
+        run._wait(lambda: run.find_all("label", "Carer", root=row, showing=False), 20, "the list to say Carer")
+        check(not run.find_all("label", "Medical staff", root=row, showing=False), "the list calls the carer medical")
+        run.shot("carer renamed")
 
 
 main(scenario)

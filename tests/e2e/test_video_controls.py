@@ -2,8 +2,10 @@
 room with two earlier falls grouped under it (the server groups a third of its falls) is raised before the
 medical administrator signs in; "Watch video" on it opens the panel with three thumbnails ("Video 1" to "Video 3",
 side by side under the player), and a thumbnail pressed loads that fall's own clip from the
-server. The play button plays the clip from its start and pauses it where it is; full screen covers the window
-with the picture, its controls and a close button, and closing it brings the panel back. "kiosk": the same on the
+server. The play button plays the clip from its start and pauses it where it is, and at the clip's end plays it
+again from its start; the controls are found by their names. Full screen covers the window with the picture, its
+controls and a close button; Escape leaves it with the panel still open, and closing it brings the panel back.
+"kiosk": the same on the
 kiosk after a personal login, whose window stays the size of its screen when full screen closes (the thumbnails
 are not looked for there: the fall's row from the kiosk's stream may come before the one that names its group)."""
 import re
@@ -97,9 +99,9 @@ def laid_out(run, node):
 
 
 def play_buttons(run, root):
-    """The players' play or pause buttons (the tooltip says which) laid out now: hidden controls have no place."""
-    return [b for b in run.find_all("push button", None, root=root, showing=False)
-            if (b.description or "") in ("Play", "Pause") and laid_out(run, b)]
+    """The players' play or pause buttons (their names say which) laid out now: hidden controls have no place."""
+    return [b for b in run.find_all("push button", re.compile(r"^(Play|Pause)$"), root=root, showing=False)
+            if laid_out(run, b)]
 
 
 def play_button(run, root):
@@ -150,7 +152,7 @@ def thumbnails(run, panel, size):
 
 def controls(run, panel):
     # The clip plays at once and ends after three seconds: the button then offers "Play".
-    run._wait(lambda: (play_button(run, panel).description or "") == "Play", 30, "the clip to end")
+    run._wait(lambda: play_button(run, panel).name == "Play", 30, "the clip to end")
     ended = position_of(run, panel)
     check(ended not in (None, "0:00"), "the position of the ended clip: %s" % ended)
     run.shot("clip ended")
@@ -165,9 +167,9 @@ def controls(run, panel):
     for attempt, thumb in enumerate(("Video 3", "Video 2", "Video 3")):
         run.click(run.find("push button", thumb, root=panel, showing=False), step="%s pressed" % thumb)
         raw.absoluteMotion(centre[0], centre[1] - 60)
-        run._wait(lambda: (play_button(run, panel).description or "") == "Pause", 30, "the new clip to play")
+        run._wait(lambda: play_button(run, panel).name == "Pause", 30, "the new clip to play")
         raw.click(*centre)
-        run._wait(lambda: (play_button(run, panel).description or "") == "Play", 10, "the clip to pause")
+        run._wait(lambda: play_button(run, panel).name == "Play", 10, "the clip to pause")
         # The position line's last tick may land just after the button turns: its value at rest is the pause's.
         paused = position_of(run, panel)
         for _ in range(10):
@@ -187,9 +189,16 @@ def controls(run, panel):
     raw.absoluteMotion(centre[0], centre[1] - 60)
     raw.click(*centre)
     run._wait(lambda: position_of(run, panel) != paused, 10, "the clip to play on from %s" % paused)
-    run._wait(lambda: (play_button(run, panel).description or "") == "Play", 20, "the clip to play to its end")
+    run._wait(lambda: play_button(run, panel).name == "Play", 20, "the clip to play to its end")
     check(slider_at_end(run, panel), "the seek bar is not at its end after the clip ended")
+    check(run.find_all("slider", "Position in the video", root=panel, showing=False), "the seek bar has no name")
     run.shot("played to the end")
+    # Play at the end plays the clip again from its start.
+    raw.absoluteMotion(centre[0], centre[1] - 60)
+    raw.click(*centre)
+    run._wait(lambda: play_button(run, panel).name == "Pause", 10, "the ended clip to play again")
+    run._wait(lambda: play_button(run, panel).name == "Play", 20, "the clip to play to its end again")
+    run.shot("played again")
 
 
 def corner_closes(run, box):
@@ -200,21 +209,31 @@ def corner_closes(run, box):
 
 
 def bottom_controls(run, box):
-    return [b for b in run.find_all("push button", None) if (b.description or "") in ("Play", "Pause")
-            and laid_out(run, b) and b.position[1] > box[1] + box[3] - 120]
+    return [b for b in run.find_all("push button", re.compile(r"^(Play|Pause)$"))
+            if laid_out(run, b) and b.position[1] > box[1] + box[3] - 120]
 
 
 def full_screen(run, panel, kiosk):
     box = run.window_box()
     before = [tuple(b.position) for b in corner_closes(run, box)]
     closes = len(before)
+    def open_full_screen(step):
+        play_button(run, panel)
+        button = run._wait(lambda: ([b for b in run.find_all("push button", "Full screen", root=panel)
+                                     if laid_out(run, b)] or [None])[0], 10, "the full-screen button")
+        run.click(button, step=step)
+        run._wait(lambda: len(corner_closes(run, box)) == closes + 1, 10, "the full-screen page's close button")
+
+    # Escape leaves the full screen, and only it: the video panel stays.
+    panels = len(run.find_all("dialog", "SensorDetails"))
+    open_full_screen("full screen for Escape")
+    run.key("Escape")
+    run._wait(lambda: len(corner_closes(run, box)) == closes, 10, "Escape to leave the full screen")
+    check(len(run.find_all("dialog", "SensorDetails")) == panels, "Escape closed the video panel too")
     play_button(run, panel)
-    button = run._wait(lambda: ([b for b in run.find_all("push button", None, root=panel)
-                                 if (b.description or "") == "Full screen" and laid_out(run, b)] or [None])[0], 10,
-                       "the full-screen button")
-    run.click(button, step="full screen")
+    run.shot("full screen left with Escape")
+    open_full_screen("full screen")
     # The page's close button at the window's top right, and its own controls (never hidden) at its bottom.
-    run._wait(lambda: len(corner_closes(run, box)) == closes + 1, 10, "the full-screen page's close button")
     run._wait(lambda: bottom_controls(run, box), 10, "the full-screen controls at the window's bottom")
     run.shot("full screen")
     time.sleep(4)  # the full-screen controls never hide, wherever the pointer is

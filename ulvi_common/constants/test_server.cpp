@@ -1,8 +1,11 @@
 #include "ulvi_common/constants/test_server.h"
 
 #include <cctype>
+#include <chrono>
+#include <cstdio>
 
 #include "base/storage/write_fault.h"
+#include "base/sys/clock.h"
 #include "base/sys/environment.h"
 
 namespace ulvi {
@@ -54,6 +57,35 @@ void installTestStorageFaults() {
   const auto control = base::sys::Environment::current().get("TEVRA_TEST_STORAGE_FAULTS");
   if (!control || control->empty()) return;
   base::storage::setWriteFaultSource(base::storage::controlFileWriteFaults(*control));
+}
+
+namespace {
+
+class ShiftedClock final : public base::sys::Clock {
+ public:
+  explicit ShiftedClock(std::chrono::system_clock::duration shift) : shift_(shift) {}
+  std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now() + shift_; }
+
+ private:
+  std::chrono::system_clock::duration shift_;
+};
+
+}  // namespace
+
+void installTestClock() {
+  if (!testServerEnabled()) return;
+  const auto value = base::sys::Environment::current().get("TEVRA_TEST_TODAY");
+  if (!value) return;
+  int y = 0;
+  unsigned m = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(value->c_str(), "%d-%u-%u%c", &y, &m, &d, &tail) != 3) return;
+  const std::chrono::year_month_day day{std::chrono::year{y}, std::chrono::month{m}, std::chrono::day{d}};
+  if (!day.ok()) return;
+  using namespace std::chrono;
+  const auto today = floor<days>(system_clock::now());
+  static ShiftedClock clock(sys_days(day) - today);
+  base::sys::Clock::setCurrent(&clock);
 }
 
 }  // namespace ulvi

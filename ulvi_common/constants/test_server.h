@@ -21,5 +21,10 @@ bool isLoopbackBaseUrl(std::string_view url);
 // seam over that file (base/storage/write_fault.h): the fault suite makes the data folder read-only or full while
 // the program runs. Otherwise does nothing. Called once at start.
 void installTestStorageFaults();
+// With the switch on and "TEVRA_TEST_TODAY" a date ("2026-12-29"), installs a wall clock shifted by whole
+// days so that the program's UTC date is that day (the time of day runs on): the end-to-end tests reach what
+// depends on the day of the month (a range picker at the end of a month) whatever day they run. Otherwise
+// does nothing. Called once at start.
+void installTestClock();
 
 }  // namespace ulvi

@@ -210,12 +210,15 @@ void DemoServer::Impl::routeControl() {
         if (impl.status == 1 || impl.status == 2) pending.push_back(impl.roomId);
       Json events = Json::array();
       for (const auto& e : c.events) events.push_back({{"roomId", e.roomId}, {"description", e.description}});
+      Json scopes = Json::array();  // each request's care unit ("" for none)
+      for (const auto& r : c.requests) scopes.push_back(r.roomsetId);
       out.push_back({{"oid", c.oid},
                      {"name", c.name},
                      {"organizationLabel", c.organizationLabel},
                      {"data", c.data},
                      {"hash", c.hash},
                      {"requests", c.requests.size()},
+                     {"requestRoomsetIds", scopes},
                      {"implementations", c.implementations.size()},
                      {"pendingRoomIds", pending},
                      {"events", events}});

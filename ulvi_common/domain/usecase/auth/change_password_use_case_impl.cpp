@@ -77,7 +77,7 @@ base::async::Task<ChangePasswordResult> ChangePasswordUseCaseImpl::execute(Chang
   if (*password != params.oldPassword) {
     log.user("change_password_usecase: old password mismatch");
     showApiError(1004);
-    throw std::runtime_error("Old password incorrect");
+    throw CurrentPasswordRefused("Old password incorrect");
   }
 
   bool migrated = false;
@@ -110,8 +110,9 @@ base::async::Task<ChangePasswordResult> ChangePasswordUseCaseImpl::execute(Chang
                               status ? std::to_string(*status) : std::string("null")));
     if (status && *status == 400) showApiError(1004);
     if (status && *status == 401) showApiError(1001);
-    outcome.failure = std::make_exception_ptr(std::runtime_error(
-        fmt::format("Failed to change password in {}: {}", server.lowerName, error.value_or("null"))));
+    const auto message = fmt::format("Failed to change password in {}: {}", server.lowerName, error.value_or("null"));
+    outcome.failure = status && *status == 400 ? std::make_exception_ptr(CurrentPasswordRefused(message))
+                                               : std::make_exception_ptr(std::runtime_error(message));
   };
   auto threw = [&](const Server& server, std::exception_ptr error) {
     outcome.failed.emplace_back(server.name);

@@ -232,8 +232,13 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
         }
         co_return;
       case Outcome::failed:
+      case Outcome::currentRefused:
         if (!alive) co_return;
-        makeRoomFor(showResultPopup(host, ui::tr("tevra.password_change_error"), TevraPopupType::error, header_));
+        makeRoomFor(
+            showResultPopup(host,
+                            ui::tr(result.outcome == Outcome::currentRefused ? "tevra.password_change_current_refused"
+                                                                             : "tevra.password_change_error"),
+                            TevraPopupType::error, header_));
         co_return;
     }
   }

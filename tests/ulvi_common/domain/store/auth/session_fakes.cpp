@@ -88,7 +88,8 @@ base::async::Task<void> FakeResetPasswordRequestUseCase::execute(ulvi::ResetPass
 
 base::async::Task<ulvi::ChangePasswordResult> FakeChangePasswordUseCase::execute(ulvi::ChangePasswordParams params) {
   calls.push_back(params);
-  return answer.give();
+  if (refusesCurrent) throw ulvi::CurrentPasswordRefused("Old password incorrect");
+  co_return co_await answer.give();
 }
 
 base::async::Task<ulvi::ImpersonateResult> FakeImpersonateUserUseCase::execute(std::string organizationLabel,

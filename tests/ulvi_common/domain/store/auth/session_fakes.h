@@ -150,6 +150,7 @@ struct FakeResetPasswordRequestUseCase : ulvi::ResetPasswordRequestUseCase {
 struct FakeChangePasswordUseCase : ulvi::ChangePasswordUseCase {
   std::vector<ulvi::ChangePasswordParams> calls;
   Answer<ulvi::ChangePasswordResult> answer;
+  bool refusesCurrent = false;  // fails as a wrong current password does
   base::async::Task<ulvi::ChangePasswordResult> execute(ulvi::ChangePasswordParams params) override;
 };
 

@@ -42,9 +42,13 @@ class PasswordChangeTest : public SessionTest {
   std::string change(std::string oldPassword = "old-secret", std::string newPassword = "new-secret") {
     auto uc = useCase();
     ulvi::ChangePasswordParams params{std::move(oldPassword), std::move(newPassword)};
+    refusedCurrent_ = false;
     try {
       failedServers_ = run(uc.execute(std::move(params))).failedServers;
       return "";
+    } catch (const ulvi::CurrentPasswordRefused& e) {
+      refusedCurrent_ = true;
+      return e.what();
     } catch (const std::exception& e) {
       return e.what();
     }
@@ -60,16 +64,20 @@ class PasswordChangeTest : public SessionTest {
   std::shared_ptr<FakeApiClients> clients_ = std::make_shared<FakeApiClients>();
   // Of the last change that succeeded.
   std::vector<std::string> failedServers_;
+  // The last change failed for its current password (the dialog says so in its own words).
+  bool refusedCurrent_ = false;
 };
 
 TEST_F(PasswordChangeTest, WithoutStoredCredentialsOrWithAWrongOldPasswordNothingIsSent) {
   holdOn(kLogistic);
   EXPECT_EQ(change("not-it"), "Old password incorrect");
+  EXPECT_TRUE(refusedCurrent_);
   EXPECT_EQ(errorDisplay_->api, std::vector<std::int64_t>{1004});
   EXPECT_TRUE(printed("change_password_usecase: old password mismatch"));
 
   run(tokenStore_->clearUserCredentials());
   EXPECT_EQ(change(), "User not authenticated");
+  EXPECT_FALSE(refusedCurrent_);
   EXPECT_EQ(errorDisplay_->api, (std::vector<std::int64_t>{1004, 1001}));
   EXPECT_EQ(requests(), 0u);
 }
@@ -131,9 +139,14 @@ TEST_F(PasswordChangeTest, WhenEveryServerFailsTheLastFailureIsReported) {
     Scripted logistic;
     std::vector<std::int64_t> shown;
     std::string failure;
+    bool current = false;  // a refusal of the current password
   };
   const std::vector<Case> cases{
-      {"refused", answering(400, "weak password"), {1004}, "Failed to change password in logistic: weak password"},
+      {"refused",
+       answering(400, "weak password"),
+       {1004},
+       "Failed to change password in logistic: weak password",
+       true},
       {"unauthorized", answering(401, "expired"), {1001}, "Failed to change password in logistic: expired"},
       {"unreachable", failing("connection refused"), {}, "connection refused"},
       {"silent for 30 s", silentFor(Millis(31000)), {}, "operation timed out"},
@@ -148,6 +161,7 @@ TEST_F(PasswordChangeTest, WhenEveryServerFailsTheLastFailureIsReported) {
     clients_->openapiClient->password = answering(403, "no");
     clients_->logisticClient->password = c.logistic;
     EXPECT_EQ(change(), c.failure);
+    EXPECT_EQ(refusedCurrent_, c.current);
     EXPECT_EQ(errorDisplay_->api, c.shown);
     EXPECT_EQ(storedPassword(), "old-secret");
   }

@@ -185,6 +185,18 @@ TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenAsTypedWithItsPo
   EXPECT_TRUE(dialog.isReady());
 }
 
+TEST_F(ChangePasswordDialogTest, AWrongCurrentPasswordIsSaidSo) {
+  changePassword_->refusesCurrent = true;
+  auto dialog = open();
+  type(kCurrent, kNew, kNew);
+  find<Gtk::Button>("changePasswordSubmitButton").clicked();
+  step(0ms);
+  EXPECT_FALSE(dialog.isReady());
+  EXPECT_EQ(popupText(), ui::tr("tevra.password_change_current_refused"));
+  EXPECT_NE(popupText(), ui::tr("tevra.password_change_error"));
+  EXPECT_FALSE(store_->isPasswordChanging());
+}
+
 TEST_F(ChangePasswordDialogTest, AChangeThatEndsAfterTheDialogWentShowsNothing) {
   changePassword_->answer.delay = 1s;
   auto dialog = open();
@@ -221,6 +233,17 @@ TEST_F(ChangePasswordDialogTest, TheForgottenPasswordLinkGoesToTheAccountsAddres
   EXPECT_TRUE(present("snackBar"));
   step(1s);
   EXPECT_FALSE(present("snackBar"));
+}
+
+TEST_F(ChangePasswordDialogTest, ASessionRecordWithTheAddressAsItsUserNameAsksWithIt) {
+  tokenStore_->setUser(kLogistic,
+                       std::make_shared<ulvi::User>(ulvi::User::fromJson({{"username", "admin@home.test"}})));
+  auto dialog = open();
+  find<Gtk::Button>("changePasswordForgotButton").clicked();
+  step(0ms);
+  ASSERT_EQ(resetPassword_->calls.size(), 1u);
+  EXPECT_EQ(resetPassword_->calls[0].email, "admin@home.test");
+  EXPECT_TRUE(dialog.isReady());
 }
 
 TEST_F(ChangePasswordDialogTest, AnAccountWithoutAddressIsToldSo) {

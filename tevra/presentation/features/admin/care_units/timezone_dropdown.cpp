@@ -21,6 +21,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/karvo_text_field.h"
 
 namespace tevra::admin::care_units {
@@ -231,7 +232,7 @@ class TimezoneDropdown final : public Gtk::Box {
 
   void showOpen() {
     body_.set_visible(open_);
-    if (open_) body_.show_all();
+    if (open_) ui::revealChildren(body_);
     arrow_.set(picture(open_ ? "assets/icons/v2/arrow_top.svg" : "assets/icons/v2/arrow_bottom.svg", 20, kNavy));
     auto style = box_.get_style_context();
     if (open_)

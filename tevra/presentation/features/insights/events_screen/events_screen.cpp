@@ -204,6 +204,9 @@ class EventsScreenView final : public Gtk::Box {
     alertsEmpty_->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("tevra.no_events_found")), Gtk::PACK_SHRINK);
     alertsEmpty_->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("tevra.no_events_found_description")),
                              Gtk::PACK_SHRINK);
+    // What it holds is shown now: the screen's show_all stops at a part kept hidden until it is wanted.
+    alertsEmpty_->show_all();
+    alertsEmpty_->hide();
     alertsEmpty_->set_no_show_all(true);
     alertsPage->add_overlay(*alertsEmpty_);
     progress_ = ui::named<Gtk::Spinner>("eventsProgress");
@@ -230,6 +233,8 @@ class EventsScreenView final : public Gtk::Box {
                             Gtk::PACK_SHRINK);
     notifEmpty_->pack_start(*Gtk::make_managed<Gtk::Label>(ui::tr("tevra.no_notification_events_description")),
                             Gtk::PACK_SHRINK);
+    notifEmpty_->show_all();
+    notifEmpty_->hide();
     notifEmpty_->set_no_show_all(true);
     notifPage->add_overlay(*notifEmpty_);
     notifProgress_ = ui::named<Gtk::Spinner>("notificationEventsProgress");

@@ -161,6 +161,7 @@ GstMediaPlayer::GstMediaPlayer(MediaPlayerOptions options)
               }
               break;
             case GST_MESSAGE_EOS:
+              self->ended_ = true;
               self->pause();
               self->playing_.set(false);
               break;
@@ -203,6 +204,7 @@ base::async::Task<void> GstMediaPlayer::open(std::string uri, bool play) {
   if (disposed_ || !engine_->playbin) throw std::runtime_error(lastError_.empty() ? "player disposed" : lastError_);
   if (!VideoPlayerStore::isPlayableUrl(uri)) throw std::invalid_argument("only http and https streams are opened");
   auto& e = *engine_;
+  ended_ = false;
   // A stream opened before (a retry after a failure, another video) is stopped off the loop, as at an error or
   // a dispose, and this opening goes on once every stop under way has ended.
   if (!e.uri.empty()) stopOffLoop(GST_ELEMENT(gst_object_ref(e.playbin)), stops_);
@@ -231,8 +233,12 @@ base::async::Task<void> GstMediaPlayer::open(std::string uri, bool play) {
 
 // Nothing while the pipeline is being stopped off the loop: the state change would wait for that stop here.
 void GstMediaPlayer::play() {
-  if (!disposed_ && engine_->playbin && stops_->pending == 0)
-    gst_element_set_state(engine_->playbin, GST_STATE_PLAYING);
+  if (disposed_ || !engine_->playbin || stops_->pending != 0) return;
+  if (std::exchange(ended_, false) &&
+      gst_element_seek_simple(engine_->playbin, GST_FORMAT_TIME,
+                              static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0))
+    position_.set(Millis(0));
+  gst_element_set_state(engine_->playbin, GST_STATE_PLAYING);
 }
 
 void GstMediaPlayer::pause() {
@@ -243,6 +249,7 @@ base::async::Task<void> GstMediaPlayer::seek(Millis position) {
   if (disposed_ || !engine_->playbin) throw std::runtime_error("player disposed");
   if (seeking_) seeking_->tryComplete();
   seeking_.emplace();
+  ended_ = false;
   auto done = seeking_->future();
   const gint64 ns = static_cast<gint64>(position.count()) * GST_MSECOND;
   if (!gst_element_seek_simple(engine_->playbin, GST_FORMAT_TIME,

@@ -50,6 +50,8 @@ class GstMediaPlayer final : public MediaPlayer {
   std::string lastError_;
   base::async::TimerHandle poll_;
   bool disposed_ = false;
+  // At the end of the stream: a play starts again from the start, as a person means by it.
+  bool ended_ = false;
 };
 
 }  // namespace tevra::video_player

@@ -49,6 +49,8 @@ struct TevraVideoPlayer::Fullscreen {
   Gtk::Box* slot = nullptr;
   Gtk::Window* window = nullptr;
   bool windowWasFullscreen = false;  // the kiosk's window is full screen already: closing leaves it so
+  // Escape leaves the full screen first, before the window's own Escape closes the panel behind it.
+  sigc::connection escape;
 };
 
 TevraVideoPlayer::TevraVideoPlayer(std::shared_ptr<ulvi::ObservableAlert> alert)
@@ -306,6 +308,7 @@ void TevraVideoPlayer::openFullscreen() {
   auto* close = ui::named<Gtk::Button>("video_fullscreen_close");
   close->set_image_from_icon_name("window-close-symbolic", Gtk::ICON_SIZE_LARGE_TOOLBAR);
   close->set_tooltip_text(ui::tr("common.close"));
+  close->get_accessible()->set_name(ui::tr("common.close"));
   close->set_halign(Gtk::ALIGN_END);
   close->set_valign(Gtk::ALIGN_START);
   close->set_margin_top(16);
@@ -318,6 +321,13 @@ void TevraVideoPlayer::openFullscreen() {
     const auto gdk = fs->window->get_window();
     fs->windowWasFullscreen = gdk && (gdk->get_state() & Gdk::WINDOW_STATE_FULLSCREEN);
     fs->window->fullscreen();
+    fs->escape = fs->window->signal_key_press_event().connect(
+        [this](GdkEventKey* key) {
+          if (key->keyval != GDK_KEY_Escape || !fullscreen_) return false;
+          closeFullscreen();
+          return true;
+        },
+        false);
   }
   fullscreen_ = std::move(fs);
   auto token = scope_.token();
@@ -331,6 +341,7 @@ void TevraVideoPlayer::openFullscreen() {
 void TevraVideoPlayer::closeFullscreen() {
   if (!fullscreen_) return;
   auto fs = std::move(fullscreen_);
+  fs->escape.disconnect();
   if (player_) {
     Gtk::Widget& view = player_->view();
     view.reference();

@@ -62,6 +62,7 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
   seek_->set_range(0, 1);
   seek_->set_increments(0.01, 0.1);
   seek_->set_draw_value(false);
+  seek_->get_accessible()->set_name(ui::tr("video.position"));
   scope_.connect(seek_->signal_value_changed(), [this] {
     if (!writingSeek_) seekTo(seek_->get_value());
   });
@@ -92,6 +93,7 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
     fullscreen_->set_image_from_icon_name("view-fullscreen-symbolic", Gtk::ICON_SIZE_BUTTON);
     // An icon alone: the tooltip names it, for a screen reader too.
     fullscreen_->set_tooltip_text(ui::tr("video.fullscreen"));
+    fullscreen_->get_accessible()->set_name(ui::tr("video.fullscreen"));
     scope_.connect(fullscreen_->signal_clicked(), [this] {
       if (args_.onFullscreen) args_.onFullscreen();
     });
@@ -119,6 +121,15 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
     });
   }
 
+  // A control reached with Tab shows the bar, as the pointer over it does.
+  for (Gtk::Widget* control : std::initializer_list<Gtk::Widget*>{seek_, play_, fullscreen_}) {
+    if (!control) continue;
+    scope_.connect(control->signal_focus_in_event(), [this](GdkEventFocus*) {
+      pointerEntered();
+      return false;
+    });
+  }
+
   if (args_.player) {
     MediaPlayer* player = args_.player;
     scope_.react([player] { return player->playing(); },
@@ -127,6 +138,7 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
                        playing ? "media-playback-pause-symbolic" : "media-playback-start-symbolic",
                        Gtk::ICON_SIZE_LARGE_TOOLBAR);
                    play_->set_tooltip_text(ui::tr(playing ? "video.pause" : "video.play"));
+                   play_->get_accessible()->set_name(ui::tr(playing ? "video.pause" : "video.play"));
                  });
     scope_.react(
         [player] {

@@ -5,6 +5,7 @@
 
 #include "base/crypto/secure_bytes.h"
 #include "ulvi_common/domain/entity/user/user.h"
+#include "ulvi_common/domain/store/auth/interfaces/change_password_use_case.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -68,6 +69,8 @@ base::async::Task<ChangePasswordStore::ChangeResult> ChangePasswordStore::submit
     co_await userStore_.changePassword(std::move(currentPassword), std::move(newPassword));
     result.failedServers = userStore_.passwordChangeFailedServers();
     result.outcome = result.failedServers.empty() ? Outcome::changed : Outcome::changedPartially;
+  } catch (const CurrentPasswordRefused&) {
+    result.outcome = Outcome::currentRefused;
   } catch (...) {
     // UserStore has logged it and shown the server's own message where there is one.
     result.outcome = Outcome::failed;
@@ -81,7 +84,12 @@ base::async::Task<ChangePasswordStore::ResetResult> ChangePasswordStore::sendRes
   userStore_.setSendingResetPasswordEmail(true);
   ResetResult result;
   const auto user = userStore_.user();
-  const auto email = user ? user->email() : std::nullopt;
+  auto email = user ? user->email() : std::nullopt;
+  // A session record may carry the address only as its user name, which is an e-mail address at sign-in.
+  if ((!email || email->empty()) && user) {
+    const auto name = user->username();
+    if (name && name->find('@') != std::string::npos) email = name;
+  }
   if (!email || email->empty()) {
     result.outcome = ResetOutcome::noEmail;
   } else {

@@ -23,7 +23,8 @@ class ChangePasswordStore : public std::enable_shared_from_this<ChangePasswordSt
     busy,              // a change is already running: nothing was sent
     changed,           // every server that holds the user took it
     changedPartially,  // some took it; `failedServers` still have the old password
-    failed,            // none took it (or the current password was refused)
+    failed,            // none took it
+    currentRefused,    // the current password was refused: nothing changed
   };
   struct ChangeResult {
     Outcome outcome = Outcome::invalid;

@@ -211,6 +211,7 @@ TEST_F(NotificationSectionsDemoTest, WebhookUrlAndCredentials) {
   find<Gtk::ToggleButton>("notification_webhook_auth_bearer").clicked();
   EXPECT_FALSE(shown("notification_webhook_basic_fields"));
   EXPECT_TRUE(shown("notification_webhook_bearer_fields"));
+  EXPECT_TRUE(shownInPage("notification_webhook_bearer_token"));  // the part's fields show with it
   EXPECT_FALSE(find<Gtk::Entry>("notification_webhook_bearer_token").get_visibility());
   EXPECT_EQ(store->webhookBasicPassword(), "s3cret");
 

@@ -5,11 +5,15 @@
 // server's alerts of those days; in notification mode a type chosen in its dropdown and then a search
 // submitted with Enter each send one request with those values; the reset dialog removes the stored sync
 // dates of the current organization only, from the real preferences.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/calendar.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/window.h>
+
+#include <algorithm>
+#include <tuple>
 
 #include "base/i18n/local_time.h"
 #include "base/json/json.h"
@@ -215,9 +219,38 @@ TEST_F(InsightsFiltersDemoViewTest, ThisWeekAndACustomRangeNarrowTheListedAlerts
   pumpUntil([&] { return host->dialogCount() == 1; });
   auto& frame = *host->dialogFrame(0);
   auto& start = find<Gtk::Calendar>(frame, "dateRangeStart");
+  auto& end = find<Gtk::Calendar>(frame, "dateRangeEnd");
+  // Every day of every month from 2025 on, stepped a month forward as the calendar's arrows do (the month
+  // changes first, with the old day): a day past today comes back to today, a day the month lacks to its last.
+  auto dateOf = [](const Gtk::Calendar& c) {
+    guint y = 0, m = 0, d = 0;
+    c.get_date(y, m, d);
+    return std::tuple<int, int, int>(static_cast<int>(y), static_cast<int>(m) + 1, static_cast<int>(d));
+  };
+  for (auto* c : {&start, &end}) {
+    for (int month = 0; month < 14; ++month) {
+      const int year = 2025 + month / 12;
+      for (int day = 1; day <= 31; ++day) {
+        c->select_month(static_cast<guint>(month % 12), static_cast<guint>(year));
+        c->select_day(static_cast<guint>(day));
+        c->select_month(static_cast<guint>((month + 1) % 12), static_cast<guint>(2025 + (month + 1) / 12));
+        const auto [y, m, d] = dateOf(*c);
+        const int next = month + 1;
+        auto length = [](int n) {
+          return int(
+              g_date_get_days_in_month(static_cast<GDateMonth>(n % 12 + 1), static_cast<GDateYear>(2025 + n / 12)));
+        };
+        const auto expected =
+            std::tuple<int, int, int>(2025 + next / 12, next % 12 + 1, std::min({day, length(month), length(next)}));
+        EXPECT_EQ(dateOf(*c), std::min(expected, std::tuple<int, int, int>(2026, 3, 2)))
+            << c->get_name() << " " << year << "-" << month % 12 + 1 << "-" << day << " gave " << y << "-" << m << "-"
+            << d;
+      }
+    }
+  }
+  EXPECT_EQ(start.get_accessible()->get_description(), "March 2, 2026");
   start.select_month(1, 2026);
   start.select_day(27);
-  auto& end = find<Gtk::Calendar>(frame, "dateRangeEnd");
   end.select_month(2, 2026);
   end.select_day(1);
   find<Gtk::Button>(frame, "dateRangeApply").clicked();

@@ -200,7 +200,7 @@ class WebhookChannelForm final : public Gtk::Box {
     for (auto [box, kind] : {std::pair{basic_, "basicAuthentication"}, std::pair{bearer_, "bearerToken"}}) {
       const bool on = auth_ == kind;
       box->set_visible(on);
-      if (on) box->show_all();
+      if (on) ui::revealChildren(*box);
     }
   }
 

@@ -144,14 +144,12 @@ void UserEditDialogStore::initializeForm(const ulvi::ObservableUlviUser& user) {
     email_.set(email && !email->empty() ? *email : user.username().value_or(""));
     password_.set(std::string());
     const std::string role = user.getRoleStr();
-    if (role == kNurseKey) {
-      selectedRole_.set(kRoleMedicalKey);
-      pendingInitialRole_ = role;
+    // The form has no nurse option: a nurse is shown as medical staff, and the shown role is the initial one,
+    // so only a role the administrator picks is sent and an untouched nurse keeps role 2 on every save.
+    selectedRole_.set(role == kNurseKey ? std::string(kRoleMedicalKey) : role);
+    pendingInitialRole_.reset();
+    if (role == kNurseKey)
       ulvi::Logger::instance().ui("UserEditDialogStore: the nurse role of " + email_.peek() + " is shown as medical");
-    } else {
-      selectedRole_.set(role);
-      pendingInitialRole_.reset();
-    }
     language_.set(user.preferredLanguage().value_or("en"));
     weekly_.set(user.receiveWeeklyReport());
     monthly_.set(user.receiveMonthlyReport());

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -125,8 +126,24 @@ base::async::Task<VideoTarget> chooseVideoTarget(ulvi::file_export::SaveDialog& 
   co_return VideoTarget{ulvi::file_export::uniqueNameIn(folder, ulvi::file_export::safeFileComponent(fileName)), false};
 }
 
-base::async::Task<void> downloadToFile(base::net::HttpClient& http, std::string url, VideoTarget target,
-                                       DownloadProgress progress) {
+std::optional<std::string> videoContainerExtension(std::string_view head) {
+  if (head.size() >= 4 && head.substr(0, 4) == std::string_view("\x1A\x45\xDF\xA3", 4)) return ".webm";
+  if (head.size() >= 8 && head.substr(4, 4) == "ftyp") return ".mp4";
+  return std::nullopt;
+}
+
+std::string videoContainerName(const fs::path& file) {
+  std::string ext = file.extension().string();
+  for (auto& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == ".webm") return "WebM";
+  if (ext == ".mp4" || ext.empty()) return "MP4";
+  std::string name = ext.substr(1);
+  for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return name;
+}
+
+base::async::Task<fs::path> downloadToFile(base::net::HttpClient& http, std::string url, VideoTarget target,
+                                           DownloadProgress progress) {
   base::net::HttpRequest request;
   request.url = std::move(url);
   auto opening = http.openStream(std::move(request));
@@ -138,10 +155,12 @@ base::async::Task<void> downloadToFile(base::net::HttpClient& http, std::string 
   const std::int64_t total = announcedLength(*stream);
   PartFile part(target.path);
   std::uint64_t received = 0;
+  std::string head;
   while (true) {
     auto reading = stream->nextChunk();
     auto chunk = co_await reading;
     if (!chunk) break;
+    if (head.size() < 16) head += chunk->substr(0, 16 - head.size());
     part.write(*chunk);
     received += chunk->size();
     if (progress) progress(received, total);
@@ -149,7 +168,18 @@ base::async::Task<void> downloadToFile(base::net::HttpClient& http, std::string 
   if (total >= 0 && received != static_cast<std::uint64_t>(total))
     throw std::runtime_error("the download ended after " + std::to_string(received) + " of " + std::to_string(total) +
                              " bytes");
+  if (const auto ext = videoContainerExtension(head)) {
+    std::string now = target.path.extension().string();
+    for (auto& ch : now) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (now != *ext) {
+      // The overwrite asked for was of the other name: this one only goes where nothing is.
+      fs::path renamed = target.path;
+      renamed.replace_extension(*ext);
+      target = {ulvi::file_export::uniqueNameIn(renamed.parent_path(), renamed.filename().string()), false};
+    }
+  }
   part.commit(target.path, target.replace);
+  co_return target.path;
 }
 
 std::optional<std::string> downloadProgressText(std::uint64_t received, std::int64_t total,
@@ -183,7 +213,7 @@ base::async::Task<void> downloadEventVideo(std::string url, std::shared_ptr<ulvi
       if (auto text = downloadProgressText(received, total, translate))
         say([&](ulvi::PopupStore& p) { p.showInfo(*text); });
     });
-    co_await downloading;
+    saved = co_await downloading;
   } catch (...) {
     failure = std::current_exception();
   }
@@ -194,7 +224,8 @@ base::async::Task<void> downloadEventVideo(std::string url, std::shared_ptr<ulvi
   }
   ulvi::smartPrint("EventVideoDialog: video saved as " + saved.filename().string());
   say([&](ulvi::PopupStore& p) {
-    p.showSuccess(translate("insights.video.download_success") + " (MP4): " + saved.filename().string());
+    p.showSuccess(translate("insights.video.download_success") + " (" + videoContainerName(saved) +
+                  "): " + saved.filename().string());
   });
 }
 

@@ -46,10 +46,17 @@ base::async::Task<VideoTarget> chooseVideoTarget(ulvi::file_export::SaveDialog& 
 // Received bytes and the announced length (-1: unknown).
 using DownloadProgress = std::function<void(std::uint64_t received, std::int64_t total)>;
 
-// GET `url` into the target as above. Throws on a refused answer (not 2xx), a cut body, a length that does
-// not match the announced one, or a file error; the temporary file is removed then.
-base::async::Task<void> downloadToFile(base::net::HttpClient& http, std::string url, VideoTarget target,
-                                       DownloadProgress progress = {});
+// The container the first bytes of a file say: ".webm" (EBML), ".mp4" (an ISO "ftyp" box), else none.
+std::optional<std::string> videoContainerExtension(std::string_view head);
+// "WebM", "MP4", else the extension in capitals without its dot: how an announcement names the file's kind.
+std::string videoContainerName(const std::filesystem::path& file);
+
+// GET `url` into the target as above, and returns where the file went: a name whose extension is not the
+// container the bytes say takes the container's (the server may send WebM under an ".mp4" name), under a free
+// name when that one is taken. Throws on a refused answer (not 2xx), a cut body, a length that does not match
+// the announced one, or a file error; the temporary file is removed then.
+base::async::Task<std::filesystem::path> downloadToFile(base::net::HttpClient& http, std::string url,
+                                                        VideoTarget target, DownloadProgress progress = {});
 
 // The translated downloading text, a space and the rounded share ("… 50%"); none when the total is unknown.
 std::optional<std::string> downloadProgressText(std::uint64_t received, std::int64_t total,

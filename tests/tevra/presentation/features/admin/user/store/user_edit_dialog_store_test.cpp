@@ -124,7 +124,8 @@ TEST(UserEditDialogStore, TheRoleSentFollowsWhatTheAdministratorChose) {
     std::optional<std::int64_t> sent;  // none: no "role" at all
   };
   const std::vector<Case> cases{
-      {"a nurse opens as Medical, dirty, and is sent as medical", 2, std::nullopt, true, 3},
+      {"a renamed nurse opens as Medical, clean, and keeps role 2", 2, std::nullopt, false, 2},
+      {"a nurse made administrator", 2, "common.user.role.admin", false, 4},
       {"a renamed maker administrator keeps role 5", 5, std::nullopt, false, 5},
       {"a renamed kiosk keeps role 0", 0, std::nullopt, false, 0},
       {"a record without a role is sent without one", std::nullopt, std::nullopt, false, std::nullopt},

@@ -265,6 +265,35 @@ TEST(VideoDownloadTest, CutOrRefusedDownloadsLeaveNothingUnderTheName) {
   EXPECT_EQ(w.shown.back(), "insights.video.download_success (MP4): mine.MP4");
 }
 
+TEST(VideoDownloadTest, TheFileIsNamedAndAnnouncedByTheContainerItsBytesSay) {
+  const std::string webm = std::string("\x1A\x45\xDF\xA3", 4) + "webm body";
+  const std::string mp4 = std::string("\0\0\0\x18", 4) + "ftypisom body";
+  DownloadWorld w;
+  w.http->pieces = {webm};
+  w.run("https://h/report/video/clip.mp4");
+  EXPECT_EQ(w.shown.back(), "insights.video.download_success (WebM): clip.webm");
+  EXPECT_EQ(bytesOf(w.home.path / "Downloads" / "clip.webm"), webm);
+  w.run("https://h/report/video/clip.mp4");
+  EXPECT_EQ(w.shown.back(), "insights.video.download_success (WebM): clip (1).webm");
+
+  // The overwrite asked in the dialog was of the ".mp4" name: the renamed file never replaces another.
+  const fs::path chosen = w.home.path / "mine.mp4";
+  { std::ofstream(w.home.path / "mine.webm") << "earlier"; }
+  w.dialog = std::make_shared<FakeSaveDialog>(ulvi::file_export::test::chosen(chosen));
+  w.run("https://h/report/video/clip.mp4");
+  EXPECT_EQ(w.shown.back(), "insights.video.download_success (WebM): mine (1).webm");
+  EXPECT_EQ(bytesOf(w.home.path / "mine.webm"), "earlier");
+  EXPECT_FALSE(fs::exists(chosen));
+
+  // MP4 bytes under an ".mp4" name keep it; under a ".webm" one they take ".mp4".
+  w.http->pieces = {mp4};
+  w.run("https://h/report/video/clip.mp4");
+  EXPECT_EQ(w.shown.back(), "insights.video.download_success (MP4): mine.mp4");
+  w.dialog = std::make_shared<FakeSaveDialog>(dismissed());
+  w.run("https://h/report/video/other.webm");
+  EXPECT_EQ(w.shown.back(), "insights.video.download_success (MP4): other.mp4");
+}
+
 TEST(VideoDownloadTest, NoVideoNoMissingDownloadsFolderAndAClosedHeader) {
   DownloadWorld w;
   w.run("");

@@ -43,6 +43,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::sotra::network {
@@ -359,7 +360,7 @@ class WifiConfigurationFormPanel final : public Gtk::Box {
     if (roomsetId && roomsetCombo_->get_active_id() != *roomsetId) roomsetCombo_->set_active_id(*roomsetId);
     settingScope_ = false;
     roomsetBox_->set_visible(scope == DeployScope::roomset);
-    if (scope == DeployScope::roomset) roomsetBox_->show_all();
+    if (scope == DeployScope::roomset) ui::revealChildren(*roomsetBox_);
     deployScope_.set(scope);
     roomsetId_.set(std::move(roomsetId));
   }

@@ -209,6 +209,7 @@ class StatusBlockView final : public Gtk::Box {
     errorBox->set_no_show_all(true);
     auto* errorIcon = blockIcon("dialog-error-symbolic", "tone-red");
     errorIcon->show();
+    errorIcon->show();
     errorBox->pack_start(*errorIcon, Gtk::PACK_SHRINK);
     auto* error = ui::named<Gtk::Label>("customizationError");
     error->set_xalign(0);

@@ -5,8 +5,10 @@
 #include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
+#include <gtkmm/comboboxtext.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/radiobutton.h>
 #include <gtkmm/window.h>
 
 #include "tests/support/demo/demo_faults.h"
@@ -136,6 +138,44 @@ TEST_F(NetworkScreenDemoTest, ANewVersionKeepsTheOldOneWithItsKeyfile) {
   EXPECT_NE(fresh->data.find("psk=nouvelle-cle-2026"), std::string::npos);
   EXPECT_EQ(fresh->requests.size(), 1u);
   EXPECT_FALSE(fresh->implementations.empty());
+  quiet();
+}
+
+// "One care unit" shows the care-unit picker with it, and the configuration created goes to that unit alone.
+TEST_F(NetworkScreenDemoTest, ADeploymentToOneCareUnitShowsItsPickerAndTheServerHoldsItsScope) {
+  open();
+  ui::test::find<Gtk::Button>(*host, "networkCardCreate").clicked();
+  pumpUntil([this] { return form() != nullptr; });
+  pumpUntil([this] {
+    return ui::test::find<Gtk::Label>(*form(), "wifiFormScanStatus").get_text().find("scanning") == Glib::ustring::npos;
+  });
+  ui::test::find<Gtk::Entry>(*form(), "wifiFormName").set_text("Etage 2");
+  ui::test::find<Gtk::Entry>(*form(), "wifiFormSsid").set_text("Etage-2");
+  ui::test::find<Gtk::Entry>(*form(), "wifiFormPassword").set_text("cle-etage-2026");
+  auto& picker = ui::test::find<Gtk::ComboBoxText>(*form(), "wifiFormRoomset");
+  // Shown with every container up to the form: what a person sees once the form is on screen.
+  auto shown = [this](Gtk::Widget& w) {
+    for (Gtk::Widget* at = &w; at && at != form(); at = at->get_parent())
+      if (!at->get_visible()) return false;
+    return true;
+  };
+  EXPECT_FALSE(shown(picker));
+  Gtk::RadioButton* oneUnit = nullptr;
+  for (auto* w : ui::test::findAll(*form(), "wifiFormScopeChoice"))
+    if (auto* r = dynamic_cast<Gtk::RadioButton*>(w); r && r->get_label() == ui::tr("sotra.wifi_form.scope.roomset"))
+      oneUnit = r;
+  ASSERT_NE(oneUnit, nullptr);
+  oneUnit->set_active(true);
+  EXPECT_TRUE(shown(picker));
+  picker.set_active(0);
+  const std::string unit = picker.get_active_id();
+  ASSERT_FALSE(unit.empty());
+  ui::test::find<Gtk::Button>(*form(), "wifiFormSubmit").clicked();
+  pumpUntil([this] { return held([](const std::string& n) { return n == "Etage 2"; }) != nullptr; });
+  const auto* created = held([](const std::string& n) { return n == "Etage 2"; });
+  ASSERT_EQ(created->requests.size(), 1u);
+  EXPECT_EQ(created->requests[0].roomsetId, unit);
+  EXPECT_TRUE(created->requests[0].roomIds.empty());
   quiet();
 }
 

@@ -64,7 +64,7 @@ struct PanelWorld : ulvi::test::ModelWorld {
   // The panel on a window, as the screen opens it at 1280 wide.
   Gtk::Widget& open() {
     EditCareUnitStoreServices s;
-    s.updateRoomset = [this](ulvi::usecase::RoomsetUpdateData) -> base::async::Task<bool> {
+    s.updateRoomset = [this](ulvi::usecase::RoomsetUpdateData) -> base::async::Task<ulvi::ChangeOutcome> {
       ++sent;
       if (!hold) co_return true;
       base::async::Completer<bool> answer;
@@ -80,7 +80,7 @@ struct PanelWorld : ulvi::test::ModelWorld {
     o.screenWidth = 1280;
     o.currentOrganization = [this] { return org; };
     o.openRoom = [](std::shared_ptr<ulvi::ObservableRoom>) {};
-    o.showServerError = [] {};
+    o.showFailure = [](const ulvi::RequestFailure&) {};
     panel = makeEditCareUnitDialog(ui::DialogHandle(), std::move(o));
     window.add(*panel);
     window.set_default_size(1280, 800);

@@ -12,6 +12,7 @@
 #include "base/async/task.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
 #include "ulvi_common/domain/usecase/alert/models/take_in_charge_alert_use_case_params.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace Gtk {
 class Widget;
@@ -25,7 +26,9 @@ using RoomPtr = std::shared_ptr<ulvi::ObservableRoom>;
 // The requests of the card; by default the use cases of the service locator.
 struct SensorCardActions {
   using Call = std::function<base::async::Task<bool>(ulvi::usecase::TakeInChargeAlertUseCaseParams)>;
-  Call takeInCharge{};
+  // Shows nothing itself: the card says once what failed and why.
+  using Attempt = std::function<base::async::Task<ulvi::ChangeOutcome>(ulvi::usecase::TakeInChargeAlertUseCaseParams)>;
+  Attempt takeInCharge{};
   Call snooze{};
   Call unsnooze{};
   static SensorCardActions fromLocator();

@@ -10,10 +10,26 @@ NOT_DONE = "Not taken in charge. The servers do not answer"
 FAILURES = re.compile(r"^(Not taken in charge|The alert could not be taken in charge|A server error occurred)")
 
 
-def overlaps(a, b):
+def clipped(a, b):
+    """The part of box `a` inside box `b` (None when they do not meet)."""
     (ax, ay), (aw, ah) = a
     (bx, by), (bw, bh) = b
-    return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+    x, y = max(ax, bx), max(ay, by)
+    right, bottom = min(ax + aw, bx + bw), min(ay + ah, by + bh)
+    return ((x, y), (right - x, bottom - y)) if right > x and bottom > y else None
+
+
+def covered_controls(run, box):
+    """The buttons of the page whose visible part (inside their scrolled pane) lies under `box`."""
+    out = []
+    for button in run.find_all("push button"):
+        shown = run.extents(button)
+        pane = run._scroll_pane(button)
+        if pane is not None:
+            shown = clipped(shown, run.extents(pane))
+        if shown is not None and clipped(shown, box) is not None:
+            out.append(button.name)
+    return out
 
 
 def takes_in_charge(run):
@@ -46,8 +62,7 @@ def scenario():
         shown = [n.name for n in run.find_all("label", FAILURES)]
         check(len(shown) == 1, "one message, not %d: %r" % (len(shown), shown))
         # It lies over no control a carer may press next.
-        box = run.extents(message.parent)
-        covered = [b.name for b in run.find_all("push button") if overlaps(box, run.extents(b))]
+        covered = covered_controls(run, run.extents(message.parent))
         check(not covered, "the message covers %r" % covered)
         check(card_alerting(run, ROOM), "the card lost its alert")
         check(card_pill(run, ROOM) is not None, "the card lost its pill")
@@ -63,6 +78,7 @@ def scenario():
         takes_in_charge(run)
         run.transient("Alert taken in charge", timeout=20)
         run.shot("taken in charge after the return")
+        check(not run.find_all("label", FAILURES), "the failure is still said after the success")
         run.wait_server_log("/take-in-charge 200", timeout=20, since=seen)
         check(recorded(run, mark) == 1, "the take-in-charge was recorded %d times" % recorded(run, mark))
 

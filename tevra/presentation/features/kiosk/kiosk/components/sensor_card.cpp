@@ -372,10 +372,16 @@ class SensorCard final : public Gtk::Bin {
     if (!outcome.done()) room->clearAlertHandledOptimistically();
     if (!alive) co_return;  // the card went while the server answered: the mark is settled, no snack bar
     if (outcome.done()) {
+      if (options_->actions.sayFailure) options_->actions.sayFailure("");
       snack("kiosk.alert.acknowledge.success", true);
+      co_return;
+    }
+    // The one message of the failure, with its cause; the card's action stays for another try.
+    const std::string text = outcome.failure->message("kiosk.alert.acknowledge.not_done");
+    if (options_->actions.sayFailure) {
+      options_->actions.sayFailure(text);
     } else if (auto* host = ui::OverlayHost::of(*this)) {
-      // The one message of the failure, with its cause; the card's action stays for another try.
-      host->showSnackBarText(outcome.failure->message("kiosk.alert.acknowledge.not_done"), ui::SnackBarKind::error);
+      host->showSnackBarText(text, ui::SnackBarKind::error);
     }
   }
 

@@ -29,6 +29,9 @@ struct SensorCardActions {
   // Shows nothing itself: the card says once what failed and why.
   using Attempt = std::function<base::async::Task<ulvi::ChangeOutcome>(ulvi::usecase::TakeInChargeAlertUseCaseParams)>;
   Attempt takeInCharge{};
+  // Where a failed action's one message goes (a place of the page's own that covers no control); none: the
+  // host's snack bar. An empty text takes it away (the action was done since).
+  std::function<void(const std::string& text)> sayFailure{};
   Call snooze{};
   Call unsnooze{};
   static SensorCardActions fromLocator();

@@ -306,7 +306,10 @@ class AlertStore::Merge {
     // a group. Alerts gained by an earlier settle and lost since go too.
     for (const std::size_t j : gone) {
       if (!w_[j]) continue;
-      if (!fromBatch_[j] || shownInGroup(*w_[j], keys_[j], w_[j]->id().empty() ? 0 : idHash(w_[j]->id()))) {
+      // An alert an earlier settle brought in stays (it is handled below with the others it brought).
+      const bool stillHeld = w_[j] == start[j];
+      if (!stillHeld && !fromBatch_[j]) continue;
+      if (stillHeld || shownInGroup(*w_[j], keys_[j], w_[j]->id().empty() ? 0 : idHash(w_[j]->id()))) {
         drop(j);
         changed = true;
       }

@@ -557,7 +557,8 @@ TEST_F(AlertStoreTest, AnAlertChangedWhileAFetchRanKeepsItsNewerRecordWhenTheFet
 TEST_F(AlertStoreTest, ATakeUnderAWriteEveryTurnLandsWithTheWritesInIt) {
   const std::size_t n = AlertStore::kTakeSlice * 3;
   auto first = AlertWorld::alert({.id = "f0", .at = at(10, 9)});
-  w.alerts->updateAlertsFromSP({first, AlertWorld::alert({.id = "gone", .at = at(9, 9)})});
+  w.alerts->updateAlertsFromSP({first, AlertWorld::alert({.id = "f1", .at = at(10, 9) - seconds(1)}),
+                                AlertWorld::alert({.id = "gone", .at = at(9, 9)})});
   AlertList fetched;
   for (std::size_t i = 0; i < n; ++i)
     fetched.push_back(AlertWorld::alert({.id = "f" + std::to_string(i), .at = at(10, 9) - seconds(int(i))}));
@@ -569,6 +570,11 @@ TEST_F(AlertStoreTest, ATakeUnderAWriteEveryTurnLandsWithTheWritesInIt) {
     ++writes;
     w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "w" + std::to_string(writes), .at = at(10, 12)})});
     first->setStatus("status " + std::to_string(writes));  // the stream, in place
+    if (writes == 2) {  // a recent sync's newer record of a held alert the fetch has too
+      auto handled = AlertWorld::alert({.id = "f1", .at = at(10, 9) - seconds(1)});
+      handled->setHandledBy("nurse");
+      w.alerts->updateAlertsFromSP({handled});
+    }
     if (writes == 5) w.alerts->clearAlertsForOrganization("elsewhere");
     if (writes == 6)
       base::rx::action("test.drop", [&] { w.alerts->alerts().removeWhere([](auto& a) { return a->id() == "gone"; }); });
@@ -587,6 +593,10 @@ TEST_F(AlertStoreTest, ATakeUnderAWriteEveryTurnLandsWithTheWritesInIt) {
   // The held record changed in place at every turn wins over the fetch's copy.
   EXPECT_EQ(std::count(w.alerts->alerts().peek().begin(), w.alerts->alerts().peek().end(), first), 1);
   EXPECT_EQ(first->status(), "status " + std::to_string(writes));
+  const auto& list = w.alerts->alerts().peek();
+  const auto f1 = std::find_if(list.begin(), list.end(), [](const auto& a) { return a->id() == "f1"; });
+  ASSERT_NE(f1, list.end());
+  EXPECT_EQ((*f1)->handledBy(), "nurse");
 }
 
 // Keys a server chooses cannot make a merge walk them all: ids that share one std::hash value (a fixed-seed hash a

@@ -397,7 +397,8 @@ BENCHMARK(BM_BytesPerAlert)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterat
 constexpr int kFetchPage = 300;
 
 // `count` alerts of a full fetch, newest first, one every 30 s over 2,000 rooms; every tenth row after the first
-// page is a second record (another id, the same type, room and second) of an alert a page before.
+// page is the other server generation's record (another id, the same type, room and second) of an alert a page
+// before.
 std::vector<std::shared_ptr<ObservableAlert>> fetchRows(int count) {
   std::vector<std::shared_ptr<ObservableAlert>> rows;
   rows.reserve(static_cast<std::size_t>(count));
@@ -405,7 +406,7 @@ std::vector<std::shared_ptr<ObservableAlert>> fetchRows(int count) {
   for (int i = 0; i < count; ++i) {
     const int of = i % 10 == 9 && i > kFetchPage ? i - kFetchPage - 1 : i;  // of a row that is no copy
     rows.push_back(std::make_shared<ObservableAlert>(AlertInit{
-        .apiType = ApiType::ulvicore,
+        .apiType = of == i ? ApiType::ulvicore : ApiType::openAPI,
         .date = wire::DateTime{now - static_cast<std::int64_t>(of) * 30'000'000, true},
         .id = "a" + std::to_string(i),
         .organizationLabel = "care",

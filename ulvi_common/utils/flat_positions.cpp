@@ -12,62 +12,49 @@
 namespace ulvi {
 namespace {
 
-struct KeyHashSeed {
-  std::array<unsigned char, crypto_shorthash_KEYBYTES> key{};
-  std::uint64_t first = 0, second = 0;  // for numbers
-};
-
-KeyHashSeed seedFrom(std::uint64_t seed) {
-  KeyHashSeed s;
+detail::KeyHashSeed seedFrom(std::uint64_t seed) {
+  detail::KeyHashSeed s{};
   const std::uint64_t a = mixedKeyHash(seed), b = mixedKeyHash(seed + 0x9E3779B97F4A7C15ULL);
-  static_assert(crypto_shorthash_KEYBYTES == 16);
-  std::memcpy(s.key.data(), &a, 8);
-  std::memcpy(s.key.data() + 8, &b, 8);
+  std::memcpy(s.text, &a, 8);
+  std::memcpy(s.text + 8, &b, 8);
   s.first = mixedKeyHash(seed + 2 * 0x9E3779B97F4A7C15ULL);
   s.second = mixedKeyHash(seed + 3 * 0x9E3779B97F4A7C15ULL);
   return s;
 }
 
-KeyHashSeed& keyHashSeed() {
-  static KeyHashSeed seed = [] {
-    if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
-    KeyHashSeed s;
-    randombytes_buf(s.key.data(), s.key.size());
-    randombytes_buf(&s.first, sizeof s.first);
-    randombytes_buf(&s.second, sizeof s.second);
-    return s;
-  }();
-  return seed;
+detail::KeyHashSeed randomSeed() {
+  if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
+  detail::KeyHashSeed s{};
+  randombytes_buf(s.text, sizeof s.text);
+  randombytes_buf(&s.first, sizeof s.first);
+  randombytes_buf(&s.second, sizeof s.second);
+  return s;
 }
+
+static_assert(crypto_shorthash_KEYBYTES == sizeof(detail::KeyHashSeed::text));
+static_assert(crypto_shorthash_BYTES == sizeof(std::uint64_t));
 
 // At most 70 % full: linear probing's runs stay short.
 std::size_t capacityFor(std::size_t count) { return std::bit_ceil(std::max<std::size_t>(16, count * 10 / 7 + 1)); }
 
 }  // namespace
 
+namespace detail {
+KeyHashSeed keyHashSeed = randomSeed();
+}  // namespace detail
+
 std::uint64_t textKeyHash(std::string_view text) {
-  const KeyHashSeed& seed = keyHashSeed();
-  std::array<unsigned char, crypto_shorthash_BYTES> out;
-  static_assert(crypto_shorthash_BYTES == 8);
-  crypto_shorthash(out.data(), reinterpret_cast<const unsigned char*>(text.data()), text.size(), seed.key.data());
   std::uint64_t h;
-  std::memcpy(&h, out.data(), sizeof h);
+  crypto_shorthash(reinterpret_cast<unsigned char*>(&h), reinterpret_cast<const unsigned char*>(text.data()),
+                   text.size(), detail::keyHashSeed.text);
   return h;
 }
 
-std::uint64_t numberKeyHash(std::uint64_t x) {
-  const KeyHashSeed& seed = keyHashSeed();
-  return mixedKeyHash(mixedKeyHash(x + seed.first) ^ seed.second);
-}
-
-void setKeyHashSeed(std::uint64_t seed) { keyHashSeed() = seedFrom(seed); }
+void setKeyHashSeed(std::uint64_t seed) { detail::keyHashSeed = seedFrom(seed); }
 
 void FlatPositions::reserve(std::size_t count) {
   const std::size_t capacity = capacityFor(count);
   if (capacity > slots_.size()) rehash(capacity);
-  next_.reserve(count);
-  prev_.reserve(count);
-  filedUnder_.reserve(count);
 }
 
 void FlatPositions::rehash(std::size_t capacity) {
@@ -83,46 +70,68 @@ void FlatPositions::rehash(std::size_t capacity) {
   }
 }
 
-void FlatPositions::insert(std::uint64_t hash, std::uint32_t position) {
+void FlatPositions::chain(std::uint32_t position, std::uint64_t hash) {
   if (next_.size() <= position) {
-    next_.resize(position + 1, kUnfiled);
-    prev_.resize(position + 1, kNone);
-    filedUnder_.resize(position + 1, 0);
+    // Grown by halves at least, not a position at a time.
+    const std::size_t n = std::max<std::size_t>(position + 1, next_.size() + next_.size() / 2);
+    next_.resize(n, kUnfiled);
+    prev_.resize(n, kNone);
+    filedUnder_.resize(n, 0);
   }
-  if (next_[position] != kUnfiled) erase(filedUnder_[position], position);
-  std::size_t i = find(hash);
-  if (i == kNotFound) {
-    if (capacityFor(hashes_ + 1) > slots_.size()) rehash(std::max(capacityFor(hashes_ + 1), slots_.size() * 2));
-    i = home(hash);
-    for (; slots_[i].head != kNone; i = (i + 1) & mask_) ++probes_;
-    slots_[i].hash = hash;
+  filedUnder_[position] = hash;
+}
+
+void FlatPositions::insert(std::uint64_t hash, std::uint32_t position) {
+  if (capacityFor(hashes_ + 1) > slots_.size()) rehash(std::max(capacityFor(hashes_ + 1), slots_.size() * 2));
+  Slot& slot = slots_[probe(hash)];
+  ++size_;
+  if (slot.head == kNone) {
+    slot = Slot{hash, position, false};
     ++hashes_;
+    return;
   }
-  // First in its chain.
-  const std::uint32_t head = slots_[i].head;
+  // First in the chain, the lone position before it becoming its tail.
+  const std::uint32_t head = slot.head;
+  if (!slot.chained) {
+    chain(head, hash);
+    next_[head] = kNone;
+    prev_[head] = kNone;
+    slot.chained = true;
+  }
+  chain(position, hash);
   next_[position] = head;
   prev_[position] = kNone;
-  if (head != kNone) prev_[head] = position;
-  slots_[i].head = position;
-  filedUnder_[position] = hash;
-  ++size_;
+  prev_[head] = position;
+  slot.head = position;
 }
 
 void FlatPositions::erase(std::uint64_t hash, std::uint32_t position) {
-  if (position >= next_.size() || next_[position] == kUnfiled || filedUnder_[position] != hash) return;
   const std::size_t i = find(hash);
+  if (i == kNotFound) return;
+  Slot& slot = slots_[i];
+  if (!slot.chained) {
+    if (slot.head != position) return;
+    --size_;
+    eraseSlot(i);
+    return;
+  }
+  if (position >= next_.size() || next_[position] == kUnfiled || filedUnder_[position] != hash) return;
   const std::uint32_t next = next_[position];
   const std::uint32_t prev = prev_[position];
   if (prev != kNone) {
     next_[prev] = next;
   } else {
-    slots_[i].head = next;
+    slot.head = next;
   }
   if (next != kNone) prev_[next] = prev;
   next_[position] = kUnfiled;
   prev_[position] = kNone;
   --size_;
-  if (slots_[i].head == kNone) eraseSlot(i);
+  // One left: a lone position again.
+  if (next_[slot.head] == kNone) {
+    next_[slot.head] = kUnfiled;
+    slot.chained = false;
+  }
 }
 
 void FlatPositions::eraseSlot(std::size_t i) {

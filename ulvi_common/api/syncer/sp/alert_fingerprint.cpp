@@ -129,7 +129,10 @@ FetchedAlertIndex::FetchedAlertIndex(AlertList& list, std::uint64_t (*hashed)(st
   byId_.reserve(list_.size());
   byFingerprint_.reserve(list_.size());
   filed_.reserve(list_.size());
-  for (std::size_t i = 0; i < list_.size(); ++i) index(i, fingerprintOf(*list_[i]));
+  for (std::size_t i = 0; i < list_.size(); ++i) {
+    const auto& id = list_[i]->id();
+    index(i, fingerprintOf(*list_[i]), id.empty() ? 0 : idHash(id));
+  }
 }
 
 void FetchedAlertIndex::reserve(std::size_t count) {
@@ -141,8 +144,22 @@ void FetchedAlertIndex::reserve(std::size_t count) {
   filed_.reserve(count);
 }
 
-FetchedAlertIndex::Fingerprint FetchedAlertIndex::fingerprintOf(const ObservableAlert& alert) {
-  return Fingerprint{typePosition(alert.type()), roomText(alert), roundedSeconds(alert.date())};
+FetchedAlertIndex::Fingerprint FetchedAlertIndex::fingerprintOf(const ObservableAlert& alert) const {
+  const wire::DateTime date = alert.date();
+  std::int64_t seconds;
+  if (date.utc) {
+    seconds = roundedSeconds(date);
+  } else {
+    // A local date costs a zone conversion: the last one is kept, as runs of one local date (rows without a
+    // readable date) are common.
+    if (lastLocal_ != date.micros) {
+      lastLocalSeconds_ = roundedSeconds(date);
+      lastLocal_ = date.micros;
+    }
+    seconds = lastLocalSeconds_;
+  }
+  const std::string_view room = roomText(alert);
+  return Fingerprint{typePosition(alert.type()), room, seconds, textKeyHash(room)};
 }
 
 std::uint64_t FetchedAlertIndex::seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
@@ -150,12 +167,11 @@ std::uint64_t FetchedAlertIndex::seamed(std::uint64_t h) const { return hashed_ 
 std::uint64_t FetchedAlertIndex::idHash(std::string_view id) const { return seamed(textKeyHash(id)); }
 
 std::uint64_t FetchedAlertIndex::fingerprintHash(const Fingerprint& fingerprint, Shelf shelf) const {
-  const std::uint64_t room = textKeyHash(fingerprint.room);
-  const std::uint64_t h =
-      numberKeyHash(numberKeyHash(numberKeyHash(room ^ static_cast<std::uint64_t>(fingerprint.seconds)) +
-                                  static_cast<std::uint64_t>(fingerprint.typePosition)) +
-                    static_cast<std::uint64_t>(shelf));
-  return seamed(h);
+  // The room's keyed hash, the second's mix, the type position and the shelf, through the keyed finaliser.
+  const std::uint64_t parts =
+      mixedKeyHash(static_cast<std::uint64_t>(fingerprint.seconds)) +
+      (static_cast<std::uint64_t>(fingerprint.typePosition) << 2 | static_cast<std::uint64_t>(shelf));
+  return seamed(numberKeyHash(fingerprint.roomHash ^ parts));
 }
 
 FetchedAlertIndex::Shelf FetchedAlertIndex::shelfOf(ApiType type) {
@@ -170,7 +186,7 @@ FetchedAlertIndex::Shelf FetchedAlertIndex::shelfOf(ApiType type) {
   return Shelf::none;
 }
 
-void FetchedAlertIndex::index(std::size_t i, const Fingerprint& fingerprint) {
+void FetchedAlertIndex::index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t idHash) {
   const ObservableAlert& alert = *list_[i];
   Filed filed{.seconds = fingerprint.seconds,
               .typePosition = fingerprint.typePosition,
@@ -179,7 +195,7 @@ void FetchedAlertIndex::index(std::size_t i, const Fingerprint& fingerprint) {
               .idless = !alert.isUndated() && alert.id().empty()};
   const auto position = static_cast<std::uint32_t>(i);
   if (filed.hasId) {
-    filed.idHash = idHash(alert.id());
+    filed.idHash = idHash;
     byId_.insert(filed.idHash, position);
   }
   // Filed by fingerprint where a record of the other generation may look for it, and, without an id, where
@@ -204,15 +220,17 @@ void FetchedAlertIndex::unindex(std::size_t i) {
   if (filed.idless) byIdlessFingerprint_.erase(filed.idlessHash, position);
 }
 
-int FetchedAlertIndex::find(const ObservableAlert& alert) const { return find(alert, fingerprintOf(alert)); }
+int FetchedAlertIndex::find(const ObservableAlert& alert) const {
+  return find(alert, fingerprintOf(alert), alert.id().empty() ? 0 : idHash(alert.id()));
+}
 
-int FetchedAlertIndex::find(const ObservableAlert& alert, const Fingerprint& fingerprint) const {
+int FetchedAlertIndex::find(const ObservableAlert& alert, const Fingerprint& fingerprint, std::uint64_t idHash) const {
   // Of the positions a key is filed under, the least is the one a scan would meet first.
   constexpr std::uint32_t kNone = UINT32_MAX;
   std::uint32_t best = kNone;
   const std::string& id = alert.id();
   if (!id.empty()) {
-    byId_.forEach(idHash(id), [&](std::uint32_t p) {
+    byId_.forEach(idHash, [&](std::uint32_t p) {
       if (p < best && list_[p]->id() == id) best = p;
     });
     if (best != kNone) return static_cast<int>(best);
@@ -238,14 +256,15 @@ int FetchedAlertIndex::find(const ObservableAlert& alert, const Fingerprint& fin
 MergeOutcome FetchedAlertIndex::merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
                                       std::string_view givenSource, std::string_view tag) {
   const Fingerprint fingerprint = fingerprintOf(*alert);
-  const int i = find(*alert, fingerprint);
+  const std::uint64_t ih = alert->id().empty() ? 0 : idHash(alert->id());
+  const int i = find(*alert, fingerprint, ih);
   const MergeOutcome outcome = settle(list_, i, std::move(alert), ownSource, givenSource, tag);
   if (outcome == MergeOutcome::added) {
-    index(list_.size() - 1, fingerprint);
+    index(list_.size() - 1, fingerprint, ih);
   } else if (outcome == MergeOutcome::replaced) {
     // The held alert leaves the index under the keys it was filed with.
     unindex(static_cast<std::size_t>(i));
-    index(static_cast<std::size_t>(i), fingerprint);
+    index(static_cast<std::size_t>(i), fingerprint, ih);
   }
   return outcome;
 }

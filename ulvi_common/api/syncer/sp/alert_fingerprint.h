@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,7 @@ class FetchedAlertIndex {
     int typePosition = 0;
     std::string_view room;
     std::int64_t seconds = 0;
+    std::uint64_t roomHash = 0;
   };
   // Where a position is filed by fingerprint: with the records of its generation (looked at by the other one's),
   // and, without an id, with the id-less records (looked at by id-less ones).
@@ -86,13 +88,13 @@ class FetchedAlertIndex {
     Shelf shelf = Shelf::none;
     bool idless = false;
   };
-  static Fingerprint fingerprintOf(const ObservableAlert& alert);
+  Fingerprint fingerprintOf(const ObservableAlert& alert) const;
   static Shelf shelfOf(ApiType type);
   std::uint64_t seamed(std::uint64_t h) const;
   std::uint64_t idHash(std::string_view id) const;
   std::uint64_t fingerprintHash(const Fingerprint& fingerprint, Shelf shelf) const;
-  int find(const ObservableAlert& alert, const Fingerprint& fingerprint) const;
-  void index(std::size_t i, const Fingerprint& fingerprint);
+  int find(const ObservableAlert& alert, const Fingerprint& fingerprint, std::uint64_t idHash) const;
+  void index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t idHash);
   void unindex(std::size_t i);
 
   AlertList& list_;
@@ -101,6 +103,9 @@ class FetchedAlertIndex {
   FlatPositions byFingerprint_;        // on the generations' shelves
   FlatPositions byIdlessFingerprint_;  // on the id-less shelf
   std::vector<Filed> filed_;           // each position's
+  // The last local date's rounded second.
+  mutable std::optional<std::int64_t> lastLocal_;
+  mutable std::int64_t lastLocalSeconds_ = 0;
 };
 
 }  // namespace ulvi::sp

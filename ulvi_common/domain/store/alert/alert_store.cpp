@@ -51,11 +51,25 @@ EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
 }
 
-// The event key and the date in microseconds, from one read of the date.
-std::pair<EventKey, std::int64_t> keysOf(const ObservableAlert& a) {
-  const std::int64_t micros = epochMicros(a.date());
-  return {EventKey{static_cast<int>(a.type().value()), floorDiv(micros, 1000)}, micros};
-}
+// The event key and the date in microseconds, from one read of the date. A local date costs a zone conversion:
+// the last one is kept, as runs of one local date (rows without a readable date) are common.
+struct LocalDates {
+  std::optional<std::int64_t> local;
+  std::int64_t micros = 0;
+
+  std::int64_t microsOf(const wire::DateTime& date) {
+    if (date.utc) return date.micros;
+    if (local != date.micros) {
+      micros = epochMicros(date);
+      local = date.micros;
+    }
+    return micros;
+  }
+  std::pair<EventKey, std::int64_t> keysOf(const ObservableAlert& a) {
+    const std::int64_t m = microsOf(a.date());
+    return {EventKey{static_cast<int>(a.type().value()), floorDiv(m, 1000)}, m};
+  }
+};
 
 bool crossGeneration(ApiType a, ApiType b) {
   return (a == ApiType::openAPI && b == ApiType::ulvicore) || (a == ApiType::ulvicore && b == ApiType::openAPI);
@@ -238,7 +252,7 @@ class AlertStore::Merge {
         if (const auto q = idPosition(id, h)) byId_.erase(h, static_cast<std::uint32_t>(*q));
         byId_.insert(h, static_cast<std::uint32_t>(i));
       }
-      const auto [key, micros] = keysOf(*w_[i]);
+      const auto [key, micros] = dates_.keysOf(*w_[i]);
       fileKey(i, key, w_[i].get());
       micros_.push_back(micros);
     }
@@ -377,7 +391,20 @@ class AlertStore::Merge {
   // The merged list, newest first; the merge is spent.
   Alerts finish() {
     release();
-    Alerts out = sorted();
+    Alerts out;
+    // Moved, not copied: no count of references changes per alert.
+    const bool whole = std::none_of(w_.begin(), w_.end(), [](const AlertPtr& a) { return !a; });
+    if (whole && std::is_sorted(micros_.begin(), micros_.end(), std::greater<>())) {
+      out = std::move(w_);
+    } else {
+      std::vector<std::pair<std::int64_t, std::uint32_t>> dated;
+      dated.reserve(w_.size());
+      for (std::size_t i = 0; i < w_.size(); ++i)
+        if (w_[i]) dated.emplace_back(micros_[i], static_cast<std::uint32_t>(i));
+      std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+      out.reserve(dated.size());
+      for (const auto& [t, i] : dated) out.push_back(std::move(w_[i]));
+    }
     w_ = {};
     micros_ = {};
     return out;
@@ -408,7 +435,7 @@ class AlertStore::Merge {
   // never takes the place of a held alert changed since the fetch began.
   std::size_t place(const AlertPtr& a, bool fromBatch) {
     if (!a) return kNowhere;
-    const auto keys = keysOf(*a);
+    const auto keys = dates_.keysOf(*a);
     const EventKey key = keys.first;
     const std::int64_t micros = keys.second;
     const std::string& id = a->id();
@@ -474,7 +501,7 @@ class AlertStore::Merge {
 
   // Position `i` holds `a` (of its id) again.
   void refile(std::size_t i, const AlertPtr& a) {
-    const auto [key, micros] = keysOf(*a);
+    const auto [key, micros] = dates_.keysOf(*a);
     w_[i] = a;
     micros_[i] = micros;
     unfileKey(i);
@@ -498,7 +525,7 @@ class AlertStore::Merge {
     for (const auto& c : *children) {
       const auto p = static_cast<std::uint32_t>(children_.size());
       children_.push_back(c.get());
-      childKeys_.push_back(eventKeyOf(*c));
+      childKeys_.push_back(dates_.keysOf(*c).first);
       if (!c->id().empty()) childIdTable_.insert(idHash(c->id()), p);
       if (!c->isUndated()) {
         childKeyTable_.insert(keyHash(childKeys_.back(), shelfOf(c->apiType())), p);
@@ -510,9 +537,9 @@ class AlertStore::Merge {
   std::uint64_t seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
   std::uint64_t idHash(std::string_view id) const { return seamed(textKeyHash(id)); }
   std::uint64_t keyHash(const EventKey& key, std::uint64_t shelf) const {
-    return seamed(numberKeyHash(
-        numberKeyHash(numberKeyHash(static_cast<std::uint64_t>(key.millis)) + static_cast<std::uint64_t>(key.type)) +
-        shelf));
+    // The type (under 64) and the shelf (under 8) beside the millisecond's mix, all through the keyed finaliser.
+    return seamed(numberKeyHash(mixedKeyHash(static_cast<std::uint64_t>(key.millis)) +
+                                (static_cast<std::uint64_t>(key.type) << 3 | shelf)));
   }
   // The one position filed under `id` (a map: each id names one position at most).
   std::optional<std::size_t> idPosition(std::string_view id, std::uint64_t hash) const {
@@ -524,7 +551,11 @@ class AlertStore::Merge {
   }
   // Files position `i` (holding `a`) under `key` as the latest pushed there; an undated record under none.
   void fileKey(std::size_t i, const EventKey& key, const ObservableAlert* a) {
-    if (keys_.size() <= i) {
+    if (keys_.size() == i) {
+      keys_.emplace_back();
+      pushed_.emplace_back();
+      shelves_.emplace_back();
+    } else if (keys_.size() < i) {
       keys_.resize(i + 1);
       pushed_.resize(i + 1);
       shelves_.resize(i + 1);
@@ -549,6 +580,7 @@ class AlertStore::Merge {
   // Whether `a` is already shown as a child of a held group: by its id, or as a record of a child's event.
   bool shownInGroup(const ObservableAlert& a, const EventKey& key, std::uint64_t idHashOfA) const {
     bool shown = false;
+    if (children_.empty()) return false;
     if (const auto& id = a.id(); !id.empty())
       childIdTable_.forEach(idHashOfA, [&](std::uint32_t p) { shown = shown || children_[p]->id() == id; });
     if (shown || a.isUndated()) return shown;
@@ -566,6 +598,7 @@ class AlertStore::Merge {
   Alerts w_;
   std::uint64_t (*hashed_)(std::uint64_t);
   std::optional<std::uint64_t> since_;
+  LocalDates dates_;
   std::size_t heldCount_;
   // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
   std::vector<std::int64_t> micros_;

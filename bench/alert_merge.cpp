@@ -10,13 +10,15 @@
 // took to let go. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store in one action;
 // BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole listing in virtual time, pages at
 // the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn over 0.5 ms).
-// BM_MergeAdversarial and BM_FetchIndexAdversarial merge pages of keys a server chose to collide.
+// BM_MergeAdversarial and BM_FetchIndexAdversarial merge pages of keys a server chose to collide;
+// BM_TakeUnderWrites takes a fetch while the list changes at every turn.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -620,6 +622,53 @@ void BM_ListingAtScale(benchmark::State& state) {
   state.counters["longest_logout_turn_ms"] = logoutLongest;
 }
 BENCHMARK(BM_ListingAtScale)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A full fetch of 100,000 alerts taken while the store holds the same 100,000 (its previous fetch) and a recent
+// sync writes a new alert and the stream a status in place between every two of the take's turns. Counters: the
+// take's turns until it lands (turns), the longest loop turn (longest_turn_ms, target ≤ 16), the writes merged.
+void BM_TakeUnderWrites(benchmark::State& state) {
+  World w(2'000);
+  TimedScheduler loop(w.scheduler);
+  AlertStoreServices services;
+  services.filters = w.filters;
+  services.fleet = w.fleet;
+  services.locator = &w.locator;
+  services.scheduler = &loop;
+  services.timeZone = "Europe/Brussels";
+  const int count = static_cast<int>(state.range(0));
+  double longest = 0;
+  int turns = 0;
+  for (auto _ : state) {
+    auto store = std::make_shared<AlertStore>(services);
+    base::rx::Disposer screen = base::rx::reaction([&] { return store->filteredAlerts().size(); }, [](std::size_t) {});
+    AlertList held = fetchRows(count);
+    base::rx::action("bench.hold", [&] { store->alerts().replaceAll(held); });
+    w.scheduler.runUntilIdle();
+    auto fetched = fetchRows(count);
+    loop.longestMs = 0;
+    base::async::Task<bool> taking = store->takeFetchedAlerts(std::move(fetched));
+    turns = 0;
+    base::async::TimerHandle writer;
+    std::function<void()> write = [&] {
+      if (taking.isReady()) return;
+      ++turns;
+      const auto now = w.clock.now();
+      store->updateAlertsFromSP({World::make(ApiType::ulvicore, "w" + std::to_string(turns), now, turns)});
+      held[static_cast<std::size_t>(turns)]->setStatus("status " + std::to_string(turns));
+      writer = loop.post(write);
+    };
+    writer = loop.post(write);
+    w.scheduler.runUntilIdle();
+    if (!taking.isReady() || !taking.get()) state.SkipWithError("the take did not land");
+    longest = loop.longestMs;
+    screen = {};
+    store->deleteAll();
+    w.scheduler.runUntilIdle();
+  }
+  state.counters["turns"] = turns;
+  state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_TakeUnderWrites)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

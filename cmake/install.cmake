@@ -72,25 +72,30 @@ set(_docs "${CMAKE_INSTALL_DATADIR}/doc/tevra")
 find_program(GZIP_PROGRAM gzip)
 if(GZIP_PROGRAM)
   set(_gzipped "")
-  foreach(_pair "tevra.1|tevra.1.gz" "changelog|changelog.gz")
+  # The package carries a Debian revision, so its changelog is the Debian one (changelog.Debian.gz).
+  # The manual page names the program's version.
+  configure_file("${_packaging}/tevra.1" "${CMAKE_CURRENT_BINARY_DIR}/packaging/tevra.1" @ONLY)
+  foreach(_pair "${CMAKE_CURRENT_BINARY_DIR}/packaging/tevra.1|tevra.1.gz" "${_packaging}/changelog|changelog.Debian.gz")
     string(REPLACE "|" ";" _pair "${_pair}")
     list(GET _pair 0 _in)
     list(GET _pair 1 _out)
     add_custom_command(
       OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/packaging/${_out}"
       COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_CURRENT_BINARY_DIR}/packaging"
-      COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" "${GZIP_PROGRAM}" "${_packaging}/${_in}"
+      COMMAND sh -c "\"$0\" -9nc \"$1\" > \"$2\"" "${GZIP_PROGRAM}" "${_in}"
               "${CMAKE_CURRENT_BINARY_DIR}/packaging/${_out}"
-      DEPENDS "${_packaging}/${_in}"
-      COMMENT "Compressing ${_in}"
+      DEPENDS "${_in}"
+      COMMENT "Compressing ${_out}"
       VERBATIM)
     list(APPEND _gzipped "${CMAKE_CURRENT_BINARY_DIR}/packaging/${_out}")
   endforeach()
   add_custom_target(tevra_package_docs ALL DEPENDS ${_gzipped})
   install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/tevra.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
-  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.gz" DESTINATION "${_docs}")
+  install(FILES "${CMAKE_CURRENT_BINARY_DIR}/packaging/changelog.Debian.gz" DESTINATION "${_docs}")
 endif()
 install(FILES "${_packaging}/copyright" DESTINATION "${_docs}")
+install(FILES "${_packaging}/tevra.lintian-overrides" DESTINATION "${CMAKE_INSTALL_DATADIR}/lintian/overrides"
+        RENAME tevra)
 
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "tevra")

@@ -52,7 +52,7 @@ if [ -n "$(find "$USR/lib" -name '*.css' -o -name '*.json' -o -name '*.mp3' -o -
   fail "assets under lib/"
 fi
 if command -v gzip >/dev/null; then
-  for f in share/man/man1/tevra.1.gz share/doc/tevra/changelog.gz; do
+  for f in share/man/man1/tevra.1.gz share/doc/tevra/changelog.Debian.gz; do
     gzip -t "$USR/$f" 2>/dev/null || fail "missing or broken $f"
   done
 fi

@@ -434,12 +434,12 @@ void NetworkMetricsService::markEndpointAsAccessible(const std::string& baseUrl)
   base::rx::action(cellName("markEndpointAsAccessible"), [&] { setHealthy(baseUrl); });
 }
 
-void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUrl) {
+void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUrl, bool answered) {
   base::rx::action(cellName("markEndpointAsInaccessible"), [&] {
     EndpointHealthStatus health;
     if (const auto* current = endpointHealthStatus_.get(baseUrl)) health = *current;
     health.isAccessible = false;
-    health.unanswered = true;
+    health.unanswered = !answered;
     ++health.consecutiveErrors;
     applyBackoff(health, false);
     endpointHealthStatus_.set(baseUrl, health);
@@ -541,13 +541,14 @@ base::async::Task<void> NetworkMetricsService::checkOne(AliveServer server) {
   } else {
     log.api(fmt::format("⚠️ /alive check failed for {}: status {}", server.name, status));
   }
-  options_.afterFrame([this, alive, ok, baseUrl = server.baseUrl] {
+  // A status other than 200 is still an answer: the server is failing, not away.
+  options_.afterFrame([this, alive, ok, answered = !failure, baseUrl = server.baseUrl] {
     const auto g = alive.lock();
     if (!g || !*g) return;
     if (ok) {
       markEndpointAsAccessible(baseUrl);
     } else {
-      markEndpointAsInaccessible(baseUrl);
+      markEndpointAsInaccessible(baseUrl, answered);
     }
   });
 }

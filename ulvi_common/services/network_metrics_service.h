@@ -158,7 +158,9 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   // ---- actions ----
   void markEndpointAsAccessible(const std::string& baseUrl);
-  void markEndpointAsInaccessible(const std::string& baseUrl);
+  // `answered`: the server answered, with a failure (an /alive check's other status); without an answer it counts
+  // as leaving its request unanswered.
+  void markEndpointAsInaccessible(const std::string& baseUrl, bool answered = false);
   void reset();
   void clearEndpointMetrics();
   void clearPathMetrics();

@@ -273,6 +273,11 @@ TEST_F(NetworkMetricsServiceTest, AServerLeavingARequestUnansweredIsSaidUntilItA
   service.recordResponse(kCore + "/api/x", "GET", 503, 0);
   flush();
   EXPECT_FALSE(service.anyServerUnanswered()) << "a failed answer is still an answer";
+  alive_.status[kCore + "/alive"] = 503;
+  service.checkAliveNow();
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(service.anyServerUnanswered()) << "an /alive check answered with a failure";
+  alive_.status.clear();
   alive_.failure[kCore + "/alive"] = "connection refused";
   service.checkAliveNow();
   scheduler_.runUntilIdle();

@@ -15,16 +15,17 @@ namespace ulvi {
 inline constexpr std::size_t kLabelTextMax = 300;
 // A message body shown whole (a chat or ticket message, a room's notification).
 inline constexpr std::size_t kBodyTextMax = 3000;
-// In a body, the longest run without a break opportunity: about a line of the narrowest column that shows a
-// body, and longer than most addresses and names.
-inline constexpr std::size_t kUnbrokenRunMax = 24;
+// In a body, the longest run without a break opportunity: longer than words, names and most addresses (a
+// breaking character in them would reach copies and screen readers), short enough that a line's break is found
+// within that many characters.
+inline constexpr std::size_t kUnbrokenRunMax = 64;
 
 // The text with ill-formed UTF-8 replaced, cut after `maxCharacters` characters (code points) with "…" added.
 std::string labelText(std::string_view text, std::size_t maxCharacters = kLabelTextMax);
 
 // A body for a label or view that wraps it: cut as labelText cuts, and a zero-width space (a break opportunity,
-// drawn as nothing) after every kUnbrokenRunMax characters of a run without a space, so that its lines break
-// where a word-wrapping label looks first and its layout costs no more than that of ordinary words.
+// drawn as nothing) after every kUnbrokenRunMax characters of a run without a space, so that Pango finds each
+// line's break within that many characters instead of searching the rest of the run for it.
 std::string bodyText(std::string_view text, std::size_t maxCharacters = kBodyTextMax);
 
 }  // namespace ulvi

@@ -10,6 +10,7 @@
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
@@ -82,6 +83,8 @@ std::unique_ptr<Gtk::Widget> makeBoundTevraPopup(ulvi::PopupStore& store) {
     return makeTevraPopup(store.message(), store.type(), [&store] { store.reset(); });
   });
   observer->set_name("tevraPopupLayer");
+  // Laid over a screen or a panel, it keeps off their controls (the close mark, the action just pressed).
+  keepClearOfControls(*observer);
   return observer;
 }
 

@@ -1,13 +1,16 @@
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/overlay.h>
 
 #include <exception>
+#include <map>
 
 #include "base/rx/batch.h"
 #include "ulvi_common/constants/package_info.h"
 #include "ulvi_common/core/localization/language_store.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/stores/form_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
@@ -40,6 +43,32 @@ constexpr std::string_view kDestinationKey = "destination_url_after_login";
 // The login screen whose handler the badge service holds: a screen that goes after a newer one took over (the
 // router builds the next page before the previous one goes) leaves the newer one's handler in place.
 const void* badgeHandlerOwner = nullptr;
+
+// What is typed in the named fields of a form, by field name.
+void collectTyped(Gtk::Widget& widget, std::map<std::string, std::string>& typed) {
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) {
+    if (!entry->get_name().empty() && entry->get_text_length() > 0) typed[entry->get_name()] = entry->get_text();
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) collectTyped(*child, typed);
+}
+
+std::map<std::string, std::string> typedTexts(Gtk::Widget& form) {
+  std::map<std::string, std::string> typed;
+  collectTyped(form, typed);
+  return typed;
+}
+
+void restoreTypedTexts(Gtk::Widget& widget, const std::map<std::string, std::string>& typed) {
+  if (typed.empty()) return;
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) {
+    if (auto it = typed.find(entry->get_name()); it != typed.end()) entry->set_text(it->second);
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) restoreTypedTexts(*child, typed);
+}
 
 base::async::Task<std::string> packageVersionText() {
   try {
@@ -75,10 +104,20 @@ class LoginScreen final : public Gtk::Overlay {
     store_ = std::make_shared<LoginScreenStore>(std::move(deps));
 
     UserStore& users = *s_.users;
-    main_ = std::make_unique<ui::Observer>([this, &users]() -> std::unique_ptr<Gtk::Widget> {
-      const bool startupCheck = s_.isLinuxKiosk() && !users.isKioskLoggedIn() && !users.isLoggedIn();
-      return base::rx::untracked([&] { return startupCheck ? buildStartupCheck() : buildBody(); });
-    });
+    main_ = std::make_unique<ui::Observer>(
+        ui::Observer::Updater([this, &users](Gtk::Widget* current) -> std::unique_ptr<Gtk::Widget> {
+          const bool startupCheck = s_.isLinuxKiosk() && !users.isKioskLoggedIn() && !users.isLoggedIn();
+          // The form is built once with its texts: a switch of language (the footer's choice) builds it again in
+          // the new language, with what was typed kept.
+          if (!startupCheck) (void)currentLocale();
+          return base::rx::untracked([&] {
+            if (startupCheck) return buildStartupCheck();
+            const auto typed = current ? typedTexts(*current) : std::map<std::string, std::string>();
+            auto body = buildBody();
+            restoreTypedTexts(*body, typed);
+            return body;
+          });
+        }));
     main_->set_name("loginScreenContent");
     add(*main_);
     if (s_.popup) {

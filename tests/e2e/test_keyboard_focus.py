@@ -1,8 +1,10 @@
-"""An administrator works in Users from the keyboard: Tab to "Invite" and Enter opens the invitation with the focus
+"""On the login page, the footer's language choice turns the page French at once (the address typed stays), and
+English again. An administrator then works in Users from the keyboard: Tab to "Invite" and Enter opens the invitation with the focus
 in its e-mail field, so that what is typed goes there at once; Tab walks the dialog's own controls and never the
 page under it; the dialog closed, the focus is back on "Invite". A user's panel closed with a pointer press on its
 close mark closes only the panel: no profile menu opens under it. Saved, the panel's toast lies over neither its
 Delete nor its close mark."""
+import re
 import sys
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
@@ -43,6 +45,17 @@ def scenario():
     size = size_argument(sys.argv)
     name = "keyboard_focus" if size == (1280, 800) else "keyboard_focus_%dx%d" % size
     with Run(name, size=size) as run:
+        email = run.find("text", "E-mail", timeout=60)
+        run._wait(lambda: run.on_screen(email), 20, "the login form on screen")
+        run.click(email)
+        run.type(ADMIN)
+        run.find("label", "Welcome back")
+        for language, title in (("Français", "Bon retour"), ("English", "Welcome back")):
+            run.click(run.find("push button", re.compile(r"^(English|Français)")))
+            run.click(run.find("push button", language, root=run.find("dialog", None)))
+            run.find("label", title, timeout=20)
+            run.shot("login in %s" % language)
+            run._wait(lambda: run.find("text", "E-mail").text == ADMIN, 10, "the typed address kept")
         log_in(run, ADMIN)
         open_from_drawer(run, "Users")
         run.find("list item", DOCTOR, timeout=40)

@@ -107,15 +107,23 @@ class LoginScreen final : public Gtk::Overlay {
     main_ = std::make_unique<ui::Observer>(
         ui::Observer::Updater([this, &users](Gtk::Widget* current) -> std::unique_ptr<Gtk::Widget> {
           const bool startupCheck = s_.isLinuxKiosk() && !users.isKioskLoggedIn() && !users.isLoggedIn();
-          // The form is built once with its texts: a switch of language (the footer's choice) builds it again in
-          // the new language, with what was typed kept.
-          if (!startupCheck) (void)currentLocale();
+          // The form is built once with its texts: a switch of language (the footer's choice) and the landing of
+          // its table build it again in the new language, with what was typed kept. A text read here, tracked,
+          // follows both.
+          if (!startupCheck) (void)tr("tevra.welcome_back");
           return base::rx::untracked([&] {
             if (startupCheck) return buildStartupCheck();
-            const auto typed = current ? typedTexts(*current) : std::map<std::string, std::string>();
-            auto body = buildBody();
-            restoreTypedTexts(*body, typed);
-            return body;
+            if (current)
+              for (auto& [field, text] : typedTexts(*current)) typed_[field] = std::move(text);
+            // The form's fields are made by the body's own reactions, after this one: filled on the next turn.
+            if (!typed_.empty()) {
+              auto& scheduler = s_.scheduler ? *s_.scheduler : base::async::Scheduler::current();
+              refill_ = scheduler.post([this] {
+                if (main_ && main_->child()) restoreTypedTexts(*main_->child(), typed_);
+                typed_.clear();
+              });
+            }
+            return buildBody();
           });
         }));
     main_->set_name("loginScreenContent");
@@ -253,6 +261,8 @@ class LoginScreen final : public Gtk::Overlay {
   LoginScreenServices s_;
   std::shared_ptr<LoginScreenStore> store_;
   base::rx::Observable<std::string> versionText_{std::string(), "_LoginScreenState.versionText"};
+  std::map<std::string, std::string> typed_;  // what was typed in the form built before, until refilled
+  base::async::TimerHandle refill_;
   std::unique_ptr<ui::Observer> main_;
   std::unique_ptr<Gtk::Widget> startupCheck_;
   std::unique_ptr<Gtk::Widget> popup_;

@@ -361,8 +361,9 @@ bool OverlayHost::placeChild(Gtk::Widget* child, Gdk::Rectangle& rect) {
       placeToast(*child, rect);
       return true;
     }
+  // The popup banners, the host's own and those a view lays straight over it (a form's refusal).
   for (const auto& p : popups_)
-    if (p.get() == child) {
+    if (p.get() == child || child->get_style_context()->has_class("tevra-popup")) {
       placeToast(*child, rect);
       return true;
     }

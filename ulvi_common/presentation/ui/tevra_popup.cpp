@@ -74,7 +74,9 @@ class TevraPopup final : public Gtk::EventBox {
 
 std::unique_ptr<Gtk::Widget> makeTevraPopup(const std::string& messageKey, ulvi::TevraPopupType type,
                                             std::function<void()> onClose) {
-  return std::make_unique<TevraPopup>(messageKey, type, std::move(onClose));
+  auto popup = std::make_unique<TevraPopup>(messageKey, type, std::move(onClose));
+  keepClearOfControls(*popup);  // laid straight over a screen: off its controls, as the bound one is
+  return popup;
 }
 
 std::unique_ptr<Gtk::Widget> makeBoundTevraPopup(ulvi::PopupStore& store) {

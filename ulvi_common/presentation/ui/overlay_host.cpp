@@ -710,12 +710,16 @@ bool placeClearOfControls(Gtk::Overlay& overlay, Gtk::Widget& floating, Gdk::Rec
   if (floating.get_halign() == Gtk::ALIGN_CENTER) own = centre;
   std::vector<std::pair<int, int>> tries{{own, 0}};
   if (pressable && !fill && pressable->get_allocated_width() < width) {
-    // Beside the open window, over its barrier, at the same height.
+    // Beside the open window, over its barrier, at the same height; first when its own corner lies over the
+    // window (over its title, at least).
     int x = 0, y = 0;
     if (pressable->translate_coordinates(overlay, 0, 0, x, y)) {
+      const Gdk::Rectangle window(x, y, pressable->get_allocated_width(), pressable->get_allocated_height());
+      const bool over = window.intersects(Gdk::Rectangle(own + start, top, w - start - end, h - top - bottom));
       const int after = x + pressable->get_allocated_width();
-      if (x - w >= 0) tries.emplace_back(x - w, 0);
-      if (after + w <= width) tries.emplace_back(after, 0);
+      auto at = over ? tries.begin() : tries.end();
+      if (after + w <= width) at = tries.insert(at, {after, 0});
+      if (x - w >= 0) tries.insert(at, {x - w, 0});
     }
   }
   if (!fill) {

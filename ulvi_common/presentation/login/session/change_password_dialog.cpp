@@ -40,11 +40,15 @@ std::string joined(const std::vector<std::string>& names) {
 
 // The result popup over the window for 3 s; its close mark removes it at once. The root overlay keeps it off the
 // controls of the dialog still open under it. Returns the popup (it lives 3 s).
+struct ShownResult {
+  std::unique_ptr<Gtk::Widget> popup;
+};
+std::weak_ptr<ShownResult> lastResult;  // a new result replaces the one still shown (two submits in a row)
+
 Gtk::Widget& showResultPopup(ui::OverlayHost& host, const std::string& text, TevraPopupType type) {
-  struct Shown {
-    std::unique_ptr<Gtk::Widget> popup;
-  };
-  auto shown = std::make_shared<Shown>();
+  if (auto previous = lastResult.lock()) previous->popup.reset();
+  auto shown = std::make_shared<ShownResult>();
+  lastResult = shown;
   auto& scheduler = host.scheduler();
   // The close mark belongs to the popup: it goes on a later turn, not inside its own click.
   shown->popup = ui::makeTevraPopup(

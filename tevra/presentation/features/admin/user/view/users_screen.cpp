@@ -1,6 +1,7 @@
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -47,6 +48,7 @@
 #include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
 #include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
+#include "ulvi_common/utils/bench_probe.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::user {
@@ -373,6 +375,12 @@ class UsersScreen final : public Gtk::Box {
       spinner_->start();
     else
       spinner_->stop();
+    if (ulvi::bench_probe::on()) {
+      const std::string listed = std::to_string(body == UsersBody::list ? users.size() : 0);
+      ulvi::bench_probe::mark("users listed " + listed);
+      // After the frame that shows them: the redraw's priority is above the default idle's.
+      Glib::signal_idle().connect_once([listed] { ulvi::bench_probe::mark("users shown " + listed); });
+    }
   }
 
   std::unique_ptr<Gtk::Widget> buildRow(const UserPtr& user, int position, UsersLayout layout) {
@@ -444,6 +452,7 @@ class UsersScreen final : public Gtk::Box {
   }
 
   void onSearchChanged(const std::string& text) {
+    ulvi::bench_probe::mark("users search " + text);
     if (!text.empty()) tracking_.trackUserAction("search_users", "Search query: " + text);
     model_->setQuery(text);
   }

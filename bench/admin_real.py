@@ -4,13 +4,14 @@ program's bench probe on (ulvi_common/utils/bench_probe.h: the main loop's laten
 and its VmRSS sampled. Prints "figure:" lines; asserts nothing. Run by scripts/bench admin (BENCH_REAL=0 leaves it
 out), by hand, never in CI.
 
-  1. RSS at the login screen, then the administrator of "tilleuls" signs in.
+  1. RSS at the login screen, then the doctor of "tilleuls" (every unit) signs in.
   2. Events, pressed at once: the time until the list counts every alert (its own count, "events listed N" with
      the load over) against the pacing's floor; the loop turns over 16 ms and over 100 ms from the press to then.
-  3. Users: the time from the press to the first list of every user, then a search typed a key at a time: each
-     key's time to its list shown.
-  4. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to every unit's rows built.
-  5. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen.
+  3. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen.
+  4. The administrator signs in. Users: the time from the press to the first list of every user, then a search
+     typed a key at a time: each key's time to its list shown.
+  5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to every unit's rows built; log
+     out again.
   6. The server's log: the open API's report requests, the event streams opened, the core servers' fleet polls.
 """
 import os
@@ -23,11 +24,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
 from tevra_e2e import Run, log_in, open_from_drawer  # noqa: E402
 
 ADMIN = "admin@tilleuls.demo.example"
+DOCTOR = "medecin@tilleuls.demo.example"  # the medical staff list events; the doctor sees every unit
 SCALE = os.environ.get("BENCH_SCALE", "2000:10:100000:5000")
 ROOMS, UNITS, ALERTS, USERS = (int(v) for v in SCALE.split(":"))
 PAGE_ROWS, PAGE_PACING_S = 300, 2.0  # the core engine's full fetch: pages of 300, 2 s apart
 LOAD_DEADLINE_S = float(os.environ.get("BENCH_LOAD_DEADLINE_S", "1800"))
 SEARCH = os.environ.get("BENCH_SEARCH", "anouk")
+BEFORE_PARTS = []  # RSS at the login screen, by kind
 
 
 def figure(text):
@@ -74,12 +77,16 @@ class Probe:
         return None
 
 
-def rss_mb(pid):
+def rss_mb(pid, field="VmRSS"):
     with open("/proc/%d/status" % pid) as f:
         for line in f:
-            if line.startswith("VmRSS:"):
+            if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     return float("nan")
+
+
+def rss_parts(pid):
+    return "anonymous %.1f MB, file-backed %.1f MB" % (rss_mb(pid, "RssAnon"), rss_mb(pid, "RssFile"))
 
 
 def turns(probe, since, until):
@@ -129,8 +136,8 @@ def events(run, probe):
            "the pacing's floor %.0f s, target ≤ %.0f s (floor + 10 %%), every alert the statistics count"
            % ("every alert listed" if done else "NOT all listed", end - press, last, ALERTS,
               ", its statistics answer %s" % counted if counted is not None else "", floor, floor * 1.1))
-    figure("the 100,000-alert load, Events press to every alert listed: %s; target none over 100 ms, at most one "
-           "over 16 ms a minute" % turns(probe, press, end))
+    figure("the %s-alert load, Events press to every alert listed: %s; target none over 100 ms, at most one "
+           "over 16 ms a minute" % ("{:,}".format(ALERTS), turns(probe, press, end)))
     return end
 
 
@@ -151,11 +158,13 @@ def users(run, probe):
         run.type(ch)
         text = SEARCH[: i + 1]
         asked = probe.wait_mark(lambda w, text=text: w == "users search " + text, t, 30)
-        got = probe.wait_mark(lambda w: w.startswith("users shown"), asked[0] if asked else t, 30)
+        # A key that leaves the list as it was (the same users) rebuilds nothing, so shows no mark.
+        got = probe.wait_mark(lambda w: w.startswith("users shown"), asked[0] if asked else t, 3)
         answers.append((text, got[0] - t if got else float("nan"), listed(got[1], "users shown") if got else -1))
         time.sleep(1)
-    figure("Users search, a key at a time (key press to its list shown): %s; target ≤ 50 ms a key"
-           % ", ".join("%r %.0f ms (%d)" % (text, 1000 * s, n) for text, s, n in answers))
+    figure("Users search, a key at a time (the key sent to its list shown, the X input's own delivery included): %s; "
+           "target ≤ 50 ms a key" % ", ".join("%r %s" % (text, "%.0f ms (%d users)" % (1000 * s, n) if n >= 0
+                                                        else "the list unchanged") for text, s, n in answers))
 
 
 def sensors(run, probe):
@@ -176,32 +185,38 @@ def sensors(run, probe):
            % (ROOMS, built, last - press, turns(probe, press, last)))
 
 
-def logout(run, probe, pid, before):
+def logout(run, probe, pid, before, who):
     def out():
         run.click(run.find("push button", "Profile", timeout=120))
         run.click(run.find("push button", "Log out", timeout=60))
-    loaded = rss_mb(pid)
+    loaded, loaded_parts = rss_mb(pid), rss_parts(pid)
     press = timed_click(run, out)
     samples = []
     while time.monotonic() < press + 30:
         samples.append(rss_mb(pid))
         time.sleep(0.5)
-    after = rss_mb(pid)
-    figure("logout: the longest loop turn in the 30 s after the press %.0f ms (%s); target ≤ 100 ms"
+    after, after_parts = rss_mb(pid), rss_parts(pid)
+    figure(who + " logout: the longest loop turn in the 30 s after the press %.0f ms (%s); target ≤ 100 ms"
            % (max(probe.late(press, press + 30), default=0), turns(probe, press, press + 30)))
-    figure("RSS at the login screen %.1f MB, loaded %.1f MB, 30 s after the logout %.1f MB (%+.1f MB; the least "
-           "seen %.1f MB); target within 30 MB of the login screen's" % (before, loaded, after, after - before,
-                                                                       min(samples, default=after)))
+    figure(who + " logout: RSS at the login screen %.1f MB (%s), loaded %.1f MB (%s), 30 s after the logout %.1f MB "
+           "(%s; %+.1f MB; the least seen %.1f MB); target within 30 MB of the login screen's"
+           % (before, BEFORE_PARTS[0], loaded, loaded_parts, after, after_parts, after - before,
+              min(samples, default=after)))
 
 
 def traffic(run, since_s):
     with open(os.path.join(run.logs, "server.log"), errors="replace") as f:
         log = f.read().splitlines()
-    report = sum(1 for l in log if re.search(r"^openapi GET /report/ng \d", l) or "openapi GET /report/ng " in l)
-    streams = sum(1 for l in log if l.endswith(" stream") or "/sse/" in l and " GET " in l)
-    polls = sum(1 for l in log if "/short-polling" in l and "spsse" not in l and " GET " in l)
-    figure("traffic over %.0f s: the open API's GET /report/ng %d (target 0 for a core-served organization), event "
-           "stream requests %d, the core servers' short polls %d" % (since_s, report, streams, polls))
+    report = sum(1 for l in log if re.match(r"openapi GET /report/ng \d", l))
+    streams = {}
+    for l in log:
+        m = re.match(r"(\w+) stream opened for ", l)
+        if m:
+            streams[m.group(1)] = streams.get(m.group(1), 0) + 1
+    polls = sum(1 for l in log if re.match(r"\w+ POST /short-polling \d", l))
+    figure("traffic over %.0f s: the open API's GET /report/ng %d (target 0 for a core-served organization); event "
+           "streams opened %s (each closed after 55 s without a line: the demonstration server sends no keep-alive "
+           "comment); the core servers' fleet polls %d" % (since_s, report, streams or "none", polls))
 
 
 def main():
@@ -217,14 +232,16 @@ def main():
         pid = probe.pid()
         time.sleep(10)
         before = rss_mb(pid)
+        BEFORE_PARTS.append(rss_parts(pid))
         started = time.monotonic()
-        log_in(run, ADMIN)
+        log_in(run, DOCTOR)
         events(run, probe)
+        logout(run, probe, pid, before, "the doctor's (the alerts held)")
+        log_in(run, ADMIN)
         users(run, probe)
         sensors(run, probe)
-        logout(run, probe, pid, before)
+        logout(run, probe, pid, before, "the administrator's")
         traffic(run, time.monotonic() - started)
-
 
 if __name__ == "__main__":
     main()

@@ -206,7 +206,7 @@ def logout(run, probe, pid, before, who):
 
 def traffic(run, since_s):
     with open(os.path.join(run.logs, "server.log"), errors="replace") as f:
-        log = f.read().splitlines()
+        log = [l[len("demo_server: "):] if l.startswith("demo_server: ") else l for l in f.read().splitlines()]
     report = sum(1 for l in log if re.match(r"openapi GET /report/ng \d", l))
     streams = {}
     for l in log:
@@ -214,7 +214,7 @@ def traffic(run, since_s):
         if m:
             streams[m.group(1)] = streams.get(m.group(1), 0) + 1
     polls = sum(1 for l in log if re.match(r"\w+ POST /short-polling \d", l))
-    figure("traffic over %.0f s: the open API's GET /report/ng %d (target 0 for a core-served organization); event "
+    figure("traffic over %.0f s (the doctor's and the administrator's sessions): the open API's GET /report/ng %d (target 0 for a core-served organization); event "
            "streams opened %s (each closed after 55 s without a line: the demonstration server sends no keep-alive "
            "comment); the core servers' fleet polls %d" % (since_s, report, streams or "none", polls))
 

@@ -30,6 +30,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
+#include "ulvi_common/presentation/widgets/karvo_text_field.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -118,7 +119,8 @@ class SmartLoginView final : public Gtk::Box {
     formTitle->get_style_context()->add_class("bold");
     formBar->pack_start(*formTitle, Gtk::PACK_SHRINK);
     form->pack_start(*formBar, Gtk::PACK_SHRINK);
-    username_ = ui::named<Gtk::Entry>("smartLoginUsernameField");
+    // The application's text field: on a kiosk, focusing it raises the on-screen keyboard.
+    username_ = karvoTextField("smartLoginUsernameField");
     username_->set_placeholder_text(ui::tr("auth.login.field.user_email"));
     username_->set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
     username_->get_accessible()->set_name(ui::tr("auth.login.field.user_email"));
@@ -126,8 +128,9 @@ class SmartLoginView final : public Gtk::Box {
     usernameError_ = fieldError("smartLoginUsernameError");
     form->pack_start(*usernameError_, Gtk::PACK_SHRINK);
     auto* passwordRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    password_ = ui::named<Gtk::Entry>("smartLoginPasswordField");
-    password_->set_visibility(false);
+    KarvoTextFieldOptions passwordOptions;
+    passwordOptions.obscureText = true;
+    password_ = karvoTextField("smartLoginPasswordField", std::move(passwordOptions));
     password_->set_placeholder_text(ui::tr("auth.login.field.user_password"));
     password_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
     password_->get_accessible()->set_name(ui::tr("auth.login.field.user_password"));

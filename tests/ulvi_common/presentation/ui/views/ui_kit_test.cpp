@@ -1,5 +1,7 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 
+#include <atk/atk.h>
+#include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -54,6 +56,27 @@ TEST(UiKitTest, TheSwitcherShowsTheValueItIsGivenWhateverTheTapAskedFor) {
   EXPECT_EQ(asked.back(), false);
   EXPECT_TRUE(button.get_style_context()->has_class("on"));
   EXPECT_FALSE(button.get_style_context()->has_class("off"));
+}
+
+// A screen reader hears a switch and whether it is on: the held value, not what a press asked for.
+TEST(UiKitTest, TheSwitcherIsAToggleCheckedByItsValue) {
+  Gtk::Box box;
+  auto* sw = ui::customSwitcher("detectionSwitch", false, [](bool) {});
+  box.pack_start(ui::asWidget(*sw));
+  auto& button = ui::test::find<Gtk::Button>(box, "detectionSwitch");
+  AtkObject* atk = button.get_accessible()->gobj();
+  EXPECT_EQ(atk_object_get_role(atk), ATK_ROLE_TOGGLE_BUTTON);
+  const auto checked = [&] {
+    AtkStateSet* states = atk_object_ref_state_set(atk);
+    const bool on = atk_state_set_contains_state(states, ATK_STATE_CHECKED);
+    g_object_unref(states);
+    return on;
+  };
+  EXPECT_FALSE(checked());
+  button.clicked();  // asked for on; the owner keeps it off
+  EXPECT_FALSE(checked());
+  ui::setSwitcherValue(*sw, true);
+  EXPECT_TRUE(checked());
 }
 
 class FailingPackageInfo final : public ulvi::PackageInfoSource {

@@ -190,6 +190,8 @@ class SensorCard final : public Gtk::Bin {
   // A change of the room's state alone (a posture, its age) redraws the status area in place: the stream
   // brings many of them, and the rest of the card (its buttons and icons) costs twice as much to make again.
   static bool onlyStatusDiffers(SensorCardModel before, const SensorCardModel& after) {
+    // The take-in-charge button is named after the alert: another alert names it anew.
+    if (after.hasActiveAlert && before.status != after.status) return false;
     before.status = after.status;
     before.iconAsset = after.iconAsset;
     before.tintClass = after.tintClass;
@@ -275,7 +277,7 @@ class SensorCard final : public Gtk::Bin {
       status->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
       markCardControl(*status);
       status->get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
-      status->get_accessible()->set_name(ui::tr("kiosk.alert.acknowledge.button"));
+      status->get_accessible()->set_name(acknowledgeActionName(m, [](const std::string& k) { return ui::tr(k); }));
       status->signal_button_release_event().connect([this](GdkEventButton*) {
         handleAlertAcknowledge().detach();
         return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "tevra/presentation/features/kiosk/room_summary/store/summary_periods.h"
 #include "ulvi_common/core/extensions/date_time_helper.h"
@@ -53,7 +54,31 @@ SummarySectionServices SummarySectionServices::fromLocator(ulvi::di::ServiceLoca
 }
 
 SummarySectionStore::SummarySectionStore(std::shared_ptr<ulvi::ObservableRoom> room, SummarySectionServices services)
-    : room_(std::move(room)), services_(std::move(services)) {}
+    : room_(std::move(room)), services_(std::move(services)) {
+  if (!services_.alerts) return;
+  // A load that ends while the summary shows brings the room's alerts in.
+  sawLoading_ = base::rx::untracked([&] { return services_.alerts->isLoading(); });
+  watchLoad_ = base::rx::reaction([this] { return services_.alerts->isLoading(); },
+                                  [this](bool loading) {
+                                    if (loading) {
+                                      sawLoading_ = true;
+                                    } else if (sawLoading_) {
+                                      loadEnded_.set(true);
+                                    }
+                                  });
+  auto& scheduler = services_.scheduler ? *services_.scheduler : base::async::Scheduler::current();
+  wait_ = scheduler.after(kAlertsWait, [this] {
+    base::rx::action("_SummarySectionState.waitedLongEnough", [&] { waitedLongEnough_.set(true); });
+  });
+}
+
+bool SummarySectionStore::awaitingAlerts() const {
+  if (!services_.alerts || hasUserChoice_.get()) return false;
+  const auto& alerts = *services_.alerts;
+  if (alerts.isLoading() || alerts.isStarting()) return !waitedLongEnough_.get();
+  if (loadEnded_.get() || alerts.loadingProgress() >= 1.0 || alerts.hasError()) return false;
+  return !waitedLongEnough_.get();
+}
 
 std::string SummarySectionStore::roomIdentity() const {
   if (!room_) return {};
@@ -110,6 +135,7 @@ Alerts SummarySectionStore::alertsInPeriod() const {
 }
 
 bool SummarySectionStore::isLoading() const {
+  if (awaitingAlerts()) return true;
   return services_.alerts && services_.alerts->isLoading() && alertsInPeriod().empty();
 }
 
@@ -146,6 +172,12 @@ std::optional<ulvi::AlertType> SummarySectionStore::liveAlertNotListed() const {
     if (!since || ulvi::instantOf(alert->date()) >= now - std::chrono::minutes(*since + 1)) return std::nullopt;
   }
   return type;
+}
+
+std::optional<SummarySectionStore::LiveAlert> SummarySectionStore::liveAlert() const {
+  const auto type = liveAlertNotListed();
+  if (!type) return std::nullopt;
+  return LiveAlert{*type, room_->liveAlertCreatedAt()};
 }
 
 std::vector<EventTile> SummarySectionStore::tiles() const {

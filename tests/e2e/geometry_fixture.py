@@ -64,7 +64,8 @@ fixed.put(card, 300, 300)
 label("On the card", 310, 370, width=150)
 # Fault: a focusable control a screen reader cannot name (an icon alone); fine: the same named.
 for text, x in (("", 560), ("Named icon", 620)):
-    icon = Gtk.Button.new_from_icon_name("edit-delete-symbolic", Gtk.IconSize.BUTTON)
+    icon = Gtk.Button()
+    icon.set_size_request(40, 40)
     if text:
         icon.get_accessible().set_name(text)
     fixed.put(icon, x, 450)

@@ -6,7 +6,7 @@ closes the drawer it opened."""
 import sys
 import time
 
-from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, size_argument
+from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, press_answers, size_argument
 
 NURSE = "infirmier@tilleuls.demo.example"
 SHORT_HOLD = 3.0  # seconds: a finger resting on the button, let go before the network shortcut
@@ -32,6 +32,7 @@ def scenario():
     size = size_argument(sys.argv)
     with Run("kiosk_drawer_%dx%d" % size, kiosk=True, size=size) as run:
         kiosk_grid(run)
+        press_answers(run)  # the program takes presses: one it missed would prove nothing below
         menu = run.find("push button", "Menu")
         since = run.output_size()
         hold(run, menu, SHORT_HOLD)

@@ -1,7 +1,7 @@
 """A new carer signs in on a touch-only kiosk: the menu button asks for a personal login, a press on the e-mail
 field raises the on-screen keyboard, and her e-mail and password are typed on its keys alone (the AZERTY layout
-chosen on its layout key for the password's dashes); the keyboard's Enter signs her in, and the server
-authenticates her."""
+chosen on its layout key for the password's dashes); the keyboard's Enter signs her in: the server authenticates
+her, and the keyboard leaves with the form."""
 import sys
 import time
 
@@ -55,11 +55,11 @@ def scenario():
         since = run.server_log_size()
         raw = run._rawinput()
         raw.click(*key_centre(run, "Enter"))
-        run.wait_server_log(NURSE, timeout=30, since=since)
-        try:
-            run.click(run.find("push button", "Not now", timeout=20), step="no pattern")
-        except Exception:
-            pass  # no pattern offer on this machine
+        # The server authenticates her, and the pattern offer is hers, with no keyboard left over it.
+        run.wait_server_log("POST /user/authenticate 200", timeout=30, since=since)
+        run.find("label", "infirmier", timeout=30)
+        run.gone("push button", "Shift", timeout=10)
+        run.click(run.find("push button", "Not now", timeout=20), step="no pattern")
         run.gone("label", "Personal login", timeout=30)
         time.sleep(0.5)
         run.shot("signed in")

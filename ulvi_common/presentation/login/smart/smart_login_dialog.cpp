@@ -68,6 +68,7 @@ class SmartLoginView final : public Gtk::Box {
     auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     auto* backArrow = ui::named<Gtk::Button>("smartLoginBackButton");
     backArrow->set_image_from_icon_name("go-previous-symbolic");
+    backArrow->get_accessible()->set_name(ui::tr("common.profile_menu.back"));
     auto* close = ui::named<Gtk::Button>("smartLoginCloseButton");
     close->set_image_from_icon_name("window-close-symbolic");
     close->get_accessible()->set_name(ui::tr("common.dialog.close"));  // an icon alone names nothing
@@ -114,6 +115,7 @@ class SmartLoginView final : public Gtk::Box {
     auto* formBar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* formBack = ui::named<Gtk::Button>("smartLoginFormBackButton");
     formBack->set_image_from_icon_name("go-previous-symbolic");
+    formBack->get_accessible()->set_name(ui::tr("common.profile_menu.back"));
     formBar->pack_start(*formBack, Gtk::PACK_SHRINK);
     auto* formTitle = Gtk::make_managed<Gtk::Label>(ui::tr("admin.user.new"));
     formTitle->get_style_context()->add_class("bold");
@@ -417,6 +419,8 @@ class SmartLoginView final : public Gtk::Box {
       wipe(password);
       co_return;
     }
+    // Her credentials are in: the on-screen keyboard would only cover what comes next (the pattern offer).
+    VirtualKeyboardService::instance().hideKeyboard();
     if (deps_.offerPatternSetup) {
       co_await deps_.offerPatternSetup(host_, username, password);
       if (!alive) {

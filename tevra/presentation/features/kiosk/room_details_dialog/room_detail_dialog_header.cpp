@@ -54,6 +54,7 @@ class RoomDetailDialogHeader final : public Gtk::Box {
     if (options_.narrow) {
       auto* back = ui::named<Gtk::Button>("room_details_close_button");
       back->set_image(*ui::tevraSvgPicture(ui::iconAsset("arrow_back"), 20));
+      back->get_accessible()->set_name(ui::tr("common.dialog.close"));  // a picture alone names nothing
       back->set_relief(Gtk::RELIEF_NONE);
       scope_.connect(back->signal_clicked(), [this] { close(); });
       pack_start(*back, Gtk::PACK_SHRINK);
@@ -96,6 +97,7 @@ class RoomDetailDialogHeader final : public Gtk::Box {
     } else {
       auto* close = ui::named<Gtk::Button>("roomDetailCloseButton");
       close->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 20));
+      close->get_accessible()->set_name(ui::tr("common.dialog.close"));  // a picture alone names nothing
       close->set_relief(Gtk::RELIEF_NONE);
       scope_.connect(close->signal_clicked(), [this] { this->close(); });
       pack_end(*close, Gtk::PACK_SHRINK);
@@ -103,6 +105,7 @@ class RoomDetailDialogHeader final : public Gtk::Box {
       settings->set_image(*ui::tevraSvgPicture(ui::iconAsset("settings_icon"), 20));
       settings->set_relief(Gtk::RELIEF_NONE);
       settings->set_tooltip_text(ui::tr("sotra.sensors.edit.title"));
+      settings->get_accessible()->set_name(ui::tr("sotra.sensors.edit.title"));
       settings->set_no_show_all(true);
       scope_.connect(settings->signal_clicked(), [this] {
         if (options_.openSensorAdmin) options_.openSensorAdmin();

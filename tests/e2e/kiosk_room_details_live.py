@@ -16,7 +16,7 @@ PERIODS = re.compile(r"^Last (7 days|30 days|3 months|6 months)$")
 def summary_state(run, details):
     """What the summary shows now: its period, whether it says it is loading, and its list's texts."""
     labels = [n.name or "" for n in run.find_all("label", None, root=details)]
-    faces = [n for n in labels if PERIODS.match(n)]
+    faces = [n.name for n in run.find_all(None, PERIODS, root=details)]
     return {
         "period": faces[0] if faces else None,
         "loading": bool(run.find_all("label", "Loading the room's events…", root=details)),

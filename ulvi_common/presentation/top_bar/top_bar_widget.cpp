@@ -36,6 +36,7 @@
 #include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
 #include "ulvi_common/services/network_metrics_service.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace ulvi {
 
@@ -194,7 +195,7 @@ class TopBarWidget final : public Gtk::Box {
       scope_.keep(b->signal_button_release_event().connect(
           [this](GdkEventButton*) {
             if (longPressed_ && !shortcutRan_)
-              Logger::instance().ui("[TopBar] Menu button held and let go before the network shortcut");
+              smartPrint("[TopBar] Menu button held and let go before the network shortcut");
             tapLimit_.cancel();
             longPress_.cancel();
             return false;

@@ -299,6 +299,14 @@ class SmartLoginView final : public Gtk::Box {
   }
 
   void rebuildTiles(const std::vector<UserLoginRecord>& users) {
+    // The flow box wraps each tile in a child of its own, which outlived the tile: the users' second load
+    // left an empty first place, and her tile moved one place right between two openings.
+    for (auto& entry : tiles_) {
+      auto* wrapper = entry.second->get_parent();
+      if (!wrapper) continue;
+      static_cast<Gtk::Container*>(wrapper)->remove(*entry.second);
+      grid_->remove(*wrapper);
+    }
     tiles_.clear();
     for (std::size_t i = 0; i < users.size(); ++i) {
       const UserLoginRecord record = users[i];

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/room_details_dialog/room_detail_dialog_header.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -75,14 +76,17 @@ class RoomDetailDialogHeader final : public Gtk::Box {
     field_ = ui::named<Gtk::Entry>("roomDetailNameField");
     field_->set_max_length(50);
     field_->set_placeholder_text(ui::tr("room_name"));
+    field_->get_accessible()->set_name(ui::tr("room_name"));
     field_->set_width_chars(options_.narrow ? 16 : 24);
     field_->set_text(renameSeed(*room_));
     save_ = ui::named<Gtk::Button>("roomDetailNameSave");
     save_->set_image(*ui::tevraSvgPicture(ui::iconAsset("check"), 16));
     save_->set_tooltip_text(ui::tr("save"));
+    save_->get_accessible()->set_name(ui::tr("save"));
     auto* cancel = ui::named<Gtk::Button>("roomDetailNameCancel");
     cancel->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 16));
     cancel->set_tooltip_text(ui::tr("cancel"));
+    cancel->get_accessible()->set_name(ui::tr("cancel"));
     editor->pack_start(*field_, Gtk::PACK_SHRINK);
     editor->pack_start(*save_, Gtk::PACK_SHRINK);
     editor->pack_start(*cancel, Gtk::PACK_SHRINK);

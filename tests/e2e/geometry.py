@@ -139,8 +139,9 @@ def _focusable(node):
         return False
 
 
-# What takes the focus only to be scrolled is named by what it holds: a screen reader reads its content.
-UNNAMED_FOCUS_ROLES = {"scroll pane"}
+# What takes the focus only to be scrolled is named by what it holds: a screen reader reads its content; a
+# table's cell is named by its text, and an empty one is an empty cell.
+UNNAMED_FOCUS_ROLES = {"scroll pane", "table cell"}
 
 
 def _has_scroll_bar(node):
@@ -205,8 +206,12 @@ def problems(app, window, screen=None):
     for i in items:
         if i.box and _role(i.node) in ("dialog", "alert", "file chooser") and not _inside(i.box, window):
             found.append("dialog past the window (%s): %s" % (window, _describe(i.node, i.box)))
+    # The toolkit's own pop-up windows (an entry's completions) hold controls the program cannot name.
+    popups = {id(i) for i in items if i.role == "window"}
     for i in items:
-        if i.role not in UNNAMED_FOCUS_ROLES and not _name(i.node).strip() and _focusable(i.node):
+        if i.role in UNNAMED_FOCUS_ROLES or popups.intersection(i.path):
+            continue
+        if not _name(i.node).strip() and _focusable(i.node):
             found.append("a focusable %s without a name: %s" % (i.role, _describe(i.node, i.box)))
     tables = {id(i) for i in items if i.role == "table"}
     for i in items:

@@ -1,6 +1,7 @@
 """The room details in Dutch at 1280x800, opened from a card after a personal login: the summary's four tiles
 show their titles whole ("Langdurige afwezigheid uit bed" wraps inside its tile rather than being cut), each
 title inside its tile and above its count."""
+import re
 import sys
 
 from tevra_e2e import DEMO_PASSWORD, Run, check, main, room_card, size_argument
@@ -26,7 +27,7 @@ def scenario():
         run.click(run.find("push button", "Niet nu", timeout=30), step="no pattern")
         details = run.find("dialog", "SensorDetails", timeout=30)
         # The summary at rest: its period shown, no longer loading.
-        run.find(None, "Laatste 7 dagen", root=details, timeout=30)
+        run.find(None, re.compile(r"^Laatste \d+ (dagen|maanden)$"), root=details, timeout=30)
         tiles = []
         for title in TITLES:
             label = run.find("label", title, root=details, timeout=10)

@@ -53,7 +53,7 @@ def scenario():
         check(held(run, RENAMED)["label"] == RENAMED, "the zone edit kept the new name: %r" % held(run, RENAMED))
 
         # Close follow-up on.
-        toggle = run.find("push button", "Close follow-up", timeout=10)
+        toggle = run.find("toggle button", "Close follow-up", timeout=10)
         run.scroll_into_view(toggle)
         run.click(toggle, step="close follow-up on")
         run._wait(lambda: held(run, RENAMED)["featureCloseFollowUpEnabled"] is True, 20,

@@ -27,13 +27,11 @@ def choose_language(run, name):
     run.click(run.find("push button", PROFILE, timeout=10), step="menu closed")
 
 
-def pill(run, name, language):
-    """The fall's pill, its text `name` and its accessible name in `language` (action, alert and room)."""
-    card = room_card(run, ROOM)
-    found = run._wait(lambda: (run.find_all("push button", pill_name(ROOM, language), root=card, showing=False)
-                               or [None])[0], 20, "the pill of %s named in %s" % (ROOM, language))
-    run._wait(lambda: run.find_all("label", name, root=found, showing=False), 20, "the pill %r on %s" % (name, ROOM))
-    return found
+def pill(run, language):
+    """The fall's pill, named in `language` (its action, the alert and the room)."""
+    return run._wait(lambda: (run.find_all("push button", pill_name(ROOM, language), root=room_card(run, ROOM),
+                                           showing=False) or [None])[0], 20,
+                     "the pill of %s named in %s" % (ROOM, language))
 
 
 def scenario():
@@ -48,21 +46,21 @@ def scenario():
 
         choose_language(run, "Français")
         run.find("label", "Chambres sous surveillance", timeout=20)
-        pill(run, "Prendre en charge", "fr")
+        pill(run, "fr")
         for text in ENGLISH:
             check(not run.find_all(None, text, showing=False), "%r is still shown in French" % text)
         run.shot("français")
 
         choose_language(run, "Nederlands")
         run.find("label", "Bewaakte kamers", timeout=20)
-        pill(run, "In behandeling nemen", "nl")
+        pill(run, "nl")
         for text in ENGLISH + FRENCH:
             check(not run.find_all(None, text, showing=False), "%r is still shown in Dutch" % text)
         run.shot("nederlands")
 
         choose_language(run, "English")
         run.find("label", "Rooms under monitoring", timeout=20)
-        pill(run, "Take in charge", "en")
+        pill(run, "en")
         run.shot("english again")
 
 

@@ -270,6 +270,7 @@ class TopBarWidget final : public Gtk::Box {
     if (narrow()) {
       auto b = std::make_unique<Gtk::Button>();
       b->set_name("topbar_logo");
+      b->get_accessible()->set_name(ui::tr(options_.title));  // the logo stands where the page's title would
       b->set_relief(Gtk::RELIEF_NONE);
       b->set_image(
           *Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf("assets/images/v2/karvo_logo.svg", 34)));

@@ -245,7 +245,8 @@ class SensorCard final : public Gtk::Bin {
     }
     speak(live_->name_, live_->description_);
     // The texts the content was built with: after a switch of language the whole content is built again.
-    const std::string texts = ui::tr("kiosk.alert.acknowledge.button") + "\n" + ui::tr("common.dialog.follow_up");
+    const std::string texts = ui::tr("kiosk.alert.acknowledge.button") + "\n" + ui::tr("common.dialog.follow_up") +
+                              "\n" + acknowledgeActionName(m, [](const std::string& k) { return ui::tr(k); });
     const bool sameTexts = std::exchange(live_->texts_, texts) == texts;
 
     if (current && sameTexts && live_->status_ && live_->shown_ && onlyStatusDiffers(*live_->shown_, m)) {

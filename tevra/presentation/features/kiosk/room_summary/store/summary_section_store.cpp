@@ -35,6 +35,22 @@ bool inRange(const ulvi::ObservableAlert& alert, const std::optional<ulvi::DateR
   return t >= range->start && t <= range->end;
 }
 
+// The kind of alert a room's state is, if it is one.
+std::optional<ulvi::AlertType> liveKind(ulvi::AlertStatus status) {
+  switch (status) {
+    case ulvi::AlertStatus::fallAlert:
+      return ulvi::AlertType::fall;
+    case ulvi::AlertStatus::bedExit:
+      return ulvi::AlertType::bedExit;
+    case ulvi::AlertStatus::longTermMissing:
+      return ulvi::AlertType::longTermMissing;
+    case ulvi::AlertStatus::noBedReturn:
+      return ulvi::AlertType::noBedReturn;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SummarySectionServices SummarySectionServices::fromLocator(ulvi::di::ServiceLocator& locator) {
@@ -113,10 +129,15 @@ SummarySectionStore::Period SummarySectionStore::period() const {
     if (const auto& chosen = chosen_.get()) return *chosen;
   const auto now = base::sys::Clock::current().now();
   const Alerts all = roomAlertsIgnoringDate();
+  // The alert in progress is one of the room's alerts, listed or not yet.
+  std::optional<TimePoint> live;
+  if (room_ && liveKind(room_->getAlertStatus()))
+    if (const auto since = room_->liveAlertCreatedAt()) live = std::min(ulvi::instantOf(*since), now);
   std::string_view label = kFallbackLabel;
   for (std::string_view candidate : kAdaptiveLabels) {
     const auto range = convertToRange(candidate, now, services_.timeZone);
-    if (std::any_of(all.begin(), all.end(), [&](const AlertPtr& a) { return inRange(*a, range, now); })) {
+    if ((live && range && *live >= range->start && *live <= range->end) ||
+        std::any_of(all.begin(), all.end(), [&](const AlertPtr& a) { return inRange(*a, range, now); })) {
       label = candidate;
       break;
     }
@@ -147,23 +168,8 @@ bool SummarySectionStore::servedByCoreServer() const {
 
 std::optional<ulvi::AlertType> SummarySectionStore::liveAlertNotListed() const {
   if (!room_) return std::nullopt;
-  std::optional<ulvi::AlertType> type;
-  switch (room_->getAlertStatus()) {
-    case ulvi::AlertStatus::fallAlert:
-      type = ulvi::AlertType::fall;
-      break;
-    case ulvi::AlertStatus::bedExit:
-      type = ulvi::AlertType::bedExit;
-      break;
-    case ulvi::AlertStatus::longTermMissing:
-      type = ulvi::AlertType::longTermMissing;
-      break;
-    case ulvi::AlertStatus::noBedReturn:
-      type = ulvi::AlertType::noBedReturn;
-      break;
-    default:
-      return std::nullopt;
-  }
+  const auto type = liveKind(room_->getAlertStatus());
+  if (!type) return std::nullopt;
   // Listed when an alert of its kind began no earlier than the state the card shows (a minute's margin).
   const auto since = room_->currentStateMinutesAgo();
   const auto now = base::sys::Clock::current().now();

@@ -143,6 +143,7 @@ class TimezoneDropdown final : public Gtk::Box {
     list_.set_sort_func(sigc::mem_fun(*this, &TimezoneDropdown::compare));
     list_.set_filter_func(sigc::mem_fun(*this, &TimezoneDropdown::matches));
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller_.set_can_focus(false);  // no Tab stop of its own either: the arrows scroll the list from its rows
     scroller_.set_size_request(-1, kListHeight);
     scroller_.add(list_);
     body_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);

@@ -44,21 +44,20 @@ def scenario():
         type_on_keys(run, email, NURSE)
         check(email.text == NURSE, "the e-mail field holds %r" % email.text)
 
-        # The password's dashes are on the AZERTY layout (shift and 6).
-        def azerty():
-            return run.extents(run.find("push button", "z"))[0][1] < run.extents(run.find("push button", "s"))[0][1]
-        # The keyboard moves beside the field that called it: the layout key is pressed where it rests.
-        for attempt in range(3):
-            (x, y), (w, h) = run._settled_extents(run.find("push button", "Keyboard layout"))
-            run._rawinput().click(int(x + w / 2), int(y + h / 2))
-            try:
-                run._wait(azerty, 5, "the AZERTY layout")
-                break
-            except Exception:
-                if attempt == 2:
-                    raise
+        # The password's dashes are on the AZERTY layout (shift and 6), chosen on the keyboard's layout key.
         password = run.find("password text", "Password", timeout=20)
         run.click(password)
+
+        def azerty():
+            return run.extents(run.find("push button", "z"))[0][1] < run.extents(run.find("push button", "s"))[0][1]
+        for attempt in range(5):
+            run.click(run.find("push button", "Keyboard layout"))
+            try:
+                run._wait(azerty, 3, "the AZERTY layout")
+                break
+            except Exception:
+                if attempt == 4:
+                    raise
         type_on_keys(run, password, DEMO_PASSWORD, shifted=("-",))
         run.shot("password typed")
         since = run.server_log_size()

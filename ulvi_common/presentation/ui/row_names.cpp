@@ -25,22 +25,36 @@ void collect(GtkWidget* widget, std::string& out) {
 }
 
 // Names the child only when nothing else did: a name given in code (or by an earlier showing of other
-// texts, which this keeps current) is the reader's.
+// texts, which this keeps current) is the reader's. False when it found no text yet.
+bool nameByTexts(GtkWidget* widget) {
+  AtkObject* accessible = gtk_widget_get_accessible(widget);
+  if (!accessible) return true;
+  static const GQuark ours = g_quark_from_static_string("tevra-row-name");
+  GObject* object = G_OBJECT(widget);
+  const char* held = atk_object_get_name(accessible);
+  const char* given = static_cast<const char*>(g_object_get_qdata(object, ours));
+  if (held && *held && !(given && g_strcmp0(held, given) == 0)) return true;
+  std::string text;
+  collect(widget, text);
+  if (text.empty()) return false;
+  atk_object_set_name(accessible, text.c_str());
+  g_object_set_qdata_full(object, ours, g_strdup(text.c_str()), g_free);
+  return true;
+}
+
 gboolean onMap(GSignalInvocationHint*, guint, const GValue* params, gpointer) {
   GObject* object = static_cast<GObject*>(g_value_get_object(&params[0]));
   if (!GTK_IS_FLOW_BOX_CHILD(object) && !GTK_IS_LIST_BOX_ROW(object)) return TRUE;
-  GtkWidget* widget = GTK_WIDGET(object);
-  AtkObject* accessible = gtk_widget_get_accessible(widget);
-  if (!accessible) return TRUE;
-  static const GQuark ours = g_quark_from_static_string("tevra-row-name");
-  const char* held = atk_object_get_name(accessible);
-  const char* given = static_cast<const char*>(g_object_get_qdata(object, ours));
-  if (held && *held && !(given && g_strcmp0(held, given) == 0)) return TRUE;
-  std::string text;
-  collect(widget, text);
-  if (text.empty()) return TRUE;
-  atk_object_set_name(accessible, text.c_str());
-  g_object_set_qdata_full(object, ours, g_strdup(text.c_str()), g_free);
+  if (nameByTexts(GTK_WIDGET(object))) return TRUE;
+  // Its texts come a moment later (a view fills its labels once shown): looked at again when the loop is idle.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT_IDLE,
+      [](gpointer data) -> gboolean {
+        auto* widget = static_cast<GtkWidget*>(data);
+        if (gtk_widget_get_mapped(widget)) nameByTexts(widget);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(object), g_object_unref);
   return TRUE;
 }
 

@@ -1,4 +1,5 @@
 // The custom date-range picker: GTK 3 has no range picker, so two calendars, the first and the last day.
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/calendar.h>
@@ -84,6 +85,8 @@ base::async::Task<std::optional<ulvi::DateRange>> pickDateRange(Gtk::Widget& con
     box->pack_start(*title, Gtk::PACK_SHRINK);
     auto* start = calendar("dateRangeStart", first, today);
     auto* end = calendar("dateRangeEnd", last, today);
+    start->get_accessible()->set_name(ui::tr("tevra.from"));  // a screen reader tells the two calendars apart
+    end->get_accessible()->set_name(ui::tr("tevra.to"));
     box->pack_start(*start, Gtk::PACK_SHRINK);
     box->pack_start(*end, Gtk::PACK_SHRINK);
     auto* buttons = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

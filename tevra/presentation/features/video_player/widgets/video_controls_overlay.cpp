@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/video_player/widgets/video_controls_overlay.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -62,6 +63,7 @@ VideoControlsOverlay::VideoControlsOverlay(Args args, base::async::Scheduler& sc
   seek_->set_range(0, 1);
   seek_->set_increments(0.01, 0.1);
   seek_->set_draw_value(false);
+  seek_->get_accessible()->set_name(ui::tr("video.seek"));
   scope_.connect(seek_->signal_value_changed(), [this] {
     if (!writingSeek_) seekTo(seek_->get_value());
   });

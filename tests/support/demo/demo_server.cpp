@@ -1,3 +1,5 @@
+// The demonstration server's set-up, its fault modes (demo_server_faults.h) and the live scenario; the routes
+// are in their groups' files.
 #include "tests/support/demo/demo_server_control.h"
 #include "tests/support/demo/demo_server_core.h"
 #include "tests/support/demo/demo_server_faults.h"

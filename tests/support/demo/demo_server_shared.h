@@ -254,7 +254,6 @@ struct SharedState {
   DemoChat supportChat;                     // the broker's support chat (demo_chat.h)
   DemoOrientationBot orientationBot;        // the remote side of orientation conversations
   DemoPivar pivar;                          // the Pivar relay's sensors (demo_pivar.h)
-  DemoBashTemplates bashTemplates{now0};    // the Pellam API's bash templates (demo_pivar.h)
 
   // The broker's support relay (demo_support.h).
   std::unique_ptr<DemoSupport> supportRelay;

@@ -242,13 +242,12 @@ void SotraRoutes::routePivar() {
     std::optional<bool> onlyActive;
     if (active == "true" || active == "false") onlyActive = active == "true";
     return Reply::json(
-        shared.bashTemplates.list(hardware.empty() ? 0 : std::strtoll(hardware.c_str(), nullptr, 10), onlyActive)
-            .dump());
+        bashTemplates.list(hardware.empty() ? 0 : std::strtoll(hardware.c_str(), nullptr, 10), onlyActive).dump());
   });
   on(Kind::pellam, "POST", "/bashtemplate", [this](const RecordedRequest& req) {
     if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
     try {
-      const Json created = shared.bashTemplates.create(jsonBody(req), shared.session(req)->username, shared.now());
+      const Json created = bashTemplates.create(jsonBody(req), shared.session(req)->username, shared.now());
       shared.log("bash template created: " + created["label"].get<std::string>() + " | " +
                  created["command"].get<std::string>());
       return Reply::json(created.dump(), 201);
@@ -259,8 +258,8 @@ void SotraRoutes::routePivar() {
   on(Kind::pellam, "PUT", "/bashtemplate/*", [this](const RecordedRequest& req) {
     if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
     try {
-      const auto updated = shared.bashTemplates.update(lastSegment(req.path), jsonBody(req),
-                                                       shared.session(req)->username, shared.now());
+      const auto updated =
+          bashTemplates.update(lastSegment(req.path), jsonBody(req), shared.session(req)->username, shared.now());
       if (!updated) return failure(404, "no such template");
       shared.log("bash template updated: " + (*updated)["label"].get<std::string>());
       return Reply::json(updated->dump());
@@ -270,7 +269,7 @@ void SotraRoutes::routePivar() {
   });
   on(Kind::pellam, "DELETE", "/bashtemplate/*", [this](const RecordedRequest& req) {
     if (!makerAdministrator(req)) return failure(403, "the maker's administrators only");
-    if (!shared.bashTemplates.remove(lastSegment(req.path))) return failure(404, "no such template");
+    if (!bashTemplates.remove(lastSegment(req.path))) return failure(404, "no such template");
     shared.log("bash template deleted: " + lastSegment(req.path));
     return Reply::text("", 204);
   });

@@ -9,7 +9,7 @@ namespace tevra::demo {
 
 class SotraRoutes {
  public:
-  explicit SotraRoutes(SharedState& shared) : shared(shared) {}
+  explicit SotraRoutes(SharedState& shared) : shared(shared), bashTemplates(shared.now0) {}
 
   // The Pellam API's routes.
   void registerRoutes();
@@ -48,6 +48,7 @@ class SotraRoutes {
   }
 
   SharedState& shared;
+  DemoBashTemplates bashTemplates;  // the Pellam API's bash templates (demo_pivar.h)
 };
 
 }  // namespace tevra::demo

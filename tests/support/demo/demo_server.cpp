@@ -104,6 +104,8 @@ std::optional<Reply> FaultModes::refuse(Kind kind, const RecordedRequest& req) {
     static const int kCodes[] = {500, 502, 503};
     const int code = kCodes[serverErrorTurn++ % 3];
     r = failure(code, "demo fault: server error");
+  } else if (active(FaultKind::emptyAnswers, kind)) {
+    r = Reply{};  // 200, no body
   }
   if (r)
     log(std::string(kindName(kind)) + " " + req.method + " " + req.path + " " + std::to_string(r->status) + " (fault)");

@@ -10,12 +10,15 @@
 // took to let go. BM_StoreTakesTheFetch is the fetch's end, its list handed to the store in one action;
 // BM_BytesPerAlert the heap an alert held costs. BM_ListingAtScale is the whole listing in virtual time, pages at
 // the 2 s pacing and the store's take over loop turns (BENCH_TURNS=1 prints each turn over 0.5 ms).
+// BM_MergeAdversarial and BM_FetchIndexAdversarial merge pages of keys a server chose to collide;
+// BM_TakeUnderWrites takes a fetch while the list changes at every turn.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,6 +30,7 @@
 #include "base/rx/observable_map.h"
 #include "base/rx/reaction.h"
 #include "base/sys/clock.h"
+#include "tests/support/colliding_ids.h"
 #include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/core/models/interfaces/user_access_rights_service_interface.h"
@@ -42,6 +46,7 @@
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/fleet/interfaces/fleet_session_interface.h"
 #include "ulvi_common/services/user_access_rights_service.h"
+#include "ulvi_common/utils/flat_positions.h"
 #include "ulvi_common/utils/key_value_secret_store.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/source_keys.h"
@@ -215,6 +220,87 @@ void BM_Merge(benchmark::State& state) {
 }
 BENCHMARK(BM_Merge)->Unit(benchmark::kMillisecond);
 
+// Keys a server chooses: 32,000 alerts merged into an empty store and then a second copy of the same page (a
+// recent sync brings most of a page again), with plain ids (0), ids that share one std::hash value (1: a
+// fixed-seed hash a server can invert), rows without a readable date (2: once all filed under the epoch's
+// event), and one server's rows of one room, type and millisecond (3). Each beside the plain case (target ≤ 2×);
+// counter probes_per_alert: the flat tables' slots looked at.
+constexpr std::size_t kAdversarialRows = 32'000;
+
+AlertStore::Alerts adversarialPage(int kind, const std::vector<std::string>& crafted) {
+  AlertStore::Alerts page;
+  page.reserve(kAdversarialRows);
+  const std::int64_t now = 1'774'861'200'000'000;  // 2026-03-30T09:00:00Z
+  for (std::size_t i = 0; i < kAdversarialRows; ++i) {
+    const bool undated = kind == 2;
+    const std::int64_t micros = undated ? 0 : kind == 3 ? now : now - static_cast<std::int64_t>(i) * 30'000'000;
+    page.push_back(std::make_shared<ObservableAlert>(AlertInit{
+        .apiType = ApiType::ulvicore,
+        .date = wire::DateTime{micros, !undated},
+        .id = kind == 1 ? crafted[i] : "a" + std::to_string(i),
+        .organizationLabel = "care",
+        .room = "room" + std::to_string(kind == 3 ? 0 : i % 2000),
+        .roomset = "Unit 0",
+        .type = AlertType::fall,
+        .undated = undated,
+    }));
+  }
+  return page;
+}
+
+const std::vector<std::string>& craftedIds() {
+  static const auto ids = test::idsCollidingUnderStdHash(kAdversarialRows);
+  return ids;
+}
+
+void BM_MergeAdversarial(benchmark::State& state) {
+  World w;
+  w.filters->selectNoRooms();
+  const int kind = static_cast<int>(state.range(0));
+  const auto first = adversarialPage(kind, craftedIds());
+  const auto again = adversarialPage(kind, craftedIds());
+  std::uint64_t probes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.alerts->deleteAll();
+    w.scheduler.runUntilIdle();
+    const auto before = FlatPositions::probes();
+    state.ResumeTiming();
+    w.alerts->updateAlertsFromSP(first);
+    w.alerts->updateAlertsFromSP(again);
+    probes = FlatPositions::probes() - before;
+  }
+  if (w.alerts->alerts().peek().size() != kAdversarialRows) state.SkipWithError("not every id was kept once");
+  state.counters["probes_per_alert"] = static_cast<double>(probes) / (2.0 * kAdversarialRows);
+  state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(kAdversarialRows));
+}
+BENCHMARK(BM_MergeAdversarial)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The same pages merged into a fetch's list (the fetch index), as the engines do page after page.
+void BM_FetchIndexAdversarial(benchmark::State& state) {
+  Logger quiet;
+  Logger* previous = Logger::setInstance(&quiet);
+  const int kind = static_cast<int>(state.range(0));
+  const auto first = adversarialPage(kind, craftedIds());
+  const auto again = adversarialPage(kind, craftedIds());
+  std::size_t kept = 0;
+  std::uint64_t probes = 0;
+  for (auto _ : state) {
+    AlertList list;
+    sp::FetchedAlertIndex index(list);
+    const auto before = FlatPositions::probes();
+    for (const auto* page : {&first, &again})
+      for (const auto& a : *page) index.merge(a, sp::kUlvicoreSource, sp::kUlvicoreSource, sp::kTagUlvicoreFull);
+    probes = FlatPositions::probes() - before;
+    kept = list.size();
+  }
+  Logger::setInstance(previous);
+  if (kept != kAdversarialRows) state.SkipWithError("not every id was kept once");
+  state.counters["probes_per_alert"] = static_cast<double>(probes) / (2.0 * kAdversarialRows);
+  state.SetItemsProcessed(state.iterations() * 2 * static_cast<std::int64_t>(kAdversarialRows));
+}
+BENCHMARK(BM_FetchIndexAdversarial)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
 void BM_FilteredAlerts(benchmark::State& state) {
   World w;
   w.fill();
@@ -313,7 +399,8 @@ BENCHMARK(BM_BytesPerAlert)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterat
 constexpr int kFetchPage = 300;
 
 // `count` alerts of a full fetch, newest first, one every 30 s over 2,000 rooms; every tenth row after the first
-// page is a second record (another id, the same type, room and second) of an alert a page before.
+// page is the other server generation's record (another id, the same type, room and second) of an alert a page
+// before.
 std::vector<std::shared_ptr<ObservableAlert>> fetchRows(int count) {
   std::vector<std::shared_ptr<ObservableAlert>> rows;
   rows.reserve(static_cast<std::size_t>(count));
@@ -321,7 +408,7 @@ std::vector<std::shared_ptr<ObservableAlert>> fetchRows(int count) {
   for (int i = 0; i < count; ++i) {
     const int of = i % 10 == 9 && i > kFetchPage ? i - kFetchPage - 1 : i;  // of a row that is no copy
     rows.push_back(std::make_shared<ObservableAlert>(AlertInit{
-        .apiType = ApiType::ulvicore,
+        .apiType = of == i ? ApiType::ulvicore : ApiType::openAPI,
         .date = wire::DateTime{now - static_cast<std::int64_t>(of) * 30'000'000, true},
         .id = "a" + std::to_string(i),
         .organizationLabel = "care",
@@ -535,6 +622,53 @@ void BM_ListingAtScale(benchmark::State& state) {
   state.counters["longest_logout_turn_ms"] = logoutLongest;
 }
 BENCHMARK(BM_ListingAtScale)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A full fetch of 100,000 alerts taken while the store holds the same 100,000 (its previous fetch) and a recent
+// sync writes a new alert and the stream a status in place between every two of the take's turns. Counters: the
+// take's turns until it lands (turns), the longest loop turn (longest_turn_ms, target ≤ 16), the writes merged.
+void BM_TakeUnderWrites(benchmark::State& state) {
+  World w(2'000);
+  TimedScheduler loop(w.scheduler);
+  AlertStoreServices services;
+  services.filters = w.filters;
+  services.fleet = w.fleet;
+  services.locator = &w.locator;
+  services.scheduler = &loop;
+  services.timeZone = "Europe/Brussels";
+  const int count = static_cast<int>(state.range(0));
+  double longest = 0;
+  int turns = 0;
+  for (auto _ : state) {
+    auto store = std::make_shared<AlertStore>(services);
+    base::rx::Disposer screen = base::rx::reaction([&] { return store->filteredAlerts().size(); }, [](std::size_t) {});
+    AlertList held = fetchRows(count);
+    base::rx::action("bench.hold", [&] { store->alerts().replaceAll(held); });
+    w.scheduler.runUntilIdle();
+    auto fetched = fetchRows(count);
+    loop.longestMs = 0;
+    base::async::Task<bool> taking = store->takeFetchedAlerts(std::move(fetched));
+    turns = 0;
+    base::async::TimerHandle writer;
+    std::function<void()> write = [&] {
+      if (taking.isReady()) return;
+      ++turns;
+      const auto now = w.clock.now();
+      store->updateAlertsFromSP({World::make(ApiType::ulvicore, "w" + std::to_string(turns), now, turns)});
+      held[static_cast<std::size_t>(turns)]->setStatus("status " + std::to_string(turns));
+      writer = loop.post(write);
+    };
+    writer = loop.post(write);
+    w.scheduler.runUntilIdle();
+    if (!taking.isReady() || !taking.get()) state.SkipWithError("the take did not land");
+    longest = loop.longestMs;
+    screen = {};
+    store->deleteAll();
+    w.scheduler.runUntilIdle();
+  }
+  state.counters["turns"] = turns;
+  state.counters["longest_turn_ms"] = longest;
+}
+BENCHMARK(BM_TakeUnderWrites)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -32,3 +32,5 @@ pkg_check_modules(GTKMM IMPORTED_TARGET gtkmm-3.0)
 pkg_check_modules(GST IMPORTED_TARGET gstreamer-1.0)
 # The XLSX writer of the spreadsheet exports (one sheet of text cells).
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
+# The keyed hash (SipHash) of the flat tables' keys, and the random key it is drawn with.
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)

@@ -10,6 +10,7 @@
 #include "ulvi_common/data/network/rest/response.h"
 #include "ulvi_common/data/network/wire/read_error.h"
 #include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 
@@ -80,6 +81,10 @@ std::string_view ErrorDisplayService::kindOfStatus(int status) { return status =
 void ErrorDisplayService::showApiErrorStatic(int code) { post(keyForApiError(code)); }
 
 void ErrorDisplayService::showGenericErrorStatic(std::string_view kind) { post(keyForGenericError(kind)); }
+
+void ErrorDisplayService::showRequestFailureStatic(const RequestFailure& failure) {
+  popupStore()->showErrorText(failure.message({}));
+}
 
 std::shared_ptr<PopupStore> ErrorDisplayService::popupStore() {
   auto& store = heldStore();

@@ -11,6 +11,7 @@
 namespace ulvi {
 
 class PopupStore;
+struct RequestFailure;
 
 // The application-wide presenter of server and network errors: it turns a server error code or a
 // generic error kind into a translation key and posts that key (untranslated) as an error message to
@@ -25,6 +26,8 @@ class ErrorDisplayService {
   // "network", "timeout", "signed_out", "unreadable" or "server" (case-sensitive); anything else gives
   // "common.error.unknown".
   static void showGenericErrorStatic(std::string_view kind);
+  // The cause's sentence of a failed change (RequestFailure::message without an outcome), as a text.
+  static void showRequestFailureStatic(const RequestFailure& failure);
 
   // The keys the two operations post.
   static std::string_view keyForApiError(int code);

@@ -34,8 +34,9 @@ struct FaultRow {
   const char* name;
   FaultKind kind;
   Millis duration;
-  // The server refuses calls meanwhile: a take-in-charge made then fails and says so.
+  // The server refuses calls meanwhile: a take-in-charge made then fails and says so, with this cause.
   bool refuses = false;
+  const char* cause = "";
 };
 
 void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
@@ -43,13 +44,13 @@ void PrintTo(const FaultRow& row, std::ostream* os) { *os << row.name; }
 constexpr Millis kFault{20'000};
 
 const FaultRow kRows[] = {
-    {"StopAndRestart", FaultKind::stopped, kFault, true},
+    {"StopAndRestart", FaultKind::stopped, kFault, true, "common.failure.unreachable"},
     {"HeadsHeld", FaultKind::holdHeads, kFault},
     {"BodiesCutMidWay", FaultKind::cutBodies, kFault},
     {"MalformedJson", FaultKind::malformedJson, kFault},
     {"HugeBodies", FaultKind::hugeBodies, kFault},
-    {"UnauthorizedStorm", FaultKind::unauthorized, kFault, true},
-    {"ServerErrorBursts", FaultKind::serverErrors, kFault, true},
+    {"UnauthorizedStorm", FaultKind::unauthorized, kFault, true, "common.failure.signed_out"},
+    {"ServerErrorBursts", FaultKind::serverErrors, kFault, true, "common.failure.refused"},
     {"StreamSilent", FaultKind::streamSilent, kFault},
     {"StreamDroppedMidEvent", FaultKind::streamDropMidEvent, kFault},
     {"StreamRepeated", FaultKind::streamRepeat, kFault},
@@ -171,10 +172,17 @@ TEST_P(NetFaultTest, NothingRaisedOrSavedDuringTheFaultIsLost) {
   // alert back on the card at once, with a message; a success is one the server recorded.
   takeInChargeFromCard(*shownRoom);
   ASSERT_TRUE(waitVirtual([&] { return !snackBarKey().empty(); }, hold_ + Millis(5'000)));
-  const bool accepted = snackBarKey() == "kiosk.alert.acknowledge.success";
-  EXPECT_TRUE(translated(snackBarKey())) << snackBarKey();
+  const std::string said = snackBarKey();
+  const bool accepted = said == "kiosk.alert.acknowledge.success";
+  if (!accepted) {
+    // One message: what was not done (unless the server may have done it), then why.
+    const auto space = said.rfind(' ');
+    const std::string cause = space == std::string::npos ? said : said.substr(space + 1);
+    EXPECT_TRUE(translated(cause)) << said;
+    if (space != std::string::npos) EXPECT_EQ(said.substr(0, space), "kiosk.alert.acknowledge.not_done");
+  }
   if (row.refuses) {
-    EXPECT_EQ(snackBarKey(), "kiosk.alert.acknowledge.error");
+    EXPECT_EQ(said, std::string("kiosk.alert.acknowledge.not_done ") + row.cause);
   }
   if (accepted) {
     EXPECT_TRUE(server->state().alert(shownAlert)->handledAt.has_value());

@@ -1,10 +1,17 @@
 #include "tevra/presentation/my_app/kiosk_page.h"
 
+#include <atkmm/object.h>
+#include <gtkmm/box.h>
+#include <gtkmm/eventbox.h>
+#include <gtkmm/label.h>
+#include <gtkmm/revealer.h>
 #include <gtkmm/widget.h>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 
+#include "base/async/scheduler.h"
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/sensor_edit_panel.h"
 #include "tevra/presentation/features/insights/utils/insights_dialog_utils.h"
@@ -21,6 +28,7 @@
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/presentation/login/smart/smart_login_wiring.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/navigator.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -37,6 +45,44 @@ using base::async::Task;
 
 // The "admin" entry of the roles.
 constexpr std::int64_t kAdminRole = 4;
+
+// A failed card action's message, in a strip of its own under the grid: the grid's view gets shorter while it
+// shows, so the message lies over no card, no top-bar control and no drawer. Two sentences to read: 8 s.
+class ActionMessageStrip final : public Gtk::Revealer {
+ public:
+  ActionMessageStrip() {
+    set_name("kioskActionMessage");
+    set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_NONE);
+    auto* bar = Gtk::make_managed<Gtk::EventBox>();
+    // Read out when it comes, as a snack bar is.
+    bar->get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
+    bar->get_style_context()->add_class("snack-bar");
+    bar->get_style_context()->add_class("error");
+    text_ = ui::named<Gtk::Label>("kioskActionMessageText");
+    text_->set_line_wrap(true);
+    text_->set_margin_top(8);
+    text_->set_margin_bottom(8);
+    bar->add(*text_);
+    add(*bar);
+    show_all();
+    set_reveal_child(false);
+  }
+
+  void say(const std::string& text) {
+    if (text.empty()) {
+      hide_.cancel();
+      set_reveal_child(false);
+      return;
+    }
+    text_->set_text(text);
+    set_reveal_child(true);
+    hide_ = base::async::Scheduler::current().after(std::chrono::seconds(8), [this] { set_reveal_child(false); });
+  }
+
+ private:
+  Gtk::Label* text_ = nullptr;
+  base::async::TimerHandle hide_;
+};
 
 }  // namespace
 
@@ -73,6 +119,9 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
     return groups;
   };
   options.grid.actions = tevra::kiosk::SensorCardActions::fromLocator();
+  // Made before the grid: a card only speaks to it while both are on the page.
+  auto* strip = Gtk::make_managed<ActionMessageStrip>();
+  options.grid.actions.sayFailure = [strip](const std::string& text) { strip->say(text); };
 
   // The follow-up of a room: a personal login first on a kiosk, refused to the admin role, a floating window
   // while another one is open.
@@ -119,8 +168,11 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
     co_await tevra::kiosk::follow_up::restoreFloatingFollowUps(flow, fleet->allRooms());
   };
   options.actions.closeFloatingWindows = [flow] { tevra::kiosk::follow_up::closeFloatingFollowUps(flow); };
-  return ui::makeKarvoScaffold(tevra::kiosk::makeKioskView(std::move(options)),
-                               {.title = "tevra.page.title.kiosk", .backgroundClass = ""});
+  auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  page->pack_start(*Gtk::manage(tevra::kiosk::makeKioskView(std::move(options)).release()), Gtk::PACK_EXPAND_WIDGET);
+  page->pack_start(*strip, Gtk::PACK_SHRINK);
+  page->show();
+  return ui::makeKarvoScaffold(std::move(page), {.title = "tevra.page.title.kiosk", .backgroundClass = ""});
 }
 
 }  // namespace tevra::presentation::my_app

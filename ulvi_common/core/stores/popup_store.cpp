@@ -8,7 +8,8 @@ namespace ulvi {
 PopupStore::PopupStore(base::async::Scheduler& scheduler)
     : scheduler_(&scheduler),
       message_(std::string(), "PopupStore.message"),
-      type_(TevraPopupType::info, "PopupStore.type") {}
+      type_(TevraPopupType::info, "PopupStore.type"),
+      text_(false, "PopupStore.messageIsText") {}
 
 void PopupStore::showPopup(std::string message, TevraPopupType type) {
   base::rx::action("PopupStore.showPopup", [&] {
@@ -20,11 +21,19 @@ void PopupStore::showPopup(std::string message, TevraPopupType type) {
   });
 }
 
+void PopupStore::showErrorText(std::string text) {
+  base::rx::action("PopupStore.showErrorText", [&] {
+    showPopup(std::move(text), TevraPopupType::error);
+    text_.set(true);
+  });
+}
+
 void PopupStore::reset() {
   base::rx::action("PopupStore.reset", [&] {
     timer_.cancel();
     message_.set(std::string());
     type_.set(TevraPopupType::info);
+    text_.set(false);
   });
 }
 

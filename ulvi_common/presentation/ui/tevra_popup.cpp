@@ -32,7 +32,7 @@ const char* classOf(ulvi::TevraPopupType type) {
 
 class TevraPopup final : public Gtk::EventBox {
  public:
-  TevraPopup(const std::string& messageKey, ulvi::TevraPopupType type, std::function<void()> onClose) {
+  TevraPopup(const std::string& shown, ulvi::TevraPopupType type, std::function<void()> onClose) {
     set_name("tevraPopup");
     // A message laid over the page for a moment: a notification to a screen reader.
     get_accessible()->set_role(Atk::ROLE_NOTIFICATION);
@@ -47,7 +47,7 @@ class TevraPopup final : public Gtk::EventBox {
     row->set_margin_bottom(12);
     row->set_margin_start(16);
     row->set_margin_end(16);
-    auto* text = named<Gtk::Label>("tevraPopupMessage", tr(messageKey));
+    auto* text = named<Gtk::Label>("tevraPopupMessage", shown);
     text->set_line_wrap(true);
     text->set_max_width_chars(36);  // with the close mark and insets: at most 350 wide
     text->set_xalign(0);
@@ -73,13 +73,14 @@ class TevraPopup final : public Gtk::EventBox {
 
 std::unique_ptr<Gtk::Widget> makeTevraPopup(const std::string& messageKey, ulvi::TevraPopupType type,
                                             std::function<void()> onClose) {
-  return std::make_unique<TevraPopup>(messageKey, type, std::move(onClose));
+  return std::make_unique<TevraPopup>(tr(messageKey), type, std::move(onClose));
 }
 
 std::unique_ptr<Gtk::Widget> makeBoundTevraPopup(ulvi::PopupStore& store) {
   auto observer = std::make_unique<Observer>([&store]() -> std::unique_ptr<Gtk::Widget> {
     if (store.message().empty()) return nullptr;
-    return makeTevraPopup(store.message(), store.type(), [&store] { store.reset(); });
+    const std::string text = store.messageIsText() ? store.message() : tr(store.message());
+    return std::make_unique<TevraPopup>(text, store.type(), [&store] { store.reset(); });
   });
   observer->set_name("tevraPopupLayer");
   return observer;

@@ -6,6 +6,7 @@
 #include "base/json/json.h"
 #include "tests/ulvi_common/domain/usecase/fleet_use_case_fixture.h"
 #include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi::usecase {
 namespace {
@@ -141,6 +142,52 @@ TEST_F(RoomsetTest, UpdatePatchesACreationRecordButKeepsItsFollowUpWindow) {
   EXPECT_EQ(held.authorizedUserOIDList, std::vector<std::string>{"u1"});
 
   EXPECT_THROW(RoomsetUpdateData::fromObservableRoomset(ObservableRoomset(fleet)), std::runtime_error);
+}
+
+// Every failed update carries its cause and leaves the live record as it was; a 2xx answer without the roomset it
+// should return is no success (the server may hold the change, nothing says it does). attempt shows nothing,
+// execute the cause's message once.
+TEST_F(RoomsetTest, AFailedUpdateSaysWhyAndLeavesTheLiveRecord) {
+  struct Case {
+    const char* what;
+    int status;
+    std::string body;
+    FailureCause cause;
+  };
+  const Case cases[] = {
+      {"empty 2xx", 200, "", FailureCause::unreadable},
+      {"2xx without data", 200, R"({"status":200})", FailureCause::unreadable},
+      {"half a body", 200, R"({"data":{"oid":"RS1","lab)", FailureCause::unreadable},
+      {"session ended", 401, R"({"code":401})", FailureCause::signedOut},
+      {"refused", 403, R"({"message":"not allowed to change this roomset"})", FailureCause::refused},
+      {"server error", 500, R"({"status":500})", FailureCause::refused},
+  };
+  auto org = coreOrg("org");
+  auto unit = roomsetOf(org, "RS1", "Unit 1");
+  unit->SourceDTO_Roomset().set(coreUrl, ulvicore::PutRoomsetCreateRequest{.label = "Unit 1", .oid = "RS1"});
+  auto data = RoomsetUpdateData::fromObservableRoomset(*unit);
+  data.label = "Renamed";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ErrorDisplayService::resetForTesting();
+    server.route("POST", "/core/roomset", Reply::json(c.body, c.status));
+    auto quiet = run(update.attempt(data));
+    EXPECT_FALSE(quiet.success);
+    ASSERT_TRUE(quiet.why);
+    EXPECT_EQ(quiet.why->cause, c.cause);
+    EXPECT_EQ(shownPopup(), "");
+    auto told = run(update.execute(data));
+    EXPECT_FALSE(told.success);
+    EXPECT_EQ(shownPopup(), told.why->message({}));
+    const auto& held = std::get<ulvicore::PutRoomsetCreateRequest>(*unit->SourceDTO_Roomset().get(coreUrl));
+    EXPECT_EQ(held.label, "Unit 1");
+  }
+
+  // Nothing listens: the servers do not answer.
+  server.stopListening();
+  auto unreachable = run(update.attempt(data));
+  ASSERT_TRUE(unreachable.why);
+  EXPECT_EQ(unreachable.why->cause, FailureCause::unreachable);
 }
 
 }  // namespace

@@ -89,15 +89,32 @@ std::string generateAlertFingerprint(const ObservableAlert& alert) {
          std::to_string(roundedSeconds(alert.date()));
 }
 
+namespace {
+
+bool crossGeneration(ApiType a, ApiType b) {
+  return (a == ApiType::openAPI && b == ApiType::ulvicore) || (a == ApiType::ulvicore && b == ApiType::openAPI);
+}
+
+// Whether a held alert with the incoming alert's fingerprint may be its record: one from the other server
+// generation, or one that has no id either. Two ids of one server are two alerts, whatever they share.
+bool mayMeetByFingerprint(const ObservableAlert& held, const ObservableAlert& incoming) {
+  return crossGeneration(held.apiType(), incoming.apiType()) || (held.id().empty() && incoming.id().empty());
+}
+
+}  // namespace
+
 int findExistingAlertByFingerprint(const AlertList& list, const ObservableAlert& alert) {
   const std::string& id = alert.id();
   if (!id.empty()) {
     for (std::size_t i = 0; i < list.size(); ++i)
       if (list[i]->id() == id) return static_cast<int>(i);
   }
+  if (alert.isUndated()) return -1;
   const std::string fingerprint = generateAlertFingerprint(alert);
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (generateAlertFingerprint(*list[i]) == fingerprint) return static_cast<int>(i);
+    if (!list[i]->isUndated() && mayMeetByFingerprint(*list[i], alert) &&
+        generateAlertFingerprint(*list[i]) == fingerprint)
+      return static_cast<int>(i);
   return -1;
 }
 
@@ -113,8 +130,8 @@ FetchedAlertIndex::FetchedAlertIndex(AlertList& list, std::uint64_t (*hashed)(st
   byFingerprint_.reserve(list_.size());
   filed_.reserve(list_.size());
   for (std::size_t i = 0; i < list_.size(); ++i) {
-    const Fingerprint fingerprint = fingerprintOf(*list_[i]);
-    index(i, fingerprint, fingerprintHash(fingerprint));
+    const auto& id = list_[i]->id();
+    index(i, fingerprintOf(*list_[i]), id.empty() ? 0 : idHash(id));
   }
 }
 
@@ -127,34 +144,70 @@ void FetchedAlertIndex::reserve(std::size_t count) {
   filed_.reserve(count);
 }
 
-FetchedAlertIndex::Fingerprint FetchedAlertIndex::fingerprintOf(const ObservableAlert& alert) {
-  return Fingerprint{typePosition(alert.type()), roomText(alert), roundedSeconds(alert.date())};
+FetchedAlertIndex::Fingerprint FetchedAlertIndex::fingerprintOf(const ObservableAlert& alert) const {
+  const wire::DateTime date = alert.date();
+  std::int64_t seconds;
+  if (date.utc) {
+    seconds = roundedSeconds(date);
+  } else {
+    // A local date costs a zone conversion: the last one is kept, as runs of one local date (rows without a
+    // readable date) are common.
+    if (lastLocal_ != date.micros) {
+      lastLocalSeconds_ = roundedSeconds(date);
+      lastLocal_ = date.micros;
+    }
+    seconds = lastLocalSeconds_;
+  }
+  const std::string_view room = roomText(alert);
+  return Fingerprint{typePosition(alert.type()), room, seconds, textKeyHash(room)};
 }
 
-std::uint64_t FetchedAlertIndex::idHash(std::string_view id) const {
-  const std::uint64_t h = std::hash<std::string_view>{}(id);
-  return hashed_ ? hashed_(h) : h;
+std::uint64_t FetchedAlertIndex::seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
+
+std::uint64_t FetchedAlertIndex::idHash(std::string_view id) const { return seamed(textKeyHash(id)); }
+
+std::uint64_t FetchedAlertIndex::fingerprintHash(const Fingerprint& fingerprint, Shelf shelf) const {
+  // The room's keyed hash, the second's mix, the type position and the shelf, through the keyed finaliser.
+  const std::uint64_t parts =
+      mixedKeyHash(static_cast<std::uint64_t>(fingerprint.seconds)) +
+      (static_cast<std::uint64_t>(fingerprint.typePosition) << 2 | static_cast<std::uint64_t>(shelf));
+  return seamed(numberKeyHash(fingerprint.roomHash ^ parts));
 }
 
-std::uint64_t FetchedAlertIndex::fingerprintHash(const Fingerprint& fingerprint) const {
-  const std::uint64_t room = std::hash<std::string_view>{}(fingerprint.room);
-  const std::uint64_t h = mixedKeyHash(mixedKeyHash(room ^ static_cast<std::uint64_t>(fingerprint.seconds)) +
-                                       static_cast<std::uint64_t>(fingerprint.typePosition));
-  return hashed_ ? hashed_(h) : h;
+FetchedAlertIndex::Shelf FetchedAlertIndex::shelfOf(ApiType type) {
+  switch (type) {
+    case ApiType::openAPI:
+      return Shelf::openApi;
+    case ApiType::ulvicore:
+      return Shelf::ulvicore;
+    case ApiType::unknown:
+      break;
+  }
+  return Shelf::none;
 }
 
-void FetchedAlertIndex::index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t fingerprintHash) {
+void FetchedAlertIndex::index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t idHash) {
   const ObservableAlert& alert = *list_[i];
-  Filed filed{.fingerprintHash = fingerprintHash,
-              .seconds = fingerprint.seconds,
+  Filed filed{.seconds = fingerprint.seconds,
               .typePosition = fingerprint.typePosition,
-              .hasId = !alert.id().empty()};
+              .hasId = !alert.id().empty(),
+              .shelf = alert.isUndated() ? Shelf::none : shelfOf(alert.apiType()),
+              .idless = !alert.isUndated() && alert.id().empty()};
   const auto position = static_cast<std::uint32_t>(i);
   if (filed.hasId) {
-    filed.idHash = idHash(alert.id());
+    filed.idHash = idHash;
     byId_.insert(filed.idHash, position);
   }
-  byFingerprint_.insert(fingerprintHash, position);
+  // Filed by fingerprint where a record of the other generation may look for it, and, without an id, where
+  // another id-less record may.
+  if (filed.shelf != Shelf::none) {
+    filed.shelfHash = fingerprintHash(fingerprint, filed.shelf);
+    byFingerprint_.insert(filed.shelfHash, position);
+  }
+  if (filed.idless) {
+    filed.idlessHash = fingerprintHash(fingerprint, Shelf::idless);
+    byIdlessFingerprint_.insert(filed.idlessHash, position);
+  }
   if (filed_.size() <= i) filed_.resize(i + 1);
   filed_[i] = filed;
 }
@@ -163,48 +216,55 @@ void FetchedAlertIndex::unindex(std::size_t i) {
   const Filed& filed = filed_[i];
   const auto position = static_cast<std::uint32_t>(i);
   if (filed.hasId) byId_.erase(filed.idHash, position);
-  byFingerprint_.erase(filed.fingerprintHash, position);
+  if (filed.shelf != Shelf::none) byFingerprint_.erase(filed.shelfHash, position);
+  if (filed.idless) byIdlessFingerprint_.erase(filed.idlessHash, position);
 }
 
 int FetchedAlertIndex::find(const ObservableAlert& alert) const {
-  const Fingerprint fingerprint = fingerprintOf(alert);
-  return find(alert, fingerprint, fingerprintHash(fingerprint));
+  return find(alert, fingerprintOf(alert), alert.id().empty() ? 0 : idHash(alert.id()));
 }
 
-int FetchedAlertIndex::find(const ObservableAlert& alert, const Fingerprint& fingerprint,
-                            std::uint64_t fingerprintHash) const {
+int FetchedAlertIndex::find(const ObservableAlert& alert, const Fingerprint& fingerprint, std::uint64_t idHash) const {
   // Of the positions a key is filed under, the least is the one a scan would meet first.
   constexpr std::uint32_t kNone = UINT32_MAX;
   std::uint32_t best = kNone;
   const std::string& id = alert.id();
   if (!id.empty()) {
-    byId_.forEach(idHash(id), [&](std::uint32_t p) {
+    byId_.forEach(idHash, [&](std::uint32_t p) {
       if (p < best && list_[p]->id() == id) best = p;
     });
     if (best != kNone) return static_cast<int>(best);
   }
-  byFingerprint_.forEach(fingerprintHash, [&](std::uint32_t p) {
-    if (p >= best) return;
-    const Filed& filed = filed_[p];
-    if (filed.seconds == fingerprint.seconds && filed.typePosition == fingerprint.typePosition &&
-        roomText(*list_[p]) == fingerprint.room)
-      best = p;
-  });
+  if (alert.isUndated()) return -1;
+  auto look = [&](Shelf shelf) {
+    const FlatPositions& table = shelf == Shelf::idless ? byIdlessFingerprint_ : byFingerprint_;
+    table.forEach(fingerprintHash(fingerprint, shelf), [&](std::uint32_t p) {
+      if (p >= best) return;
+      const Filed& filed = filed_[p];
+      const bool onShelf = shelf == Shelf::idless ? filed.idless : filed.shelf == shelf;
+      if (onShelf && filed.seconds == fingerprint.seconds && filed.typePosition == fingerprint.typePosition &&
+          roomText(*list_[p]) == fingerprint.room)
+        best = p;
+    });
+  };
+  if (alert.apiType() == ApiType::openAPI) look(Shelf::ulvicore);
+  if (alert.apiType() == ApiType::ulvicore) look(Shelf::openApi);
+  if (id.empty()) look(Shelf::idless);
   return best == kNone ? -1 : static_cast<int>(best);
 }
 
 MergeOutcome FetchedAlertIndex::merge(std::shared_ptr<ObservableAlert> alert, std::string_view ownSource,
                                       std::string_view givenSource, std::string_view tag) {
   const Fingerprint fingerprint = fingerprintOf(*alert);
-  const std::uint64_t hash = fingerprintHash(fingerprint);
-  const int i = find(*alert, fingerprint, hash);
+  const std::uint64_t ih = alert->id().empty() ? 0 : idHash(alert->id());
+  const int i = find(*alert, fingerprint, ih);
   const MergeOutcome outcome = settle(list_, i, std::move(alert), ownSource, givenSource, tag);
   if (outcome == MergeOutcome::added) {
-    index(list_.size() - 1, fingerprint, hash);
+    index(list_.size() - 1, fingerprint, ih);
   } else if (outcome == MergeOutcome::replaced) {
     // The held alert leaves the index under the keys it was filed with.
     unindex(static_cast<std::size_t>(i));
-    index(static_cast<std::size_t>(i), fingerprint, hash);
+    index(static_cast<std::size_t>(i), fingerprint, ih);
   }
   return outcome;
 }

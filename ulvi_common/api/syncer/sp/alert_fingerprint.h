@@ -1,7 +1,7 @@
 #pragma once
 
 // The same fall or bed exit can come from the open API server and from the core server under different
-// identifiers, or twice from one server. The fingerprint names an alert by what it is (type, room, second),
+// identifiers. The fingerprint names an alert by what it is (type, room, second),
 // and mergeFetchedAlert files a fetched alert into the list a fetch engine is filling, the core server's
 // record winning over the open API's while keeping the open record's video flags. A fetch of many pages merges
 // through a FetchedAlertIndex, which finds the held alert in constant time instead of scanning the list.
@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,10 @@ namespace ulvi::sp {
 // "<type position>_<room or noroom>_<seconds since the epoch, rounded half away from zero>".
 std::string generateAlertFingerprint(const ObservableAlert& alert);
 
-// The first element with the alert's id; else the first with its fingerprint; else -1. An empty id
-// matches nothing by id: id-less alerts of one fetch are told apart by their fingerprints.
+// The first element with the alert's id; else the first with its fingerprint that is of the other server
+// generation, or has no id when the alert has none; else -1. An empty id matches nothing by id: id-less alerts of
+// one fetch are told apart by their fingerprints. Two ids of one server never meet, and an undated alert (no
+// readable date) has no fingerprint: it meets others by its id only.
 int findExistingAlertByFingerprint(const AlertList& list, const ObservableAlert& alert);
 
 enum class MergeOutcome { added, replaced, dropped };
@@ -68,28 +71,41 @@ class FetchedAlertIndex {
     int typePosition = 0;
     std::string_view room;
     std::int64_t seconds = 0;
+    std::uint64_t roomHash = 0;
   };
+  // Where a position is filed by fingerprint: with the records of its generation (looked at by the other one's),
+  // and, without an id, with the id-less records (looked at by id-less ones).
+  enum class Shelf : std::uint8_t { none, openApi, ulvicore, idless };
   // How a position is filed: its hashes, to unindex it, and the parts of its fingerprint a hit is confirmed
   // against (the room is read from the held alert).
   struct Filed {
     std::uint64_t idHash = 0;
-    std::uint64_t fingerprintHash = 0;
+    std::uint64_t shelfHash = 0;
+    std::uint64_t idlessHash = 0;
     std::int64_t seconds = 0;
     int typePosition = 0;
     bool hasId = false;
+    Shelf shelf = Shelf::none;
+    bool idless = false;
   };
-  static Fingerprint fingerprintOf(const ObservableAlert& alert);
+  Fingerprint fingerprintOf(const ObservableAlert& alert) const;
+  static Shelf shelfOf(ApiType type);
+  std::uint64_t seamed(std::uint64_t h) const;
   std::uint64_t idHash(std::string_view id) const;
-  std::uint64_t fingerprintHash(const Fingerprint& fingerprint) const;
-  int find(const ObservableAlert& alert, const Fingerprint& fingerprint, std::uint64_t fingerprintHash) const;
-  void index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t fingerprintHash);
+  std::uint64_t fingerprintHash(const Fingerprint& fingerprint, Shelf shelf) const;
+  int find(const ObservableAlert& alert, const Fingerprint& fingerprint, std::uint64_t idHash) const;
+  void index(std::size_t i, const Fingerprint& fingerprint, std::uint64_t idHash);
   void unindex(std::size_t i);
 
   AlertList& list_;
   std::uint64_t (*hashed_)(std::uint64_t);
   FlatPositions byId_;
-  FlatPositions byFingerprint_;
-  std::vector<Filed> filed_;  // each position's
+  FlatPositions byFingerprint_;        // on the generations' shelves
+  FlatPositions byIdlessFingerprint_;  // on the id-less shelf
+  std::vector<Filed> filed_;           // each position's
+  // The last local date's rounded second.
+  mutable std::optional<std::int64_t> lastLocal_;
+  mutable std::int64_t lastLocalSeconds_ = 0;
 };
 
 }  // namespace ulvi::sp

@@ -14,7 +14,8 @@ namespace {
 
 bool nonEmpty(const std::optional<std::string>& s) { return s && !s->empty(); }
 
-std::uint64_t textHash(std::string_view text) { return std::hash<std::string_view>{}(text); }
+// Keyed per process: the keys are the servers' texts.
+std::uint64_t textHash(std::string_view text) { return textKeyHash(text); }
 
 // A type of its own rather than a function's address, so that the sorts inline it.
 struct NewerFirst {

@@ -125,7 +125,9 @@ std::shared_ptr<ObservableAlert> createObservableAlertFromOpenApiMap(const Json&
     if (!parsed) throw AlertConversionError("\"date\" is not an ISO 8601 date");
     init.date = *parsed;
   } else {
+    // Shown as of now, but naming no event: it meets other records by its id only.
     init.date = localNow();
+    init.undated = true;
   }
   init.alertHandlingCreatedAt = date(row, {"handled_date", "handledDate"});
   init.takenInChargeAt = date(row, {"takenInChargeAt", "taken_in_charge_at"});
@@ -203,6 +205,7 @@ std::shared_ptr<ObservableAlert> createObservableAlertFromNGAlert(const openapi:
   if (init.roomsetOid.empty()) init.roomsetOid = lookUpRoomsetOid(init.roomset, context);
   init.type = typeOf(record.type.value_or(0));
   init.date = record.date ? *record.date : localNow();
+  init.undated = !record.date;
   init.id = record.id.value_or("");
   init.isTest = record.istest.value_or(false);
   init.organizationLabel = record.organizationlabel.value_or(context.organizationLabel);

@@ -71,6 +71,7 @@ ObservableAlert::ObservableAlert(AlertInit init)
       snoozedAt_(std::move(init.snoozedAt)),
       snoozedBy_(std::move(init.snoozedBy)),
       moderationResult_(init.moderationResult),
+      undated_(init.undated),
       date_(init.date),
       twilioList_(std::move(init.twilioList)),
       atom_(kAlertName) {}

@@ -56,6 +56,8 @@ struct AlertInit {
   std::optional<wire::DateTime> snoozedAt{};
   std::optional<std::string> snoozedBy{};
   std::optional<wire::DateTime> takenInChargeAt{};
+  // The server gave no readable date: `date` is a stand-in, and the record names no event of its own.
+  bool undated = false;
 };
 
 #define TEVRA_ALERT_SHARED_CELL(Type, name, Setter) \
@@ -106,11 +108,16 @@ class ObservableAlert {
   void setCoveringAlertId(std::optional<std::string> v) { coveringAlertId_ = std::move(v); }
   bool isValidated() const { return isValidated_; }
   void setIsValidated(bool v) { isValidated_ = v; }
+  bool isUndated() const { return undated_; }
 
   // ---- derived values ----
   // The changes of every alert's cells so far: a view derived ahead of time from alerts is still true while the
   // count stands.
   static std::uint64_t changeCount() noexcept { return changes_.load(std::memory_order_relaxed); }
+  // A count that moves on at every alert's making and at every change of a field; an alert's revision is its value
+  // at the alert's making or last change. An alert made or changed after the count read R has a revision above R.
+  static std::uint64_t revisionNow() noexcept { return revisions_.load(std::memory_order_relaxed); }
+  std::uint64_t revision() const noexcept { return revision_; }
 
   std::string captureId() const { return ulvicoreCaptureId().value_or(id()); }
   bool isReviewing() const;
@@ -163,20 +170,27 @@ class ObservableAlert {
     const T* held = shared(std::move(v));
     if (held == field) return;
     field = held;
-    changes_.fetch_add(1, std::memory_order_relaxed);
-    atom_.reportChanged();
+    changed();
   }
   // Writes `v` into `field`; an equal value notifies nothing.
   template <class T>
   void write(T& field, T& v) {
     if (base::rx::detail::equalValues(field, v)) return;
     field = std::move(v);
+    changed();
+  }
+
+  void changed() {
     changes_.fetch_add(1, std::memory_order_relaxed);
+    revision_ = revisions_.fetch_add(1, std::memory_order_relaxed) + 1;
     atom_.reportChanged();
   }
 
   // Atomic: records are made and filled off the loop too (decoding).
   static inline std::atomic<std::uint64_t> changes_{0};
+  static inline std::atomic<std::uint64_t> revisions_{0};
+  std::uint64_t revision_ = revisions_.fetch_add(1, std::memory_order_relaxed) + 1;
+  bool undated_ = false;
   bool hasVideo_ = false;
   bool videoAvailable_ = false;
   wire::DateTime date_;

@@ -51,11 +51,25 @@ EventKey eventKeyOf(const ObservableAlert& a) {
   return EventKey{static_cast<int>(a.type().value()), epochMillis(a.date())};
 }
 
-// The event key and the date in microseconds, from one read of the date.
-std::pair<EventKey, std::int64_t> keysOf(const ObservableAlert& a) {
-  const std::int64_t micros = epochMicros(a.date());
-  return {EventKey{static_cast<int>(a.type().value()), floorDiv(micros, 1000)}, micros};
-}
+// The event key and the date in microseconds, from one read of the date. A local date costs a zone conversion:
+// the last one is kept, as runs of one local date (rows without a readable date) are common.
+struct LocalDates {
+  std::optional<std::int64_t> local;
+  std::int64_t micros = 0;
+
+  std::int64_t microsOf(const wire::DateTime& date) {
+    if (date.utc) return date.micros;
+    if (local != date.micros) {
+      micros = epochMicros(date);
+      local = date.micros;
+    }
+    return micros;
+  }
+  std::pair<EventKey, std::int64_t> keysOf(const ObservableAlert& a) {
+    const std::int64_t m = microsOf(a.date());
+    return {EventKey{static_cast<int>(a.type().value()), floorDiv(m, 1000)}, m};
+  }
+};
 
 bool crossGeneration(ApiType a, ApiType b) {
   return (a == ApiType::openAPI && b == ApiType::ulvicore) || (a == ApiType::ulvicore && b == ApiType::openAPI);
@@ -218,13 +232,19 @@ struct AlertStore::PreparedView {
 };
 
 // One merge of incoming alerts into a copy of the held list, with its id and event indices. It may be fed in
-// several steps as long as the held list it copied is unchanged. The indices are flat tables of key hashes
-// (FlatPositions) beside flat vectors of what each position was filed under, each hit confirmed against the held
-// alert or that record: no heap block per alert, so a merge of 100,000 alerts lets them go in a few frees.
+// several steps; a take then settles it against what the held list became meanwhile (settle). The indices are flat
+// tables of key hashes (FlatPositions) beside flat vectors of what each position was filed under, each hit confirmed
+// against the held alert or that record: no heap block per alert, so a merge of 100,000 alerts lets them go in a few
+// frees. An event is filed on a shelf of its record's generation, and an id-less record's also on the id-less
+// shelf (a table of its own): an incoming record looks only where sameEvent may hold, so records of one server
+// sharing a millisecond are never walked.
 class AlertStore::Merge {
  public:
-  Merge(const Alerts& held, std::uint64_t (*hashed)(std::uint64_t)) : w_(held), hashed_(hashed) {
+  // `since`: held alerts made or changed after this revision count keep their places against the batch.
+  Merge(const Alerts& held, std::uint64_t (*hashed)(std::uint64_t), std::optional<std::uint64_t> since)
+      : w_(held), hashed_(hashed), since_(since), heldCount_(held.size()) {
     reserve(0);
+    fromBatch_.assign(w_.size(), 0);
     for (std::size_t i = 0; i < w_.size(); ++i) {
       // An empty id is no identity: such alerts meet only through their event. A later duplicate takes the id.
       if (const auto& id = w_[i]->id(); !id.empty()) {
@@ -232,21 +252,11 @@ class AlertStore::Merge {
         if (const auto q = idPosition(id, h)) byId_.erase(h, static_cast<std::uint32_t>(*q));
         byId_.insert(h, static_cast<std::uint32_t>(i));
       }
-      const auto [key, micros] = keysOf(*w_[i]);
-      fileKey(i, key);
+      const auto [key, micros] = dates_.keysOf(*w_[i]);
+      fileKey(i, key, w_[i].get());
       micros_.push_back(micros);
     }
-    for (const auto& h : w_) {
-      const auto& children = h->children();
-      if (!children) continue;
-      for (const auto& c : *children) {
-        const auto p = static_cast<std::uint32_t>(children_.size());
-        children_.push_back(c.get());
-        childKeys_.push_back(eventKeyOf(*c));
-        if (!c->id().empty()) childIdTable_.insert(idHash(c->id()), p);
-        childKeyTable_.insert(keyHash(childKeys_.back()), p);
-      }
-    }
+    for (const auto& h : w_) indexChildren(*h);
   }
 
   void reserve(std::size_t more) {
@@ -256,11 +266,176 @@ class AlertStore::Merge {
     micros_.reserve(n);
     keys_.reserve(n);
     pushed_.reserve(n);
+    shelves_.reserve(n);
+    fromBatch_.reserve(n);
   }
 
-  void add(const AlertPtr& a) {
-    if (!a) return;
-    const auto keys = keysOf(*a);
+  void add(const AlertPtr& a) { place(a, true); }
+
+  // Brings in what the held list became since the merge copied it (`start`, kept alive by the caller): the alerts it
+  // gained are merged as the latest records, the positions of those it lost are dropped, and held alerts changed
+  // in place win back their places from the batch's records of their ids. Whether the merged list changed.
+  // Idempotent: a second settle brings in only what changed after the first.
+  bool settle(const Alerts& start, const Alerts& now) {
+    bool changed = false;
+    if (startSet_.size() == 0 && !start.empty()) {
+      startSet_.reserve(start.size());
+      for (std::size_t j = 0; j < start.size(); ++j)
+        startSet_.insert(addressHash(start[j].get()), static_cast<std::uint32_t>(j));
+    }
+    FlatPositions nowSet;
+    nowSet.reserve(now.size());
+    for (std::size_t j = 0; j < now.size(); ++j)
+      nowSet.insert(addressHash(now[j].get()), static_cast<std::uint32_t>(j));
+    auto held = [&](const ObservableAlert* a) {
+      bool found = false;
+      nowSet.forEach(addressHash(a), [&](std::uint32_t j) { found = found || now[j].get() == a; });
+      return found;
+    };
+    // Held alerts changed in place since: their new children hide the batch's records of them, and they win
+    // back their places.
+    std::vector<std::size_t> gone;
+    for (std::size_t j = 0; j < start.size() && j < heldCount_; ++j) {
+      const auto& s = start[j];
+      if (!held(s.get())) {
+        gone.push_back(j);
+        continue;
+      }
+      if (!changedSince(*s)) continue;
+      indexChildren(*s);
+      if (fromBatch_[j] && w_[j] && w_[j]->id() == s->id()) {
+        refile(j, s);
+        fromBatch_[j] = 0;
+        changed = true;
+      }
+    }
+    // Gained alerts, with their children first.
+    std::vector<const AlertPtr*> gained;
+    for (const auto& a : now) {
+      if (inSet(startSet_, start, a.get()) || added(a.get())) continue;
+      gained.push_back(&a);
+      indexChildren(*a);
+    }
+    // Lost alerts: a held one's position goes; a batch record that took its place stays unless it is now shown in
+    // a group. Alerts gained by an earlier settle and lost since go too.
+    for (const std::size_t j : gone) {
+      if (!w_[j]) continue;
+      // An alert an earlier settle brought in stays (it is handled below with the others it brought).
+      const bool stillHeld = w_[j] == start[j];
+      if (!stillHeld && !fromBatch_[j]) continue;
+      if (stillHeld || shownInGroup(*w_[j], keys_[j], w_[j]->id().empty() ? 0 : idHash(w_[j]->id()))) {
+        drop(j);
+        changed = true;
+      }
+    }
+    for (auto& [address, position] : added_) {
+      if (position == kNowhere || held(address)) continue;
+      if (w_[position] && w_[position].get() == address) {
+        drop(position);
+        changed = true;
+      }
+      position = kNowhere;
+    }
+    for (const AlertPtr* a : gained) {
+      const std::size_t at = place(*a, false);
+      addedSet_.insert(addressHash(a->get()), static_cast<std::uint32_t>(added_.size()));
+      added_.emplace_back(a->get(), at);
+      changed = true;
+    }
+    return changed;
+  }
+
+  // Lets the indices go: no add() or settle() after this.
+  void release() {
+    byId_ = {};
+    byKey_ = {};
+    byIdlessKey_ = {};
+    keys_ = {};
+    shelves_ = {};
+    pushed_ = {};
+    fromBatch_ = {};
+    childIdTable_ = {};
+    childKeyTable_ = {};
+    childIdlessKeyTable_ = {};
+    children_ = {};
+    childKeys_ = {};
+    startSet_ = {};
+    addedSet_ = {};
+    added_ = {};
+  }
+
+  // The merged list, newest first, leaving the merge as it is.
+  Alerts sorted() const {
+    Alerts out;
+    out.reserve(w_.size());
+    bool inOrder = true;
+    std::int64_t last = INT64_MAX;
+    for (std::size_t i = 0; i < w_.size(); ++i) {
+      if (!w_[i]) continue;
+      inOrder = inOrder && micros_[i] <= last;
+      last = micros_[i];
+      out.push_back(w_[i]);
+    }
+    // A fetch comes newest first: most merges leave the list in order.
+    if (inOrder) return out;
+    std::vector<std::pair<std::int64_t, std::uint32_t>> dated;
+    dated.reserve(out.size());
+    for (std::size_t i = 0; i < w_.size(); ++i)
+      if (w_[i]) dated.emplace_back(micros_[i], static_cast<std::uint32_t>(i));
+    std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    out.clear();
+    for (const auto& [t, i] : dated) out.push_back(w_[i]);
+    return out;
+  }
+
+  // The merged list, newest first; the merge is spent.
+  Alerts finish() {
+    release();
+    Alerts out;
+    // Moved, not copied: no count of references changes per alert.
+    const bool whole = std::none_of(w_.begin(), w_.end(), [](const AlertPtr& a) { return !a; });
+    if (whole && std::is_sorted(micros_.begin(), micros_.end(), std::greater<>())) {
+      out = std::move(w_);
+    } else {
+      std::vector<std::pair<std::int64_t, std::uint32_t>> dated;
+      dated.reserve(w_.size());
+      for (std::size_t i = 0; i < w_.size(); ++i)
+        if (w_[i]) dated.emplace_back(micros_[i], static_cast<std::uint32_t>(i));
+      std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+      out.reserve(dated.size());
+      for (const auto& [t, i] : dated) out.push_back(std::move(w_[i]));
+    }
+    w_ = {};
+    micros_ = {};
+    return out;
+  }
+
+ private:
+  static constexpr std::size_t kNowhere = SIZE_MAX;
+  // Which shelves an event is filed on: its record's generation's, and the id-less one.
+  enum Shelf : std::uint64_t { kOpenApi = 1, kCore = 2, kOther = 3, kIdless = 4 };
+  static Shelf shelfOf(ApiType t) { return t == ApiType::openAPI ? kOpenApi : t == ApiType::ulvicore ? kCore : kOther; }
+
+  static std::uint64_t addressHash(const void* p) {
+    return mixedKeyHash(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p)));
+  }
+  bool changedSince(const ObservableAlert& a) const { return since_ && a.revision() > *since_; }
+  static bool inSet(const FlatPositions& set, const Alerts& list, const ObservableAlert* a) {
+    bool found = false;
+    set.forEach(addressHash(a), [&](std::uint32_t j) { found = found || list[j].get() == a; });
+    return found;
+  }
+  bool added(const ObservableAlert* a) const {
+    bool found = false;
+    addedSet_.forEach(addressHash(a), [&](std::uint32_t k) { found = found || added_[k].first == a; });
+    return found;
+  }
+
+  // Files `a` as updateAlertsFromSP's rules say; its position, or kNowhere when it took none. A batch record
+  // never takes the place of a held alert changed since the fetch began.
+  std::size_t place(const AlertPtr& a, bool fromBatch) {
+    if (!a) return kNowhere;
+    const auto keys = dates_.keysOf(*a);
     const EventKey key = keys.first;
     const std::int64_t micros = keys.second;
     const std::string& id = a->id();
@@ -268,34 +443,44 @@ class AlertStore::Merge {
     if (const auto found = id.empty() ? std::nullopt : idPosition(id, ih)) {
       const std::size_t i = *found;
       auto held = w_[i];
+      if (fromBatch && !fromBatch_[i] && changedSince(*held)) return i;
       if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
       _preserveChildrenGrouping(*held, *a);
       w_[i] = a;
       micros_[i] = micros;
+      fromBatch_[i] = fromBatch;
       // Filed again under its key, now the latest there.
-      byKey_.erase(keyHash(keys_[i]), static_cast<std::uint32_t>(i));
-      fileKey(i, key);
-      return;
+      unfileKey(i);
+      fileKey(i, key, a.get());
+      return i;
     }
     // The latest held record of the same event.
     std::optional<std::size_t> match;
-    byKey_.forEach(keyHash(key), [&](std::uint32_t p) {
-      if (keys_[p] == key && (!match || pushed_[p] > pushed_[*match]) && sameEvent(*w_[p], *a)) match = p;
-    });
+    if (!a->isUndated()) {
+      auto look = [&](std::uint64_t shelf) {
+        (shelf == kIdless ? byIdlessKey_ : byKey_).forEach(keyHash(key, shelf), [&](std::uint32_t p) {
+          if (w_[p] && keys_[p] == key && (!match || pushed_[p] > pushed_[*match]) && sameEvent(*w_[p], *a)) match = p;
+        });
+      };
+      if (a->apiType() == ApiType::openAPI) look(kCore);
+      if (a->apiType() == ApiType::ulvicore) look(kOpenApi);
+      if (id.empty()) look(kIdless);
+    }
     if (!match) {
-      if (shownInGroup(*a, key, ih)) return;
+      if (fromBatch && shownInGroup(*a, key, ih)) return kNowhere;
       const std::size_t i = w_.size();
       w_.push_back(a);
       micros_.push_back(micros);
+      fromBatch_.push_back(fromBatch);
       if (!id.empty()) byId_.insert(ih, static_cast<std::uint32_t>(i));
-      fileKey(i, key);
-      return;
+      fileKey(i, key, a.get());
+      return i;
     }
     const std::size_t k = *match;
     auto held = w_[k];
     if (a->apiType() == ApiType::openAPI && held->apiType() == ApiType::ulvicore) {
       takeOverDetails(*a, *held);
-      return;
+      return kNowhere;
     }
     if (a->apiType() == ApiType::ulvicore && held->apiType() == ApiType::openAPI) takeOverDetails(*held, *a);
     _preserveChildrenGrouping(*held, *a);
@@ -306,99 +491,144 @@ class AlertStore::Merge {
     }
     w_[k] = a;
     micros_[k] = micros;
+    fromBatch_[k] = fromBatch;
     if (!id.empty()) byId_.insert(ih, static_cast<std::uint32_t>(k));
+    // Its shelves follow its own generation and id (the event is the same).
+    unfileKey(k);
+    fileKey(k, key, a.get());
+    return k;
   }
 
-  // Lets the indices go: no add() after this.
-  void release() {
-    byId_ = {};
-    byKey_ = {};
-    keys_ = {};
-    pushed_ = {};
-    childIdTable_ = {};
-    childKeyTable_ = {};
-    children_ = {};
-    childKeys_ = {};
+  // Position `i` holds `a` (of its id) again.
+  void refile(std::size_t i, const AlertPtr& a) {
+    const auto [key, micros] = dates_.keysOf(*a);
+    w_[i] = a;
+    micros_[i] = micros;
+    unfileKey(i);
+    fileKey(i, key, a.get());
   }
 
-  // The merged list, newest first; the merge is spent.
-  Alerts finish() {
-    release();
-    Alerts out;
-    // A fetch comes newest first: most merges leave the list in order.
-    if (std::is_sorted(micros_.begin(), micros_.end(), std::greater<>())) {
-      out = std::move(w_);
-    } else {
-      std::vector<std::pair<std::int64_t, AlertPtr>> dated;
-      dated.reserve(w_.size());
-      for (std::size_t i = 0; i < w_.size(); ++i) dated.emplace_back(micros_[i], std::move(w_[i]));
-      std::stable_sort(dated.begin(), dated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
-      out.reserve(dated.size());
-      for (auto& [t, a] : dated) out.push_back(std::move(a));
+  // Position `i` is let go.
+  void drop(std::size_t i) {
+    const auto& id = w_[i]->id();
+    if (!id.empty()) {
+      const std::uint64_t h = idHash(id);
+      if (idPosition(id, h) == i) byId_.erase(h, static_cast<std::uint32_t>(i));
     }
-    w_ = {};
-    micros_ = {};
-    return out;
+    unfileKey(i);
+    w_[i] = nullptr;
   }
 
- private:
+  void indexChildren(const ObservableAlert& parent) {
+    const auto& children = parent.children();
+    if (!children) return;
+    for (const auto& c : *children) {
+      const auto p = static_cast<std::uint32_t>(children_.size());
+      children_.push_back(c.get());
+      childKeys_.push_back(dates_.keysOf(*c).first);
+      if (!c->id().empty()) childIdTable_.insert(idHash(c->id()), p);
+      if (!c->isUndated()) {
+        childKeyTable_.insert(keyHash(childKeys_.back(), shelfOf(c->apiType())), p);
+        if (c->id().empty()) childIdlessKeyTable_.insert(keyHash(childKeys_.back(), kIdless), p);
+      }
+    }
+  }
+
   std::uint64_t seamed(std::uint64_t h) const { return hashed_ ? hashed_(h) : h; }
-  std::uint64_t idHash(std::string_view id) const { return seamed(std::hash<std::string_view>{}(id)); }
-  std::uint64_t keyHash(const EventKey& key) const {
-    return seamed(
-        mixedKeyHash(mixedKeyHash(static_cast<std::uint64_t>(key.millis)) + static_cast<std::uint64_t>(key.type)));
+  std::uint64_t idHash(std::string_view id) const { return seamed(textKeyHash(id)); }
+  std::uint64_t keyHash(const EventKey& key, std::uint64_t shelf) const {
+    // The type (under 64) and the shelf (under 8) beside the millisecond's mix, all through the keyed finaliser.
+    return seamed(numberKeyHash(mixedKeyHash(static_cast<std::uint64_t>(key.millis)) +
+                                (static_cast<std::uint64_t>(key.type) << 3 | shelf)));
   }
   // The one position filed under `id` (a map: each id names one position at most).
   std::optional<std::size_t> idPosition(std::string_view id, std::uint64_t hash) const {
     std::optional<std::size_t> found;
     byId_.forEach(hash, [&](std::uint32_t p) {
-      if (w_[p]->id() == id) found = p;
+      if (w_[p] && w_[p]->id() == id) found = p;
     });
     return found;
   }
-  // Files position `i` under `key` as the latest pushed there.
-  void fileKey(std::size_t i, const EventKey& key) {
-    if (keys_.size() <= i) {
+  // Files position `i` (holding `a`) under `key` as the latest pushed there; an undated record under none.
+  void fileKey(std::size_t i, const EventKey& key, const ObservableAlert* a) {
+    if (keys_.size() == i) {
+      keys_.emplace_back();
+      pushed_.emplace_back();
+      shelves_.emplace_back();
+    } else if (keys_.size() < i) {
       keys_.resize(i + 1);
       pushed_.resize(i + 1);
+      shelves_.resize(i + 1);
     }
     keys_[i] = key;
     pushed_[i] = pushes_++;
-    byKey_.insert(keyHash(key), static_cast<std::uint32_t>(i));
+    shelves_[i] = 0;
+    if (a->isUndated()) return;
+    shelves_[i] = shelfOf(a->apiType());
+    byKey_.insert(keyHash(key, shelves_[i]), static_cast<std::uint32_t>(i));
+    if (a->id().empty()) {
+      shelves_[i] |= 8;
+      byIdlessKey_.insert(keyHash(key, kIdless), static_cast<std::uint32_t>(i));
+    }
+  }
+  void unfileKey(std::size_t i) {
+    const std::uint8_t s = shelves_[i];
+    if ((s & 7) != 0) byKey_.erase(keyHash(keys_[i], s & 7), static_cast<std::uint32_t>(i));
+    if ((s & 8) != 0) byIdlessKey_.erase(keyHash(keys_[i], kIdless), static_cast<std::uint32_t>(i));
+    shelves_[i] = 0;
   }
   // Whether `a` is already shown as a child of a held group: by its id, or as a record of a child's event.
   bool shownInGroup(const ObservableAlert& a, const EventKey& key, std::uint64_t idHashOfA) const {
     bool shown = false;
+    if (children_.empty()) return false;
     if (const auto& id = a.id(); !id.empty())
       childIdTable_.forEach(idHashOfA, [&](std::uint32_t p) { shown = shown || children_[p]->id() == id; });
-    if (!shown)
-      childKeyTable_.forEach(keyHash(key), [&](std::uint32_t p) {
+    if (shown || a.isUndated()) return shown;
+    auto look = [&](std::uint64_t shelf) {
+      (shelf == kIdless ? childIdlessKeyTable_ : childKeyTable_).forEach(keyHash(key, shelf), [&](std::uint32_t p) {
         shown = shown || (childKeys_[p] == key && sameEvent(*children_[p], a));
       });
+    };
+    if (a.apiType() == ApiType::openAPI) look(kCore);
+    if (a.apiType() == ApiType::ulvicore) look(kOpenApi);
+    if (a.id().empty()) look(kIdless);
     return shown;
   }
 
   Alerts w_;
   std::uint64_t (*hashed_)(std::uint64_t);
+  std::optional<std::uint64_t> since_;
+  LocalDates dates_;
+  std::size_t heldCount_;
   // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
   std::vector<std::int64_t> micros_;
-  FlatPositions byId_;   // id → its position
-  FlatPositions byKey_;  // event → the positions filed under it
-  // Each position's event as filed, and when it was filed there: of one event's records the latest filed wins.
+  FlatPositions byId_;         // id → its position
+  FlatPositions byKey_;        // event and generation → the positions filed under it
+  FlatPositions byIdlessKey_;  // event → the id-less positions filed under it
+  // Each position's event as filed, on which shelves (a generation's, 8: the id-less one), and when it was filed
+  // there: of one event's records the latest filed wins.
   std::vector<EventKey> keys_;
+  std::vector<std::uint8_t> shelves_;
   std::vector<std::uint64_t> pushed_;
   std::uint64_t pushes_ = 0;
+  // Whether each position holds a batch record (not a held alert).
+  std::vector<std::uint8_t> fromBatch_;
   // The held groups' children, by id and by event.
   FlatPositions childIdTable_;
   FlatPositions childKeyTable_;
+  FlatPositions childIdlessKeyTable_;
   std::vector<const ObservableAlert*> children_;
   std::vector<EventKey> childKeys_;
+  // For settle: the held list as copied, by address; the alerts settles brought in and where.
+  FlatPositions startSet_;
+  FlatPositions addedSet_;
+  std::vector<std::pair<const ObservableAlert*, std::size_t>> added_;
 };
 
-void AlertStore::updateAlertsFromSP(const Alerts& batch) {
+void AlertStore::updateAlertsFromSP(const Alerts& batch, std::optional<std::uint64_t> fetchedSince) {
   if (batch.empty()) return;
   base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
-    Merge merge(alerts_.peek(), services_.mergeKeyHash);
+    Merge merge(alerts_.peek(), services_.mergeKeyHash, fetchedSince);
     merge.reserve(batch.size());
     for (const auto& a : batch) merge.add(a);
     alerts_.replaceAll(merge.finish());
@@ -407,85 +637,83 @@ void AlertStore::updateAlertsFromSP(const Alerts& batch) {
   if (!roomAlerts_.peek().empty()) getRoomAlerts();
 }
 
-base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted) {
+base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted,
+                                                      std::optional<std::uint64_t> fetchedSince) {
   std::weak_ptr<bool> alive = alive_;
   auto wanted = [&] { return !alive.expired() && *alive.lock() && (!stillWanted || stillWanted()); };
+  const std::uint64_t since = fetchedSince.value_or(ObservableAlert::revisionNow());
   if (batch.size() <= kTakeSlice) {
     if (!wanted()) co_return false;
-    updateAlertsFromSP(batch);
+    updateAlertsFromSP(batch, since);
     co_return true;
   }
   // Merged a slice a turn on a copy of the held list; a reader sees the held list until the merged one
-  // replaces it in one action. A held list changed meanwhile (a recent sync, a curation) is merged again. The
-  // filtered view of the merged list is worked out a slice a turn too, and taken by the write's run when
-  // nothing it depends on changed since.
-  enum class Next { go, again, stop };
-  std::uint64_t version = 0;
-  auto turn = [&]() -> base::async::Task<Next> {
+  // replaces it in one action. What the held list gained, lost or changed meanwhile (a recent sync, a stream's
+  // status, a curation) is settled into the merge before the view is worked out, and again at the write if it
+  // changed since: never a start over, so the take lands within its turns. The filtered view of the merged list is
+  // worked out a slice a turn too, and taken by the write's run when nothing it depends on changed since.
+  auto turn = [&]() -> base::async::Task<bool> {
     co_await base::async::yieldOnce(scheduler_);
-    if (!wanted()) co_return Next::stop;
-    co_return alertsVersion_ != version ? Next::again : Next::go;
+    co_return wanted();
   };
   // Not in the caller's turn: a fetch's end has work of its own there.
-  co_await base::async::yieldOnce(scheduler_);
-  if (!wanted()) co_return false;
-  for (;;) {
-    version = alertsVersion_;
-    auto merge = std::make_unique<Merge>(alerts_.peek(), services_.mergeKeyHash);
-    merge->reserve(batch.size());
-    Next next = Next::go;
-    for (std::size_t from = 0; from < batch.size() && next == Next::go; from += kTakeSlice) {
-      next = co_await turn();
-      if (next != Next::go) break;
-      const auto to = std::min(batch.size(), from + kTakeSlice);
-      for (std::size_t i = from; i < to; ++i) merge->add(batch[i]);
-    }
-    if (next == Next::go) next = co_await turn();
-    if (next == Next::stop) co_return false;
-    if (next == Next::again) continue;
-    // The indices go in a turn of their own.
-    merge->release();
-    Alerts merged = merge->finish();
-    merge.reset();
-    auto prepared = std::make_unique<PreparedView>();
-    prepared->context = base::rx::untracked([&] { return filterContext(); });
-    prepared->changes = ObservableAlert::changeCount();
-    prepared->buckets.changes = prepared->changes;
-    prepared->buckets.bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
-    for (std::size_t from = 0; from < merged.size() && prepared->context.ready; from += kTakeSlice) {
-      next = co_await turn();
-      if (next != Next::go) break;
-      base::rx::untracked([&] {
-        auto& out = prepared->output;
-        const std::size_t before = out.size();
-        const std::size_t to = std::min(merged.size(), from + kTakeSlice);
-        filterInto(out, merged, from, to, prepared->context);
-        for (std::size_t i = from; i < to; ++i) prepared->places.add(*merged[i]);
-        // The day buckets of what passed, split as the write's bucket reaction would.
-        for (std::size_t i = before; i < out.size(); ++i)
-          prepared->buckets.lists[periodOf(instantOf(out[i]->date()), prepared->buckets.bounds)].push_back(out[i]);
-      });
-    }
-    if (next == Next::go) next = co_await turn();
-    if (next == Next::stop) co_return false;
-    if (next == Next::again) continue;
-    prepared->input.reserve(merged.size());
-    for (const auto& a : merged) prepared->input.push_back(a.get());
-    auto places = std::make_unique<PreparedPlaces>(std::move(prepared->places));
-    places->changes = prepared->changes;
-    const bool placesComplete = prepared->context.ready;
-    prepared_ = std::move(prepared);
-    base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
-    // Unread when nobody observes the view.
-    prepared_.reset();
-    preparedBuckets_.reset();
-    places->version = alertsVersion_;
-    places->seen = {};
-    if (placesComplete) preparedPlaces_ = std::move(places);
-    _debouncedSyncFilters();
-    if (!roomAlerts_.peek().empty()) getRoomAlerts();
-    co_return true;
+  if (!co_await turn()) co_return false;
+  const Alerts start = alerts_.peek();
+  auto merge = std::make_unique<Merge>(start, services_.mergeKeyHash, since);
+  merge->reserve(batch.size());
+  for (std::size_t from = 0; from < batch.size(); from += kTakeSlice) {
+    if (!co_await turn()) co_return false;
+    const auto to = std::min(batch.size(), from + kTakeSlice);
+    for (std::size_t i = from; i < to; ++i) merge->add(batch[i]);
   }
+  if (!co_await turn()) co_return false;
+  merge->settle(start, alerts_.peek());
+  std::uint64_t settledVersion = alertsVersion_;
+  std::uint64_t settledChanges = ObservableAlert::changeCount();
+  Alerts merged = merge->sorted();
+  auto prepared = std::make_unique<PreparedView>();
+  prepared->context = base::rx::untracked([&] { return filterContext(); });
+  prepared->changes = ObservableAlert::changeCount();
+  prepared->buckets.changes = prepared->changes;
+  prepared->buckets.bounds = alertPeriodBounds(base::sys::Clock::current().now(), services_.timeZone);
+  for (std::size_t from = 0; from < merged.size() && prepared->context.ready; from += kTakeSlice) {
+    if (!co_await turn()) co_return false;
+    base::rx::untracked([&] {
+      auto& out = prepared->output;
+      const std::size_t before = out.size();
+      const std::size_t to = std::min(merged.size(), from + kTakeSlice);
+      filterInto(out, merged, from, to, prepared->context);
+      for (std::size_t i = from; i < to; ++i) prepared->places.add(*merged[i]);
+      // The day buckets of what passed, split as the write's bucket reaction would.
+      for (std::size_t i = before; i < out.size(); ++i)
+        prepared->buckets.lists[periodOf(instantOf(out[i]->date()), prepared->buckets.bounds)].push_back(out[i]);
+    });
+  }
+  if (!co_await turn()) co_return false;
+  bool placesComplete = prepared->context.ready;
+  prepared->input.reserve(merged.size());
+  for (const auto& a : merged) prepared->input.push_back(a.get());
+  if ((alertsVersion_ != settledVersion || ObservableAlert::changeCount() != settledChanges) &&
+      merge->settle(start, alerts_.peek())) {
+    // Changed again while the view was worked out: written as merged now, its view worked out by the write (the
+    // prepared one no longer matches its input).
+    merged = merge->sorted();
+    placesComplete = false;
+  }
+  merge.reset();
+  auto places = std::make_unique<PreparedPlaces>(std::move(prepared->places));
+  places->changes = prepared->changes;
+  prepared_ = std::move(prepared);
+  base::rx::action("_AlertStore.takeFetchedAlerts", [&] { alerts_.replaceAll(std::move(merged)); });
+  // Unread when nobody observes the view.
+  prepared_.reset();
+  preparedBuckets_.reset();
+  places->version = alertsVersion_;
+  places->seen = {};
+  if (placesComplete) preparedPlaces_ = std::move(places);
+  _debouncedSyncFilters();
+  if (!roomAlerts_.peek().empty()) getRoomAlerts();
+  co_return true;
 }
 
 // ---- views ----

@@ -14,6 +14,13 @@
 // sorted newest first. A full fetch's list (takeFetchedAlerts) is merged a slice a loop turn on that copy and
 // written once, so no turn holds the loop for the whole list.
 //
+// A record that changed after a fetch began is newer than the fetch's copy of it: a held alert changed in place
+// (a status from the stream, a hiding, a handler) or merged in since the fetch's start keeps its place against the
+// fetch's record of its id. A change of the held list while a take runs does not start the take over: when the
+// take lands, what the list gained since is merged into it (winning by id), what it lost is dropped, and alerts
+// changed in place win back their places, so a take lands in a fixed number of turns however often the list
+// changes. A record without a readable date (ObservableAlert::isUndated) names no event: it meets others by id.
+//
 // Day buckets are half-open in local time and cover every date: today from today's midnight on (a future
 // date counts as today), yesterday, the 5 days before that (last 7 days), the 23 before those (last 30 days),
 // and older.
@@ -158,11 +165,14 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   bool filterSyncPending() const { return filterSyncTimer_.active(); }
 
   // ---- the alert list ----
-  void updateAlertsFromSP(const Alerts& batch);
+  // `fetchedSince`: the revision count (ObservableAlert::revisionNow) read when the batch's fetch began; a held
+  // alert made or changed after it keeps its place against the batch's record of its id. None: the batch wins.
+  void updateAlertsFromSP(const Alerts& batch, std::optional<std::uint64_t> fetchedSince = std::nullopt);
   // A full fetch's whole list: merged as updateAlertsFromSP does, over loop turns when it is larger than
   // kTakeSlice, and written in one action. Until then readers see the held list. False (nothing written) when
-  // `stillWanted` says no between two turns or the store is gone.
-  base::async::Task<bool> takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted = {});
+  // `stillWanted` says no between two turns or the store is gone. `fetchedSince` as above; none: the take's start.
+  base::async::Task<bool> takeFetchedAlerts(Alerts batch, std::function<bool()> stillWanted = {},
+                                            std::optional<std::uint64_t> fetchedSince = std::nullopt);
   void getRoomAlerts();
   void toggleRoomAlertsLoading(bool loading);
   void clearAlerts() override;
@@ -265,7 +275,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   // Today's local midnight as the buckets were last split.
   std::optional<std::chrono::system_clock::time_point> bucketsDay_;
   base::rx::Disposer bucketReaction_;
-  // Counts the held list's changes, whoever made them: a merge over several turns starts again after one.
+  // Counts the held list's changes, whoever made them: a take merges them in when it lands.
   std::uint64_t alertsVersion_ = 0;
   base::rx::Disposer versionWatch_;
   // A cleared list's alerts, let go a slice a turn.

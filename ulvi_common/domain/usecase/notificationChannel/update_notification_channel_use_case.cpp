@@ -187,11 +187,15 @@ base::async::Task<NotificationChannelUpdateResult> UpdateNotificationChannelUseC
   } catch (...) {
     const std::string text = ErrorHandlingMixin::exceptionText(std::current_exception());
     logger().userError("Error updating notification channel", text);
-    co_return NotificationChannelUpdateResult::failure("Error updating notification channel: " + text);
+    auto failed = NotificationChannelUpdateResult::failure("Error updating notification channel: " + text);
+    failed.why = RequestFailure::of(std::current_exception());
+    co_return failed;
   }
   if (!ErrorHandlingMixin::isSuccessStatus(status)) {
     logger().user("UpdateNotificationChannelUseCase: API returned status " + std::to_string(status));
-    co_return NotificationChannelUpdateResult::failure("API returned status " + std::to_string(status), body);
+    auto refused = NotificationChannelUpdateResult::failure("API returned status " + std::to_string(status), body);
+    refused.why = RequestFailure::ofAnswer(status, body ? body->dump() : std::string());
+    co_return refused;
   }
   updateStoreChannel(services, body.value_or(Json::object()), params);
   if (params.apiType == ApiType::openAPI) {

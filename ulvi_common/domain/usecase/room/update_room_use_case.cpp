@@ -11,6 +11,7 @@
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::usecase {
@@ -79,6 +80,13 @@ void updateRoomCache(const RoomUpdateData& data, const std::shared_ptr<CurrentOr
 }  // namespace
 
 base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData data) {
+  auto attempt = this->attempt(std::move(data));
+  RoomUpdateResult result = co_await std::move(attempt);
+  if (!result.success && result.why) ErrorDisplayService::showRequestFailureStatic(*result.why);
+  co_return result;
+}
+
+base::async::Task<RoomUpdateResult> UpdateRoomUseCase::attempt(RoomUpdateData data) {
   auto& log = Logger::instance();
   std::string error;
   std::exception_ptr failure;
@@ -91,7 +99,7 @@ base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData da
     }
     int status = 0;
     std::string body;
-    try {
+    {
       const ApiType type = room.apiInstanceType();
       const std::string url = room.apiInstanceUrl().value_or("");
       if (type == ApiType::unknown) throw UseCaseException("room has no server type");
@@ -107,9 +115,6 @@ base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData da
         status = answer.statusCode();
         body = answer.bodyString;
       }
-    } catch (...) {
-      ErrorHandlingMixin::showFailure(std::current_exception());
-      throw;
     }
     if (ErrorHandlingMixin::isSuccessStatus(status)) {
       if (data.dashboardPosition) {
@@ -119,13 +124,16 @@ base::async::Task<RoomUpdateResult> UpdateRoomUseCase::execute(RoomUpdateData da
       updateRoomCache(data, fleet_);
       co_return RoomUpdateResult::succeeded(status);
     }
-    co_return RoomUpdateResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), status);
+    auto refused = RoomUpdateResult::failure("API returned status " + std::to_string(status), status);
+    refused.why = RequestFailure::ofAnswer(status, body);
+    co_return refused;
   } catch (...) {
     error = ErrorHandlingMixin::exceptionText(std::current_exception());
     failure = std::current_exception();
   }
-  ErrorHandlingMixin::showFailure(failure);
-  co_return RoomUpdateResult::failure("Error updating room: " + error);
+  auto failed = RoomUpdateResult::failure("Error updating room: " + error);
+  failed.why = RequestFailure::of(failure);
+  co_return failed;
 }
 
 }  // namespace ulvi::usecase

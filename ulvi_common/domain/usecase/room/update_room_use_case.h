@@ -19,7 +19,10 @@ class UpdateRoomUseCase : public BaseUseCase<RoomUpdateResult, RoomUpdateData> {
  public:
   // The fleet store (its current organization names the care unit to re-announce); may be null.
   explicit UpdateRoomUseCase(std::shared_ptr<CurrentOrganizationInterface> fleet) : fleet_(std::move(fleet)) {}
+  // attempt, then the error display's popup of a failure's cause.
   base::async::Task<RoomUpdateResult> execute(RoomUpdateData data) override;
+  // The same without any popup: the result's failure says why, for a screen that shows its own message.
+  base::async::Task<RoomUpdateResult> attempt(RoomUpdateData data);
 
  private:
   std::shared_ptr<CurrentOrganizationInterface> fleet_;

@@ -13,6 +13,8 @@
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/request_failure.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace ulvi::usecase {
@@ -30,13 +32,13 @@ struct Chosen {
   std::shared_ptr<ulvi_api::Swagger> open;
 };
 
-Chosen chooseUnreported(const ObservableOrganization& org, Op op, const ServiceClients& clients) {
+// The client for the organization's server, or a UseCaseException; shows nothing.
+Chosen pick(const ObservableOrganization& org, Op op, const ServiceClients& clients) {
   const ApiType type = org.apiInstanceType();
   const std::string url = org.apiInstanceUrl().value_or("");
   if (type == ApiType::ulvicore) {
     auto core = clients.ulvicoreAt(url);
     if (!core) {
-      ErrorHandlingMixin::showGenericError("server");
       throw UseCaseException(op == Op::create ? "Ulvicore API not available" : "Ulvicore API not available for " + url);
     }
     return {core, nullptr};
@@ -45,13 +47,25 @@ Chosen chooseUnreported(const ObservableOrganization& org, Op op, const ServiceC
     // A new roomset always goes to the configured open API, whatever instance the organization names.
     auto open = op == Op::create ? clients.openapi() : clients.openapiAt(url);
     if (!open) {
-      ErrorHandlingMixin::showGenericError("server");
       throw UseCaseException(op == Op::create ? "OpenAPI not available" : "OpenAPI not available for " + url);
     }
     return {nullptr, open};
   }
-  ErrorHandlingMixin::showApiError(10001);
   throw UseCaseException("Unknown API type: " + std::string(toString(type)));
+}
+
+Chosen chooseUnreported(const ObservableOrganization& org, Op op, const ServiceClients& clients) {
+  try {
+    return pick(org, op, clients);
+  } catch (const UseCaseException&) {
+    const ApiType type = org.apiInstanceType();
+    if (type == ApiType::ulvicore || type == ApiType::openAPI) {
+      ErrorHandlingMixin::showGenericError("server");
+    } else {
+      ErrorHandlingMixin::showApiError(10001);
+    }
+    throw;
+  }
 }
 
 // Every failure of the choice is reported here once more, then passed on.
@@ -228,6 +242,13 @@ base::async::Task<RoomsetCreateResult> CreateRoomSetUseCase::execute(RoomsetCrea
 }
 
 base::async::Task<RoomsetUpdateResult> UpdateRoomsetUseCase::execute(RoomsetUpdateData data) {
+  auto attempt = this->attempt(std::move(data));
+  RoomsetUpdateResult result = co_await std::move(attempt);
+  if (!result.success && result.why) ErrorDisplayService::showRequestFailureStatic(*result.why);
+  co_return result;
+}
+
+base::async::Task<RoomsetUpdateResult> UpdateRoomsetUseCase::attempt(RoomsetUpdateData data) {
   smartPrint("DEBUG: UpdateRoomsetUseCase.execute - " + data.toString());
   std::string error;
   std::exception_ptr failure;
@@ -237,7 +258,7 @@ base::async::Task<RoomsetUpdateResult> UpdateRoomsetUseCase::execute(RoomsetUpda
     int status = 0;
     std::string body;
     std::optional<Json> roomset;
-    const Chosen c = choose(*org, Op::update, *clientsOr(clients_));
+    const Chosen c = pick(*org, Op::update, *clientsOr(clients_));
     if (c.core) {
       auto answer = co_await c.core->roomsetPost(data.toUlvicoreRequest());
       status = answer.statusCode();
@@ -250,18 +271,28 @@ base::async::Task<RoomsetUpdateResult> UpdateRoomsetUseCase::execute(RoomsetUpda
       if (answer.body && answer.body->is_object()) roomset = std::move(answer.body);
     }
     smartPrint("DEBUG: UpdateRoomsetUseCase.execute - status " + std::to_string(status));
-    if (ErrorHandlingMixin::isSuccessStatus(status)) {
+    if (ErrorHandlingMixin::isSuccessStatus(status) && roomset) {
       updateRoomsetCache(*org, data);
       co_return RoomsetUpdateResult::succeeded(std::move(roomset));
     }
-    co_return RoomsetUpdateResult::failure(ErrorHandlingMixin::reportFailedAnswer(status, body), jsonObject(body));
+    if (ErrorHandlingMixin::isSuccessStatus(status)) {
+      // Taken, by its status, without the record it should return: nothing says what the server holds, so the
+      // live unit keeps what the last synchronisation brought.
+      auto unsure =
+          RoomsetUpdateResult::failure("API returned status " + std::to_string(status) + " without the roomset");
+      unsure.why = RequestFailure::missingRecord(status);
+      co_return unsure;
+    }
+    auto refused = RoomsetUpdateResult::failure("API returned status " + std::to_string(status), jsonObject(body));
+    refused.why = RequestFailure::ofAnswer(status, body);
+    co_return refused;
   } catch (...) {
     failure = std::current_exception();
     error = ErrorHandlingMixin::exceptionText(failure);
   }
-  // Said by its cause: an answer that did not read may follow a change the server made.
-  ErrorHandlingMixin::showFailure(failure);
-  co_return RoomsetUpdateResult::failure("Error updating roomset: " + error);
+  auto failed = RoomsetUpdateResult::failure("Error updating roomset: " + error);
+  failed.why = RequestFailure::of(failure);
+  co_return failed;
 }
 
 base::async::Task<RoomsetDeleteResult> DeleteRoomSetUseCase::execute(std::string roomsetOid) {

@@ -30,13 +30,18 @@ class CreateRoomSetUseCase : public BaseUseCase<RoomsetCreateResult, RoomsetCrea
   std::shared_ptr<ServiceClients> clients_;
 };
 
-// Rewrites the roomset's best record (a PutRoomsetCreateRequest of either generation) with the values sent.
+// Rewrites the roomset's best record (a PutRoomsetCreateRequest of either generation) with the values sent, once
+// the server has answered with the roomset: a 2xx answer without it is a failure whose cause is unreadable (the
+// server may hold the change, the live record stays as the synchronisation brought it).
 class UpdateRoomsetUseCase : public BaseUseCase<RoomsetUpdateResult, RoomsetUpdateData> {
  public:
   explicit UpdateRoomsetUseCase(std::shared_ptr<CurrentOrganizationInterface> fleet,
                                 std::shared_ptr<ServiceClients> clients = {})
       : fleet_(std::move(fleet)), clients_(std::move(clients)) {}
+  // attempt, then the error display's popup of a failure's cause.
   base::async::Task<RoomsetUpdateResult> execute(RoomsetUpdateData data) override;
+  // The same without any popup: the result's failure says why, for a screen that shows its own message.
+  base::async::Task<RoomsetUpdateResult> attempt(RoomsetUpdateData data);
 
  private:
   std::shared_ptr<CurrentOrganizationInterface> fleet_;

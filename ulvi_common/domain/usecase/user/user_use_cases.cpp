@@ -22,6 +22,7 @@
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"
+#include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -41,7 +42,7 @@ void showStatusPopup(int status, bool conflictIsUserName) {
       popups->showApiError(5001);
       return;
     case 401:
-      popups->showApiError(1001);
+      popups->showGenericError("signed_out");
       return;
     case 404:
       popups->showApiError(7005);
@@ -207,6 +208,7 @@ base::async::Task<UpdateUserResult> UpdateUserUseCase::execute(UpdateUserParamet
 
     int status = 0;
     std::optional<Json> answerBody;
+    std::string failedText;
     if (params.apiInstanceType == ApiType::ulvicore) {
       auto client = clientUnderKey<ulvi_api::SwaggerUlvicore>(bestKey);
       if (!client) {
@@ -216,6 +218,7 @@ base::async::Task<UpdateUserResult> UpdateUserUseCase::execute(UpdateUserParamet
       if (!client) throw UseCaseException("Ulvicore API not available");
       auto answer = co_await client->userPost(coreUpdate(user, body));
       status = answer.statusCode();
+      failedText = answer.error.value_or(answer.bodyString);
       if (answer.body) answerBody = answer.body->toJson();
     } else if (params.apiInstanceType == ApiType::openAPI) {
       auto client = clientUnderKey<ulvi_api::Swagger>(bestKey);
@@ -226,6 +229,7 @@ base::async::Task<UpdateUserResult> UpdateUserUseCase::execute(UpdateUserParamet
       if (!client) throw UseCaseException("OpenAPI not available");
       auto answer = co_await client->userPost(openapi::UserUpdateRequest::fromJsonKeepingAbsentLists(body));
       status = answer.statusCode();
+      failedText = answer.error.value_or(answer.bodyString);
       answerBody = answer.body;
     } else {
       throw UseCaseException("Unknown API type: " + std::string(toString(params.apiInstanceType)));
@@ -236,12 +240,16 @@ base::async::Task<UpdateUserResult> UpdateUserUseCase::execute(UpdateUserParamet
       patchLocalUser(store.get(), params.user, answerBody.value_or(Json::object()));
       co_return UpdateUserResult::succeeded(std::move(answerBody), status);
     }
-    showStatusPopup(status, true);
-    co_return UpdateUserResult::failure(statusMessage(status), status);
+    if (!params.quiet) showStatusPopup(status, true);
+    auto refused = UpdateUserResult::failure(statusMessage(status), status);
+    refused.why = RequestFailure::ofAnswer(status, failedText);
+    co_return refused;
   } catch (...) {
-    accountPopups()->showGenericError("server");
-    co_return UpdateUserResult::failure(
+    if (!params.quiet) accountPopups()->showGenericError("server");
+    auto failed = UpdateUserResult::failure(
         "Error updating user: " + ErrorHandlingMixin::exceptionText(std::current_exception()), 500);
+    failed.why = RequestFailure::of(std::current_exception());
+    co_return failed;
   }
 }
 
@@ -319,7 +327,7 @@ base::async::Task<DeleteUserResult> DeleteUserUseCase::execute(std::shared_ptr<O
   } catch (...) {
     const std::string text = ErrorHandlingMixin::exceptionText(std::current_exception());
     log.userError("Error deleting user", text);
-    accountPopups()->showGenericError("server");
+    accountPopups()->showGenericError(std::string(ErrorDisplayService::kindOfFailure(std::current_exception())));
     co_return DeleteUserResult{false, "Error deleting user: " + text, 500};
   }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "tests/support/colliding_ids.h"
 #include "tests/ulvi_common/api/syncer/sp/alert_sync_fixture.h"
 
 namespace ulvi::sp::test {
@@ -32,21 +35,43 @@ TEST_F(AlertFingerprintTest, NamesTypePositionRoomAndRoundedSecond) {
   }
 }
 
-TEST_F(AlertFingerprintTest, FindsByIdThenByFingerprintAndNeverByAnEmptyId) {
+TEST_F(AlertFingerprintTest, FindsByIdThenByTheOtherGenerationsFingerprintAndNeverByAnEmptyId) {
+  using A = ApiType;
+  const std::int64_t t = 1'700'000'000'000;
   const AlertList list = {
-      makeAlert({.date = atMs(1'700'000'000'100), .id = "a", .room = "101", .type = AlertType::fall}),
-      makeAlert({.date = atMs(1'700'000'005'000), .id = "", .room = "102", .type = AlertType::fall}),
-      makeAlert({.date = atMs(1'700'000'009'000), .id = "", .room = "", .type = AlertType::bedExit}),
+      makeAlert({.apiType = A::openAPI, .date = atMs(t + 100), .id = "a", .room = "101", .type = AlertType::fall}),
+      makeAlert({.apiType = A::openAPI, .date = atMs(t + 5'000), .id = "", .room = "102", .type = AlertType::fall}),
+      makeAlert({.apiType = A::openAPI, .date = atMs(t + 9'000), .id = "", .room = "", .type = AlertType::bedExit}),
   };
   auto find = [&](AlertInit init) { return findExistingAlertByFingerprint(list, *makeAlert(std::move(init))); };
   EXPECT_EQ(find({.date = atMs(0), .id = "a", .type = AlertType::unknown}), 0);  // same id, whatever else
-  EXPECT_EQ(find({.date = atMs(1'700'000'000'400), .id = "b", .room = "101", .type = AlertType::fall}), 0);
-  EXPECT_EQ(find({.date = atMs(1'700'000'000'500), .id = "b", .room = "101", .type = AlertType::fall}), -1);
+  EXPECT_EQ(find({.apiType = A::ulvicore, .date = atMs(t + 400), .id = "b", .room = "101", .type = AlertType::fall}),
+            0);
+  EXPECT_EQ(find({.apiType = A::ulvicore, .date = atMs(t + 500), .id = "b", .room = "101", .type = AlertType::fall}),
+            -1);
+  // Two ids of one server are two alerts, whatever they share.
+  EXPECT_EQ(find({.apiType = A::openAPI, .date = atMs(t + 400), .id = "b", .room = "101", .type = AlertType::fall}),
+            -1);
   // Two id-less alerts are two alerts unless their fingerprints agree.
-  EXPECT_EQ(find({.date = atMs(1'700'000'007'000), .id = "", .room = "103", .type = AlertType::fall}), -1);
-  EXPECT_EQ(find({.date = atMs(1'700'000'005'200), .id = "", .room = "102", .type = AlertType::fall}), 1);
+  EXPECT_EQ(find({.apiType = A::openAPI, .date = atMs(t + 7'000), .id = "", .room = "103", .type = AlertType::fall}),
+            -1);
+  EXPECT_EQ(find({.apiType = A::openAPI, .date = atMs(t + 5'200), .id = "", .room = "102", .type = AlertType::fall}),
+            1);
   // No room and an empty room never meet.
-  EXPECT_EQ(find({.date = atMs(1'700'000'009'000), .id = "", .room = std::nullopt, .type = AlertType::bedExit}), -1);
+  EXPECT_EQ(find({.apiType = A::ulvicore,
+                  .date = atMs(t + 9'000),
+                  .id = "",
+                  .room = std::nullopt,
+                  .type = AlertType::bedExit}),
+            -1);
+  // Without a readable date a record has no fingerprint: it meets others by its id only.
+  EXPECT_EQ(find({.apiType = A::ulvicore,
+                  .date = atMs(t + 400),
+                  .id = "b",
+                  .room = "101",
+                  .type = AlertType::fall,
+                  .undated = true}),
+            -1);
 }
 
 TEST_F(AlertFingerprintTest, ACoreRecordTakesTheOpenRecordsPlaceAndKeepsItsVideoFlags) {
@@ -98,14 +123,19 @@ TEST_F(AlertFingerprintTest, ACoreRecordTakesTheOpenRecordsPlaceAndKeepsItsVideo
 }
 
 TEST_F(AlertFingerprintTest, SameKindDuplicatesFollowTheGivenSource) {
-  auto first = makeAlert({.apiType = ApiType::openAPI, .date = atMs(5'000), .id = "a", .room = "1"});
-  auto second = makeAlert({.apiType = ApiType::openAPI, .date = atMs(5'300), .id = "b", .room = "1"});
+  // Id-less twins of one server: the later replaces the earlier only from the engine's own source.
+  auto first = makeAlert({.apiType = ApiType::openAPI, .date = atMs(5'000), .id = "", .room = "1"});
+  auto second = makeAlert({.apiType = ApiType::openAPI, .date = atMs(5'300), .id = "", .room = "1"});
   AlertList list;
   EXPECT_EQ(mergeFetchedAlert(list, first, kOpenApiSource, kOpenApiSource, kTagOpenApiFull), MergeOutcome::added);
   EXPECT_EQ(mergeFetchedAlert(list, second, kOpenApiSource, "ulvicore", kTagOpenApiFull), MergeOutcome::dropped);
   EXPECT_EQ(list, AlertList{first});
   EXPECT_EQ(mergeFetchedAlert(list, second, kOpenApiSource, kOpenApiSource, kTagOpenApiFull), MergeOutcome::replaced);
   EXPECT_EQ(list, AlertList{second});
+  // Another id with the same fingerprint is another alert.
+  auto other = makeAlert({.apiType = ApiType::openAPI, .date = atMs(5'100), .id = "b", .room = "1"});
+  EXPECT_EQ(mergeFetchedAlert(list, other, kOpenApiSource, kOpenApiSource, kTagOpenApiFull), MergeOutcome::added);
+  EXPECT_EQ(list, (AlertList{second, other}));
   EXPECT_TRUE(takeAlertLines().empty());
 }
 
@@ -197,8 +227,10 @@ TEST_F(AlertFingerprintTest, CollidingKeysAreToldApartAndAReplacedAlertLeavesIts
   const std::int64_t t = 1'700'000'000'000;
   AlertList list;
   FetchedAlertIndex index(list, &allCollide);
+  // Probed with the other generation's records, which may meet the held ones by fingerprint.
   auto probe = [&](std::string id, std::optional<std::string> room, std::int64_t ms, AlertType type = AlertType::fall) {
-    return index.find(*makeAlert({.date = atMs(ms), .id = std::move(id), .room = std::move(room), .type = type}));
+    return index.find(*makeAlert(
+        {.apiType = ApiType::openAPI, .date = atMs(ms), .id = std::move(id), .room = std::move(room), .type = type}));
   };
   auto merge = [&](std::string id, std::optional<std::string> room, std::int64_t ms) {
     return index.merge(makeAlert({.apiType = ApiType::ulvicore,
@@ -225,13 +257,58 @@ TEST_F(AlertFingerprintTest, CollidingKeysAreToldApartAndAReplacedAlertLeavesIts
   EXPECT_EQ(merge("a", "105", t + 9'000), MergeOutcome::replaced);
   EXPECT_EQ(probe("x", "101", t), -1);
   EXPECT_EQ(probe("x", "105", t + 9'000), 0);
-  // A new id with "b"'s fingerprint renames it: "b" is no longer held.
-  EXPECT_EQ(merge("c", "102", t + 200), MergeOutcome::replaced);
-  EXPECT_EQ(probe("b", "999", 0), -1);
-  EXPECT_EQ(probe("c", "999", 0), 1);
-  ASSERT_EQ(list.size(), 3u);
+  // Another id of the same server with "b"'s fingerprint is another alert: both are found by their ids, and the
+  // first held by the fingerprint.
+  EXPECT_EQ(merge("c", "102", t + 200), MergeOutcome::added);
+  EXPECT_EQ(probe("b", "999", 0), 1);
+  EXPECT_EQ(probe("c", "999", 0), 3);
+  EXPECT_EQ(probe("x", "102", t), 1);
+  ASSERT_EQ(list.size(), 4u);
   EXPECT_EQ(list[0]->room(), "105");
-  EXPECT_EQ(list[1]->id(), "c");
+}
+
+// What a server chooses cannot make the fetch's index walk every row, nor fold distinct ids into one: ids sharing
+// one std::hash value, rows without a readable date, and one server's rows of one room, type and second are all
+// kept, in table probes proportional to their count (the seed fixed, so the count is the same at every run).
+TEST_F(AlertFingerprintTest, CraftedIdsUndatedRowsAndOneSecondsRowsAreAllKeptInLinearProbes) {
+  setKeyHashSeed(7);
+  constexpr std::size_t kRows = 2'000;
+  const auto crafted = ulvi::test::idsCollidingUnderStdHash(kRows);
+  const std::int64_t t = 1'700'000'000'000;
+  struct Kind {
+    const char* name;
+    std::function<AlertInit(std::size_t)> row;
+  };
+  const std::vector<Kind> kinds = {
+      {"ids sharing one std::hash",
+       [&](std::size_t i) {
+         return AlertInit{
+             .apiType = ApiType::ulvicore, .date = atMs(t + std::int64_t(i) * 1'000), .id = crafted[i], .room = "1"};
+       }},
+      {"undated rows",
+       [&](std::size_t i) {
+         return AlertInit{.apiType = ApiType::ulvicore,
+                          .date = atMs(0),
+                          .id = "u" + std::to_string(i),
+                          .room = "1",
+                          .undated = true};
+       }},
+      {"one room, type and second",
+       [&](std::size_t i) {
+         return AlertInit{.apiType = ApiType::ulvicore, .date = atMs(t), .id = "s" + std::to_string(i), .room = "1"};
+       }},
+  };
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    AlertList list;
+    FetchedAlertIndex index(list);
+    const auto before = FlatPositions::probes();
+    for (int page = 0; page < 2; ++page)  // the second time, every row is found by its id
+      for (std::size_t i = 0; i < kRows; ++i)
+        index.merge(makeAlert(kind.row(i)), kUlvicoreSource, kUlvicoreSource, kTagUlvicoreFull);
+    EXPECT_EQ(list.size(), kRows);
+    EXPECT_LT(FlatPositions::probes() - before, 40 * kRows);
+  }
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include "base/i18n/local_time.h"
 #include "base/rx/batch.h"
 #include "base/rx/reaction.h"
+#include "tests/support/colliding_ids.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "ulvi_common/domain/store/alert/interfaces/alert_syncers_interface.h"
+#include "ulvi_common/utils/flat_positions.h"
 
 namespace ulvi::test {
 namespace {
@@ -469,6 +471,165 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsIsDroppedWhenNoLongerWanted) {
   ASSERT_TRUE(small.isReady());
   EXPECT_TRUE(small.get());
   EXPECT_EQ(w.alertIds(), (Strings{"new", "held"}));
+}
+
+// A record taken in charge, ended or hidden while a full fetch runs reaches the store before the fetch's copy of
+// it, which is older: the store keeps the newer record, whenever the change came (before the take began, while it
+// merges, while its view is worked out) and however (in place, as the stream and a curation do, or as a recent
+// sync's record). A small fetch, merged at once, keeps it too; an alert nobody changed takes the fetch's copy.
+TEST_F(AlertStoreTest, AnAlertChangedWhileAFetchRanKeepsItsNewerRecordWhenTheFetchLands) {
+  const auto t = at(10, 11);
+  auto fetch = [&](std::size_t size) {
+    AlertList f{AlertWorld::alert({.id = "x", .at = t}), AlertWorld::alert({.id = "y", .at = t - minutes(1)})};
+    f[1]->setStatus("TD");
+    for (std::size_t i = 0; f.size() < size; ++i)
+      f.push_back(AlertWorld::alert({.id = "f" + std::to_string(i), .at = t - minutes(2) - seconds(int(i))}));
+    return f;
+  };
+  struct Change {
+    const char* name;
+    std::function<void(AlertWorld&, ObservableAlert& held)> apply;
+    std::function<void(const ObservableAlert& kept)> check;
+  };
+  const std::vector<Change> changes = {
+      {"the stream's status", [](AlertWorld&, ObservableAlert& x) { x.setStatus("Handled"); },
+       [](const ObservableAlert& x) { EXPECT_EQ(x.status(), "Handled"); }},
+      {"a recent sync's record with a handler",
+       [&](AlertWorld& world, ObservableAlert&) {
+         auto handled = AlertWorld::alert({.id = "x", .at = t});
+         handled->setHandledBy("nurse");
+         handled->setStatus("Handled");
+         world.alerts->updateAlertsFromSP({handled});
+       },
+       [](const ObservableAlert& x) {
+         EXPECT_EQ(x.handledBy(), "nurse");
+         EXPECT_EQ(x.status(), "Handled");
+       }},
+      {"a hiding",
+       [&](AlertWorld&, ObservableAlert& x) {
+         x.setClientHiddenAt(wire::DateTime{1, true});
+       },
+       [](const ObservableAlert& x) { EXPECT_TRUE(x.isClientHidden()); }},
+  };
+  // The take's turns at this size: 1 starting, 3 merging, 1 settling, 3 working out the view, then the write.
+  const std::vector<std::pair<const char*, int>> whens = {
+      {"before the take", 0}, {"while it merges", 2}, {"while its view is worked out", 6}, {"a small fetch", -1}};
+  for (const auto& change : changes)
+    for (const auto& when : whens) {
+      const int afterTurn = when.second;
+      SCOPED_TRACE(std::string(change.name) + ", " + when.first);
+      AlertWorld world;
+      world.careWithWing();
+      auto held = AlertWorld::alert({.id = "x", .at = t});
+      held->setStatus("UN");
+      world.alerts->updateAlertsFromSP({held, AlertWorld::alert({.id = "y", .at = t - minutes(1)})});
+      const std::uint64_t since = ObservableAlert::revisionNow();  // the fetch begins
+      const auto fetched = fetch(afterTurn < 0 ? 3 : AlertStore::kTakeSlice * 2 + 500);
+      if (afterTurn <= 0) change.apply(world, *held);
+      auto taking = world.alerts->takeFetchedAlerts(fetched, {}, since);
+      int turns = 0;
+      base::async::TimerHandle between;
+      std::function<void()> afterEachTurn = [&] {
+        if (++turns < afterTurn) {
+          between = world.scheduler.post(afterEachTurn);
+          return;
+        }
+        change.apply(world, *held);
+      };
+      if (afterTurn > 0) between = world.scheduler.post(afterEachTurn);
+      world.settle();
+      ASSERT_TRUE(taking.isReady() && taking.get());
+      const auto& list = world.alerts->alerts().peek();
+      EXPECT_EQ(list.size(), fetched.size());
+      auto kept = [&](const std::string& id) {
+        const auto it = std::find_if(list.begin(), list.end(), [&](const auto& a) { return a->id() == id; });
+        return it == list.end() ? nullptr : *it;
+      };
+      ASSERT_TRUE(kept("x"));
+      EXPECT_NE(kept("x"), fetched[0]);
+      change.check(*kept("x"));
+      EXPECT_EQ(kept("y"), fetched[1]);
+    }
+}
+
+// With a write to the store between every two of the take's turns (a burst of falls on a first load), the take
+// still lands within its turns, with every write in it.
+TEST_F(AlertStoreTest, ATakeUnderAWriteEveryTurnLandsWithTheWritesInIt) {
+  const std::size_t n = AlertStore::kTakeSlice * 3;
+  auto first = AlertWorld::alert({.id = "f0", .at = at(10, 9)});
+  w.alerts->updateAlertsFromSP({first, AlertWorld::alert({.id = "f1", .at = at(10, 9) - seconds(1)}),
+                                AlertWorld::alert({.id = "gone", .at = at(9, 9)})});
+  AlertList fetched;
+  for (std::size_t i = 0; i < n; ++i)
+    fetched.push_back(AlertWorld::alert({.id = "f" + std::to_string(i), .at = at(10, 9) - seconds(int(i))}));
+  auto taking = w.alerts->takeFetchedAlerts(fetched);
+  int writes = 0;
+  base::async::TimerHandle writer;
+  std::function<void()> write = [&] {
+    if (taking.isReady() || writes == 100) return;
+    ++writes;
+    w.alerts->updateAlertsFromSP({AlertWorld::alert({.id = "w" + std::to_string(writes), .at = at(10, 12)})});
+    first->setStatus("status " + std::to_string(writes));  // the stream, in place
+    if (writes == 2) {  // a recent sync's newer record of a held alert the fetch has too
+      auto handled = AlertWorld::alert({.id = "f1", .at = at(10, 9) - seconds(1)});
+      handled->setHandledBy("nurse");
+      w.alerts->updateAlertsFromSP({handled});
+    }
+    if (writes == 5) w.alerts->clearAlertsForOrganization("elsewhere");
+    if (writes == 6)
+      base::rx::action("test.drop", [&] { w.alerts->alerts().removeWhere([](auto& a) { return a->id() == "gone"; }); });
+    writer = w.scheduler.post(write);
+  };
+  writer = w.scheduler.post(write);
+  w.settle();
+  ASSERT_TRUE(taking.isReady());
+  EXPECT_TRUE(taking.get());
+  // 1 starting, 3 merging, 1 settling, 3 working out the view, the write.
+  EXPECT_LE(writes, 9);
+  const auto ids = w.alertIds();
+  EXPECT_EQ(ids.size(), n + static_cast<std::size_t>(writes));
+  for (int i = 1; i <= writes; ++i) EXPECT_EQ(std::count(ids.begin(), ids.end(), "w" + std::to_string(i)), 1);
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), "gone"), 0);
+  // The held record changed in place at every turn wins over the fetch's copy.
+  EXPECT_EQ(std::count(w.alerts->alerts().peek().begin(), w.alerts->alerts().peek().end(), first), 1);
+  EXPECT_EQ(first->status(), "status " + std::to_string(writes));
+  const auto& list = w.alerts->alerts().peek();
+  const auto f1 = std::find_if(list.begin(), list.end(), [](const auto& a) { return a->id() == "f1"; });
+  ASSERT_NE(f1, list.end());
+  EXPECT_EQ((*f1)->handledBy(), "nurse");
+}
+
+// Keys a server chooses cannot make a merge walk them all: ids that share one std::hash value (a fixed-seed hash a
+// server can invert) and rows without a readable date (once all filed under the epoch's event) merge in a number
+// of table probes proportional to their count, and every distinct id is kept. The seed is fixed: the count is
+// the same at every run.
+TEST_F(AlertStoreTest, CollidingIdsAndUndatedRowsMergeInLinearProbesAndAreAllKept) {
+  setKeyHashSeed(7);
+  constexpr std::size_t kIds = 2'000;
+  const auto ids = idsCollidingUnderStdHash(kIds);
+  for (const auto& id : ids) ASSERT_EQ(std::hash<std::string_view>{}(id), std::hash<std::string_view>{}(ids[0]));
+  auto rows = [&](bool again) {
+    AlertList out;
+    for (std::size_t i = 0; i < kIds; ++i)
+      out.push_back(AlertWorld::alert({.id = ids[i], .at = at(10, 9) - seconds(int(i) + (again ? 1 : 0))}));
+    for (std::size_t i = 0; i < kIds; ++i)
+      out.push_back(std::make_shared<ObservableAlert>(AlertInit{.apiType = i % 2 ? ApiType::ulvicore : ApiType::openAPI,
+                                                                .date = wire::DateTime{0, false},
+                                                                .id = "undated-" + std::to_string(again ? i / 2 : i),
+                                                                .organizationLabel = "care",
+                                                                .room = "r1",
+                                                                .roomset = "Wing",
+                                                                .type = AlertType::fall,
+                                                                .undated = true}));
+    return out;
+  };
+  const auto before = FlatPositions::probes();
+  w.alerts->updateAlertsFromSP(rows(false));
+  w.alerts->updateAlertsFromSP(rows(true));  // the same page again
+  const auto probes = FlatPositions::probes() - before;
+  EXPECT_EQ(w.alerts->alerts().peek().size(), 2 * kIds);
+  // Under one hash for all, each lookup walks every id filed before it: millions.
+  EXPECT_LT(probes, 40 * kIds);
 }
 
 TEST_F(AlertStoreTest, RoomAlertsFollowLaterMergesOnlyOnceTaken) {

@@ -18,6 +18,7 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -597,6 +598,8 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
 
   FullFetch fetched;
   std::exception_ptr failure;
+  // A held alert changed after this (by the stream, a recent sync, a curation) is newer than the fetch's copy.
+  const std::uint64_t fetchedSince = ObservableAlert::revisionNow();
   try {
     if (api().type == ULVIAPIType::OpenAPI) {
       auto fetch = _fetchAllOpenApiAlerts("openapi");
@@ -608,8 +611,8 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
     if (!fetched.alerts.empty()) {
       // Merged over several loop turns at a large customer's scale: an organization switched meanwhile gets
       // none of them.
-      auto taking =
-          store.takeFetchedAlerts(std::move(fetched.alerts), [this, label] { return currentLabel() == label; });
+      auto taking = store.takeFetchedAlerts(
+          std::move(fetched.alerts), [this, label] { return currentLabel() == label; }, fetchedSince);
       if (!co_await std::move(taking)) fetched.complete = false;
     }
   } catch (...) {
@@ -728,6 +731,7 @@ base::async::Task<void> REVozodi::_updateRecentAlerts() {
   store.setLoadingMoreState(true);
   store.setError(std::nullopt);
   const wire::DateTime since = alert_detail::utcMinus(kRecentWindow);
+  const std::uint64_t fetchedSince = ObservableAlert::revisionNow();
   AlertList list;
   std::exception_ptr failure;
   try {
@@ -747,7 +751,7 @@ base::async::Task<void> REVozodi::_updateRecentAlerts() {
     AlertList grouped = sp::groupAlertsByKey(list);
     logAlert("Recent update: " + std::to_string(count) + " alerts -> " + std::to_string(grouped.size()) +
              " after grouping");
-    store.updateAlertsFromSP(grouped);
+    store.updateAlertsFromSP(grouped, fetchedSince);
   }
   store.setLoadingMoreState(false);
 }

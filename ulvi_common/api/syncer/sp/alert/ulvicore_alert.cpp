@@ -296,17 +296,21 @@ std::optional<wire::DateTime> slashDate(std::string_view s, bool dayFirst) {
 
 constexpr wire::DateTime kLocalEpoch{0, false};
 
+// The row's date; none (after its error line) when missing or unreadable.
 template <class V>
-wire::DateTime rowDate(const Row<V>& row, std::vector<std::string>& errors) {
+std::optional<wire::DateTime> rowDate(const Row<V>& row, std::vector<std::string>& errors) {
   const V* v = row.find({kDate});
-  if (!v) return kLocalEpoch;
+  if (!v) {
+    errors.push_back("Error parsing date: null");
+    return std::nullopt;
+  }
   if (isText(*v)) {
     const std::string_view s = textOf(*v);
     if (auto iso = wire::parseDateTime(s)) return *iso;
     if (auto local = slashDate(s, true)) return *local;
   }
   errors.push_back("Error parsing date: " + textForm(*v));
-  return kLocalEpoch;
+  return std::nullopt;
 }
 
 template <class V>
@@ -344,10 +348,13 @@ UlviCoreAlertRow::Child convertChild(const V& value) {
   const std::string dateText = required(child, kDate);
   UlviCoreAlertRow::Child out;
   wire::DateTime date = kLocalEpoch;
+  bool undated = false;
   if (auto iso = wire::parseDateTime(dateText))
     date = *iso;
   else if (auto local = slashDate(dateText, false))
     date = *local;
+  else
+    undated = true;
   out.hasVideo = flag(child, {kHasVideo}).value_or(false);
   out.videoAvailable = flag(child, {kVideoAvailable}).value_or(false);
   out.video = required(child, kVideo);
@@ -363,6 +370,7 @@ UlviCoreAlertRow::Child convertChild(const V& value) {
   init.organizationLabel = required(child, kOrganizationLabel);
   init.status = std::string();
   init.date = date;
+  init.undated = undated;
   init.twilioList = out.twilioList;
   init.children = AlertList{};
   return out;
@@ -384,7 +392,11 @@ UlviCoreAlertRow convertRow(const V& value, std::vector<std::string>& errors, st
   UlviCoreAlertRow out;
   AlertInit& init = out.init;
   init.apiType = ApiType::ulvicore;
-  init.date = rowDate(row, errors);
+  // Without a date the row is shown at the epoch and meets other records by its id only: dated alike, such rows
+  // would all name one event.
+  const auto date = rowDate(row, errors);
+  init.date = date.value_or(kLocalEpoch);
+  init.undated = !date;
   init.alertHandlingCreatedAt = handlingDate(row, errors);
   init.status = validation.value_or("UN");
   init.id = key;

@@ -31,6 +31,7 @@ void StreamUpdates::ProcessAlert(const Json& message) {
     for (const auto& alert : list->items()) {
       if (!alert || (alert->id() != *oid && (!captureOID || alert->id() != *captureOID))) continue;
       if (alert->status() != status) {
+        // Moves the alert's revision: a full fetch running meanwhile does not put its older copy back over it.
         alert->setStatus(status);
         Logger::instance().sse("SSE - ULVICORE - ProcessAlert - updated alert " + *oid + " status to " + status);
       }

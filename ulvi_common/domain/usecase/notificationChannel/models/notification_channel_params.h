@@ -12,6 +12,7 @@
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/domain/usecase/notificationChannel/models/delete_notification_channel_params.h"
 #include "ulvi_common/domain/usecase/notificationChannel/models/notification_channel_update_data.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 class ObservableNotificationChannel;
@@ -58,13 +59,15 @@ struct NotificationChannelResult {
   bool success = false;
   std::string message;
   std::optional<base::json::Json> responseData;
+  // Why a request failed, where the use case tells it.
+  std::optional<RequestFailure> why{};
 
   static NotificationChannelResult succeeded(std::optional<base::json::Json> data = std::nullopt) {
-    return {true, std::string(Tag::kSuccessMessage), std::move(data)};
+    return {true, std::string(Tag::kSuccessMessage), std::move(data), std::nullopt};
   }
   static NotificationChannelResult failure(std::string message,
                                            std::optional<base::json::Json> responseData = std::nullopt) {
-    return {false, std::move(message), std::move(responseData)};
+    return {false, std::move(message), std::move(responseData), std::nullopt};
   }
 
   friend bool operator==(const NotificationChannelResult& a, const NotificationChannelResult& b) {

@@ -12,6 +12,7 @@
 #include "base/json/json_fwd.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 class ObservableRoom;
@@ -57,10 +58,12 @@ struct RoomUpdateResult {
   bool success = false;
   std::string message;
   std::optional<int> statusCode{};
+  // Set on every failure: why, for the one message of the screen.
+  std::optional<RequestFailure> why{};
 
-  static RoomUpdateResult succeeded(int status) { return {true, "Room updated successfully", status}; }
+  static RoomUpdateResult succeeded(int status) { return {true, "Room updated successfully", status, std::nullopt}; }
   static RoomUpdateResult failure(std::string message, std::optional<int> status = {}) {
-    return {false, std::move(message), status};
+    return {false, std::move(message), status, std::nullopt};
   }
   // "success" and "message" always, "statusCode" only when set.
   base::json::Json toJson() const;

@@ -12,6 +12,7 @@
 #include "base/json/json.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 class ObservableRoomset;
@@ -126,12 +127,14 @@ struct RoomsetUpdateResult {
   bool success = false;
   std::string message;
   std::optional<base::json::Json> responseData{};
+  // Set on every failure: why, for the one message of the screen.
+  std::optional<RequestFailure> why{};
 
   static RoomsetUpdateResult succeeded(std::optional<base::json::Json> roomset) {
-    return {true, "Roomset updated successfully", std::move(roomset)};
+    return {true, "Roomset updated successfully", std::move(roomset), std::nullopt};
   }
   static RoomsetUpdateResult failure(std::string message, std::optional<base::json::Json> responseData = {}) {
-    return {false, std::move(message), std::move(responseData)};
+    return {false, std::move(message), std::move(responseData), std::nullopt};
   }
   base::json::Json toJson() const;
   std::string toString() const;

@@ -11,6 +11,7 @@
 
 #include "base/json/json.h"
 #include "ulvi_common/constants/api_type.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 class ObservableUlviUser;
@@ -24,6 +25,8 @@ struct UpdateUserParameters {
   // Values to write, keyed like the request body ("email", "role", "config", ...).
   base::json::Json updates = base::json::Json::object();
   ApiType apiInstanceType = ApiType::unknown;
+  // The caller says what failed itself (its result's `why`): no popup.
+  bool quiet = false;
   friend bool operator==(const UpdateUserParameters&, const UpdateUserParameters&) = default;
 };
 
@@ -33,13 +36,15 @@ struct UpdateUserResult {
   std::optional<int> statusCode;
   // The decoded answer body.
   std::optional<base::json::Json> data;
+  // Why a request failed.
+  std::optional<RequestFailure> why{};
 
   static UpdateUserResult succeeded(std::optional<base::json::Json> data, std::optional<int> status) {
-    return UpdateUserResult{true, "User updated successfully", status, std::move(data)};
+    return UpdateUserResult{true, "User updated successfully", status, std::move(data), std::nullopt};
   }
   static UpdateUserResult failure(std::string message, std::optional<int> status,
                                   std::optional<base::json::Json> data = std::nullopt) {
-    return UpdateUserResult{false, std::move(message), status, std::move(data)};
+    return UpdateUserResult{false, std::move(message), status, std::move(data), std::nullopt};
   }
   friend bool operator==(const UpdateUserResult&, const UpdateUserResult&) = default;
 };

@@ -64,10 +64,10 @@ struct PanelWorld : ulvi::test::ModelWorld {
   // The panel on a window, as the screen opens it at 1280 wide.
   Gtk::Widget& open() {
     EditCareUnitStoreServices s;
-    s.updateRoomset = [this](ulvi::usecase::RoomsetUpdateData) -> base::async::Task<bool> {
+    s.updateRoomset = [this](ulvi::usecase::RoomsetUpdateData) -> base::async::Task<ulvi::ChangeOutcome> {
       ++sent;
       if (!hold) co_return true;
-      base::async::Completer<bool> answer;
+      base::async::Completer<ulvi::ChangeOutcome> answer;
       held.push_back(answer);
       co_return co_await answer.future();
     };
@@ -80,7 +80,7 @@ struct PanelWorld : ulvi::test::ModelWorld {
     o.screenWidth = 1280;
     o.currentOrganization = [this] { return org; };
     o.openRoom = [](std::shared_ptr<ulvi::ObservableRoom>) {};
-    o.showServerError = [] {};
+    o.showFailure = [this](const ulvi::RequestFailure& f) { failures.push_back(f); };
     panel = makeEditCareUnitDialog(ui::DialogHandle(), std::move(o));
     window.add(*panel);
     window.set_default_size(1280, 800);
@@ -99,7 +99,8 @@ struct PanelWorld : ulvi::test::ModelWorld {
   std::shared_ptr<EditCareUnitStore> store;
   int sent = 0;
   bool hold = false;
-  std::vector<base::async::Completer<bool>> held;
+  std::vector<base::async::Completer<ulvi::ChangeOutcome>> held;
+  std::vector<ulvi::RequestFailure> failures;
   base::async::ManualScheduler scheduler;
   std::shared_ptr<ulvi::PopupStore> popups = std::make_shared<ulvi::PopupStore>(scheduler);
   Gtk::Window window;
@@ -190,6 +191,38 @@ TEST(EditCareUnitDialogView, ARenameAnsweredAfterThePanelWentTouchesNothing) {
   w.held[0].complete(true);
   EXPECT_TRUE(w.popups->message().empty());
   EXPECT_FALSE(w.store->isLoading());
+}
+
+// A save the servers did not take says why once, and loses nothing: the typed name is in the field again, ready
+// to be sent as it is; a switch goes back.
+TEST(EditCareUnitDialogView, AFailedSaveSaysWhyOnceAndKeepsWhatWasTyped) {
+  PanelWorld w;
+  auto& panel = w.open();
+  w.hold = true;
+  ui::test::find<Gtk::Button>(panel, "care_unit_edit_dialog_name_fieldDisplay").clicked();
+  auto& input = ui::test::find<Gtk::Entry>(panel, "care_unit_edit_dialog_name_fieldInput");
+  input.set_text("Aile Nord Est");
+  input.activate();
+  ASSERT_EQ(w.held.size(), 1u);
+  EXPECT_FALSE(isEditableNameFieldEditing(ui::test::find<Gtk::Widget>(panel, "care_unit_edit_dialog_name_field")));
+  const ulvi::RequestFailure away{.cause = ulvi::FailureCause::unreachable};
+  w.held[0].complete(away);
+  ui::test::flush();
+  EXPECT_TRUE(isEditableNameFieldEditing(ui::test::find<Gtk::Widget>(panel, "care_unit_edit_dialog_name_field")));
+  EXPECT_EQ(input.get_text(), "Aile Nord Est");
+  EXPECT_EQ(w.failures, std::vector<ulvi::RequestFailure>{away});
+  EXPECT_TRUE(w.popups->message().empty());  // no success, nothing generic beside it
+
+  auto& toggle = ui::test::find<Gtk::Button>(panel, "care_unit_edit_close_follow_upSwitch");
+  toggle.clicked();
+  // The edit goes on the next turn of the loop.
+  for (int i = 0; i < 20 && w.held.size() < 2; ++i) ui::test::flush();
+  ASSERT_EQ(w.held.size(), 2u);
+  EXPECT_TRUE(w.store->editedRoomset()->featureCloseFollowUpEnabled.value_or(false));
+  w.held[1].complete(away);
+  ui::test::flush();
+  EXPECT_FALSE(w.store->editedRoomset()->featureCloseFollowUpEnabled.value_or(false));
+  EXPECT_EQ(w.failures.size(), 2u);
 }
 
 TEST(EditCareUnitDialogView, AnOpenApiOrganizationHasNoLongTermMissingOrNoBedReturnColumns) {

@@ -193,7 +193,10 @@ TEST_F(NotificationEditDialogDemoTest, RefusedSaveAndDeletionKeepTheDialogsOpen)
   find<Gtk::Button>("notification_dialog_save_button").clicked();
   scheduler_.advance(std::chrono::milliseconds(500));
   pumpUntil([&] { return !store->isSaving(); });
-  EXPECT_EQ(ulvi::ErrorDisplayService::popupStore()->message(), "common.error.server");
+  settle();
+  // One message, the dialog's own, naming the cause (the texts are their keys here).
+  EXPECT_EQ(ulvi::ErrorDisplayService::popupStore()->message(), "");
+  EXPECT_EQ(find<Gtk::Label>("tevraPopupMessage").get_text(), "common.failure.not_saved common.failure.refused");
   EXPECT_EQ(store->name(), "Appel de nuit (bis)");
   EXPECT_TRUE(store->isFormDirty());
   EXPECT_TRUE(held("Appel de nuit"));

@@ -147,7 +147,13 @@ TEST_F(NotificationEditStoreDemoTest, RefusedSaveLeavesTheCachedRecordAsItWas) {
   const Json before = *ch->SourceDTO_NotificationChannels().get(key);
   store->setName("Jamais enregistré");
   server->applyFault(tevra::demo::DemoFault{.kind = tevra::demo::FaultKind::serverErrors, .server = "broker"});
-  EXPECT_EQ(save(*store, ch), (SaveNotificationResult{false, "error_saving_notification"}));
+  const SaveNotificationResult refused = save(*store, ch);
+  EXPECT_FALSE(refused.success);
+  EXPECT_EQ(refused.message, "error_saving_notification");
+  // Why, for the dialog's one message: the server said no, in its own words.
+  ASSERT_TRUE(refused.why);
+  EXPECT_EQ(refused.why->cause, ulvi::FailureCause::refused);
+  EXPECT_EQ(refused.why->reasonText, "demo fault: server error");
   EXPECT_EQ(ch->SourceDTO_NotificationChannels().get(key)->dump(), before.dump());
   EXPECT_EQ(ch->label(), "Appel de nuit");
   EXPECT_EQ(store->name(), "Jamais enregistré");

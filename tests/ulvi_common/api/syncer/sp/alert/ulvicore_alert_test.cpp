@@ -53,10 +53,17 @@ TEST_F(UlviCoreAlertTest, RowsReadByTheirFallbacks) {
        [](const UlviCoreAlert& a) { EXPECT_EQ(a.moderationResult(), std::nullopt); }},
       {"a day-first date is local", with({{"date", "31/12/2025 23:59:00"}}),
        [](const UlviCoreAlert& a) { EXPECT_EQ(a.date(), kLastMinuteOf2025); }},
-      {"an unreadable date is the local epoch", with({{"date", "yesterday"}}),
+      {"an unreadable date is the local epoch, and undated", with({{"date", "yesterday"}}),
        [](const UlviCoreAlert& a) {
          EXPECT_EQ(a.date(), (wire::DateTime{0, false}));
+         EXPECT_TRUE(a.isUndated());
        }},
+      {"no date is the local epoch, and undated", Json{{"id", "a1"}, {"type", 5}},
+       [](const UlviCoreAlert& a) {
+         EXPECT_EQ(a.date(), (wire::DateTime{0, false}));
+         EXPECT_TRUE(a.isUndated());
+       }},
+      {"a readable date is a date", base, [](const UlviCoreAlert& a) { EXPECT_FALSE(a.isUndated()); }},
       {"empty covering id and group key are none", with({{"coveringAlertId", ""}, {"groupKey", ""}}),
        [](const UlviCoreAlert& a) {
          EXPECT_EQ(a.coveringAlertId(), std::nullopt);

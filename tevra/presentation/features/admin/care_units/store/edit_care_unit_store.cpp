@@ -42,18 +42,24 @@ std::string lowerAscii(std::string text) {
 
 std::string roomLabelForLog(const RoomPtr& room) { return "\"" + room->label().value_or("") + "\""; }
 
-base::async::Task<bool> updateRoomsetThrough(std::shared_ptr<ulvi::usecase::UpdateRoomsetUseCase> useCase,
-                                             RoomsetUpdateData data) {
+using ulvi::ChangeOutcome;
+
+base::async::Task<ChangeOutcome> updateRoomsetThrough(std::shared_ptr<ulvi::usecase::UpdateRoomsetUseCase> useCase,
+                                                      RoomsetUpdateData data) {
   if (!useCase) co_return false;
-  auto result = co_await useCase->execute(std::move(data));
-  co_return result.success;
+  auto attempt = useCase->attempt(std::move(data));
+  auto result = co_await std::move(attempt);
+  if (result.success) co_return true;
+  co_return result.why.value_or(ulvi::RequestFailure{});
 }
 
-base::async::Task<bool> updateRoomThrough(std::shared_ptr<ulvi::usecase::UpdateRoomUseCase> useCase,
-                                          RoomUpdateData data) {
+base::async::Task<ChangeOutcome> updateRoomThrough(std::shared_ptr<ulvi::usecase::UpdateRoomUseCase> useCase,
+                                                   RoomUpdateData data) {
   if (!useCase) co_return false;
-  auto result = co_await useCase->execute(std::move(data));
-  co_return result.success;
+  auto attempt = useCase->attempt(std::move(data));
+  auto result = co_await std::move(attempt);
+  if (result.success) co_return true;
+  co_return result.why.value_or(ulvi::RequestFailure{});
 }
 
 void debugLog(const std::string& line) { ulvi::Logger::instance().debug(line); }
@@ -194,14 +200,14 @@ void EditCareUnitStore::reset() {
 void EditCareUnitStore::setIsLoading(bool loading) { loading_.set(loading); }
 
 template <auto Member, class Value>
-base::async::Task<bool> EditCareUnitStore::editMember(Value value, KeepOnFailure keep) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editMember(Value value, KeepOnFailure keep) {
   Field restore = [](RoomsetUpdateData&, const RoomsetUpdateData&) {};
   if (keep == KeepOnFailure::no) restore = edited<Member>().restore;
   auto task = editField([value = std::move(value)](RoomsetUpdateData& d) { d.*Member = value; }, std::move(restore));
   co_return co_await std::move(task);
 }
 
-base::async::Task<bool> EditCareUnitStore::editRoomsetName(std::string name) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetName(std::string name) {
   const std::string label = trimmedCareUnitName(name);
   if (nameProblem(label)) co_return false;
   // A refused or unanswered rename keeps the typed name in the field: the message says why, and the name can be
@@ -210,23 +216,23 @@ base::async::Task<bool> EditCareUnitStore::editRoomsetName(std::string name) {
   co_return co_await std::move(task);
 }
 
-base::async::Task<bool> EditCareUnitStore::editTimezone(std::string zone) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editTimezone(std::string zone) {
   return editMember<&RoomsetUpdateData::timezone>(std::move(zone));
 }
 
-base::async::Task<bool> EditCareUnitStore::editRoomsetBedExitEnabled(bool enabled) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetBedExitEnabled(bool enabled) {
   return editMember<&RoomsetUpdateData::featureBedexitEnabled>(enabled);
 }
 
-base::async::Task<bool> EditCareUnitStore::editRoomsetCloseFollowUpEnabled(bool enabled) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetCloseFollowUpEnabled(bool enabled) {
   return editMember<&RoomsetUpdateData::featureCloseFollowUpEnabled>(enabled);
 }
 
-base::async::Task<bool> EditCareUnitStore::editRoomsetCloseFollowUpAlways(bool always) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetCloseFollowUpAlways(bool always) {
   return editMember<&RoomsetUpdateData::featureCloseFollowUpAlways>(always);
 }
 
-base::async::Task<bool> EditCareUnitStore::editRoomset() {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomset() {
   if (!edited_.peek()) co_return false;
   auto task = send(*edited_.peek(), [](RoomsetUpdateData& d, const RoomsetUpdateData& o) {
     for (const EditedMember& m : kEditedMembers) m.restore(d, o);
@@ -234,7 +240,8 @@ base::async::Task<bool> EditCareUnitStore::editRoomset() {
   co_return co_await std::move(task);
 }
 
-base::async::Task<bool> EditCareUnitStore::editField(std::function<void(RoomsetUpdateData&)> apply, Field restore) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::editField(std::function<void(RoomsetUpdateData&)> apply,
+                                                              Field restore) {
   if (!edited_.peek()) co_return false;
   // The live record, read now: what others changed since the opening goes out as they left it.
   RoomsetUpdateData data = *edited_.peek();
@@ -251,23 +258,24 @@ base::async::Task<bool> EditCareUnitStore::editField(std::function<void(RoomsetU
   co_return co_await std::move(task);
 }
 
-base::async::Task<bool> EditCareUnitStore::send(RoomsetUpdateData data, Field restore) {
+base::async::Task<ChangeOutcome> EditCareUnitStore::send(RoomsetUpdateData data, Field restore) {
   const int opening = opening_;
   setIsLoading(true);
-  bool ok = false;
+  ChangeOutcome outcome = false;
   try {
     if (services_.updateRoomset) {
       auto task = services_.updateRoomset(data);
-      ok = co_await std::move(task);
+      outcome = co_await std::move(task);
     }
   } catch (const std::exception& e) {
     ulvi::Logger::instance().useCaseError("Error updating roomset", ulvi::LogError(e.what()));
-    ok = false;
+    outcome = false;
   } catch (...) {
-    ok = false;
+    outcome = false;
   }
+  const bool ok = outcome.done();
   // An answer after the panel closed (or another opened) belongs to no opening: it changes nothing here.
-  if (opening != opening_ || !roomset_.peek()) co_return ok;
+  if (opening != opening_ || !roomset_.peek()) co_return outcome;
   base::rx::action("EditCareUnitStore.editRoomset", [&] {
     if (ok) {
       if (const auto unit = roomset_.peek()) followSavedSettings(*unit, data);
@@ -277,7 +285,7 @@ base::async::Task<bool> EditCareUnitStore::send(RoomsetUpdateData data, Field re
     }
     loading_.set(false);
   });
-  co_return ok;
+  co_return outcome;
 }
 
 void EditCareUnitStore::resetEditedField(const Field& restore) {
@@ -324,14 +332,14 @@ void EditCareUnitStore::markReordering() {
   }
 }
 
-base::async::Task<bool> EditCareUnitStore::saveRoomPositions() {
+base::async::Task<ChangeOutcome> EditCareUnitStore::saveRoomPositions() {
   if (!unsavedPositions_.peek()) co_return true;
   const int opening = opening_;
   setIsLoading(true);
-  bool allSaved = true;
+  ChangeOutcome allSaved = true;
   try {
     markReordering();
-    std::vector<base::async::Task<bool>> requests;
+    std::vector<base::async::Task<ChangeOutcome>> requests;
     const std::vector<RoomPtr> rooms = localRooms_.peek();
     for (std::size_t i = 0; i < rooms.size(); ++i) {
       const auto target = static_cast<std::int64_t>(i + 1);
@@ -347,13 +355,20 @@ base::async::Task<bool> EditCareUnitStore::saveRoomPositions() {
     auto outcomes = co_await std::move(all);
     // Again: the requests can outlast the blocker's window, and the next poll may still carry old positions.
     markReordering();
-    for (auto& outcome : outcomes) allSaved = allSaved && outcome.hasValue() && outcome.value();
+    for (auto& outcome : outcomes) {
+      if (!allSaved.done()) break;
+      if (!outcome.hasValue()) {
+        allSaved = false;
+      } else if (!outcome.value().done()) {
+        allSaved = outcome.value();
+      }
+    }
   } catch (const std::exception& e) {
     ulvi::Logger::instance().useCaseError("Error saving room positions", ulvi::LogError(e.what()));
     allSaved = false;
   }
   if (opening != opening_ || !roomset_.peek()) co_return allSaved;
-  if (allSaved) {
+  if (allSaved.done()) {
     unsavedPositions_.set(false);
     debugLog("All room positions saved successfully, local order maintained");
   } else {

@@ -19,6 +19,7 @@
 #include "base/rx/observable_list.h"
 #include "ulvi_common/domain/usecase/room/models/room_update_data.h"
 #include "ulvi_common/domain/usecase/roomset/models/roomset_models.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 class ObservableRoom;
@@ -33,10 +34,10 @@ namespace tevra::admin::care_units {
 using RoomPtr = std::shared_ptr<ulvi::ObservableRoom>;
 
 struct EditCareUnitStoreServices {
-  // UpdateRoomsetUseCase: true when the server took the record.
-  std::function<base::async::Task<bool>(ulvi::usecase::RoomsetUpdateData)> updateRoomset;
-  // UpdateRoomUseCase: true when the server took the room's new position.
-  std::function<base::async::Task<bool>(ulvi::usecase::RoomUpdateData)> updateRoom;
+  // UpdateRoomsetUseCase (quiet: the panel says what failed): done when the server took the record.
+  std::function<base::async::Task<ulvi::ChangeOutcome>(ulvi::usecase::RoomsetUpdateData)> updateRoomset;
+  // UpdateRoomUseCase (quiet): done when the server took the room's new position.
+  std::function<base::async::Task<ulvi::ChangeOutcome>(ulvi::usecase::RoomUpdateData)> updateRoom;
   std::function<bool()> isMakerAdmin;
   // The zone names offered; none: the time-zone database's.
   std::function<std::vector<std::string>()> zoneNames;
@@ -80,20 +81,21 @@ class EditCareUnitStore {
   void reset();
   void setIsLoading(bool loading);
 
-  // Each sends the live settings with one field replaced; true when the server took them.
-  base::async::Task<bool> editRoomsetName(std::string name);
-  base::async::Task<bool> editTimezone(std::string zone);
-  base::async::Task<bool> editRoomsetBedExitEnabled(bool enabled);
-  base::async::Task<bool> editRoomsetCloseFollowUpEnabled(bool enabled);
-  base::async::Task<bool> editRoomsetCloseFollowUpAlways(bool always);
+  // Each sends the live settings with one field replaced; done when the server took them, else why not.
+  base::async::Task<ulvi::ChangeOutcome> editRoomsetName(std::string name);
+  base::async::Task<ulvi::ChangeOutcome> editTimezone(std::string zone);
+  base::async::Task<ulvi::ChangeOutcome> editRoomsetBedExitEnabled(bool enabled);
+  base::async::Task<ulvi::ChangeOutcome> editRoomsetCloseFollowUpEnabled(bool enabled);
+  base::async::Task<ulvi::ChangeOutcome> editRoomsetCloseFollowUpAlways(bool always);
   // Sends the edited settings as they stand.
-  base::async::Task<bool> editRoomset();
+  base::async::Task<ulvi::ChangeOutcome> editRoomset();
 
   void handleLocalRoomReorder(std::size_t oldIndex, std::size_t newIndex);
   void sortLocalRoomsAlphabetically();
   void discardLocalRoomPositions();
-  // Sends the positions of the rooms whose place changed, all at once; true when every one was taken.
-  base::async::Task<bool> saveRoomPositions();
+  // Sends the positions of the rooms whose place changed, all at once; done when every one was taken, else the
+  // first failure's cause.
+  base::async::Task<ulvi::ChangeOutcome> saveRoomPositions();
 
   // One "name: value" line per field.
   std::string toString() const;
@@ -104,11 +106,12 @@ class EditCareUnitStore {
   // Sends the live settings with `Member` set to `value`; a failure sets the member back from the origin,
   // unless `keep`. Defined and used in the .cpp only.
   template <auto Member, class Value>
-  base::async::Task<bool> editMember(Value value, KeepOnFailure keep = KeepOnFailure::no);
+  base::async::Task<ulvi::ChangeOutcome> editMember(Value value, KeepOnFailure keep = KeepOnFailure::no);
   // `apply` sets the new value on the record (its second argument is unused); `restore` copies the field from
   // the origin (the second argument) into the edited record.
-  base::async::Task<bool> editField(std::function<void(ulvi::usecase::RoomsetUpdateData&)> apply, Field restore);
-  base::async::Task<bool> send(ulvi::usecase::RoomsetUpdateData data, Field restore);
+  base::async::Task<ulvi::ChangeOutcome> editField(std::function<void(ulvi::usecase::RoomsetUpdateData&)> apply,
+                                                   Field restore);
+  base::async::Task<ulvi::ChangeOutcome> send(ulvi::usecase::RoomsetUpdateData data, Field restore);
   void resetEditedField(const Field& restore);
   std::vector<RoomPtr> currentRooms() const;
   void markReordering();

@@ -31,6 +31,7 @@
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace tevra::admin::care_units {
 
@@ -615,14 +616,14 @@ class RoomsSection final : public Gtk::Box {
     if (store_->isLoading()) co_return;
     auto alive = scope_.token();
     auto saving = store_->saveRoomPositions();
-    const bool saved = co_await std::move(saving);
+    const ulvi::ChangeOutcome saved = co_await std::move(saving);
     if (!alive) co_return;
-    if (saved) {
+    if (saved.done()) {
       if (options_.onSaved) options_.onSaved();
     } else if (options_.onSaveFailed) {
-      options_.onSaveFailed();
+      options_.onSaveFailed(*saved.failure);
     } else {
-      ulvi::ErrorDisplayService::showGenericErrorStatic("server");
+      ulvi::ErrorDisplayService::showRequestFailureStatic(*saved.failure);
     }
   }
 

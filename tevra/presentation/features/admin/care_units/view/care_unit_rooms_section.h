@@ -18,6 +18,7 @@ class Widget;
 namespace ulvi {
 class ObservableRoom;
 class PopupStore;
+struct RequestFailure;
 }  // namespace ulvi
 
 namespace tevra::admin::care_units {
@@ -34,8 +35,8 @@ struct RoomsSectionOptions {
   std::function<void(std::shared_ptr<ulvi::ObservableRoom>)> openRoom;
   // After the order was saved.
   std::function<void()> onSaved;
-  // After a failed order save; none: the generic server error.
-  std::function<void()> onSaveFailed;
+  // After a failed order save, with why; none: the error display's message of it.
+  std::function<void(const ulvi::RequestFailure&)> onSaveFailed;
 };
 
 // Keys: "roomsSectionToolbar", "roomsDiscardButton", "roomsSaveButton", "roomsSortButton",

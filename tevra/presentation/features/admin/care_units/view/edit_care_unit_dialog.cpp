@@ -43,6 +43,7 @@
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace tevra::admin::care_units {
 
@@ -214,7 +215,8 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     name.busy = [this] { return store_->isLoading(); };
     name.onSave = [this](std::string text) { editName(std::move(text)).detach(); };
     name.label = ui::tr("tevra.name");
-    properties->pack_start(*editableNameField("care_unit_edit_dialog_name_field", std::move(name)), Gtk::PACK_SHRINK);
+    nameField_ = editableNameField("care_unit_edit_dialog_name_field", std::move(name));
+    properties->pack_start(*nameField_, Gtk::PACK_SHRINK);
     TimezoneDropdownOptions zone;
     zone.selected = shownZone();
     zone.offered = store_->timezones();
@@ -237,7 +239,7 @@ class EditCareUnitDialog final : public Gtk::Overlay {
   // The three tiles are made once; reactions show the store's values, visibility and the loading state.
   void buildFeatures() {
     auto tile = [this](const char* key, const char* title, std::optional<std::string> hint, ui::CustomSwitcher** out,
-                       std::function<base::async::Task<bool>(bool)> edit) {
+                       std::function<base::async::Task<ulvi::ChangeOutcome>(bool)> edit) {
       return featureTile(
           key, ui::tr(title), std::move(hint), false,
           [this, edit = std::move(edit)](bool on) { startFeatureEdit(edit, on); }, out);
@@ -289,7 +291,7 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     rooms.onSaved = [popups] {
       if (popups) popups->showSuccess("admin.care_unit.rooms_reordered");
     };
-    rooms.onSaveFailed = [this] { serverError(); };
+    rooms.onSaveFailed = [this](const ulvi::RequestFailure& failure) { showFailure(failure); };
     rooms_ = makeRoomsSection(std::move(rooms));
     auto block = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     auto* holder = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
@@ -396,43 +398,56 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     }
   }
 
-  void serverError() {
-    if (options_.showServerError) {
-      options_.showServerError();
+  // The one message of a failed save, in the panel (the error display's popup would lie under it).
+  void showFailure(const ulvi::RequestFailure& failure) {
+    if (options_.showFailure) {
+      options_.showFailure(failure);
+    } else if (options_.popups) {
+      options_.popups->showErrorText(failure.saveMessage());
     } else {
-      ulvi::ErrorDisplayService::showGenericErrorStatic("server");
+      ulvi::ErrorDisplayService::showRequestFailureStatic(failure);
     }
   }
 
-  // On the next turn: the tile's switch shows the new value first, then the store's answer (set back or kept).
-  void startFeatureEdit(const std::function<base::async::Task<bool>(bool)>& edit, bool on) {
+  // On the next turn: the tile's switch shows the new value first, then the store's answer (kept, or set back
+  // with the message of why).
+  void startFeatureEdit(const std::function<base::async::Task<ulvi::ChangeOutcome>(bool)>& edit, bool on) {
     if (store_->isLoading()) return;
     scope_.keep(base::async::Scheduler::current().post([this, edit, on] { featureEdit(edit, on).detach(); }));
   }
 
-  base::async::Task<void> featureEdit(std::function<base::async::Task<bool>(bool)> edit, bool on) {
+  base::async::Task<void> featureEdit(std::function<base::async::Task<ulvi::ChangeOutcome>(bool)> edit, bool on) {
     auto alive = scope_.token();
     auto popups = options_.popups;
     auto editing = edit(on);
-    const bool ok = co_await std::move(editing);
+    const ulvi::ChangeOutcome outcome = co_await std::move(editing);
     if (!alive) co_return;
-    if (ok && popups) popups->showSuccess("admin.care_unit.feature_updated");
+    if (!outcome.done()) {
+      showFailure(*outcome.failure);
+    } else if (popups) {
+      popups->showSuccess("admin.care_unit.feature_updated");
+    }
   }
 
   base::async::Task<void> editName(std::string name) {
     auto alive = scope_.token();
     auto popups = options_.popups;
     if (auto problem = store_->nameProblem(name)) {
-      if (!problem->empty() && popups) popups->showError(*problem);
+      if (!problem->empty()) {
+        if (popups) popups->showError(*problem);
+        reopenEditableNameField(*nameField_, name);
+      }
       co_return;
     }
-    auto editing = store_->editRoomsetName(std::move(name));
-    const bool ok = co_await std::move(editing);
+    auto editing = store_->editRoomsetName(name);
+    const ulvi::ChangeOutcome outcome = co_await std::move(editing);
     if (!alive) co_return;
-    if (ok) {
+    if (outcome.done()) {
       if (popups) popups->showSuccess("admin.care_unit.name_updated");
     } else {
-      serverError();
+      // The typed name stays in the field, to be sent again as it is.
+      reopenEditableNameField(*nameField_, name);
+      showFailure(*outcome.failure);
     }
   }
 
@@ -440,12 +455,12 @@ class EditCareUnitDialog final : public Gtk::Overlay {
     auto alive = scope_.token();
     auto popups = options_.popups;
     auto editing = store_->editTimezone(std::move(zone));
-    const bool ok = co_await std::move(editing);
+    const ulvi::ChangeOutcome outcome = co_await std::move(editing);
     if (!alive) co_return;
-    if (ok) {
+    if (outcome.done()) {
       if (popups) popups->showSuccess("admin.care_unit.timezone_updated");
     } else {
-      serverError();
+      showFailure(*outcome.failure);
     }
   }
 
@@ -463,6 +478,7 @@ class EditCareUnitDialog final : public Gtk::Overlay {
   Gtk::Button* delete_ = nullptr;
   Gtk::Label* title_ = nullptr;
   Gtk::Widget* zone_ = nullptr;
+  Gtk::Widget* nameField_ = nullptr;
   Gtk::Box* features_ = nullptr;
   Gtk::Widget* featuresSection_ = nullptr;
   Gtk::Widget* always_ = nullptr;

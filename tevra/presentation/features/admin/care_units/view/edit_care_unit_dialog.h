@@ -23,6 +23,7 @@ class ObservableOrganization;
 class ObservableRoom;
 class ObservableRoomset;
 class PopupStore;
+struct RequestFailure;
 }  // namespace ulvi
 
 namespace tevra::admin::care_units {
@@ -40,8 +41,8 @@ struct EditCareUnitDialogOptions {
   std::function<std::shared_ptr<ulvi::ObservableOrganization>()> currentOrganization;
   // Opens a room's details; none: the room details panel with its administration sections.
   std::function<void(std::shared_ptr<ulvi::ObservableRoom>)> openRoom;
-  // A refused name, zone or order save; none: the generic server error.
-  std::function<void()> showServerError;
+  // A failed name, zone, switch or order save, with why; none: in the panel's banner (else the error display's).
+  std::function<void(const ulvi::RequestFailure&)> showFailure;
 };
 
 // Keys: "editCareUnitDialog", "EditCareUnitDialogHeader", "care_unit_edit_dialog_title",

@@ -144,6 +144,16 @@ class EditableNameField final : public Gtk::Box {
 
   bool editing() const { return editing_; }
 
+  void reopen(const std::string& text) {
+    editing_ = true;
+    cut_ = false;
+    input_->set_text(text);
+    showCount();
+    name_->set_text(current_);
+    stack_.set_visible_child("editing");
+    input_->grab_focus();
+  }
+
  private:
   void startEditing() {
     if (busy_ || editing_) return;
@@ -159,6 +169,8 @@ class EditableNameField final : public Gtk::Box {
     if (!editing_) return;  // Enter and the check button save once
     const std::string name = trimmedFieldText(input_->get_text());
     leaveEditing();
+    // The name sent stands in the field until the answer: the current one it is given, or the field again.
+    if (!name.empty()) name_->set_text(name);
     if (options_.onSave) options_.onSave(name);
   }
 
@@ -218,6 +230,10 @@ Gtk::Widget* editableNameField(std::string_view key, EditableNameFieldOptions op
 bool isEditableNameFieldEditing(const Gtk::Widget& field) {
   const auto* f = dynamic_cast<const EditableNameField*>(&field);
   return f && f->editing();
+}
+
+void reopenEditableNameField(Gtk::Widget& field, const std::string& text) {
+  if (auto* f = dynamic_cast<EditableNameField*>(&field)) f->reopen(text);
 }
 
 }  // namespace tevra::admin::care_units

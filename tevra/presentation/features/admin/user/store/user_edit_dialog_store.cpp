@@ -309,9 +309,10 @@ base::async::Task<SaveUserResult> UserEditDialogStore::saveUser(UserPtr user) {
     const std::vector<std::string> before = initialUnits_.peek();
     const std::vector<std::string> after = selectedUnits_.peek();
     if (!services_.updateUser) throw std::runtime_error("no user update service");
-    auto updating = services_.updateUser(UpdateUserParameters{user, payload, kind});
+    // Quiet: the dialog says once what failed and why.
+    auto updating = services_.updateUser(UpdateUserParameters{user, payload, kind, true});
     const UpdateUserResult updated = co_await updating;
-    if (!updated.success) co_return SaveUserResult::failure(SaveUserError::userUpdateFailed);
+    if (!updated.success) co_return SaveUserResult::failure(SaveUserError::userUpdateFailed, updated.why);
     storeInitialValues();
     // The organization as it stands now: the rights are built from the live records.
     organization = services_.organization ? services_.organization() : std::nullopt;

@@ -51,7 +51,11 @@ std::optional<std::string> saveUserErrorKey(SaveUserError error);
 struct SaveUserResult {
   bool success = true;
   std::optional<SaveUserError> error;
-  static SaveUserResult failure(SaveUserError e) { return {false, e}; }
+  // A request that failed: why (the dialog's one message says it).
+  std::optional<ulvi::RequestFailure> why{};
+  static SaveUserResult failure(SaveUserError e, std::optional<ulvi::RequestFailure> why = std::nullopt) {
+    return {false, e, std::move(why)};
+  }
   friend bool operator==(const SaveUserResult&, const SaveUserResult&) = default;
 };
 

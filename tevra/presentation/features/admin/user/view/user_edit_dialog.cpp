@@ -224,7 +224,11 @@ class UserEditDialog final : public Gtk::Overlay {
       handle_.close(true);
       co_return;
     }
-    if (auto key = result.error ? saveUserErrorKey(*result.error) : std::nullopt) popups_->showError(*key);
+    if (result.why) {
+      popups_->showErrorText(result.why->saveMessage());
+    } else if (auto key = result.error ? saveUserErrorKey(*result.error) : std::nullopt) {
+      popups_->showError(*key);
+    }
   }
 
   base::async::Task<void> onDelete() {

@@ -45,7 +45,6 @@
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
-#include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -538,10 +537,10 @@ class UsersScreen final : public Gtk::Box {
       if (alive) tracking_.trackUserAction("user_delete_success", "User deleted successfully");
       afterDeletion(users, popups).detach();
     };
+    // The deletion's use case has said why it failed, once: nothing over it here.
     dialog.onError = [this, alive, name] {
       if (!alive) return;
       tracking_.trackError("user_delete_failed", "Failed to delete user: " + name);
-      ulvi::ErrorDisplayService::showGenericErrorStatic("server");
     };
     // Closed before the deletion ended: the data effects only.
     dialog.onLateSuccess = [users] { afterDeletion(users, nullptr).detach(); };

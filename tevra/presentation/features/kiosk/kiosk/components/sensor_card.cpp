@@ -40,7 +40,7 @@ using ulvi::usecase::TakeInChargeAlertUseCaseParams;
 SensorCardActions SensorCardActions::fromLocator() {
   SensorCardActions a;
   a.takeInCharge = [](TakeInChargeAlertUseCaseParams p) {
-    return ulvi::di::ServiceLocator::current().get<ulvi::usecase::TakeInChargeAlertUseCase>()->execute(std::move(p));
+    return ulvi::di::ServiceLocator::current().get<ulvi::usecase::TakeInChargeAlertUseCase>()->attempt(std::move(p));
   };
   a.snooze = [](TakeInChargeAlertUseCaseParams p) {
     return ulvi::di::ServiceLocator::current().get<ulvi::usecase::SnoozeAlertUseCase>()->execute(std::move(p));
@@ -363,15 +363,26 @@ class SensorCard final : public Gtk::Bin {
     const bool confirmed = co_await asking;
     if (!confirmed) co_return;
     room->markAlertHandledOptimistically();
-    bool ok = false;
+    ulvi::ChangeOutcome outcome = false;
     try {
-      ok = co_await call(TakeInChargeAlertUseCaseParams::fromRoom(*room));
+      outcome = co_await call(TakeInChargeAlertUseCaseParams::fromRoom(*room));
     } catch (const std::exception&) {
-      ok = false;
+      outcome = false;
     }
-    if (!ok) room->clearAlertHandledOptimistically();
+    if (!outcome.done()) room->clearAlertHandledOptimistically();
     if (!alive) co_return;  // the card went while the server answered: the mark is settled, no snack bar
-    snack(ok ? "kiosk.alert.acknowledge.success" : "kiosk.alert.acknowledge.error", ok);
+    if (outcome.done()) {
+      if (options_->actions.sayFailure) options_->actions.sayFailure("");
+      snack("kiosk.alert.acknowledge.success", true);
+      co_return;
+    }
+    // The one message of the failure, with its cause; the card's action stays for another try.
+    const std::string text = outcome.failure->message("kiosk.alert.acknowledge.not_done");
+    if (options_->actions.sayFailure) {
+      options_->actions.sayFailure(text);
+    } else if (auto* host = ui::OverlayHost::of(*this)) {
+      host->showSnackBarText(text, ui::SnackBarKind::error);
+    }
   }
 
   Task<void> toggleSnooze() {

@@ -12,6 +12,7 @@
 #include "base/async/task.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
 #include "ulvi_common/domain/usecase/alert/models/take_in_charge_alert_use_case_params.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace Gtk {
 class Widget;
@@ -25,7 +26,12 @@ using RoomPtr = std::shared_ptr<ulvi::ObservableRoom>;
 // The requests of the card; by default the use cases of the service locator.
 struct SensorCardActions {
   using Call = std::function<base::async::Task<bool>(ulvi::usecase::TakeInChargeAlertUseCaseParams)>;
-  Call takeInCharge{};
+  // Shows nothing itself: the card says once what failed and why.
+  using Attempt = std::function<base::async::Task<ulvi::ChangeOutcome>(ulvi::usecase::TakeInChargeAlertUseCaseParams)>;
+  Attempt takeInCharge{};
+  // Where a failed action's one message goes (a place of the page's own that covers no control); none: the
+  // host's snack bar. An empty text takes it away (the action was done since).
+  std::function<void(const std::string& text)> sayFailure{};
   Call snooze{};
   Call unsnooze{};
   static SensorCardActions fromLocator();

@@ -64,7 +64,7 @@ struct EditWorld : ulvi::test::ModelWorld {
   EditCareUnitStore& store() {
     if (!store_) {
       EditCareUnitStoreServices s;
-      s.updateRoomset = [this](RoomsetUpdateData data) -> base::async::Task<bool> {
+      s.updateRoomset = [this](RoomsetUpdateData data) -> base::async::Task<ulvi::ChangeOutcome> {
         sentSettings.push_back(data);
         const bool ok = settingsAnswers.empty() ? true : settingsAnswers.front();
         if (!settingsAnswers.empty()) settingsAnswers.pop_front();
@@ -72,7 +72,7 @@ struct EditWorld : ulvi::test::ModelWorld {
         if (ok) unit->updateSourceDTORoomset(data.toUlvicoreRequest());
         co_return ok;
       };
-      s.updateRoom = [this](RoomUpdateData data) -> base::async::Task<bool> {
+      s.updateRoom = [this](RoomUpdateData data) -> base::async::Task<ulvi::ChangeOutcome> {
         sentPositions.emplace_back(*data.room->oid(), *data.dashboardPosition);
         if (holdRooms) {
           base::async::Completer<bool> answer;

@@ -63,6 +63,17 @@ struct FakeRequests {
       return pending->future();
     };
   }
+  // A take-in-charge: false answers as a connection the servers refused.
+  SensorCardActions::Attempt attempt() {
+    return [this](Params p) -> base::async::Task<ulvi::ChangeOutcome> {
+      sent.push_back(std::move(p));
+      pending.emplace();
+      auto answer = pending->future();
+      const bool ok = co_await std::move(answer);
+      if (ok) co_return true;
+      co_return ulvi::RequestFailure{.cause = ulvi::FailureCause::unreachable};
+    };
+  }
 };
 
 // What `widget` shows, drawn off screen at its allocated size (the test display is smaller than the body).
@@ -112,7 +123,8 @@ struct Fixture : ::testing::Test {
   }
   SensorCardOptions cardOptions() {
     SensorCardOptions o;
-    o.actions.takeInCharge = o.actions.snooze = o.actions.unsnooze = requests.call();
+    o.actions.snooze = o.actions.unsnooze = requests.call();
+    o.actions.takeInCharge = requests.attempt();
     // As on a kiosk: no current organization, so the rooms' own servers are what lets a burst be snoozed.
     o.context = cardContextOf({.organizationSet = [] { return false; }});
     o.nowMicros = [this] { return nowMicros(); };
@@ -220,14 +232,16 @@ TEST_F(Fixture, TakeInChargeShowsOnlineAtOnceAndARefusalBringsTheAlertBack) {
   EXPECT_TRUE(ui::test::findAll(cardOf(fall), "acknowledgeButton").empty());
   shot("kiosk_grid_taken_in_charge.png");
 
-  requests.pending->complete(false);  // what the use case answers on a 500
+  requests.pending->complete(false);  // the servers do not answer
   settle([&] { return host->snackBar() != nullptr; });
   EXPECT_EQ(statusText(fall), "kiosk.alert.type.fall_in_progress");
   EXPECT_EQ(ui::test::findAll(cardOf(fall), "acknowledgeButton").size(), 1u);
   ASSERT_NE(host->snackBar(), nullptr);
   EXPECT_TRUE(host->snackBar()->get_style_context()->has_class("error"));
+  // Once, with its cause (the texts are their keys here).
   EXPECT_EQ(ui::test::find<Gtk::Label>(*host->snackBar(), "snackBarMessage").get_text(),
-            "kiosk.alert.acknowledge.error");
+            "kiosk.alert.acknowledge.not_done common.failure.unreachable");
+  EXPECT_EQ(host->toastCount(), 0);
   shot("kiosk_grid_take_in_charge_refused.png");
 }
 

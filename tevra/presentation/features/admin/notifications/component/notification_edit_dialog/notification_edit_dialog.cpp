@@ -35,7 +35,7 @@
 #include "ulvi_common/presentation/ui/tevra_popup.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
-#include "ulvi_common/services/error_display_service.h"
+#include "ulvi_common/services/request_failure.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 #include "ulvi_common/utils/trim.h"
@@ -249,12 +249,11 @@ class NotificationEditDialog final : public Gtk::Overlay {
     const SaveNotificationResult result = co_await saving;
     if (!alive) co_return;  // closed while saving: the save's own effects stand
     if (!result.success) {
-      // The form stays as typed; a server refusal is the error display's, any other reason the dialog's own.
-      if (result.message.find("error_saving_notification") != std::string::npos) {
-        ulvi::Logger::instance().debug("POPUP: Showing server error snackbar");
-        ulvi::ErrorDisplayService::showGenericErrorStatic("server");
+      // The form stays as typed; the one message is the dialog's, naming the cause when the request told it.
+      if (result.why) {
+        popups_->showErrorText(result.why->saveMessage());
       } else {
-        popups_->showError(result.message);  // once, in the dialog that stays open as typed
+        popups_->showError(result.message);
       }
       co_return;
     }

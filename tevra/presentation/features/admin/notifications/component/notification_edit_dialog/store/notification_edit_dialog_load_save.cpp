@@ -134,11 +134,13 @@ base::async::Task<bool> createVia(std::shared_ptr<ulvi::usecase::CreateNotificat
   co_return saved != nullptr;
 }
 
-base::async::Task<bool> updateVia(std::shared_ptr<ulvi::usecase::UpdateNotificationChannelUseCase> useCase,
-                                  ulvi::usecase::UpdateNotificationChannelParams params) {
+base::async::Task<ulvi::ChangeOutcome> updateVia(
+    std::shared_ptr<ulvi::usecase::UpdateNotificationChannelUseCase> useCase,
+    ulvi::usecase::UpdateNotificationChannelParams params) {
   if (!useCase) throw std::runtime_error("no UpdateNotificationChannelUseCase");
   const auto result = co_await useCase->execute(std::move(params));
-  co_return result.success;
+  if (result.success) co_return true;
+  co_return result.why.value_or(ulvi::RequestFailure{});
 }
 
 base::async::Task<void> saveLocalVia(std::shared_ptr<ulvi::OneSignalChannelLocalStorage> storage, bool enabled) {
@@ -839,19 +841,22 @@ base::async::Task<SaveNotificationResult> NotificationEditDialogStore::sendRecor
   const std::string key = saveKey();
   const std::optional<Json> before = previous ? std::optional<Json>(*previous) : std::nullopt;
   channel->updateSourceDTONotificationChannel(key, record);
-  const bool ok = co_await _saveNotificationToService(isCreating, channel);
-  if (!ok) {
+  const ulvi::ChangeOutcome saved = co_await _saveNotificationToService(isCreating, channel);
+  if (!saved.done()) {
     if (before)
       channel->updateSourceDTONotificationChannel(key, *before);
     else
       channel->SourceDTO_NotificationChannels().erase(key);
-    co_return SaveNotificationResult{false, "error_saving_notification"};
+    // Why, when the request told it (a create says only that it failed).
+    std::optional<ulvi::RequestFailure> why;
+    if (saved.failure->cause != ulvi::FailureCause::notSent) why = saved.failure;
+    co_return SaveNotificationResult{false, "error_saving_notification", why};
   }
   co_return SaveNotificationResult{true, "notification_saved_successfully"};
 }
 
-base::async::Task<bool> NotificationEditDialogStore::_saveNotificationToService(bool isCreating,
-                                                                                std::shared_ptr<Channel> channel) {
+base::async::Task<ulvi::ChangeOutcome> NotificationEditDialogStore::_saveNotificationToService(
+    bool isCreating, std::shared_ptr<Channel> channel) {
   const auto org = organization();
   if (!org) {
     // Without an organization there is no server to send to.

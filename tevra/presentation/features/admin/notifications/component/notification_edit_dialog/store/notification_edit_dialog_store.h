@@ -30,6 +30,7 @@
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
 #include "ulvi_common/core/models/schedules/timeschedule_item.h"
+#include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
 class ObservableNotificationChannel;
@@ -98,7 +99,7 @@ struct NotificationEditDialogServices {
   // The sends of a save. Empty: the create and update use cases. Create: true when a channel came back;
   // update: the result's success. Both may throw; the store turns that into a failed save.
   std::function<base::async::Task<bool>(ulvi::usecase::CreateNotificationChannelParams)> sendCreate;
-  std::function<base::async::Task<bool>(ulvi::usecase::UpdateNotificationChannelParams)> sendUpdate;
+  std::function<base::async::Task<ulvi::ChangeOutcome>(ulvi::usecase::UpdateNotificationChannelParams)> sendUpdate;
   // The machine's own push channel and its subscriptions. Empty: OneSignalChannelLocalStorage and
   // OneSignalService (which keeps nothing on this desktop).
   std::function<base::async::Task<void>(bool)> saveLocalPushChannel;
@@ -111,6 +112,8 @@ struct NotificationEditDialogServices {
 struct SaveNotificationResult {
   bool success = false;
   std::string message;
+  // A request that failed: why (the dialog's one message says it).
+  std::optional<ulvi::RequestFailure> why{};
   friend bool operator==(const SaveNotificationResult&, const SaveNotificationResult&) = default;
 };
 
@@ -399,8 +402,8 @@ class NotificationEditDialogStore {
   base::async::Task<SaveNotificationResult> sendRecord(bool isCreating,
                                                        std::shared_ptr<ulvi::ObservableNotificationChannel> channel,
                                                        const Json* previous, Json record);
-  base::async::Task<bool> _saveNotificationToService(bool isCreating,
-                                                     std::shared_ptr<ulvi::ObservableNotificationChannel> channel);
+  base::async::Task<ulvi::ChangeOutcome> _saveNotificationToService(
+      bool isCreating, std::shared_ptr<ulvi::ObservableNotificationChannel> channel);
   base::async::Task<SaveNotificationResult> _saveOneSignalChannel();
   base::async::Task<void> _updateOneSignalSettings();
 

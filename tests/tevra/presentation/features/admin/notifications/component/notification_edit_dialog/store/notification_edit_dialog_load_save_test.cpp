@@ -38,6 +38,7 @@ Json readFixture(const std::string& file) {
 }
 
 base::async::Task<bool> answer(bool ok) { co_return ok; }
+base::async::Task<ulvi::ChangeOutcome> outcome(bool ok) { co_return ok; }
 
 std::string hhmm(int h, int m) {
   char out[6];
@@ -143,7 +144,7 @@ class NotificationLoadSaveTest : public ::testing::Test {
     };
     s.sendUpdate = [this](ulvi::usecase::UpdateNotificationChannelParams p) {
       updates.push_back(p);
-      return answer(serverAccepts);
+      return outcome(serverAccepts);
     };
     s.saveLocalPushChannel = [this](bool enabled) -> base::async::Task<void> {
       pushSaves.push_back(enabled);

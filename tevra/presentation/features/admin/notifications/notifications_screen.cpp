@@ -48,6 +48,7 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
+#include "ulvi_common/utils/label_text.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::admin::notifications {
@@ -69,7 +70,7 @@ Layout layoutFor(int width) {
 }
 
 Gtk::Label* cellLabel(std::string_view key, const std::string& text, bool ellipsize = true) {
-  auto* label = ui::named<Gtk::Label>(key, text);
+  auto* label = ui::named<Gtk::Label>(key, ulvi::labelText(text));
   label->set_xalign(0);
   if (ellipsize) {
     label->set_ellipsize(Pango::ELLIPSIZE_END);

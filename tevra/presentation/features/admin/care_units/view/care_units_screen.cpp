@@ -36,6 +36,7 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::admin::care_units {
 
@@ -53,7 +54,7 @@ Layout layoutFor(int width) {
 }
 
 Gtk::Label* cellLabel(std::string_view key, const std::string& text) {
-  auto* label = ui::named<Gtk::Label>(key, text);
+  auto* label = ui::named<Gtk::Label>(key, ulvi::labelText(text));
   label->set_xalign(0);
   label->set_ellipsize(Pango::ELLIPSIZE_END);
   label->set_single_line_mode(true);

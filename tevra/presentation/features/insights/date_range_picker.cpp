@@ -1,5 +1,6 @@
 // The custom date-range picker: GTK 3 has no range picker, so two calendars, the first and the last day.
 #include <glib.h>
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/calendar.h>

@@ -48,6 +48,9 @@
 //   ULVI_WIRE_REGISTER(ULVIResponseIEnumerableBadge)
 //   }  // namespace ulvicore
 //
+// A record whose request and changes have the same members (the roomset) declares all three, their tables and
+// copyWith from one member list instead: see member_list.h.
+//
 // A table that misses a member or names a key twice throws std::logic_error when the table is first built
 // (the catalog round-trip test builds them all). `{"key", &T::member, ulvi::wire::keepAbsent}` makes an
 // optional list stay absent when the JSON lacks it; `{"password", &User::password, ulvi::wire::secret}`

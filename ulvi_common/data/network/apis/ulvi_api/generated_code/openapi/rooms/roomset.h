@@ -6,54 +6,30 @@
 // lower-case e, "timezone" is all lower case.
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/openapi_record.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/roomset_settings.h"
+#include "ulvi_common/data/network/wire/member_list.h"
 
 namespace openapi {
 
-// The two lists read as [] when absent, so a roomset that came from the server writes both; a body the
-// program builds may leave them unset and then sends neither (a creation has none, a rights update only
-// authorizedUserOIDList).
+// The members of the roomset, in writer order (member_list.h). The open API reads the record and writes the
+// request as one type, so the two lists are optional here: they read as [] when absent, so a roomset that came
+// from the server writes both; a body the program builds may leave them unset and then sends neither (a
+// creation has none, a rights update only authorizedUserOIDList).
+#define OPENAPI_ROOMSET_MEMBERS(FIELD, LIST, KEPT)  \
+  KEPT(std::optional<std::string>, oid)             \
+  KEPT(std::optional<std::int64_t>, version)        \
+  KEPT(std::optional<DateTime>, createdAt)          \
+  ULVI_ROOMSET_FEATURE_MEMBERS(FIELD)               \
+  ULVI_ROOMSET_REPORT_AND_LIST_MEMBERS(FIELD, LIST) \
+  FIELD(std::optional<bool>, isReadyForMigration)
+
 struct PutRoomsetCreateRequest {
-  std::optional<std::string> oid{};
-  std::optional<std::int64_t> version{};
-  std::optional<DateTime> createdAt{};
-  std::optional<std::string> label{};
-  std::optional<Location> location{};
-  std::optional<bool> featureFallEnabled{};
-  std::optional<bool> featureBedexitEnabled{};
-  std::optional<bool> featureLongTermMissingEnabled{};
-  std::optional<bool> featureNoBedReturnEnabled{};
-  std::optional<bool> featureWanderingEnabled{};
-  std::optional<bool> featureCloseFollowUpEnabled{};
-  std::optional<bool> featureWeeklyReportEnabled{};
-  std::optional<bool> featureMonthlyReportEnabled{};
-  std::optional<bool> featureYearlyReportEnabled{};
-  std::optional<std::int64_t> weeklyReportDayOfWeek{};
-  std::optional<std::string> timezone{};
-  std::optional<std::string> organizationLabel{};
-  std::optional<std::vector<std::string>> authorizedUserOIDList{};
-  std::optional<SharedList<Room>> roomList{};  // shared by copies and merges, never copied
-  std::optional<bool> isReadyForMigration{};
+  OPENAPI_ROOMSET_MEMBERS(ULVI_WIRE_MEMBER, ULVI_WIRE_OPTIONAL_MEMBER, ULVI_WIRE_MEMBER)
 
   // What a roomset update may set; an unset member keeps the current value, so nothing is cleared.
   // oid, version and createdAt always come from the copied record.
   struct Changes {
-    std::optional<std::string> label{};
-    std::optional<Location> location{};
-    std::optional<bool> featureFallEnabled{};
-    std::optional<bool> featureBedexitEnabled{};
-    std::optional<bool> featureLongTermMissingEnabled{};
-    std::optional<bool> featureNoBedReturnEnabled{};
-    std::optional<bool> featureWanderingEnabled{};
-    std::optional<bool> featureCloseFollowUpEnabled{};
-    std::optional<bool> featureWeeklyReportEnabled{};
-    std::optional<bool> featureMonthlyReportEnabled{};
-    std::optional<bool> featureYearlyReportEnabled{};
-    std::optional<std::int64_t> weeklyReportDayOfWeek{};
-    std::optional<std::string> timezone{};
-    std::optional<std::string> organizationLabel{};
-    std::optional<std::vector<std::string>> authorizedUserOIDList{};
-    std::optional<SharedList<Room>> roomList{};
-    std::optional<bool> isReadyForMigration{};
+    OPENAPI_ROOMSET_MEMBERS(ULVI_WIRE_MEMBER, ULVI_WIRE_OPTIONAL_MEMBER, ULVI_WIRE_NO_MEMBER)
   };
   PutRoomsetCreateRequest copyWith(Changes changes) const;
 

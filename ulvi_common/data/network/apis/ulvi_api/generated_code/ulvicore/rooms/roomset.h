@@ -4,7 +4,9 @@
 // the core-server event stream carries it, the roomset's location, and its version reference of the
 // short-poll request. "featureBedexitEnabled" has a lower-case e, "timezone" is all lower case.
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/roomset_settings.h"
 #include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h"
+#include "ulvi_common/data/network/wire/member_list.h"
 
 namespace ulvicore {
 
@@ -14,29 +16,19 @@ struct Location {
   ULVI_WIRE_RECORD(Location)
 };
 
+// The members of the roomset and of its request, in writer order (member_list.h).
+#define ULVICORE_ROOMSET_MEMBERS(FIELD, LIST, KEPT)                     \
+  KEPT(std::optional<DateTime>, createdAt)                              \
+  ULVI_ROOMSET_FEATURE_MEMBERS(FIELD)                                   \
+  FIELD(std::optional<bool>, featureCloseFollowUpAlways)                \
+  FIELD(std::optional<std::int64_t>, featureCloseFollowUpWindowMinutes) \
+  ULVI_ROOMSET_REPORT_AND_LIST_MEMBERS(FIELD, LIST)                     \
+  FIELD(std::optional<std::string>, migrationId)                        \
+  KEPT(std::optional<std::string>, oid)                                 \
+  KEPT(std::optional<std::int64_t>, version)
+
 struct Roomset {
-  std::optional<DateTime> createdAt{};
-  std::optional<std::string> label{};
-  std::optional<Location> location{};
-  std::optional<bool> featureFallEnabled{};
-  std::optional<bool> featureBedexitEnabled{};
-  std::optional<bool> featureLongTermMissingEnabled{};
-  std::optional<bool> featureNoBedReturnEnabled{};
-  std::optional<bool> featureWanderingEnabled{};
-  std::optional<bool> featureCloseFollowUpEnabled{};
-  std::optional<bool> featureCloseFollowUpAlways{};
-  std::optional<std::int64_t> featureCloseFollowUpWindowMinutes{};
-  std::optional<bool> featureWeeklyReportEnabled{};
-  std::optional<bool> featureMonthlyReportEnabled{};
-  std::optional<bool> featureYearlyReportEnabled{};
-  std::optional<std::int64_t> weeklyReportDayOfWeek{};
-  std::optional<std::string> timezone{};
-  std::optional<std::string> organizationLabel{};
-  std::vector<std::string> authorizedUserOIDList{};
-  SharedList<Room> roomList{};  // shared by copies and merges, never copied
-  std::optional<std::string> migrationId{};
-  std::optional<std::string> oid{};
-  std::optional<std::int64_t> version{};
+  ULVICORE_ROOMSET_MEMBERS(ULVI_WIRE_MEMBER, ULVI_WIRE_MEMBER, ULVI_WIRE_MEMBER)
   ULVI_WIRE_RECORD(Roomset)
 };
 
@@ -44,52 +36,13 @@ struct Roomset {
 // read as [] when absent, but a body the program builds may leave them unset, and then they are not
 // written (a creation body has neither, a user-rights body only authorizedUserOIDList).
 struct PutRoomsetCreateRequest {
-  std::optional<DateTime> createdAt{};
-  std::optional<std::string> label{};
-  std::optional<Location> location{};
-  std::optional<bool> featureFallEnabled{};
-  std::optional<bool> featureBedexitEnabled{};
-  std::optional<bool> featureLongTermMissingEnabled{};
-  std::optional<bool> featureNoBedReturnEnabled{};
-  std::optional<bool> featureWanderingEnabled{};
-  std::optional<bool> featureCloseFollowUpEnabled{};
-  std::optional<bool> featureCloseFollowUpAlways{};
-  std::optional<std::int64_t> featureCloseFollowUpWindowMinutes{};
-  std::optional<bool> featureWeeklyReportEnabled{};
-  std::optional<bool> featureMonthlyReportEnabled{};
-  std::optional<bool> featureYearlyReportEnabled{};
-  std::optional<std::int64_t> weeklyReportDayOfWeek{};
-  std::optional<std::string> timezone{};
-  std::optional<std::string> organizationLabel{};
-  std::optional<std::vector<std::string>> authorizedUserOIDList{};
-  std::optional<SharedList<Room>> roomList{};
-  std::optional<std::string> migrationId{};
-  std::optional<std::string> oid{};
-  std::optional<std::int64_t> version{};
+  ULVICORE_ROOMSET_MEMBERS(ULVI_WIRE_MEMBER, ULVI_WIRE_OPTIONAL_MEMBER, ULVI_WIRE_MEMBER)
 
   // What a roomset update may set; an unset member keeps the current value, so nothing is cleared.
   // createdAt, oid and version always come from the copied record. The follow-up window and its
   // always-on switch are here so that a held record shows a saved window at once.
   struct Changes {
-    std::optional<std::vector<std::string>> authorizedUserOIDList{};
-    std::optional<bool> featureBedexitEnabled{};
-    std::optional<bool> featureCloseFollowUpEnabled{};
-    std::optional<bool> featureFallEnabled{};
-    std::optional<bool> featureLongTermMissingEnabled{};
-    std::optional<bool> featureMonthlyReportEnabled{};
-    std::optional<bool> featureNoBedReturnEnabled{};
-    std::optional<bool> featureWanderingEnabled{};
-    std::optional<bool> featureWeeklyReportEnabled{};
-    std::optional<bool> featureYearlyReportEnabled{};
-    std::optional<std::string> label{};
-    std::optional<Location> location{};
-    std::optional<std::string> migrationId{};
-    std::optional<std::string> organizationLabel{};
-    std::optional<SharedList<Room>> roomList{};
-    std::optional<std::string> timezone{};
-    std::optional<std::int64_t> weeklyReportDayOfWeek{};
-    std::optional<bool> featureCloseFollowUpAlways{};
-    std::optional<std::int64_t> featureCloseFollowUpWindowMinutes{};
+    ULVICORE_ROOMSET_MEMBERS(ULVI_WIRE_MEMBER, ULVI_WIRE_OPTIONAL_MEMBER, ULVI_WIRE_NO_MEMBER)
   };
   PutRoomsetCreateRequest copyWith(Changes changes) const;
   ULVI_WIRE_RECORD(PutRoomsetCreateRequest)

@@ -15,8 +15,8 @@
 #include "base/rx/observable.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/source_map.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 
 namespace ulvi {
 

@@ -4,7 +4,7 @@
 // API server (namespace openapi). A record is a plain struct whose members' C++ types say their kinds, plus
 // one field table in writer order; one generic engine reads, writes, compares, hashes and prints every
 // record through its table. There is no per-field reading or writing code. The records under
-// `data/network/apis/ulvi_api/generated_code/` are written by hand in this form; the folder only keeps the
+// `data/network/apis/ulvi_api/records/` are written by hand in this form; the folder only keeps the
 // package's layout name.
 //
 // Adding a record

@@ -27,7 +27,7 @@
 #include "base/rx/observable_set.h"
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/core/extensions/date_range_extension.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/alert.h"
 #include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
 

@@ -17,7 +17,7 @@
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/api/syncer/sp/open_api_alert_conversion.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/domain/store/alert/alert_store.h"
 #include "ulvi_common/utils/logger.h"

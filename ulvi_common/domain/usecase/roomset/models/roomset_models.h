@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
 #include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {

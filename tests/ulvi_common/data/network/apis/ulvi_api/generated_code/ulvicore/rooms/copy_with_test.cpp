@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room_sensor.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room_sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
 
 namespace ulvicore {
 namespace {

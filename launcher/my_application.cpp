@@ -1,7 +1,10 @@
 #include "launcher/my_application.h"
 
+#include <glib-unix.h>
 #include <glib/gstdio.h>
 
+#include <csignal>
+#include <cstdarg>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -9,6 +12,7 @@
 #include "base/sys/machine_paths.h"
 #include "engine/project.h"
 #include "engine/view.h"
+#include "launcher/command_line.h"
 #include "launcher/generated_plugin_registrant.h"
 #include "launcher/load_time_tables.h"
 #include "launcher/startup_log.h"
@@ -19,10 +23,21 @@
 namespace {
 
 constexpr const char* kApplicationId = "com.karvo.tevra";
-constexpr const char* kTitle = "tevra";
+constexpr const char* kTitle = "Tevra";
 constexpr guint kDelayedFullscreenMs = 1000;
 
 double wallSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+
+// A start-up timing line, printed with the PERF category on (its default).
+G_GNUC_PRINTF(1, 2) void timing(const char* format, ...) {
+  if (!launcher::timingLinesEnabled()) return;
+  va_list args;
+  va_start(args, format);
+  gchar* text = g_strdup_vprintf(format, args);
+  va_end(args);
+  g_print("%s", text);
+  g_free(text);
+}
 
 // The first argument that is a link of ours; the browser passes it as the desktop entry's %u.
 const char* launchLinkArgument(const char* const* arguments) {
@@ -87,6 +102,7 @@ void freeDelayedFullscreen(gpointer data) {
 struct _MyApplication {
   GtkApplication parent_instance;
   char** entrypoint_arguments;
+  guint signal_sources[2];  // SIGTERM, SIGINT
 };
 
 G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
@@ -94,11 +110,11 @@ G_DEFINE_TYPE(MyApplication, my_application, GTK_TYPE_APPLICATION)
 static void my_application_activate(GApplication* application) {
   MyApplication* self = MY_APPLICATION(application);
   const double ta = wallSeconds();
-  g_print("[ACTIVATE %.3f] my_application_activate() started\n", 0.0);
+  timing("[ACTIVATE %.3f] my_application_activate() started\n", 0.0);
 
   double t = wallSeconds();
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(GTK_APPLICATION(application)));
-  g_print("[ACTIVATE %.3f] gtk_application_window_new() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
+  timing("[ACTIVATE %.3f] gtk_application_window_new() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
 
   const auto& paths = base::sys::MachinePaths::current();
   const std::string logPath = paths.resolve("/tmp/tevra_debug.log").string();
@@ -127,6 +143,9 @@ static void my_application_activate(GApplication* application) {
     gtk_widget_show(GTK_WIDGET(window));
     log.line("Window shown");
   } else {
+    // The window manager's icon for the window (_NET_WM_ICON), from the installed theme; a kiosk's full-screen
+    // window is in no task list, and its drawing would keep the icon's pixels for nothing.
+    gtk_window_set_default_icon_name(kApplicationId);
     if (launcher::useHeaderBar(window)) {
       GtkHeaderBar* header = GTK_HEADER_BAR(gtk_header_bar_new());
       gtk_widget_show(GTK_WIDGET(header));
@@ -160,10 +179,10 @@ static void my_application_activate(GApplication* application) {
 
   t = wallSeconds();
   engine::View* view = engine::View::create(project);
-  g_print("[ACTIVATE %.3f] engine::View::create() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
+  timing("[ACTIVATE %.3f] engine::View::create() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
   // The view has loaded the application library and bound it to what it links: their tables are read by now.
   const std::size_t dropped = launcher::dropLoadTimeTables();
-  g_print("[ACTIVATE %.3f] load-time tables dropped from memory (%zu KB)\n", wallSeconds() - ta, dropped / 1024);
+  timing("[ACTIVATE %.3f] load-time tables dropped from memory (%zu KB)\n", wallSeconds() - ta, dropped / 1024);
   gtk_widget_show(view->widget());
   gtk_container_add(GTK_CONTAINER(window), view->widget());
   log.line("Engine view added to window");
@@ -171,7 +190,7 @@ static void my_application_activate(GApplication* application) {
 
   t = wallSeconds();
   register_plugins(view);
-  g_print("[ACTIVATE %.3f] register_plugins() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
+  timing("[ACTIVATE %.3f] register_plugins() completed (+%.3fs)\n", wallSeconds() - ta, wallSeconds() - t);
   log.line("Plugins registered");
 
   // The view's keyboard focus goes to the first control inside it that takes it, once there is one.
@@ -191,9 +210,18 @@ static void my_application_activate(GApplication* application) {
 
 static gboolean my_application_local_command_line(GApplication* application, gchar*** arguments, int* exit_status) {
   MyApplication* self = MY_APPLICATION(application);
+  // Options first: --help and --version answer here, before GTK opens a display.
+  const launcher::CommandLine command = launcher::parseCommandLine(*arguments);
+  if (const auto status = launcher::answerWithoutRunning(command)) {
+    *exit_status = *status;
+    return TRUE;
+  }
   g_strfreev(self->entrypoint_arguments);
-  // The program name stays behind; an empty vector has none to skip.
-  self->entrypoint_arguments = g_strdupv((*arguments)[0] ? *arguments + 1 : *arguments);
+  // The program name and the options stay behind.
+  self->entrypoint_arguments = g_new0(char*, command.arguments.size() + 1);
+  for (std::size_t i = 0; i < command.arguments.size(); ++i) {
+    self->entrypoint_arguments[i] = g_strdup(command.arguments[i].c_str());
+  }
 
   // A start with a link (a browser opening tevra://...) gives it to the instance already running, if any,
   // instead of opening a second window; a start without one is its own instance, as always.
@@ -224,11 +252,44 @@ static gboolean my_application_local_command_line(GApplication* application, gch
   return TRUE;
 }
 
+namespace {
+
+// A termination signal ends the program as closing its window does: the windows go (the engine's view and the
+// plug-ins with them), then the run, with status 0. The tray's close prevention does not apply: a stop asked
+// by the system is no click on the close button.
+void quitOnSignal(GApplication* application, const char* name) {
+  g_print("%s received: quitting\n", name);
+  GList* windows = g_list_copy(gtk_application_get_windows(GTK_APPLICATION(application)));
+  for (GList* l = windows; l; l = l->next) gtk_widget_destroy(GTK_WIDGET(l->data));
+  g_list_free(windows);
+  g_application_quit(application);
+}
+
+gboolean onSigterm(gpointer application) {
+  quitOnSignal(G_APPLICATION(application), "SIGTERM");
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean onSigint(gpointer application) {
+  quitOnSignal(G_APPLICATION(application), "SIGINT");
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
 static void my_application_startup(GApplication* application) {
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
+  MyApplication* self = MY_APPLICATION(application);
+  self->signal_sources[0] = g_unix_signal_add(SIGTERM, onSigterm, application);
+  self->signal_sources[1] = g_unix_signal_add(SIGINT, onSigint, application);
 }
 
 static void my_application_shutdown(GApplication* application) {
+  MyApplication* self = MY_APPLICATION(application);
+  for (guint& source : self->signal_sources) {
+    if (source) g_source_remove(source);
+    source = 0;
+  }
   G_APPLICATION_CLASS(my_application_parent_class)->shutdown(application);
 }
 
@@ -250,6 +311,9 @@ static void my_application_init(MyApplication*) {}
 
 MyApplication* my_application_new() {
   g_set_prgname(kApplicationId);
+  // The name window managers and sound servers show for the program (set once: GLib warns on a second time).
+  static const bool named = (g_set_application_name(kTitle), true);
+  (void)named;
   return MY_APPLICATION(g_object_new(my_application_get_type(), "application-id", kApplicationId, "flags",
                                      G_APPLICATION_NON_UNIQUE, nullptr));
 }

@@ -4,11 +4,23 @@
 #include <glib.h>
 #include <malloc.h>
 
+#include <string_view>
+
+#include "base/sys/log_line.h"
+#include "launcher/command_line.h"
 #include "launcher/my_application.h"
 
 namespace launcher {
 namespace {
 double nowSeconds() { return static_cast<double>(g_get_real_time()) / 1000000.0; }
+
+// The launcher's printed lines are log lines like the application's: standard output, or the journal with a
+// priority when that is where standard output goes.
+void printAsLogLine(const gchar* text) {
+  std::string_view line(text);
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  base::sys::writeLogLine(base::sys::LogPriority::kInfo, line);
+}
 
 // The accessibility bus, asked of the session bus while its address is still known: once it is removed, the
 // accessibility bridge finds its bus only through AT_SPI_BUS_ADDRESS or the X root window's AT_SPI_BUS property,
@@ -53,9 +65,14 @@ int runMain(int argc, char** argv) {
   // that the loop's allocations could not reuse (2,000 rooms: anonymous RSS 65.5–72.0 MB with glibc's default of
   // one arena per thread, 59.1–61.7 MB with one; docs/performance.md).
   mallopt(M_ARENA_MAX, 1);
+  // Unless a caller (a test) reads the lines itself.
+  if (GPrintFunc previous = g_set_print_handler(printAsLogLine)) g_set_print_handler(previous);
+  // --help, --version and a refused command line answer alone, before any start-up line.
+  if (const auto status = answerWithoutRunning(parseCommandLine(argv))) return *status;
   const double t0 = nowSeconds();
-  g_print("[STARTUP %.3f] main() started\n", 0.0);
-  g_print("[STARTUP %.3f] Disabling D-Bus session bus for kiosk...\n", nowSeconds() - t0);
+  const bool timing = timingLinesEnabled();
+  if (timing) g_print("[STARTUP %.3f] main() started\n", 0.0);
+  if (timing) g_print("[STARTUP %.3f] Disabling D-Bus session bus for kiosk...\n", nowSeconds() - t0);
   keepAccessibilityBus();
   // On every machine, before GTK or the engine start.
   g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
@@ -67,15 +84,15 @@ int runMain(int argc, char** argv) {
   g_free(userBus);
   // The window draws nothing with GL: GDK's GL probe cost 150 ms at start and 47 MiB of driver mappings.
   g_setenv("GDK_GL", "disable", FALSE);
-  g_print("[STARTUP %.3f] D-Bus session bus disabled\n", nowSeconds() - t0);
+  if (timing) g_print("[STARTUP %.3f] D-Bus session bus disabled\n", nowSeconds() - t0);
 
   double t = nowSeconds();
   MyApplication* app = my_application_new();
-  g_print("[STARTUP %.3f] my_application_new() completed (+%.3fs)\n", nowSeconds() - t0, nowSeconds() - t);
+  if (timing) g_print("[STARTUP %.3f] my_application_new() completed (+%.3fs)\n", nowSeconds() - t0, nowSeconds() - t);
 
   t = nowSeconds();
   const int status = g_application_run(G_APPLICATION(app), argc, argv);
-  g_print("[STARTUP %.3f] g_application_run() completed (+%.3fs)\n", nowSeconds() - t0, nowSeconds() - t);
+  if (timing) g_print("[STARTUP %.3f] g_application_run() completed (+%.3fs)\n", nowSeconds() - t0, nowSeconds() - t);
 
   g_object_unref(app);
   return status;

@@ -12,6 +12,7 @@
 #include "ulvi_common/constants/test_server.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/services/kiosk/test_machine.h"
+#include "ulvi_common/utils/bench_probe.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
 
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
+  ulvi::bench_probe::start();
   ulvi::installTestStorageFaults();
   ulvi::installTestClock();
   ulvi::installTestMachine();

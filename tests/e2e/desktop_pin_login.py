@@ -63,8 +63,9 @@ def scenario():
         run.click(run.find("push button", "Log out"))
         # A press on the tile's avatar, where a person presses.
         run.click(run.find("push button", NURSE, timeout=60), step="recent user")
+        # The panel takes the focus: a PIN typed at once, with no press on its field, goes in.
         pin = run.find("password text", "PIN login", timeout=20)
-        run.click(pin)
+        run._wait(lambda: pin.focused, 10, "the PIN field to take the focus")
         mark = run.server_log_size()
         run.type(FIRST_PIN)
         run.find("label", re.compile(r"^Incorrect PIN"), timeout=20)

@@ -4,8 +4,10 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/window.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,7 @@ struct Observed {
   // starts the program late, so a fixed wait could look too early). At most 100 tries.
   std::function<bool()> ready;
   int tries = 0;
+  bool looked = false;  // the look is over (its timer removed itself)
 };
 
 std::vector<std::string>* printedLines = nullptr;
@@ -107,11 +110,12 @@ Observed runLauncher(const Sandbox& box, std::vector<std::string> args, guint af
   printedLines = &seen.printed;
   GPrintFunc previous = g_set_print_handler(capturePrint);
 
-  g_timeout_add(
+  const guint look = g_timeout_add(
       afterMs,
       [](gpointer data) -> gboolean {
         auto* seen = static_cast<Observed*>(data);
         if (seen->ready && !seen->ready() && ++seen->tries < 100) return G_SOURCE_CONTINUE;
+        seen->looked = true;
         GtkWindow* window = applicationWindow();
         if (!window) {
           g_application_quit(g_application_get_default());
@@ -133,6 +137,8 @@ Observed runLauncher(const Sandbox& box, std::vector<std::string> args, guint af
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   seen.status = launcher::runMain(static_cast<int>(args.size()), argv.data());
+  // A run that ended by itself (a signal) leaves the look pending: it must not fire in the next run.
+  if (!seen.looked) g_source_remove(look);
 
   g_set_print_handler(previous);
   printedLines = nullptr;
@@ -166,7 +172,7 @@ TEST(LauncherTest, DesktopWithoutMarkerOpens1280x720WithThePlainTitle) {
   EXPECT_STREQ(getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:");
   EXPECT_STREQ(getenv("GDK_GL"), "disable");
   ASSERT_TRUE(seen.sawWindow);
-  EXPECT_EQ(seen.title, "tevra");
+  EXPECT_EQ(seen.title, "Tevra");
   EXPECT_FALSE(seen.hasTitlebar) << "Xvfb has no GNOME Shell";
   EXPECT_EQ(seen.defaultWidth, 1280);
   EXPECT_EQ(seen.defaultHeight, 720);
@@ -218,7 +224,7 @@ TEST(LauncherTest, KioskFromTheHomeMarkerGoesFullScreenWithThePlainTitleAndAgain
 
   ASSERT_TRUE(seen.sawWindow);
   EXPECT_TRUE(seen.fullscreen);
-  EXPECT_EQ(seen.title, "tevra");
+  EXPECT_EQ(seen.title, "Tevra");
   EXPECT_FALSE(seen.hasTitlebar);
 
   const std::string serial = (box.home() / ".karvo_serial").string();
@@ -266,12 +272,12 @@ TEST(LauncherTest, TheApplicationGetsTheArgumentsWithoutTheProgramName) {
     return lines;
   };
   // Until the application has started and written what it got.
-  auto seen = runLauncher(box, {"/opt/tevra/tevra", "--verbose", "tevra://room/7"}, 100, {},
-                          [&] { return receivedLines().size() >= 2; });
+  auto seen = runLauncher(box, {"/opt/tevra/tevra", "room", "tevra://room/7", "--", "--verbose"}, 100, {},
+                          [&] { return receivedLines().size() >= 3; });
   ASSERT_TRUE(seen.sawWindow);
 
   const auto received = receivedLines();
-  EXPECT_EQ(received, (std::vector<std::string>{"--verbose", "tevra://room/7"}));
+  EXPECT_EQ(received, (std::vector<std::string>{"room", "tevra://room/7", "--verbose"}));
 }
 
 TEST(LauncherTest, AnUnwritableTmpLeavesNoLogAndChangesNothingElse) {
@@ -298,6 +304,78 @@ TEST(LauncherTest, AMissingApplicationLibraryIsReportedInTheWindowAndTheLog) {
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
     return l.rfind("Error: Cannot load the application library " + library, 0) == 0;
   }));
+}
+
+// The real program, without a display: what it prints and its exit status.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+ProgramRun runProgram(std::vector<std::string> args) {
+  const std::string program = (fs::path(tevra::test::bundleDirPath()) / "tevra").string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  gchar** envp = g_get_environ();
+  envp = g_environ_unsetenv(envp, "DISPLAY");
+  envp = g_environ_unsetenv(envp, "WAYLAND_DISPLAY");
+  ProgramRun run;
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  int wait = 0;
+  GError* error = nullptr;
+  if (g_spawn_sync(nullptr, argv.data(), envp, G_SPAWN_DEFAULT, nullptr, nullptr, &out, &err, &wait, &error)) {
+    run.status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    run.out = out ? out : "";
+    run.err = err ? err : "";
+  } else {
+    run.err = error->message;
+    g_error_free(error);
+  }
+  g_free(out);
+  g_free(err);
+  g_strfreev(envp);
+  return run;
+}
+
+TEST(LauncherTest, TheCommandLineAnswersWithoutADisplay) {
+  const auto help = runProgram({"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_NE(help.out.find("Usage:"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+  EXPECT_EQ(runProgram({"-h"}).out, help.out);
+
+  const auto version = runProgram({"--version"});
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, "tevra " TEVRA_VERSION "\n");
+
+  // Refused before any display is opened, with the option named.
+  for (const char* bad : {"--bogus", "-x", "--verbose"}) {
+    const auto refused = runProgram({bad, "tevra://room/7"});
+    EXPECT_EQ(refused.status, 2) << bad;
+    EXPECT_EQ(refused.out, "") << bad;
+    EXPECT_NE(refused.err.find(bad), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.err.find("cannot open display"), std::string::npos) << refused.err;
+  }
+}
+
+TEST(LauncherTest, SigtermEndsTheRunAsClosingTheWindowDoes) {
+  Sandbox box;
+  box.useProbeApp();
+  bool raised = false;
+  // Once the window is up: the signal, then nothing else (the run must end by itself).
+  auto seen = runLauncher(box, {"tevra"}, 100, {}, [&] {
+    if (!raised && applicationWindow()) {
+      raised = true;
+      raise(SIGTERM);
+    }
+    return false;
+  });
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(seen.status, 0);
+  EXPECT_FALSE(seen.sawWindow) << "the run outlived the signal";
+  EXPECT_EQ(applicationWindow(), nullptr);
+  EXPECT_TRUE(contains(seen.printed, "SIGTERM received: quitting"));
 }
 
 // Sets environment variables for a scope, and restores them.

@@ -35,14 +35,36 @@ appstreamcli validate --no-net "$USR/share/metainfo/$ID.metainfo.xml"
 
 [ -L "$USR/bin/tevra" ] || fail "bin/tevra is not a link"
 [ "$(readlink -f "$USR/bin/tevra")" = "$(readlink -f "$USR/lib/tevra/tevra")" ] || fail "bin/tevra points elsewhere"
-for f in lib/tevra/lib/libtevra_app.so lib/tevra/packages/ulvi_common/assets/lang/en.json \
+UNIT="$USR/lib/systemd/user/tevra-kiosk.service"
+for f in lib/tevra/lib/libtevra_app.so share/tevra/packages/ulvi_common/assets/lang/en.json \
+         share/tevra/assets/css/tevra.css share/tevra/assets/sounds/fall.mp3 \
          share/icons/hicolor/scalable/apps/$ID.svg share/icons/hicolor/48x48/apps/$ID.png \
-         share/tevra/kiosk/tevra-kiosk.service; do
+         lib/systemd/user/tevra-kiosk.service share/doc/tevra/copyright; do
   [ -f "$USR/$f" ] || fail "missing $f"
 done
-grep -qx 'ExecStart=/usr/bin/tevra' "$USR/share/tevra/kiosk/tevra-kiosk.service" || fail "the kiosk unit names another program"
+# The bundle finds its assets next to itself, through relative links into share/.
+for d in assets packages; do
+  [ -L "$USR/lib/tevra/$d" ] || fail "lib/tevra/$d is not a link"
+  [ "$(readlink -f "$USR/lib/tevra/$d")" = "$(readlink -f "$USR/share/tevra/$d")" ] || fail "lib/tevra/$d points elsewhere"
+done
+[ -f "$USR/lib/tevra/assets/lang/en.json" ] || fail "the bundle does not reach its texts"
+if [ -n "$(find "$USR/lib" -name '*.css' -o -name '*.json' -o -name '*.mp3' -o -name '*.svg' | grep -v '/lib/tevra/\(assets\|packages\)' || true)" ]; then
+  fail "assets under lib/"
+fi
+if command -v gzip >/dev/null; then
+  for f in share/man/man1/tevra.1.gz share/doc/tevra/changelog.Debian.gz; do
+    gzip -t "$USR/$f" 2>/dev/null || fail "missing or broken $f"
+  done
+fi
+grep -qx 'ExecStart=/usr/bin/tevra' "$UNIT" || fail "the kiosk unit names another program"
 # A server-requested restart exits non-zero (75): the unit must restart on failure, not only on a crash signal.
-grep -qx 'Restart=on-failure' "$USR/share/tevra/kiosk/tevra-kiosk.service" || fail "the kiosk unit does not restart the program"
+grep -qx 'Restart=on-failure' "$UNIT" || fail "the kiosk unit does not restart the program"
+# Installing enables nothing: the unit is only where systemd finds it.
+[ ! -e "$USR/lib/systemd/user/graphical-session.target.wants" ] || fail "the package enables the kiosk unit"
+# The program answers --help and --version without a display.
+version="$(env -u DISPLAY -u WAYLAND_DISPLAY "$USR/bin/tevra" --version)" || fail "tevra --version failed"
+[ "$version" = "tevra $(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$USR/share/metainfo/$ID.metainfo.xml")" ] ||
+  fail "tevra --version says '$version', the metainfo another version"
 if [ -n "$(find "$USR" -perm /6000 -type f)" ]; then fail "a setuid or setgid file is installed"; fi
 
 # No run path or text may lead back into the build tree.

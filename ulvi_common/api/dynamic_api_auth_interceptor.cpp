@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 
+#include "base/async/errors.h"
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/net/url.h"
@@ -24,6 +25,18 @@ namespace ulvi::api {
 using rest::DynamicResponse;
 
 namespace {
+
+bool wentOut(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const base::async::CancelledError&) {
+    return false;
+  } catch (const rest::ClosedClientError&) {
+    return false;
+  } catch (...) {
+  }
+  return true;
+}
 
 bool nonEmpty(const std::optional<std::string>& jwt) { return jwt && !jwt->empty(); }
 
@@ -202,7 +215,11 @@ base::async::Task<DynamicResponse> DynamicApiAuthInterceptor::intercept(rest::Ch
   } catch (...) {
     failure = LogError(std::current_exception()).text.value_or("unknown error");
     log().api("Network error on " + method + " " + shown + ": " + *failure);
-    if (metrics_) metrics_->recordError(url, method, 0, "Network error: " + *failure);
+    // Only a request that went out tells about its server: one given up here or made on a closed client never
+    // reached it, and must not count as the server leaving it unanswered (the top bar's "servers away" sign).
+    if (metrics_ && wentOut(std::current_exception())) {
+      metrics_->recordError(url, method, 0, "Network error: " + *failure);
+    }
     throw;
   }
 }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 #include "base/async/coalesced_timer.h"
@@ -108,6 +109,8 @@ base::async::Task<int> getAlive(std::shared_ptr<base::net::HttpClient> client, s
   // withTimeout's token, read before the first suspension: a check it gave up on is cancelled.
   request.cancel = base::async::CancellationScope::current();
   const auto response = co_await client->send(std::move(request));
+  // A live server says so; a 200 without a word is a server (or a proxy before it) that cannot answer.
+  if (response.status == 200 && response.body.empty()) throw std::runtime_error("empty answer");
   co_return response.status;
 }
 
@@ -213,7 +216,7 @@ NetworkMetricsService::NetworkMetricsService(Options options)
             for (const auto& server : servers) {
               const auto* health = endpointHealthStatus_.get(extractBaseUrl(server.baseUrl));
               if (!health) health = endpointHealthStatus_.get(server.baseUrl);
-              if (health && health->unanswered) return true;
+              if (health && (health->unanswered || health->unreadable)) return true;
             }
             return false;
           },
@@ -423,23 +426,49 @@ void NetworkMetricsService::applyBackoff(EndpointHealthStatus& status, bool halv
 
 // ---- actions ----
 
-void NetworkMetricsService::setHealthy(const std::string& key) {
+void NetworkMetricsService::setHealthy(const std::string& key, bool readable) {
   const auto* current = base::rx::untracked([&] { return endpointHealthStatus_.get(key); });
-  const bool wasFailing = current && !(*current == EndpointHealthStatus{});
-  endpointHealthStatus_.set(key, EndpointHealthStatus{});
+  EndpointHealthStatus healthy;
+  healthy.unreadable = current && current->unreadable && !readable;
+  EndpointHealthStatus reachable = current ? *current : EndpointHealthStatus{};
+  reachable.unreadable = false;
+  const bool wasFailing = !(reachable == EndpointHealthStatus{});
+  if (!current || !(*current == healthy)) endpointHealthStatus_.set(key, healthy);
   if (wasFailing) reachable_.add(extractBaseUrl(key));
+}
+
+void NetworkMetricsService::recordPollExchange(const std::string& url, PollExchange outcome,
+                                               const std::string& detail) {
+  switch (outcome) {
+    case PollExchange::unanswered:
+      recordError(url, "POST", 0, "Network error: " + detail);
+      return;
+    case PollExchange::decoded:
+      base::rx::action(cellName("recordPollExchange"), [&] { setHealthy(extractBaseUrl(url), true); });
+      return;
+    case PollExchange::undecodable:
+      base::rx::action(cellName("recordPollExchange"), [&] {
+        const auto key = extractBaseUrl(url);
+        EndpointHealthStatus health;
+        if (const auto* current = endpointHealthStatus_.get(key)) health = *current;
+        if (health.unreadable) return;
+        health.unreadable = true;
+        endpointHealthStatus_.set(key, health);
+      });
+      return;
+  }
 }
 
 void NetworkMetricsService::markEndpointAsAccessible(const std::string& baseUrl) {
   base::rx::action(cellName("markEndpointAsAccessible"), [&] { setHealthy(baseUrl); });
 }
 
-void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUrl) {
+void NetworkMetricsService::markEndpointAsInaccessible(const std::string& baseUrl, bool answered) {
   base::rx::action(cellName("markEndpointAsInaccessible"), [&] {
     EndpointHealthStatus health;
     if (const auto* current = endpointHealthStatus_.get(baseUrl)) health = *current;
     health.isAccessible = false;
-    health.unanswered = true;
+    health.unanswered = !answered;
     ++health.consecutiveErrors;
     applyBackoff(health, false);
     endpointHealthStatus_.set(baseUrl, health);
@@ -541,13 +570,14 @@ base::async::Task<void> NetworkMetricsService::checkOne(AliveServer server) {
   } else {
     log.api(fmt::format("⚠️ /alive check failed for {}: status {}", server.name, status));
   }
-  options_.afterFrame([this, alive, ok, baseUrl = server.baseUrl] {
+  // A status other than 200 is still an answer: the server is failing, not away.
+  options_.afterFrame([this, alive, ok, answered = !failure, baseUrl = server.baseUrl] {
     const auto g = alive.lock();
     if (!g || !*g) return;
     if (ok) {
       markEndpointAsAccessible(baseUrl);
     } else {
-      markEndpointAsInaccessible(baseUrl);
+      markEndpointAsInaccessible(baseUrl, answered);
     }
   });
 }

@@ -75,9 +75,13 @@ struct EndpointHealthStatus {
   int consecutiveErrors = 0;
   std::optional<WallTime> backoffUntil;  // no attempt before it
   bool unanswered = false;               // its last request got no answer at all
+  bool unreadable = false;               // its last poll came back 2xx without an answer that decodes
 
   bool operator==(const EndpointHealthStatus&) const = default;
 };
+
+// How a poll outside the API clients went (the core server's short poll, which no interceptor records).
+enum class PollExchange { decoded, undecodable, unanswered };
 
 struct ConnectionAttemptDecision {
   bool shouldAttempt = true;
@@ -158,7 +162,14 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
 
   // ---- actions ----
   void markEndpointAsAccessible(const std::string& baseUrl);
-  void markEndpointAsInaccessible(const std::string& baseUrl);
+  // `answered`: the server answered, with a failure (an /alive check's other status); without an answer it counts
+  // as leaving its request unanswered.
+  void markEndpointAsInaccessible(const std::string& baseUrl, bool answered = false);
+  // A poll's outcome on the server of `url`. Unanswered (a time-out, a transport failure) counts as an API
+  // client's failed request does. Undecodable (an empty or unreadable 2xx) is as much a failed exchange for the
+  // servers-away sign, and lasts until a poll of that server decodes again: the bare 2xx of another request or
+  // of an /alive check says nothing of whether the server's answers can be read.
+  void recordPollExchange(const std::string& url, PollExchange outcome, const std::string& detail = {});
   void reset();
   void clearEndpointMetrics();
   void clearPathMetrics();
@@ -180,8 +191,8 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   // The status of the server of `url` (any URL of it), or none.
   std::optional<EndpointHealthStatus> healthStatusFor(std::string_view url) const;
   // Whether one of the servers of the /alive checks left its last request unanswered (its connection failed, it
-  // timed out, or its /alive check failed): what a kiosk shows from the first such request until the server
-  // answers again. Its readers hear of it when it turns, not at every failure.
+  // timed out, its /alive check failed, or its last poll answer did not decode): what a kiosk shows from the first such
+  // request until the server answers again. Its readers hear of it when it turns, not at every failure.
   bool anyServerUnanswered() const { return anyServerUnanswered_.get(); }
 
   // Now minus firstRequestTime; none before the first request.
@@ -220,7 +231,8 @@ class NetworkMetricsService final : public NetworkMetricsServiceInterface {
   void onError(const NetworkEvent& e);
   void applyBackoff(EndpointHealthStatus& status, bool halved) const;
   // Sets `key` healthy; announces it when it was not.
-  void setHealthy(const std::string& key);
+  // Sets `key` healthy; announces it when it was not. An unreadable poll stays so unless `readable`.
+  void setHealthy(const std::string& key, bool readable = false);
   void checkAliveEndpoints();
   base::async::Task<void> checkOne(AliveServer server);
 

@@ -1,7 +1,5 @@
 #include "ulvi_common/utils/console.h"
 
-#include <cstdio>
-
 namespace ulvi {
 namespace {
 ConsoleSink& slot() {
@@ -10,15 +8,12 @@ ConsoleSink& slot() {
 }
 }  // namespace
 
-void printLine(std::string_view line) {
+void printLine(std::string_view line, base::sys::LogPriority priority) {
   if (auto& sink = slot()) {
     sink(line);
     return;
   }
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
-  // Kiosk logs are read live (journal, remote shell): never leave a line in the buffer.
-  std::fflush(stdout);
+  base::sys::writeLogLine(priority, line);
 }
 
 ConsoleSink setConsoleSink(ConsoleSink sink) {

@@ -3,14 +3,17 @@
 #include <functional>
 #include <string_view>
 
+#include "base/sys/log_line.h"
+
 namespace ulvi {
 
 // Standard output, one line per call. Everything the application prints (log lines, start-up
 // progress) goes through here, so that tests can capture it.
 using ConsoleSink = std::function<void(std::string_view line)>;
 
-// Writes `line` and a line feed to the installed sink, else to standard output (flushed).
-void printLine(std::string_view line);
+// Writes `line` to the installed sink, else as a log line of `priority` (base::sys::writeLogLine: standard
+// output, or the journal when standard output is the journal's stream).
+void printLine(std::string_view line, base::sys::LogPriority priority = base::sys::LogPriority::kInfo);
 // Installs `sink` (an empty one restores standard output) and returns the previous one.
 ConsoleSink setConsoleSink(ConsoleSink sink);
 

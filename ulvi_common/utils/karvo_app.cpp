@@ -139,9 +139,9 @@ base::async::Task<void> KarvoApp::writeVersionFile() {
     const auto path = base::sys::MachinePaths::current().resolve(named);
     // Replaced whole, never written through: a link planted at the name is replaced, not followed.
     base::storage::atomicWrite(path, content, 0644);
-    printLine("🚀 [DEBUG] Version file written to " + named);
+    if (debugTracesEnabled()) printLine("🚀 [DEBUG] Version file written to " + named, base::sys::LogPriority::kDebug);
   } catch (const std::exception& e) {
-    printLine(std::string("🚀 [DEBUG] Could not write version file: ") + e.what());
+    printLine(std::string("🚀 [DEBUG] Could not write version file: ") + e.what(), base::sys::LogPriority::kWarning);
   }
 }
 
@@ -169,22 +169,26 @@ base::async::Task<void> KarvoApp::initialize() {
 }
 
 base::async::Task<void> KarvoApp::runInitialize() {
-  // Progress goes straight to standard output: it must show whatever the log switches say.
-  printLine("🚀 [DEBUG] KarvoApp.initialize() started");
-  printLine("🚀 [DEBUG] Loading package info...");
+  // Progress is a developer trace: printed with debug printing or the DEBUG category on, whatever else is on.
+  const bool traces = debugTracesEnabled();
+  const auto progress = [traces](const std::string& line) {
+    if (traces) printLine(line, base::sys::LogPriority::kDebug);
+  };
+  progress("🚀 [DEBUG] KarvoApp.initialize() started");
+  progress("🚀 [DEBUG] Loading package info...");
   const PackageInfo info = co_await PackageInfoSource::current().load();
   state().packageInfo = info;
-  printLine("🚀 [DEBUG] Package info loaded: " + info.appName + " " + info.version + "+" + info.buildNumber + " (" +
-            info.packageName + ")");
+  progress("🚀 [DEBUG] Package info loaded: " + info.appName + " " + info.version + "+" + info.buildNumber + " (" +
+           info.packageName + ")");
   co_await writeVersionFile();
-  printLine("🚀 [DEBUG] Calling logger.resetFromKarvoApp()...");
+  progress("🚀 [DEBUG] Calling logger.resetFromKarvoApp()...");
   logger().resetFromKarvoApp();
-  printLine("🚀 [DEBUG] logger.resetFromKarvoApp() completed");
-  printLine("🚀 [DEBUG] Checking ulvicore URLs availability...");
+  progress("🚀 [DEBUG] logger.resetFromKarvoApp() completed");
+  progress("🚀 [DEBUG] Checking ulvicore URLs availability...");
   co_await UlvicoreProxyFallbackService::checkAndApplyFallback();
-  printLine("🚀 [DEBUG] Ulvicore URLs check completed");
-  printLine("🚀 [DEBUG] VersionCheckService is set up by the service locator");
-  printLine("🚀 [DEBUG] KarvoApp.initialize() completed");
+  progress("🚀 [DEBUG] Ulvicore URLs check completed");
+  progress("🚀 [DEBUG] VersionCheckService is set up by the service locator");
+  progress("🚀 [DEBUG] KarvoApp.initialize() completed");
 }
 
 }  // namespace ulvi

@@ -167,10 +167,14 @@ void Logger::switchAll(bool enabled) {
 }
 
 void Logger::resetFromKarvoApp() {
-  printLine("🚀 [DEBUG] logger.resetFromKarvoApp() started");
+  const bool traces = debugTracesEnabled();
+  const auto progress = [traces](const std::string& line) {
+    if (traces) printLine(line, base::sys::LogPriority::kDebug);
+  };
+  progress("🚀 [DEBUG] logger.resetFromKarvoApp() started");
   envCache_.clear();
-  printLine("🚀 [DEBUG] _logEnabledCache cleared");
-  printLine("🚀 [DEBUG] Evaluating log categories...");
+  progress("🚀 [DEBUG] _logEnabledCache cleared");
+  progress("🚀 [DEBUG] Evaluating log categories...");
   static constexpr std::pair<std::string_view, std::string_view> kEvaluated[] = {
       {"SP", "Sp"},         {"SSE", "Sse"},          {"ALERT", "Alert"}, {"USER", "User"}, {"API", "Api"},
       {"SYNCER", "Syncer"}, {"USE_CASE", "UseCase"}, {"CACHE", "Cache"}, {"UI", "Ui"},     {"DEBUG", "Debug"},
@@ -178,9 +182,9 @@ void Logger::resetFromKarvoApp() {
   for (const auto& [category, label] : kEvaluated) {
     const auto variable = variableOf(category);
     envCache_[variable] = readEnvSwitch(variable);
-    printLine("🚀 [DEBUG] _envLog" + std::string(label) + " evaluated");
+    progress("🚀 [DEBUG] _envLog" + std::string(label) + " evaluated");
   }
-  printLine("🚀 [DEBUG] logger.resetFromKarvoApp() completed");
+  progress("🚀 [DEBUG] logger.resetFromKarvoApp() completed");
 }
 
 // ---- saved configuration ----
@@ -203,9 +207,9 @@ base::async::Task<void> Logger::saveConfiguration() {
     for (const auto& c : discovered_) discovered.push_back(c);
     co_await storage->write(std::string(kDiscoveredKey), discovered.dump());
   } catch (const std::exception& e) {
-    printLine(std::string("Failed to save logger configuration: ") + e.what());
+    printLine(std::string("Failed to save logger configuration: ") + e.what(), base::sys::LogPriority::kWarning);
   } catch (...) {
-    printLine("Failed to save logger configuration: unknown error");
+    printLine("Failed to save logger configuration: unknown error", base::sys::LogPriority::kWarning);
   }
 }
 
@@ -233,9 +237,9 @@ base::async::Task<void> Logger::loadConfiguration() {
       }
     }
   } catch (const std::exception& e) {
-    printLine(std::string("Failed to load logger configuration: ") + e.what());
+    printLine(std::string("Failed to load logger configuration: ") + e.what(), base::sys::LogPriority::kWarning);
   } catch (...) {
-    printLine("Failed to load logger configuration: unknown error");
+    printLine("Failed to load logger configuration: unknown error", base::sys::LogPriority::kWarning);
   }
   if (restored) saveConfiguration().detach();
 }
@@ -307,11 +311,13 @@ std::string_view Logger::categoryFor(std::string_view sourcePath, std::string_vi
 void Logger::log(std::string_view category, std::string_view message, const CallerInfo& caller) {
   const auto time = base::sys::formatLocalTimeOfDayMillis(base::sys::Clock::current().now());
   const std::string cat(category);
+  // The journal's priority: the DEBUG category is debugging output, every other line information.
+  const auto priority = category == "DEBUG" ? base::sys::LogPriority::kDebug : base::sys::LogPriority::kInfo;
   if (caller.known()) {
-    printLine("  at " + caller.fileName + ":" + caller.line);
-    printLine("[" + time + "] [" + cat + "] " + std::string(message));
+    printLine("  at " + caller.fileName + ":" + caller.line, priority);
+    printLine("[" + time + "] [" + cat + "] " + std::string(message), priority);
   } else {
-    printLine("[" + time + "] " + caller.text + " [" + cat + "] " + std::string(message));
+    printLine("[" + time + "] " + caller.text + " [" + cat + "] " + std::string(message), priority);
   }
   emit(category, message, time, caller, false, std::nullopt, std::nullopt);
 }
@@ -321,15 +327,16 @@ void Logger::logError(std::string_view category, std::string_view message, const
   const auto time = base::sys::formatLocalTimeOfDayMillis(base::sys::Clock::current().now());
   const std::string cat(category);
   const std::string marker(kRedErrorMarker);
+  constexpr auto kError = base::sys::LogPriority::kError;
   if (caller.known()) {
-    printLine("  at " + caller.fileName + ":" + caller.line);
-    printLine("[" + time + "] [" + cat + "]" + marker + " " + std::string(message));
+    printLine("  at " + caller.fileName + ":" + caller.line, kError);
+    printLine("[" + time + "] [" + cat + "]" + marker + " " + std::string(message), kError);
   } else {
-    printLine("[" + time + "] " + caller.text + " [" + cat + "]" + marker + " " + std::string(message));
+    printLine("[" + time + "] " + caller.text + " [" + cat + "]" + marker + " " + std::string(message), kError);
   }
   const std::string prefix = "[" + time + "] " + caller.text + " [" + cat + "]" + marker;
-  if (error) printLine(prefix + " Error details: " + *error);
-  if (stackTrace) printLine(prefix + " Stack trace:\n" + *stackTrace);
+  if (error) printLine(prefix + " Error details: " + *error, kError);
+  if (stackTrace) printLine(prefix + " Stack trace:\n" + *stackTrace, kError);
   emit(category, message, time, caller, true, error, stackTrace);
 }
 
@@ -451,6 +458,8 @@ void Logger::discover(std::string_view category) {
   discovered_.emplace_back(category);
   if (discovered_.size() % 10 == 0) saveConfiguration().detach();
 }
+
+bool debugTracesEnabled() { return Logger::isDebugPrintingEnabled() || logger().isCategoryEnabled("DEBUG"); }
 
 base::async::UnhandledErrorSink Logger::takeOverUnhandledErrors() {
   // Always printed: such an error is a fault wherever it came from, whatever the switches say.

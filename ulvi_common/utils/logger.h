@@ -174,6 +174,10 @@ class Logger {
 
 inline Logger& logger() { return Logger::instance(); }
 
+// Developer traces (start-up progress, the schedules' parse with the server's content): written only with debug
+// printing on or the DEBUG category switched on, so that a start with every switch off keeps no server answer.
+bool debugTracesEnabled();
+
 // Installs a logger for a scope (tests).
 class ScopedLogger {
  public:

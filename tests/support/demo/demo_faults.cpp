@@ -8,12 +8,12 @@ namespace tevra::demo {
 
 namespace {
 
-constexpr std::array<FaultKind, 13> kKinds = {
-    FaultKind::stopped,       FaultKind::holdHeads,     FaultKind::cutBodies,
-    FaultKind::malformedJson, FaultKind::hugeBodies,    FaultKind::unauthorized,
-    FaultKind::serverErrors,  FaultKind::streamSilent,  FaultKind::streamDropMidEvent,
-    FaultKind::streamRepeat,  FaultKind::streamReorder, FaultKind::clockAhead,
-    FaultKind::mistypedValues};
+constexpr std::array<FaultKind, 14> kKinds = {
+    FaultKind::stopped,        FaultKind::holdHeads,     FaultKind::cutBodies,
+    FaultKind::malformedJson,  FaultKind::hugeBodies,    FaultKind::unauthorized,
+    FaultKind::serverErrors,   FaultKind::streamSilent,  FaultKind::streamDropMidEvent,
+    FaultKind::streamRepeat,   FaultKind::streamReorder, FaultKind::clockAhead,
+    FaultKind::mistypedValues, FaultKind::emptyAnswers};
 
 constexpr std::size_t kPiece = 64 * 1024;
 
@@ -47,6 +47,8 @@ std::string_view faultKindName(FaultKind kind) {
       return "clockAhead";
     case FaultKind::mistypedValues:
       return "mistypedValues";
+    case FaultKind::emptyAnswers:
+      return "emptyAnswers";
   }
   return "?";
 }

@@ -27,6 +27,8 @@
 //                      number; the third care unit's "location" sent as a text. The organization details: the
 //                      first record's "Deleted" sent as 1. The message list: the first message's "isResolved"
 //                      sent as 1. Everything else is as usual.
+//   emptyAnswers       every call answers 200 with an empty body, "/alive", logins and stream opens included (a
+//                      stream open before goes on).
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -50,7 +52,8 @@ enum class FaultKind {
   streamRepeat,
   streamReorder,
   clockAhead,
-  mistypedValues
+  mistypedValues,
+  emptyAnswers
 };
 
 struct DemoFault {

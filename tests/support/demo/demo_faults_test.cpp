@@ -201,6 +201,12 @@ TEST_F(DemoFaultsTest, EachFaultShowsOnACallAndTheCallAnswersNormallyOnceItLifts
          EXPECT_TRUE(Json::parse("{" + r.body.substr(end + 2))["data"]["jwt"].is_string());
        }},
       {{.kind = FaultKind::unauthorized}, [](DemoFaultsTest& t) { EXPECT_EQ(t.login().status, 401); }},
+      {{.kind = FaultKind::emptyAnswers},
+       [](DemoFaultsTest& t) {
+         const auto r = t.login();
+         EXPECT_EQ(r.status, 200);
+         EXPECT_TRUE(r.body.empty());
+       }},
       {{.kind = FaultKind::serverErrors},
        [](DemoFaultsTest& t) {
          for (int status : {500, 502, 503, 500}) EXPECT_EQ(t.login().status, status);

@@ -125,6 +125,8 @@ std::optional<Reply> DemoServer::Impl::refuse(Kind kind, const RecordedRequest& 
     static const int kCodes[] = {500, 502, 503};
     const int code = kCodes[serverErrorTurn++ % 3];
     r = failure(code, "demo fault: server error");
+  } else if (active(FaultKind::emptyAnswers, kind)) {
+    r = Reply{};  // 200, no body
   }
   if (r)
     log(std::string(kindName(kind)) + " " + req.method + " " + req.path + " " + std::to_string(r->status) + " (fault)");

@@ -9,7 +9,8 @@
 // tokens of each organization (DemoServer::linkTokens). --fault applies a fault mode at start (repeatable; SECONDS: it
 // lifts itself after that long, else it stays until lifted over the control endpoint); the kinds are those
 // of demo_faults.h (stopped, holdHeads, cutBodies, malformedJson, hugeBodies, unauthorized, serverErrors,
-// streamSilent, streamDropMidEvent, streamRepeat, streamReorder, clockAhead, mistypedValues).
+// streamSilent, streamDropMidEvent, streamRepeat, streamReorder, clockAhead, mistypedValues,
+// emptyAnswers).
 // The demo accounts' password comes from --password, else DEMO_SERVER_PASSWORD, else the built-in default.
 #include <glib-unix.h>
 #include <glib.h>
@@ -42,7 +43,8 @@ int usage(const char* program) {
                "          [--scale ROOMS[:UNITS[:ALERTS[:USERS]]]] [--base-port N] [--machine DIR] [--bluetooth DIR]\n"
                "          [--close-follow-up ORGANIZATION]...\n"
                "fault kinds: stopped holdHeads cutBodies malformedJson hugeBodies unauthorized serverErrors\n"
-               "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead mistypedValues\n",
+               "             streamSilent streamDropMidEvent streamRepeat streamReorder clockAhead mistypedValues\n"
+               "             emptyAnswers\n",
                program);
   return 2;
 }

@@ -28,7 +28,8 @@ const std::string kKioskOnly = "http://kiosk.example.com:8080";
 const std::string kPellam = "https://pellam.example.com";
 const std::string kLogistic = "https://logistic.example.com";
 
-// What the rest of the chain saw, and what it answers: queued statuses, else 200; a status of -1 throws.
+// What the rest of the chain saw, and what it answers: queued statuses, else 200; a status of -1 throws a refused
+// connection, -2 a closed client's error, -3 a cancellation.
 struct Downstream {
   std::vector<Request> seen;
   std::deque<std::pair<int, std::string>> answers;
@@ -38,6 +39,8 @@ base::async::Task<DynamicResponse> answer(std::shared_ptr<Downstream> down, Requ
   down->seen.push_back(request);
   auto [status, body] = down->answers.empty() ? std::pair<int, std::string>{200, "{}"} : down->answers.front();
   if (!down->answers.empty()) down->answers.pop_front();
+  if (status == -2) throw rest::ClosedClientError("request on a closed client: " + request.baseUrl);
+  if (status == -3) throw base::net::HttpCancelledError("GET " + request.url() + ": cancelled");
   if (status < 0) throw base::net::HttpConnectionError("GET " + request.url() + ": connection refused");
   DynamicResponse r;
   r.http.status = status;
@@ -361,6 +364,30 @@ TEST_F(InterceptorTest, ReportsRequestsAnswersAndErrorsToTheMetricsService) {
   ASSERT_NE(get, nullptr);
   ASSERT_EQ(get->recentErrors.size(), 1u);
   EXPECT_NE(get->recentErrors[0].find("Network error: "), std::string::npos);
+}
+
+// Only a request that went out and got no answer says its server is away: one made on a client a restart closed,
+// or given up, never reached it.
+TEST_F(InterceptorTest, OnlyARequestThatWentOutCanLeaveItsServerUnanswered) {
+  NetworkMetricsService::Options mo;
+  mo.aliveServers = [] { return std::vector<AliveServer>{{"Core", kCore}}; };
+  mo.aliveCheck = [](std::string) -> base::async::Task<int> { co_return 200; };
+  mo.afterFrame = [](std::function<void()> f) { f(); };
+  auto metrics = std::make_shared<NetworkMetricsService>(mo);
+  locator.registerSingleton<NetworkMetricsService>(metrics);
+  tokens->setUserJWT(kCore, "user-core");
+  auto interceptor = make();
+  scheduler_.runUntilIdle();
+
+  downstream->answers = {{-2, ""}, {-3, ""}, {-1, ""}};
+  EXPECT_THROW(send(*interceptor, request(kCore, "/organization")), rest::ClosedClientError);
+  EXPECT_THROW(send(*interceptor, request(kCore, "/organization")), base::async::CancelledError);
+  scheduler_.advance(NetworkMetricsService::kTickPeriod);
+  EXPECT_FALSE(metrics->anyServerUnanswered());
+  EXPECT_EQ(metrics->totalErrors(), 0);
+  EXPECT_THROW(send(*interceptor, request(kCore, "/organization")), base::net::HttpConnectionError);
+  scheduler_.advance(NetworkMetricsService::kTickPeriod);
+  EXPECT_TRUE(metrics->anyServerUnanswered());
 }
 
 // Error answers may echo what was sent: the log gets the status, the length and a bounded, masked excerpt.

@@ -45,6 +45,7 @@ class RecordingHttpClient final : public base::net::HttpClient {
  public:
   std::vector<base::net::HttpRequest> requests;
   std::map<std::string, int> status;
+  std::map<std::string, std::string> body;  // "OK" unless given
 
   base::async::Task<base::net::HttpResponse> send(base::net::HttpRequest request) override {
     requests.push_back(request);
@@ -52,6 +53,8 @@ class RecordingHttpClient final : public base::net::HttpClient {
     if (it == status.end()) throw base::net::HttpConnectionError("GET " + request.url + ": refused");
     base::net::HttpResponse response;
     response.status = it->second;
+    const auto text = body.find(request.url);
+    response.body = text == body.end() ? "OK" : text->second;
     co_return response;
   }
   base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest) override {
@@ -273,6 +276,11 @@ TEST_F(NetworkMetricsServiceTest, AServerLeavingARequestUnansweredIsSaidUntilItA
   service.recordResponse(kCore + "/api/x", "GET", 503, 0);
   flush();
   EXPECT_FALSE(service.anyServerUnanswered()) << "a failed answer is still an answer";
+  alive_.status[kCore + "/alive"] = 503;
+  service.checkAliveNow();
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(service.anyServerUnanswered()) << "an /alive check answered with a failure";
+  alive_.status.clear();
   alive_.failure[kCore + "/alive"] = "connection refused";
   service.checkAliveNow();
   scheduler_.runUntilIdle();
@@ -281,6 +289,34 @@ TEST_F(NetworkMetricsServiceTest, AServerLeavingARequestUnansweredIsSaidUntilItA
   service.checkAliveNow();
   scheduler_.runUntilIdle();
   EXPECT_FALSE(service.anyServerUnanswered()) << "gone at the first success";
+}
+
+// A poll answered 2xx with nothing that decodes (the core server's short poll, outside the API clients) is a
+// failed exchange: the sign shows from the first such answer and stays through bare 2xx answers of other
+// requests and /alive checks, until a poll of that server decodes again. A poll left unanswered counts as a
+// request of the API clients does.
+TEST_F(NetworkMetricsServiceTest, AnUnreadablePollIsAFailedExchangeUntilAPollDecodes) {
+  auto& service = make({{"ULVICore Logistic", kCore}});
+  scheduler_.runUntilIdle();
+  service.recordPollExchange(kCore + "/short-polling", PollExchange::undecodable, "answer is not JSON");
+  EXPECT_TRUE(service.anyServerUnanswered());
+  answer(kCore + "/api/x", 200);
+  flush();
+  service.checkAliveNow();
+  scheduler_.runUntilIdle();
+  EXPECT_TRUE(service.anyServerUnanswered()) << "a bare 2xx says nothing of the poll's answers";
+  EXPECT_TRUE(service.healthStatusFor(kCore)->isAccessible);
+  service.recordPollExchange(kCore + "/short-polling", PollExchange::decoded);
+  EXPECT_FALSE(service.anyServerUnanswered());
+  EXPECT_EQ(*service.healthStatusFor(kCore), EndpointHealthStatus{});
+
+  service.recordPollExchange(kCore + "/short-polling", PollExchange::unanswered, "timed out");
+  flush();
+  EXPECT_TRUE(service.anyServerUnanswered());
+  EXPECT_EQ(service.healthStatusFor(kCore)->consecutiveErrors, 1);
+  answer(kCore + "/api/x", 200);
+  flush();
+  EXPECT_FALSE(service.anyServerUnanswered()) << "an answer ends a time-out";
 }
 
 // The syncers waiting out a back-off listen: a server is announced once when it turns reachable again,
@@ -486,6 +522,12 @@ TEST_F(NetworkMetricsServiceTest, DefaultProbeIsAPlainJsonGetOfAlive) {
   EXPECT_EQ(*service.healthStatusFor(kOpen), EndpointHealthStatus{});
   EXPECT_FALSE(service.healthStatusFor(kCore)->isAccessible);
   EXPECT_EQ(service.totalRequests(), 0);  // probes are not API traffic
+  // A 200 without a word is no server answering.
+  http->body[kOpen + "/alive"] = "";
+  service.checkAliveNow();
+  scheduler_.runUntilIdle();
+  EXPECT_FALSE(service.healthStatusFor(kOpen)->isAccessible);
+  EXPECT_TRUE(service.anyServerUnanswered());
 }
 
 }  // namespace

@@ -49,6 +49,17 @@ TEST_F(FoundationStartupTest, InitializePrintsItsProgressInOrder) {
                    }));
 }
 
+// The progress is a developer trace: with no switch on, a start prints none of it; debug printing brings it back.
+TEST_F(FoundationStartupTest, InitializeWithoutASwitchPrintsNothing) {
+  initializeAs("tevra");
+  EXPECT_EQ(console.lines(), std::vector<std::string>{});
+  KarvoApp::resetForTesting();
+  env.set("ENABLE_SMART_PRINT", "true");
+  initializeAs("tevra");
+  ASSERT_FALSE(console.lines().empty());
+  EXPECT_EQ(console.lines().front(), "🚀 [DEBUG] KarvoApp.initialize() started");
+}
+
 TEST_F(FoundationStartupTest, EveryCategoryPrintsInTheSameFormat) {
   for (auto category : Logger::kFixedCategories) env.set("ENABLE_LOG_" + std::string(category), "true");
   initializeAs("tevra");

@@ -241,7 +241,8 @@ TEST_F(KarvoAppTest, UnexaminableRootMarkerDoesNotHideTheHomeMarker) {
 }
 
 TEST_F(KarvoAppTest, VersionFileIsWrittenOnAnyEditionWithAMarker) {
-  root.write("/root/.karvo_serial");  // no HOME: the run's home is /root
+  env.set("ENABLE_SMART_PRINT", "true");  // the start-up traces
+  root.write("/root/.karvo_serial");      // no HOME: the run's home is /root
   clock.advance(1234ms);
   initializeAs("sotra", "3.1.4");
   EXPECT_FALSE(KarvoApp::isLinuxKiosk());
@@ -258,6 +259,7 @@ TEST_F(KarvoAppTest, VersionFileIsWrittenOnAnyEditionWithAMarker) {
 }
 
 TEST_F(KarvoAppTest, VersionFileGoesToTheRunsHomeWhateverMarkerMadeItAKiosk) {
+  env.set("ENABLE_SMART_PRINT", "true");  // the start-up traces
   env.set("HOME", "/home/kiosk");
   std::filesystem::create_directories(root.path() / "home/kiosk");
   for (const char* marker : {"/root/.karvo_serial", "/home/kiosk/.karvo_serial"}) {
@@ -297,8 +299,8 @@ TEST_F(KarvoAppTest, UnwritableVersionFileIsReportedAndStartUpGoesOn) {
   auto failure = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
     return l.starts_with("🚀 [DEBUG] Could not write version file: ");
   });
-  ASSERT_NE(failure, lines.end());
-  EXPECT_EQ(lines.back(), "🚀 [DEBUG] KarvoApp.initialize() completed");
+  ASSERT_NE(failure, lines.end()) << "a failure prints whatever the switches say";
+  EXPECT_EQ(lines.size(), 1u) << "and alone: the start-up traces need a switch";
   EXPECT_NE(KarvoApp::currentApp(), nullptr);
 }
 

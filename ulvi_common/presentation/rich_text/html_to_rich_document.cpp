@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/json/document_text.h"
+
 namespace ulvi::rich_text {
 
 namespace {
@@ -237,8 +239,12 @@ bool looksLikeHtml(std::string_view text) {
   return false;
 }
 
-RichDocument htmlToRichDocument(std::string_view html) {
-  if (html.empty() || html.size() > static_cast<std::size_t>(INT_MAX)) return {};
+RichDocument htmlToRichDocument(std::string_view body) {
+  if (body.empty() || body.size() > static_cast<std::size_t>(INT_MAX)) return {};
+  // libxml2 ends the document at a NUL and drops other controls with what follows them: each becomes U+FFFD
+  // first, so the rest of the body is read.
+  const std::string html = base::json::toDocumentText(body);
+  if (html.size() > static_cast<std::size_t>(INT_MAX)) return {};
   const int options = HTML_PARSE_NONET | HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING;
   std::unique_ptr<xmlDoc, DocFree> doc(
       htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8", options));
@@ -249,7 +255,7 @@ RichDocument htmlToRichDocument(std::string_view html) {
 }
 
 RichDocument richDocumentFromBody(std::string_view body) {
-  return looksLikeHtml(body) ? htmlToRichDocument(body) : plainTextDocument(body);
+  return looksLikeHtml(body) ? htmlToRichDocument(body) : plainTextDocument(base::json::toDocumentText(body));
 }
 
 }  // namespace ulvi::rich_text

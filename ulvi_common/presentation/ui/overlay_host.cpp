@@ -8,6 +8,7 @@
 #include <gtkmm/window.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "base/async/completer.h"
 #include "base/rx/reaction.h"
@@ -21,6 +22,127 @@
 namespace ui {
 
 using base::async::Millis;
+
+namespace {
+
+// A widget held without keeping it: null once GTK destroyed it (a page rebuilt under a dialog).
+class WeakWidget {
+ public:
+  WeakWidget() = default;
+  WeakWidget(const WeakWidget&) = delete;
+  WeakWidget& operator=(const WeakWidget&) = delete;
+  ~WeakWidget() { reset(nullptr); }
+  void reset(Gtk::Widget* widget) {
+    if (held_) g_object_remove_weak_pointer(G_OBJECT(held_), reinterpret_cast<gpointer*>(&held_));
+    held_ = widget ? widget->gobj() : nullptr;
+    if (held_) g_object_add_weak_pointer(G_OBJECT(held_), reinterpret_cast<gpointer*>(&held_));
+  }
+  Gtk::Widget* get() const { return held_ ? Glib::wrap(held_) : nullptr; }
+
+ private:
+  GtkWidget* held_ = nullptr;
+};
+
+Gtk::Window* windowOf(Gtk::Widget& widget) { return dynamic_cast<Gtk::Window*>(widget.get_toplevel()); }
+
+bool inside(Gtk::Widget* widget, Gtk::Widget& root) { return widget && (widget == &root || widget->is_ancestor(root)); }
+
+bool isEditableField(Gtk::Widget& widget) {
+  GtkWidget* w = widget.gobj();
+  if (GTK_IS_ENTRY(w)) return gtk_editable_get_editable(GTK_EDITABLE(w));
+  if (GTK_IS_TEXT_VIEW(w)) return gtk_text_view_get_editable(GTK_TEXT_VIEW(w));
+  return false;
+}
+
+// The editable field read first in `root` (the topmost, then the leftmost) that is shown and usable. A field
+// that raises the on-screen keyboard when it gains the focus is left to a tap (the keyboard would cover the
+// window that just opened), and so is one that opens a list when focused (kNoInitialFocus).
+Gtk::Widget* firstField(Gtk::Widget& root) {
+  Gtk::Widget* best = nullptr;
+  int bestX = 0, bestY = 0;
+  const auto walk = [&](auto& self, Gtk::Widget& widget) -> void {
+    if (!gtk_widget_is_drawable(widget.gobj()) || !widget.is_sensitive()) return;
+    if (isEditableField(widget)) {
+      int x = 0, y = 0;
+      const auto style = widget.get_style_context();
+      if (widget.get_can_focus() && !style->has_class("virtual-keyboard-field") && !style->has_class(kNoInitialFocus) &&
+          widget.translate_coordinates(root, 0, 0, x, y) && (!best || y < bestY || (y == bestY && x < bestX))) {
+        best = &widget;
+        bestX = x;
+        bestY = y;
+      }
+      return;
+    }
+    if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+      for (Gtk::Widget* child : container->get_children()) self(self, *child);
+  };
+  walk(walk, root);
+  return best;
+}
+
+// The focus of a window that just opened over the page: its first field, else what its content focused itself
+// (a question's default answer), else, when `anyControl`, its first control, so that no key acts on the page
+// under it.
+void takeFocus(Gtk::Widget& root, bool anyControl) {
+  Gtk::Window* window = windowOf(root);
+  if (!window) return;
+  Gtk::Widget* focus = window->get_focus();
+  const bool within = inside(focus, root);
+  if (within && isEditableField(*focus)) return;
+  if (Gtk::Widget* field = firstField(root)) {
+    field->grab_focus();
+    return;
+  }
+  if (within || !anyControl) return;
+  if (!root.child_focus(Gtk::DIR_TAB_FORWARD) || !inside(window->get_focus(), root)) window->unset_focus();
+}
+
+// Forgets which child held the focus in every container from the focus widget up to `root`, so that the next
+// focus move into `root` starts at its first (or last) control.
+void forgetFocusChain(Gtk::Widget& root) {
+  Gtk::Window* window = windowOf(root);
+  Gtk::Widget* focus = window ? window->get_focus() : nullptr;
+  if (!inside(focus, root)) return;
+  for (Gtk::Widget* w = focus == &root ? nullptr : focus->get_parent(); w; w = w->get_parent()) {
+    if (GTK_IS_CONTAINER(w->gobj())) gtk_container_set_focus_child(GTK_CONTAINER(w->gobj()), nullptr);
+    if (w == &root) break;
+  }
+}
+
+// After a window over the page closed: the focus goes back to what opened it when the focus was inside the
+// window (or nowhere), and leaves the window in any case.
+void giveFocusBack(Gtk::Widget& root, Gtk::Widget* opener, bool wasInside) {
+  Gtk::Window* window = windowOf(root);
+  if (!window || !wasInside) return;
+  // A field of the on-screen keyboard is left to a tap: focused again by itself it would raise its keyboard.
+  if (opener && gtk_widget_is_drawable(opener->gobj()) && opener->is_sensitive() && opener->get_can_focus() &&
+      windowOf(*opener) == window && !opener->get_style_context()->has_class("virtual-keyboard-field")) {
+    opener->grab_focus();
+    return;
+  }
+  if (inside(window->get_focus(), root)) window->unset_focus();
+}
+
+// Where a person presses in `root`, in `host`'s coordinates: every shown button, field, switch or choice. A
+// list's row is a control only by the buttons in it: a message may lie over its text.
+void collectControls(Gtk::Widget& widget, Gtk::Widget& host, std::vector<Gdk::Rectangle>& controls) {
+  // A control greyed for a moment (a panel busy saving) counts: it is pressable again while the message shows.
+  if (!gtk_widget_is_drawable(widget.gobj())) return;
+  GtkWidget* w = widget.gobj();
+  // A scrolled page or a list takes the focus as a whole and is no control of its own: its buttons are.
+  const bool control = GTK_IS_BUTTON(w) || GTK_IS_COMBO_BOX(w) || GTK_IS_TEXT_VIEW(w) ||
+                       (!GTK_IS_CONTAINER(w) && widget.get_can_focus());
+  if (control) {
+    int x = 0, y = 0;
+    if (widget.translate_coordinates(host, 0, 0, x, y))
+      controls.emplace_back(x, y, widget.get_allocated_width(), widget.get_allocated_height());
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) collectControls(*child, host, controls);
+}
+
+}  // namespace
 
 struct DialogHandle::State {
   OverlayHost* host = nullptr;
@@ -39,6 +161,11 @@ struct OverlayHost::Dialog {
   base::async::Completer<std::any> answer;
   double offset = 0;
   base::async::TimerHandle animation;
+  std::uint64_t order = 0;  // among open dialogs and layers: the highest is on top
+  WeakWidget opener;        // what had the focus when it opened
+  sigc::connection firstAllocation;
+  base::async::TimerHandle focusing;
+  ~Dialog() { firstAllocation.disconnect(); }
 };
 
 // A closed side window on its way out: answered already, no longer counted, drawn until it is off screen.
@@ -62,6 +189,11 @@ struct OverlayHost::Layer {
   std::unique_ptr<Gtk::Widget> child;
   std::function<void()> onClosed;
   base::rx::Disposer buttonRoom;  // before child: stops before the child goes
+  std::uint64_t order = 0;
+  WeakWidget opener;
+  sigc::connection firstAllocation;
+  base::async::TimerHandle focusing;
+  ~Layer() { firstAllocation.disconnect(); }
 };
 
 struct OverlayHost::Toast {
@@ -123,6 +255,36 @@ OverlayHost::OverlayHost(PanelController& panel, base::async::Scheduler& schedul
         },
         true);
   });
+  // While a dialog or a layer is open, Tab and the arrows move the focus inside the top one only: past its last
+  // control Tab comes round to its first, never to the page under its barrier.
+  signal_focus().connect(
+      [this](Gtk::DirectionType direction) {
+        Gtk::Widget* modal = topModal();
+        if (!modal) return false;
+        if (modal->child_focus(direction)) return true;
+        if (direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_TAB_BACKWARD) {
+          forgetFocusChain(*modal);
+          modal->child_focus(direction);
+        }
+        return true;
+      },
+      false);
+}
+
+Gtk::Widget* OverlayHost::topModal() const {
+  Gtk::Widget* top = nullptr;
+  std::uint64_t order = 0;
+  for (const auto& d : dialogs_)
+    if (!d->state->closed && d->frame && d->order >= order) {
+      top = d->frame.get();
+      order = d->order;
+    }
+  for (const auto& l : layers_)
+    if (!l->state->closed && l->frame && l->order >= order) {
+      top = l->frame.get();
+      order = l->order;
+    }
+  return top;
 }
 
 OverlayHost::~OverlayHost() {
@@ -194,7 +356,24 @@ bool OverlayHost::placeChild(Gtk::Widget* child, Gdk::Rectangle& rect) {
     if (d->frame.get() == child) return place(d->options, d->offset);
   for (const auto& l : leaving_)
     if (l->frame.get() == child) return place(l->options, l->offset);
+  for (const auto& t : toasts_)
+    if (t->widget.get() == child) {
+      placeToast(*child, rect);
+      return true;
+    }
+  // The popup banners, the host's own and those a view lays straight over it (a form's refusal).
+  for (const auto& p : popups_)
+    if (p.get() == child || child->get_style_context()->has_class("tevra-popup")) {
+      placeToast(*child, rect);
+      return true;
+    }
   return false;
+}
+
+void OverlayHost::placeToast(Gtk::Widget& toast, Gdk::Rectangle& rect) {
+  // What a person can press now is the open window on top (the page under its barrier takes no press), else
+  // the page and what stands over it.
+  placeClearOfControls(*this, toast, rect, topModal());
 }
 
 void OverlayHost::slide(double& offset, base::async::TimerHandle& animation, bool in, std::function<void()> done) {
@@ -229,6 +408,8 @@ base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogO
   d->state->host = this;
   d->state->dialog = d;
   d->options = std::move(options);
+  d->order = ++opened_;
+  if (auto* window = windowOf(*this)) d->opener.reset(window->get_focus());
 
   // The barrier takes every click beside the dialog and does nothing with it.
   d->barrier = std::make_unique<Gtk::EventBox>();
@@ -260,6 +441,13 @@ base::async::Task<std::any> OverlayHost::openDialog(DialogBuilder build, DialogO
   add_overlay(*d->frame);
   d->barrier->show_all();
   d->frame->show_all();
+  // The focus moves in once the content has its place (the first field is the topmost one), on a later turn.
+  d->firstAllocation = d->frame->signal_size_allocate().connect([this, d](Gtk::Allocation&) {
+    d->firstAllocation.disconnect();
+    d->focusing = scheduler_.post([d] {
+      if (!d->state->closed && d->frame) takeFocus(*d->frame, true);
+    });
+  });
   if (d->options.slide) slide(d->offset, d->animation, true, nullptr);
   return d->answer.future();
 }
@@ -295,8 +483,13 @@ std::shared_ptr<void> OverlayHost::closeOnEscape(std::function<void()> close) {
 
 void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
   dialog->result = std::move(result);
+  dialog->focusing = {};
+  const bool focusInside =
+      dialog->frame && windowOf(*dialog->frame) &&
+      (!windowOf(*dialog->frame)->get_focus() || inside(windowOf(*dialog->frame)->get_focus(), *dialog->frame));
   if (dialog->barrier) dialog->barrier->hide();
   if (dialog->frame && !dialog->options.slide) dialog->frame->hide();
+  if (dialog->frame) giveFocusBack(*dialog->frame, dialog->opener.get(), focusInside);
   // The content may be closing from one of its own handlers: destroy and answer on the next turn.
   pending_.push_back(scheduler_.post([this, dialog] {
     auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [dialog](const auto& d) { return d.get() == dialog; });
@@ -337,6 +530,8 @@ LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::funct
   l->state->host = this;
   l->state->layer = l;
   l->onClosed = std::move(onClosed);
+  l->order = ++opened_;
+  if (auto* window = windowOf(*this)) l->opener.reset(window->get_focus());
   // The frame is opaque and takes every press, so nothing under it reacts while it is up.
   l->frame = std::make_unique<Gtk::EventBox>();
   l->frame->set_name("pageLayer");
@@ -361,11 +556,23 @@ LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::funct
   layers_.push_back(std::move(owned));
   add_overlay(*l->frame);
   l->frame->show_all();
+  // A field of the layer takes the focus; a layer without one (a full-screen video) keeps its own keys.
+  l->firstAllocation = l->frame->signal_size_allocate().connect([this, l](Gtk::Allocation&) {
+    l->firstAllocation.disconnect();
+    l->focusing = scheduler_.post([l] {
+      if (!l->state->closed && l->frame) takeFocus(*l->frame, false);
+    });
+  });
   return LayerHandle(l->state);
 }
 
 void OverlayHost::finishLayer(Layer* layer) {
+  layer->focusing = {};
+  const bool focusInside =
+      layer->frame && windowOf(*layer->frame) &&
+      (!windowOf(*layer->frame)->get_focus() || inside(windowOf(*layer->frame)->get_focus(), *layer->frame));
   if (layer->frame) layer->frame->hide();
+  if (layer->frame) giveFocusBack(*layer->frame, layer->opener.get(), focusInside);
   // The layer may be closing from one of its own handlers: destroy it on the next turn.
   pending_.push_back(scheduler_.post([this, layer] {
     auto it = std::find_if(layers_.begin(), layers_.end(), [layer](const auto& l) { return l.get() == layer; });
@@ -404,6 +611,7 @@ void OverlayHost::showToast(const std::string& messageKey, bool success) {
   auto style = t->widget->get_style_context();
   style->add_class("overlay-toast");
   style->add_class(success ? "success" : "failure");
+  // At the top right, unless placeToast finds a control a person may be pressing there.
   t->widget->set_halign(Gtk::ALIGN_END);
   t->widget->set_valign(Gtk::ALIGN_START);
   t->widget->set_margin_top(16);
@@ -464,6 +672,87 @@ void OverlayHost::addPopup(ulvi::PopupStore& store) {
   add_overlay(*popup);
   popup->show_all();
   popups_.push_back(std::move(popup));
+}
+
+bool placeClearOfControls(Gtk::Overlay& overlay, Gtk::Widget& floating, Gdk::Rectangle& rect, Gtk::Widget* pressable) {
+  constexpr int kStep = 8;
+  const int width = overlay.get_allocated_width(), height = overlay.get_allocated_height();
+  if (width <= 1 || height <= 1) return false;
+  // Sizes and places with the child's margins inside (GTK takes them off the allocation).
+  const bool fill = floating.get_halign() == Gtk::ALIGN_FILL;
+  int minimum = 0, natural = 0;
+  floating.get_preferred_width(minimum, natural);
+  const int w = fill ? width : std::clamp(natural, minimum, std::max(width, minimum));
+  floating.get_preferred_height_for_width(w, minimum, natural);
+  const int h = std::max(minimum, natural);
+  rect.set_width(w);
+  rect.set_height(h);
+  const int top = floating.get_margin_top(), end = floating.get_margin_end(), start = floating.get_margin_start(),
+            bottom = floating.get_margin_bottom();
+
+  std::vector<Gdk::Rectangle> controls;
+  if (pressable) {
+    collectControls(*pressable, overlay, controls);
+  } else {
+    for (Gtk::Widget* child : overlay.get_children()) {
+      if (child == &floating) continue;
+      const bool main = child == overlay.get_child();
+      if (main || !overlay.get_overlay_pass_through(*child)) collectControls(*child, overlay, controls);
+    }
+  }
+  const auto free = [&](int x, int y) {
+    const Gdk::Rectangle at(x + start - 4, y + top - 4, w - start - end + 8, h - top - bottom + 8);
+    return std::none_of(controls.begin(), controls.end(), [&](const Gdk::Rectangle& c) { return at.intersects(c); });
+  };
+  const int right = width - w, centre = (width - w) / 2;
+  int own = right;
+  if (fill || floating.get_halign() == Gtk::ALIGN_START) own = 0;
+  if (floating.get_halign() == Gtk::ALIGN_CENTER) own = centre;
+  std::vector<std::pair<int, int>> tries{{own, 0}};
+  if (pressable && !fill && pressable->get_allocated_width() < width) {
+    // Beside the open window, over its barrier, at the same height; first when its own corner lies over the
+    // window (over its title, at least).
+    int x = 0, y = 0;
+    if (pressable->translate_coordinates(overlay, 0, 0, x, y)) {
+      const Gdk::Rectangle window(x, y, pressable->get_allocated_width(), pressable->get_allocated_height());
+      const bool over = window.intersects(Gdk::Rectangle(own + start, top, w - start - end, h - top - bottom));
+      const int after = x + pressable->get_allocated_width();
+      auto at = over ? tries.begin() : tries.end();
+      if (after + w <= width) at = tries.insert(at, {after, 0});
+      if (x - w >= 0) tries.insert(at, {x - w, 0});
+    }
+  }
+  if (!fill) {
+    tries.emplace_back(right, 0);
+    tries.emplace_back(centre, 0);
+  }
+  for (int x : fill ? std::vector<int>{0} : std::vector<int>{own, right, centre, 0})
+    for (int y = 0; y + h <= height; y += kStep) tries.emplace_back(x, y);
+  for (const auto& [x, y] : tries)
+    if (x >= 0 && free(x, y)) {
+      rect.set_x(x);
+      rect.set_y(y);
+      return true;
+    }
+  rect.set_x(std::max(own, 0));
+  rect.set_y(0);
+  return true;
+}
+
+void keepClearOfControls(Gtk::Widget& floating) {
+  auto placing = std::make_shared<sigc::connection>();
+  floating.signal_hierarchy_changed().connect([&floating, placing](Gtk::Widget*) {
+    placing->disconnect();
+    auto* overlay = dynamic_cast<Gtk::Overlay*>(floating.get_parent());
+    if (!overlay || dynamic_cast<OverlayHost*>(overlay)) return;  // the root overlay places its own
+    *placing = overlay->signal_get_child_position().connect(
+        sigc::track_obj(
+            [overlay, &floating](Gtk::Widget* child, Gdk::Rectangle& rect) {
+              return child == &floating && placeClearOfControls(*overlay, floating, rect, nullptr);
+            },
+            floating),
+        false);
+  });
 }
 
 base::async::TimerHandle afterNextFrame(base::async::Scheduler& scheduler, std::function<void()> fn) {

@@ -3,6 +3,7 @@
 #include <gtkmm/overlay.h>
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -21,6 +22,10 @@ namespace ui {
 
 class PanelController;
 class OverlayHost;
+
+// The style class of a field that must not take the focus by itself when its window opens (it opens a list when
+// it gains the focus): the window's first field is then the next one.
+inline constexpr const char* kNoInitialFocus = "no-initial-focus";
 
 // Where a dialog stands. `general` is the middle of the right edge unless an alignment is given.
 struct DialogOptions {
@@ -137,7 +142,9 @@ class OverlayHost final : public Gtk::Overlay {
   Gtk::Widget* dialogFrame(int index) const;
 
   // A toast with the text of `messageKey`: visible after 16 ms, fading at 3 s, gone at 3.2 s; the newest on
-  // top. It takes no input.
+  // top. It takes no input. It stands at the top right unless a control a person can press lies there (a
+  // panel's close mark, the page's action): then beside the open window, or at the first place near the top
+  // right that covers none.
   void showToast(const std::string& messageKey, bool success = true);
   int toastCount() const { return static_cast<int>(toasts_.size()); }
 
@@ -147,7 +154,8 @@ class OverlayHost final : public Gtk::Overlay {
   void showSnackBarText(const std::string& text, SnackBarKind kind, base::async::Millis duration = kSnackBarDuration);
   Gtk::Widget* snackBar() const { return snackBar_.get(); }
 
-  // The popup banner of `store` over the page, near the top right, while its message is not empty.
+  // The popup banner of `store` over the page, near the top right, while its message is not empty; placed as a
+  // toast is, clear of the controls a person can press.
   void addPopup(ulvi::PopupStore& store);
 
   PanelController& panel() const { return panel_; }
@@ -163,6 +171,11 @@ class OverlayHost final : public Gtk::Overlay {
   // `clearOfButton`: the layer ends above the floating button's strip (a bottom sheet keeps it itself).
   LayerHandle addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed, bool clearOfButton);
   bool placeChild(Gtk::Widget* child, Gdk::Rectangle& rect);
+  // A toast (or a popup banner) at its corner, or the first place near it that covers no control a person can
+  // press now.
+  void placeToast(Gtk::Widget& toast, Gdk::Rectangle& rect);
+  // The frame of the open dialog or layer on top (the last opened), or null: what keeps the focus.
+  Gtk::Widget* topModal() const;
   void finishDialog(Dialog* dialog, std::any result);
   void finishLayer(Layer* layer);
   // Moves `offset` (a share of the frame's width to the right of its place) from 1 to 0 (in) or 0 to 1,
@@ -182,7 +195,17 @@ class OverlayHost final : public Gtk::Overlay {
   std::vector<base::async::TimerHandle> pending_;
   sigc::connection escape_;  // on the toplevel window, once the host is inside one
   std::vector<std::weak_ptr<std::function<void()>>> escapeClosers_;
+  std::uint64_t opened_ = 0;  // dialogs and layers opened so far: their order
 };
+
+// The place of `floating`, a child laid over `overlay` (a toast, a popup banner): its own corner (by its alignment,
+// its margins inside) unless a control a person can press lies there, else beside `pressable` when it is narrower
+// than the overlay, else the first place down the right edge, the middle, then the left edge that covers none. A
+// message never lies over the button a person just pressed (a panel's close mark, the page's Invite).
+// `pressable`: what takes presses now (an open modal window); null: every other child of the overlay.
+bool placeClearOfControls(Gtk::Overlay& overlay, Gtk::Widget& floating, Gdk::Rectangle& rect, Gtk::Widget* pressable);
+// Places `floating` so (placeClearOfControls) on whatever overlay it is laid over from now on.
+void keepClearOfControls(Gtk::Widget& floating);
 
 // Runs `fn` once the next frame has been drawn (one frame's time on the scheduler, so tests drive it).
 base::async::TimerHandle afterNextFrame(base::async::Scheduler& scheduler, std::function<void()> fn);

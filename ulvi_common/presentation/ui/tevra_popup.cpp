@@ -10,6 +10,7 @@
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
@@ -73,7 +74,9 @@ class TevraPopup final : public Gtk::EventBox {
 
 std::unique_ptr<Gtk::Widget> makeTevraPopup(const std::string& messageKey, ulvi::TevraPopupType type,
                                             std::function<void()> onClose) {
-  return std::make_unique<TevraPopup>(tr(messageKey), type, std::move(onClose));
+  auto popup = std::make_unique<TevraPopup>(tr(messageKey), type, std::move(onClose));
+  keepClearOfControls(*popup);  // laid straight over a screen: off its controls, as the bound one is
+  return popup;
 }
 
 std::unique_ptr<Gtk::Widget> makeBoundTevraPopup(ulvi::PopupStore& store) {
@@ -83,6 +86,8 @@ std::unique_ptr<Gtk::Widget> makeBoundTevraPopup(ulvi::PopupStore& store) {
     return std::make_unique<TevraPopup>(text, store.type(), [&store] { store.reset(); });
   });
   observer->set_name("tevraPopupLayer");
+  // Laid over a screen or a panel, it keeps off their controls (the close mark, the action just pressed).
+  keepClearOfControls(*observer);
   return observer;
 }
 

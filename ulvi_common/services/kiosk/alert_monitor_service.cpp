@@ -97,7 +97,8 @@ void AlertMonitorService::checkForActiveAlerts() {
       if (isActiveAlert(room->getAlertStatus())) now.insert(roomKey(*room));
     }
   } catch (const std::exception& e) {
-    printLine(std::string("🔊 AlertMonitorService: Erreur lors de la vérification des alertes: ") + e.what());
+    printLine(std::string("🔊 AlertMonitorService: Erreur lors de la vérification des alertes: ") + e.what(),
+              base::sys::LogPriority::kError);
     return;
   }
   if (arriving && !admitting_) {

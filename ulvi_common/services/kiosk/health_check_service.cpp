@@ -115,7 +115,8 @@ void HealthCheckService::startMonitoring() {
     toldNoKey_ = true;
     printLine(
         "⚠️ HealthCheckService: no health-check API key is deployed (TEVRA_HEALTHCHECK_API_KEY or "
-        "/etc/tevra/healthcheck_api_key): this kiosk's health checks are not uploaded");
+        "/etc/tevra/healthcheck_api_key): this kiosk's health checks are not uploaded",
+        base::sys::LogPriority::kWarning);
   }
   logHealth("HealthCheckService: Starting monitoring timer (interval: 60 seconds)");
   timer_ = base::async::everyCoalesced(*options_.scheduler, kPeriod, [this] { tick().detach(); });

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "base/json/json.h"
+#include "base/json/document_text.h"
 
 namespace ulvi::file_export {
 
@@ -33,10 +33,11 @@ void check(lxw_error e) {
   if (e != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(e));
 }
 
-// A cell's text as the workbook takes it: one ill-formed UTF-8 sequence would make the whole workbook unreadable,
-// so it is replaced first, then the text is cut on a character boundary.
+// A cell's text as the workbook takes it: one ill-formed UTF-8 sequence or control character (XML allows no NUL)
+// would cut the cell or make the whole workbook unreadable, so each is replaced first, then the text is cut on a
+// character boundary.
 std::string cellText(const std::string& text) {
-  std::string s = base::json::toValidUtf8(text);
+  std::string s = base::json::toDocumentText(text);
   if (s.size() <= XlsxSheet::kMaxCellBytes) return s;
   std::size_t n = XlsxSheet::kMaxCellBytes;
   while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;

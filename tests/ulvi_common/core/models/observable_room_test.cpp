@@ -4,12 +4,14 @@
 #include "base/json/json.h"
 #include "base/rx/reaction.h"
 #include "base/sys/clock.h"
+#include "base/sys/environment.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "ulvi_common/core/models/interfaces/room_context_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/utils/console.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace ulvi {
 namespace {
@@ -363,9 +365,23 @@ TEST(ObservableRoomSchedule, DefaultItemIsActiveFromSevenPmAcrossMidnight) {
 TEST(ObservableRoomSchedule, ParsingCacheFallbackAndAlwaysOn) {
   std::vector<std::string> printed;
   ScopedConsoleSink sink([&](std::string_view line) { printed.emplace_back(line); });
-  ObservableRoom room;
+  base::sys::FakeEnvironment env;
+  base::sys::ScopedEnvironment scopedEnv(env);
   TimescheduleItem a(true, {}, 9, 0, 10, 0), b(true, {}, 13, 0, 14, 30);
   std::string two = base::json::Json{{"alwaysEnabled", false}, {"items", {a.toJson(), b.toJson()}}}.dump();
+  {
+    // Every switch off: the server's schedule content is never written.
+    Logger quiet;
+    ScopedLogger scopedQuiet(quiet);
+    ObservableRoom room;
+    room.SourceDTO_Rooms().set("k", scheduledRoom(two));
+    EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
+    EXPECT_EQ(printed, std::vector<std::string>{});
+  }
+  env.set("ENABLE_LOG_DEBUG", "true");
+  Logger traced;
+  ScopedLogger scopedTraced(traced);
+  ObservableRoom room;
   room.SourceDTO_Rooms().set("k", scheduledRoom(two));
   EXPECT_EQ(room.noBedReturnScheduleList(), (std::vector<TimescheduleItem>{a, b}));
   // Empty content from the server shows the last parsed list.

@@ -80,5 +80,23 @@ TEST(HtmlToRichDocument, BodyWithoutTagsIsPlainTextAndEntitiesAreDecodedInHtml) 
   EXPECT_TRUE(htmlToRichDocument("").empty());
 }
 
+// libxml2 ends a document at a NUL: the text after one was lost, and a body starting with one read as nothing.
+TEST(HtmlToRichDocument, ControlCharactersDoNotCutTheBody) {
+  using namespace std::string_literals;
+  const struct {
+    std::string html;
+    const char* text;
+  } cases[] = {
+      {"<p>before</p>\0<p>after</p>"s, "before\n\uFFFD\nafter"},
+      {"\0<p>x</p>"s, "\uFFFD\nx"},
+      {"<p>a\x01"
+       "b\x1f"
+       "c</p>"s,
+       "a\uFFFDb\uFFFDc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(htmlToRichDocument(c.html).plainText(), c.text) << c.text;
+  EXPECT_EQ(richDocumentFromBody("plain\0text"s).plainText(), "plain\uFFFDtext");
+}
+
 }  // namespace
 }  // namespace ulvi::rich_text

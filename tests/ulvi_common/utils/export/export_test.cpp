@@ -85,14 +85,16 @@ TEST(XlsxSheetTest, WritesTextCellsOnlyAndNeverReplacesWhenToldToKeep) {
   EXPECT_EQ(test::entriesOf(dir.path), std::vector<std::string>{"book.xlsx"});  // no temporary left
 }
 
-// A cell holding ill-formed UTF-8 is written with U+FFFD in its place: the rest of the workbook stays readable.
-TEST(XlsxSheetTest, IllFormedUtf8InACellIsReplaced) {
+// A cell holding ill-formed UTF-8 or a control character is written with U+FFFD in its place: the rest of the
+// cell and of the workbook stays readable (a NUL cut the cell there).
+TEST(XlsxSheetTest, IllFormedUtf8AndControlsInACellAreReplaced) {
+  using namespace std::string_literals;
   TempDir dir;
   const auto target = dir.path / "book.xlsx";
-  writeSheet(target, XlsxSheet::Existing::replace, {"Caf\xe9 \xff\xfe", "été"});
+  writeSheet(target, XlsxSheet::Existing::replace, {"Caf\xe9 \xff\xfe", "été\0after\x01\ttab"s});
   const auto wb = test::readWorkbook(target);
   EXPECT_EQ(wb.cells.at("A2"), "Caf\uFFFD \uFFFD\uFFFD");
-  EXPECT_EQ(wb.cells.at("B2"), "été");
+  EXPECT_EQ(wb.cells.at("B2"), "été\uFFFDafter\uFFFD\ttab");
   EXPECT_EQ(wb.cells.at("A1"), "a");
 }
 

@@ -31,6 +31,7 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::presentation::features::chat {
 
@@ -401,7 +402,8 @@ class ChatPanelView final : public Gtk::Overlay {
     button->set_relief(Gtk::RELIEF_NONE);
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    const std::string subject = conversation.subject ? *conversation.subject : ui::tr("chat.no_subject");
+    const std::string subject =
+        conversation.subject ? ulvi::labelText(*conversation.subject) : ui::tr("chat.no_subject");
     auto* title = Gtk::make_managed<Gtk::Label>(subject);
     title->set_xalign(0);
     title->set_ellipsize(Pango::ELLIPSIZE_END);

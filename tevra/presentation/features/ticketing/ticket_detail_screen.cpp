@@ -30,6 +30,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::presentation::features::ticketing {
 
@@ -182,8 +183,8 @@ class TicketDetailScreen final : public Gtk::Box {
     }
     const Ticket& t = ticket->ticket;
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-    auto* title =
-        ui::named<Gtk::Label>("ticketDetailTitle", ticketTitle(t, [](std::string_view key) { return ui::tr(key); }));
+    auto* title = ui::named<Gtk::Label>(
+        "ticketDetailTitle", ulvi::labelText(ticketTitle(t, [](std::string_view key) { return ui::tr(key); })));
     title->set_xalign(0);
     title->set_line_wrap(true);
     title->set_lines(2);

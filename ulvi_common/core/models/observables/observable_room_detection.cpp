@@ -48,7 +48,11 @@ bool tagged(const Definition& def) {
 
 // A core definition's items: always-on, the stored items, the cache, else the fallback.
 Items parseDefinition(const Definition& def, const Items& fallback, const std::optional<Items>* cache) {
-  auto debug = [](const std::string& line) { printLine("[SCHED_DEBUG] " + line); };
+  // The trace holds the server's whole schedule content: only under the debug switches.
+  const bool traces = debugTracesEnabled();
+  auto debug = [traces](const std::string& line) {
+    if (traces) printLine("[SCHED_DEBUG] " + line, base::sys::LogPriority::kDebug);
+  };
   if (!tagged(def)) {
     if (def && def->scheduleBuilderType != ulvicore::kScheduleBuilderType)
       debug("builder type is not " + std::string(ulvicore::kScheduleBuilderType) + ": " +
@@ -335,7 +339,7 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
   if (!c) return;
   try {
     const bool flag = alwaysEnabled.value_or(anyAlwaysOn(items));
-    if (d.bedExit) {
+    if (d.bedExit && debugTracesEnabled()) {
       auto b = [](bool v) { return std::string(v ? "true" : "false"); };
       auto hm = [](int h, int m) {
         auto two = [](int v) { return (v >= 0 && v < 10 ? "0" : "") + std::to_string(v); };
@@ -347,7 +351,7 @@ void ObservableRoom::rewriteCoreSettings(const Detection& d, Items items, std::o
       for (const auto& i : items)
         line += " [everyday=" + b(i.everyday) + " 24h=" + b(i.enabled_24hours) + " " +
                 hm(i.start_hour, i.start_minute) + "-" + hm(i.end_hour, i.end_minute) + "]";
-      printLine(line);
+      printLine(line, base::sys::LogPriority::kDebug);
     }
     auto room = *c;
     if (room.sensor && room.sensor->settings) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "base/async/task.h"
 #include "ulvi_common/data/network/rest/request.h"
@@ -11,6 +12,13 @@
 namespace ulvi::rest {
 
 class RestClient;
+
+// A request made on a client already closed (a restart of the syncers closes the clients under whoever still
+// holds one): it never left the machine, so it says nothing about its server.
+class ClosedClientError : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 // The rest of a request's way through its client: the interceptors after the current one, then the answer
 // decoder and the HTTP call. Cheap to copy; keeps the client alive while the request runs.

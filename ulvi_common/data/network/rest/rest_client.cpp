@@ -87,7 +87,7 @@ base::async::Task<DynamicResponse> RestClient::runFrom(std::shared_ptr<RestClien
 base::async::Task<DynamicResponse> RestClient::decodeAndSend(std::shared_ptr<RestClient> self, Request request,
                                                              AnswerType answer) {
   std::shared_ptr<base::net::HttpClient> http = self->httpClient_;
-  if (!http) throw std::logic_error("request on a closed client: " + base::net::redactUrl(self->baseUrl_));
+  if (!http) throw ClosedClientError("request on a closed client: " + base::net::redactUrl(self->baseUrl_));
   base::net::HttpRequest httpRequest;
   httpRequest.method = request.method;
   httpRequest.url = request.url();

@@ -38,15 +38,17 @@ std::string joined(const std::vector<std::string>& names) {
   return out;
 }
 
-// The result popup over the window for 3 s; its close mark removes it at once.
-// `header`: the open dialog's title row, when the dialog stays open under the popup. The popup keeps to its
-// corner but goes below that row rather than over the dialog's title. Returns the popup (it lives 3 s).
-Gtk::Widget& showResultPopup(ui::OverlayHost& host, const std::string& text, TevraPopupType type,
-                             Gtk::Widget* header = nullptr) {
-  struct Shown {
-    std::unique_ptr<Gtk::Widget> popup;
-  };
-  auto shown = std::make_shared<Shown>();
+// The result popup over the window for 3 s; its close mark removes it at once. The root overlay keeps it off the
+// controls of the dialog still open under it. Returns the popup (it lives 3 s).
+struct ShownResult {
+  std::unique_ptr<Gtk::Widget> popup;
+};
+std::weak_ptr<ShownResult> lastResult;  // a new result replaces the one still shown (two submits in a row)
+
+Gtk::Widget& showResultPopup(ui::OverlayHost& host, const std::string& text, TevraPopupType type) {
+  if (auto previous = lastResult.lock()) previous->popup.reset();
+  auto shown = std::make_shared<ShownResult>();
+  lastResult = shown;
   auto& scheduler = host.scheduler();
   // The close mark belongs to the popup: it goes on a later turn, not inside its own click.
   shown->popup = ui::makeTevraPopup(
@@ -55,10 +57,7 @@ Gtk::Widget& showResultPopup(ui::OverlayHost& host, const std::string& text, Tev
   const bool narrow = ui::contextWidth(host) < 600;
   shown->popup->set_halign(narrow ? Gtk::ALIGN_CENTER : Gtk::ALIGN_END);
   shown->popup->set_valign(Gtk::ALIGN_START);
-  int top = narrow ? 40 : 20;
-  int x = 0, y = 0;
-  if (header && header->get_mapped() && header->translate_coordinates(host, 0, 0, x, y))
-    top = std::max(top, y + header->get_allocated_height() + 8);
+  const int top = narrow ? 40 : 20;
   shown->popup->set_margin_top(top);
   if (!narrow) shown->popup->set_margin_end(20);
   host.add_overlay(*shown->popup);
@@ -101,11 +100,6 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     title->set_ellipsize(Pango::ELLIPSIZE_END);
     header->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
     column->pack_start(*header, Gtk::PACK_SHRINK);
-    header_ = header;
-    // Room under the title for the refusal's popup while it shows, so that it covers no field either.
-    popupRoom_ = Gtk::make_managed<Gtk::Box>();
-    popupRoom_->set_no_show_all(true);
-    column->pack_start(*popupRoom_, Gtk::PACK_SHRINK);
 
     auto* fields = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     fields->set_halign(Gtk::ALIGN_CENTER);
@@ -139,7 +133,6 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     show_all();
     spinner->set_no_show_all(true);
     buttons->set_no_show_all(true);
-    for (auto* f : {&current_, &new_, &confirm_}) f->error->set_no_show_all(true);
 
     if (close) scope_.connect(close->signal_clicked(), [this] { handle_.close(); });
     scope_.connect(current_.entry->signal_changed(),
@@ -192,8 +185,8 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
 
   template <class Error>
   void bindError(PasswordField& f, Error error) {
+    // The message's line is kept while it is empty: a message that comes moves none of the fields under it.
     scope_.react(std::move(error), [f](const std::optional<std::string>& key) {
-      f.error->set_visible(key.has_value());
       f.error->set_text(key ? ui::tr(*key) : std::string());
       if (key) {
         f.entry->get_style_context()->add_class("error");
@@ -234,11 +227,11 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
       case Outcome::failed:
       case Outcome::currentRefused:
         if (!alive) co_return;
-        makeRoomFor(
-            showResultPopup(host,
-                            ui::tr(result.outcome == Outcome::currentRefused ? "tevra.password_change_current_refused"
-                                                                             : "tevra.password_change_error"),
-                            TevraPopupType::error, header_));
+        // Over the window beside the form's fields, never pushing them: the form stays as typed.
+        showResultPopup(host,
+                        ui::tr(result.outcome == Outcome::currentRefused ? "tevra.password_change_current_refused"
+                                                                         : "tevra.password_change_error"),
+                        TevraPopupType::error);
         co_return;
     }
   }
@@ -265,27 +258,12 @@ class ChangePasswordView final : public Gtk::ScrolledWindow {
     }
   }
 
-  void makeRoomFor(Gtk::Widget& popup) {
-    // As tall as the popup is laid out (its wrapped text's height is known once it has its width and style),
-    // on the next turn: a size asked for inside the popup's own layout pass was not laid out again.
-    scope_.connect(popup.signal_size_allocate(), [this](Gtk::Allocation& a) {
-      popupRoomResize_ =
-          host_.scheduler().post([room = popupRoom_, height = a.get_height()] { room->set_size_request(-1, height); });
-    });
-    popupRoom_->show();
-    popupRoomTimer_ = host_.scheduler().after(kResultDuration, [room = popupRoom_] { room->hide(); });
-  }
-
   std::shared_ptr<ChangePasswordStore> store_;
   ui::DialogHandle handle_;
   ui::OverlayHost& host_;
   PasswordField current_;
   PasswordField new_;
   PasswordField confirm_;
-  Gtk::Widget* header_ = nullptr;  // managed children
-  Gtk::Box* popupRoom_ = nullptr;
-  base::async::TimerHandle popupRoomTimer_;
-  base::async::TimerHandle popupRoomResize_;
   ui::Scope scope_;  // last: reactions and connections go first
 };
 

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/login/widgets/login_footer.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -72,6 +73,7 @@ class LanguageDialog final : public Gtk::Box {
             Gtk::PACK_SHRINK);
       }
       row->add(*content);
+      row->get_accessible()->set_name(language.name);  // a button holding a box has no name of its own
       scope_.connect(row->signal_clicked(), [this, language] { choose(language); });
       list->pack_start(*row, Gtk::PACK_SHRINK);
     }

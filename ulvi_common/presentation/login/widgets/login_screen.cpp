@@ -1,13 +1,16 @@
 #include "ulvi_common/presentation/login/widgets/login_screen.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/overlay.h>
 
 #include <exception>
+#include <map>
 
 #include "base/rx/batch.h"
 #include "ulvi_common/constants/package_info.h"
 #include "ulvi_common/core/localization/language_store.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/stores/form_store.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
@@ -40,6 +43,32 @@ constexpr std::string_view kDestinationKey = "destination_url_after_login";
 // The login screen whose handler the badge service holds: a screen that goes after a newer one took over (the
 // router builds the next page before the previous one goes) leaves the newer one's handler in place.
 const void* badgeHandlerOwner = nullptr;
+
+// What is typed in the named fields of a form, by field name.
+void collectTyped(Gtk::Widget& widget, std::map<std::string, std::string>& typed) {
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) {
+    if (!entry->get_name().empty() && entry->get_text_length() > 0) typed[entry->get_name()] = entry->get_text();
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) collectTyped(*child, typed);
+}
+
+std::map<std::string, std::string> typedTexts(Gtk::Widget& form) {
+  std::map<std::string, std::string> typed;
+  collectTyped(form, typed);
+  return typed;
+}
+
+void restoreTypedTexts(Gtk::Widget& widget, const std::map<std::string, std::string>& typed) {
+  if (typed.empty()) return;
+  if (auto* entry = dynamic_cast<Gtk::Entry*>(&widget)) {
+    if (auto it = typed.find(entry->get_name()); it != typed.end()) entry->set_text(it->second);
+    return;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget))
+    for (Gtk::Widget* child : container->get_children()) restoreTypedTexts(*child, typed);
+}
 
 base::async::Task<std::string> packageVersionText() {
   try {
@@ -75,10 +104,28 @@ class LoginScreen final : public Gtk::Overlay {
     store_ = std::make_shared<LoginScreenStore>(std::move(deps));
 
     UserStore& users = *s_.users;
-    main_ = std::make_unique<ui::Observer>([this, &users]() -> std::unique_ptr<Gtk::Widget> {
-      const bool startupCheck = s_.isLinuxKiosk() && !users.isKioskLoggedIn() && !users.isLoggedIn();
-      return base::rx::untracked([&] { return startupCheck ? buildStartupCheck() : buildBody(); });
-    });
+    main_ = std::make_unique<ui::Observer>(
+        ui::Observer::Updater([this, &users](Gtk::Widget* current) -> std::unique_ptr<Gtk::Widget> {
+          const bool startupCheck = s_.isLinuxKiosk() && !users.isKioskLoggedIn() && !users.isLoggedIn();
+          // The form is built once with its texts: a switch of language (the footer's choice) and the landing of
+          // its table build it again in the new language, with what was typed kept. A text read here, tracked,
+          // follows both.
+          if (!startupCheck) (void)tr("tevra.welcome_back");
+          return base::rx::untracked([&] {
+            if (startupCheck) return buildStartupCheck();
+            if (current)
+              for (auto& [field, text] : typedTexts(*current)) typed_[field] = std::move(text);
+            // The form's fields are made by the body's own reactions, after this one: filled on the next turn.
+            if (!typed_.empty()) {
+              auto& scheduler = s_.scheduler ? *s_.scheduler : base::async::Scheduler::current();
+              refill_ = scheduler.post([this] {
+                if (main_ && main_->child()) restoreTypedTexts(*main_->child(), typed_);
+                typed_.clear();
+              });
+            }
+            return buildBody();
+          });
+        }));
     main_->set_name("loginScreenContent");
     add(*main_);
     if (s_.popup) {
@@ -214,6 +261,8 @@ class LoginScreen final : public Gtk::Overlay {
   LoginScreenServices s_;
   std::shared_ptr<LoginScreenStore> store_;
   base::rx::Observable<std::string> versionText_{std::string(), "_LoginScreenState.versionText"};
+  std::map<std::string, std::string> typed_;  // what was typed in the form built before, until refilled
+  base::async::TimerHandle refill_;
   std::unique_ptr<ui::Observer> main_;
   std::unique_ptr<Gtk::Widget> startupCheck_;
   std::unique_ptr<Gtk::Widget> popup_;

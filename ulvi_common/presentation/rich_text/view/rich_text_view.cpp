@@ -12,10 +12,37 @@
 #include <vector>
 
 #include "ulvi_common/presentation/rich_text/rich_document.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace ulvi::rich_text {
 
 namespace {
+
+std::size_t characters(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// The document as the view shows it: its texts, all told, cut to a message body's length and with a break
+// opportunity in every long run (a message is outside text, and its layout is the main loop's).
+RichDocument bounded(const RichDocument& document) {
+  RichDocument out;
+  std::size_t left = ulvi::kBodyTextMax;
+  for (const RichBlock& block : document.blocks) {
+    if (left == 0) break;
+    RichBlock kept = block;
+    kept.runs.clear();
+    for (const TextRun& run : block.runs) {
+      if (left == 0) break;
+      TextRun cut = run;
+      cut.text = ulvi::bodyText(run.text, left);
+      left -= std::min(left, characters(run.text));
+      kept.runs.push_back(std::move(cut));
+    }
+    out.blocks.push_back(std::move(kept));
+  }
+  return out;
+}
 
 class RichTextViewWidget final : public Gtk::TextView {
  public:
@@ -48,7 +75,7 @@ class RichTextViewWidget final : public Gtk::TextView {
     }
     auto spacing = add("block");
     spacing->property_pixels_below_lines() = options_.paragraphSpacing;
-    fill(document);
+    fill(bounded(document));
     // The message itself is what a screen reader (and a test) reads of the view.
     get_accessible()->set_name(get_buffer()->get_text());
     signal_button_release_event().connect(sigc::mem_fun(*this, &RichTextViewWidget::onRelease), false);

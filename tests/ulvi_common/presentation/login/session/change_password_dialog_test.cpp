@@ -98,7 +98,7 @@ TEST_F(ChangePasswordDialogTest, InvalidEntriesSendNothingAndShowTheirErrors) {
   }
   // The server decides on the new password: "a" is sent.
   type(kCurrent, "a", "a");
-  EXPECT_FALSE(find<Gtk::Label>("changePasswordConfirmFieldError").get_visible());
+  EXPECT_EQ(find<Gtk::Label>("changePasswordConfirmFieldError").get_text(), "");  // its line kept, empty
   find<Gtk::Button>("changePasswordSubmitButton").clicked();
   step(0ms);
   ASSERT_EQ(changePassword_->calls.size(), 1u);
@@ -149,33 +149,40 @@ TEST_F(ChangePasswordDialogTest, AChangeOnSomeServersOnlyWarnsNamingTheOthers) {
   EXPECT_FALSE(present("changePasswordResultPopup"));
 }
 
-TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenAsTypedWithItsPopupClearOfTheTitle) {
+TEST_F(ChangePasswordDialogTest, AFailedChangeKeepsTheDialogOpenAsTypedAndMovesNoField) {
   changePassword_->answer.failure = "Old password incorrect";
   auto dialog = open();
   step(1s);                // slid in
   window_.check_resize();  // and laid out, as a dialog a person types into is, whatever the frame clock did
+  const auto rows = [this](Gtk::Widget& w) {
+    int x = 0, y = 0;
+    EXPECT_TRUE(w.translate_coordinates(*host_, 0, 0, x, y));
+    return std::pair{y, y + w.get_allocated_height()};
+  };
+  const auto fieldsBefore = std::pair{rows(find<Gtk::Entry>("changePasswordCurrentField")),
+                                      rows(find<Gtk::Entry>("changePasswordConfirmField"))};
   type(kCurrent, kNew, kNew);
   find<Gtk::Button>("changePasswordSubmitButton").clicked();
   step(0ms);
   EXPECT_FALSE(dialog.isReady());
   EXPECT_FALSE(store_->isPasswordChanging());
   EXPECT_EQ(popupText(), ui::tr("tevra.password_change_error"));
-  // The popup in the window's top right corner stands over the dialog at the right edge: below its title and
-  // above its first field, which make room for it.
-  // Laid out now, not at the next frame; twice: the room takes the popup's height from the popup's own layout.
+  // The refusal lies over the window where no field is; the fields stay where they were.
   window_.check_resize();
   step(0ms);
   window_.check_resize();
-  const auto rows = [this](Gtk::Widget& w) {
-    int x = 0, y = 0;
-    EXPECT_TRUE(w.translate_coordinates(*host_, 0, 0, x, y));
-    return std::pair{y, y + w.get_allocated_height()};
-  };
-  const auto popup = rows(find<Gtk::Widget>("changePasswordResultPopup"));
-  EXPECT_GE(popup.first, rows(find<Gtk::Label>("changePasswordTitle")).second);
-  auto labels = find<Gtk::Entry>("changePasswordCurrentField").list_mnemonic_labels();
-  ASSERT_EQ(labels.size(), 1u);
-  EXPECT_LE(popup.second, rows(*labels.front()).first);
+  EXPECT_EQ(rows(find<Gtk::Entry>("changePasswordCurrentField")), fieldsBefore.first);
+  EXPECT_EQ(rows(find<Gtk::Entry>("changePasswordConfirmField")), fieldsBefore.second);
+  int x = 0, y = 0;
+  auto& popup = find<Gtk::Widget>("changePasswordResultPopup");
+  ASSERT_TRUE(popup.translate_coordinates(*host_, 0, 0, x, y));
+  const Gdk::Rectangle popupAt(x, y, popup.get_allocated_width(), popup.get_allocated_height());
+  for (const char* field : {"changePasswordCurrentField", "changePasswordNewField", "changePasswordConfirmField",
+                            "changePasswordSubmitButton"}) {
+    auto& w = find<Gtk::Widget>(field);
+    ASSERT_TRUE(w.translate_coordinates(*host_, 0, 0, x, y));
+    EXPECT_FALSE(popupAt.intersects(Gdk::Rectangle(x, y, w.get_allocated_width(), w.get_allocated_height()))) << field;
+  }
   EXPECT_EQ(find<Gtk::Entry>("changePasswordNewField").get_text(), kNew);
   EXPECT_TRUE(find<Gtk::Button>("changePasswordSubmitButton").is_visible());
   EXPECT_TRUE(find<Gtk::Entry>("changePasswordCurrentField").get_sensitive());

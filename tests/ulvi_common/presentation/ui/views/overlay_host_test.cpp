@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/entry.h>
 #include <gtkmm/label.h>
+#include <gtkmm/overlay.h>
 #include <gtkmm/window.h>
 
 #include <cstdlib>
+#include <set>
 
 #include "base/async/manual_scheduler.h"
 #include "tests/support/drive.h"
@@ -20,6 +23,7 @@
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
+#include "ulvi_common/presentation/ui/tevra_popup.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace {
@@ -314,6 +318,144 @@ TEST(OverlayHostTest, AToastShowsAfterAFrameAndIsGoneAfterThreePointTwoSeconds) 
   ui::showOverlayToast(outside, "common.dialog.confirm");  // no overlay: nothing
   ui::showOverlayToast(*f.host->content(), "common.dialog.confirm");
   EXPECT_EQ(f.host->toastCount(), 1);
+}
+
+// A page with a button at its top-right corner (an "Invite") and one in the middle that opens things.
+struct PageWithButtons {
+  Gtk::Button* corner = nullptr;
+  Gtk::Button* opener = nullptr;
+  explicit PageWithButtons(Fixture& f) {
+    auto page = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    corner = Gtk::make_managed<Gtk::Button>("Invite");
+    corner->set_halign(Gtk::ALIGN_END);
+    corner->set_size_request(200, 60);
+    opener = Gtk::make_managed<Gtk::Button>("Open");
+    opener->set_halign(Gtk::ALIGN_CENTER);
+    page->pack_start(*corner, Gtk::PACK_SHRINK);
+    page->pack_start(*opener, Gtk::PACK_SHRINK);
+    page->pack_start(*Gtk::make_managed<Gtk::Button>("Behind"), Gtk::PACK_SHRINK);
+    f.host->setContent(std::move(page));
+    f.host->show_all();
+    f.settle();
+  }
+};
+
+// A form: its close mark first, then two fields and a button.
+std::unique_ptr<Gtk::Widget> formContent(ui::DialogHandle) {
+  auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
+  auto* close = ui::named<Gtk::Button>("formClose", "x");
+  close->set_halign(Gtk::ALIGN_END);
+  box->pack_start(*close, Gtk::PACK_SHRINK);
+  box->pack_start(*ui::named<Gtk::Entry>("formFirst"), Gtk::PACK_SHRINK);
+  box->pack_start(*ui::named<Gtk::Entry>("formSecond"), Gtk::PACK_SHRINK);
+  box->pack_start(*ui::named<Gtk::Button>("formSave", "Save"), Gtk::PACK_SHRINK);
+  return box;
+}
+
+bool within(Gtk::Widget* widget, Gtk::Widget& root) { return widget && (widget == &root || widget->is_ancestor(root)); }
+
+// Opened from the keyboard, a dialog or a side panel takes the focus on its first field (typed text goes there,
+// not to the page); Tab, forward and back, goes round its own controls and never to the page under the
+// barrier; closed, it gives the focus back to what opened it.
+TEST(OverlayHostTest, AWindowTakesTheFocusOnItsFirstFieldKeepsTabInsideAndGivesItBack) {
+  for (const bool side : {false, true}) {
+    SCOPED_TRACE(side ? "side panel" : "centred dialog");
+    Fixture f;
+    PageWithButtons page(f);
+    page.opener->grab_focus();
+    ui::DialogHandle handle;
+    auto answer = (side ? ui::TevraDialogManager::showSlideDialog : ui::TevraDialogManager::showCenteredDialog)(
+        *f.host,
+        [&](ui::DialogHandle h) {
+          handle = h;
+          return formContent(h);
+        },
+        "Form");
+    f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+    // Laid out on the frame clock, then focused on the scheduler's next turn.
+    Fixture::waitFor([&] {
+      f.scheduler.runUntilIdle();
+      return f.window.get_focus() != page.opener;
+    });
+    Gtk::Widget* frame = f.host->dialogFrame(0);
+    ASSERT_NE(f.window.get_focus(), nullptr);
+    EXPECT_EQ(f.window.get_focus()->get_name(), "formFirst");
+
+    for (const auto direction : {GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD}) {
+      std::set<std::string> visited;
+      for (int i = 0; i < 9; ++i) {
+        g_signal_emit_by_name(f.window.gobj(), "move-focus", direction);
+        ASSERT_TRUE(within(f.window.get_focus(), *frame)) << "Tab " << i << " left the window";
+        visited.insert(f.window.get_focus()->get_name());
+      }
+      EXPECT_EQ(visited, (std::set<std::string>{"formClose", "formFirst", "formSecond", "formSave"}));
+    }
+    handle.close();
+    f.settle();
+    EXPECT_EQ(f.window.get_focus(), page.opener);
+    f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+  }
+}
+
+Gdk::Rectangle placeIn(Gtk::Widget& widget, Gtk::Widget& host) {
+  int x = 0, y = 0;
+  widget.translate_coordinates(host, 0, 0, x, y);
+  return Gdk::Rectangle(x, y, widget.get_allocated_width(), widget.get_allocated_height());
+}
+
+// A toast stands at the top right unless a control a person can press lies there: it never covers the page's
+// button in that corner, nor an open panel's close mark (it goes beside the panel, over its barrier).
+TEST(OverlayHostTest, AToastCoversNoControlOfThePageOrOfTheOpenPanel) {
+  Fixture f;
+  PageWithButtons page(f);
+  f.host->showToast("common.dialog.confirm");
+  f.settle();
+  Gtk::Widget* toast = ui::test::findAll(*f.host, "overlayToast").at(0);
+  Fixture::waitFor([&] { return toast->get_allocated_width() > 1; });
+  auto at = placeIn(*toast, *f.host);
+  EXPECT_FALSE(at.intersects(placeIn(*page.corner, *f.host))) << at.get_x() << "," << at.get_y();
+  EXPECT_GE(at.get_y(), 16);
+
+  auto panel = ui::TevraDialogManager::showSlideDialog(*f.host, formContent, "Form");
+  f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+  f.settle();
+  f.host->showToast("common.dialog.confirm");
+  f.settle();
+  Gtk::Widget* second = ui::test::findAll(*f.host, "overlayToast").at(1);
+  Gtk::Widget* frame = f.host->dialogFrame(0);
+  Fixture::waitFor([&] { return second->get_allocated_width() > 1 && placeIn(*frame, *f.host).get_x() < 1280 - 400; });
+  at = placeIn(*second, *f.host);
+  const auto panelAt = placeIn(*frame, *f.host);
+  EXPECT_LE(at.get_x() + at.get_width(), panelAt.get_x()) << "the toast lies over the panel";
+  EXPECT_EQ(at.get_y(), 16);
+  f.host->closeAllDialogs();
+  f.scheduler.advance(ui::OverlayHost::kSlideDuration);
+}
+
+// A screen's own popup banner, laid over the screen at its top right, keeps off the screen's button there.
+TEST(OverlayHostTest, AScreensPopupKeepsOffTheButtonInItsCorner) {
+  Fixture f;
+  auto screen = std::make_unique<Gtk::Overlay>();
+  auto* corner = Gtk::make_managed<Gtk::Button>("Delete");
+  corner->set_halign(Gtk::ALIGN_END);
+  corner->set_valign(Gtk::ALIGN_START);
+  corner->set_size_request(200, 60);
+  screen->add(*corner);
+  ulvi::PopupStore store(f.scheduler);
+  auto popup = ui::makeBoundTevraPopup(store);
+  popup->set_halign(Gtk::ALIGN_END);
+  popup->set_valign(Gtk::ALIGN_START);
+  popup->set_margin_top(20);
+  popup->set_margin_end(20);
+  screen->add_overlay(*popup);
+  Gtk::Overlay* held = screen.get();
+  f.host->setContent(std::move(screen));
+  f.host->show_all();
+  store.showSuccess("common.dialog.confirm");
+  f.settle();
+  Fixture::waitFor([&] { return popup->get_allocated_height() > 20; });
+  const auto at = placeIn(*popup, *held);
+  EXPECT_FALSE(at.intersects(placeIn(*corner, *held))) << at.get_x() << "," << at.get_y();
 }
 
 TEST(OverlayHostTest, SnackBarsReplaceEachOtherAndPopupsFollowTheirStore) {

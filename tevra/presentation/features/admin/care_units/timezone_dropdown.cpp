@@ -19,6 +19,7 @@
 #include "tevra/presentation/features/admin/care_units/model/timezone_order.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
@@ -104,6 +105,8 @@ class TimezoneDropdown final : public Gtk::Box {
     search_->set_placeholder_text(ui::tr("tevra.search_timezone"));
     search_->get_accessible()->set_name(options_.label);
     search_->set_hexpand(true);
+    // It opens the list when it gains the focus: not the panel's first field by itself.
+    search_->get_style_context()->add_class(ui::kNoInitialFocus);
     label->set_mnemonic_widget(*search_);
     top->pack_start(*search_, Gtk::PACK_EXPAND_WIDGET);
     toggle_ = ui::named<Gtk::Button>(key_ + "Toggle");

@@ -13,6 +13,7 @@
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::admin {
 
@@ -36,7 +37,7 @@ void ListLayoutState::follow(Gtk::Widget& screen, ui::Scope& scope, base::async:
 }
 
 Gtk::Label* listCell(std::string_view key, const std::string& text, bool ellipsize) {
-  auto* label = ui::named<Gtk::Label>(key, text);
+  auto* label = ui::named<Gtk::Label>(key, ulvi::labelText(text));
   label->set_xalign(0);
   if (ellipsize) {
     label->set_ellipsize(Pango::ELLIPSIZE_END);

@@ -51,7 +51,8 @@ class ListLayoutState {
   base::async::TimerHandle relayout_;  // after the layout: its callback sets it
 };
 
-// A one-line label of a row or card, cut with an ellipsis unless told otherwise.
+// A one-line label of a row or card: the text cut by ulvi::labelText, shown with an ellipsis unless told
+// otherwise.
 Gtk::Label* listCell(std::string_view key, const std::string& text, bool ellipsize = true);
 
 // The search field of the tool bar, with its placeholder and icon.

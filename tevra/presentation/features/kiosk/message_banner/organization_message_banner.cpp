@@ -75,8 +75,8 @@ class OrganizationMessageBanner final : public Gtk::Box {
 
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
     texts->set_valign(Gtk::ALIGN_CENTER);
-    // The server's texts, cut before they reach a label: the title keeps to one line of the row.
-    const std::string title = ulvi::labelText(message->title().value_or(std::string()), 200);
+    // The server's texts, cut before they reach a label (the title keeps to one line of the row, the content to two).
+    const std::string title = ulvi::labelText(message->title().value_or(std::string()));
     const std::string content = ulvi::labelText(message->content().value_or(std::string()));
     auto* titleLabel = ui::named<Gtk::Label>("messageBannerTitle", title);
     addClass(*titleLabel, "message-banner-title");

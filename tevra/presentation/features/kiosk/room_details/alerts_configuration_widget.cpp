@@ -97,7 +97,7 @@ class AlertsConfigurationWidget final : public Gtk::Box {
   }
 
   std::unique_ptr<Gtk::Widget> buildSections() {
-    ulvi::printLine("[SCHED_DEBUG] Observer REBUILD triggered");
+    if (ulvi::debugTracesEnabled()) ulvi::printLine("[SCHED_DEBUG] Observer REBUILD triggered");
     sectionObservers_.clear();
     auto box = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     bool first = true;
@@ -115,13 +115,15 @@ class AlertsConfigurationWidget final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> buildSection(Type type) {
     auto state = controller_->section(type);
     const double width = width_.get();
-    std::string items;
-    for (std::size_t i = 0; i < state.scheduleItems.size(); ++i)
-      items += std::string(i ? ", " : "") + "everyday=" + flag(state.scheduleItems[i].everyday) +
-               ",24h=" + flag(state.scheduleItems[i].enabled_24hours);
-    ulvi::printLine("[SCHED_DEBUG] _buildAlertSection Observer rebuild for " + toString(type) +
-                    ": isAlwaysEnabled=" + flag(state.isAlwaysEnabled) +
-                    ", listLen=" + std::to_string(state.scheduleItems.size()) + ", items=[" + items + "]");
+    if (ulvi::debugTracesEnabled()) {
+      std::string items;
+      for (std::size_t i = 0; i < state.scheduleItems.size(); ++i)
+        items += std::string(i ? ", " : "") + "everyday=" + flag(state.scheduleItems[i].everyday) +
+                 ",24h=" + flag(state.scheduleItems[i].enabled_24hours);
+      ulvi::printLine("[SCHED_DEBUG] _buildAlertSection Observer rebuild for " + toString(type) +
+                      ": isAlwaysEnabled=" + flag(state.isAlwaysEnabled) +
+                      ", listLen=" + std::to_string(state.scheduleItems.size()) + ", items=[" + items + "]");
+    }
     auto c = controller_;
     AlertConfigurationSectionOptions o;
     o.title = ui::tr(state.titleKey);

@@ -11,6 +11,7 @@
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::presentation::features::ticketing {
 
@@ -30,7 +31,7 @@ Gtk::Widget* makeTicketCard(const Ticket& ticket, std::function<void()> onTap) {
   auto* card = ui::named<Gtk::Button>("ticketCard");
   card->set_relief(Gtk::RELIEF_NONE);
   card->get_style_context()->add_class("ticket-card");
-  const std::string title = ticketTitle(ticket, [](std::string_view key) { return ui::tr(key); });
+  const std::string title = ulvi::labelText(ticketTitle(ticket, [](std::string_view key) { return ui::tr(key); }));
   card->get_accessible()->set_name(title);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->pack_start(*makeTicketStatusBadge(ticket.isClosed, ticket.stageName), Gtk::PACK_SHRINK);

@@ -31,6 +31,10 @@ struct FleetPollServices {
   // Hears a server turn reachable again, which ends a wait the gate imposed. Default: the locator's
   // NetworkMetricsService when registered at the wait, else nothing is heard.
   ListenReachable listenReachable{};
+  // Hears how each poll went (its URL, the outcome, a word on a failure): a time-out or transport failure, an
+  // empty or unreadable 2xx, or an answer that decodes. Default: the locator's NetworkMetricsService when
+  // registered at the poll, else nobody hears it.
+  std::function<void(const std::string& url, PollExchange outcome, const std::string& detail)> reportPoll{};
   // Whether a wait the gate imposes is cut to the poll period. Default: KarvoApp::isLinuxKiosk.
   std::function<bool()> capGateWaits{};
   // Hears an event stream open again after it ended (its base URL); the poller answers with a full poll.
@@ -46,5 +50,9 @@ struct FleetPollServices {
 
 // The milliseconds between fleet polls: the edition's delay_sync_fleet_sp, 5000 without an edition.
 int fleetPollDelay(const KarvoApp* app);
+
+// Tells a poll's outcome to `services.reportPoll`, else to the locator's NetworkMetricsService.
+void reportFleetPoll(const FleetPollServices& services, const std::string& url, PollExchange outcome,
+                     const std::string& detail);
 
 }  // namespace ulvi::syncer

@@ -39,6 +39,12 @@ bool addRef(RefMap& refs, const std::string& key, const std::string& id) {
 }
 
 // The answer's roomset list: `data.roomsetList` when `data` is a map, else an empty list.
+bool hasDataObject(const std::optional<Json>& body) {
+  if (!body || !body->is_object()) return false;
+  const auto data = body->find("data");
+  return data != body->end() && data->is_object();
+}
+
 std::shared_ptr<Json> roomsetListOf(std::optional<Json>& body) {
   auto out = std::make_shared<Json>(Json::array());
   if (!body || !body->is_object()) return out;
@@ -281,6 +287,12 @@ base::async::Task<std::optional<OldApiFleetAnswer>> OldApiSPFleet::_getOrganizat
         setReceived_count(received_count() + 1);
       });
       list = roomsetListOf(response.body);
+      // An answer without its data object (empty, not JSON) is as much a failed exchange as a time-out; the
+      // client has recorded the request and its status, and a transport failure, itself.
+      const bool readable = hasDataObject(response.body);
+      if (!readable) logger().syncerError(kFailure, std::string("answer without its data object"));
+      reportFleetPoll(services_, api().url, readable ? PollExchange::decoded : PollExchange::undecodable,
+                      readable ? std::string() : "answer without its data object");
       logger().syncer("sp openapi request done");
     } else {
       logger().syncer("sp request error");

@@ -9,6 +9,7 @@
 
 #include "base/async/background.h"
 #include "base/json/json.h"
+#include "base/net/errors.h"
 #include "base/net/soup_http_client.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
@@ -41,6 +42,15 @@ std::string seconds1(std::chrono::milliseconds ms) {
 }  // namespace
 
 int fleetPollDelay(const KarvoApp* app) { return app ? app->delay_sync_fleet_sp() : 5000; }
+
+void reportFleetPoll(const FleetPollServices& services, const std::string& url, PollExchange outcome,
+                     const std::string& detail) {
+  if (services.reportPoll) {
+    services.reportPoll(url, outcome, detail);
+  } else if (auto& locator = di::ServiceLocator::current(); locator.isRegistered<NetworkMetricsService>()) {
+    locator.get<NetworkMetricsService>()->recordPollExchange(url, outcome, detail);
+  }
+}
 
 std::shared_ptr<UlvicoreSPFleet> UlvicoreSPFleet::create(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
                                                          SyncerEnvironment environment, FleetPollServices services) {
@@ -364,8 +374,11 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
     if (answer.error) {
       _lastVersions.emplace();
       logger().syncerError("Error in _getOrganizations " + url + ": ", *answer.error);
+      // The server answered nothing that can be read: as much a failed exchange as a time-out.
+      reportPoll(url, PollExchange::undecodable, *answer.error);
       co_return UlvicoreFleetAnswer{};
     }
+    reportPoll(url, PollExchange::decoded, {});
     // The same bad value comes back with every poll: each is logged once while it lasts.
     std::set<std::string> bad(answer.skipped.begin(), answer.skipped.end());
     for (const auto& line : bad)
@@ -389,9 +402,18 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
     setSp_dataFault(false);
     setSp_unreadCareUnits({});
     logger().syncerError("Error in _getOrganizations " + url + ": ", e);
+    // A time-out or a connection lost on the way is no answer; an answer too large to take is one not read.
+    if (dynamic_cast<const base::net::HttpBodyTooLargeError*>(&e))
+      reportPoll(url, PollExchange::undecodable, e.what());
+    else if (dynamic_cast<const base::net::HttpError*>(&e))
+      reportPoll(url, PollExchange::unanswered, e.what());
     co_return UlvicoreFleetAnswer{};
   }
   co_return answer;
+}
+
+void UlvicoreSPFleet::reportPoll(const std::string& url, PollExchange outcome, const std::string& detail) const {
+  reportFleetPoll(services_, url, outcome, detail);
 }
 
 }  // namespace ulvi::syncer

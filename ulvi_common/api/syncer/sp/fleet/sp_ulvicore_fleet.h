@@ -152,6 +152,8 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   void listenForStreamReconnects();
   // Ends the pending gate wait when the server of `url` is reported reachable.
   void wakeWhenReachable(const std::string& url);
+  // Tells the poll's outcome to services_.reportPoll, else to the locator's NetworkMetricsService.
+  void reportPoll(const std::string& url, PollExchange outcome, const std::string& detail) const;
   // Once per organization while this instance stands aside: its room records the broker also holds.
   void dropRedundantRoomRecords();
   void mergeRoomsets(const std::vector<ulvicore::Roomset>& roomsets, std::vector<ulvicore::Roomset>* movable,

@@ -20,6 +20,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/styles.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk::banner {
 namespace {
@@ -186,8 +187,8 @@ TEST_F(BannerViewTest, AVeryLongTitleIsCutAndEllipsized) {
   show();
   auto& label = ui::test::find<Gtk::Label>(*banner, "messageBannerTitle");
   EXPECT_EQ(label.get_ellipsize(), Pango::ELLIPSIZE_END);
-  EXPECT_LE(label.get_text().size(), 210u);
-  EXPECT_LE(ui::test::find<Gtk::Label>(*banner, "messageBannerContent").get_text().size(), 510u);
+  EXPECT_EQ(label.get_text().size(), ulvi::kLabelTextMax + 1);  // and "…"
+  EXPECT_EQ(ui::test::find<Gtk::Label>(*banner, "messageBannerContent").get_text().size(), ulvi::kLabelTextMax + 1);
   EXPECT_LE(strip().get_allocated_width(), window.get_allocated_width());
 }
 

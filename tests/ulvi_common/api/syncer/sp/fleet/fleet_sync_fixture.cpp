@@ -157,14 +157,16 @@ std::shared_ptr<UlvicoreSPFleet> FleetSyncTest::makeCore(const std::string& url,
   return syncer;
 }
 
-std::shared_ptr<OldApiSPFleet> FleetSyncTest::makeOpen() {
+std::shared_ptr<OldApiSPFleet> FleetSyncTest::makeOpen(const std::function<void(FleetPollServices&)>& adjust) {
   SyncerEnvironment env;
   env.scheduler = &scheduler_;
   env.session = session;
   env.fleetStore = [this] { return fleet; };
   auto client =
       ulvi_api::Swagger::create(openUrl, std::make_shared<SwitchableHttp>(loopbackHttp(), &openTransportFails), {});
-  auto syncer = OldApiSPFleet::create(ULVIAPI{client, openUrl, ULVIAPIType::OpenAPI}, tokens, env, {});
+  FleetPollServices s;
+  if (adjust) adjust(s);
+  auto syncer = OldApiSPFleet::create(ULVIAPI{client, openUrl, ULVIAPIType::OpenAPI}, tokens, env, s);
   made.push_back(syncer);
   return syncer;
 }

@@ -44,7 +44,7 @@ class FleetSyncTest : public api::test::ApiTest {
   // `adjust` changes the poller's services before it is made (its gate lets everything through).
   std::shared_ptr<UlvicoreSPFleet> makeCore(const std::string& url,
                                             const std::function<void(FleetPollServices&)>& adjust = {});
-  std::shared_ptr<OldApiSPFleet> makeOpen();
+  std::shared_ptr<OldApiSPFleet> makeOpen(const std::function<void(FleetPollServices&)>& adjust = {});
   // Runs the sockets and the scheduler's due work (no virtual time passes) until `done`.
   void pumpUntil(tevra::test::FunctionRef<bool()> done);
   // Until the syncer's poll in flight has ended and the next one is armed.

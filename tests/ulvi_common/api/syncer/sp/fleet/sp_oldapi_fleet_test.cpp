@@ -76,6 +76,27 @@ TEST_F(OldApiFleetTest, AFailedPollMergesNothingAndTheNextSendsTheKeptVersions) 
   EXPECT_EQ(syncer->sp_position(), 2);
 }
 
+// What the servers-away sign hears of each poll: a 200 without its data object is a failed exchange.
+TEST_F(OldApiFleetTest, AnAnswerWithoutItsDataIsAnUnreadablePoll) {
+  answer("/open", pollAnswer(roomsets(1)));
+  std::vector<PollExchange> heard;
+  auto syncer = makeOpen([&](FleetPollServices& s) {
+    s.reportPoll = [&](const std::string& url, PollExchange outcome, const std::string&) {
+      EXPECT_EQ(url, openUrl);
+      heard.push_back(outcome);
+    };
+  });
+  scheduler_.advance(OldApiSPFleet::kFirstPollDelay);
+  settle(*syncer);
+  for (const char* body : {"", R"({"status":200})", "not JSON"}) {
+    answer("/open", body);
+    nextPoll(*syncer);
+    EXPECT_EQ(heard.back(), PollExchange::undecodable) << body;
+  }
+  EXPECT_EQ(heard.front(), PollExchange::decoded);
+  EXPECT_EQ(organization("acme")->dtoRoomsets().size(), 1u);
+}
+
 TEST_F(OldApiFleetTest, AFullAnswerFarBelowTheKnownRoomsetsRemovesNothing) {
   struct Case {
     int answered;

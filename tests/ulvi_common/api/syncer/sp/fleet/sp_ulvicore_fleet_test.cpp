@@ -324,6 +324,7 @@ TEST_F(UlvicoreFleetTest, AnAnswerThatDoesNotReadAsAWholeOrHidesWhichCareUnitWas
   renamed["roomList"][0]["label"] = "Renamed";
   const Case cases[] = {
       {"not JSON", R"({"status":200,"data":{"roomsetList":[)", "answer is not JSON", 0},
+      {"empty", "", "answer is not JSON", 0},
       {"data a text", R"({"status":200,"data":"none"})", "unreadable answer at data: expected an object", 0},
       {"list a map", R"({"status":200,"data":{"roomsetList":{}}})", "unreadable answer at data.roomsetList", 0},
       {"a care unit without a readable oid", pollAnswer({Json{{"oid", 7}}, renamed}),
@@ -334,9 +335,17 @@ TEST_F(UlvicoreFleetTest, AnAnswerThatDoesNotReadAsAWholeOrHidesWhichCareUnitWas
     fleet->clearStore();
     makeAcmeCurrent();
     answer("/logistic", pollAnswer(roomsets(3)));
-    auto syncer = makeCore(logisticUrl);
+    // What the servers-away sign hears of each poll: an answer that does not decode is a failed exchange.
+    std::vector<PollExchange> heard;
+    auto syncer = makeCore(logisticUrl, [&](FleetPollServices& s) {
+      s.reportPoll = [&](const std::string& url, PollExchange outcome, const std::string&) {
+        EXPECT_EQ(url, logisticUrl);
+        heard.push_back(outcome);
+      };
+    });
     settle(*syncer);
     ASSERT_EQ(organization("acme")->dtoRoomsets().size(), 3u);
+    EXPECT_EQ(heard, std::vector<PollExchange>{PollExchange::decoded});
 
     answer("/logistic", c.body);
     syncer->setSp_position(0);
@@ -345,6 +354,7 @@ TEST_F(UlvicoreFleetTest, AnAnswerThatDoesNotReadAsAWholeOrHidesWhichCareUnitWas
     EXPECT_EQ(organization("acme")->dtoRoomsets().size(), 3u);
     EXPECT_TRUE(loggedContaining(c.line));
     EXPECT_TRUE(syncer->sp_dataFault());
+    EXPECT_EQ(heard.back(), c.merged ? PollExchange::decoded : PollExchange::undecodable);
     const auto room = organization("acme")->allRooms()[0];
     EXPECT_EQ(holding<ulvicore::Room>(room->SourceDTO_Rooms().get(logisticUrl))->label,
               c.merged ? "Renamed" : "Room 1");

@@ -33,6 +33,7 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/services/error_display_service.h"
 #include "ulvi_common/services/request_failure.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::admin::care_units {
 
@@ -183,12 +184,12 @@ class RoomLine {
   void bindTexts(Gtk::Label& name, Gtk::Label& serial) {
     scope_.react([this] { return roomDisplayName(*room_); },
                  [&name](const std::string& text) {
-                   name.set_text(text);
-                   name.set_tooltip_text(text);  // the column may cut it
+                   name.set_text(ulvi::labelText(text));
+                   name.set_tooltip_text(ulvi::bodyText(text));  // the column may cut it
                  });
     scope_.react([this] { return room_->serial(); },
                  [&serial](const std::optional<std::string>& s) {
-                   serial.set_text(s && !s->empty() ? *s : ui::tr("tevra.undefined"));
+                   serial.set_text(s && !s->empty() ? ulvi::labelText(*s) : ui::tr("tevra.undefined"));
                  });
   }
 

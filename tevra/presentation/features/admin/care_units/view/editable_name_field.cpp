@@ -122,7 +122,9 @@ class EditableNameField final : public Gtk::Box {
 
     stack_.add(*display_, "rest");
     stack_.add(*editingPage, "editing");
-    stack_.set_homogeneous(false);
+    // As tall editing (with the counter under the input) as at rest: starting to type moves nothing under it.
+    stack_.set_hhomogeneous(false);
+    stack_.set_vhomogeneous(true);
     stack_.set_transition_type(Gtk::STACK_TRANSITION_TYPE_NONE);
     pack_start(stack_, Gtk::PACK_SHRINK);
     show_all();

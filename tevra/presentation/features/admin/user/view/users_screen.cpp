@@ -1,6 +1,7 @@
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -33,6 +34,7 @@
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/lazy_list.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -41,6 +43,7 @@
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
+#include "ulvi_common/utils/bench_probe.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::user {
@@ -166,8 +169,8 @@ class UsersScreen final : public Gtk::Box {
     endListTableHeader(*headerRow, actionsGroup_);
     content->pack_start(*tableHeader_, Gtk::PACK_SHRINK);
 
-    Gtk::Box* listArea = nullptr;
-    auto* scroller = listScroller("usersList", list_, listArea);
+    // The pending invitations above the users: the users' list holds widgets only for the users in sight (5,000
+    // rows of widgets took seconds to build at each key of a search), so it scrolls on its own.
     PendingInvitationsSectionOptions pending;
     pending.users = users_;
     pending.popups = popups_;
@@ -175,16 +178,20 @@ class UsersScreen final : public Gtk::Box {
     invitations_ = makePendingInvitationsSection(std::move(pending));
     invitationsHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     invitationsHolder_->pack_start(*invitations_, Gtk::PACK_SHRINK);
-    listArea->pack_start(*invitationsHolder_, Gtk::PACK_SHRINK);
+    content->pack_start(*invitationsHolder_, Gtk::PACK_SHRINK);
+    content->reorder_child(*invitationsHolder_, 2);  // after the header and the tool bar, before the table
+    list_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildEntry(i); });
+    list_->entries().set_name("usersList");
+    list_->setMeasureBuilt(true);
+    content->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
     empty_ = emptyBody();
-    listArea->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
+    content->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
     spinner_ = ui::named<Gtk::Spinner>("usersLoadingSpinner");
     spinner_->set_size_request(32, 32);
     spinner_->set_halign(Gtk::ALIGN_CENTER);
     spinner_->set_valign(Gtk::ALIGN_CENTER);
     spinner_->set_margin_top(48);
-    listArea->pack_start(*spinner_, Gtk::PACK_EXPAND_WIDGET);
-    content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    content->pack_start(*spinner_, Gtk::PACK_EXPAND_WIDGET);
     overlay->add(*content);
 
     progress_ = ui::named<Gtk::ProgressBar>("usersLoadingProgress");
@@ -283,17 +290,12 @@ class UsersScreen final : public Gtk::Box {
   }
 
   void rebuild(UsersBody body, const std::vector<UserPtr>& users, ListLayout layout) {
-    for (auto* child : list_->get_children()) list_->remove(*child);
-    items_.clear();
-    if (body == UsersBody::list) {
-      int position = 0;
-      for (const auto& user : users) {
-        items_.push_back(layout == ListLayout::cards ? buildCard(user) : buildRow(user, position, layout));
-        list_->pack_start(*items_.back(), Gtk::PACK_SHRINK);
-        ++position;
-      }
-    }
-    // The invitations follow the users; the section itself takes no space while none is open.
+    shown_ = body == UsersBody::list ? users : std::vector<UserPtr>{};
+    shownLayout_ = layout;
+    // Estimates: each row is measured as it is built.
+    list_->setEntries(std::vector<int>(shown_.size(), layout == ListLayout::cards ? 96 : 50));
+    list_->set_visible(body == UsersBody::list);
+    // The section itself takes no space while none is open.
     invitationsHolder_->set_visible(body == UsersBody::list);
     if (body == UsersBody::empty) ui::revealChildren(*empty_);
     empty_->set_visible(body == UsersBody::empty);
@@ -302,6 +304,17 @@ class UsersScreen final : public Gtk::Box {
       spinner_->start();
     else
       spinner_->stop();
+    if (ulvi::bench_probe::on()) {
+      const std::string listed = std::to_string(body == UsersBody::list ? users.size() : 0);
+      ulvi::bench_probe::mark("users listed " + listed);
+      // After the frame that shows them: the redraw's priority is above the default idle's.
+      Glib::signal_idle().connect_once([listed] { ulvi::bench_probe::mark("users shown " + listed); });
+    }
+  }
+
+  std::unique_ptr<Gtk::Widget> buildEntry(std::size_t i) {
+    const auto& user = shown_.at(i);
+    return shownLayout_ == ListLayout::cards ? buildCard(user) : buildRow(user, static_cast<int>(i), shownLayout_);
   }
 
   std::unique_ptr<Gtk::Widget> buildRow(const UserPtr& user, int position, ListLayout layout) {
@@ -362,6 +375,7 @@ class UsersScreen final : public Gtk::Box {
   }
 
   void onSearchChanged(const std::string& text) {
+    ulvi::bench_probe::mark("users search " + text);
     if (!text.empty()) tracking_.trackUserAction("search_users", "Search query: " + text);
     model_->setQuery(text);
   }
@@ -498,13 +512,15 @@ class UsersScreen final : public Gtk::Box {
   Gtk::Box* tableHeader_ = nullptr;
   Glib::RefPtr<Gtk::SizeGroup> actionsGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
   Glib::RefPtr<Gtk::SizeGroup> nameGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
-  Gtk::Box* list_ = nullptr;
+  ui::LazyList* list_ = nullptr;
+  // What the list shows, as its entries.
+  std::vector<UserPtr> shown_;
+  ListLayout shownLayout_ = ListLayout::textActions;
   std::unique_ptr<Gtk::Widget> invitations_;
   Gtk::Box* invitationsHolder_ = nullptr;
   Gtk::Widget* empty_ = nullptr;
   Gtk::Spinner* spinner_ = nullptr;
   Gtk::ProgressBar* progress_ = nullptr;
-  std::vector<std::unique_ptr<Gtk::Widget>> items_;
   ui::Scope scope_;  // last
 };
 

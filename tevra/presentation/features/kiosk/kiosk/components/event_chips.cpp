@@ -11,6 +11,7 @@
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk {
 
@@ -54,7 +55,8 @@ class NewEventsCardBox final : public Gtk::EventBox {
 }  // namespace
 
 Gtk::Widget* makeEventChip(const std::string& label) {
-  auto* chip = ui::named<Gtk::Label>("eventChip", label);
+  auto* chip = ui::named<Gtk::Label>("eventChip", ulvi::labelText(label));
+  chip->set_ellipsize(Pango::ELLIPSIZE_END);
   addClass(*chip, "event-chip");
   chip->set_halign(Gtk::ALIGN_START);
   return chip;
@@ -90,12 +92,18 @@ Gtk::Widget* makeNewEventsCard(NewEventsCardOptions o) {
   title->set_xalign(0);
   title->set_line_wrap(true);
   title->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  // At most a few lines each, ellipsized: the card keeps its size whatever the texts, and a wrapping label
+  // that ellipsizes is never laid out at its narrowest (a character a line) to learn its least width.
+  title->set_lines(kNewEventsTitleLines);
+  title->set_ellipsize(Pango::ELLIPSIZE_END);
   column->pack_start(*title, Gtk::PACK_SHRINK);
   auto* description = ui::named<Gtk::Label>("newEventsDescription", o.description);
   addClass(*description, "body-small");
   description->set_xalign(0);
   description->set_line_wrap(true);
   description->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  description->set_lines(kNewEventsDescriptionLines);
+  description->set_ellipsize(Pango::ELLIPSIZE_END);
   column->pack_start(*description, Gtk::PACK_SHRINK);
 
   auto* bottom = ui::named<Gtk::Box>("newEventsBottom", Gtk::ORIENTATION_HORIZONTAL, 6);

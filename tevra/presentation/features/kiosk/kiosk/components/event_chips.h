@@ -18,8 +18,10 @@ namespace tevra::kiosk {
 Gtk::Widget* makeEventChip(const std::string& label);
 Gtk::Widget* makeNotificationChip(std::int64_t count);
 
-// A card is this wide and as tall as its texts wrapped at that width.
+// A card is this wide and as tall as its texts wrapped at that width, each to so many lines at most.
 constexpr int kNewEventsCardWidth = 280;
+constexpr int kNewEventsTitleLines = 2;
+constexpr int kNewEventsDescriptionLines = 3;
 
 struct NewEventsCardOptions {
   std::string title{};

@@ -113,7 +113,7 @@ class BurstIndicator final : public Gtk::Box {
 
 Gtk::Label* textLabel(std::string_view key, const Glib::ustring& text, const char* cls, int lines) {
   // A room's label comes from the server: a very long one would take its card's row, state included.
-  auto* l = ui::named<Gtk::Label>(key, ulvi::labelText(text.raw(), 200));
+  auto* l = ui::named<Gtk::Label>(key, ulvi::labelText(text.raw()));
   if (cls) addSectionClass(*l, cls);
   l->set_ellipsize(Pango::ELLIPSIZE_END);
   if (lines > 1) {

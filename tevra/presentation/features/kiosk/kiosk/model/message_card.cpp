@@ -6,6 +6,7 @@
 #include "base/net/headers.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk {
 
@@ -24,15 +25,16 @@ std::shared_ptr<ulvi::ObservableRoom> roomWithOid(const RoomList& rooms, const s
 MessageCard messageCard(const ulvi::ObservableMessage& message, const RoomList& rooms) {
   MessageCard card;
   card.messageId = message.messageId();
+  // The server's texts are cut before they reach the card's labels (a card shows a few lines of them).
   const auto& title = message.title();
-  card.title = title && !title->empty() ? *title : message.messageCode();
+  card.title = ulvi::labelText(title && !title->empty() ? *title : message.messageCode());
   const auto& content = message.content();
-  card.text = content && !content->empty() ? *content : std::string(kMessageCardNoContent);
+  card.text = content && !content->empty() ? ulvi::labelText(*content) : std::string(kMessageCardNoContent);
   const auto& scopeId = message.scopeEntityId();
   if (isRoomScope(message.scopeEntityType()) && scopeId) {
     if (auto room = roomWithOid(rooms, *scopeId)) {
       card.roomOid = *scopeId;
-      card.roomLabel = room->label().value_or(std::string());
+      card.roomLabel = ulvi::labelText(room->label().value_or(std::string()));
     }
   }
   const auto& counter = message.counterValue();

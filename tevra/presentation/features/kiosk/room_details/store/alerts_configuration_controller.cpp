@@ -77,7 +77,9 @@ std::string longItems(const std::vector<TimescheduleItem>& items) {
   return out + "]";
 }
 
-void debugLine(const std::string& line) { ulvi::printLine("[SCHED_DEBUG] " + line); }
+void debugLine(const std::string& line) {
+  if (ulvi::debugTracesEnabled()) ulvi::printLine("[SCHED_DEBUG] " + line);
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/domain/store/message/message_store.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk::notifications {
 namespace {
@@ -61,8 +62,8 @@ std::vector<NotificationRow> roomNotificationRows(const ulvi::MessageStore& stor
     (void)message->unwatchedAlertIds().size();
     rows.push_back(NotificationRow{
         .messageId = message->messageId(),
-        .title = message->title().value_or(std::string()),
-        .text = messageText(*message),
+        .title = ulvi::labelText(message->title().value_or(std::string())),
+        .text = ulvi::bodyText(messageText(*message)),
         .age = formatTimestamp(message->createdAt(), now),
         .iconAsset = iconForSeverity(message->severity(), message->messageCategory()),
         .iconBackground = iconBackgroundForSeverity(message->severity()),

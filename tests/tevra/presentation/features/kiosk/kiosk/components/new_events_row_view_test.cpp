@@ -22,6 +22,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk {
 namespace {
@@ -229,6 +230,27 @@ TEST_F(MessageRow, DismissAsksTheServerAndOnlyThatCardLeavesOnceTheMessageIsDism
   m2->markDismissed();  // what the store does once the server accepted
   dismissal->complete();
   EXPECT_EQ(shownIds(), (std::vector<std::string>{"m1"}));
+}
+
+// Anyone of the unit can post a message of any length: its card takes a bounded head of each text (a run
+// without a break made Pango lay the card out for minutes) and is as tall as any card whose texts fill its lines.
+TEST_F(MessageRow, AnUnboundedMessageIsCutAndItsCardKeepsTheHeightOfAFullOne) {
+  rooms.set({room("r1", std::string(40'000, 'r'))});
+  std::string words;
+  while (words.size() < 1'000) words += "wrapped words ";
+  all.set({message("long", std::string(40'000, 't'), std::string(40'000, 'x'), "Room", "r1"),
+           message("full", words, words, "Room", "r1")});
+  ui::test::flush();
+  for (const char* key : {"newEventsTitle", "newEventsDescription", "newEventsRoom"}) {
+    const Glib::ustring shown = text("long", key);
+    EXPECT_EQ(shown.size(), ulvi::kLabelTextMax + 1) << key;
+    EXPECT_TRUE(shown.raw().ends_with("…")) << key;
+  }
+  int minimum = 0, natural = 0, fullMinimum = 0, fullNatural = 0;
+  card("long").get_preferred_height(minimum, natural);
+  card("full").get_preferred_height(fullMinimum, fullNatural);
+  EXPECT_EQ(natural, fullNatural);
+  EXPECT_EQ(card("long").get_allocated_height(), card("full").get_allocated_height());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/translate.h"
+#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::admin::sotra::network {
 namespace {
@@ -42,7 +43,7 @@ SensorPanelOpener& sensorPanelOpener() {
 }
 
 Gtk::Label* text(const std::string& value, const char* styleClass = nullptr, bool ellipsize = true) {
-  auto* label = Gtk::make_managed<Gtk::Label>(value);
+  auto* label = Gtk::make_managed<Gtk::Label>(ulvi::labelText(value));
   label->set_xalign(0);
   if (ellipsize) {
     label->set_ellipsize(Pango::ELLIPSIZE_END);

@@ -170,7 +170,7 @@ class TopBarWidget final : public Gtk::Box {
     scope_.keep(widthIdle_);
   }
   bool narrow() const { return theme::sizeM(width_.get()); }
-  bool wide() const { return width_.get() >= 1000; }
+  bool wide() const { return ui::widthClass(width_.get()) >= ui::WidthClass::sizeXl; }
 
   Gtk::Widget* menuButton() {
     auto* b = ui::named<Gtk::Button>("topbar_menu_button");

@@ -40,6 +40,7 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
@@ -176,7 +177,7 @@ class EventsScreenView final : public Gtk::Box {
     } else {
       pack_start(*head, Gtk::PACK_SHRINK);
     }
-    if (options_.width >= 1000) {
+    if (ui::widthClass(options_.width) >= ui::WidthClass::sizeXl) {
       auto* gap = Gtk::make_managed<Gtk::Box>();
       gap->set_size_request(-1, 8);
       pack_start(*gap, Gtk::PACK_SHRINK);

@@ -299,7 +299,7 @@ std::unique_ptr<Gtk::Widget> makeRoomFollowUpDialog(RoomPtr room, FollowUpDialog
 
 Task<void> showRoomFollowUpDialog(RoomPtr room, FollowUpDialogServices services,
                                   std::function<void()> onViewRoomDetails, std::function<void()> onDetach) {
-  const bool narrow = ui::contextWidth(*services.host) < 600;
+  const bool narrow = ui::widthClass(ui::contextWidth(*services.host)) == ui::WidthClass::sizeM;
   auto shown = ui::TevraDialogManager::showCenteredDialog(
       *services.host,
       [room, services, narrow, onViewRoomDetails, onDetach](ui::DialogHandle handle) {

@@ -11,7 +11,7 @@
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/admin/sotra/setup/model/setup_screen_model.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
 
 namespace {
 

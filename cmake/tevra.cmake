@@ -247,7 +247,7 @@ set(TEVRA_MODEL_PCH_HEADERS base/rx/disposer.h base/rx/reaction.h base/rx/observ
     ulvi_common/core/models/schedules/timeschedule_item.h ulvi_common/core/models/observables/room_state.h
     ulvi_common/core/models/observables/observable_room.h ulvi_common/core/models/observables/observable_roomset.h
     ulvi_common/core/models/observables/observable_organization.h
-    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_record.h
+    ulvi_common/data/network/apis/ulvi_api/records/ulvicore/ulvicore_record.h
     ulvi_common/core/models/interfaces/current_organization_interface.h
     ulvi_common/core/models/interfaces/fleet_store_interface.h ulvi_common/utils/source_keys.h)
 # In every models' shared header: the models the administration screens' dialogs read (the notification channel's
@@ -259,12 +259,12 @@ set(TEVRA_VIEW_RECORD_PCH_HEADERS
 # And, in the headers without gtkmm's entries, the records and the record-heavy models most stores, syncers and their
 # tests include; with gtkmm's entries as well they took those headers' own steps past 10 s on two cores.
 set(TEVRA_RECORD_PCH_HEADERS
-    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h
-    ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h
-    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h
-    ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h
-    ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/alert.h
-    ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h
+    ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h
+    ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room.h
+    ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h
+    ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h
+    ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/alert.h
+    ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h
     ulvi_common/core/models/observables/observable_room_records.h
     ulvi_common/core/models/observables/observable_roomset_records.h
     ulvi_common/core/models/observables/observable_organization_records.h)

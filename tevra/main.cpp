@@ -10,8 +10,10 @@
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
+#include "ulvi_common/presentation/ui/row_names.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/services/kiosk/test_machine.h"
+#include "ulvi_common/utils/bench_probe.h"
 
 namespace {
 
@@ -34,11 +36,13 @@ tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
 
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
+  ulvi::bench_probe::start();
   ulvi::installTestStorageFaults();
   ulvi::installTestClock();
   ulvi::installTestMachine();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStyles();
+  ui::nameRowsByTheirTexts();
 
   const bool kiosk = kioskMarkerPresent();
   // The desktop decodes alert report pages back to back: it keeps the parser of a large answer for the next.

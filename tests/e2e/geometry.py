@@ -1,6 +1,7 @@
 """What a person sees of a screen, checked from the accessibility tree: texts inside the window and inside the
 visible part of their scrolled pane, no two texts over each other, dialogs inside the window, and every table
-cell under its column's header.
+cell under its column's header; and every control that takes the keyboard focus named, since a screen reader
+says nothing else of it.
 
 `problems(app, window)` walks the showing part of the program's tree once and returns one line per fault, each
 naming the nodes and their extents. A text at the edge of a pane that scrolls is no fault (it is reached by
@@ -131,6 +132,18 @@ def _walk(root):
     return items
 
 
+def _focusable(node):
+    try:
+        return node.getState().contains(pyatspi.STATE_FOCUSABLE)
+    except Exception:
+        return False
+
+
+# What takes the focus only to be scrolled is named by what it holds: a screen reader reads its content; a
+# table's cell is named by its text, and an empty one is an empty cell.
+UNNAMED_FOCUS_ROLES = {"scroll pane", "table cell"}
+
+
 def _has_scroll_bar(node):
     try:
         return any(_role(c) == "scroll bar" and _showing(c) for c in node)
@@ -193,6 +206,13 @@ def problems(app, window, screen=None):
     for i in items:
         if i.box and _role(i.node) in ("dialog", "alert", "file chooser") and not _inside(i.box, window):
             found.append("dialog past the window (%s): %s" % (window, _describe(i.node, i.box)))
+    # The toolkit's own pop-up windows (an entry's completions) hold controls the program cannot name.
+    popups = {id(i) for i in items if i.role == "window"}
+    for i in items:
+        if i.role in UNNAMED_FOCUS_ROLES or popups.intersection(i.path):
+            continue
+        if not _name(i.node).strip() and _focusable(i.node):
+            found.append("a focusable %s without a name: %s" % (i.role, _describe(i.node, i.box)))
     tables = {id(i) for i in items if i.role == "table"}
     for i in items:
         if i.role == "table":

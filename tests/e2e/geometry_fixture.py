@@ -1,6 +1,6 @@
 """A small GTK window with one of each fault the geometry check looks for, beside the same things laid out
 right: a label cut by a pane that does not scroll, two labels over each other, a table cell out of its column, a dialog
-past the window; and a label scrolled half out of its pane over a label outside it, and a label over a card's
+past the window, a focusable control without a name; and a label scrolled half out of its pane over a label outside it, and a label over a card's
 button but not its title, which show no fault. Started by harness_geometry.py."""
 import sys
 
@@ -62,6 +62,13 @@ title.pack_start(Gtk.Label(label="Card title"), False, False, 0)
 card.add(title)
 fixed.put(card, 300, 300)
 label("On the card", 310, 370, width=150)
+# Fault: a focusable control a screen reader cannot name (an icon alone); fine: the same named.
+for text, x in (("", 560), ("Named icon", 620)):
+    icon = Gtk.Button()
+    icon.set_size_request(40, 40)
+    if text:
+        icon.get_accessible().set_name(text)
+    fixed.put(icon, x, 450)
 
 
 def table(name, x, y, shift):

@@ -39,6 +39,10 @@ def body():
                   "the cell out of its column was not named:\n" + text)
         e2e.check(any("dialog past the window" in f and "far dialog" in f for f in found),
                   "the dialog past the window was not named:\n" + text)
+        e2e.check(any("focusable push button without a name" in f for f in found),
+                  "the unnamed focusable button was not named:\n" + text)
+        e2e.check(sum("without a name" in f for f in found) == 1,
+                  "a named or unfocusable node was reported without a name:\n" + text)
         for fine in ("Left alone", "Right alone", "Seen whole", "room 0", "falls 0", "Scrolled under", "Under the pane",
                      "Card title", "On the card"):
             e2e.check(not any("'%s'" % fine in f for f in found), "%r was named, though it is laid out right:\n%s" %

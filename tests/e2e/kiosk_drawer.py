@@ -1,14 +1,16 @@
-"""The kiosk's menu button as a carer uses it: held two seconds it opens the network page, and not the drawer;
+"""The kiosk's menu button as a carer uses it: held three seconds and let go it opens nothing (neither the network
+page nor the drawer); held four and a half seconds it opens the network page, and not the drawer;
 the page cancelled leaves the grid with nothing over it. A tap asks for a personal login and opens the drawer; a
 press on the grid beside the drawer closes it without opening the room under the press, and the menu button
 closes the drawer it opened."""
 import sys
 import time
 
-from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, size_argument
+from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, press_answers, size_argument
 
 NURSE = "infirmier@tilleuls.demo.example"
-HOLD = 2.0  # seconds: a press a person holds on purpose
+SHORT_HOLD = 3.0  # seconds: a finger resting on the button, let go before the network shortcut
+HOLD = 4.5  # seconds: a press held on purpose, past the shortcut's 4 s
 
 
 def drawer_open(run):
@@ -30,7 +32,16 @@ def scenario():
     size = size_argument(sys.argv)
     with Run("kiosk_drawer_%dx%d" % size, kiosk=True, size=size) as run:
         kiosk_grid(run)
+        press_answers(run)  # the program takes presses: one it missed would prove nothing below
         menu = run.find("push button", "Menu")
+        since = run.output_size()
+        hold(run, menu, SHORT_HOLD)
+        # The program's own word that it saw the release before the shortcut: only then is "nothing" a finding.
+        run.wait_output("Menu button held and let go before the network shortcut", since=since)
+        run.shot("held three seconds")
+        check(not run.find_all("label", "Network configuration"), "a press held 3 s opened the network page")
+        check(not drawer_open(run), "a press held 3 s opened the drawer")
+        check(not run.find_all("label", "Personal login"), "a press held 3 s asked for a personal login")
         hold(run, menu, HOLD)
         run.find("label", "Network configuration", timeout=20)
         run.shot("network page")

@@ -3,7 +3,7 @@
 show it), and the pill opens the confirmation in French."""
 import sys
 
-from tevra_e2e import Run, check, kiosk_grid, main, room_card, size_argument, wait_alerting
+from tevra_e2e import Run, check, kiosk_grid, main, pill_name, room_card, size_argument, wait_alerting
 
 ROOM = "Chambre 202"  # at the top of the page: AT-SPI misplaces the controls of a scrolled card
 ACTION = "Prendre en charge"
@@ -18,7 +18,7 @@ def scenario():
         room = run.raise_fall(room=ROOM)["room"]
 
         def pill():
-            found = run.find_all("push button", ACTION, root=room_card(run, room, timeout=5), showing=False)
+            found = run.find_all("push button", pill_name(room, "fr"), root=room_card(run, room, timeout=5), showing=False)
             shown = [p for p in found if run.on_screen(p, whole=True)]
             return shown[0] if shown else None
         button = run._wait(pill, 40, "the card's %r on screen" % ACTION)

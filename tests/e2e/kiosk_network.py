@@ -9,23 +9,11 @@ import stat
 import sys
 import time
 
-from tevra_e2e import Run, artifacts_name, check, kiosk_grid, main, size_argument
+from tevra_e2e import Run, artifacts_name, check, kiosk_grid, long_press, main, size_argument
 
 # Keys of every row: digits, the three letter rows (upper case through shift) and the bottom row's shift.
 PASSWORD = "quiz4.Map7"
 ADDRESS = "192.168.1.50"
-HOLD = 2.0  # seconds: a press a person holds on purpose
-
-
-def long_press(run, node, until_role, until_name, timeout=20):
-    """Holds a real press on `node` for HOLD seconds, lets go, and waits for the widget it opens."""
-    check(run.on_screen(node), "the %r button is not on screen" % node.name)
-    (x, y), (w, h) = run.extents(node)
-    raw = run._rawinput()
-    raw.press(int(x + w / 2), int(y + h / 2))
-    time.sleep(HOLD)
-    raw.release(int(x + w / 2), int(y + h / 2))
-    return run.find(until_role, until_name, timeout=timeout)
 
 
 def overlaps(a, b):

@@ -80,7 +80,7 @@ def scenario():
         type_into(run, "text", "Room Label 1", "Couloir")
         run.shot("mappings typed")
 
-        run.click(reached(run, "push button", "Aile Nord"), step="Aile Nord chosen")
+        run.click(reached(run, "toggle button", "Aile Nord"), step="Aile Nord chosen")
         save = run.find("push button", "Save changes")
         run._wait(lambda: save.sensitive, 20, "the save button to be enabled")
         run.click(save, step="saved")

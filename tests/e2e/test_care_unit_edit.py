@@ -1,5 +1,6 @@
 """An administrator opens Care units from the drawer and edits "Aile Nord" in its side panel: a new name typed in
-place, "Europe/Paris" picked, close follow-up switched on, each held by the server at once with the unit's
+place, "Europe/Paris" picked, close follow-up switched on from the keyboard (the zone's choice one Tab stop, the
+switch a toggle read as off, then on), each held by the server at once with the unit's
 rights as they were; then Alt+Down on the first room and Save: the server holds both rooms' new places."""
 import sys
 import time
@@ -52,12 +53,20 @@ def scenario():
         run._wait(lambda: held(run, RENAMED)["timezone"] == ZONE, 20, "the server to hold the zone %s" % ZONE)
         check(held(run, RENAMED)["label"] == RENAMED, "the zone edit kept the new name: %r" % held(run, RENAMED))
 
-        # Close follow-up on.
-        toggle = run.find("push button", "Close follow-up", timeout=10)
+        # The zone's choice is one Tab stop (not one per zone): from its field, Tab reaches the close follow-up
+        # switch, which a screen reader hears as a toggle, off; Space turns it on.
+        toggle = run.find("toggle button", "Close follow-up", timeout=10)
         run.scroll_into_view(toggle)
-        run.click(toggle, step="close follow-up on")
+        run.click(run.find("text", "Time zone"), step="zone field again")
+        run.key("Tab")
+        run._wait(lambda: toggle.focused, 10, "Tab to reach the close follow-up switch from the zone's field")
+        check(not toggle.checked, "the close follow-up switch reads on before it was switched")
+        run.key("space", step="close follow-up on")
         run._wait(lambda: held(run, RENAMED)["featureCloseFollowUpEnabled"] is True, 20,
                   "the server to hold close follow-up on")
+        run._wait(lambda: toggle.checked, 10, "the switch to read on")
+        run.click(run.find("push button", "Time zone"), step="zone list closed")  # its focus opened it again
+        run.gone("list item", ZONE, timeout=10)
         after = held(run, RENAMED)
         check(after["timezone"] == ZONE and after["authorizedUsers"] == before["authorizedUsers"],
               "the other settings stay: %r" % after)

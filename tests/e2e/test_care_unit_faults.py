@@ -87,7 +87,7 @@ def scenario():
         run.key("Escape")  # the field back at rest, the name as the server holds it
         run.find("push button", "Name", timeout=10)
         run.gone("label", MESSAGE, timeout=20)
-        toggle = run.find("push button", "Close follow-up", timeout=10)
+        toggle = run.find("toggle button", "Close follow-up", timeout=10)
         run.scroll_into_view(toggle)
         run.click(toggle)
         one_message(run, UNREACHABLE, "switch while stopped")

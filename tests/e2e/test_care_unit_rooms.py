@@ -25,7 +25,7 @@ def detections(run, room):
 
 
 def switch_in(run, root, name):
-    node = run.find("push button", name, root=root, timeout=20, showing=False)
+    node = run.find("toggle button", name, root=root, timeout=20, showing=False)
     run.scroll_into_view(node, whole=True)
     return node
 

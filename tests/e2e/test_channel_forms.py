@@ -76,7 +76,7 @@ def type_into(run, role, name, text):
 
 
 def save(run, label):
-    run.click(run.reach("push button", "Aile Nord"), step="Aile Nord chosen")
+    run.click(run.reach("toggle button", "Aile Nord"), step="Aile Nord chosen")
     button = run.find("push button", "Save changes")
     run._wait(lambda: button.sensitive, 20, "the save button to be enabled")
     run.click(button, step="%s saved" % label)

@@ -24,12 +24,12 @@ def scenario():
         run.click(run.find("push button", "Edit", root=row, timeout=10, showing=False))
         details = run.find("dialog", "SensorDetails", timeout=30)
         run.reach("label", "Detection settings", root=details, timeout=20)
-        run.reach("push button", "Bed exit", root=details)
+        run.reach("toggle button", "Bed exit", root=details)
         run.shot("detection settings")
 
         for state in ("off", "on"):
             mark = run.server_log_size()
-            run.click(run.reach("push button", "Bed exit", root=details))
+            run.click(run.reach("toggle button", "Bed exit", root=details))
             # The toast says what was switched, in the words of the detection's card.
             run.transient("Configuration %s successfully" % ("enabled" if state == "on" else "disabled"),
                           showing=False)

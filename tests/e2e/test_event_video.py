@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from tevra_e2e import Run, artifacts_name, check, kiosk_grid, log_in, main, room_card, size_argument
+from tevra_e2e import Run, artifacts_name, check, kiosk_grid, log_in, main, pill_name, room_card, size_argument
 
 ROOM = "Chambre 203"
 NURSE = "infirmier@tilleuls.demo.example"
@@ -67,7 +67,7 @@ def kiosk_part(size):
         run.wait_server_log("stream opened for tilleuls (kiosk)", timeout=60)
         # A fall of the room now: the summary lists it with its video.
         run.raise_fall(room=ROOM)
-        run._wait(lambda: run.find_all("push button", "Take in charge", root=room_card(run, ROOM), showing=False),
+        run._wait(lambda: run.find_all("push button", pill_name(ROOM), root=room_card(run, ROOM), showing=False),
                   40, "the fall on %s" % ROOM)
         # The kiosk account alone gets no alert history: its sync is refused without a request.
         run.wait_output(REFUSED_SYNC, timeout=60)

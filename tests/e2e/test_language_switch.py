@@ -5,8 +5,8 @@ the English texts come back."""
 import re
 import sys
 
-from tevra_e2e import (Run, check, kiosk_grid, log_in, main, open_from_drawer, room_card, size_argument,
-                       wait_alerting)
+from tevra_e2e import (Run, check, kiosk_grid, log_in, main, open_from_drawer, pill_name, room_card,
+                       size_argument, wait_alerting)
 
 NURSE = "infirmier@tilleuls.demo.example"
 ROOM = "Chambre 202"
@@ -27,9 +27,11 @@ def choose_language(run, name):
     run.click(run.find("push button", PROFILE, timeout=10), step="menu closed")
 
 
-def pill(run, name):
-    return run._wait(lambda: (run.find_all("push button", name, root=room_card(run, ROOM), showing=False) or [None])[0],
-                     20, "the pill %r on %s" % (name, ROOM))
+def pill(run, language):
+    """The fall's pill, named in `language` (its action, the alert and the room)."""
+    return run._wait(lambda: (run.find_all("push button", pill_name(ROOM, language), root=room_card(run, ROOM),
+                                           showing=False) or [None])[0], 20,
+                     "the pill of %s named in %s" % (ROOM, language))
 
 
 def scenario():
@@ -44,21 +46,21 @@ def scenario():
 
         choose_language(run, "Français")
         run.find("label", "Chambres sous surveillance", timeout=20)
-        pill(run, "Prendre en charge")
+        pill(run, "fr")
         for text in ENGLISH:
             check(not run.find_all(None, text, showing=False), "%r is still shown in French" % text)
         run.shot("français")
 
         choose_language(run, "Nederlands")
         run.find("label", "Bewaakte kamers", timeout=20)
-        pill(run, "In behandeling nemen")
+        pill(run, "nl")
         for text in ENGLISH + FRENCH:
             check(not run.find_all(None, text, showing=False), "%r is still shown in Dutch" % text)
         run.shot("nederlands")
 
         choose_language(run, "English")
         run.find("label", "Rooms under monitoring", timeout=20)
-        pill(run, "Take in charge")
+        pill(run, "en")
         run.shot("english again")
 
 

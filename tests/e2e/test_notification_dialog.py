@@ -82,7 +82,7 @@ def scenario():
         run.type(NUMBER)
         run.shot("call form")
 
-        run.click(reach(run, "push button", "Aile Nord"), step="Aile Nord chosen")
+        run.click(reach(run, "toggle button", "Aile Nord"), step="Aile Nord chosen")
 
         run.click(reach(run, "radio button", "Active during time ranges"), step="time ranges chosen")
         # A new range runs from 19:00 to 08:00: the end first, so each time named is on one field only.

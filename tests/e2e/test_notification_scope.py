@@ -42,7 +42,7 @@ def scenario():
         save = edit(run, CHANNEL)
 
         # Aile Nord's rooms one by one: the mode switch, the list opened, one room taken out.
-        run.click(run.reach("push button", "%s: All sensors" % UNIT), step="chosen rooms mode")
+        run.click(run.reach("toggle button", "%s: All sensors" % UNIT), step="chosen rooms mode")
         # Chosen rooms start from none, the list open: two rooms ticked, then the list closed.
         run.reach("push button", "%s: 0 of %d sensors" % (UNIT, len(rooms)))
         for room in ROOMS_IN:
@@ -80,7 +80,7 @@ def scenario():
         # The director's line is never answered: its test ends in an error, whose raw events are opened.
         # It reaches no care unit yet: Aile Nord is given to it for the test, which offers that unit's rooms.
         edit(run, UNANSWERED)
-        run.click(run.reach("push button", UNIT), step="Aile Nord for the director")
+        run.click(run.reach("toggle button", UNIT), step="Aile Nord for the director")
         run.click(run.find("push button", "Test", timeout=20), step="director's test pressed")
         config = run.find("dialog", "NotificationTestConfig", timeout=20)
         start = run.find("push button", "Start test", root=config)

@@ -224,7 +224,7 @@ def care_units(run):
     run._wait(lambda: renamed in units_held(run), 20, "the server to hold the name %s" % renamed)
     run.find("label", renamed, timeout=20)
 
-    bed_exit = run.reach("push button", EN["admin.alert.enable_bed_exit"])
+    bed_exit = run.reach("toggle button", EN["admin.alert.enable_bed_exit"])
     # The name's save sent the unit's whole record, its bed-exit switch as the panel shows it.
     was = units_held(run)[renamed]["featureBedexitEnabled"]
     check(was in (True, False), "the name's save left the bed-exit switch unset: %r" % was)

@@ -47,7 +47,7 @@ def scenario():
             run.find("label", "Dialled as " + dialled, timeout=10)
             run.gone("label", "This phone number is not valid", timeout=10)
             run.shot("%s number" % kind)
-            run.click(run.reach("push button", "Aile Nord"), step="Aile Nord chosen")
+            run.click(run.reach("toggle button", "Aile Nord"), step="Aile Nord chosen")
             save = run.find("push button", "Save changes")
             run._wait(lambda: save.sensitive, 20, "the save button to be enabled")
             run.click(save, step="%s saved" % kind)

@@ -1162,16 +1162,25 @@ def card_text(card):
     return " | ".join(p for p in parts if p)
 
 
+ACTIONS = {"en": "Take in charge: ", "fr": "Prendre en charge : ", "nl": "In behandeling nemen: "}
+
+
+def pill_name(room, language="en"):
+    """The accessible name of a card's "Take in charge" pill: the action, the alert and the room ("Take in
+    charge: fall, Chambre 202"), so that a screen reader tells one room's from another's."""
+    return re.compile(r"^%s[^,]+, %s$" % (re.escape(ACTIONS[language]), re.escape(room)))
+
+
 def card_alerting(run, room):
     """Whether the room's card shows an open alert: its "Take in charge" pill is there."""
     card = room_card(run, room)
-    return bool(run.find_all("push button", "Take in charge", root=card, showing=False))
+    return bool(run.find_all("push button", pill_name(room), root=card, showing=False))
 
 
 def card_pill(run, room, timeout=20):
     """The "Take in charge" pill of the room's card (found afresh: a card is rebuilt when its state changes)."""
     def lookup():
-        found = run.find_all("push button", "Take in charge", root=room_card(run, room, timeout=5), showing=False)
+        found = run.find_all("push button", pill_name(room), root=room_card(run, room, timeout=5), showing=False)
         shown = [p for p in found if run.on_screen(p)]
         return shown[0] if shown else None
     return run._wait(lookup, timeout, "the take-in-charge pill of %s on screen" % room)

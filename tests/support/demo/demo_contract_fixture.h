@@ -18,7 +18,7 @@
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/api/api_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_records_fwd.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/ulvicore_records_fwd.h"
 
 namespace ulvi::api {
 class KarvoApiService;

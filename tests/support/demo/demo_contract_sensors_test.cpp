@@ -14,10 +14,10 @@
 #include "ulvi_common/api/plain_http_client.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
 #include "ulvi_common/data/network/apis/chat/chat_sse_client.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/wifi.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 
 namespace tevra::demo::contract {

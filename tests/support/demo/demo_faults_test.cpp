@@ -16,8 +16,8 @@
 #include "tests/support/drive.h"
 #include "tests/support/function_ref.h"
 #include "tests/support/net/fake_server.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/take_charge.h"
 
 namespace tevra::demo {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
 
 namespace tevra::demo {
 

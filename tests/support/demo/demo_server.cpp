@@ -1,48 +1,27 @@
-#include "tests/support/demo/demo_server_impl.h"
+// The demonstration server's set-up, its fault modes (demo_server_faults.h) and the live scenario; the routes
+// are in their groups' files.
+#include "tests/support/demo/demo_server_control.h"
+#include "tests/support/demo/demo_server_core.h"
+#include "tests/support/demo/demo_server_faults.h"
+#include "tests/support/demo/demo_server_openapi.h"
+#include "tests/support/demo/demo_server_services.h"
+#include "tests/support/demo/demo_server_sotra.h"
 
 namespace tevra::demo {
 
-DemoServer::Impl::Impl(DemoServerOptions o)
-    : opt(std::move(o)), now0(opt.nowMicros.value_or(clockMicros())), state(opt.seed, now0) {
-  seedOnboardingProjects(state, now0);
-  seedResetTokens();
-}
+// The server's state and its route groups, each over the state and the few groups whose handlers it serves too.
+struct DemoServer::Impl : SharedState {
+  explicit Impl(DemoServerOptions o) : SharedState(std::move(o)) {}
 
-void DemoServer::Impl::seedResetTokens() {
-  for (const auto& org : state.organizations) {
-    if (org.maker) continue;
-    for (const auto& u : state.users) {
-      if (u.organizationLabel != org.label || u.notificationUser || u.role != 2) continue;
-      resetTokens.push_back({"demo-reset-" + org.label + "-open", u.username, false});
-      resetTokens.push_back({"demo-reset-" + org.label + "-used", u.username, true});
-      break;
-    }
-  }
-}
+  FaultModes faultModes{*this};
+  SotraRoutes sotraRoutes{*this};
+  CoreRoutes coreRoutes{*this, sotraRoutes};
+  OpenapiRoutes openapiRoutes{*this, coreRoutes};
+  ServiceRoutes serviceRoutes{*this};
+  ControlRoutes controlRoutes{*this, faultModes};
+};
 
-auto DemoServer::Impl::resetToken(const std::string& token) -> ResetToken* {
-  for (auto& t : resetTokens)
-    if (t.token == token) return &t;
-  return nullptr;
-}
-
-std::int64_t DemoServer::Impl::clockShiftMicros(std::optional<Kind> kind) const {
-  const auto it = faults.find(FaultKind::clockAhead);
-  if (it == faults.end() || (kind ? !covers(it->second.fault, *kind) : !it->second.fault.server.empty())) return 0;
-  return std::chrono::duration_cast<std::chrono::microseconds>(it->second.fault.clockOffset).count();
-}
-
-std::int64_t DemoServer::Impl::elapsedMicros() const {
-  if (!scenarioStart || !scheduler) return 0;
-  return std::chrono::duration_cast<std::chrono::microseconds>(scheduler->now() - *scenarioStart).count();
-}
-
-const DemoFault* DemoServer::Impl::active(FaultKind fk, Kind k) const {
-  const auto it = faults.find(fk);
-  return it != faults.end() && covers(it->second.fault, k) ? &it->second.fault : nullptr;
-}
-
-void DemoServer::Impl::applyFault(DemoFault f) {
+void FaultModes::applyFault(DemoFault f) {
   if (!f.server.empty() &&
       std::none_of(std::begin(kKinds), std::end(kKinds), [&](Kind k) { return f.server == kindName(k); }))
     throw std::invalid_argument("unknown server: " + f.server + " (openapi, logistic, broker or pellam)");
@@ -51,8 +30,8 @@ void DemoServer::Impl::applyFault(DemoFault f) {
   ActiveFault a{f, &sched, sched.now(), {}};
   if (f.duration.count() > 0) a.lift = sched.after(f.duration, [this, kind = f.kind] { liftFault(kind); });
   // A replaced fault's timer is cancelled with it.
-  faults.erase(f.kind);
-  faults.emplace(f.kind, std::move(a));
+  shared.faults.erase(f.kind);
+  shared.faults.emplace(f.kind, std::move(a));
   std::string line = "fault on: " + std::string(faultKindName(f.kind)) + " " +
                      (f.duration.count() > 0 ? secondsText(f.duration) : std::string("until lifted"));
   if (f.kind == FaultKind::holdHeads) line += ", heads held " + secondsText(f.hold);
@@ -62,12 +41,12 @@ void DemoServer::Impl::applyFault(DemoFault f) {
   matchListening();
 }
 
-void DemoServer::Impl::liftFault(FaultKind kind) {
-  const auto it = faults.find(kind);
-  if (it == faults.end()) return;
+void FaultModes::liftFault(FaultKind kind) {
+  const auto it = shared.faults.find(kind);
+  if (it == shared.faults.end()) return;
   // This may run from the fault's own timer.
   it->second.lift.detach();
-  faults.erase(it);
+  shared.faults.erase(it);
   log("fault lifted: " + std::string(faultKindName(kind)));
   if (kind == FaultKind::holdHeads) {
     auto out = std::move(held);
@@ -75,20 +54,20 @@ void DemoServer::Impl::liftFault(FaultKind kind) {
     for (auto& [id, h] : out) h.release();
   }
   if (kind == FaultKind::streamReorder)
-    for (auto& sub : subscribers)
+    for (auto& sub : shared.subscribers)
       if (sub.held) sub.stream->send(*std::exchange(sub.held, std::nullopt));
   matchListening();
 }
 
-void DemoServer::Impl::liftFaults() {
+void FaultModes::liftFaults() {
   std::vector<FaultKind> kinds;
-  for (const auto& [k, a] : faults) kinds.push_back(k);
+  for (const auto& [k, a] : shared.faults) kinds.push_back(k);
   for (FaultKind k : kinds) liftFault(k);
 }
 
-void DemoServer::Impl::matchListening() {
+void FaultModes::matchListening() {
   for (Kind k : kKinds) {
-    FakeServer& s = server(k);
+    FakeServer& s = shared.server(k);
     const bool stop = active(FaultKind::stopped, k) != nullptr;
     if (stop && s.listening()) {
       s.stopListening();
@@ -104,9 +83,9 @@ void DemoServer::Impl::matchListening() {
   }
 }
 
-Json DemoServer::Impl::faultList() const {
+Json FaultModes::faultList() const {
   Json list = Json::array();
-  for (const auto& [k, a] : faults) {
+  for (const auto& [k, a] : shared.faults) {
     Json remaining = nullptr;
     if (a.fault.duration.count() > 0) {
       const auto left = a.appliedAt + a.fault.duration - a.scheduler->now();
@@ -117,7 +96,7 @@ Json DemoServer::Impl::faultList() const {
   return list;
 }
 
-std::optional<Reply> DemoServer::Impl::refuse(Kind kind, const RecordedRequest& req) {
+std::optional<Reply> FaultModes::refuse(Kind kind, const RecordedRequest& req) {
   std::optional<Reply> r;
   if (active(FaultKind::unauthorized, kind)) {
     r = failure(401, "demo fault: unauthorized");
@@ -133,12 +112,12 @@ std::optional<Reply> DemoServer::Impl::refuse(Kind kind, const RecordedRequest& 
   return r;
 }
 
-void DemoServer::Impl::alter(Kind kind, Reply& reply) {
+void FaultModes::alter(Kind kind, Reply& reply) {
   bool json = false;
   for (const auto& [name, value] : reply.headers)
     if (name == "Content-Type" && value.starts_with("application/json")) json = true;
   if (active(FaultKind::clockAhead, kind))
-    reply.headers.emplace_back("Date", httpDate(clockNow() + clockShiftMicros(kind)));
+    reply.headers.emplace_back("Date", httpDate(shared.clockNow() + shared.clockShiftMicros(kind)));
   std::optional<PiecedBody> pieced;
   if (json && active(FaultKind::malformedJson, kind)) {
     reply.body = malformedJson(reply.body);
@@ -179,88 +158,7 @@ void DemoServer::Impl::alter(Kind kind, Reply& reply) {
   }
 }
 
-void DemoServer::Impl::log(const std::string& line) {
-  lines.push_back(line);
-  if (opt.log) {
-    opt.log(line);
-  } else {
-    std::fprintf(stderr, "demo_server: %s\n", line.c_str());
-  }
-}
-
-FakeServer& DemoServer::Impl::server(Kind k) {
-  switch (k) {
-    case Kind::openapi:
-      return *openapi;
-    case Kind::logistic:
-      return *logistic;
-    case Kind::broker:
-      return *broker;
-    case Kind::pellam:
-      return *pellam;
-  }
-  return *logistic;
-}
-
-const Session* DemoServer::Impl::session(const RecordedRequest& req) const {
-  const auto header = req.headers.get("Authorization");
-  if (!header || !header->starts_with("Bearer ")) return nullptr;
-  auto it = sessions.find(header->substr(7));
-  return it == sessions.end() ? nullptr : &it->second;
-}
-
-std::string DemoServer::Impl::organizationFor(const Session& s, const std::string& named) const {
-  if (!named.empty() && named != "*") {
-    if (s.role == 5 || named == s.organizationLabel) return named;
-    return {};  // another organization: nothing of it is shown
-  }
-  return s.organizationLabel;
-}
-
-void DemoServer::Impl::on(Kind kind, const std::string& method, const std::string& pattern, Handler handler,
-                          bool open) {
-  server(kind).route(method, pattern, [this, kind, handler, open](const RecordedRequest& req) {
-    Serving serving(*this, kind);
-    Reply reply;
-    try {
-      ++requestCount;
-      if (!open && !session(req)) {
-        reply = failure(401, "not logged in");
-      } else if (opt.failEvery > 0 && requestCount % static_cast<std::uint64_t>(opt.failEvery) == 0) {
-        reply = failure(500, "demo fault: every " + std::to_string(opt.failEvery) + "th request fails");
-      } else {
-        reply = handler(req);
-      }
-    } catch (const BadBody& e) {
-      reply = failure(400, e.what(), {{"path", e.path}});
-    } catch (const std::exception& e) {
-      reply = failure(500, e.what());
-    }
-    log(std::string(kindName(kind)) + " " + req.method + " " + req.path + " " + std::to_string(reply.status));
-    if (opt.delay.count() > 0) reply.delay = opt.delay;
-    return reply;
-  });
-}
-
-void DemoServer::Impl::fallback(Kind kind) {
-  // Added first, so every other route wins over it.
-  server(kind).route("*", "*", [this, kind](const RecordedRequest& req) {
-    log(std::string(kindName(kind)) + " unknown route: " + req.method + " " + req.path);
-    return failure(404, "no such route: " + req.method + " " + req.path);
-  });
-}
-
-void DemoServer::Impl::chooseKioskAccount() {
-  for (const auto& u : state.users)
-    if (u.role == 0 && u.organizationLabel == opt.kioskOrganization) kioskAccountOid = u.oid;
-  if (!kioskAccountOid.empty() || !state.organization(opt.kioskOrganization)) return;
-  const std::string name = "kiosk@" + opt.kioskOrganization + ".demo.example";
-  state.users.push_back(DemoUser{state.newOid("user"), name, "Kiosk", "Karvo", 0, opt.kioskOrganization, 1, {}});
-  kioskAccountOid = state.users.back().oid;
-  log("kiosk account " + name + " made in " + opt.kioskOrganization);
-}
-
-std::vector<DemoRoom*> DemoServer::Impl::roomsWhere(const std::function<bool(const DemoRoom&)>& keep) {
+std::vector<DemoRoom*> SharedState::roomsWhere(const std::function<bool(const DemoRoom&)>& keep) {
   std::vector<DemoRoom*> out;
   for (auto& [oid, room] : state.rooms) {
     const DemoOrganization* org = state.organization(room.organizationLabel);
@@ -269,7 +167,7 @@ std::vector<DemoRoom*> DemoServer::Impl::roomsWhere(const std::function<bool(con
   return out;
 }
 
-void DemoServer::Impl::raiseNextFall() {
+void SharedState::raiseNextFall() {
   ++scenarioStep;
   // Alternate between the organizations so each kiosk sees new falls.
   const auto candidates = roomsWhere([&](const DemoRoom& r) {
@@ -294,7 +192,7 @@ void DemoServer::Impl::raiseNextFall() {
   }
 }
 
-void DemoServer::Impl::moveOneRoom() {
+void SharedState::moveOneRoom() {
   ++scenarioStep;
   const auto candidates = roomsWhere([](const DemoRoom& r) {
     return r.condition == Condition::sleeping || r.condition == Condition::walking ||
@@ -332,25 +230,17 @@ DemoServer::DemoServer(DemoServerOptions options) : impl_(std::make_unique<Impl>
   for (Condition c : {Condition::sleeping, Condition::walking, Condition::sitting, Condition::fall})
     (void)previewJpeg(c);
   (void)demoVideoWebm();
-  i.routeOpenapi();
-  i.routeCore(Kind::logistic);
-  i.routeCore(Kind::broker);
-  for (Kind k : {Kind::openapi, Kind::logistic, Kind::broker}) i.routeResetTokens(k);
-  i.routePreferences(Kind::logistic);
-  i.routePreferences(Kind::broker);
-  i.routeSleep();
-  i.routeOdoo();
-  i.routeTicketing();
-  i.routeBtTickets();
-  i.routeChat();
-  i.routeChannelTest();
-  i.routePellam();
-  i.routePivar();
+  // In this order: on each server, a route added later wins over an earlier one.
+  i.openapiRoutes.registerRoutes();
+  i.coreRoutes.registerRoutes(Kind::logistic);
+  i.coreRoutes.registerRoutes(Kind::broker);
+  i.serviceRoutes.registerRoutes();
+  i.sotraRoutes.registerRoutes();
   for (Kind k : kKinds)
-    i.server(k).intercept([this, k](const RecordedRequest& req) { return impl_->refuse(k, req); },
-                          [this, k](const RecordedRequest&, Reply& reply) { impl_->alter(k, reply); });
+    i.server(k).intercept([this, k](const RecordedRequest& req) { return impl_->faultModes.refuse(k, req); },
+                          [this, k](const RecordedRequest&, Reply& reply) { impl_->faultModes.alter(k, reply); });
   i.control = std::make_unique<FakeServer>(i.opt.controlPort);
-  i.routeControl();
+  i.controlRoutes.registerRoutes();
   i.supportRelay = std::make_unique<DemoSupport>(DemoSupport::Hooks{
       .userOf = [&i](const RecordedRequest& req) -> std::optional<std::string> {
         const DemoUser* u = i.userOf(req);
@@ -380,8 +270,8 @@ std::optional<std::string> DemoServer::runOnSensor(const std::string& roomOid, c
 }
 std::string DemoServer::controlUrl() const { return impl_->control->baseUrl(); }
 
-void DemoServer::applyFault(DemoFault fault) { impl_->applyFault(std::move(fault)); }
-void DemoServer::liftFaults() { impl_->liftFaults(); }
+void DemoServer::applyFault(DemoFault fault) { impl_->faultModes.applyFault(std::move(fault)); }
+void DemoServer::liftFaults() { impl_->faultModes.liftFaults(); }
 
 std::vector<DemoFault> DemoServer::activeFaults() const {
   std::vector<DemoFault> out;

@@ -1,8 +1,10 @@
-#include "tests/support/demo/demo_server_impl.h"
+#include "tests/support/demo/demo_server_control.h"
+
+#include "tests/support/demo/demo_server_faults.h"
 
 namespace tevra::demo {
 
-double DemoServer::Impl::seconds(const Json& body, const char* key, double fallback, bool negativeOk) {
+double ControlRoutes::seconds(const Json& body, const char* key, double fallback, bool negativeOk) {
   if (!body.contains(key)) return fallback;
   const Json& v = body[key];
   if (!v.is_number() || !std::isfinite(v.get<double>()) || (!negativeOk && v.get<double>() < 0))
@@ -10,11 +12,11 @@ double DemoServer::Impl::seconds(const Json& body, const char* key, double fallb
   return v.get<double>();
 }
 
-std::chrono::milliseconds DemoServer::Impl::millis(double secs) {
+std::chrono::milliseconds ControlRoutes::millis(double secs) {
   return std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(secs * 1000.0)));
 }
 
-Reply DemoServer::Impl::controlApply(const RecordedRequest& req) {
+Reply ControlRoutes::controlApply(const RecordedRequest& req) {
   Json body;
   try {
     body = Json::parse(req.body);
@@ -44,33 +46,36 @@ Reply DemoServer::Impl::controlApply(const RecordedRequest& req) {
     f.server = body["server"].get<std::string>();
   }
   try {
-    applyFault(f);
+    faultModes.applyFault(f);
   } catch (const std::invalid_argument& e) {
     return failure(400, e.what());
   }
-  return Reply::json(faultList().dump());
+  return Reply::json(faultModes.faultList().dump());
 }
 
-void DemoServer::Impl::routeControl() {
-  control->route("*", "*", [](const RecordedRequest& req) {
+void ControlRoutes::registerRoutes() {
+  FakeServer& control = *shared.control;
+  control.route("*", "*", [](const RecordedRequest& req) {
     return failure(404, "no such route: " + req.method + " " + req.path +
                             " (GET, POST or DELETE /faults, POST /falls, POST /take-in-charge, POST /messages, GET "
                             "/roomsets, GET /users, GET /invitations, GET /channels, GET or POST /customizations, GET "
                             "/bluetooth/sensors)");
   });
-  control->route("GET", "/faults", [this](const RecordedRequest&) { return Reply::json(faultList().dump()); });
-  control->route("GET", "/statistics", [this](const RecordedRequest& req) {
-    const auto it = lastStatistics.find(queryValue(req.query, "organization"));
-    return Reply::json(it == lastStatistics.end() ? "null" : it->second.dump());
+  control.route("GET", "/faults",
+                [this](const RecordedRequest&) { return Reply::json(faultModes.faultList().dump()); });
+  control.route("GET", "/statistics", [this](const RecordedRequest& req) {
+    const auto it = shared.lastStatistics.find(queryValue(req.query, "organization"));
+    return Reply::json(it == shared.lastStatistics.end() ? "null" : it->second.dump());
   });
   // What the troubleshooting screen should list for an organization (demo_troubleshooting.h).
-  control->route("GET", "/troubleshooting", [this](const RecordedRequest& req) {
-    return Reply::json(troubleshootingFacts(state, supportTickets, queryValue(req.query, "organization")).dump());
+  control.route("GET", "/troubleshooting", [this](const RecordedRequest& req) {
+    return Reply::json(
+        troubleshootingFacts(shared.state, shared.supportTickets, queryValue(req.query, "organization")).dump());
   });
   // What the server holds of an organization's care units, for scenarios that check what a screen wrote.
-  control->route("GET", "/roomsets", [this](const RecordedRequest& req) {
+  control.route("GET", "/roomsets", [this](const RecordedRequest& req) {
     Json list = Json::array();
-    for (const DemoRoomset* rs : state.roomsetsOf(queryValue(req.query, "organization")))
+    for (const DemoRoomset* rs : shared.state.roomsetsOf(queryValue(req.query, "organization")))
       list.push_back({{"oid", rs->oid},
                       {"label", rs->label},
                       {"timezone", rs->timezone ? Json(*rs->timezone) : Json()},
@@ -83,7 +88,7 @@ void DemoServer::Impl::routeControl() {
                        [&] {
                          Json labels = Json::array();
                          for (const auto& oid : rs->roomOids)
-                           if (const DemoRoom* r = state.room(oid)) labels.push_back(r->label);
+                           if (const DemoRoom* r = shared.state.room(oid)) labels.push_back(r->label);
                          return labels;
                        }()},
                       {"rooms", rs->roomOids.size()},
@@ -92,7 +97,7 @@ void DemoServer::Impl::routeControl() {
                        [&] {
                          Json byRoom = Json::object();
                          for (const auto& oid : rs->roomOids)
-                           if (const DemoRoom* r = state.room(oid))
+                           if (const DemoRoom* r = shared.state.room(oid))
                              byRoom[r->label] = {{"fall", r->fallDetection},
                                                  {"bedExit", r->bedExitDetection},
                                                  {"longTermMissing", r->longTermMissingDetection},
@@ -101,18 +106,18 @@ void DemoServer::Impl::routeControl() {
                        }()},
                       {"persons", [&] {
                          Json people = Json::array();
-                         for (const auto& u : state.users)
-                           if (state.personHasRights(*rs, u)) people.push_back(u.username);
+                         for (const auto& u : shared.state.users)
+                           if (shared.state.personHasRights(*rs, u)) people.push_back(u.username);
                          return people;
                        }()}});
     return Reply::json(list.dump());
   });
   // What the server holds of an organization's users and invitations, for scenarios that check the users
   // screen's deletions and invitations.
-  control->route("GET", "/users", [this](const RecordedRequest& req) {
+  control.route("GET", "/users", [this](const RecordedRequest& req) {
     const std::string org = queryValue(req.query, "organization");
     Json list = Json::array();
-    for (const auto& u : state.users)
+    for (const auto& u : shared.state.users)
       if (u.organizationLabel == org && !u.notificationUser)
         list.push_back({{"oid", u.oid},
                         {"username", u.username},
@@ -121,10 +126,10 @@ void DemoServer::Impl::routeControl() {
                         {"lastName", u.lastName}});
     return Reply::json(list.dump());
   });
-  control->route("GET", "/invitations", [this](const RecordedRequest& req) {
+  control.route("GET", "/invitations", [this](const RecordedRequest& req) {
     const std::string org = queryValue(req.query, "organization");
     Json list = Json::array();
-    for (const auto& i : state.invitations)
+    for (const auto& i : shared.state.invitations)
       if (i.organizationLabel == org)
         list.push_back({{"email", i.email},
                         {"role", i.role},
@@ -135,10 +140,10 @@ void DemoServer::Impl::routeControl() {
     return Reply::json(list.dump());
   });
   // What the server holds of an organization's notification channels, for scenarios that check a save.
-  control->route("GET", "/channels", [this](const RecordedRequest& req) {
+  control.route("GET", "/channels", [this](const RecordedRequest& req) {
     const std::string org = queryValue(req.query, "organization");
     Json list = Json::array();
-    for (const DemoChannel& c : state.channels) {
+    for (const DemoChannel& c : shared.state.channels) {
       if (c.organizationLabel != org) continue;
       Json scopes = Json::array();
       for (const auto& scope : c.scopes)
@@ -160,10 +165,10 @@ void DemoServer::Impl::routeControl() {
   });
   // What the server holds of an organization's tickets (closed or not, who follows, what was written and how
   // urgent), for scenarios that check the ticket panel's actions and the create dialog.
-  control->route("GET", "/tickets", [this](const RecordedRequest& req) {
+  control.route("GET", "/tickets", [this](const RecordedRequest& req) {
     const std::string org = queryValue(req.query, "organization");
     Json list = Json::array();
-    for (const DemoTicket& t : supportTickets.all()) {
+    for (const DemoTicket& t : shared.supportTickets.all()) {
       if (t.organizationLabel != org) continue;
       Json followers = Json::array();
       for (const auto& f : t.followers) followers.push_back(f.email);
@@ -177,33 +182,33 @@ void DemoServer::Impl::routeControl() {
     }
     return Reply::json(list.dump());
   });
-  control->route("POST", "/faults", [this](const RecordedRequest& req) {
+  control.route("POST", "/faults", [this](const RecordedRequest& req) {
     Reply r = controlApply(req);
-    log("control POST /faults " + std::to_string(r.status));
+    shared.log("control POST /faults " + std::to_string(r.status));
     return r;
   });
-  control->route("DELETE", "/faults", [this](const RecordedRequest&) {
-    liftFaults();
-    return Reply::json(faultList().dump());
+  control.route("DELETE", "/faults", [this](const RecordedRequest&) {
+    faultModes.liftFaults();
+    return Reply::json(faultModes.faultList().dump());
   });
   // What the live scenario does, on demand, so an end-to-end run need not wait two minutes for a fall.
-  control->route("POST", "/falls", [this](const RecordedRequest& req) {
+  control.route("POST", "/falls", [this](const RecordedRequest& req) {
     Reply r = controlFall(req);
-    log("control POST /falls " + std::to_string(r.status));
+    shared.log("control POST /falls " + std::to_string(r.status));
     return r;
   });
-  control->route("POST", "/take-in-charge", [this](const RecordedRequest& req) {
+  control.route("POST", "/take-in-charge", [this](const RecordedRequest& req) {
     Reply r = controlTakeInCharge(req);
-    log("control POST /take-in-charge " + std::to_string(r.status));
+    shared.log("control POST /take-in-charge " + std::to_string(r.status));
     return r;
   });
   // The Wi-Fi configurations of an organization as the server holds them, for a scenario to check a save, with
   // the rooms still waiting for each (an implementation to do or requested) and its events' descriptions.
-  control->route("GET", "/customizations", [this](const RecordedRequest& req) {
-    network.ensureSeeded(state);
+  control.route("GET", "/customizations", [this](const RecordedRequest& req) {
+    shared.network.ensureSeeded(shared.state);
     const std::string org = queryValue(req.query, "organization");
     Json out = Json::array();
-    for (const auto& c : network.customizations) {
+    for (const auto& c : shared.network.customizations) {
       if (!org.empty() && c.organizationLabel != org) continue;
       Json pending = Json::array();
       for (const auto& impl : c.implementations)
@@ -227,13 +232,13 @@ void DemoServer::Impl::routeControl() {
   });
   // The NetworkManager profiles of the sensor of an organization's room, as the connections block left them
   // (secrets as nmcli prints them: "<hidden>").
-  control->route("GET", "/sensor-connections", [this](const RecordedRequest& req) {
+  control.route("GET", "/sensor-connections", [this](const RecordedRequest& req) {
     const std::string org = queryValue(req.query, "organization");
     const std::string label = queryValue(req.query, "room");
-    for (const auto& [oid, room] : state.rooms) {
+    for (const auto& [oid, room] : shared.state.rooms) {
       if (room.organizationLabel != org || room.label != label || room.serialNumber.empty()) continue;
       Json out = Json::array();
-      for (const auto& p : pivar.nm().profilesOf(room.serialNumber)) {
+      for (const auto& p : shared.pivar.nm().profilesOf(room.serialNumber)) {
         Json properties = Json::object();
         for (const auto& [k, v] : p.properties) properties[k] = v;
         out.push_back(
@@ -244,43 +249,46 @@ void DemoServer::Impl::routeControl() {
     return failure(404, "no sensor in room " + label + " of " + org);
   });
   // A configuration that waits for a few rooms until an installer delivers it (DemoNetwork::waiting).
-  control->route("POST", "/customizations", [this](const RecordedRequest& req) {
-    Reply r = networkReply(network.waiting(state, controlBody(req), now()));
-    log("control POST /customizations " + std::to_string(r.status));
+  control.route("POST", "/customizations", [this](const RecordedRequest& req) {
+    Reply r = networkReply(shared.network.waiting(shared.state, controlBody(req), shared.now()));
+    shared.log("control POST /customizations " + std::to_string(r.status));
     return r;
   });
   // The onboarding projects and the delivery requests, for the setup scenarios (demo_setup.h).
-  routeSetupControl(*control, state, network);
+  routeSetupControl(control, shared.state, shared.network);
   // Onboarding project reads refused ({"refuse": true}) or answered again ({"refuse": false}).
-  control->route("POST", "/onboarding-reads", [this](const RecordedRequest& req) {
+  control.route("POST", "/onboarding-reads", [this](const RecordedRequest& req) {
     const Json body = controlBody(req);
     if (!body.is_object() || !body.contains("refuse") || !body["refuse"].is_boolean())
       return failure(400, "the body must be {\"refuse\": true|false}");
-    refuseOnboardingReads = body["refuse"].get<bool>();
-    log(std::string("control POST /onboarding-reads ") + (refuseOnboardingReads ? "refused" : "answered"));
-    return Reply::json(Json{{"refuse", refuseOnboardingReads}}.dump());
+    shared.refuseOnboardingReads = body["refuse"].get<bool>();
+    shared.log(std::string("control POST /onboarding-reads ") +
+               (shared.refuseOnboardingReads ? "refused" : "answered"));
+    return Reply::json(Json{{"refuse", shared.refuseOnboardingReads}}.dump());
   });
   // A newer build announced by every "/version" ({"version", "buildNumber", "branch"}), as a release would.
-  control->route("POST", "/version", [this](const RecordedRequest& req) {
+  control.route("POST", "/version", [this](const RecordedRequest& req) {
     const Json body = controlBody(req);
     if (!body.is_object()) return failure(400, "the body must be a JSON object");
-    announced.version = body.value("version", announced.version);
-    announced.buildNumber = body.value("buildNumber", announced.buildNumber);
-    announced.branch = body.value("branch", announced.branch);
-    log("control POST /version " + announced.version + "." + announced.buildNumber + " (" + announced.branch + ")");
-    return Reply::json(
-        Json{{"version", announced.version}, {"buildNumber", announced.buildNumber}, {"branch", announced.branch}}
-            .dump());
+    shared.announced.version = body.value("version", shared.announced.version);
+    shared.announced.buildNumber = body.value("buildNumber", shared.announced.buildNumber);
+    shared.announced.branch = body.value("branch", shared.announced.branch);
+    shared.log("control POST /version " + shared.announced.version + "." + shared.announced.buildNumber + " (" +
+               shared.announced.branch + ")");
+    return Reply::json(Json{{"version", shared.announced.version},
+                            {"buildNumber", shared.announced.buildNumber},
+                            {"branch", shared.announced.branch}}
+                           .dump());
   });
   // A message about one room or one care unit, as the maker's staff post them.
-  control->route("POST", "/messages", [this](const RecordedRequest& req) {
+  control.route("POST", "/messages", [this](const RecordedRequest& req) {
     Reply r = controlMessage(req);
-    log("control POST /messages " + std::to_string(r.status));
+    shared.log("control POST /messages " + std::to_string(r.status));
     return r;
   });
 }
 
-Reply DemoServer::Impl::controlMessage(const RecordedRequest& req) {
+Reply ControlRoutes::controlMessage(const RecordedRequest& req) {
   const Json body = controlBody(req);
   if (!body.is_object()) return failure(400, "the body must be a JSON object");
   const std::string org = body.value("organization", std::string("tilleuls"));
@@ -293,119 +301,109 @@ Reply DemoServer::Impl::controlMessage(const RecordedRequest& req) {
     m.scopeEntityId = room->oid;
   } else if (body.contains("careUnit") && body["careUnit"].is_string()) {
     const std::string name = body["careUnit"].get<std::string>();
-    for (const DemoRoomset* rs : state.roomsetsOf(org))
+    for (const DemoRoomset* rs : shared.state.roomsetsOf(org))
       if (rs->label == name || rs->oid == name) m.scopeEntityId = rs->oid;
     if (m.scopeEntityId.empty()) return failure(404, "no such care unit");
     m.scopeEntityType = "Roomset";
   } else if (body.value("organizationWide", false)) {
     // A message to the whole organization, named by its label as the broker names it: the kiosk's banner shows it.
-    if (!state.organization(org)) return failure(404, "no such organization");
+    if (!shared.state.organization(org)) return failure(404, "no such organization");
     m.scopeEntityType = "Organization";
     m.scopeEntityId = org;
   } else {
     return failure(400, "\"room\", \"careUnit\" or \"organizationWide\" must say what the message is about");
   }
-  m.id = state.newOid("msg");
+  m.id = shared.state.newOid("msg");
   m.code = "notice";
   m.title = body.value("title", std::string("Message ") + m.id);
   m.body = body.value("content", std::string());
-  state.messages.push_back(m);
-  log("control: new message " + m.id + " about " + m.scopeEntityType + " " + m.scopeEntityId + " of " + org);
-  std::erase_if(subscribers, [](const Subscriber& sub) { return !sub.stream->open(); });
-  for (auto& sub : subscribers) {
+  shared.state.messages.push_back(m);
+  shared.log("control: new message " + m.id + " about " + m.scopeEntityType + " " + m.scopeEntityId + " of " + org);
+  std::erase_if(shared.subscribers, [](const Subscriber& sub) { return !sub.stream->open(); });
+  for (auto& sub : shared.subscribers) {
     if (sub.ticket.organizationLabel != org || sub.ticket.kind == Kind::openapi) continue;
-    send(sub, Json{{"type", "message_created"}, {"data", {{"messageId", m.id}, {"organizationLabel", org}}}});
+    shared.send(sub, Json{{"type", "message_created"}, {"data", {{"messageId", m.id}, {"organizationLabel", org}}}});
   }
   return Reply::json(
       Json{{"id", m.id}, {"title", m.title}, {"scopeEntityType", m.scopeEntityType}, {"scopeEntityId", m.scopeEntityId}}
           .dump());
 }
 
-DemoRoom* DemoServer::Impl::controlRoom(const Json& body, bool calm) {
+DemoRoom* ControlRoutes::controlRoom(const Json& body, bool calm) {
   const std::string org = body.value("organization", std::string("tilleuls"));
   if (body.contains("room") && body["room"].is_string()) {
     const std::string name = body["room"].get<std::string>();
-    auto found =
-        roomsWhere([&](const DemoRoom& r) { return r.oid == name || (r.label == name && r.organizationLabel == org); });
+    auto found = shared.roomsWhere(
+        [&](const DemoRoom& r) { return r.oid == name || (r.label == name && r.organizationLabel == org); });
     return found.empty() ? nullptr : found.front();
   }
-  auto candidates = roomsWhere([&](const DemoRoom& r) {
+  auto candidates = shared.roomsWhere([&](const DemoRoom& r) {
     return r.organizationLabel == org && !isAlertCondition(r.condition) && r.condition != Condition::offline &&
            r.condition != Condition::setup && r.condition != Condition::disabled;
   });
   if (!calm || candidates.empty()) return nullptr;
-  ++scenarioStep;
-  return candidates[(scenarioStep * 7) % candidates.size()];
+  ++shared.scenarioStep;
+  return candidates[(shared.scenarioStep * 7) % candidates.size()];
 }
 
-Json DemoServer::Impl::controlBody(const RecordedRequest& req) {
+Json ControlRoutes::controlBody(const RecordedRequest& req) {
   if (req.body.empty()) return Json::object();
   Json body = Json::parse(req.body, nullptr, false);
   return body.is_object() ? body : Json();
 }
 
-Json DemoServer::Impl::roomAnswer(const DemoRoom& room) {
+Json ControlRoutes::roomAnswer(const DemoRoom& room) {
   Json out{{"room", room.label}, {"roomOid", room.oid}, {"organization", room.organizationLabel}};
   if (room.alertId) out["alert"] = *room.alertId;
   return out;
 }
 
-Reply DemoServer::Impl::controlFall(const RecordedRequest& req) {
+Reply ControlRoutes::controlFall(const RecordedRequest& req) {
   const Json body = controlBody(req);
   if (!body.is_object()) return failure(400, "the body must be a JSON object");
   DemoRoom* room = controlRoom(body, true);
   if (!room) return failure(404, "no such room, or no calm room left");
   if (isAlertCondition(room->condition)) return failure(409, "the room already has an alert");
-  const DemoAlert& a = state.raiseAlert(room->oid, Condition::fall, now());
+  const DemoAlert& a = shared.state.raiseAlert(room->oid, Condition::fall, shared.now());
   if (body.value("callBurst", false)) {
     // Taken in charge at once while its calls go on: the call burst a carer pauses from the card.
-    DemoAlert* burst = state.alert(a.id);
-    burst->handlingAt = now();
+    DemoAlert* burst = shared.state.alert(a.id);
+    burst->handlingAt = shared.now();
     room->condition = Condition::callBurst;
-    state.touch(*room);
-    log("control: new call burst in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
-    publishRoom(*room);
+    shared.state.touch(*room);
+    shared.log("control: new call burst in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
+    shared.publishRoom(*room);
     return Reply::json(roomAnswer(*room).dump());
   }
-  log("control: new fall in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
-  publishRoom(*room);
+  shared.log("control: new fall in " + room->label + " (" + room->organizationLabel + "), alert " + a.id);
+  shared.publishRoom(*room);
   return Reply::json(roomAnswer(*room).dump());
 }
 
-Reply DemoServer::Impl::controlTakeInCharge(const RecordedRequest& req) {
+Reply ControlRoutes::controlTakeInCharge(const RecordedRequest& req) {
   const Json body = controlBody(req);
   if (body.is_object() && body.value("all", false)) {
     // Every open alert of the organization, so that a run can start from a calm unit.
     const std::string org = body.value("organization", std::string("tilleuls"));
     Json rooms = Json::array();
-    for (DemoRoom* room : roomsWhere([&](const DemoRoom& r) { return r.organizationLabel == org && r.alertId; })) {
-      if (!state.takeInCharge(room->oid, "infirmier@" + org + ".demo.example", now())) continue;
-      publishRoom(*room);
+    for (DemoRoom* room :
+         shared.roomsWhere([&](const DemoRoom& r) { return r.organizationLabel == org && r.alertId; })) {
+      if (!shared.state.takeInCharge(room->oid, "infirmier@" + org + ".demo.example", shared.now())) continue;
+      shared.publishRoom(*room);
       rooms.push_back(room->label);
     }
-    log("control: " + std::to_string(rooms.size()) + " open alerts of " + org + " taken in charge on the server");
+    shared.log("control: " + std::to_string(rooms.size()) + " open alerts of " + org +
+               " taken in charge on the server");
     return Reply::json(Json{{"rooms", rooms}}.dump());
   }
   if (!body.is_object() || !body.contains("room")) return failure(400, "\"room\" must name a room");
   DemoRoom* room = controlRoom(body, false);
   if (!room) return failure(404, "no such room");
-  if (!state.takeInCharge(room->oid, "infirmier@" + room->organizationLabel + ".demo.example", now()))
+  if (!shared.state.takeInCharge(room->oid, "infirmier@" + room->organizationLabel + ".demo.example", shared.now()))
     return failure(409, "the room has no open alert");
-  log("control: fall in " + room->label + " taken in charge on the server");
-  publishRoom(*room);
+  shared.log("control: fall in " + room->label + " taken in charge on the server");
+  shared.publishRoom(*room);
   return Reply::json(roomAnswer(*room).dump());
-}
-
-void DemoServer::Impl::keepStreamsAlive() {
-  std::erase_if(subscribers, [](const Subscriber& s) { return !s.stream->open(); });
-  for (auto& sub : subscribers) {
-    if (opt.dropStreamsAfter.count() > 0 && now() - sub.openedAt >= opt.dropStreamsAfter.count() * 1000) {
-      log("fault: stream of " + sub.ticket.organizationLabel + " dropped");
-      sub.stream->close();
-      continue;
-    }
-    send(sub, Json{{"type", "idle"}});
-  }
 }
 
 }  // namespace tevra::demo

@@ -1,14 +1,15 @@
-#include "tests/support/demo/demo_server_impl.h"
+#include "tests/support/demo/demo_server_core.h"
+#include "tests/support/demo/demo_server_sotra.h"
 
 namespace tevra::demo {
 
-Reply DemoServer::Impl::notificationEvents(const RecordedRequest& req, bool openApi) {
+Reply CoreRoutes::notificationEvents(const RecordedRequest& req, bool openApi) {
   const Json body = Json::parse(req.body);
   const auto text = [&body](const char* key) {
     const auto it = body.find(key);
     return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  const std::string org = organizationFor(*session(req), text("organizationLabel"));
+  const std::string org = shared.organizationFor(*shared.session(req), text("organizationLabel"));
   if (org.empty()) return failure(403, "not an organization of this account");
   const auto from = ulvi::wire::parseDateTime(text("dateFrom"));
   const auto to = ulvi::wire::parseDateTime(text("dateTo"));
@@ -24,15 +25,15 @@ Reply DemoServer::Impl::notificationEvents(const RecordedRequest& req, bool open
     static const std::map<std::string, int> kTypes{{"TwilioCall", 0}, {"TwilioSMS", 1}, {"Webhook", 2}, {"Email", 3}};
     const auto type = kTypes.find(kind);
     if (openApi || type == kTypes.end()) return nullptr;
-    for (const auto& c : state.channels)
+    for (const auto& c : shared.state.channels)
       if (c.organizationLabel == org && c.type == type->second && c.enabled) return &c;
     return nullptr;
   };
   std::vector<Json> rows;
   int n = 0;
-  for (const DemoAlert* a : state.alertsOf(org, from ? from->micros : 0, to ? to->micros : now())) {
-    const DemoRoom* room = state.room(a->roomOid);
-    const DemoRoomset* roomset = state.roomset(a->roomsetOid);
+  for (const DemoAlert* a : shared.state.alertsOf(org, from ? from->micros : 0, to ? to->micros : shared.now())) {
+    const DemoRoom* room = shared.state.room(a->roomOid);
+    const DemoRoomset* roomset = shared.state.roomset(a->roomsetOid);
     const std::string other = openApi ? "TwilioSMS" : kOthers[n % 4];
     ++n;
     for (const std::string& channel : {std::string("TwilioCall"), other}) {
@@ -106,42 +107,42 @@ Reply DemoServer::Impl::notificationEvents(const RecordedRequest& req, bool open
                          .dump());
 }
 
-Reply DemoServer::Impl::coreStatistics(const RecordedRequest& req) {
+Reply CoreRoutes::coreStatistics(const RecordedRequest& req) {
   const auto body = readBody<ulvicore::AlertFilter>(req);
-  const std::string org = organizationFor(*session(req), body.org.value_or(""));
+  const std::string org = shared.organizationFor(*shared.session(req), body.org.value_or(""));
   if (org.empty()) return failure(403, "not an organization of this account");
   auto rows = statisticsRows(org, body.from, body.to, &body);
   // A person with rights on some care units only gets the figures of those.
-  const DemoUser* person = state.user(session(req)->username);
+  const DemoUser* person = shared.state.user(shared.session(req)->username);
   const std::vector<std::string> units = person ? person->coreRights : std::vector<std::string>{};
   if (!units.empty())
     std::erase_if(
         rows, [&](const DemoAlert* a) { return std::find(units.begin(), units.end(), a->roomsetOid) == units.end(); });
-  Json figures = statisticsJson(state, rows, false);
-  addStatisticsShowcase(state, org, figures, units);
+  Json figures = statisticsJson(shared.state, rows, false);
+  addStatisticsShowcase(shared.state, org, figures, units);
   coreStatisticsKeys(figures);
-  lastStatistics[org] = figures;
-  log("statistics " + org + " from " + (body.from ? ulvi::wire::formatDateTime(*body.from) : "-") + " to " +
-      (body.to ? ulvi::wire::formatDateTime(*body.to) : "-"));
+  shared.lastStatistics[org] = figures;
+  shared.log("statistics " + org + " from " + (body.from ? ulvi::wire::formatDateTime(*body.from) : "-") + " to " +
+             (body.to ? ulvi::wire::formatDateTime(*body.to) : "-"));
   return record(
       ulvicore::ULVIResponseStatisticsResponse{.data = ulvicore::StatisticsResponse::fromJson(figures), .status = 200});
 }
 
-Reply DemoServer::Impl::openapiStatistics(const RecordedRequest& req) {
-  const std::string org = organizationFor(*session(req), queryValue(req.query, "org"));
+Reply CoreRoutes::openapiStatistics(const RecordedRequest& req) {
+  const std::string org = shared.organizationFor(*shared.session(req), queryValue(req.query, "org"));
   if (org.empty()) return failure(403, "not an organization of this account");
-  Json figures = statisticsJson(state,
+  Json figures = statisticsJson(shared.state,
                                 statisticsRows(org, ulvi::wire::parseDateTime(queryValue(req.query, "since")),
                                                ulvi::wire::parseDateTime(queryValue(req.query, "to")), nullptr),
                                 true);
-  addStatisticsShowcase(state, org, figures);
-  lastStatistics[org] = figures;
-  log("statistics " + org + " from " + queryValue(req.query, "since") + " to " + queryValue(req.query, "to"));
+  addStatisticsShowcase(shared.state, org, figures);
+  shared.lastStatistics[org] = figures;
+  shared.log("statistics " + org + " from " + queryValue(req.query, "since") + " to " + queryValue(req.query, "to"));
   return record(
       openapi::ULVIResponseStatisticsModel{.data = openapi::StatisticsModel::fromJson(figures), .status = 200});
 }
 
-Json DemoServer::Impl::invitationJson(const DemoInvitation& i) const {
+Json CoreRoutes::invitationJson(const DemoInvitation& i) const {
   ulvicore::GetInvitationsAnwser row;
   row.oid = i.oid;
   row.creatorUserOid = i.creatorOid;
@@ -157,17 +158,17 @@ Json DemoServer::Impl::invitationJson(const DemoInvitation& i) const {
   return row.toJson();
 }
 
-Reply DemoServer::Impl::listInvitations(const RecordedRequest& req) {
-  const Session& s = *session(req);
+Reply CoreRoutes::listInvitations(const RecordedRequest& req) {
+  const Session& s = *shared.session(req);
   if (!mayInvite(s)) return failure(403, "not allowed to manage invitations");
-  const std::string org = organizationFor(s, queryValue(req.query, "organizationLabel"));
+  const std::string org = shared.organizationFor(s, queryValue(req.query, "organizationLabel"));
   Json list = Json::array();
-  for (const auto& i : state.invitations)
+  for (const auto& i : shared.state.invitations)
     if (i.organizationLabel == org) list.push_back(invitationJson(i));
   return Reply::json(Json{{"status", 200}, {"data", list}}.dump());
 }
 
-Reply DemoServer::Impl::createInvitation(const RecordedRequest& req, Home home) {
+Reply CoreRoutes::createInvitation(const RecordedRequest& req, Home home) {
   DemoInvitation request;
   // Both servers' bodies name the same fields.
   const auto take = [&request](const auto& body) {
@@ -183,27 +184,28 @@ Reply DemoServer::Impl::createInvitation(const RecordedRequest& req, Home home) 
   } else {
     take(readBody<openapi::CreateInvitationRequest>(req));
   }
-  const Session& s = *session(req);
+  const Session& s = *shared.session(req);
   if (!mayInvite(s)) return failure(403, "not allowed to manage invitations");
-  if (organizationFor(s, request.organizationLabel) != request.organizationLabel || request.organizationLabel.empty())
+  if (shared.organizationFor(s, request.organizationLabel) != request.organizationLabel ||
+      request.organizationLabel.empty())
     return failure(403, "not an organization of this account");
   if (request.email.find('@') == std::string::npos) return failure(400, "not an e-mail address");
   std::transform(request.email.begin(), request.email.end(), request.email.begin(),
                  [](unsigned char c) { return std::tolower(c); });
-  if (state.user(request.email)) return failure(409, "this address already has an account");
-  if (const DemoUser* creator = state.user(s.username)) request.creatorOid = creator->oid;
-  const DemoInvitation& made = state.invite(request, now());
-  log("invitation for " + made.email + " to " + made.organizationLabel);
+  if (shared.state.user(request.email)) return failure(409, "this address already has an account");
+  if (const DemoUser* creator = shared.state.user(s.username)) request.creatorOid = creator->oid;
+  const DemoInvitation& made = shared.state.invite(request, shared.now());
+  shared.log("invitation for " + made.email + " to " + made.organizationLabel);
   return record(ulvicore::ULVIResponseCreateInvitationAnswer{
       .data = ulvicore::CreateInvitationAnswer{.success = true, .token = made.token}, .status = 200});
 }
 
-Reply DemoServer::Impl::invitationInfo(const RecordedRequest& req) {
-  const DemoInvitation* i = state.invitation(lastSegment(req.path));
-  if (!i || i->usedAt || i->expiresAt < now()) return failure(404, "no open invitation for this link");
+Reply CoreRoutes::invitationInfo(const RecordedRequest& req) {
+  const DemoInvitation* i = shared.state.invitation(lastSegment(req.path));
+  if (!i || i->usedAt || i->expiresAt < shared.now()) return failure(404, "no open invitation for this link");
   static const std::map<int, std::string> kRoles{
       {2, "Carer"}, {3, "Doctor"}, {4, "Administrator"}, {11, "Medical administrator"}};
-  const DemoOrganization* org = state.organization(i->organizationLabel);
+  const DemoOrganization* org = shared.state.organization(i->organizationLabel);
   ulvicore::InvitationInfo info;
   info.token = i->token;
   info.organizationLabel = i->organizationLabel;
@@ -215,7 +217,7 @@ Reply DemoServer::Impl::invitationInfo(const RecordedRequest& req) {
   return record(ulvicore::ULVIResponseInvitationInfo{.data = info, .status = 200});
 }
 
-Reply DemoServer::Impl::acceptInvitation(const RecordedRequest& req, Home home) {
+Reply CoreRoutes::acceptInvitation(const RecordedRequest& req, Home home) {
   std::string first, last, password;
   if (home == Home::core) {
     const auto body = readBody<ulvicore::ProcessInvitationRequest>(req);
@@ -225,44 +227,45 @@ Reply DemoServer::Impl::acceptInvitation(const RecordedRequest& req, Home home) 
     first = body.firstname, last = body.lastname, password = body.password;
   }
   if (password.size() < 8) return failure(400, "the password is too short");
-  const DemoUser* user = state.acceptInvitation(lastSegment(req.path), first, last, now());
+  const DemoUser* user = shared.state.acceptInvitation(lastSegment(req.path), first, last, shared.now());
   if (!user) return failure(404, "no open invitation for this link");
-  state.users.back().password = password;
-  log("invitation accepted: account " + user->username + " created");
+  shared.state.users.back().password = password;
+  shared.log("invitation accepted: account " + user->username + " created");
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::discover(const RecordedRequest& req) {
+Reply CoreRoutes::discover(const RecordedRequest& req) {
   (void)readBody<ulvicore::KioskDiscoverRequest>(req);
-  if (!kioskKey) return failure(403, "kiosk discovery is off (start the server with --kiosk)");
-  const DemoUser* kiosk = state.userByOid(kioskAccountOid);
+  if (!shared.kioskKey) return failure(403, "kiosk discovery is off (start the server with --kiosk)");
+  const DemoUser* kiosk = shared.state.userByOid(shared.kioskAccountOid);
   if (!kiosk) return failure(404, "no kiosk account");
-  const Json credentials = {{"username", kiosk->username}, {"password", opt.password}, {"userId", kiosk->oid}};
-  log("kiosk discovery: credentials of " + kiosk->username + " sent encrypted");
-  return record(ulvicore::ULVIResponseString{.data = kioskKey->encryptToBase64(credentials.dump()), .status = 200});
+  const Json credentials = {{"username", kiosk->username}, {"password", shared.opt.password}, {"userId", kiosk->oid}};
+  shared.log("kiosk discovery: credentials of " + kiosk->username + " sent encrypted");
+  return record(
+      ulvicore::ULVIResponseString{.data = shared.kioskKey->encryptToBase64(credentials.dump()), .status = 200});
 }
 
-const DemoAlert* DemoServer::Impl::alertOfCapture(const std::string& capture) const {
+const DemoAlert* CoreRoutes::alertOfCapture(const std::string& capture) const {
   const std::string id = capture.starts_with("cap-") ? capture.substr(4) : capture;
   if (id.empty()) return nullptr;
   const auto parent = groupParentId(id);
-  for (const auto& a : state.alerts)
+  for (const auto& a : shared.state.alerts)
     if (a.id == id || (parent && a.id == *parent && hasGroupedAlerts(a))) return &a;
   return nullptr;
 }
 
-Reply DemoServer::Impl::videoUrlAnswer(const std::string& path, const std::string& prefix) {
+Reply CoreRoutes::videoUrlAnswer(const std::string& path, const std::string& prefix) {
   const std::string capture = path.substr(prefix.size());
   const DemoAlert* alert = alertOfCapture(capture);
   if (!alert) return failure(404, "no such capture");
   Json data = Json::object();
   const std::string id = capture.starts_with("cap-") ? capture.substr(4) : capture;
-  if (&state.alerts.front() != alert) data["videoUrl"] = kVideoTokenPrefix + id;
-  data["alertDetails"] = demoAlertDetails(state, *alert, id);
+  if (&shared.state.alerts.front() != alert) data["videoUrl"] = kVideoTokenPrefix + id;
+  data["alertDetails"] = demoAlertDetails(shared.state, *alert, id);
   return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
 }
 
-void DemoServer::Impl::routeVideo(Kind kind) {
+void CoreRoutes::routeVideo(Kind kind) {
   if (kind == Kind::openapi) {
     on(kind, "GET", "/report/videourlng/*",
        [this](const RecordedRequest& req) { return videoUrlAnswer(req.path, "/report/videourlng/"); });
@@ -270,14 +273,14 @@ void DemoServer::Impl::routeVideo(Kind kind) {
     on(kind, "GET", "/report/videourl/*",
        [this](const RecordedRequest& req) { return videoUrlAnswer(req.path, "/report/videourl/"); });
   }
-  server(kind).route("GET", "/report/video/*", [this, kind](const RecordedRequest& req) {
+  shared.server(kind).route("GET", "/report/video/*", [this, kind](const RecordedRequest& req) {
     const std::string token = req.path.substr(std::string("/report/video/").size());
     Reply reply;
     if (!token.starts_with(kVideoTokenPrefix) || !alertOfCapture("cap-" + token.substr(3)) || demoVideoWebm().empty())
       reply = Reply::text("not found", 404);
     else
       reply = videoReply(demoVideoWebm(), req);
-    log(std::string(kindName(kind)) + " GET /report/video/*** " + std::to_string(reply.status));
+    shared.log(std::string(kindName(kind)) + " GET /report/video/*** " + std::to_string(reply.status));
     return reply;
   });
 }

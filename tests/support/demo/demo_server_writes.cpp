@@ -1,22 +1,25 @@
-#include "tests/support/demo/demo_server_impl.h"
+#include "tests/support/demo/demo_server_core.h"
+#include "tests/support/demo/demo_server_sotra.h"
 
 namespace tevra::demo {
 
-Reply DemoServer::Impl::roomsetWrite(const RecordedRequest& req, bool create) {
+Reply CoreRoutes::roomsetWrite(const RecordedRequest& req, bool create) {
   const auto body = readBody<ulvicore::PutRoomsetCreateRequest>(req);
   if (create) {
-    const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
-    if (!administrator(req, org) || !state.organization(org)) return failure(403, "not allowed in this organization");
+    const std::string org = body.organizationLabel.value_or(shared.session(req)->organizationLabel);
+    if (!shared.administrator(req, org) || !shared.state.organization(org))
+      return failure(403, "not allowed in this organization");
     if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
-    state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
-    keepRoomsetSettings(state.roomsets.back(), body);  // the new unit's switches as sent
-    publishRoomset(state.roomsets.back());
-    log("roomset " + *body.label + " created in " + org);
-    return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, state.roomsets.back()), .status = 200});
+    shared.state.roomsets.push_back(DemoRoomset{shared.state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
+    keepRoomsetSettings(shared.state.roomsets.back(), body);  // the new unit's switches as sent
+    shared.publishRoomset(shared.state.roomsets.back());
+    shared.log("roomset " + *body.label + " created in " + org);
+    return record(
+        ulvicore::ULVIResponseRoomset{.data = coreRoomset(shared.state, shared.state.roomsets.back()), .status = 200});
   }
-  DemoRoomset* rs = body.oid ? state.roomset(*body.oid) : nullptr;
+  DemoRoomset* rs = body.oid ? shared.state.roomset(*body.oid) : nullptr;
   if (!rs) return failure(404, "no such roomset");
-  if (!administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
+  if (!shared.administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
   if (body.label) {
     if (body.label->empty()) return failure(400, "a roomset needs a label");
     rs->label = *body.label;
@@ -26,23 +29,23 @@ Reply DemoServer::Impl::roomsetWrite(const RecordedRequest& req, bool create) {
     if (auto refused = writeCoreRights(*rs, *body.authorizedUserOIDList)) return *refused;
   }
   ++rs->version;
-  publishRoomset(*rs);
-  return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(state, *rs), .status = 200});
+  shared.publishRoomset(*rs);
+  return record(ulvicore::ULVIResponseRoomset{.data = coreRoomset(shared.state, *rs), .status = 200});
 }
 
-std::optional<Reply> DemoServer::Impl::writeCoreRights(DemoRoomset& rs, const std::vector<std::string>& listed) {
+std::optional<Reply> CoreRoutes::writeCoreRights(DemoRoomset& rs, const std::vector<std::string>& listed) {
   std::vector<std::string> people;
   for (const auto& oid : listed) {
-    const DemoUser* u = state.userByOid(oid);
+    const DemoUser* u = shared.state.userByOid(oid);
     if (!u || u->organizationLabel != rs.organizationLabel) return failure(400, "no such user: " + oid);
     if (!u->notificationUser) people.push_back(oid);
   }
   std::vector<std::string> before;
-  for (const auto& u : state.users)
-    if (state.personHasRights(rs, u)) before.push_back(u.oid);
+  for (const auto& u : shared.state.users)
+    if (shared.state.personHasRights(rs, u)) before.push_back(u.oid);
   rs.personsWithRights = people;
-  state.syncCoreRights(rs.organizationLabel);
-  log("roomset " + rs.label + " rights: " + std::to_string(people.size()) + " users");
+  shared.state.syncCoreRights(rs.organizationLabel);
+  shared.log("roomset " + rs.label + " rights: " + std::to_string(people.size()) + " users");
   for (const auto& oid : before)
     if (std::find(people.begin(), people.end(), oid) == people.end()) changedUser(oid);
   for (const auto& oid : people)
@@ -50,88 +53,92 @@ std::optional<Reply> DemoServer::Impl::writeCoreRights(DemoRoomset& rs, const st
   return std::nullopt;
 }
 
-void DemoServer::Impl::changedUser(const std::string& oid) {
-  DemoUser* u = state.userByOid(oid);
+void CoreRoutes::changedUser(const std::string& oid) {
+  DemoUser* u = shared.state.userByOid(oid);
   if (!u) return;
   ++u->version;
-  publishCore(u->organizationLabel, "user", u->oid, "full", coreUser(*u).toJson());
+  shared.publishCore(u->organizationLabel, "user", u->oid, "full", coreUser(*u).toJson());
 }
 
-Reply DemoServer::Impl::openapiRoomsetWrite(const RecordedRequest& req, bool create) {
+Reply CoreRoutes::openapiRoomsetWrite(const RecordedRequest& req, bool create) {
   const auto body = readBody<openapi::PutRoomsetCreateRequest>(req);
   DemoRoomset* rs = nullptr;
   if (create) {
-    const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
-    if (!administrator(req, org) || !state.organization(org)) return failure(403, "not allowed in this organization");
+    const std::string org = body.organizationLabel.value_or(shared.session(req)->organizationLabel);
+    if (!shared.administrator(req, org) || !shared.state.organization(org))
+      return failure(403, "not allowed in this organization");
     if (body.label.value_or("").empty()) return failure(400, "a roomset needs a label");
-    state.roomsets.push_back(DemoRoomset{state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
-    rs = &state.roomsets.back();
+    shared.state.roomsets.push_back(DemoRoomset{shared.state.newOid("rs"), *body.label, org, {}, 1, body.timezone});
+    rs = &shared.state.roomsets.back();
     keepRoomsetSettings(*rs, body);  // the new unit's switches as sent
-    log("roomset " + *body.label + " created in " + org);
+    shared.log("roomset " + *body.label + " created in " + org);
   } else {
-    rs = body.oid ? state.roomset(*body.oid) : nullptr;
+    rs = body.oid ? shared.state.roomset(*body.oid) : nullptr;
     if (!rs) return failure(404, "no such roomset");
-    if (!administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
+    if (!shared.administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
     if (body.label && body.label->empty()) return failure(400, "a roomset needs a label");
     // Its rights (the users it lists): only users of the roomset's own organization may be listed; the
     // notification users listed are kept (the demo never takes a person's rights away).
     if (body.authorizedUserOIDList) {
       for (const auto& oid : *body.authorizedUserOIDList) {
-        const DemoUser* u = state.userByOid(oid);
+        const DemoUser* u = shared.state.userByOid(oid);
         if (!u || u->organizationLabel != rs->organizationLabel) return failure(400, "no such user: " + oid);
       }
       rs->authorizedUsers.clear();
       for (const auto& oid : *body.authorizedUserOIDList)
-        if (state.userByOid(oid)->notificationUser) rs->authorizedUsers.push_back(oid);
-      log("roomset " + rs->label + " rights: " + std::to_string(rs->authorizedUsers.size()) + " users");
+        if (shared.state.userByOid(oid)->notificationUser) rs->authorizedUsers.push_back(oid);
+      shared.log("roomset " + rs->label + " rights: " + std::to_string(rs->authorizedUsers.size()) + " users");
     }
     if (body.label) rs->label = *body.label;
     keepRoomsetSettings(*rs, body);
     ++rs->version;
   }
-  return Reply::json(Json{{"status", 200}, {"data", openapiRoomset(state, *rs).toJson()}}.dump());
+  return Reply::json(Json{{"status", 200}, {"data", openapiRoomset(shared.state, *rs).toJson()}}.dump());
 }
 
-Reply DemoServer::Impl::roomsetDelete(const RecordedRequest& req) {
-  DemoRoomset* rs = state.roomset(lastSegment(req.path));
+Reply CoreRoutes::roomsetDelete(const RecordedRequest& req) {
+  DemoRoomset* rs = shared.state.roomset(lastSegment(req.path));
   if (!rs) return failure(404, "no such roomset");
-  if (!administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
+  if (!shared.administrator(req, rs->organizationLabel)) return failure(403, "not allowed to change this roomset");
   if (!rs->roomOids.empty()) return failure(409, "the roomset still holds rooms");
   const DemoRoomset gone = *rs;
-  std::erase_if(state.roomsets, [&](const DemoRoomset& r) { return r.oid == gone.oid; });
-  publishCore(gone.organizationLabel, "roomset", gone.oid, "delete", Json());
+  std::erase_if(shared.state.roomsets, [&](const DemoRoomset& r) { return r.oid == gone.oid; });
+  shared.publishCore(gone.organizationLabel, "roomset", gone.oid, "delete", Json());
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::userUpdate(const RecordedRequest& req) {
+Reply CoreRoutes::userUpdate(const RecordedRequest& req) {
   const auto body = readBody<ulvicore::UserUpdateRequest>(req);
-  const Session& s = *session(req);
-  DemoUser* user = body.oid ? state.userByOid(*body.oid) : nullptr;
+  const Session& s = *shared.session(req);
+  DemoUser* user = body.oid ? shared.state.userByOid(*body.oid) : nullptr;
   if (body.oid && !user) return failure(404, "no such user");
   if (!user) {
     const std::string org = body.organizationLabel.value_or(s.organizationLabel);
-    if (!administrator(req, org)) return failure(403, "not allowed to add users here");
+    if (!shared.administrator(req, org)) return failure(403, "not allowed to add users here");
     std::string name = body.email.value_or(body.username.value_or(""));
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name.find('@') == std::string::npos) return failure(400, "not an e-mail address");
-    if (state.user(name)) return failure(409, "this address already has an account");
-    state.users.push_back(DemoUser{state.newOid("user"), name, body.firstName.value_or(""), body.lastName.value_or(""),
-                                   static_cast<int>(body.role.value_or(2)), org, 1, body.password.value_or("")});
-    user = &state.users.back();
-    log("user " + name + " created in " + org);
+    if (shared.state.user(name)) return failure(409, "this address already has an account");
+    shared.state.users.push_back(DemoUser{shared.state.newOid("user"), name, body.firstName.value_or(""),
+                                          body.lastName.value_or(""), static_cast<int>(body.role.value_or(2)), org, 1,
+                                          body.password.value_or("")});
+    user = &shared.state.users.back();
+    shared.log("user " + name + " created in " + org);
   } else {
     const bool self = user->username == s.username;
-    if (!self && !administrator(req, user->organizationLabel)) return failure(403, "not allowed to change this user");
+    if (!self && !shared.administrator(req, user->organizationLabel))
+      return failure(403, "not allowed to change this user");
     // The maker's administrators' accounts, and their role, are the maker's own to change.
     if (s.role != 5 && !self && (user->role == 5 || body.role == 5))
       return failure(403, "only the maker's staff change a maker administrator");
     if (body.organizationLabel && *body.organizationLabel != user->organizationLabel) {
       if (s.role != 5) return failure(403, "only the maker's staff move accounts between organizations");
-      if (!state.organization(*body.organizationLabel)) return failure(404, "no such organization");
-      log("user " + user->username + " moved from " + user->organizationLabel + " to " + *body.organizationLabel);
-      publishCore(user->organizationLabel, "user", user->oid, "delete", Json());
+      if (!shared.state.organization(*body.organizationLabel)) return failure(404, "no such organization");
+      shared.log("user " + user->username + " moved from " + user->organizationLabel + " to " +
+                 *body.organizationLabel);
+      shared.publishCore(user->organizationLabel, "user", user->oid, "delete", Json());
       user->organizationLabel = *body.organizationLabel;
-      for (auto& [token, held] : sessions)
+      for (auto& [token, held] : shared.sessions)
         if (held.username == user->username) held.organizationLabel = user->organizationLabel;
     }
     if (body.role && !self) user->role = static_cast<int>(*body.role);
@@ -145,64 +152,64 @@ Reply DemoServer::Impl::userUpdate(const RecordedRequest& req) {
     }
     ++user->version;
   }
-  publishCore(user->organizationLabel, "user", user->oid, "full", coreUser(*user).toJson());
+  shared.publishCore(user->organizationLabel, "user", user->oid, "full", coreUser(*user).toJson());
   return record(ulvicore::ULVIResponseUser{.data = coreUser(*user), .status = 200});
 }
 
-Reply DemoServer::Impl::userDelete(const RecordedRequest& req) {
-  DemoUser* user = state.userByOid(lastSegment(req.path));
+Reply CoreRoutes::userDelete(const RecordedRequest& req) {
+  DemoUser* user = shared.state.userByOid(lastSegment(req.path));
   if (!user) return failure(404, "no such user");
-  if (!administrator(req, user->organizationLabel) || user->username == session(req)->username)
+  if (!shared.administrator(req, user->organizationLabel) || user->username == shared.session(req)->username)
     return failure(403, "not allowed to delete this user");
   const DemoUser gone = *user;
-  std::erase_if(state.users, [&](const DemoUser& u) { return u.oid == gone.oid; });
-  std::erase_if(sessions, [&](const auto& entry) { return entry.second.username == gone.username; });
-  publishCore(gone.organizationLabel, "user", gone.oid, "delete", Json());
+  std::erase_if(shared.state.users, [&](const DemoUser& u) { return u.oid == gone.oid; });
+  std::erase_if(shared.sessions, [&](const auto& entry) { return entry.second.username == gone.username; });
+  shared.publishCore(gone.organizationLabel, "user", gone.oid, "delete", Json());
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::channelWrite(const RecordedRequest& req, bool create) {
+Reply CoreRoutes::channelWrite(const RecordedRequest& req, bool create) {
   DemoChannel* c = nullptr;
   if (create) {
     const auto body = readBody<ulvicore::NotificationChannelCreateRequest>(req);
-    const std::string org = body.organizationLabel.value_or(session(req)->organizationLabel);
-    if (!administrator(req, org)) return failure(403, "not allowed in this organization");
+    const std::string org = body.organizationLabel.value_or(shared.session(req)->organizationLabel);
+    if (!shared.administrator(req, org)) return failure(403, "not allowed in this organization");
     if (body.label.empty()) return failure(400, "a channel needs a label");
-    state.channels.push_back(DemoChannel{state.newUuid(), org, 0, "", "", true, "", 1});
-    c = &state.channels.back();
+    shared.state.channels.push_back(DemoChannel{shared.state.newUuid(), org, 0, "", "", true, "", 1});
+    c = &shared.state.channels.back();
     applyChannel(*c, body);
   } else {
     const auto body = readBody<ulvicore::NotificationChannelModel>(req);
-    c = body.id ? state.channel(*body.id) : nullptr;
+    c = body.id ? shared.state.channel(*body.id) : nullptr;
     if (!c) return failure(404, "no such channel");
-    if (!administrator(req, c->organizationLabel)) return failure(403, "not allowed to change this channel");
+    if (!shared.administrator(req, c->organizationLabel)) return failure(403, "not allowed to change this channel");
     if (body.label.empty()) return failure(400, "a channel needs a label");
     applyChannel(*c, body);
     ++c->version;
   }
-  const auto dto = coreChannel(*c, now());
-  publishCore(c->organizationLabel, "notificationChannel", c->oid, "full", dto.toJson());
+  const auto dto = coreChannel(*c, shared.now());
+  shared.publishCore(c->organizationLabel, "notificationChannel", c->oid, "full", dto.toJson());
   return record(ulvicore::ULVIResponseNotificationChannelDto{.data = dto, .status = 200});
 }
 
-Reply DemoServer::Impl::channelDelete(const RecordedRequest& req) {
-  DemoChannel* c = state.channel(lastSegment(req.path));
+Reply CoreRoutes::channelDelete(const RecordedRequest& req) {
+  DemoChannel* c = shared.state.channel(lastSegment(req.path));
   if (!c) return failure(404, "no such channel");
-  if (!administrator(req, c->organizationLabel)) return failure(403, "not allowed to change this channel");
+  if (!shared.administrator(req, c->organizationLabel)) return failure(403, "not allowed to change this channel");
   const DemoChannel gone = *c;
-  std::erase_if(state.channels, [&](const DemoChannel& x) { return x.oid == gone.oid; });
-  publishCore(gone.organizationLabel, "notificationChannel", gone.oid, "delete", Json());
+  std::erase_if(shared.state.channels, [&](const DemoChannel& x) { return x.oid == gone.oid; });
+  shared.publishCore(gone.organizationLabel, "notificationChannel", gone.oid, "delete", Json());
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::corePoll(const RecordedRequest& req, Kind kind) {
+Reply CoreRoutes::corePoll(const RecordedRequest& req, Kind kind) {
   const auto body = readBody<ulvicore::ShortPollRequest>(req);
-  const std::string org = organizationFor(*session(req), body.organizationLabel.value_or(""));
+  const std::string org = shared.organizationFor(*shared.session(req), body.organizationLabel.value_or(""));
   Json list = Json::array();
-  const DemoOrganization* o = state.organization(org);
+  const DemoOrganization* o = shared.state.organization(org);
   if (o && o->home == Home::core)
-    for (const DemoRoomset* rs : state.roomsetsOf(org)) list.push_back(coreRoomset(state, *rs).toJson());
-  if (active(FaultKind::mistypedValues, kind)) {
+    for (const DemoRoomset* rs : shared.state.roomsetsOf(org)) list.push_back(coreRoomset(shared.state, *rs).toJson());
+  if (shared.active(FaultKind::mistypedValues, kind)) {
     if (!list.empty() && !list[0]["roomList"].empty())
       list[0]["roomList"][0]["sensor"]["settings"]["enableBedExitDetection"] = 1;
     if (!list.empty() && list[0]["roomList"].size() > 2) list[0]["roomList"][2]["label"] = 203;
@@ -212,12 +219,13 @@ Reply DemoServer::Impl::corePoll(const RecordedRequest& req, Kind kind) {
   return Reply::json(Json{{"status", 200}, {"data", {{"roomsetList", list}}}}.dump());
 }
 
-Reply DemoServer::Impl::coreAlerts(const RecordedRequest& req) {
+Reply CoreRoutes::coreAlerts(const RecordedRequest& req) {
   const auto body = readBody<ulvicore::NgAlertsRequest>(req);
-  const std::string org = organizationFor(*session(req), body.org);
+  const std::string org = shared.organizationFor(*shared.session(req), body.org);
   const auto since = ulvi::wire::parseDateTime(body.since);
   const auto to = ulvi::wire::parseDateTime(body.to);
-  const auto rows = state.alertsOf(org, since ? since->micros : 0, to ? to->micros : now() + 24 * 60 * kMinute);
+  const auto rows =
+      shared.state.alertsOf(org, since ? since->micros : 0, to ? to->micros : shared.now() + 24 * 60 * kMinute);
   const std::int64_t perPage = std::clamp<std::int64_t>(body.perPage, 1, 500);
   const std::int64_t page = std::max<std::int64_t>(body.page, 1);
   ulvicore::NgAlertsResponse answer;
@@ -225,7 +233,7 @@ Reply DemoServer::Impl::coreAlerts(const RecordedRequest& req) {
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i]->type == 5) ++*stats.fallCount;
     if (static_cast<std::int64_t>(i) >= (page - 1) * perPage && static_cast<std::int64_t>(i) < page * perPage)
-      answer.alerts.push_back(coreAlertRow(state, *rows[i]));
+      answer.alerts.push_back(coreAlertRow(shared.state, *rows[i]));
   }
   const auto total = static_cast<std::int64_t>(rows.size());
   const std::int64_t pages = (total + perPage - 1) / perPage;
@@ -238,12 +246,12 @@ Reply DemoServer::Impl::coreAlerts(const RecordedRequest& req) {
   answer.statistics = stats;
   answer.compact = false;
   Json out = ulvicore::ULVIResponseNgAlertsResponse{.data = answer, .status = 200}.toJson();
-  addCoreGroupedAlerts(out, state);
-  addCurationMarks(out, state);
+  addCoreGroupedAlerts(out, shared.state);
+  addCurationMarks(out, shared.state);
   return Reply::json(out.dump());
 }
 
-Reply DemoServer::Impl::curate(const RecordedRequest& req, bool hide) {
+Reply CoreRoutes::curate(const RecordedRequest& req, bool hide) {
   Json body;
   try {
     body = Json::parse(req.body.empty() ? std::string("{}") : req.body);
@@ -251,61 +259,65 @@ Reply DemoServer::Impl::curate(const RecordedRequest& req, bool hide) {
     throw BadBody(std::string("body is not JSON: ") + e.what(), "");
   }
   try {
-    const Json data = hide ? curationHide(state, body, session(req)->username, now()) : curationGroup(state, body);
+    const Json data = hide ? curationHide(shared.state, body, shared.session(req)->username, shared.now())
+                           : curationGroup(shared.state, body);
     return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
   } catch (const std::invalid_argument& e) {
     throw BadBody(e.what(), "alertIds");
   }
 }
 
-DemoRoom* DemoServer::Impl::writableRoom(const RecordedRequest& req, Home home) {
-  DemoRoom* room = state.room(segment(req.path, 1));
+DemoRoom* CoreRoutes::writableRoom(const RecordedRequest& req, Home home) {
+  DemoRoom* room = shared.state.room(segment(req.path, 1));
   if (!room) return nullptr;
-  const Session* s = session(req);
-  const DemoOrganization* org = state.organization(room->organizationLabel);
+  const Session* s = shared.session(req);
+  const DemoOrganization* org = shared.state.organization(room->organizationLabel);
   if (!org || org->home != home) return nullptr;
   if (s->role != 5 && s->organizationLabel != room->organizationLabel) return nullptr;
   return room;
 }
 
-Reply DemoServer::Impl::takeInCharge(const RecordedRequest& req, Home home) {
+Reply CoreRoutes::takeInCharge(const RecordedRequest& req, Home home) {
   if (home == Home::core) (void)readBody<ulvicore::PostTakeChargeRequest>(req);
   DemoRoom* room = writableRoom(req, home);
   if (!room) return failure(404, "no such room");
-  const Session* s = session(req);
-  if (!state.takeInCharge(room->oid, s->username, now())) return failure(409, "the room has no open alert");
-  log("take-in-charge of " + room->label + " (" + room->organizationLabel + ") by " + s->username);
-  publishRoom(*room);
+  const Session* s = shared.session(req);
+  if (!shared.state.takeInCharge(room->oid, s->username, shared.now()))
+    return failure(409, "the room has no open alert");
+  shared.log("take-in-charge of " + room->label + " (" + room->organizationLabel + ") by " + s->username);
+  shared.publishRoom(*room);
   if (home == Home::openapi) return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
   ulvicore::TakeChargeResponse answer;
   answer.outcome = true;
-  answer.beginHandlingData = ulvicore::BeginHandling{.beginHandlingAt = utc(now()), .beginHandlingdBy = s->username};
+  answer.beginHandlingData =
+      ulvicore::BeginHandling{.beginHandlingAt = utc(shared.now()), .beginHandlingdBy = s->username};
   return record(ulvicore::ULVIResponseTakeChargeResponse{.data = answer, .status = 200});
 }
 
-Reply DemoServer::Impl::snooze(const RecordedRequest& req, bool snoozed) {
+Reply CoreRoutes::snooze(const RecordedRequest& req, bool snoozed) {
   DemoRoom* room = writableRoom(req, Home::core);
   if (!room) return failure(404, "no such room");
-  const bool changed = state.setSnoozed(room->oid, snoozed);
+  const bool changed = shared.state.setSnoozed(room->oid, snoozed);
   if (changed) {
-    log(std::string(snoozed ? "snooze of " : "unsnooze of ") + room->label + " (" + room->organizationLabel + ")");
-    publishRoom(*room);
+    shared.log(std::string(snoozed ? "snooze of " : "unsnooze of ") + room->label + " (" + room->organizationLabel +
+               ")");
+    shared.publishRoom(*room);
   }
   return record(ulvicore::ULVIResponseBoolean{.data = changed, .status = 200});
 }
 
-Reply DemoServer::Impl::detection(const RecordedRequest& req, Home home, bool DemoRoom::*flag, bool value) {
+Reply CoreRoutes::detection(const RecordedRequest& req, Home home, bool DemoRoom::*flag, bool value) {
   DemoRoom* room = writableRoom(req, home);
   if (!room) return failure(404, "no such room");
   room->*flag = value;
-  state.touch(*room);
-  publishRoom(*room);
+  shared.state.touch(*room);
+  shared.publishRoom(*room);
   if (home == Home::openapi) return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::saveSchedule(const RecordedRequest& req, std::string DemoRoom::*content,
-                                     std::int64_t DemoRoom::*threshold) {
+Reply CoreRoutes::saveSchedule(const RecordedRequest& req, std::string DemoRoom::*content,
+                               std::int64_t DemoRoom::*threshold) {
   std::string text;
   std::optional<std::int64_t> limit;
   if (threshold) {
@@ -320,22 +332,22 @@ Reply DemoServer::Impl::saveSchedule(const RecordedRequest& req, std::string Dem
   if (!room) return failure(404, "no such room");
   room->*content = text;
   if (limit) room->*threshold = *limit;
-  state.touch(*room);
-  publishRoom(*room);
+  shared.state.touch(*room);
+  shared.publishRoom(*room);
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::openapiSchedule(const RecordedRequest& req) {
+Reply CoreRoutes::openapiSchedule(const RecordedRequest& req) {
   const auto body = readBody<openapi::PostScheduleRequest>(req);
   DemoRoom* room = writableRoom(req, Home::openapi);
   if (!room) return failure(404, "no such room");
   room->openapiBedExitRanges = body.toJson()["bedExitTimeRanges"].dump();
-  state.touch(*room);
-  publishRoom(*room);
+  shared.state.touch(*room);
+  shared.publishRoom(*room);
   return Reply::json(Json{{"status", 200}, {"data", true}}.dump());
 }
 
-Reply DemoServer::Impl::preview(const RecordedRequest& req, Home home) {
+Reply CoreRoutes::preview(const RecordedRequest& req, Home home) {
   DemoRoom* room = writableRoom(req, home);
   if (!room) return failure(404, "no such room");
   if (room->condition == Condition::offline) return failure(503, "the sensor is offline");
@@ -343,42 +355,42 @@ Reply DemoServer::Impl::preview(const RecordedRequest& req, Home home) {
   return Reply::json(Json{{"status", 200}, {"data", data}}.dump());
 }
 
-Reply DemoServer::Impl::calibrate(const RecordedRequest& req) {
+Reply CoreRoutes::calibrate(const RecordedRequest& req) {
   DemoRoom* room = writableRoom(req, Home::core);
   if (!room) return failure(404, "no such room");
   const auto body = base::json::tryParseJsonLenient(req.body);
   if (!body || !body->is_object()) return failure(400, "a calibration is a JSON object");
   room->calibrationBody = req.body;
-  room->calibratedAt = now();
-  const Session* s = session(req);
+  room->calibratedAt = shared.now();
+  const Session* s = shared.session(req);
   room->calibratedBy = s ? s->username : std::string();
-  state.touch(*room);
-  publishRoom(*room);
-  log("room " + room->label + " calibrated");
+  shared.state.touch(*room);
+  shared.publishRoom(*room);
+  shared.log("room " + room->label + " calibrated");
   return record(ulvicore::ULVIResponseBoolean{.data = true, .status = 200});
 }
 
-Reply DemoServer::Impl::setEnvironment(const RecordedRequest& req) {
-  DemoRoom* room = state.room(segment(req.path, 4));
+Reply CoreRoutes::setEnvironment(const RecordedRequest& req) {
+  DemoRoom* room = shared.state.room(segment(req.path, 4));
   if (!room) return failure(404, "no such room");
-  if (!administrator(req, room->organizationLabel)) return failure(403, "administrators only");
+  if (!shared.administrator(req, room->organizationLabel)) return failure(403, "administrators only");
   const auto body = base::json::tryParseJsonLenient(req.body);
   if (!body || !body->is_object() || !body->contains("sensorSettingsEnvironmentType") ||
       !(*body)["sensorSettingsEnvironmentType"].is_string())
     return failure(400, "sensorSettingsEnvironmentType is required");
   room->environmentType = (*body)["sensorSettingsEnvironmentType"].get<std::string>();
-  state.touch(*room);
-  publishRoom(*room);
-  log("room " + room->label + " environment " + room->environmentType);
+  shared.state.touch(*room);
+  shared.publishRoom(*room);
+  shared.log("room " + room->label + " environment " + room->environmentType);
   return Reply::json(Json{{"status", 200}, {"data", {{"oid", room->oid}}}}.dump());
 }
 
-std::vector<const DemoAlert*> DemoServer::Impl::statisticsRows(const std::string& org,
-                                                               std::optional<ulvi::wire::DateTime> from,
-                                                               std::optional<ulvi::wire::DateTime> to,
-                                                               const ulvicore::AlertFilter* filter) {
-  const std::int64_t since = from ? from->micros : now() - 30LL * 24 * 60 * kMinute;
-  auto rows = state.alertsOf(org, since, to ? to->micros : now());
+std::vector<const DemoAlert*> CoreRoutes::statisticsRows(const std::string& org,
+                                                         std::optional<ulvi::wire::DateTime> from,
+                                                         std::optional<ulvi::wire::DateTime> to,
+                                                         const ulvicore::AlertFilter* filter) {
+  const std::int64_t since = from ? from->micros : shared.now() - 30LL * 24 * 60 * kMinute;
+  auto rows = shared.state.alertsOf(org, since, to ? to->micros : shared.now());
   if (!filter) return rows;
   auto shown = [&](const DemoAlert& a) {
     auto on = [](const std::optional<bool>& flag) { return flag.value_or(true); };

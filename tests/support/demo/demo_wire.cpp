@@ -9,7 +9,7 @@
 #include "tests/support/demo/demo_sensor_network.h"
 #include "tests/support/demo/demo_statistics.h"
 #include "tests/support/demo/demo_wifi_actions.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/schedule_definition.h"
 
 namespace tevra::demo {
 namespace {

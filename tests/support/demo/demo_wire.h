@@ -5,14 +5,14 @@
 #include <cstdint>
 
 #include "tests/support/demo/demo_state.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
 
 namespace tevra::demo {
 

@@ -25,8 +25,10 @@ void serveCoreRoomset(ObservableOrganization& o, const std::shared_ptr<Observabl
 }
 
 void serveCoreRoom(ObservableOrganization& o, ObservableRoomset* rs, const std::shared_ptr<ObservableRoom>& r,
-                   const std::string& source, const std::string& oid, std::optional<std::int64_t> position) {
-  r->SourceDTO_Rooms().set(source, ulvicore::Room{.dashboardPosition = position, .label = oid, .oid = oid});
+                   const std::string& source, const std::string& oid, std::optional<std::int64_t> position,
+                   std::optional<std::string> label) {
+  r->SourceDTO_Rooms().set(source,
+                           ulvicore::Room{.dashboardPosition = position, .label = label ? *label : oid, .oid = oid});
   o.allRooms().push_back(r);
   o.SourceDTO_RoomRefs().update(source, [&](auto& refs) { refs.push_back(oid); });
   if (rs) rs->SourceDTO_RoomRefs().update(source, [&](auto& refs) { refs.push_back(oid); });

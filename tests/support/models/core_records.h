@@ -24,6 +24,7 @@ void serveCoreRoomset(ObservableOrganization& o, const std::shared_ptr<Observabl
 // The room's record (`oid` as label and oid, `position`) under `source`; the room joins `o`'s rooms and the
 // references of `o` and, when given, `rs`.
 void serveCoreRoom(ObservableOrganization& o, ObservableRoomset* rs, const std::shared_ptr<ObservableRoom>& r,
-                   const std::string& source, const std::string& oid, std::optional<std::int64_t> position);
+                   const std::string& source, const std::string& oid, std::optional<std::int64_t> position,
+                   std::optional<std::string> label = std::nullopt);
 
 }  // namespace ulvi::test

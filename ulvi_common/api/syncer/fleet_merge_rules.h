@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
 #include "ulvi_common/data/network/wire/shared_record.h"
 
 namespace ulvi::syncer::fleet_merge {

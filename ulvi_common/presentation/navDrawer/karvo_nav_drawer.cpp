@@ -23,6 +23,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/network_info_service.h"
 #include "ulvi_common/services/network_metrics_service.h"
@@ -32,9 +33,14 @@
 namespace ulvi {
 
 double navDrawerWidth(double windowWidth) {
-  if (windowWidth < 600) return windowWidth * 0.75;
-  if (windowWidth < 1000) return windowWidth * 0.35;
-  return windowWidth * 0.18;
+  switch (ui::widthClass(windowWidth)) {
+    case ui::WidthClass::sizeM:
+      return windowWidth * 0.75;
+    case ui::WidthClass::sizeL:
+      return windowWidth * 0.35;
+    default:
+      return windowWidth * 0.18;
+  }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/navDrawer/kiosk_volume_control.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/adjustment.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -48,6 +49,7 @@ class KioskVolumeControl final : public Gtk::Box {
     pack_start(*row, Gtk::PACK_SHRINK);
     slider_.set_name("kiosk_volume_slider");
     slider_.set_draw_value(false);
+    slider_.get_accessible()->set_name("Volume");  // untranslated: the row's one word, alike in en, fr and nl
     slider_.get_style_context()->add_class("volume-slider");
     revealer_.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_DOWN);
     revealer_.set_transition_duration(200);

@@ -24,13 +24,14 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace ulvi {
 
 int profileMenuWidth(double windowWidth) {
   if (theme::sizeM(windowWidth)) return static_cast<int>(windowWidth * 0.9);
-  return windowWidth < 1000 ? 450 : 400;
+  return ui::widthClass(windowWidth) < ui::WidthClass::sizeXl ? 450 : 400;
 }
 
 namespace {
@@ -209,7 +210,7 @@ class ProfileMenuPanel final : public Gtk::Box {
     chip->get_style_context()->add_class("role-chip");
     header->pack_end(*chip, Gtk::PACK_SHRINK);
     page->pack_start(*header, Gtk::PACK_SHRINK);
-    if (c_.windowWidth < 1000) {
+    if (ui::widthClass(c_.windowWidth) < ui::WidthClass::sizeXl) {
       if (model().showOrganizationChoice()) {
         auto name = model().currentOrganizationName();
         const std::string text = model().organizationsReady() && name ? *name : ui::tr("organization");

@@ -36,14 +36,18 @@
 #include "ulvi_common/services/kiosk/connectivity_monitor_service.h"
 #include "ulvi_common/services/network_metrics_service.h"
 #include "ulvi_common/utils/logger.h"
+#include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace ulvi {
 
 namespace {
 
 constexpr std::uint32_t kTeal = 0xFF4CB3B3;
-// A press a person holds on purpose: at 4 s nobody waited for it, and a release before turned into a tap.
-constexpr auto kLongPress = std::chrono::milliseconds(1000);
+// Only a press held on purpose opens the network page: a finger resting on the menu button must not reach the
+// kiosk's Wi-Fi settings (the drawer's network button is the quick way).
+constexpr auto kLongPress = std::chrono::milliseconds(4000);
+// A press held longer is no tap either: let go before the shortcut, it does nothing.
+constexpr auto kTapLimit = std::chrono::milliseconds(1000);
 
 Gtk::Image* tintedIcon(std::string_view asset, int size, std::optional<std::uint32_t> tint = std::nullopt) {
   return Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf(asset, size, size, tint));
@@ -166,7 +170,7 @@ class TopBarWidget final : public Gtk::Box {
     scope_.keep(widthIdle_);
   }
   bool narrow() const { return theme::sizeM(width_.get()); }
-  bool wide() const { return width_.get() >= 1000; }
+  bool wide() const { return ui::widthClass(width_.get()) >= ui::WidthClass::sizeXl; }
 
   Gtk::Widget* menuButton() {
     auto* b = ui::named<Gtk::Button>("topbar_menu_button");
@@ -179,8 +183,10 @@ class TopBarWidget final : public Gtk::Box {
       scope_.keep(b->signal_button_press_event().connect(
           [this](GdkEventButton*) {
             longPressed_ = false;
+            shortcutRan_ = false;
+            tapLimit_ = scheduler_.after(kTapLimit, [this] { longPressed_ = true; });
             longPress_ = scheduler_.after(kLongPress, [this] {
-              longPressed_ = true;
+              shortcutRan_ = true;
               openNetworkConfigDirect();
             });
             return false;  // the button still sees the press
@@ -188,6 +194,9 @@ class TopBarWidget final : public Gtk::Box {
           false));
       scope_.keep(b->signal_button_release_event().connect(
           [this](GdkEventButton*) {
+            if (longPressed_ && !shortcutRan_)
+              smartPrint("[TopBar] Menu button held and let go before the network shortcut");
+            tapLimit_.cancel();
             longPress_.cancel();
             return false;
           },
@@ -261,6 +270,7 @@ class TopBarWidget final : public Gtk::Box {
     if (narrow()) {
       auto b = std::make_unique<Gtk::Button>();
       b->set_name("topbar_logo");
+      b->get_accessible()->set_name(ui::tr(options_.title));  // the logo stands where the page's title would
       b->set_relief(Gtk::RELIEF_NONE);
       b->set_image(
           *Gtk::make_managed<Gtk::Image>(ui::CachedSvgIcons::instance().pixbuf("assets/images/v2/karvo_logo.svg", 34)));
@@ -523,7 +533,9 @@ class TopBarWidget final : public Gtk::Box {
   sigc::connection widthIdle_;
   LogoTapCounter taps_;
   base::async::TimerHandle longPress_;
-  bool longPressed_ = false;
+  base::async::TimerHandle tapLimit_;
+  bool longPressed_ = false;  // held past a tap: the release is no tap
+  bool shortcutRan_ = false;
   bool watching_ = false;
   bool connectivityDialogOpen_ = false;
   std::shared_ptr<NetworkMetricsService> metrics_;  // the process-wide one: it outlives the bar

@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/ui/dropdown_button.h"
 
+#include <atkmm/object.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -303,6 +304,7 @@ class OrganizationDropdown final : public DropdownButton {
     if (o_.showSearch) {
       search_ = makeSearchField(key_ + "Search");
       search_->set_placeholder_text(tr("common.dropdown.search"));
+      search_->get_accessible()->set_name(tr("common.dropdown.search"));  // a placeholder names nothing
       search_->set_icon_from_icon_name("system-search-symbolic", Gtk::ENTRY_ICON_PRIMARY);
       search_->get_style_context()->add_class("dropdown-search");
       search_->signal_changed().connect([this] {

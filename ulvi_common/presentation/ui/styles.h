@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ulvi_common/core/theme/width_class.h"
+
 namespace Gtk {
 class Widget;
 }
@@ -17,6 +19,12 @@ void setKioskPresentation(Gtk::Widget& window, bool kiosk);
 void applyWidthClass(Gtk::Widget& widget, double width);
 // Keeps the width class of `window` up to date with its allocated width, for the window's life.
 void trackWidthClass(Gtk::Widget& window);
+
+using theme::WidthClass;
+
+// The width class of `width` (below 600, below 1000, below 1200, wider). A width that is not a number counts
+// as the widest, as a `width < 600` test reads it.
+inline WidthClass widthClass(double width) { return theme::widthClassOf(width).value_or(WidthClass::sizeXXl); }
 
 // The width of the area `context` lives in: its window's width, else the default screen's.
 double contextWidth(const Gtk::Widget& context);

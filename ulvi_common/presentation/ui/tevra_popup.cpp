@@ -1,5 +1,6 @@
 #include "ulvi_common/presentation/ui/tevra_popup.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -56,6 +57,7 @@ class TevraPopup final : public Gtk::EventBox {
     auto* close = named<Gtk::Button>("tevraPopupClose");
     close->set_image(*tevraSvgPicture(iconAsset("close"), 20, kWhite));
     close->set_relief(Gtk::RELIEF_NONE);
+    close->get_accessible()->set_name(tr("common.dismiss"));  // a picture alone names nothing
     close->set_valign(Gtk::ALIGN_START);
     row->pack_start(*text, Gtk::PACK_EXPAND_WIDGET);
     row->pack_start(*close, Gtk::PACK_SHRINK);

@@ -7,6 +7,7 @@
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/togglebutton.h>
 
 #include "base/i18n/local_time.h"
 #include "base/sys/clock.h"
@@ -118,7 +119,10 @@ Gtk::Widget* dialogSection(std::string_view key, std::string_view titleKey, Gtk:
   return section;
 }
 
-class CustomSwitcher final : public Gtk::Button {
+// A toggle button, so that a screen reader hears a switch and whether it is on, and Space switches it as a
+// press does. The owner holds the value: a press only asks for the other one, through `onToggle`, and the
+// switch shows what setValue says.
+class CustomSwitcher final : public Gtk::ToggleButton {
  public:
   CustomSwitcher(bool value, std::function<void(bool)> onToggle) : onToggle_(std::move(onToggle)) {
     get_style_context()->add_class("custom-switcher");
@@ -131,7 +135,10 @@ class CustomSwitcher final : public Gtk::Button {
     knob_->add(*mark_);
     track->pack_start(*knob_, Gtk::PACK_EXPAND_WIDGET);  // halign moves it
     add(*track);
-    signal_clicked().connect([this] {
+    signal_toggled().connect([this] {
+      if (showing_) return;
+      // The press turned the button over: back to the held value until the owner says otherwise.
+      show(value_);
       if (onToggle_) onToggle_(!value_);
     });
     setValue(value);
@@ -139,6 +146,7 @@ class CustomSwitcher final : public Gtk::Button {
 
   void setValue(bool value) {
     value_ = value;
+    show(value);
     auto style = get_style_context();
     style->remove_class(value ? "off" : "on");
     style->add_class(value ? "on" : "off");
@@ -149,10 +157,18 @@ class CustomSwitcher final : public Gtk::Button {
   bool value() const { return value_; }
 
  private:
+  void show(bool value) {
+    if (get_active() == value) return;
+    showing_ = true;
+    set_active(value);
+    showing_ = false;
+  }
+
   std::function<void(bool)> onToggle_;
   Gtk::EventBox* knob_ = nullptr;
   Gtk::Image* mark_ = nullptr;
   bool value_ = false;
+  bool showing_ = false;  // the button set to the held value: no press
 };
 
 CustomSwitcher* customSwitcher(std::string_view key, bool value, std::function<void(bool)> onToggle) {

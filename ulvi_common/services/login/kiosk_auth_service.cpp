@@ -12,7 +12,7 @@
 #include "base/rx/reaction.h"
 #include "base/storage/errors.h"
 #include "ulvi_common/api/error_body_log.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/kiosk.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_account_operations.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/entity/user/user.h"

@@ -5,7 +5,7 @@
 #include "base/rx/reaction.h"
 #include "ulvi_common/core/models/observables/json_fields.h"
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/utils/logger.h"
 #include "user_model_fakes.h"
 

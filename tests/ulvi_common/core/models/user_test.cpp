@@ -5,7 +5,7 @@
 #include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
 #include "tests/support/drive.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/wire/read_error.h"
 #include "ulvi_common/security/password_manager.h"
 #include "ulvi_common/utils/key_value_secret_store.h"

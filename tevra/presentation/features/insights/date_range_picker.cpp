@@ -1,4 +1,5 @@
 // The custom date-range picker: GTK 3 has no range picker, so two calendars, the first and the last day.
+#include <atkmm/object.h>
 #include <glib.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>

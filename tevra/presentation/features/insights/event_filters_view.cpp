@@ -32,6 +32,7 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
@@ -796,7 +797,7 @@ class Section final : public Gtk::Box {
     pack_start(notice_, Gtk::PACK_SHRINK);
 
     // The filters: narrow below 600 px, wide from there, whatever the mode.
-    if (o_.width < 600) {
+    if (ui::widthClass(o_.width) == ui::WidthClass::sizeM) {
       filters_ = makeDropdownsSectionBodyMobile(eventDatePresets(), s_);
     } else {
       auto s = s_;

@@ -88,6 +88,7 @@ class LandingFrame : public Gtk::Overlay {
 
  private:
   void fitColumn(int width) {
+    // Not the width classes: a window of exactly 1000 keeps the half-width column.
     const int wanted = width < 600 ? width - 48 : width <= 1000 ? width / 2 : width * 3 / 10;
     if (wanted == columnWidth_) return;
     columnWidth_ = wanted;

@@ -11,7 +11,7 @@
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/ng_alert.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace ulvi::sp {

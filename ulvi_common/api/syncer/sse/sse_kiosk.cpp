@@ -7,7 +7,7 @@
 
 #include "base/async/errors.h"
 #include "ulvi_common/api/syncer/sse/sse.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_request.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/rest/request.h"
 #include "ulvi_common/data/sharedpref/token_store.h"

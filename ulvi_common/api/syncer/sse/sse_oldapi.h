@@ -24,7 +24,7 @@
 #include "base/json/json.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/api/syncer/sse/sse_ulvicore.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room.h"
 
 namespace ulvi {
 class ObservableOrganization;

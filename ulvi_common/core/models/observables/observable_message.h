@@ -11,7 +11,7 @@
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
 #include "ulvi_common/core/models/observables/source_map.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/message.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 
 namespace ulvi {

@@ -384,6 +384,16 @@ std::optional<std::int64_t> ObservableRoom::currentStateMinutesAgo() const {
         return std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
       });
 }
+std::optional<wire::DateTime> ObservableRoom::liveAlertCreatedAt() const {
+  auto b = getBest();
+  if (!b.room) return std::nullopt;
+  return withRoom(b, [](const auto& r) -> std::optional<wire::DateTime> {
+    if (r.admissionList.empty()) return std::nullopt;
+    const auto& last = r.admissionList.back();
+    if (last.alert && isLive(*last.alert)) return last.alert->createdAt;
+    return std::nullopt;
+  });
+}
 std::string ObservableRoom::state_icon() const {
   return records_->stateIcon.get(*this, "state_icon",
                                  [](const ObservableRoom& room) { return stateImage(room.frontState().icon); });

@@ -107,6 +107,8 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   // Whole minutes since the current state began (the live alert, else the last stable state); absent
   // without a start. Refreshed with the context's minute.
   std::optional<std::int64_t> currentStateMinutesAgo() const;
+  // When the room's live alert began, as its own record says; none without a live alert.
+  std::optional<wire::DateTime> liveAlertCreatedAt() const;
   // The state image of the front state's icon (debug text form only).
   std::string state_icon() const;
   StateDetections state_detection() const;

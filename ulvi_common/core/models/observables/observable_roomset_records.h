@@ -5,5 +5,5 @@
 
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/models/observables/source_map.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"

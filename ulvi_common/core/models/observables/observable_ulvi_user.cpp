@@ -264,6 +264,50 @@ BestUser ObservableUlviUser::getBest() const {
   return {std::move(fallback->second), std::move(fallback->first)};
 }
 
+const UserSource* ObservableUlviUser::bestRecord() const {
+  const bool migrated = userOrgIsMigrated();
+  const char* wantedSource = migrated ? "ulvicore" : "openapi";
+  const UserSource* fallback = nullptr;
+  for (const auto& [key, value] : sourceUsers_) {
+    if (migrated ? std::holds_alternative<ulvicore::User>(value) : std::holds_alternative<openapi::User>(value))
+      return &value;
+    if (fallback) continue;
+    if (const auto* j = std::get_if<Json>(&value); j && j->is_object()) {
+      auto it = j->find("apiSource");
+      if (it != j->end() && it->is_string() && it->get<std::string>() == wantedSource) fallback = &value;
+    }
+  }
+  return fallback ? fallback : firstRecord(sourceUsers_);
+}
+
+UserIdentity ObservableUlviUser::identity() const {
+  UserIdentity out;
+  const UserSource* best = bestRecord();
+  if (!best) {
+    out.oid = oid_.get();
+    out.id = id_.get();
+    return out;
+  }
+  if (const auto* c = std::get_if<ulvicore::User>(best)) {
+    out.oid = out.id = c->oid;
+    out.username = c->username;
+  } else if (const auto* o = std::get_if<openapi::User>(best)) {
+    out.oid = out.id = o->oid;
+    out.username = o->username;
+  } else if (const auto* j = std::get_if<Json>(best); j && j->is_object()) {
+    const auto oid = jsonText(*j, "oid");
+    const auto id = jsonText(*j, "id");
+    out.oid = oid ? oid : id;
+    out.id = id ? id : oid;
+    out.username = jsonText(*j, "username");
+  } else {
+    // A report that is no object names nobody: the cells' values, as the computed ones fall back to.
+    out.oid = oid_.get();
+    out.id = id_.get();
+  }
+  return out;
+}
+
 std::optional<std::int64_t> ObservableUlviUser::reportedRole() const {
   auto best = getBest().user;
   if (!best) return std::nullopt;

@@ -15,8 +15,8 @@
 #include "base/rx/observable.h"
 #include "ulvi_common/constants/api_type.h"
 #include "ulvi_common/core/models/observables/source_map.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 
 namespace ulvi {
 
@@ -27,6 +27,13 @@ using UserSource = std::variant<ulvicore::User, openapi::User, base::json::Json>
 struct BestUser {
   std::optional<UserSource> user;
   std::optional<std::string> key;
+};
+
+// What a list merge tells users apart by: the values of computedOid, computedId and username.
+struct UserIdentity {
+  std::optional<std::string> oid;
+  std::optional<std::string> id;
+  std::optional<std::string> username;
 };
 
 class ObservableUlviUser {
@@ -67,6 +74,9 @@ class ObservableUlviUser {
   // The role name in the current interface language.
   std::string getRoleDisplayStr() const;
   std::string toString() const;
+  // The identifiers as computedOid, computedId and username give them, read from the best report in place (no
+  // copy of it, no computed cell): a merge of 5,000 held users reads them once per user.
+  UserIdentity identity() const;
 
   // ---- derived values ----
   std::string apiInstance() const { return apiInstance_.get(); }
@@ -95,6 +105,8 @@ class ObservableUlviUser {
   using C = base::rx::Computed<T>;
   using Text = std::optional<std::string>;
 
+  // The best report in place (getBest without the copy); null when there is none.
+  const UserSource* bestRecord() const;
   // A text field of both records, or `key` of a JSON object.
   Text textField(std::optional<std::string> ulvicore::User::*core, std::optional<std::string> openapi::User::*open,
                  const char* key) const;

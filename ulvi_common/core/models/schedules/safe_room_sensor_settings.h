@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "ulvi_common/core/models/schedules/timeschedule_item.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_sensor.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room_sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room_sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room_sensor.h"
 
 namespace ulvi {
 

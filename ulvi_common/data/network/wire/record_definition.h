@@ -377,3 +377,15 @@ struct SharedRecordOps {
     return schema;                                                                         \
   }                                                                                        \
   ULVI_WIRE_REGISTER(T)
+
+// The field table of a record declared from a member list (member_list.h): one row per member, keyed by its
+// name, in the list's order.
+#define ULVI_WIRE_FIELD_ROW(Type, name) {#name, &WireSelf::name},
+#define ULVI_WIRE_FIELD_LIST(T, MEMBERS)                                                                       \
+  const ::ulvi::wire::Schema& T::wireSchema() {                                                                \
+    using WireSelf = T;                                                                                        \
+    static const ::ulvi::wire::Schema schema =                                                                 \
+        ::ulvi::wire::makeSchema<T>({MEMBERS(ULVI_WIRE_FIELD_ROW, ULVI_WIRE_FIELD_ROW, ULVI_WIRE_FIELD_ROW)}); \
+    return schema;                                                                                             \
+  }                                                                                                            \
+  ULVI_WIRE_REGISTER(T)

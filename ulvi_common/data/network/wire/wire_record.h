@@ -4,7 +4,7 @@
 // API server (namespace openapi). A record is a plain struct whose members' C++ types say their kinds, plus
 // one field table in writer order; one generic engine reads, writes, compares, hashes and prints every
 // record through its table. There is no per-field reading or writing code. The records under
-// `data/network/apis/ulvi_api/generated_code/` are written by hand in this form; the folder only keeps the
+// `data/network/apis/ulvi_api/records/` are written by hand in this form; the folder only keeps the
 // package's layout name.
 //
 // Adding a record
@@ -47,6 +47,9 @@
 //   ULVI_WIRE_REGISTER(ULVIResponseBadge)             // envelopes join the catalog next to their payload
 //   ULVI_WIRE_REGISTER(ULVIResponseIEnumerableBadge)
 //   }  // namespace ulvicore
+//
+// A record whose request and changes have the same members (the roomset) declares all three, their tables and
+// copyWith from one member list instead: see member_list.h.
 //
 // A table that misses a member or names a key twice throws std::logic_error when the table is first built
 // (the catalog round-trip test builds them all). `{"key", &T::member, ulvi::wire::keepAbsent}` makes an

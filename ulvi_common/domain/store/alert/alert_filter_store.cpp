@@ -188,8 +188,50 @@ std::vector<std::string> AlertFilterStore::_getSortedRoomLabels(const std::vecto
   return out;
 }
 
+namespace {
+
+// Files each room of `roomsets` under the unit that lists it.
+void fileUnits(std::unordered_map<std::string, std::vector<std::string>>& units,
+               const std::vector<std::shared_ptr<ObservableRoomset>>& roomsets) {
+  for (const auto& rs : roomsets) {
+    auto rooms = rs->rooms();
+    if (!rooms) continue;
+    const auto unit = AlertFilterStore::roomsetLabelOf(*rs);
+    for (const auto& room : *rooms) {
+      auto& list = units[AlertFilterStore::roomLabelOf(*room)];
+      if (std::find(list.begin(), list.end(), unit) == list.end()) list.push_back(unit);
+    }
+  }
+}
+
+}  // namespace
+
+bool AlertFilterStore::roomsFollowUnits() const {
+  for (const auto& room : availableRooms_.peek()) {
+    auto it = units_.find(room);
+    if (it == units_.end()) continue;
+    const bool ofSelectedUnit = std::any_of(it->second.begin(), it->second.end(),
+                                            [&](const std::string& unit) { return selectedRoomsets_.contains(unit); });
+    if (ofSelectedUnit && !selectedRooms_.contains(room)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> AlertFilterStore::roomsOfSelectedUnits() const {
+  std::vector<std::string> out;
+  for (const auto& room : availableRooms_.peek()) {
+    auto it = units_.find(room);
+    if (it == units_.end()) continue;
+    if (std::any_of(it->second.begin(), it->second.end(),
+                    [&](const std::string& unit) { return selectedRoomsets_.contains(unit); }))
+      out.push_back(room);
+  }
+  return out;
+}
+
 void AlertFilterStore::_syncWithFleetStore() {
   auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+  units_.clear();
   if (!org) {
     selectedRoomsets_.clear();
     selectedRooms_.clear();
@@ -199,6 +241,7 @@ void AlertFilterStore::_syncWithFleetStore() {
     return;
   }
   const auto roomsets = organizationRoomsets();
+  fileUnits(units_, roomsets);
   std::vector<std::string> labels;
   for (const auto& rs : roomsets) labels.push_back(roomsetLabelOf(*rs));
   availableRoomsets_.replaceAll({});
@@ -236,29 +279,64 @@ AlertFilterStore::AlertPlace AlertFilterStore::placeOf(const ObservableAlert& al
 
 void AlertFilterStore::syncWithAlertsAndFleet(
     const base::rx::ObservableList<std::shared_ptr<ObservableAlert>>& alerts) {
-  syncWithPlaces("_AlertFilterStore.syncWithAlertsAndFleet", [&](const auto& visit) {
+  syncWithPlaces("_AlertFilterStore.syncWithAlertsAndFleet", true, [&](const auto& visit) {
     for (const auto& a : alerts.items()) visit(placeOf(*a));
   });
 }
 
 void AlertFilterStore::syncWithAlertPlacesAndFleet(const std::vector<AlertPlace>& places) {
-  syncWithPlaces("_AlertFilterStore.syncWithAlertsAndFleet", [&](const auto& visit) {
+  syncWithPlaces("_AlertFilterStore.syncWithAlertsAndFleet", true, [&](const auto& visit) {
     for (const auto& place : places) visit(place);
   });
 }
 
+void AlertFilterStore::resyncWithHeldPlaces() {
+  auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+  if (org.get() != heldPlacesOrganization_) heldPlaces_.clear();
+  const auto held = std::move(heldPlaces_);
+  syncWithPlaces("_AlertFilterStore.syncWithFleetRooms", true, [&](const auto& visit) {
+    for (const auto& place : held) visit(AlertPlace{&place.roomsetOid, &place.roomset, &place.room});
+  });
+}
+
+namespace {
+
+struct PlaceHash {
+  std::size_t operator()(const AlertFilterStore::AlertPlace& p) const noexcept {
+    auto mix = [](std::size_t h, const void* v) {
+      return h ^ (std::hash<const void*>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+    };
+    return mix(mix(std::hash<const void*>{}(p.roomsetOid), p.roomset), p.room);
+  }
+};
+
+}  // namespace
+
 template <class EachPlace>
-void AlertFilterStore::syncWithPlaces(std::string_view actionName, EachPlace&& eachPlace) {
+void AlertFilterStore::syncWithPlaces(std::string_view actionName, bool holdPlaces, EachPlace&& eachPlace) {
   base::rx::action(actionName, [&] {
     auto org = fleet_ ? fleet_->currentOrganization() : nullptr;
+    if (holdPlaces) {
+      heldPlaces_.clear();
+      heldPlacesOrganization_ = org.get();
+    }
     if (!org) {
       availableRoomsets_.clear();
       availableRooms_.clear();
       selectedRoomsets_.clear();
       selectedRooms_.clear();
       allRooms_.clear();
+      units_.clear();
       return;
     }
+    // Whether the selection covered what was offered until now, before the offer changes: rooms and units come
+    // in pieces and in any order (a first page of the fleet, alerts of units not yet known), and a selection of
+    // everything offered so far must take what comes next.
+    const bool roomsetsFollow =
+        availableRoomsets_.peek().empty() ||
+        (!selectedRoomsets_.peek().empty() && containsAll(selectedRoomsets_, availableRoomsets_.values()));
+    const bool roomsFollow = roomsFollowUnits();
+
     const auto roomsets = organizationRoomsets();
     std::vector<std::string> fleetLabels;
     std::unordered_set<std::string> fleetLabelSet, fleetIds;
@@ -269,21 +347,32 @@ void AlertFilterStore::syncWithPlaces(std::string_view actionName, EachPlace&& e
     }
     const auto sortedRooms = _getSortedRoomLabels(roomsets);
     const std::unordered_set<std::string> sortedRoomSet(sortedRooms.begin(), sortedRooms.end());
+    units_.clear();
+    fileUnits(units_, roomsets);
 
     // Each distinct unit and room once, in the order the alerts first name them. An alert's unit and room are
     // texts shared by every alert that names them (ObservableAlert), so one address is one text: 100,000 alerts
     // name some 2,000 of them.
     std::vector<std::string> alertRoomsets, alertRooms;
     VerdictsByAddress idBelongs, labelBelongs, seenRoomsets, seenRooms;
+    std::unordered_set<AlertPlace, PlaceHash> distinct;
     eachPlace([&](const AlertPlace& place) {
+      // Every distinct place is kept, also of units the fleet does not list yet: they may come later.
+      if (holdPlaces && distinct.insert(place).second)
+        heldPlaces_.push_back({*place.roomsetOid, *place.roomset, *place.room});
       const auto& oid = *place.roomsetOid;
       const auto& label = *place.roomset;
       const bool belongs = (!oid.empty() && idBelongs.of(&oid, [&] { return fleetIds.count(oid) > 0; })) ||
                            labelBelongs.of(&label, [&] { return fleetLabelSet.count(label) > 0; });
       if (!belongs) return;
       if (!label.empty() && seenRoomsets.firstTime(&label)) alertRoomsets.push_back(label);
-      if (const auto& room = *place.room; room && !room->empty() && seenRooms.firstTime(&room))
-        alertRooms.push_back(*room);
+      if (const auto& room = *place.room; room && !room->empty()) {
+        if (seenRooms.firstTime(&room)) alertRooms.push_back(*room);
+        if (!label.empty() && !sortedRoomSet.count(*room)) {
+          auto& list = units_[*room];
+          if (std::find(list.begin(), list.end(), label) == list.end()) list.push_back(label);
+        }
+      }
     });
 
     std::vector<std::string> nextRoomsets = fleetLabels;
@@ -305,8 +394,12 @@ void AlertFilterStore::syncWithPlaces(std::string_view actionName, EachPlace&& e
 
     keepOnly(selectedRoomsets_, availableRoomsets_);
     keepOnly(selectedRooms_, availableRooms_);
-    if (selectedRoomsets_.peek().empty() || allRoomsetsSelected) addAll(selectedRoomsets_, availableRoomsets_.values());
-    if (selectedRooms_.peek().empty() || allRoomsSelected) addAll(selectedRooms_, availableRooms_.values());
+    if (selectedRoomsets_.peek().empty() || allRoomsetsSelected || roomsetsFollow)
+      addAll(selectedRoomsets_, availableRoomsets_.values());
+    if (selectedRooms_.peek().empty() || allRoomsSelected)
+      addAll(selectedRooms_, availableRooms_.values());
+    else if (roomsFollow)
+      addAll(selectedRooms_, roomsOfSelectedUnits());  // a room that came to a selected unit is selected
     allRooms_.replaceAll(availableRooms_.values());
   });
 }
@@ -483,9 +576,37 @@ void AlertFilterStore::_setupReaction() {
         return std::make_pair(fleet->selectedRoomsets().values(), ids);
       },
       [this](const auto&) {
-        base::rx::action("_AlertFilterStore._syncWithFleetStore", [&] { _syncWithFleetStore(); });
+        base::rx::action("_AlertFilterStore._syncWithFleetStore", [&] {
+          _syncWithFleetStore();
+          // The rooms known only from alerts come back at once, not at the next alert merge.
+          if (!heldPlaces_.empty()) resyncWithHeldPlaces();
+        });
       },
       {.name = "_AlertFilterStore.fleetSelectionReaction"}));
+  // The fleet's rooms and units as they arrive (a page of the fleet after the alerts' last merge): the
+  // derivation follows them. What is watched is the organization's raw lists and references, cheap to read,
+  // not the rooms' own records, which change all the time.
+  reactions_.push_back(base::rx::reaction(
+      [fleet] {
+        std::vector<std::size_t> shape;
+        auto org = fleet->currentOrganization();
+        if (!org) return shape;
+        auto refs = [](const RefMap& map) {
+          std::size_t n = 0;
+          for (const auto& [key, list] : map) n += list.size() + 1;
+          return n;
+        };
+        shape.push_back(reinterpret_cast<std::uintptr_t>(org.get()));
+        shape.push_back(org->allRooms().size());
+        shape.push_back(refs(org->SourceDTO_RoomsetRefs()));
+        shape.push_back(refs(org->SourceDTO_RoomRefs()));
+        for (const auto& rs : org->dtoRoomsets()) {
+          shape.push_back(refs(rs->SourceDTO_RoomRefs()));
+          shape.push_back(std::hash<std::string>{}(roomsetLabelOf(*rs)));
+        }
+        return shape;
+      },
+      [this](const auto&) { resyncWithHeldPlaces(); }, {.name = "_AlertFilterStore.fleetRoomsReaction"}));
   reactions_.push_back(base::rx::reaction(
       [fleet]() -> std::optional<bool> {
         auto org = fleet->currentOrganization();

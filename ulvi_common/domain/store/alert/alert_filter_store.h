@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/rx/computed.h"
@@ -26,7 +27,7 @@
 #include "base/rx/observable_set.h"
 #include "ulvi_common/constants/alert_type.h"
 #include "ulvi_common/core/extensions/date_range_extension.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/alert.h"
 #include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
 
@@ -127,8 +128,9 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   FilterState _fromStore() const;
   void _syncWithFleetStore();
   // The synchronisation in one action; `eachPlace(visit)` hands visit the places of the alerts in order.
+  // `holdPlaces`: the distinct places are kept for resyncWithHeldPlaces.
   template <class EachPlace>
-  void syncWithPlaces(std::string_view actionName, EachPlace&& eachPlace);
+  void syncWithPlaces(std::string_view actionName, bool holdPlaces, EachPlace&& eachPlace);
   static std::vector<std::string> _getSortedRoomLabels(const std::vector<RoomsetPtr>& roomsets);
   void _setupReaction();
   void _initializeDefaultDateRange();
@@ -137,7 +139,26 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   std::vector<RoomsetPtr> organizationRoomsets() const;
   std::vector<std::string> defaultTypeNames() const;
 
+  // Whether the room selection was every offered room of the selected units (the default, and what a fleet
+  // selection of units gives), read before a synchronisation changes the sets.
+  bool roomsFollowUnits() const;
+  // The rooms `units_` files under the selected units.
+  std::vector<std::string> roomsOfSelectedUnits() const;
+  // The synchronisation again from the places last seen in the alerts, when the fleet's rooms or units change
+  // with no alert change after them.
+  void resyncWithHeldPlaces();
+
   std::shared_ptr<FleetStore> fleet_;
+  // Each offered room's units (a label two units share has both), as the last derivation offered them.
+  std::unordered_map<std::string, std::vector<std::string>> units_;
+  // The distinct places of the alerts of the last synchronisation, for the organization they were read for.
+  struct HeldPlace {
+    std::string roomsetOid;
+    std::string roomset;
+    std::optional<std::string> room;
+  };
+  std::vector<HeldPlace> heldPlaces_;
+  const void* heldPlacesOrganization_ = nullptr;
 
   Names selectedAlertTypes_ = Names("_AlertFilterStore.selectedAlertTypes");
   Names selectedRoomsets_ = Names("_AlertFilterStore.selectedRoomsets");

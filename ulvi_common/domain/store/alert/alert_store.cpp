@@ -1,5 +1,7 @@
 #include "ulvi_common/domain/store/alert/alert_store.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -909,6 +911,10 @@ void AlertStore::releaseSlice(const std::weak_ptr<bool>& alive) {
   released_.erase(released_.end() - static_cast<std::ptrdiff_t>(n), released_.end());
   if (released_.empty()) {
     Alerts().swap(released_);
+    // glibc keeps the freed small blocks for the process: a list's hundreds of megabytes would stay its own until
+    // the next login needs them. Handed back once the last slice is let go, not with the clear, when most of the
+    // list is still held.
+    malloc_trim(0);
     return;
   }
   releaseTimer_ = scheduler_.post([this, alive] { releaseSlice(alive); });

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/core/stores/error_store.h"
@@ -228,6 +229,9 @@ base::async::Task<void> LogoutFlow::logoutNormalPath(std::optional<std::string> 
   try {
     logLogout("LOGOUT: Clearing stores for normal logout");
     base::rx::action("_UserStore.logout", [&] { state_.clearSessionStores(); });
+    // On a turn of its own: the clear's turn is long enough at a large customer's scale. The alerts, let go a
+    // slice a turn, are handed back by their store once the last slice is gone.
+    co_await base::async::yieldOnce();
     returnFreedHeap();
     co_await clearFleetCacheOf(std::move(leavingUsername));
     logLogout("LOGOUT: Stores and caches cleared for normal logout");

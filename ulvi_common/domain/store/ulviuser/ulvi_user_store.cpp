@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "base/json/json.h"
@@ -11,7 +12,7 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -109,20 +110,69 @@ void ULVIUserStore::updateRecentInvitationsFromSP(std::vector<InvitationPtr> inc
   });
 }
 
+namespace {
+
+// The positions of a working list by one identifier, each key's positions in ascending order, so that the
+// first held user with it is its front. Kept beside the list while a merge replaces and appends.
+class PositionsByKey {
+ public:
+  std::optional<std::size_t> first(const std::optional<std::string>& key) const {
+    if (!key) return std::nullopt;
+    auto it = positions_.find(*key);
+    if (it == positions_.end() || it->second.empty()) return std::nullopt;
+    return it->second.front();
+  }
+  void add(const std::optional<std::string>& key, std::size_t at) {
+    if (!key) return;
+    auto& list = positions_[*key];
+    list.insert(std::lower_bound(list.begin(), list.end(), at), at);
+  }
+  void remove(const std::optional<std::string>& key, std::size_t at) {
+    if (!key) return;
+    auto it = positions_.find(*key);
+    if (it == positions_.end()) return;
+    auto& list = it->second;
+    if (auto p = std::lower_bound(list.begin(), list.end(), at); p != list.end() && *p == at) list.erase(p);
+  }
+
+ private:
+  std::unordered_map<std::string, std::vector<std::size_t>> positions_;
+};
+
+}  // namespace
+
 void ULVIUserStore::updateRecentUsersFromSP(std::vector<UserPtr> incoming) {
   base::rx::action("_ULVIUserStore.updateRecentUsersFromSP", [&] {
     std::vector<UserPtr> working = users_.peek();
+    // Each user's identifiers read once, from its report: comparing every incoming user with every held one
+    // through the computed cells made 25 million copies of optional texts at 5,000 users.
+    std::vector<UserIdentity> keys;
+    keys.reserve(working.size() + incoming.size());
+    PositionsByKey byId, byName;
+    for (std::size_t i = 0; i < working.size(); ++i) {
+      keys.push_back(working[i]->identity());
+      byId.add(keys.back().id, i);
+      byName.add(keys.back().username, i);
+    }
     for (auto& user : incoming) {
-      const auto id = user->computedId();
-      const auto name = user->username();
+      auto identity = user->identity();
       // An absent identifier or name is no identity: two users without one are not the same user.
-      auto it = std::find_if(working.begin(), working.end(), [&](const UserPtr& held) {
-        return (id && held->computedId() == id) || (name && held->username() == name);
-      });
-      if (it != working.end())
-        *it = std::move(user);
-      else
+      const auto byIdAt = byId.first(identity.id);
+      const auto byNameAt = byName.first(identity.username);
+      std::optional<std::size_t> at = byIdAt;
+      if (byNameAt && (!at || *byNameAt < *at)) at = byNameAt;
+      if (at) {
+        byId.remove(keys[*at].id, *at);
+        byName.remove(keys[*at].username, *at);
+        working[*at] = std::move(user);
+      } else {
+        at = working.size();
         working.push_back(std::move(user));
+        keys.emplace_back();
+      }
+      byId.add(identity.id, *at);
+      byName.add(identity.username, *at);
+      keys[*at] = std::move(identity);
     }
     users_.replaceAll(std::move(working));
   });

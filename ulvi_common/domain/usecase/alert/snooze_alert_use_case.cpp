@@ -1,6 +1,6 @@
 #include "ulvi_common/domain/usecase/alert/snooze_alert_use_case.h"
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/ulvi_response.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/alert/alert_request.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"

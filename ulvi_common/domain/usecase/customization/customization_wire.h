@@ -2,7 +2,7 @@
 
 // Conversions between the customization entities and the core server's wire records.
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/customization.h"
 #include "ulvi_common/domain/entity/customization/customization.h"
 #include "ulvi_common/domain/entity/customization/customization_request.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"

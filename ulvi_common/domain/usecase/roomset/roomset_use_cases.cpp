@@ -156,32 +156,6 @@ void addRoomsetToCache(ObservableOrganization& org, const RoomsetPtr& roomset) {
 
 // ---- update ----
 
-template <class Record, class Location>
-Record patched(const Record& record, const RoomsetUpdateData& d, Location (LocationData::*convert)() const) {
-  typename Record::Changes c;
-  c.label = d.label;
-  if (d.location) c.location = ((*d.location).*convert)();
-  c.featureFallEnabled = d.featureFallEnabled;
-  c.featureBedexitEnabled = d.featureBedexitEnabled;
-  c.featureLongTermMissingEnabled = d.featureLongTermMissingEnabled;
-  c.featureNoBedReturnEnabled = d.featureNoBedReturnEnabled;
-  c.featureWanderingEnabled = d.featureWanderingEnabled;
-  c.featureCloseFollowUpEnabled = d.featureCloseFollowUpEnabled;
-  c.featureWeeklyReportEnabled = d.featureWeeklyReportEnabled;
-  c.featureMonthlyReportEnabled = d.featureMonthlyReportEnabled;
-  c.featureYearlyReportEnabled = d.featureYearlyReportEnabled;
-  c.weeklyReportDayOfWeek = d.weeklyReportDayOfWeek;
-  c.timezone = d.timezone;
-  c.organizationLabel = d.organizationLabel;
-  c.authorizedUserOIDList = d.authorizedUserOIDList;
-  if constexpr (std::is_same_v<Record, ulvicore::PutRoomsetCreateRequest>) {
-    c.migrationId = d.migrationId;
-  } else {
-    c.isReadyForMigration = d.isReadyForMigration;
-  }
-  return record.copyWith(std::move(c));
-}
-
 void updateRoomsetCache(ObservableOrganization& org, const RoomsetUpdateData& data) {
   if (!data.oid) return;
   auto roomsets = org.roomSets();
@@ -197,9 +171,9 @@ void updateRoomsetCache(ObservableOrganization& org, const RoomsetUpdateData& da
   if (const auto best = roomset->getBest()) {
     const std::string key = roomset->getBestKey();
     if (const auto* core = std::get_if<ulvicore::PutRoomsetCreateRequest>(&*best)) {
-      roomset->SourceDTO_Roomset().set(key, patched(*core, data, &LocationData::toUlvicoreLocation));
+      roomset->SourceDTO_Roomset().set(key, data.patched(*core));
     } else if (const auto* open = std::get_if<openapi::PutRoomsetCreateRequest>(&*best)) {
-      roomset->SourceDTO_Roomset().set(key, patched(*open, data, &LocationData::toOpenapiLocation));
+      roomset->SourceDTO_Roomset().set(key, data.patched(*open));
     }
   }
   reannounce(*roomsets, "UpdateRoomsetUseCase._updateRoomsetCache");

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room_command.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/version_info.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/usecase/error_handling_mixin.h"

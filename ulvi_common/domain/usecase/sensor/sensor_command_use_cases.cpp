@@ -6,9 +6,9 @@
 
 #include "base/async/combinators.h"
 #include "ulvi_common/core/models/observables/model_time.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room_command.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/wifi.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/entity/network/nmcli_parser.h"

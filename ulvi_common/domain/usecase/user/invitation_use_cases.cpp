@@ -7,8 +7,8 @@
 
 #include "base/json/json.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/invitation.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"

@@ -579,6 +579,7 @@ class CommonOrganizationSelector final : public Gtk::Box {
     search->pack_start(*field_, Gtk::PACK_EXPAND_WIDGET);
     auto* clear = ui::named<Gtk::Button>("organizationSelectorSearchClear");
     clear->add(*symbolic("edit-clear-symbolic"));
+    clear->get_accessible()->set_name(ui::tr("common.organization_phase_clear"));  // the search's own "Clear"
     clear->set_no_show_all(true);
     search->pack_start(*clear, Gtk::PACK_SHRINK);
     controls_->pack_start(*search, Gtk::PACK_EXPAND_WIDGET);

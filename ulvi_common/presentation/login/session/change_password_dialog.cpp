@@ -54,7 +54,7 @@ Gtk::Widget& showResultPopup(ui::OverlayHost& host, const std::string& text, Tev
   shown->popup = ui::makeTevraPopup(
       text, type, [shown, &scheduler] { scheduler.post([shown] { shown->popup.reset(); }).detach(); });
   shown->popup->set_name("changePasswordResultPopup");
-  const bool narrow = ui::contextWidth(host) < 600;
+  const bool narrow = ui::widthClass(ui::contextWidth(host)) == ui::WidthClass::sizeM;
   shown->popup->set_halign(narrow ? Gtk::ALIGN_CENTER : Gtk::ALIGN_END);
   shown->popup->set_valign(Gtk::ALIGN_START);
   const int top = narrow ? 40 : 20;
@@ -276,7 +276,7 @@ std::unique_ptr<Gtk::Widget> makeChangePasswordView(std::shared_ptr<ChangePasswo
 
 base::async::Task<void> showChangePasswordDialog(ui::OverlayHost& host, UserStore& userStore) {
   auto store = ChangePasswordStore::create(userStore);
-  const bool mobile = ui::contextWidth(host) < 600;
+  const bool mobile = ui::widthClass(ui::contextWidth(host)) == ui::WidthClass::sizeM;
   ui::DialogOptions options;
   options.width = mobile ? ui::contextWidth(host) : 500.0;
   if (!mobile) options.borderRadius = 24;

@@ -266,7 +266,10 @@ class LoginSyncScreen final : public Gtk::ScrolledWindow {
   // The login body's rule: the whole width below 600, half of it up to 1000, 30 % from 1000.
   void fitWidth() {
     const double width = ui::contextWidth(*this);
-    const int content = static_cast<int>(width < 600 ? width - 48 : width < 1000 ? width * 0.5 : width * 0.3);
+    const auto size = ui::widthClass(width);
+    const int content = static_cast<int>(size == ui::WidthClass::sizeM   ? width - 48
+                                         : size == ui::WidthClass::sizeL ? width * 0.5
+                                                                         : width * 0.3);
     if (content == contentWidth_ || content <= 0) return;
     contentWidth_ = content;
     column_->set_size_request(content, -1);

@@ -23,7 +23,10 @@ class BrandLogo final : public Gtk::Image {
  private:
   void fit() {
     const double width = ui::contextWidth(*this);
-    const int w = width < 600 ? static_cast<int>(width * 0.45) : width < 1000 ? static_cast<int>(width * 0.2) : 240;
+    const auto size = ui::widthClass(width);
+    const int w = size == ui::WidthClass::sizeM   ? static_cast<int>(width * 0.45)
+                  : size == ui::WidthClass::sizeL ? static_cast<int>(width * 0.2)
+                                                  : 240;
     set_size_request(w, w / 4);
   }
 };

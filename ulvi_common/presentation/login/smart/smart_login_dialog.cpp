@@ -30,6 +30,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
+#include "ulvi_common/presentation/widgets/karvo_text_field.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -67,6 +68,7 @@ class SmartLoginView final : public Gtk::Box {
     auto* bar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 0);
     auto* backArrow = ui::named<Gtk::Button>("smartLoginBackButton");
     backArrow->set_image_from_icon_name("go-previous-symbolic");
+    backArrow->get_accessible()->set_name(ui::tr("common.profile_menu.back"));
     auto* close = ui::named<Gtk::Button>("smartLoginCloseButton");
     close->set_image_from_icon_name("window-close-symbolic");
     close->get_accessible()->set_name(ui::tr("common.dialog.close"));  // an icon alone names nothing
@@ -113,12 +115,14 @@ class SmartLoginView final : public Gtk::Box {
     auto* formBar = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* formBack = ui::named<Gtk::Button>("smartLoginFormBackButton");
     formBack->set_image_from_icon_name("go-previous-symbolic");
+    formBack->get_accessible()->set_name(ui::tr("common.profile_menu.back"));
     formBar->pack_start(*formBack, Gtk::PACK_SHRINK);
     auto* formTitle = Gtk::make_managed<Gtk::Label>(ui::tr("admin.user.new"));
     formTitle->get_style_context()->add_class("bold");
     formBar->pack_start(*formTitle, Gtk::PACK_SHRINK);
     form->pack_start(*formBar, Gtk::PACK_SHRINK);
-    username_ = ui::named<Gtk::Entry>("smartLoginUsernameField");
+    // The application's text field: on a kiosk, focusing it raises the on-screen keyboard.
+    username_ = karvoTextField("smartLoginUsernameField");
     username_->set_placeholder_text(ui::tr("auth.login.field.user_email"));
     username_->set_input_purpose(Gtk::INPUT_PURPOSE_EMAIL);
     username_->get_accessible()->set_name(ui::tr("auth.login.field.user_email"));
@@ -126,8 +130,9 @@ class SmartLoginView final : public Gtk::Box {
     usernameError_ = fieldError("smartLoginUsernameError");
     form->pack_start(*usernameError_, Gtk::PACK_SHRINK);
     auto* passwordRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    password_ = ui::named<Gtk::Entry>("smartLoginPasswordField");
-    password_->set_visibility(false);
+    KarvoTextFieldOptions passwordOptions;
+    passwordOptions.obscureText = true;
+    password_ = karvoTextField("smartLoginPasswordField", std::move(passwordOptions));
     password_->set_placeholder_text(ui::tr("auth.login.field.user_password"));
     password_->set_input_purpose(Gtk::INPUT_PURPOSE_PASSWORD);
     password_->get_accessible()->set_name(ui::tr("auth.login.field.user_password"));
@@ -294,6 +299,14 @@ class SmartLoginView final : public Gtk::Box {
   }
 
   void rebuildTiles(const std::vector<UserLoginRecord>& users) {
+    // The flow box wraps each tile in a child of its own, which outlived the tile: the users' second load
+    // left an empty first place, and her tile moved one place right between two openings.
+    for (auto& entry : tiles_) {
+      auto* wrapper = entry.second->get_parent();
+      if (!wrapper) continue;
+      static_cast<Gtk::Container*>(wrapper)->remove(*entry.second);
+      grid_->remove(*wrapper);
+    }
     tiles_.clear();
     for (std::size_t i = 0; i < users.size(); ++i) {
       const UserLoginRecord record = users[i];
@@ -414,6 +427,8 @@ class SmartLoginView final : public Gtk::Box {
       wipe(password);
       co_return;
     }
+    // Her credentials are in: the on-screen keyboard would only cover what comes next (the pattern offer).
+    VirtualKeyboardService::instance().hideKeyboard();
     if (deps_.offerPatternSetup) {
       co_await deps_.offerPatternSetup(host_, username, password);
       if (!alive) {

@@ -253,7 +253,7 @@ class LoginScreen final : public Gtk::Overlay {
   // 40 from the top on narrow windows; 20 from the top and right edges on wider ones.
   void placePopup(int width) {
     if (!popup_) return;
-    const bool narrow = width < 600;
+    const bool narrow = ui::widthClass(width) == ui::WidthClass::sizeM;
     popup_->set_margin_top(narrow ? 40 : 20);
     popup_->set_margin_end(narrow ? 0 : 20);
   }

@@ -127,6 +127,7 @@ Gtk::Widget* timeScheduleWidget(TimeScheduleWidgetOptions o) {
       auto call = changed;
       if (call) call(v);
     });
+    ui::asWidget(*switcher).get_accessible()->set_name(ui::tr("tevra.enable_every_day_monitoring"));
     everyRow->pack_start(ui::asWidget(*switcher), Gtk::PACK_SHRINK);
     if (small) {
       box->pack_start(*title, Gtk::PACK_SHRINK);
@@ -240,6 +241,7 @@ Gtk::Widget* timeSettingsRadioTile(TimeSettingsRadioTileOptions o) {
     }
     auto* remove = ui::named<Gtk::Button>("timeScheduleDelete:" + index);
     remove->get_style_context()->add_class("schedule-delete");
+    remove->get_accessible()->set_name(ui::tr("tevra.delete"));  // wide, the bin alone says nothing
     auto* removeRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
     removeRow->pack_start(*icon("assets/icons/v2/schedule_delete.svg", 20, kDarkBlue), Gtk::PACK_SHRINK);
     if (small) removeRow->pack_start(*label(ui::tr("tevra.delete")), Gtk::PACK_SHRINK);

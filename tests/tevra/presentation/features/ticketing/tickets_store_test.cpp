@@ -7,7 +7,7 @@
 #include "base/async/completer.h"
 #include "base/json/json.h"
 #include "tests/tevra/presentation/features/ticketing/tickets_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/ticket.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_report_operations.h"
 
 namespace tevra::presentation::features::ticketing::test {

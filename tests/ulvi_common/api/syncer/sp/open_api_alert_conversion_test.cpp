@@ -5,7 +5,7 @@
 #include "base/json/json.h"
 #include "tests/ulvi_common/api/syncer/sp/alert_sync_fixture.h"
 #include "ulvi_common/core/models/observables/model_time.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/ng_alert.h"
 
 namespace ulvi::sp::test {
 namespace {

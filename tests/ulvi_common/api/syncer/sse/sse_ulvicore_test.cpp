@@ -5,7 +5,7 @@
 #include "base/async/broadcast.h"
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/api/syncer/sse/event_stream_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
 #include "ulvi_common/utils/api_tracer.h"
 
 namespace ulvi::sse::test {

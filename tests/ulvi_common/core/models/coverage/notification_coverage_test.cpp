@@ -5,7 +5,7 @@
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_room_records.h"
 #include "ulvi_common/core/models/schedules/timeschedule_item.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/schedule_definition.h"
 
 namespace ulvi {
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/get_sse_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_request.h"
 #include "ulvi_common/data/network/rest/answer.h"
 #include "ulvi_common/data/network/rest/custom_json_decoder.h"
 #include "ulvi_common/data/network/rest/json_serializable_converter.h"

@@ -4,9 +4,9 @@
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvi_response.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/ulvi_response.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/version_info.h"
 
 namespace ulvicore {
 namespace {

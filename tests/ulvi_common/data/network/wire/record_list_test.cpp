@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/message.h"
 #include "ulvi_common/data/network/wire/read_error.h"
 
 namespace ulvi::wire {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 
 #include "base/rx/batch.h"
@@ -104,6 +106,92 @@ TEST(AlertFilterStore, TheTypeSelectionFollowsTheOrganizationsMigration) {
   w.fleet->setCurrentOrganization(legacy);
   w.settle();
   EXPECT_EQ(values(w.filters->selectedAlertTypes()), (Strings{"bedExit", "fall"}));
+}
+
+// A customer's scale, fed as a syncer and an alert fetch may feed it: ten units of 200 rooms whose labels
+// repeat in every unit, the rooms in two pages, alerts of every room; whatever comes first, the default filter
+// ends holding every room of the selected units and the events list every alert.
+TEST(AlertFilterStore, TheDefaultRoomFilterHoldsEveryRoomWhateverTheOrderOfArrival) {
+  constexpr int kUnits = 10, kPerUnit = 200;
+  enum Step { units, firstPage, alerts, secondPage };
+  std::array<Step, 4> order{units, firstPage, alerts, secondPage};
+  std::sort(order.begin(), order.end());
+  do {
+    if (std::find(order.begin(), order.end(), firstPage) > std::find(order.begin(), order.end(), secondPage)) continue;
+    std::string said;
+    for (Step step : order) said += std::string(step == units ? "units " : step == alerts ? "alerts " : "rooms ");
+    SCOPED_TRACE(said);
+
+    AlertWorld w;
+    auto care = w.org("care");
+    w.fleet->setCurrentOrganization(care);
+    w.settle();
+    std::vector<std::shared_ptr<ObservableRoomset>> roomsets;
+    for (int u = 0; u < kUnits; ++u) roomsets.push_back(std::make_shared<ObservableRoomset>(w.fleet));
+    for (int u = 0; u < kUnits; ++u) {
+      roomsets[u]->setOid("rs" + std::to_string(u));
+      roomsets[u]->setOrganizationLabel("care");
+    }
+    auto unitLabel = [](int u) { return "Unit " + std::to_string(u); };
+    auto roomLabel = [](int r) { return "Room " + std::to_string(r + 1); };
+    std::vector<std::shared_ptr<ObservableAlert>> fetched;
+    for (int u = 0; u < kUnits; ++u)
+      for (int r = 0; r < kPerUnit; ++r)
+        fetched.push_back(AlertWorld::alert({.id = "a" + std::to_string(u * kPerUnit + r),
+                                             .at = w.clock.now() - minutes(u * kPerUnit + r),
+                                             .roomset = unitLabel(u),
+                                             .room = roomLabel(r),
+                                             .roomsetOid = "rs" + std::to_string(u)}));
+    auto addRooms = [&](int from, int to) {
+      base::rx::action("rooms", [&] {
+        for (int u = 0; u < kUnits; ++u)
+          for (int r = from; r < to; ++r)
+            w.room(*care, roomsets[u].get(), "room-" + std::to_string(u) + "-" + std::to_string(r), r, roomLabel(r));
+      });
+    };
+    for (Step step : order) {
+      if (step == units)
+        base::rx::action("units", [&] {
+          for (int u = 0; u < kUnits; ++u) w.serveRoomset(*care, roomsets[u], "rs" + std::to_string(u), unitLabel(u));
+        });
+      if (step == firstPage) addRooms(0, 10);
+      if (step == secondPage) addRooms(10, kPerUnit);
+      if (step == alerts) w.alerts->updateAlertsFromSP(fetched);
+      w.scheduler.advance(AlertStore::kFilterSyncDelay);
+      w.settle();
+    }
+
+    EXPECT_EQ(w.filters->selectedRoomsets().size(), static_cast<std::size_t>(kUnits));
+    EXPECT_EQ(w.filters->selectedRooms().size(), static_cast<std::size_t>(kPerUnit));
+    EXPECT_EQ(values(w.filters->selectedRooms()), values(w.filters->availableRooms()));
+    EXPECT_EQ(w.alerts->filteredAlerts().size(), fetched.size());
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// A room that comes to a selected unit is selected; one of a unit left out is not, and a selection narrowed
+// to some rooms keeps its rooms only.
+TEST(AlertFilterStore, ARoomThatComesToASelectedUnitIsSelected) {
+  AlertWorld w;
+  auto care = w.careWithWing();
+  auto east = w.roomset(*care, "rsE", "East");
+  w.room(*care, east.get(), "e1", 1);
+  w.settle();
+  w.filters->toggleRoomset("East");  // off
+  ASSERT_EQ(values(w.filters->selectedRooms()), (Strings{"r1", "r2"}));
+
+  w.room(*care, nullptr, "r3", 3);
+  care->dtoRoomsets().peek()[0]->SourceDTO_RoomRefs().update("https://logistic.test",
+                                                             [](auto& refs) { refs.push_back("r3"); });
+  w.room(*care, east.get(), "e2", 2);
+  w.settle();
+  EXPECT_EQ(values(w.filters->selectedRooms()), (Strings{"r1", "r2", "r3"}));
+
+  w.filters->filterRoomOnly("r1");
+  w.room(*care, nullptr, "r4", 4);
+  care->dtoRoomsets().peek()[0]->SourceDTO_RoomRefs().update("https://logistic.test",
+                                                             [](auto& refs) { refs.push_back("r4"); });
+  w.settle();
+  EXPECT_EQ(values(w.filters->selectedRooms()), Strings{"r1"});
 }
 
 }  // namespace

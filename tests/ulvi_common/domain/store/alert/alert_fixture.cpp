@@ -99,11 +99,17 @@ std::shared_ptr<ObservableRoomset> AlertWorld::roomset(ObservableOrganization& o
   return rs;
 }
 
+void AlertWorld::serveRoomset(ObservableOrganization& o, const std::shared_ptr<ObservableRoomset>& rs,
+                              const std::string& oid, std::optional<std::string> label) {
+  serveCoreRoomset(o, rs, kLogistic, oid, std::move(label));
+}
+
 std::shared_ptr<ObservableRoom> AlertWorld::room(ObservableOrganization& o, ObservableRoomset* rs,
-                                                 const std::string& oid, std::optional<std::int64_t> position) {
+                                                 const std::string& oid, std::optional<std::int64_t> position,
+                                                 std::optional<std::string> label) {
   auto r = std::make_shared<ObservableRoom>(fleet);
   r->setOid(oid);
-  serveCoreRoom(o, rs, r, kLogistic, oid, position);
+  serveCoreRoom(o, rs, r, kLogistic, oid, position, std::move(label));
   return r;
 }
 

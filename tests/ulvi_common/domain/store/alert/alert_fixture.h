@@ -50,8 +50,13 @@ struct AlertWorld {
   std::shared_ptr<ObservableOrganization> org(const std::string& label, bool migrated = true);
   std::shared_ptr<ObservableRoomset> roomset(ObservableOrganization& o, const std::string& oid,
                                              std::optional<std::string> label);
+  // The roomset's record and the organization's reference to it, for a roomset made before.
+  void serveRoomset(ObservableOrganization& o, const std::shared_ptr<ObservableRoomset>& rs, const std::string& oid,
+                    std::optional<std::string> label);
+  // Labelled with its oid unless `label` says otherwise.
   std::shared_ptr<ObservableRoom> room(ObservableOrganization& o, ObservableRoomset* rs, const std::string& oid,
-                                       std::optional<std::int64_t> position = std::nullopt);
+                                       std::optional<std::int64_t> position = std::nullopt,
+                                       std::optional<std::string> label = std::nullopt);
   // "care" with roomset "Wing" (rooms r1, r2), current, and the filters re-derived from it.
   std::shared_ptr<ObservableOrganization> careWithWing();
 

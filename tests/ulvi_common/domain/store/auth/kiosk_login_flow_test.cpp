@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/ulvi_common/domain/store/auth/login_fakes.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
 
 namespace tevra::test::session {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/domain/store/auth/login_fakes.h"
 #include "ulvi_common/core/stores/popup_store.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
 
 namespace tevra::test::session {

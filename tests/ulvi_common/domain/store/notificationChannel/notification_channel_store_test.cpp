@@ -11,7 +11,7 @@
 #include "ulvi_common/api/syncer/sync_manager.h"
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/organization.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/usecase/notificationChannel/delete_notification_channel_use_case_interface.h"
 #include "ulvi_common/utils/source_keys.h"

@@ -70,6 +70,26 @@ TEST_F(ULVIUserStoreTest, RecentUpdatesReplaceInPlaceByIdentityAndAppendTheRest)
   EXPECT_TRUE(store.invitations().empty());
 }
 
+// The merge's index must answer what a scan of the list in order answers: the first held user with either
+// identifier, the list as changed by the earlier incoming users, and no identity without an identifier.
+TEST_F(ULVIUserStoreTest, RecentUpdatesTakeTheFirstHeldUserWithEitherIdentifierAsTheListStands) {
+  const auto ann = user({{"oid", "u1"}, {"username", "ann"}});
+  const auto bob = user({{"oid", "u2"}, {"username", "bob"}});
+  const auto anon = user(Json::object());
+  store.users().push_back(ann);
+  store.users().push_back(bob);
+  store.users().push_back(anon);
+  // Its id is bob's, its name ann's: ann comes first.
+  const auto mixed = user({{"oid", "u2"}, {"username", "ann"}});
+  // Then bob's id is held twice (mixed and bob): the first, mixed, is replaced.
+  const auto bobId = user({{"oid", "u2"}, {"username", "zed"}});
+  // ann's name left the list with that replacement: appended.
+  const auto annAgain = user({{"oid", "u9"}, {"username", "ann"}});
+  const auto anonymous = user(Json::object());
+  store.updateRecentUsersFromSP({mixed, bobId, annAgain, anonymous});
+  EXPECT_EQ(store.users().toVector(), (std::vector<UserPtr>{bobId, bob, anon, annAgain, anonymous}));
+}
+
 }  // namespace
 }  // namespace ulvi::test
 

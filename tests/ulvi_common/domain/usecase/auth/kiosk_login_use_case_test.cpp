@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/ulvi_common/domain/store/auth/login_fakes.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/domain/usecase/auth/login_kiosk_case_impl.h"
 
 namespace tevra::test::session {

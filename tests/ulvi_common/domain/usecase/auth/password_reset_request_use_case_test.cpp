@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "tests/ulvi_common/domain/usecase/auth/who_am_i_fakes.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/domain/store/auth/interfaces/reset_password_proxy_interface.h"
 #include "ulvi_common/domain/usecase/auth/reset_password_request_use_case_impl.h"
 

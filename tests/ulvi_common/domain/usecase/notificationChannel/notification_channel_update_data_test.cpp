@@ -4,9 +4,9 @@
 
 #include <stdexcept>
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_type_code.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user_update_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/channel_type_code.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/notification_channel_write.h"
 #include "ulvi_common/domain/usecase/notificationChannel/models/notification_channel_params.h"
 #include "ulvi_common/domain/usecase/notificationChannel/phone_number_check.h"
 

@@ -10,7 +10,7 @@
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_type_code.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/channel_type_code.h"
 #include "ulvi_common/domain/usecase/notificationChannel/create_notification_channel_use_case.h"
 #include "ulvi_common/domain/usecase/notificationChannel/delete_notification_channel_use_case.h"
 #include "ulvi_common/domain/usecase/notificationChannel/test_notification_channel_use_case.h"

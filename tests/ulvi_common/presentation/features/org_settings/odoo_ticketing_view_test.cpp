@@ -24,7 +24,7 @@
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/presentation/features/org_settings/odoo_ticketing_block.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"

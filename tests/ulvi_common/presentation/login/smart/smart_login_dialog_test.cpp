@@ -2,6 +2,8 @@
 
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/flowboxchild.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
@@ -156,6 +158,19 @@ TEST_F(SmartLoginDialogView, BadgesLogTheirOwnerInAndAnUnknownOneChangesNothing)
   reader.insert("04A1B2C3D4");
   tevra::test::pumpManual(scheduler_, [&] { return successes_ == 1; });
   EXPECT_EQ(session_.logins, std::vector<std::string>{"ann@care.example/care-north"});
+}
+
+// The users loaded again (the list comes twice as the dialog opens) leave no empty place before her tile: a
+// press aimed where it stood would land elsewhere.
+TEST_F(SmartLoginDialogView, AUserTileKeepsItsPlaceWhenTheUsersComeAgain) {
+  rememberAnnWithPattern();
+  open();
+  // Her record changed since (a badge saved): the tiles are made again.
+  run(store_->saveBadgeForUser(*makeUser("ann@care.example", "care-north"), "04A1B2C3D4", "Pw-of-ann", "care-north"));
+  run(smart_.loadAvailableUsers());
+  auto& grid = find<Gtk::FlowBox>("smartLoginUserGrid");
+  ASSERT_EQ(grid.get_children().size(), 1u);
+  EXPECT_EQ(grid.get_child_at_index(0)->get_child()->get_name(), "smartLoginUserTile_ann@care.example");
 }
 
 TEST_F(SmartLoginDialogView, RemovingARememberedUserNeedsTheirOwnPatternAndCountsWrongOnes) {

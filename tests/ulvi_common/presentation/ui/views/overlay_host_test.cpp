@@ -380,6 +380,15 @@ TEST(OverlayHostTest, AWindowTakesTheFocusOnItsFirstFieldKeepsTabInsideAndGivesI
     Gtk::Widget* frame = f.host->dialogFrame(0);
     ASSERT_NE(f.window.get_focus(), nullptr);
     EXPECT_EQ(f.window.get_focus()->get_name(), "formFirst");
+    // Tab walks the controls by their places: a loaded display may lay some out a frame later than the focus.
+    f.window.present();
+    Fixture::waitFor([&] {
+      if (!f.window.is_active()) return false;
+      for (const char* name : {"formClose", "formFirst", "formSecond", "formSave"})
+        for (Gtk::Widget* w : ui::test::findAll(*frame, name))
+          if (!gtk_widget_is_drawable(w->gobj()) || w->get_allocated_width() <= 1) return false;
+      return true;
+    });
 
     for (const auto direction : {GTK_DIR_TAB_FORWARD, GTK_DIR_TAB_BACKWARD}) {
       std::set<std::string> visited;

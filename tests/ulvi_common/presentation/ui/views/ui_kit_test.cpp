@@ -1,15 +1,21 @@
 #include "ulvi_common/presentation/ui/ui_kit.h"
 
+#include <atk/atk.h>
+#include <atkmm/object.h>
 #include <gtest/gtest.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/flowboxchild.h>
 #include <gtkmm/label.h>
+#include <gtkmm/window.h>
 
 #include <stdexcept>
 
 #include "base/async/manual_scheduler.h"
 #include "tests/tevra/support/ui_test.h"
 #include "ulvi_common/constants/package_info.h"
+#include "ulvi_common/presentation/ui/row_names.h"
 
 namespace {
 
@@ -54,6 +60,49 @@ TEST(UiKitTest, TheSwitcherShowsTheValueItIsGivenWhateverTheTapAskedFor) {
   EXPECT_EQ(asked.back(), false);
   EXPECT_TRUE(button.get_style_context()->has_class("on"));
   EXPECT_FALSE(button.get_style_context()->has_class("off"));
+}
+
+// A screen reader hears a switch and whether it is on: the held value, not what a press asked for.
+TEST(UiKitTest, TheSwitcherIsAToggleCheckedByItsValue) {
+  Gtk::Box box;
+  auto* sw = ui::customSwitcher("detectionSwitch", false, [](bool) {});
+  box.pack_start(ui::asWidget(*sw));
+  auto& button = ui::test::find<Gtk::Button>(box, "detectionSwitch");
+  AtkObject* atk = button.get_accessible()->gobj();
+  EXPECT_EQ(atk_object_get_role(atk), ATK_ROLE_TOGGLE_BUTTON);
+  const auto checked = [&] {
+    AtkStateSet* states = atk_object_ref_state_set(atk);
+    const bool on = atk_state_set_contains_state(states, ATK_STATE_CHECKED);
+    g_object_unref(states);
+    return on;
+  };
+  EXPECT_FALSE(checked());
+  button.clicked();  // asked for on; the owner keeps it off
+  EXPECT_FALSE(checked());
+  ui::setSwitcherValue(*sw, true);
+  EXPECT_TRUE(checked());
+}
+
+// A figure in a flow box takes the focus: a screen reader reads it by its texts, not as a bare "list item"; a
+// name given in code stays.
+TEST(UiKitTest, FlowBoxChildrenAreNamedByTheirTexts) {
+  ui::nameRowsByTheirTexts();
+  Gtk::Window window;
+  Gtk::FlowBox flow;
+  auto* figure = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  figure->pack_start(*Gtk::make_managed<Gtk::Label>("29/30"), Gtk::PACK_SHRINK);
+  figure->pack_start(*Gtk::make_managed<Gtk::Label>("online"), Gtk::PACK_SHRINK);
+  flow.add(*figure);
+  auto* named = Gtk::make_managed<Gtk::FlowBoxChild>();
+  named->add(*Gtk::make_managed<Gtk::Label>("2"));
+  named->get_accessible()->set_name("2 open tickets");
+  flow.add(*named);
+  window.add(flow);
+  window.show_all();
+  ui::test::flush();
+  EXPECT_EQ(std::string(flow.get_child_at_index(0)->get_accessible()->get_name()), "29/30 online");
+  EXPECT_EQ(std::string(named->get_accessible()->get_name()), "2 open tickets");
+  window.remove();
 }
 
 class FailingPackageInfo final : public ulvi::PackageInfoSource {

@@ -1,6 +1,8 @@
 #include "tevra/presentation/features/admin/care_units/timezone_dropdown.h"
 
 #include <atkmm/object.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
@@ -83,6 +85,16 @@ class ZoneRow final : public Gtk::ListBoxRow {
   Gtk::Image check_;
 };
 
+// The open list is no row of Tab stops (some 400 zones before the form's next control): Tab leaves it, and the
+// keyboard enters it from the search field with Down, then moves in it with the arrows.
+class ZoneList final : public Gtk::ListBox {
+ protected:
+  bool on_focus(Gtk::DirectionType direction) override {
+    if (direction == Gtk::DIR_TAB_FORWARD || direction == Gtk::DIR_TAB_BACKWARD) return false;
+    return Gtk::ListBox::on_focus(direction);
+  }
+};
+
 class TimezoneDropdown final : public Gtk::Box {
  public:
   TimezoneDropdown(std::string_view key, TimezoneDropdownOptions options)
@@ -113,6 +125,7 @@ class TimezoneDropdown final : public Gtk::Box {
     toggle_->set_relief(Gtk::RELIEF_NONE);
     toggle_->set_image(arrow_);
     toggle_->get_accessible()->set_name(options_.label);
+    toggle_->set_can_focus(false);  // the field's focus opens the list: one Tab stop for the choice
     top->pack_end(*toggle_, Gtk::PACK_SHRINK);
     box_.pack_start(*top, Gtk::PACK_SHRINK);
 
@@ -134,6 +147,7 @@ class TimezoneDropdown final : public Gtk::Box {
     list_.set_sort_func(sigc::mem_fun(*this, &TimezoneDropdown::compare));
     list_.set_filter_func(sigc::mem_fun(*this, &TimezoneDropdown::matches));
     scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    scroller_.set_can_focus(false);  // no Tab stop of its own either: the arrows scroll the list from its rows
     scroller_.set_size_request(-1, kListHeight);
     scroller_.add(list_);
     body_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
@@ -150,9 +164,16 @@ class TimezoneDropdown final : public Gtk::Box {
     scope_.connect(list_.signal_row_activated(), [this](Gtk::ListBoxRow* row) {
       if (auto* zone = dynamic_cast<ZoneRow*>(row)) selectTimezone(zone->zone());
     });
+    scope_.keep(search_->signal_key_press_event().connect(
+        [this](GdkEventKey* e) {
+          if ((e->keyval != GDK_KEY_Down && e->keyval != GDK_KEY_KP_Down) || !open_) return false;
+          list_.child_focus(Gtk::DIR_DOWN);
+          return true;
+        },
+        false));
     // Gaining the focus opens the list; losing it does not close it.
     scope_.connect(search_->signal_focus_in_event(), [this](GdkEventFocus*) {
-      if (!open_) {
+      if (!open_ && !returning_) {
         open_ = true;
         showOpen();
       }
@@ -171,7 +192,7 @@ class TimezoneDropdown final : public Gtk::Box {
     std::vector<std::string> out;
     if (!open_) return out;
     // The list's own order, as drawn.
-    for (int i = 0; auto* row = const_cast<Gtk::ListBox&>(list_).get_row_at_index(i); ++i) {
+    for (int i = 0; auto* row = const_cast<ZoneList&>(list_).get_row_at_index(i); ++i) {
       auto* zone = dynamic_cast<ZoneRow*>(row);
       if (zone && zone->get_child_visible() && matchesText(zone->zone())) out.push_back(zone->zone());
     }
@@ -209,10 +230,20 @@ class TimezoneDropdown final : public Gtk::Box {
   }
 
   void selectTimezone(const std::string& zone) {
+    // A pick from the keyboard keeps the focus in the form: back on the field, the list left closed.
+    GdkEvent* event = gtk_get_current_event();
+    const bool fromKeyboard = event && event->type == GDK_KEY_PRESS && list_.get_focus_child() != nullptr;
+    if (event) gdk_event_free(event);
     if (options_.onChanged) options_.onChanged(zone);
     setFieldText(zone);
     open_ = false;
     showOpen();
+    if (fromKeyboard) {
+      returning_ = true;
+      search_->grab_focus();
+      returning_ = false;
+      return;
+    }
     if (auto* top = dynamic_cast<Gtk::Window*>(get_toplevel()); top && search_->has_focus()) top->unset_focus();
   }
 
@@ -251,11 +282,12 @@ class TimezoneDropdown final : public Gtk::Box {
   std::string orderSelected_;  // the selection the order was last computed from
   bool open_ = false;
   bool writing_ = false;
+  bool returning_ = false;  // the focus given back to the field after a pick: the list stays closed
   Gtk::Image arrow_;
   Gtk::Box box_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::Box body_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::ScrolledWindow scroller_;
-  Gtk::ListBox list_;
+  ZoneList list_;
   std::vector<ZoneRow*> rows_;  // managed, in list_
   Gtk::Entry* search_ = nullptr;
   Gtk::Button* toggle_ = nullptr;

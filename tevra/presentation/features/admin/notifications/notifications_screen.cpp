@@ -5,11 +5,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/grid.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/scrolledwindow.h>
-#include <gtkmm/separator.h>
 #include <gtkmm/sizegroup.h>
 #include <gtkmm/spinner.h>
 
@@ -26,6 +23,7 @@
 #include "tevra/presentation/features/admin/notifications/component/notification_edit_dialog/store/notification_edit_dialog_store.h"
 #include "tevra/presentation/features/admin/notifications/component/one_signal_dialogs.h"
 #include "tevra/presentation/features/admin/notifications/model/notifications_screen_model.h"
+#include "tevra/presentation/features/admin/user/admin_list_kit.h"
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/stores/popup_store.h"
@@ -34,7 +32,6 @@
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
 #include "ulvi_common/domain/store/onesignal/one_signal_store.h"
-#include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
@@ -42,13 +39,10 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
-#include "ulvi_common/presentation/ui/tevra_popup.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/translate.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
-#include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
-#include "ulvi_common/utils/label_text.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
 
 namespace tevra::admin::notifications {
@@ -61,23 +55,7 @@ constexpr const char* kScreenName = "notifications_management_screen";
 
 // How the list is laid out, by the window's width: cards below 600, rows from 600 with icon actions below
 // 1000 and labelled actions from 1000.
-enum class Layout { cards, iconActions, textActions };
-
-Layout layoutFor(int width) {
-  if (width < 600) return Layout::cards;
-  if (width < 1000) return Layout::iconActions;
-  return Layout::textActions;
-}
-
-Gtk::Label* cellLabel(std::string_view key, const std::string& text, bool ellipsize = true) {
-  auto* label = ui::named<Gtk::Label>(key, ulvi::labelText(text));
-  label->set_xalign(0);
-  if (ellipsize) {
-    label->set_ellipsize(Pango::ELLIPSIZE_END);
-    label->set_single_line_mode(true);
-  }
-  return label;
-}
+constexpr auto kLabelledFrom = ui::WidthClass::sizeXl;
 
 Gtk::Widget* statusBadge(bool enabled, bool ellipsize) {
   auto* pill = ui::named<Gtk::Box>("notificationStatusBadge", Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -91,19 +69,16 @@ Gtk::Widget* statusBadge(bool enabled, bool ellipsize) {
   dot->set_size_request(8, 8);
   dot->set_valign(Gtk::ALIGN_CENTER);
   pill->pack_start(*dot, Gtk::PACK_SHRINK);
-  pill->pack_start(*cellLabel("notificationStatusText",
-                              ui::tr(enabled ? "admin.channel.enabled" : "admin.channel.disabled"), ellipsize),
+  pill->pack_start(*listCell("notificationStatusText",
+                             ui::tr(enabled ? "admin.channel.enabled" : "admin.channel.disabled"), ellipsize),
                    Gtk::PACK_SHRINK);
   return pill;
 }
 
 // An icon-only button, named for screen readers by its label's text.
 Gtk::Button* iconButton(std::string_view key, std::string_view asset, const std::string& accessibleName) {
-  auto* button = ui::named<Gtk::Button>(key);
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_image(*ui::tevraSvgPicture(ui::iconAsset(asset), 20));
+  auto* button = listActionButton(key, asset, accessibleName, false);
   button->set_tooltip_text(accessibleName);
-  button->get_accessible()->set_name(accessibleName);
   return button;
 }
 
@@ -135,15 +110,7 @@ class NotificationsScreen final : public Gtk::Box {
     build();
     // The layout follows the window's width, on the next turn: widgets are not shown or hidden while GTK lays
     // them out.
-    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) {
-      const Layout next = layoutFor(static_cast<int>(ui::contextWidth(*this)));
-      if (next == layout_.peek() || relayoutPending_) return;
-      relayoutPending_ = true;
-      relayout_ = scheduler_.post([this] {
-        relayoutPending_ = false;
-        layout_.set(layoutFor(static_cast<int>(ui::contextWidth(*this))));
-      });
-    });
+    layout_.follow(*this, scope_, scheduler_);
     // Later changes of the current organization's label (not the first one).
     scope_.keep(base::rx::reaction(
         [this]() -> std::optional<std::string> {
@@ -189,12 +156,8 @@ class NotificationsScreen final : public Gtk::Box {
 
     // The tool bar: the search field and the API badge.
     auto* toolbar = ui::named<Gtk::Box>("notificationsToolbar", Gtk::ORIENTATION_HORIZONTAL, 16);
-    search_ = ulvi::karvoTextFormField("notificationsSearchField",
-                                       {.onChanged = [this](const std::string& text) { filterNotifications(text); }});
-    search_->set_placeholder_text(ui::tr("tevra.search"));
-    search_->get_accessible()->set_name(ui::tr("tevra.search"));
-    search_->set_icon_from_pixbuf(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("search"), 18),
-                                  Gtk::ENTRY_ICON_PRIMARY);
+    search_ =
+        listSearchField("notificationsSearchField", [this](const std::string& text) { filterNotifications(text); });
     toolbar->pack_start(*search_, Gtk::PACK_SHRINK);
     wideBadge_ = badgeLabel("notificationsApiBadge");
     auto* add = ui::tevraButton("notifications_add_button", "tevra.add_notification", "add", [this] { handleAdd(); });
@@ -203,34 +166,25 @@ class NotificationsScreen final : public Gtk::Box {
     content->pack_start(*toolbar, Gtk::PACK_SHRINK);
 
     // The list area: the table's header on wide windows, then the rows or the cards, or the empty body.
-    tableHeader_ = ui::named<Gtk::Box>("notificationsTableHeader", Gtk::ORIENTATION_VERTICAL);
-    auto* headerRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    headerRow->get_style_context()->add_class("notifications-table-header");
+    Gtk::Box* headerRow = nullptr;
+    tableHeader_ = listTableHeader("notificationsTableHeader", headerRow);
     auto* columns = columnsGrid();
     int at = 0;
     for (const auto& [text, span] : std::vector<std::pair<std::string, int>>{{ui::tr("tevra.name"), 3},
                                                                              {"Type", 2},
                                                                              {ui::tr("tevra.phone_number"), 3},
                                                                              {ui::tr("admin.channel.status"), 2}}) {
-      columns->attach(*cellLabel("notificationsColumnTitle", text), at, 0, span, 1);
+      columns->attach(*listCell("notificationsColumnTitle", text), at, 0, span, 1);
       at += span;
     }
     headerRow->pack_start(*columns, Gtk::PACK_EXPAND_WIDGET);
-    auto* actionsTitle = Gtk::make_managed<Gtk::Box>();
-    actionsGroup_->add_widget(*actionsTitle);
-    headerRow->pack_end(*actionsTitle, Gtk::PACK_SHRINK);
-    tableHeader_->pack_start(*headerRow, Gtk::PACK_SHRINK);
-    tableHeader_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    endListTableHeader(*headerRow, actionsGroup_);
     content->pack_start(*tableHeader_, Gtk::PACK_SHRINK);
 
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    auto* listArea = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    list_ = ui::named<Gtk::Box>("notificationsList", Gtk::ORIENTATION_VERTICAL, 0);
-    listArea->pack_start(*list_, Gtk::PACK_SHRINK);
+    Gtk::Box* listArea = nullptr;
+    auto* scroller = listScroller("notificationsList", list_, listArea);
     empty_ = emptyBody();
     listArea->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
-    scroller->add(*listArea);
     content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
     overlay->add(*content);
 
@@ -241,11 +195,7 @@ class NotificationsScreen final : public Gtk::Box {
     spinner_->set_valign(Gtk::ALIGN_CENTER);
     spinner_->set_size_request(40, 40);
     overlay->add_overlay(*spinner_);
-    popup_ = ui::makeBoundTevraPopup(*popups_);
-    popup_->set_halign(Gtk::ALIGN_END);
-    popup_->set_valign(Gtk::ALIGN_START);
-    popup_->set_margin_top(8);
-    popup_->set_margin_end(8);
+    popup_ = listPopup(*popups_, 8);
     overlay->add_overlay(*popup_);
     pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
     show_all();
@@ -254,12 +204,12 @@ class NotificationsScreen final : public Gtk::Box {
       w->set_no_show_all(true);
 
     scope_.react([this] { return layout_.get(); },
-                 [this](Layout layout) {
-                   const bool narrow = layout == Layout::cards;
+                 [this](ListLayout layout) {
+                   const bool narrow = layout == ListLayout::cards;
                    narrowHeader_->set_visible(narrow);
                    tableHeader_->set_visible(!narrow);
                    // Beside the add button, the search leaves the icon-action rows their 600 pixels.
-                   search_->set_size_request(narrow ? -1 : layout == Layout::iconActions ? 200 : 300, -1);
+                   search_->set_size_request(narrow ? -1 : layout == ListLayout::iconActions ? 200 : 300, -1);
                    auto* toolbar = static_cast<Gtk::Box*>(search_->get_parent());
                    toolbar->child_property_expand(*search_) = narrow;
                    toolbar->child_property_fill(*search_) = true;
@@ -267,7 +217,7 @@ class NotificationsScreen final : public Gtk::Box {
     scope_.react([this] { return badgeText(); },
                  [this](const std::optional<std::string>& text) {
                    for (Gtk::Label* badge : {wideBadge_, narrowBadge_}) badge->set_text(text.value_or(""));
-                   wideBadge_->set_visible(text && layout_.peek() != Layout::cards);
+                   wideBadge_->set_visible(text && layout_.peek() != ListLayout::cards);
                    narrowBadge_->set_visible(text.has_value());
                  });
     scope_.react([this] { return store_->isLoading(); },
@@ -284,7 +234,7 @@ class NotificationsScreen final : public Gtk::Box {
           logCombined(channels.size());
           return std::make_pair(std::move(channels), layout_.get());
         },
-        [this](const std::pair<std::vector<ChannelPtr>, Layout>& state) { syncList(state.first, state.second); });
+        [this](const std::pair<std::vector<ChannelPtr>, ListLayout>& state) { syncList(state.first, state.second); });
     scope_.react([this] { return model_.channels().empty() && !store_->isLoading(); },
                  [this](bool empty) { empty_->set_visible(empty); });
   }
@@ -309,25 +259,18 @@ class NotificationsScreen final : public Gtk::Box {
     log("POPUP: Skipping OneSignal channel (not mobile platform)");
   }
 
-  Gtk::Widget* emptyBody() {
-    auto* body = ui::named<Gtk::Box>("EmptyNotificationsBody", Gtk::ORIENTATION_VERTICAL, 8);
-    body->set_valign(Gtk::ALIGN_CENTER);
-    body->set_halign(Gtk::ALIGN_CENTER);
-    body->set_margin_top(48);
-    body->pack_start(*ui::tevraSvgPicture(ui::iconAsset("search"), 48, 0xFF9CA3AF), Gtk::PACK_SHRINK);
-    auto* title = ui::named<Gtk::Label>("emptyNotificationsTitle", ui::tr("tevra.no_notifications_found"));
-    title->get_style_context()->add_class("title-medium");
-    body->pack_start(*title, Gtk::PACK_SHRINK);
-    auto* text = ui::named<Gtk::Label>("emptyNotificationsText", ui::tr("tevra.no_notifications_found_description"));
-    text->get_style_context()->add_class("dim-label");
-    body->pack_start(*text, Gtk::PACK_SHRINK);
-    return body;
+  static Gtk::Widget* emptyBody() {
+    return listEmptyBody({.bodyKey = "EmptyNotificationsBody",
+                          .titleKey = "emptyNotificationsTitle",
+                          .title = "tevra.no_notifications_found",
+                          .textKey = "emptyNotificationsText",
+                          .text = "tevra.no_notifications_found_description"});
   }
 
   // The rows (or cards) follow the list by channel: a kept channel keeps its item, whose own reactions follow
   // that channel, so one changed channel rebuilds one item. A change between cards and rows makes them anew.
-  void syncList(const std::vector<ChannelPtr>& channels, Layout layout) {
-    const bool cards = layout == Layout::cards;
+  void syncList(const std::vector<ChannelPtr>& channels, ListLayout layout) {
+    const bool cards = layout == ListLayout::cards;
     if (cards != cardsShown_) {
       items_.clear();
       cardsShown_ = cards;
@@ -347,11 +290,7 @@ class NotificationsScreen final : public Gtk::Box {
         item->show();
       }
       list_->reorder_child(*item, position);
-      auto context = item->get_style_context();
-      if (!cards && position % 2 == 1)
-        context->add_class("notification-row-tinted");
-      else
-        context->remove_class("notification-row-tinted");
+      tintListRow(*item, cards ? 0 : position);
       next.emplace(channel.get(), std::move(item));
       ++position;
     }
@@ -374,31 +313,21 @@ class NotificationsScreen final : public Gtk::Box {
 
   std::unique_ptr<Gtk::Widget> buildRow(const ChannelPtr& given) {
     const ChannelPtr channel = shown(given);
-    const Layout layout = layout_.get();
-    auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->set_name("NotificationRow");
-    row->get_style_context()->add_class("notification-row");
+    const ListLayout layout = layout_.get();
     // Screen readers and scenarios meet one list item per channel, named by its label.
-    row->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
-    row->get_accessible()->set_name(given->label());
+    auto row = listRow("NotificationRow", given->label());
     auto* cells = columnsGrid();
     cells->set_valign(Gtk::ALIGN_CENTER);
-    cells->attach(*cellLabel("notificationName", displayName(*channel, true, ui::translate)), 0, 0, 3, 1);
-    cells->attach(*cellLabel("notificationType", typeLabel(*channel)), 3, 0, 2, 1);
-    cells->attach(*cellLabel("notificationPhone", phoneText(*channel, true, ui::translate)), 5, 0, 3, 1);
+    cells->attach(*listCell("notificationName", displayName(*channel, true, ui::translate)), 0, 0, 3, 1);
+    cells->attach(*listCell("notificationType", typeLabel(*channel)), 3, 0, 2, 1);
+    cells->attach(*listCell("notificationPhone", phoneText(*channel, true, ui::translate)), 5, 0, 3, 1);
     cells->attach(*statusBadge(channel->enabled(), true), 8, 0, 2, 1);
     row->pack_start(*cells, Gtk::PACK_EXPAND_WIDGET);
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    actions->set_halign(Gtk::ALIGN_END);
-    actions->set_valign(Gtk::ALIGN_CENTER);
-    actionsGroup_->add_widget(*actions);
+    auto* actions = listRowActions(actionsGroup_);
     if (!isPushChannel(*given)) {
       Gtk::Button* remove = nullptr;
-      if (layout == Layout::textActions) {
-        remove = ui::named<Gtk::Button>("notificationDeleteButton", ui::tr("tevra.delete"));
-        remove->set_image(*ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), 18));
-        remove->set_always_show_image(true);
-        remove->set_relief(Gtk::RELIEF_NONE);
+      if (layout == ListLayout::textActions) {
+        remove = listActionButton("notificationDeleteButton", "org-delete-outline", ui::tr("tevra.delete"), true);
       } else {
         remove = iconButton("notificationDeleteButton", "org-delete-outline", ui::tr("tevra.delete"));
       }
@@ -418,16 +347,12 @@ class NotificationsScreen final : public Gtk::Box {
 
   std::unique_ptr<Gtk::Widget> buildCard(const ChannelPtr& given) {
     const ChannelPtr channel = shown(given);
-    auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
-    card->set_name("NotificationCard");
-    card->get_style_context()->add_class("notification-card");
-    card->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
-    card->get_accessible()->set_name(given->label());
+    auto card = listCard("NotificationCard", given->label(), Gtk::ORIENTATION_HORIZONTAL, 12);
     auto* left = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    auto* title = cellLabel("notificationName", displayName(*channel, false, ui::translate));
+    auto* title = listCell("notificationName", displayName(*channel, false, ui::translate));
     title->get_style_context()->add_class("title-small");
     left->pack_start(*title, Gtk::PACK_SHRINK);
-    left->pack_start(*cellLabel("notificationPhone", phoneText(*channel, false, ui::translate)), Gtk::PACK_SHRINK);
+    left->pack_start(*listCell("notificationPhone", phoneText(*channel, false, ui::translate)), Gtk::PACK_SHRINK);
     card->pack_start(*left, Gtk::PACK_EXPAND_WIDGET);
     auto* right = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
     right->set_halign(Gtk::ALIGN_END);
@@ -510,10 +435,7 @@ class NotificationsScreen final : public Gtk::Box {
   }
 
   base::async::Task<void> openDeleteDialog(ui::OverlayHost& host, ChannelPtr channel) {
-    ui::DialogOptions options;
-    options.placement = ulvi::DialogPlacement::centred;
-    options.fitContent = true;
-    options.barrierLabel = "NotificationDelete";
+    ui::DialogOptions options = listDeleteDialogOptions("NotificationDelete");
     auto* store = store_.get();
     auto* popups = popups_.get();
     auto deleted = [this] {
@@ -542,14 +464,10 @@ class NotificationsScreen final : public Gtk::Box {
   NotificationsScreenModel model_;
   std::function<void(const std::string&)> log_;
   base::async::Scheduler& scheduler_;
-  base::async::TimerHandle relayout_;
-  bool relayoutPending_ = false;
   base::async::TimerHandle pendingDelete_;
   base::async::TimerHandle pendingEdit_;
   ulvi::EventTrackingMixin tracking_;
-  // Until the first allocation says otherwise: the rows with icon actions, narrow enough for any window from
-  // 600 up (a wider first layout would hold a narrow window at its minimum width).
-  base::rx::Observable<Layout> layout_{Layout::iconActions, "_NotificationsScreenState.layout"};
+  ListLayoutState layout_{"_NotificationsScreenState.layout", kLabelledFrom};
   std::unique_ptr<Gtk::Widget> banner_;
   std::unique_ptr<Gtk::Widget> popup_;
   Gtk::Box* narrowHeader_ = nullptr;

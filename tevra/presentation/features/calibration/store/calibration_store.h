@@ -20,7 +20,7 @@
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/calibration.h"
 
 namespace tevra::calibration {
 

@@ -40,10 +40,12 @@
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
+#include "ulvi_common/utils/bench_probe.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -175,7 +177,7 @@ class EventsScreenView final : public Gtk::Box {
     } else {
       pack_start(*head, Gtk::PACK_SHRINK);
     }
-    if (options_.width >= 1000) {
+    if (ui::widthClass(options_.width) >= ui::WidthClass::sizeXl) {
       auto* gap = Gtk::make_managed<Gtk::Box>();
       gap->set_size_request(-1, 8);
       pack_start(*gap, Gtk::PACK_SHRINK);
@@ -326,7 +328,12 @@ class EventsScreenView final : public Gtk::Box {
                    stack_->set_visible_child(m == EventsViewMode::alerts ? "alerts" : "notificationEvents");
                  });
     scope_.react([this] { return std::make_pair(alerts_->filteredAlerts().size(), alerts_->isLoading()); },
-                 [this](const std::pair<std::size_t, bool>&) { store_->onAlertsChanged(); });
+                 [this](const std::pair<std::size_t, bool>& listed) {
+                   store_->onAlertsChanged();
+                   if (ulvi::bench_probe::on())
+                     ulvi::bench_probe::mark("events listed " + std::to_string(listed.first) + " loading " +
+                                             (listed.second ? "1" : "0"));
+                 });
     scope_.react([this] { return store_->showsProgress(); },
                  [this](bool on) {
                    progress_->set_visible(on && store_->viewMode() == EventsViewMode::alerts);

@@ -37,6 +37,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
@@ -150,7 +151,9 @@ Gtk::Widget* roomLink(const std::string& text, bool twoLines, std::function<void
 class RoomStatisticsTable final : public Gtk::Box {
  public:
   explicit RoomStatisticsTable(double windowWidth)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL), compact_(windowWidth < 600), windowWidth_(windowWidth) {
+      : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+        compact_(ui::widthClass(windowWidth) == ui::WidthClass::sizeM),
+        windowWidth_(windowWidth) {
     set_name("roomStatisticsTable");
     auto& locator = ulvi::di::ServiceLocator::current();
     fleet_ = locator.tryGet<ulvi::FleetStore>();

@@ -44,7 +44,14 @@ namespace {
 // Window width classes the page switches on.
 enum class PageWidth { compact, medium, wide };
 PageWidth pageWidthOf(double width) {
-  return width < 600 ? PageWidth::compact : width < 1000 ? PageWidth::medium : PageWidth::wide;
+  switch (ui::widthClass(width)) {
+    case ui::WidthClass::sizeM:
+      return PageWidth::compact;
+    case ui::WidthClass::sizeL:
+      return PageWidth::medium;
+    default:
+      return PageWidth::wide;
+  }
 }
 
 class StatisticsScreenView final : public Gtk::Box {

@@ -20,6 +20,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
 namespace tevra::insights {
@@ -96,7 +97,7 @@ std::string toString(StatisticsTooltipType type) {
 
 std::unique_ptr<Gtk::Widget> makeStatisticsWidgetWrapper(std::unique_ptr<Gtk::Widget> child, const std::string& title,
                                                          double windowWidth) {
-  const bool compact = windowWidth < 600;
+  const bool compact = ui::widthClass(windowWidth) == ui::WidthClass::sizeM;
   auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, compact ? 16 : 24);
   card->get_style_context()->add_class("statistics-card");
   const int margin = compact ? 8 : 16;
@@ -121,7 +122,7 @@ std::unique_ptr<Gtk::Widget> makeStatisticsWidgetWrapper(std::unique_ptr<Gtk::Wi
 
 std::unique_ptr<Gtk::Widget> makeStatisticsInfoSection(std::vector<StatisticsInfoTile> tiles, double windowWidth,
                                                        ulvi::StatisticsStore* store) {
-  const bool compact = windowWidth < 600;
+  const bool compact = ui::widthClass(windowWidth) == ui::WidthClass::sizeM;
   const int n = static_cast<int>(tiles.size());
   auto flow = std::make_unique<Gtk::FlowBox>();
   flow->set_name("statisticsInfoSection");

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/follow_up/room_follow_up_dialog.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/grid.h>
@@ -36,11 +37,13 @@ constexpr std::uint32_t kAccent = 0xFF4CB3B3;
 
 void addDialogClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
 
-Gtk::Button* iconButton(const char* key, const char* iconName, const std::string& tooltip) {
+// An icon alone names nothing: `name` is what a screen reader says; the tooltip, when asked for, shows it.
+Gtk::Button* iconButton(const char* key, const char* iconName, const std::string& name, bool tooltip) {
   auto* button = ui::named<Gtk::Button>(key);
   button->set_image_from_icon_name(iconName, Gtk::ICON_SIZE_BUTTON);
   button->set_relief(Gtk::RELIEF_NONE);
-  if (!tooltip.empty()) button->set_tooltip_text(tooltip);
+  button->get_accessible()->set_name(name);
+  if (tooltip) button->set_tooltip_text(name);
   return button;
 }
 
@@ -51,12 +54,12 @@ class FollowUpDialogHeader final : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8) {
     set_name("followUpDialogHeader");
     if (options.onDetach) {
-      auto* detach = iconButton("followUpDetachButton", "window-new-symbolic", ui::tr("follow_up.detach"));
+      auto* detach = iconButton("followUpDetachButton", "window-new-symbolic", ui::tr("follow_up.detach"), true);
       scope_.connect(detach->signal_clicked(), options.onDetach);
       pack_start(*detach, Gtk::PACK_SHRINK);
     }
     if (options.narrow) {
-      auto* cross = iconButton("followUpCloseCross", "window-close-symbolic", "");
+      auto* cross = iconButton("followUpCloseCross", "window-close-symbolic", ui::tr("common.dialog.close"), false);
       if (options.onClose) scope_.connect(cross->signal_clicked(), options.onClose);
       pack_start(*cross, Gtk::PACK_SHRINK);
     }
@@ -296,7 +299,7 @@ std::unique_ptr<Gtk::Widget> makeRoomFollowUpDialog(RoomPtr room, FollowUpDialog
 
 Task<void> showRoomFollowUpDialog(RoomPtr room, FollowUpDialogServices services,
                                   std::function<void()> onViewRoomDetails, std::function<void()> onDetach) {
-  const bool narrow = ui::contextWidth(*services.host) < 600;
+  const bool narrow = ui::widthClass(ui::contextWidth(*services.host)) == ui::WidthClass::sizeM;
   auto shown = ui::TevraDialogManager::showCenteredDialog(
       *services.host,
       [room, services, narrow, onViewRoomDetails, onDetach](ui::DialogHandle handle) {

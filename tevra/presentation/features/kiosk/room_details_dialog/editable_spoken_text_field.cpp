@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/room_details_dialog/editable_spoken_text_field.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -64,13 +65,16 @@ class EditableSpokenTextField final : public Gtk::Box {
     entry_ = ui::named<Gtk::Entry>("spokenTextEntry:" + code);
     entry_->set_max_length(100);
     entry_->set_placeholder_text(options_.hint);
+    entry_->get_accessible()->set_name(languageName(code));  // the field's label above it
     entry_->set_text(current());
     save_ = ui::named<Gtk::Button>("spokenTextSave:" + code);
     save_->set_image(*ui::tevraSvgPicture(ui::iconAsset("check"), 16));
     save_->set_tooltip_text(ui::tr("save"));
+    save_->get_accessible()->set_name(ui::tr("save"));
     cancel_ = ui::named<Gtk::Button>("spokenTextCancel:" + code);
     cancel_->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 16));
     cancel_->set_tooltip_text(ui::tr("cancel"));
+    cancel_->get_accessible()->set_name(ui::tr("cancel"));
     editor->pack_start(*entry_, Gtk::PACK_EXPAND_WIDGET);
     editor->pack_start(*save_, Gtk::PACK_SHRINK);
     editor->pack_start(*cancel_, Gtk::PACK_SHRINK);

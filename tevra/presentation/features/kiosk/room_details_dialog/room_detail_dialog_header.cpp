@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/kiosk/room_details_dialog/room_detail_dialog_header.h"
 
+#include <atkmm/object.h>
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -54,6 +55,7 @@ class RoomDetailDialogHeader final : public Gtk::Box {
     if (options_.narrow) {
       auto* back = ui::named<Gtk::Button>("room_details_close_button");
       back->set_image(*ui::tevraSvgPicture(ui::iconAsset("arrow_back"), 20));
+      back->get_accessible()->set_name(ui::tr("common.dialog.close"));  // a picture alone names nothing
       back->set_relief(Gtk::RELIEF_NONE);
       scope_.connect(back->signal_clicked(), [this] { close(); });
       pack_start(*back, Gtk::PACK_SHRINK);
@@ -74,14 +76,17 @@ class RoomDetailDialogHeader final : public Gtk::Box {
     field_ = ui::named<Gtk::Entry>("roomDetailNameField");
     field_->set_max_length(50);
     field_->set_placeholder_text(ui::tr("room_name"));
+    field_->get_accessible()->set_name(ui::tr("room_name"));
     field_->set_width_chars(options_.narrow ? 16 : 24);
     field_->set_text(renameSeed(*room_));
     save_ = ui::named<Gtk::Button>("roomDetailNameSave");
     save_->set_image(*ui::tevraSvgPicture(ui::iconAsset("check"), 16));
     save_->set_tooltip_text(ui::tr("save"));
+    save_->get_accessible()->set_name(ui::tr("save"));
     auto* cancel = ui::named<Gtk::Button>("roomDetailNameCancel");
     cancel->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 16));
     cancel->set_tooltip_text(ui::tr("cancel"));
+    cancel->get_accessible()->set_name(ui::tr("cancel"));
     editor->pack_start(*field_, Gtk::PACK_SHRINK);
     editor->pack_start(*save_, Gtk::PACK_SHRINK);
     editor->pack_start(*cancel, Gtk::PACK_SHRINK);
@@ -96,6 +101,7 @@ class RoomDetailDialogHeader final : public Gtk::Box {
     } else {
       auto* close = ui::named<Gtk::Button>("roomDetailCloseButton");
       close->set_image(*ui::tevraSvgPicture(ui::iconAsset("close"), 20));
+      close->get_accessible()->set_name(ui::tr("common.dialog.close"));  // a picture alone names nothing
       close->set_relief(Gtk::RELIEF_NONE);
       scope_.connect(close->signal_clicked(), [this] { this->close(); });
       pack_end(*close, Gtk::PACK_SHRINK);
@@ -103,6 +109,7 @@ class RoomDetailDialogHeader final : public Gtk::Box {
       settings->set_image(*ui::tevraSvgPicture(ui::iconAsset("settings_icon"), 20));
       settings->set_relief(Gtk::RELIEF_NONE);
       settings->set_tooltip_text(ui::tr("sotra.sensors.edit.title"));
+      settings->get_accessible()->set_name(ui::tr("sotra.sensors.edit.title"));
       settings->set_no_show_all(true);
       scope_.connect(settings->signal_clicked(), [this] {
         if (options_.openSensorAdmin) options_.openSensorAdmin();

@@ -95,7 +95,7 @@ class RoomDetailsDialogBody final : public Gtk::Overlay {
                                    .onClose = options_.onClose,
                                    .openSensorAdmin = {},
                                    .host = options_.host,
-                                   .narrow = w < 1000};
+                                   .narrow = ui::widthClass(w) < ui::WidthClass::sizeXl};
     if (options_.openSensorAdmin) {
       header.openSensorAdmin = [open = options_.openSensorAdmin, room = room_] { open(room); };
     }
@@ -110,7 +110,7 @@ class RoomDetailsDialogBody final : public Gtk::Overlay {
     scroller->add(*content);
 
     // Follows the room's care unit and the offered ones: a move rebuilds it.
-    careUnit_ = std::make_unique<ui::Observer>([this, narrow = w < 600] {
+    careUnit_ = std::make_unique<ui::Observer>([this, narrow = ui::widthClass(w) == ui::WidthClass::sizeM] {
       auto* org = currentOrganization().get();
       return admin::care_units::makeEditableCareUnitDropdown(
           {.currentLabel = currentCareUnitLabel(*room_),

@@ -25,9 +25,11 @@ Gtk::Widget* makeEventSummaryCard(std::string_view iconAsset, std::string_view t
   auto* heading = ui::named<Gtk::Label>("eventSummaryTitle", std::string(title));
   heading->get_style_context()->add_class("event-summary-title");
   heading->set_xalign(0);
+  // Wrapped, never cut: a longer translation ("Langdurige afwezigheid uit bed") takes more lines, and a word
+  // wider than the tile breaks inside it.
   heading->set_line_wrap(true);
-  heading->set_lines(2);
-  heading->set_ellipsize(Pango::ELLIPSIZE_END);
+  heading->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  heading->set_max_width_chars(1);  // the tile's width decides, not the text's
   card->pack_start(*heading, Gtk::PACK_SHRINK);
 
   auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);

@@ -124,6 +124,14 @@ class SummarySection final : public Gtk::Box {
     title->set_xalign(0);
     row->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
 
+    // No period while the room's alerts come: the adaptive one would change under the eye.
+    if (store_.awaitingAlerts()) {
+      auto* waiting = ui::named<Gtk::Label>("summaryPeriodLoading", ui::tr("tevra.summary.loading"));
+      addClass(*waiting, "body-medium");
+      row->pack_end(*waiting, Gtk::PACK_SHRINK);
+      row->show_all();
+      return row;
+    }
     const auto period = store_.period();
     const std::string face = ui::tr(translationKeyFromLabel(period.key));
     ui::CommonDropdownOptions o;
@@ -176,7 +184,9 @@ class SummarySection final : public Gtk::Box {
     auto body = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
     body->pack_start(*makeEventsCountTilesSection(store_.tiles(), loading, w), Gtk::PACK_SHRINK);
 
-    if (wide && !alerts.empty()) {
+    // The alert in progress heads the list until the alert list holds it.
+    const auto live = loading ? std::nullopt : store_.liveAlert();
+    if (wide && (!alerts.empty() || live)) {
       auto* headings = ui::named<Gtk::Box>("summaryColumnHeadings", Gtk::ORIENTATION_HORIZONTAL, 8);
       headings->set_homogeneous(true);
       for (const char* key : {"common.type", "common.date"}) {
@@ -196,16 +206,14 @@ class SummarySection final : public Gtk::Box {
       auto* spinner = ui::named<Gtk::Spinner>("summaryLoading");
       spinner->start();
       frame->pack_start(*spinner, Gtk::PACK_EXPAND_WIDGET);
-    } else if (alerts.empty()) {
+    } else if (alerts.empty() && !live) {
       auto* empty = ui::named<Gtk::Box>("summaryEmpty", Gtk::ORIENTATION_VERTICAL, 8);
       empty->set_valign(Gtk::ALIGN_CENTER);
       // An illustration in its own colours: tinted as the icons are, it was one dark blot.
       empty->pack_start(*Gtk::make_managed<Gtk::Image>(
                             ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("no_events"), 120, 90, std::nullopt)),
                         Gtk::PACK_SHRINK);
-      // An alert in progress that the list has not got yet is said so, not "no events".
-      auto* text = Gtk::make_managed<Gtk::Label>(
-          ui::tr(store_.liveAlertNotListed() ? "tevra.summary.live_alert_pending" : "tevra.no_events_in_period"));
+      auto* text = Gtk::make_managed<Gtk::Label>(ui::tr("tevra.no_events_in_period"));
       text->set_line_wrap(true);
       text->set_justify(Gtk::JUSTIFY_CENTER);
       addClass(*text, "body-medium");
@@ -217,8 +225,10 @@ class SummarySection final : public Gtk::Box {
       auto* rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
       const auto unwatched = store_.unwatchedIds();
       const std::size_t shown = std::min(alerts.size(), store_.visibleCount());
+      const std::size_t first = live ? 1 : 0;
+      if (live) rows->pack_start(*buildLiveRow(*live, wide), Gtk::PACK_SHRINK);
       for (std::size_t i = 0; i < shown; ++i)
-        rows->pack_start(*buildRow(i, alerts[i], unwatched, wide), Gtk::PACK_SHRINK);
+        rows->pack_start(*buildRow(first + i, alerts[i], unwatched, wide), Gtk::PACK_SHRINK);
       scroll->add(*rows);
       frame->pack_start(*scroll, Gtk::PACK_EXPAND_WIDGET);
     }
@@ -234,6 +244,40 @@ class SummarySection final : public Gtk::Box {
     if (!wide) body->set_halign(Gtk::ALIGN_FILL);
     body->show_all();
     return body;
+  }
+
+  // The room's alert in progress, from its own record: no video yet, "In progress" in its place.
+  Gtk::Widget* buildLiveRow(const SummarySectionStore::LiveAlert& live, bool wide) {
+    auto* row = ui::named<Gtk::Box>("summaryLiveEventRow", Gtk::ORIENTATION_HORIZONTAL, 8);
+    addClass(*row, "summary-event-row");
+    addClass(*row, "even");
+    auto* name = ui::named<Gtk::Label>("summaryEventType", ulvi::AlertTypeExt::getTypeName(live.type));
+    auto* date = ui::named<Gtk::Label>(
+        "summaryEventDate", live.since ? ulvi::DateTimeHelper::formatUtcToLocalShort(*live.since) : std::string());
+    auto* state = ui::named<Gtk::Label>("summaryEventInProgress", ui::tr("tevra.summary.in_progress"));
+    for (auto* l : {name, date, state}) {
+      l->set_xalign(0);
+      addClass(*l, "summary-unwatched");
+    }
+    auto* icon = ui::tevraSvgPicture(rowIcon(live.type), 20, kIconTint);
+    if (wide) {
+      auto* lead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+      lead->pack_start(*icon, Gtk::PACK_SHRINK);
+      lead->pack_start(*name, Gtk::PACK_SHRINK);
+      row->set_homogeneous(true);
+      row->pack_start(*lead, Gtk::PACK_EXPAND_WIDGET);
+      row->pack_start(*date, Gtk::PACK_EXPAND_WIDGET);
+      state->set_halign(Gtk::ALIGN_END);
+      row->pack_start(*state, Gtk::PACK_EXPAND_WIDGET);
+    } else {
+      row->pack_start(*icon, Gtk::PACK_SHRINK);
+      auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+      texts->pack_start(*name, Gtk::PACK_SHRINK);
+      texts->pack_start(*date, Gtk::PACK_SHRINK);
+      row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+      row->pack_end(*state, Gtk::PACK_SHRINK);
+    }
+    return row;
   }
 
   Gtk::Widget* buildRow(std::size_t i, const AlertPtr& alert, const std::set<std::string>& unwatched, bool wide) {

@@ -8,11 +8,12 @@
 
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
+#include "ulvi_common/presentation/ui/styles.h"
 
 namespace tevra::kiosk::summary {
 
 Gtk::Widget* makeWatchVideoButton(WatchVideoButtonOptions o) {
-  const bool wide = o.width >= 1000;
+  const bool wide = ui::widthClass(o.width) >= ui::WidthClass::sizeXl;
   auto* button = ui::named<Gtk::EventBox>("watchVideoButton");
   button->set_valign(Gtk::ALIGN_CENTER);
   button->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/rx/observable.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/sleep_analysis.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/sleep_analysis.h"
 
 namespace base::async {
 class Scheduler;

@@ -12,7 +12,7 @@
 #include "base/rx/batch.h"
 #include "tevra/presentation/features/ticketing/store/ticketing_servers.h"
 #include "ulvi_common/core/localization/localization_extension.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/ticket.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_report_operations.h"
 #include "ulvi_common/utils/debug_dump.h"
 #include "ulvi_common/utils/logger.h"

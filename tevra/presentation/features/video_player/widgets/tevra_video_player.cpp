@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/video_player/widgets/tevra_video_player.h"
 
+#include <atkmm/object.h>
 #include <gdkmm/window.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -111,6 +112,8 @@ TevraVideoPlayer::~TevraVideoPlayer() {
 MediaPlayer& TevraVideoPlayer::ensurePlayer() {
   if (!player_) {
     player_ = players_(MediaPlayerOptions{.subtitles = true});
+    // The sink's picture takes the focus: a screen reader names it, as the seek bar below.
+    player_->view().get_accessible()->set_name(ui::tr("video.picture"));
     videoSlot_->pack_start(player_->view(), Gtk::PACK_EXPAND_WIDGET);
   }
   return *player_;

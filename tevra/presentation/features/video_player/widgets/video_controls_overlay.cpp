@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/video_player/widgets/video_controls_overlay.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>

@@ -10,9 +10,9 @@
 #include "base/json/json.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/karvo_api_service.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 

@@ -17,7 +17,7 @@
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/api/syncer/sp/open_api_alert_conversion.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/domain/store/alert/alert_store.h"
 #include "ulvi_common/utils/logger.h"
@@ -78,6 +78,14 @@ openapi::NGAlert groupingRecord(const ObservableAlert& alert) {
   r.istest = alert.isTest();
   r.fallid = alert.fallId();
   return r;
+}
+
+// Whether the open API serves the organization now. That it is served by the core server may be known only after
+// the open API's fetch started (the organization's details come with the core fleet's answers); its alerts are
+// then the core engine's, and 100,000 of them asked of the open API are some 500 pages nobody needs.
+bool openApiServes(const ObservableOrganization& organization) {
+  return base::rx::untracked(
+      [&] { return organization.organizationLabel() == "karvo" || !organization.orgIsMigrated(); });
 }
 
 }  // namespace
@@ -141,6 +149,10 @@ base::async::Task<REVozodi::FullFetch> REVozodi::_fetchAllOpenApiAlerts(std::str
   for (int page = 0;; ++page) {
     if (_abortRequested) {
       logger().alert("[PAGINATION] 🛑 Sync aborted pendant la pagination OpenAPI, arrêt immédiat");
+      co_return FullFetch{};
+    }
+    if (!openApiServes(*organization)) {
+      logAlert("🚫 " + label + " is served by the core server now, open API fetch stopped");
       co_return FullFetch{};
     }
     logger().alert("[PAGINATION] 📄 Starting page " + std::to_string(page) +
@@ -374,6 +386,7 @@ base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiAlerts(std::string sou
   const auto* clientHeld = std::get_if<std::shared_ptr<ulvi_api::Swagger>>(&api().client);
   const auto organization = _getCurrentOrganizationWithFallback();
   if (!organization || !clientHeld || !*clientHeld) co_return list;
+  if (!openApiServes(*organization)) co_return list;
   const auto client = *clientHeld;
   const std::string label = organization->organizationLabel();
   const sp::OpenApiAlertContext context{services_.openApiUrl(), label, organization.get()};
@@ -439,6 +452,7 @@ base::async::Task<AlertList> REVozodi::_fetchRecentOpenApiEvents(std::shared_ptr
   AlertList list;
   std::exception_ptr failure;
   try {
+    if (!openApiServes(*organization)) co_return list;
     logAlert("🌐 Récupération des événements récents depuis OpenAPI...");
     const wire::DateTime to = alert_detail::utcOf(instantOf(since) + kRecentEventsWindow);
     logAlert("🔍 DEBUG: sinceDate = " + wire::formatDateTime(since));

@@ -16,7 +16,7 @@
 #include "ulvi_common/api/syncer/sp/alert_fingerprint.h"
 #include "ulvi_common/api/syncer/sp/alert_grouping.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/ng_alert.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/domain/store/alert/alert_store.h"

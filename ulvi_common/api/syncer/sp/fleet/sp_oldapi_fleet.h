@@ -31,8 +31,8 @@
 #include "base/json/json_fwd.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_poll_services.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
 
 namespace ulvi {
 class ObservableOrganization;

@@ -47,8 +47,8 @@
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
 #include "ulvi_common/api/syncer/sp/fleet/fleet_poll_services.h"
 #include "ulvi_common/api/syncer/sp/fleet/ulvicore_fleet_answer.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_request.h"
 
 namespace ulvi {
 class ObservableOrganization;

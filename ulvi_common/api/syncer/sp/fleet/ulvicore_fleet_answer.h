@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
 
 namespace ulvi::syncer {
 

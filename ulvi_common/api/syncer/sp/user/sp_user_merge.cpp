@@ -12,9 +12,9 @@
 #include "ulvi_common/core/models/observables/observable_notification_channel.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/notification_channel.h"
 #include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
 #include "ulvi_common/utils/logger.h"
@@ -63,9 +63,10 @@ std::string describe(const std::vector<std::string>& labels) {
 }  // namespace
 
 std::string SPUserAndNotificationChannel::userKey(const ObservableUlviUser& user) {
-  if (auto oid = user.computedOid(); oid && !oid->empty()) return *oid;
-  if (auto id = user.computedId(); id && !id->empty()) return *id;
-  if (auto name = user.username(); name && !name->empty()) return *name;
+  auto identity = user.identity();
+  if (auto& oid = identity.oid; oid && !oid->empty()) return std::move(*oid);
+  if (auto& id = identity.id; id && !id->empty()) return std::move(*id);
+  if (auto& name = identity.username; name && !name->empty()) return std::move(*name);
   return {};
 }
 
@@ -330,20 +331,24 @@ std::vector<std::pair<std::string, Ptr>> uniqueByKey(std::vector<Ptr> fetched, K
 }  // namespace
 
 void SPUserAndNotificationChannel::_mergeUsersFromShortPolling(std::vector<UserPtr> fetched) {
-  auto& list = userList().users();
-  Index<UserPtr, decltype(&userKey)> index(list.peek(), &userKey);
-  std::vector<UserPtr> merged;
-  for (auto& [key, user] : uniqueByKey(std::move(fetched), &userKey)) {
-    if (auto held = index.take(key)) {
-      _mergeUserSourceDTO(*held, *user);
-      merged.push_back(held);
-    } else {
-      merged.push_back(user);
+  // One action for the whole list: an action per held user ran the users screen's listing once per user,
+  // 5,000 listings of 5,000 users for one merge.
+  base::rx::action("SPUserAndNotificationChannel._mergeUsersFromShortPolling", [&] {
+    auto& list = userList().users();
+    Index<UserPtr, decltype(&userKey)> index(list.peek(), &userKey);
+    std::vector<UserPtr> merged;
+    merged.reserve(list.peek().size() + fetched.size());
+    for (auto& [key, user] : uniqueByKey(std::move(fetched), &userKey)) {
+      if (auto held = index.take(key)) {
+        _mergeUserSourceDTO(*held, *user);
+        merged.push_back(held);
+      } else {
+        merged.push_back(user);
+      }
     }
-  }
-  index.appendRest(merged);
-  base::rx::action("SPUserAndNotificationChannel._mergeUsersFromShortPolling",
-                   [&] { list.replaceAll(std::move(merged)); });
+    index.appendRest(merged);
+    list.replaceAll(std::move(merged));
+  });
 }
 
 void SPUserAndNotificationChannel::_mergeUserSourceDTO(ObservableUlviUser& held, ObservableUlviUser& fetched) {
@@ -356,25 +361,27 @@ void SPUserAndNotificationChannel::_mergeUserSourceDTO(ObservableUlviUser& held,
 
 void SPUserAndNotificationChannel::_mergeNotificationChannelsFromShortPolling(std::vector<ChannelPtr> fetched) {
   logger().syncer("🔄 [MERGE_LIST] Starting merge of " + std::to_string(fetched.size()) + " notification channels");
-  auto& list = channelList().observableNotificationChannels();
-  Index<ChannelPtr, decltype(&channelKey)> index(list.peek(), &channelKey);
-  logger().syncer("🔄 [MERGE_LIST] Found " + std::to_string(index.entries.size()) + " existing channels in store");
-  for (const auto& channel : fetched)
-    if (channelKey(*channel).empty()) logger().syncer("🔄 [MERGE_LIST] ⚠️  Skipping channel with empty key");
-  std::vector<ChannelPtr> merged;
-  for (auto& [key, channel] : uniqueByKey(std::move(fetched), &channelKey)) {
-    if (auto held = index.take(key)) {
-      logger().syncer("🔄 [MERGE_LIST] ✅ Found existing channel for key=" + key + ", merging...");
-      _mergeNotificationChannelSourceDTO(*held, *channel);
-      merged.push_back(held);
-    } else {
-      logger().syncer("🔄 [MERGE_LIST] ➕ No existing channel for key=" + key + ", adding as new");
-      merged.push_back(channel);
+  // One action for the whole list, as for the users: the channel screens recompute once per merge.
+  base::rx::action("SPUserAndNotificationChannel._mergeNotificationChannelsFromShortPolling", [&] {
+    auto& list = channelList().observableNotificationChannels();
+    Index<ChannelPtr, decltype(&channelKey)> index(list.peek(), &channelKey);
+    logger().syncer("🔄 [MERGE_LIST] Found " + std::to_string(index.entries.size()) + " existing channels in store");
+    for (const auto& channel : fetched)
+      if (channelKey(*channel).empty()) logger().syncer("🔄 [MERGE_LIST] ⚠️  Skipping channel with empty key");
+    std::vector<ChannelPtr> merged;
+    for (auto& [key, channel] : uniqueByKey(std::move(fetched), &channelKey)) {
+      if (auto held = index.take(key)) {
+        logger().syncer("🔄 [MERGE_LIST] ✅ Found existing channel for key=" + key + ", merging...");
+        _mergeNotificationChannelSourceDTO(*held, *channel);
+        merged.push_back(held);
+      } else {
+        logger().syncer("🔄 [MERGE_LIST] ➕ No existing channel for key=" + key + ", adding as new");
+        merged.push_back(channel);
+      }
     }
-  }
-  index.appendRest(merged);
-  base::rx::action("SPUserAndNotificationChannel._mergeNotificationChannelsFromShortPolling",
-                   [&] { list.replaceAll(std::move(merged)); });
+    index.appendRest(merged);
+    list.replaceAll(std::move(merged));
+  });
 }
 
 void SPUserAndNotificationChannel::_mergeNotificationChannelSourceDTO(ObservableNotificationChannel& held,

@@ -26,7 +26,7 @@
 #include "base/json/json_fwd.h"
 #include "base/rx/observable_list.h"
 #include "ulvi_common/api/syncer/sse/updates/room_oid_index.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
 
 namespace ulvi {
 class FleetStore;

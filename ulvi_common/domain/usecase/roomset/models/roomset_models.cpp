@@ -1,6 +1,7 @@
 #include "ulvi_common/domain/usecase/roomset/models/roomset_models.h"
 
 #include <stdexcept>
+#include <string_view>
 #include <variant>
 
 #include "ulvi_common/core/models/observables/observable_roomset.h"
@@ -32,27 +33,73 @@ std::string text(const std::optional<T>& v) {
   }
 }
 
-// The fields both converters of the update send.
-template <class Request, class Location>
-Request updateRequest(const RoomsetUpdateData& d, Location (LocationData::*convert)() const) {
-  Request r;
-  r.oid = d.oid;
-  r.label = d.label;
-  if (d.location) r.location = ((*d.location).*convert)();
-  r.featureFallEnabled = d.featureFallEnabled;
-  r.featureBedexitEnabled = d.featureBedexitEnabled;
-  r.featureLongTermMissingEnabled = d.featureLongTermMissingEnabled;
-  r.featureNoBedReturnEnabled = d.featureNoBedReturnEnabled;
-  r.featureWanderingEnabled = d.featureWanderingEnabled;
-  r.featureCloseFollowUpEnabled = d.featureCloseFollowUpEnabled;
-  r.featureWeeklyReportEnabled = d.featureWeeklyReportEnabled;
-  r.featureMonthlyReportEnabled = d.featureMonthlyReportEnabled;
-  r.featureYearlyReportEnabled = d.featureYearlyReportEnabled;
-  r.weeklyReportDayOfWeek = d.weeklyReportDayOfWeek;
-  r.timezone = d.timezone;
-  r.organizationLabel = d.organizationLabel;
-  r.authorizedUserOIDList = d.authorizedUserOIDList;
-  return r;
+// An update's member from, and into, a record's member of the same name.
+template <class T>
+void take(std::optional<T>& to, const std::optional<T>& from) {
+  to = from;
+}
+template <class T>
+void take(std::optional<T>& to, const T& from) {
+  to = from;
+}
+void take(std::int64_t& to, const std::optional<std::int64_t>& from) {
+  if (from) to = *from;
+}
+template <class L>
+void take(std::optional<LocationData>& to, const std::optional<L>& from) {
+  if (from) to = LocationData{.building = from->building, .level = from->level};
+}
+
+template <class T>
+void give(std::optional<T>& to, const std::optional<T>& from) {
+  to = from;
+}
+void give(std::optional<std::int64_t>& to, std::int64_t from) { to = from; }
+template <class L>
+void give(std::optional<L>& to, const std::optional<LocationData>& from) {
+  if (from) to = L{.building = from->building, .level = from->level};
+}
+
+void put(Json& j, const char* key, const std::optional<LocationData>& v) {
+  if (v) j[key] = v->toJson();
+}
+void put(Json& j, const char* key, std::int64_t v) { j[key] = v; }
+
+std::string text(std::int64_t v) { return std::to_string(v); }
+
+// What the add-care-unit screens set, into the request of a generation (the core one also takes "always").
+template <class Request>
+Request createRequest(const RoomsetCreateData& d) {
+  Request to;
+  to.label = d.label;
+  give(to.location, d.location);
+  to.featureBedexitEnabled = d.featureBedexitEnabled;
+  to.featureLongTermMissingEnabled = d.featureLongTermMissingEnabled;
+  to.featureCloseFollowUpEnabled = d.featureCloseFollowUpEnabled;
+  if constexpr (requires { to.featureCloseFollowUpAlways; })
+    to.featureCloseFollowUpAlways = d.featureCloseFollowUpAlways;
+  to.timezone = d.timezone;
+  to.organizationLabel = d.organizationLabel;
+  return to;
+}
+
+// Every member the request of a generation has, as the update holds it.
+template <class Request>
+Request updateRequest(const RoomsetUpdateData& d) {
+  Request to;
+#define ULVI_ROOMSET_UPDATE_GIVE(Type, name, initial) \
+  if constexpr (requires { to.name; }) give(to.name, d.name);
+  ULVI_ROOMSET_UPDATE_MEMBERS(ULVI_ROOMSET_UPDATE_GIVE, ULVI_ROOMSET_UPDATE_GIVE)
+  return to;
+}
+
+// The held record with the update's settings its changes can carry.
+template <class Request>
+Request patchedRequest(const RoomsetUpdateData& d, const Request& held) {
+  typename Request::Changes to;
+#define ULVI_ROOMSET_UPDATE_SKIP(Type, name, initial)
+  ULVI_ROOMSET_UPDATE_MEMBERS(ULVI_ROOMSET_UPDATE_GIVE, ULVI_ROOMSET_UPDATE_SKIP)
+  return held.copyWith(std::move(to));
 }
 
 }  // namespace
@@ -69,28 +116,11 @@ std::string LocationData::toString() const {
 }
 
 openapi::PutRoomsetCreateRequest RoomsetCreateData::toOpenapiRequest() const {
-  openapi::PutRoomsetCreateRequest r;
-  r.label = label;
-  if (location) r.location = location->toOpenapiLocation();
-  r.featureBedexitEnabled = featureBedexitEnabled;
-  r.featureLongTermMissingEnabled = featureLongTermMissingEnabled;
-  r.featureCloseFollowUpEnabled = featureCloseFollowUpEnabled;
-  r.timezone = timezone;
-  r.organizationLabel = organizationLabel;
-  return r;
+  return createRequest<openapi::PutRoomsetCreateRequest>(*this);
 }
 
 ulvicore::PutRoomsetCreateRequest RoomsetCreateData::toUlvicoreRequest() const {
-  ulvicore::PutRoomsetCreateRequest r;
-  r.label = label;
-  if (location) r.location = location->toUlvicoreLocation();
-  r.featureBedexitEnabled = featureBedexitEnabled;
-  r.featureLongTermMissingEnabled = featureLongTermMissingEnabled;
-  r.featureCloseFollowUpEnabled = featureCloseFollowUpEnabled;
-  r.featureCloseFollowUpAlways = featureCloseFollowUpAlways;
-  r.timezone = timezone;
-  r.organizationLabel = organizationLabel;
-  return r;
+  return createRequest<ulvicore::PutRoomsetCreateRequest>(*this);
 }
 
 Json RoomsetCreateData::toJson() const {
@@ -135,24 +165,9 @@ RoomsetUpdateData RoomsetUpdateData::fromObservableRoomset(const ObservableRooms
   RoomsetUpdateData d;
   std::visit(
       [&](const auto& r) {
-        d.oid = r.oid;
-        d.label = r.label;
-        if (r.location) d.location = LocationData{.building = r.location->building, .level = r.location->level};
-        d.featureFallEnabled = r.featureFallEnabled;
-        d.featureBedexitEnabled = r.featureBedexitEnabled;
-        d.featureLongTermMissingEnabled = r.featureLongTermMissingEnabled;
-        d.featureNoBedReturnEnabled = r.featureNoBedReturnEnabled;
-        d.featureWanderingEnabled = r.featureWanderingEnabled;
-        d.featureCloseFollowUpEnabled = r.featureCloseFollowUpEnabled;
-        d.featureWeeklyReportEnabled = r.featureWeeklyReportEnabled;
-        d.featureMonthlyReportEnabled = r.featureMonthlyReportEnabled;
-        d.featureYearlyReportEnabled = r.featureYearlyReportEnabled;
-        d.weeklyReportDayOfWeek = r.weeklyReportDayOfWeek;
-        d.timezone = r.timezone;
-        d.organizationLabel = r.organizationLabel;
-        d.authorizedUserOIDList = r.authorizedUserOIDList;
-        if constexpr (requires { r.migrationId; }) d.migrationId = r.migrationId;
-        if constexpr (requires { r.isReadyForMigration; }) d.isReadyForMigration = r.isReadyForMigration;
+#define ULVI_ROOMSET_UPDATE_TAKE(Type, name, initial) \
+  if constexpr (requires { r.name; }) take(d.name, r.name);
+        ULVI_ROOMSET_UPDATE_MEMBERS(ULVI_ROOMSET_UPDATE_TAKE, ULVI_ROOMSET_UPDATE_TAKE)
       },
       *best);
   d.featureCloseFollowUpAlways = roomset.featFollowUpAlways();
@@ -161,62 +176,45 @@ RoomsetUpdateData RoomsetUpdateData::fromObservableRoomset(const ObservableRooms
 }
 
 openapi::PutRoomsetCreateRequest RoomsetUpdateData::toOpenapiRequest() const {
-  auto r = updateRequest<openapi::PutRoomsetCreateRequest>(*this, &LocationData::toOpenapiLocation);
-  r.isReadyForMigration = isReadyForMigration;
-  return r;
+  return updateRequest<openapi::PutRoomsetCreateRequest>(*this);
 }
 
 ulvicore::PutRoomsetCreateRequest RoomsetUpdateData::toUlvicoreRequest() const {
-  auto r = updateRequest<ulvicore::PutRoomsetCreateRequest>(*this, &LocationData::toUlvicoreLocation);
-  r.featureCloseFollowUpAlways = featureCloseFollowUpAlways;
-  r.featureCloseFollowUpWindowMinutes = featureCloseFollowUpWindowMinutes;
-  r.migrationId = migrationId;
-  return r;
+  return updateRequest<ulvicore::PutRoomsetCreateRequest>(*this);
+}
+
+openapi::PutRoomsetCreateRequest RoomsetUpdateData::patched(const openapi::PutRoomsetCreateRequest& held) const {
+  return patchedRequest(*this, held);
+}
+
+ulvicore::PutRoomsetCreateRequest RoomsetUpdateData::patched(const ulvicore::PutRoomsetCreateRequest& held) const {
+  return patchedRequest(*this, held);
 }
 
 Json RoomsetUpdateData::toJson() const {
   Json j = Json::object();
-  put(j, "oid", oid);
-  put(j, "label", label);
-  if (location) j["location"] = location->toJson();
-  put(j, "featureFallEnabled", featureFallEnabled);
-  put(j, "featureBedexitEnabled", featureBedexitEnabled);
-  put(j, "featureLongTermMissingEnabled", featureLongTermMissingEnabled);
-  put(j, "featureNoBedReturnEnabled", featureNoBedReturnEnabled);
-  put(j, "featureWanderingEnabled", featureWanderingEnabled);
-  put(j, "featureCloseFollowUpEnabled", featureCloseFollowUpEnabled);
-  put(j, "featureCloseFollowUpAlways", featureCloseFollowUpAlways);
-  j["featureCloseFollowUpWindowMinutes"] = featureCloseFollowUpWindowMinutes;
-  put(j, "featureWeeklyReportEnabled", featureWeeklyReportEnabled);
-  put(j, "featureMonthlyReportEnabled", featureMonthlyReportEnabled);
-  put(j, "featureYearlyReportEnabled", featureYearlyReportEnabled);
-  put(j, "weeklyReportDayOfWeek", weeklyReportDayOfWeek);
-  put(j, "timezone", timezone);
-  put(j, "organizationLabel", organizationLabel);
-  put(j, "authorizedUserOIDList", authorizedUserOIDList);
-  put(j, "migrationId", migrationId);
-  put(j, "isReadyForMigration", isReadyForMigration);
+#define ULVI_ROOMSET_UPDATE_PUT(Type, name, initial) put(j, #name, name);
+  ULVI_ROOMSET_UPDATE_MEMBERS(ULVI_ROOMSET_UPDATE_PUT, ULVI_ROOMSET_UPDATE_PUT)
   return j;
 }
 
 std::string RoomsetUpdateData::toString() const {
-  return "RoomsetUpdateData(oid: " + text(oid) + ", label: " + text(label) + ", location: " + text(location) +
-         ", featureFallEnabled: " + text(featureFallEnabled) +
-         ", featureBedexitEnabled: " + text(featureBedexitEnabled) +
-         ", featureLongTermMissingEnabled: " + text(featureLongTermMissingEnabled) +
-         ", featureNoBedReturnEnabled: " + text(featureNoBedReturnEnabled) +
-         ", featureWanderingEnabled: " + text(featureWanderingEnabled) +
-         ", featureCloseFollowUpEnabled: " + text(featureCloseFollowUpEnabled) +
-         ", featureCloseFollowUpAlways: " + text(featureCloseFollowUpAlways) +
-         ", featureCloseFollowUpWindowMinutes: " + std::to_string(featureCloseFollowUpWindowMinutes) +
-         ", featureWeeklyReportEnabled: " + text(featureWeeklyReportEnabled) +
-         ", featureMonthlyReportEnabled: " + text(featureMonthlyReportEnabled) +
-         ", featureYearlyReportEnabled: " + text(featureYearlyReportEnabled) +
-         ", weeklyReportDayOfWeek: " + text(weeklyReportDayOfWeek) + ", timezone: " + text(timezone) +
-         ", organizationLabel: " + text(organizationLabel) + ", authorizedUserOIDList: " + text(authorizedUserOIDList) +
-         ", roomList: null" + ", migrationId: " + text(migrationId) +
-         ", isReadyForMigration: " + text(isReadyForMigration) + ")";
+  std::string out = "RoomsetUpdateData(";
+  const char* separator = "";
+  // The text form has always named the room list, which an update never carries.
+#define ULVI_ROOMSET_UPDATE_TEXT(Type, name, initial)                      \
+  if (std::string_view(#name) == "migrationId") out += ", roomList: null"; \
+  out += separator + std::string(#name ": ") + text(name);                 \
+  separator = ", ";
+  ULVI_ROOMSET_UPDATE_MEMBERS(ULVI_ROOMSET_UPDATE_TEXT, ULVI_ROOMSET_UPDATE_TEXT)
+  return out + ")";
 }
+
+#undef ULVI_ROOMSET_UPDATE_GIVE
+#undef ULVI_ROOMSET_UPDATE_SKIP
+#undef ULVI_ROOMSET_UPDATE_TAKE
+#undef ULVI_ROOMSET_UPDATE_PUT
+#undef ULVI_ROOMSET_UPDATE_TEXT
 
 Json RoomsetCreateResult::toJson() const {
   Json j = {{"success", success}};

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
 #include "ulvi_common/services/request_failure.h"
 
 namespace ulvi {
@@ -24,8 +24,6 @@ struct LocationData {
   std::optional<std::string> building{};
   std::optional<std::string> level{};
 
-  openapi::Location toOpenapiLocation() const { return {.building = building, .level = level}; }
-  ulvicore::Location toUlvicoreLocation() const { return {.building = building, .level = level}; }
   base::json::Json toJson() const;
   std::string toString() const;
   friend bool operator==(const LocationData&, const LocationData&) = default;
@@ -64,27 +62,36 @@ struct RoomsetCreateData {
   friend bool operator==(const RoomsetCreateData&, const RoomsetCreateData&) = default;
 };
 
+// The members of a roomset update, in the order of its JSON and text forms, each given (Type, name, initial
+// value). Each is sent to the generation whose request has a member of its name, and read from a best record
+// that has one. SETTING members also patch the held record after a success; SENT ones only go out: the
+// identifier, and the follow-up "always" and window, which the held roomset keeps as it reads them.
+#define ULVI_ROOMSET_UPDATE_MEMBERS(SETTING, SENT)                            \
+  SENT(std::optional<std::string>, oid, {})                                   \
+  SETTING(std::optional<std::string>, label, {})                              \
+  SETTING(std::optional<LocationData>, location, {})                          \
+  SETTING(std::optional<bool>, featureFallEnabled, {})                        \
+  SETTING(std::optional<bool>, featureBedexitEnabled, {})                     \
+  SETTING(std::optional<bool>, featureLongTermMissingEnabled, {})             \
+  SETTING(std::optional<bool>, featureNoBedReturnEnabled, {})                 \
+  SETTING(std::optional<bool>, featureWanderingEnabled, {})                   \
+  SETTING(std::optional<bool>, featureCloseFollowUpEnabled, {})               \
+  SENT(std::optional<bool>, featureCloseFollowUpAlways, {})                   \
+  SENT(std::int64_t, featureCloseFollowUpWindowMinutes, {10})                 \
+  SETTING(std::optional<bool>, featureWeeklyReportEnabled, {})                \
+  SETTING(std::optional<bool>, featureMonthlyReportEnabled, {})               \
+  SETTING(std::optional<bool>, featureYearlyReportEnabled, {})                \
+  SETTING(std::optional<std::int64_t>, weeklyReportDayOfWeek, {})             \
+  SETTING(std::optional<std::string>, timezone, {})                           \
+  SETTING(std::optional<std::string>, organizationLabel, {})                  \
+  SETTING(std::optional<std::vector<std::string>>, authorizedUserOIDList, {}) \
+  SETTING(std::optional<std::string>, migrationId, {})                        \
+  SETTING(std::optional<bool>, isReadyForMigration, {})
+
+#define ULVI_ROOMSET_UPDATE_MEMBER(Type, name, initial) Type name initial;
+
 struct RoomsetUpdateData {
-  std::optional<std::string> oid{};
-  std::optional<std::string> label{};
-  std::optional<LocationData> location{};
-  std::optional<bool> featureFallEnabled{};
-  std::optional<bool> featureBedexitEnabled{};
-  std::optional<bool> featureLongTermMissingEnabled{};
-  std::optional<bool> featureNoBedReturnEnabled{};
-  std::optional<bool> featureWanderingEnabled{};
-  std::optional<bool> featureCloseFollowUpEnabled{};
-  std::optional<bool> featureCloseFollowUpAlways{};
-  std::int64_t featureCloseFollowUpWindowMinutes = 10;
-  std::optional<bool> featureWeeklyReportEnabled{};
-  std::optional<bool> featureMonthlyReportEnabled{};
-  std::optional<bool> featureYearlyReportEnabled{};
-  std::optional<std::int64_t> weeklyReportDayOfWeek{};
-  std::optional<std::string> timezone{};
-  std::optional<std::string> organizationLabel{};
-  std::optional<std::vector<std::string>> authorizedUserOIDList{};
-  std::optional<std::string> migrationId{};
-  std::optional<bool> isReadyForMigration{};
+  ULVI_ROOMSET_UPDATE_MEMBERS(ULVI_ROOMSET_UPDATE_MEMBER, ULVI_ROOMSET_UPDATE_MEMBER)
 
   // Every field from the roomset's best record; the follow-up "always" and window from the roomset's own
   // values. Throws std::runtime_error("No roomset data available") without a record.
@@ -92,6 +99,9 @@ struct RoomsetUpdateData {
 
   openapi::PutRoomsetCreateRequest toOpenapiRequest() const;
   ulvicore::PutRoomsetCreateRequest toUlvicoreRequest() const;
+  // The held record with this update's settings set; what the update does not set stays as it was.
+  openapi::PutRoomsetCreateRequest patched(const openapi::PutRoomsetCreateRequest& held) const;
+  ulvicore::PutRoomsetCreateRequest patched(const ulvicore::PutRoomsetCreateRequest& held) const;
   base::json::Json toJson() const;
   std::string toString() const;
   friend bool operator==(const RoomsetUpdateData&, const RoomsetUpdateData&) = default;

@@ -20,8 +20,8 @@
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
 #include "base/rx/observable.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/onboarding_project.h"
 
 namespace ulvi::ulvi_api {
 class SwaggerUlvicore;

@@ -9,7 +9,7 @@
 #include "base/rx/batch.h"
 #include "ulvi_common/constants/ulviconsts.h"
 #include "ulvi_common/core/localization/localization_extension.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/domain/store/auth/interfaces/api_clients_interface.h"

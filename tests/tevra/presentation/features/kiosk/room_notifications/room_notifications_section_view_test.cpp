@@ -11,7 +11,7 @@
 #include "tevra/presentation/features/kiosk/room_notifications/room_notifications_section.h"
 #include "ulvi_common/core/models/observables/observable_message.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/message.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/message.h"
 #include "ulvi_common/domain/store/message/message_store.h"
 
 namespace tevra::kiosk::notifications {

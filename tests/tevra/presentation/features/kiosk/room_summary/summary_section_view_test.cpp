@@ -43,6 +43,11 @@ struct SummaryViewTest : ::testing::Test {
     o.services.fleet = world.fleet;
     o.services.navigate = [this](const std::string& path) { navigated.push_back(path); };
     o.services.timeZone = "UTC";
+    // A whole load before (unless the test shows one under way): the room's alerts are in.
+    if (!world.alerts->isLoading()) {
+      world.alerts->setLoadingState(true, "test");
+      world.alerts->setLoadingState(false, "test");
+    }
     o.openVideo = [this](Gtk::Widget&, const AlertPtr&, const AlertItemModel& item) { videos.push_back(item); };
     o.width = [width] { return width; };
     section = makeSummarySection(r1, std::move(o));
@@ -134,9 +139,13 @@ TEST_F(SummaryViewTest, AWideEmptyPeriodShowsNumbersAndThenThePicture) {
   show(1280);
   EXPECT_EQ(counts(), (std::vector<std::string>{"0", "0", "0", "0"}));
   EXPECT_EQ(ui::test::findAll(*section, "summaryLoading").size(), 1u);
+  // No period until the load ends: the adaptive one would change under the eye.
+  EXPECT_EQ(ui::test::findAll(*section, "summaryPeriodLoading").size(), 1u);
+  EXPECT_TRUE(ui::test::findAll(*section, "summaryPeriodChooser").empty());
   world.alerts->setLoadingState(false, "test");
   settle();
   EXPECT_TRUE(ui::test::findAll(*section, "summaryLoading").empty());
+  EXPECT_TRUE(ui::test::findAll(*section, "summaryPeriodLoading").empty());
   EXPECT_EQ(ui::test::findAll(*section, "summaryEmpty").size(), 1u);
   EXPECT_TRUE(ui::test::findAll(*section, "summaryColumnHeadings").empty());
 }

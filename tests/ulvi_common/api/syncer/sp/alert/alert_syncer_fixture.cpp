@@ -6,7 +6,7 @@
 #include "base/net/soup_http_client.h"
 #include "tests/support/drive.h"
 #include "ulvi_common/api/syncer/sync_manager.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/organization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"

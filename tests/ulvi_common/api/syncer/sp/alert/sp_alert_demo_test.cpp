@@ -9,8 +9,8 @@
 #include "tests/support/demo/demo_server.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/api/syncer/sp/alert/alert_syncer_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/utils/source_keys.h"
 

@@ -307,5 +307,31 @@ TEST_F(AlertSyncerTest, TheOpenApiFullFetchAsksInUtcWithMilliseconds) {
   EXPECT_EQ(statistics.back()["totalCount"], 2);
 }
 
+// An organization whose details, once they come, say the core server serves it: the open API's fetch that had
+// started stops at its next page, and neither its timers nor a later start ask the open API again.
+TEST_F(AlertSyncerTest, TheOpenApiStopsAskingForAnOrganizationTheCoreServerServes) {
+  auto care = addOrganization("care", false);
+  makeCurrent(care);
+  for (int i = 0; i < 1000; ++i) openRows.push_back(openRow(i, i % 29 + 1));
+  serve();
+  auto open = make(openUrl);
+  auto fullPages = [&] {
+    std::size_t n = 0;
+    for (const auto& query : openQueries()) n += query.starts_with("perPage=200&");
+    return n;
+  };
+  runUntil([&] { return fullPages() >= 2; });
+  care->SourceDTO_ErpData().set(brokerUrl, ulvicore::Organization{.readyToMigrate = true});
+  const auto asked = openQueries().size();
+  settle(*open);
+  EXPECT_LE(openQueries().size(), asked + 1);  // the page under way at most
+  EXPECT_LT(fullPages(), 5u);
+
+  const auto before = openQueries().size();
+  scheduler_.advance(std::chrono::seconds(3'700));
+  runUntil([&] { return true; });
+  EXPECT_EQ(openQueries().size(), before);
+}
+
 }  // namespace
 }  // namespace ulvi::syncer::test

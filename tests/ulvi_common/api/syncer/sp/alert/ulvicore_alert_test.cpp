@@ -5,7 +5,7 @@
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/api/syncer/sp/alert/alert_syncer_fixture.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alerts_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/ng_alerts_fixture.h"
 
 namespace ulvi::syncer::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "base/storage/preferences_file.h"
 #include "tests/base/storage/storage_test_util.h"
 #include "tests/ulvi_common/domain/store/fleet/fleet_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"

@@ -1,6 +1,7 @@
 #include "tevra/presentation/features/admin/care_units/store/edit_care_unit_store.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <sstream>
 #include <utility>
@@ -63,12 +64,28 @@ base::async::Task<ChangeOutcome> updateRoomThrough(std::shared_ptr<ulvi::usecase
 
 void debugLog(const std::string& line) { ulvi::Logger::instance().debug(line); }
 
-// The fields an edit changes, as the live unit shows them.
+// The members the panel edits: each one a failed send sets back from the origin, and the ones the live unit
+// must show for a saved record to count as followed.
+struct EditedMember {
+  void (*restore)(RoomsetUpdateData& edited, const RoomsetUpdateData& origin);
+  bool (*same)(const RoomsetUpdateData& a, const RoomsetUpdateData& b);
+};
+
+template <auto Member>
+constexpr EditedMember edited() {
+  return {[](RoomsetUpdateData& d, const RoomsetUpdateData& o) { d.*Member = o.*Member; },
+          [](const RoomsetUpdateData& a, const RoomsetUpdateData& b) { return a.*Member == b.*Member; }};
+}
+
+constexpr std::array kEditedMembers{edited<&RoomsetUpdateData::label>(), edited<&RoomsetUpdateData::timezone>(),
+                                    edited<&RoomsetUpdateData::featureBedexitEnabled>(),
+                                    edited<&RoomsetUpdateData::featureCloseFollowUpEnabled>(),
+                                    edited<&RoomsetUpdateData::featureCloseFollowUpAlways>()};
+
+// The edited members, as the live unit shows them.
 bool showsSettings(const RoomsetUpdateData& live, const RoomsetUpdateData& sent) {
-  return live.label == sent.label && live.timezone == sent.timezone &&
-         live.featureBedexitEnabled == sent.featureBedexitEnabled &&
-         live.featureCloseFollowUpEnabled == sent.featureCloseFollowUpEnabled &&
-         live.featureCloseFollowUpAlways == sent.featureCloseFollowUpAlways;
+  return std::all_of(kEditedMembers.begin(), kEditedMembers.end(),
+                     [&](const EditedMember& m) { return m.same(live, sent); });
 }
 
 // The update use case rewrites only a best record it sent itself (a roomset body); a unit read from the short
@@ -182,53 +199,43 @@ void EditCareUnitStore::reset() {
 
 void EditCareUnitStore::setIsLoading(bool loading) { loading_.set(loading); }
 
+template <auto Member, class Value>
+base::async::Task<ChangeOutcome> EditCareUnitStore::editMember(Value value, KeepOnFailure keep) {
+  Field restore = [](RoomsetUpdateData&, const RoomsetUpdateData&) {};
+  if (keep == KeepOnFailure::no) restore = edited<Member>().restore;
+  auto task = editField([value = std::move(value)](RoomsetUpdateData& d) { d.*Member = value; }, std::move(restore));
+  co_return co_await std::move(task);
+}
+
 base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetName(std::string name) {
   const std::string label = trimmedCareUnitName(name);
   if (nameProblem(label)) co_return false;
   // A refused or unanswered rename keeps the typed name in the field: the message says why, and the name can be
   // sent again as it is (after an answer that did not read, the server may already hold it).
-  auto task = editField([label](RoomsetUpdateData& d) { d.label = label; },
-                        [](RoomsetUpdateData&, const RoomsetUpdateData&) {});
+  auto task = editMember<&RoomsetUpdateData::label>(label, KeepOnFailure::yes);
   co_return co_await std::move(task);
 }
 
 base::async::Task<ChangeOutcome> EditCareUnitStore::editTimezone(std::string zone) {
-  auto task = editField([zone](RoomsetUpdateData& d) { d.timezone = zone; },
-                        [](RoomsetUpdateData& d, const RoomsetUpdateData& o) { d.timezone = o.timezone; });
-  co_return co_await std::move(task);
+  return editMember<&RoomsetUpdateData::timezone>(std::move(zone));
 }
 
 base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetBedExitEnabled(bool enabled) {
-  auto task = editField(
-      [enabled](RoomsetUpdateData& d) { d.featureBedexitEnabled = enabled; },
-      [](RoomsetUpdateData& d, const RoomsetUpdateData& o) { d.featureBedexitEnabled = o.featureBedexitEnabled; });
-  co_return co_await std::move(task);
+  return editMember<&RoomsetUpdateData::featureBedexitEnabled>(enabled);
 }
 
 base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetCloseFollowUpEnabled(bool enabled) {
-  auto task = editField([enabled](RoomsetUpdateData& d) { d.featureCloseFollowUpEnabled = enabled; },
-                        [](RoomsetUpdateData& d, const RoomsetUpdateData& o) {
-                          d.featureCloseFollowUpEnabled = o.featureCloseFollowUpEnabled;
-                        });
-  co_return co_await std::move(task);
+  return editMember<&RoomsetUpdateData::featureCloseFollowUpEnabled>(enabled);
 }
 
 base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomsetCloseFollowUpAlways(bool always) {
-  auto task = editField([always](RoomsetUpdateData& d) { d.featureCloseFollowUpAlways = always; },
-                        [](RoomsetUpdateData& d, const RoomsetUpdateData& o) {
-                          d.featureCloseFollowUpAlways = o.featureCloseFollowUpAlways;
-                        });
-  co_return co_await std::move(task);
+  return editMember<&RoomsetUpdateData::featureCloseFollowUpAlways>(always);
 }
 
 base::async::Task<ChangeOutcome> EditCareUnitStore::editRoomset() {
   if (!edited_.peek()) co_return false;
   auto task = send(*edited_.peek(), [](RoomsetUpdateData& d, const RoomsetUpdateData& o) {
-    d.label = o.label;
-    d.timezone = o.timezone;
-    d.featureBedexitEnabled = o.featureBedexitEnabled;
-    d.featureCloseFollowUpEnabled = o.featureCloseFollowUpEnabled;
-    d.featureCloseFollowUpAlways = o.featureCloseFollowUpAlways;
+    for (const EditedMember& m : kEditedMembers) m.restore(d, o);
   });
   co_return co_await std::move(task);
 }

@@ -102,6 +102,11 @@ class EditCareUnitStore {
 
  private:
   using Field = std::function<void(ulvi::usecase::RoomsetUpdateData&, const ulvi::usecase::RoomsetUpdateData&)>;
+  enum class KeepOnFailure { no, yes };
+  // Sends the live settings with `Member` set to `value`; a failure sets the member back from the origin,
+  // unless `keep`. Defined and used in the .cpp only.
+  template <auto Member, class Value>
+  base::async::Task<ulvi::ChangeOutcome> editMember(Value value, KeepOnFailure keep = KeepOnFailure::no);
   // `apply` sets the new value on the record (its second argument is unused); `restore` copies the field from
   // the origin (the second argument) into the edited record.
   base::async::Task<ulvi::ChangeOutcome> editField(std::function<void(ulvi::usecase::RoomsetUpdateData&)> apply,

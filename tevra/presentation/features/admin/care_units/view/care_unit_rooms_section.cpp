@@ -27,6 +27,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
@@ -462,8 +463,8 @@ class RoomsSection final : public Gtk::Box {
   explicit RoomsSection(RoomsSectionOptions options)
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 8), options_(std::move(options)), store_(options_.store.get()) {
     set_name("RoomsSection");
-    narrow_ = options_.screenWidth < 600;
-    labelledEdit_ = options_.screenWidth >= 1000;
+    narrow_ = ui::widthClass(options_.screenWidth) == ui::WidthClass::sizeM;
+    labelledEdit_ = ui::widthClass(options_.screenWidth) >= ui::WidthClass::sizeXl;
     if (!narrow_) {
       auto* toolbar = ui::named<Gtk::Box>("roomsSectionToolbar", Gtk::ORIENTATION_HORIZONTAL, 8);
       discard_ = ui::named<Gtk::Button>("roomsDiscardButton", ui::tr("admin.discard"));

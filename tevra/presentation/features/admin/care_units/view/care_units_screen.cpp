@@ -4,11 +4,8 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
-#include <gtkmm/scrolledwindow.h>
-#include <gtkmm/separator.h>
 #include <gtkmm/sizegroup.h>
 
 #include <any>
@@ -21,22 +18,19 @@
 #include "tevra/presentation/features/admin/care_units/store/care_units_store.h"
 #include "tevra/presentation/features/admin/care_units/view/care_unit_dialogs.h"
 #include "tevra/presentation/features/admin/care_units/view/edit_care_unit_dialog.h"
+#include "tevra/presentation/features/admin/user/admin_list_kit.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 #include "ulvi_common/core/stores/popup_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
-#include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
-#include "ulvi_common/presentation/ui/tevra_popup.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
-#include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
-#include "ulvi_common/utils/label_text.h"
 
 namespace tevra::admin::care_units {
 
@@ -45,21 +39,7 @@ namespace {
 constexpr const char* kScreenName = "care_units_management_screen";
 
 // Cards below 600, rows from 600 with icon actions below 1000 and labelled actions from 1000.
-enum class Layout { cards, iconActions, textActions };
-
-Layout layoutFor(int width) {
-  if (width < 600) return Layout::cards;
-  if (width < 1000) return Layout::iconActions;
-  return Layout::textActions;
-}
-
-Gtk::Label* cellLabel(std::string_view key, const std::string& text) {
-  auto* label = ui::named<Gtk::Label>(key, ulvi::labelText(text));
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->set_single_line_mode(true);
-  return label;
-}
+constexpr auto kLabelledFrom = ui::WidthClass::sizeXl;
 
 // The delete control of a unit: with rooms it is drawn faded with the reason as its tooltip.
 void describeDelete(Gtk::Button& button, bool allowed) {
@@ -70,35 +50,24 @@ void describeDelete(Gtk::Button& button, bool allowed) {
   if (!allowed) button.set_opacity(0.3);
 }
 
+// Long translations take the smaller label style.
+void fitLabel(Gtk::Button& button, const std::string& text, bool labelled) {
+  if (labelled && g_utf8_strlen(text.c_str(), -1) >= 16) button.get_style_context()->add_class("label-small");
+}
+
 Gtk::Button* deleteButton(bool labelled) {
-  auto* button = ui::named<Gtk::Button>("careUnitDeleteButton");
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_image(*ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), labelled ? 18 : 20));
-  if (labelled) {
-    const std::string text = ui::tr("tevra.delete");
-    button->set_label(text);
-    button->set_always_show_image(true);
-    // Long translations take the smaller label style.
-    if (g_utf8_strlen(text.c_str(), -1) >= 16) button->get_style_context()->add_class("label-small");
-  }
-  button->get_accessible()->set_name(ui::tr("tevra.delete"));
+  const std::string text = ui::tr("tevra.delete");
+  auto* button = listActionButton("careUnitDeleteButton", "org-delete-outline", text, labelled);
+  fitLabel(*button, text, labelled);
   button->get_style_context()->add_class("notification-delete-action");
   return button;
 }
 
 Gtk::Button* editButton(bool labelled) {
-  auto* button = ui::named<Gtk::Button>("careUnitEditButton");
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_image(*ui::tevraSvgPicture(ui::iconAsset("edit"), labelled ? 18 : 20));
   const std::string text = ui::tr("tevra.edit");
-  if (labelled) {
-    button->set_label(text);
-    button->set_always_show_image(true);
-    if (g_utf8_strlen(text.c_str(), -1) >= 16) button->get_style_context()->add_class("label-small");
-  } else {
-    button->set_tooltip_text(text);
-  }
-  button->get_accessible()->set_name(text);
+  auto* button = listActionButton("careUnitEditButton", "edit", text, labelled);
+  fitLabel(*button, text, labelled);
+  if (!labelled) button->set_tooltip_text(text);
   return button;
 }
 
@@ -116,15 +85,7 @@ class CareUnitsScreen final : public Gtk::Box {
     store_->setSearchQuery("");
     store_->initialize();
     build();
-    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) {
-      const Layout next = layoutFor(static_cast<int>(ui::contextWidth(*this)));
-      if (next == layout_.peek() || relayoutPending_) return;
-      relayoutPending_ = true;
-      relayout_ = scheduler_.post([this] {
-        relayoutPending_ = false;
-        layout_.set(layoutFor(static_cast<int>(ui::contextWidth(*this))));
-      });
-    });
+    layout_.follow(*this, scope_, scheduler_);
   }
 
   ~CareUnitsScreen() override {
@@ -145,23 +106,14 @@ class CareUnitsScreen final : public Gtk::Box {
     title->set_xalign(0);
     title->get_style_context()->add_class("title-large");
     narrowHeader_->pack_start(*title, Gtk::PACK_EXPAND_WIDGET);
-    auto* addIcon = ui::named<Gtk::Button>("care_units_add_button");
-    addIcon->set_relief(Gtk::RELIEF_NONE);
-    addIcon->set_image(*ui::tevraSvgPicture(ui::iconAsset("add"), 22));
-    addIcon->get_accessible()->set_name(ui::tr("tevra.add_care_unit"));
-    addIcon->set_tooltip_text(ui::tr("tevra.add_care_unit"));
+    auto* addIcon = listAddIconButton("care_units_add_button", "tevra.add_care_unit");
     scope_.connect(addIcon->signal_clicked(), [this] { handleAddCareUnit(); });
     narrowHeader_->pack_end(*addIcon, Gtk::PACK_SHRINK);
     content->pack_start(*narrowHeader_, Gtk::PACK_SHRINK);
 
     // The tool bar: the search field and, from 600 up, the labelled add button.
     auto* toolbar = ui::named<Gtk::Box>("careUnitsToolbar", Gtk::ORIENTATION_HORIZONTAL, 16);
-    search_ = ulvi::karvoTextFormField("careUnitsSearchField",
-                                       {.onChanged = [this](const std::string& text) { onSearchChanged(text); }});
-    search_->set_placeholder_text(ui::tr("tevra.search"));
-    search_->get_accessible()->set_name(ui::tr("tevra.search"));
-    search_->set_icon_from_pixbuf(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("search"), 18),
-                                  Gtk::ENTRY_ICON_PRIMARY);
+    search_ = listSearchField("careUnitsSearchField", [this](const std::string& text) { onSearchChanged(text); });
     toolbar->pack_start(*search_, Gtk::PACK_SHRINK);
     addButton_ = ui::tevraButton("care_units_add_button", "tevra.add_care_unit", "assets/icons/v2/add.svg",
                                  [this] { handleAddCareUnit(); });
@@ -169,37 +121,24 @@ class CareUnitsScreen final : public Gtk::Box {
     content->pack_start(*toolbar, Gtk::PACK_SHRINK);
 
     // The table's header from 600 up: name, room count (centred) and the untitled actions.
-    tableHeader_ = ui::named<Gtk::Box>("careUnitsTableHeader", Gtk::ORIENTATION_VERTICAL);
-    auto* headerRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    headerRow->get_style_context()->add_class("notifications-table-header");
-    headerRow->pack_start(*cellLabel("careUnitsColumnName", ui::tr("admin.care_unit.name")), Gtk::PACK_EXPAND_WIDGET);
-    auto* countTitle = cellLabel("careUnitsColumnRooms", ui::tr("admin.room_count"));
+    Gtk::Box* headerRow = nullptr;
+    tableHeader_ = listTableHeader("careUnitsTableHeader", headerRow);
+    headerRow->pack_start(*listCell("careUnitsColumnName", ui::tr("admin.care_unit.name")), Gtk::PACK_EXPAND_WIDGET);
+    auto* countTitle = listCell("careUnitsColumnRooms", ui::tr("admin.room_count"));
     countTitle->set_xalign(0.5);
     countGroup_->add_widget(*countTitle);
     headerRow->pack_start(*countTitle, Gtk::PACK_SHRINK);
-    auto* actionsTitle = Gtk::make_managed<Gtk::Box>();
-    actionsGroup_->add_widget(*actionsTitle);
-    headerRow->pack_end(*actionsTitle, Gtk::PACK_SHRINK);
-    tableHeader_->pack_start(*headerRow, Gtk::PACK_SHRINK);
-    tableHeader_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    endListTableHeader(*headerRow, actionsGroup_);
     content->pack_start(*tableHeader_, Gtk::PACK_SHRINK);
 
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    auto* listArea = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    list_ = ui::named<Gtk::Box>("careUnitsList", Gtk::ORIENTATION_VERTICAL, 0);
-    listArea->pack_start(*list_, Gtk::PACK_SHRINK);
+    Gtk::Box* listArea = nullptr;
+    auto* scroller = listScroller("careUnitsList", list_, listArea);
     empty_ = emptyBody();
     listArea->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
-    scroller->add(*listArea);
     content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
     overlay->add(*content);
 
-    popup_ = ui::makeBoundTevraPopup(*popups_);
-    popup_->set_halign(Gtk::ALIGN_END);
-    popup_->set_valign(Gtk::ALIGN_START);
-    popup_->set_margin_top(20);
-    popup_->set_margin_end(20);
+    popup_ = listPopup(*popups_, 20);
     overlay->add_overlay(*popup_);
     pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
     show_all();
@@ -207,8 +146,8 @@ class CareUnitsScreen final : public Gtk::Box {
       w->set_no_show_all(true);
 
     scope_.react([this] { return layout_.get(); },
-                 [this](Layout layout) {
-                   const bool narrow = layout == Layout::cards;
+                 [this](ListLayout layout) {
+                   const bool narrow = layout == ListLayout::cards;
                    ui::revealChildren(*narrowHeader_);
                    narrowHeader_->set_visible(narrow);
                    if (!narrow) ui::revealChildren(*tableHeader_);
@@ -232,32 +171,25 @@ class CareUnitsScreen final : public Gtk::Box {
           }
           return std::make_tuple(std::move(units), std::move(shown), layout_.get());
         },
-        [this](const std::tuple<std::vector<RoomsetPtr>, std::vector<std::pair<std::string, std::size_t>>, Layout>&
+        [this](const std::tuple<std::vector<RoomsetPtr>, std::vector<std::pair<std::string, std::size_t>>, ListLayout>&
                    state) { rebuild(std::get<0>(state), std::get<2>(state)); });
   }
 
-  Gtk::Widget* emptyBody() {
-    auto* body = ui::named<Gtk::Box>("EmptyCareUnitsBody", Gtk::ORIENTATION_VERTICAL, 8);
-    body->set_valign(Gtk::ALIGN_CENTER);
-    body->set_halign(Gtk::ALIGN_CENTER);
-    body->set_margin_top(48);
-    body->pack_start(*ui::tevraSvgPicture(ui::iconAsset("search"), 48, 0xFF9CA3AF), Gtk::PACK_SHRINK);
-    auto* title = ui::named<Gtk::Label>("emptyCareUnitsTitle", ui::tr("tevra.no_care_units_found"));
-    title->get_style_context()->add_class("title-medium");
-    body->pack_start(*title, Gtk::PACK_SHRINK);
-    auto* text = ui::named<Gtk::Label>("emptyCareUnitsText", ui::tr("tevra.no_care_units_found_adjust_search"));
-    text->get_style_context()->add_class("dim-label");
-    body->pack_start(*text, Gtk::PACK_SHRINK);
-    return body;
+  static Gtk::Widget* emptyBody() {
+    return listEmptyBody({.bodyKey = "EmptyCareUnitsBody",
+                          .titleKey = "emptyCareUnitsTitle",
+                          .title = "tevra.no_care_units_found",
+                          .textKey = "emptyCareUnitsText",
+                          .text = "tevra.no_care_units_found_adjust_search"});
   }
 
   // Care units are few and a row reads its room count when built: the list is made anew at each change.
-  void rebuild(const std::vector<RoomsetPtr>& units, Layout layout) {
+  void rebuild(const std::vector<RoomsetPtr>& units, ListLayout layout) {
     for (auto* child : list_->get_children()) list_->remove(*child);
     items_.clear();
     int position = 0;
     for (const auto& unit : units) {
-      items_.push_back(layout == Layout::cards ? buildCard(unit) : buildRow(unit, position, layout));
+      items_.push_back(layout == ListLayout::cards ? buildCard(unit) : buildRow(unit, position, layout));
       list_->pack_start(*items_.back(), Gtk::PACK_SHRINK);
       ++position;
     }
@@ -265,28 +197,21 @@ class CareUnitsScreen final : public Gtk::Box {
     empty_->set_visible(units.empty());
   }
 
-  std::unique_ptr<Gtk::Widget> buildRow(const RoomsetPtr& unit, int position, Layout layout) {
-    auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-    row->set_name("care_unit_row_" + careUnitKeyName(*unit));
-    row->get_style_context()->add_class("notification-row");
-    if (position % 2 == 1) row->get_style_context()->add_class("notification-row-tinted");
-    row->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
-    row->get_accessible()->set_name(careUnitDisplayName(*unit));
-    row->pack_start(*cellLabel("careUnitName", careUnitDisplayName(*unit)), Gtk::PACK_EXPAND_WIDGET);
+  std::unique_ptr<Gtk::Widget> buildRow(const RoomsetPtr& unit, int position, ListLayout layout) {
+    auto row = listRow("care_unit_row_" + careUnitKeyName(*unit), careUnitDisplayName(*unit));
+    tintListRow(*row, position);
+    row->pack_start(*listCell("careUnitName", careUnitDisplayName(*unit)), Gtk::PACK_EXPAND_WIDGET);
     auto rooms = unit->rooms();
-    auto* count = cellLabel("careUnitRoomCount", std::to_string(rooms ? rooms->size() : 0));
+    auto* count = listCell("careUnitRoomCount", std::to_string(rooms ? rooms->size() : 0));
     count->set_xalign(0.5);
     countGroup_->add_widget(*count);
     row->pack_start(*count, Gtk::PACK_SHRINK);
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    actions->set_halign(Gtk::ALIGN_END);
-    actions->set_valign(Gtk::ALIGN_CENTER);
-    actionsGroup_->add_widget(*actions);
-    auto* edit = editButton(layout == Layout::textActions);
+    auto* actions = listRowActions(actionsGroup_);
+    auto* edit = editButton(layout == ListLayout::textActions);
     edit->signal_clicked().connect([this, unit] { handleEditCareUnit(unit); });
     actions->pack_start(*edit, Gtk::PACK_SHRINK);
     const bool allowed = canDeleteCareUnit(*unit);
-    auto* remove = deleteButton(layout == Layout::textActions);
+    auto* remove = deleteButton(layout == ListLayout::textActions);
     describeDelete(*remove, allowed);
     remove->set_sensitive(allowed);
     if (allowed) remove->signal_clicked().connect([this, unit] { handleDeleteCareUnit(unit); });
@@ -297,17 +222,14 @@ class CareUnitsScreen final : public Gtk::Box {
   }
 
   std::unique_ptr<Gtk::Widget> buildCard(const RoomsetPtr& unit) {
-    auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    card->set_name("care_unit_card_" + careUnitKeyName(*unit));
-    card->get_style_context()->add_class("notification-card");
-    card->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
-    card->get_accessible()->set_name(careUnitDisplayName(*unit));
-    auto* name = cellLabel("careUnitName", careUnitDisplayName(*unit));
+    auto card =
+        listCard("care_unit_card_" + careUnitKeyName(*unit), careUnitDisplayName(*unit), Gtk::ORIENTATION_VERTICAL, 8);
+    auto* name = listCell("careUnitName", careUnitDisplayName(*unit));
     name->get_style_context()->add_class("title-small");
     card->pack_start(*name, Gtk::PACK_SHRINK);
     auto rooms = unit->rooms();
     card->pack_start(
-        *cellLabel("careUnitRoomCount", ui::tr("admin.rooms_label") + std::to_string(rooms ? rooms->size() : 0)),
+        *listCell("careUnitRoomCount", ui::tr("admin.rooms_label") + std::to_string(rooms ? rooms->size() : 0)),
         Gtk::PACK_SHRINK);
     auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
     actions->set_halign(Gtk::ALIGN_END);
@@ -345,7 +267,7 @@ class CareUnitsScreen final : public Gtk::Box {
   base::async::Task<void> openAddDialog(ui::OverlayHost& host) {
     auto alive = scope_.token();
     auto store = addStore_;
-    const bool wide = ui::contextWidth(*this) >= 1000;
+    const bool wide = ui::widthClass(ui::contextWidth(*this)) >= ui::WidthClass::sizeXl;
     ui::DialogBuilder builder = [store, wide, &scheduler = scheduler_](ui::DialogHandle handle) {
       return makeAddCareUnitDialog(handle, {store, std::make_shared<ulvi::PopupStore>(scheduler), wide});
     };
@@ -378,10 +300,7 @@ class CareUnitsScreen final : public Gtk::Box {
   }
 
   base::async::Task<void> openDeleteDialog(ui::OverlayHost& host, RoomsetPtr unit) {
-    ui::DialogOptions options;
-    options.placement = ulvi::DialogPlacement::centred;
-    options.fitContent = true;
-    options.barrierLabel = "CareUnitDelete";
+    ui::DialogOptions options = listDeleteDialogOptions("CareUnitDelete");
     auto onDelete = [this, unit, alive = scope_.token()] {
       if (alive) deleteCareUnit(unit);
     };
@@ -420,12 +339,9 @@ class CareUnitsScreen final : public Gtk::Box {
   std::shared_ptr<AddCareUnitStore> addStore_;
   base::async::Scheduler& scheduler_;
   std::shared_ptr<ulvi::PopupStore> popups_;
-  base::async::TimerHandle relayout_;
-  bool relayoutPending_ = false;
   base::async::TimerHandle pendingDelete_;
   ulvi::EventTrackingMixin tracking_;
-  // Until the first allocation says otherwise: rows with icon actions, narrow enough for any window from 600 up.
-  base::rx::Observable<Layout> layout_{Layout::iconActions, "_CareUnitsScreenState.layout"};
+  ListLayoutState layout_{"_CareUnitsScreenState.layout", kLabelledFrom};
   std::unique_ptr<Gtk::Widget> popup_;
   Gtk::Box* narrowHeader_ = nullptr;
   Gtk::Entry* search_ = nullptr;

@@ -62,9 +62,14 @@ Gtk::Button* editDialogIconButton(std::string_view key, std::string_view asset, 
 enum class PanelWidth { narrow, medium, wide };
 
 PanelWidth panelWidthFor(double screenWidth) {
-  if (screenWidth < 600) return PanelWidth::narrow;
-  if (screenWidth < 1000) return PanelWidth::medium;
-  return PanelWidth::wide;
+  switch (ui::widthClass(screenWidth)) {
+    case ui::WidthClass::sizeM:
+      return PanelWidth::narrow;
+    case ui::WidthClass::sizeL:
+      return PanelWidth::medium;
+    default:
+      return PanelWidth::wide;
+  }
 }
 
 // The room details panel with its administration sections (care unit, spoken texts, detection settings).

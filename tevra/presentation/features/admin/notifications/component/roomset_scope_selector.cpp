@@ -24,6 +24,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
 
@@ -68,7 +69,7 @@ class TrigRoomScopeSection final : public Gtk::Box {
       : Gtk::Box(Gtk::ORIENTATION_VERTICAL), store_(store) {
     set_name("notification_scope");
     pack_start(*textLabel(ui::tr("tevra.triggering_room_scope_description")), Gtk::PACK_SHRINK);
-    const bool narrow = context.width < 600;
+    const bool narrow = ui::widthClass(context.width) == ui::WidthClass::sizeM;
     auto* buttons = ui::named<Gtk::Box>("notification_scope_buttons",
                                         narrow ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL, 8);
     buttons->set_margin_top(12);

@@ -7,7 +7,7 @@
 
 #include "base/json/json.h"
 #include "base/sys/clock.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/onboarding_project.h"
 
 namespace tevra::admin::sotra {
 namespace {

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <utility>
 
@@ -75,8 +76,13 @@ std::vector<std::size_t> listedUserOrder(const std::vector<UserListingFields>& u
   std::vector<std::size_t> order;
   for (std::size_t i = 0; i < users.size(); ++i)
     if (isListedUser(users[i], scope, query)) order.push_back(i);
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return listsBefore(users[a], users[b]); });
+  // The order of listsBefore with each user's lowered texts made once: lowered at every comparison, they were
+  // most of a key press's time at 5,000 users.
+  std::vector<std::array<std::string, 4>> keys(users.size());
+  for (std::size_t i : order)
+    keys[i] = {loweredOrEmpty(users[i].lastName), loweredOrEmpty(users[i].firstName), loweredOrEmpty(users[i].username),
+               loweredOrEmpty(users[i].email)};
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   return order;
 }
 

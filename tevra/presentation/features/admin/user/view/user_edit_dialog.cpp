@@ -35,6 +35,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
+#include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
 #include "ulvi_common/presentation/ui/tevra_popup.h"
 #include "ulvi_common/presentation/ui/tr.h"
@@ -80,7 +81,9 @@ class UserEditDialog final : public Gtk::Overlay {
     popup_ = ui::makeBoundTevraPopup(*popups_);
     popup_->set_halign(Gtk::ALIGN_CENTER);
     popup_->set_valign(Gtk::ALIGN_START);
-    popup_->set_margin_top(host.get_allocated_width() > 1 && host.get_allocated_width() < 600 ? 64 : 20);
+    popup_->set_margin_top(
+        host.get_allocated_width() > 1 && ui::widthClass(host.get_allocated_width()) == ui::WidthClass::sizeM ? 64
+                                                                                                              : 20);
     add_overlay(*popup_);
 
     // While a save runs: a light veil with a progress mark over everything, taking every input.

@@ -1,15 +1,13 @@
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/entry.h>
-#include <gtkmm/image.h>
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/progressbar.h>
-#include <gtkmm/scrolledwindow.h>
-#include <gtkmm/separator.h>
 #include <gtkmm/sizegroup.h>
 #include <gtkmm/spinner.h>
 
@@ -19,6 +17,7 @@
 
 #include "base/async/combinators.h"
 #include "base/rx/observable.h"
+#include "tevra/presentation/features/admin/user/admin_list_kit.h"
 #include "tevra/presentation/features/admin/user/store/user_admin_rules.h"
 #include "tevra/presentation/features/admin/user/store/user_invite_dialog_store.h"
 #include "tevra/presentation/features/admin/user/store/users_screen_store.h"
@@ -34,19 +33,17 @@
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/fleet/fleet_store.h"
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
-#include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
+#include "ulvi_common/presentation/ui/lazy_list.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/presentation/ui/tevra_dialog_manager.h"
-#include "ulvi_common/presentation/ui/tevra_popup.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/presentation/ui/ui_kit.h"
-#include "ulvi_common/presentation/widgets/karvo_text_form_field.h"
 #include "ulvi_common/services/tracking/event_tracking_mixin.h"
-#include "ulvi_common/utils/label_text.h"
+#include "ulvi_common/utils/bench_probe.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::user {
@@ -56,46 +53,18 @@ namespace {
 constexpr const char* kUsersScreenName = "users_management_screen";
 
 // Cards below 600, rows from 600 with icon actions below 1200 and labelled actions from 1200.
-enum class UsersLayout { cards, iconActions, textActions };
-
-UsersLayout usersLayoutFor(int width) {
-  if (width < 600) return UsersLayout::cards;
-  if (width < 1200) return UsersLayout::iconActions;
-  return UsersLayout::textActions;
-}
-
-Gtk::Label* userCell(std::string_view key, const std::string& text) {
-  auto* label = ui::named<Gtk::Label>(key, ulvi::labelText(text));
-  label->set_xalign(0);
-  label->set_ellipsize(Pango::ELLIPSIZE_END);
-  label->set_single_line_mode(true);
-  return label;
-}
+constexpr auto kLabelledFrom = ui::WidthClass::sizeXXl;
 
 Gtk::Button* userDeleteButton(bool labelled) {
-  auto* button = ui::named<Gtk::Button>("userDeleteButton");
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_image(*ui::tevraSvgPicture(ui::iconAsset("org-delete-outline"), labelled ? 18 : 20));
-  if (labelled) {
-    button->set_label(ui::tr("tevra.delete"));
-    button->set_always_show_image(true);
-  }
+  auto* button = listActionButton("userDeleteButton", "org-delete-outline", ui::tr("tevra.delete"), labelled);
   button->set_tooltip_text(ui::tr("tevra.delete"));
-  button->get_accessible()->set_name(ui::tr("tevra.delete"));
   button->get_style_context()->add_class("notification-delete-action");
   return button;
 }
 
 Gtk::Button* userEditButton(bool labelled) {
-  auto* button = ui::named<Gtk::Button>("userEditButton");
-  button->set_relief(Gtk::RELIEF_NONE);
-  button->set_image(*ui::tevraSvgPicture(ui::iconAsset("edit"), labelled ? 18 : 20));
-  if (labelled) {
-    button->set_label(ui::tr("tevra.edit"));
-    button->set_always_show_image(true);
-  }
+  auto* button = listActionButton("userEditButton", "edit", ui::tr("tevra.edit"), labelled);
   button->set_tooltip_text(ui::tr("tevra.edit"));
-  button->get_accessible()->set_name(ui::tr("tevra.edit"));
   return button;
 }
 
@@ -145,15 +114,7 @@ class UsersScreen final : public Gtk::Box {
       ulvi::Logger::instance().debug("[DEBUG] initState: Rafraîchissement des invitations au démarrage...");
       if (users_) users_->refreshInvitations().detach();
     });
-    scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) {
-      const UsersLayout next = usersLayoutFor(static_cast<int>(ui::contextWidth(*this)));
-      if (next == layout_.peek() || relayoutPending_) return;
-      relayoutPending_ = true;
-      relayout_ = scheduler_.post([this] {
-        relayoutPending_ = false;
-        layout_.set(usersLayoutFor(static_cast<int>(ui::contextWidth(*this))));
-      });
-    });
+    layout_.follow(*this, scope_, scheduler_);
   }
 
   ~UsersScreen() override {
@@ -178,11 +139,7 @@ class UsersScreen final : public Gtk::Box {
     narrowBadge_ = badge("usersApiBadgeNarrow");
     titles->pack_start(*narrowBadge_, Gtk::PACK_SHRINK);
     narrowHeader_->pack_start(*titles, Gtk::PACK_EXPAND_WIDGET);
-    auto* addIcon = ui::named<Gtk::Button>("users_invite_button");
-    addIcon->set_relief(Gtk::RELIEF_NONE);
-    addIcon->set_image(*ui::tevraSvgPicture(ui::iconAsset("add"), 22));
-    addIcon->get_accessible()->set_name(ui::tr("admin.user.invite"));
-    addIcon->set_tooltip_text(ui::tr("admin.user.invite"));
+    auto* addIcon = listAddIconButton("users_invite_button", "admin.user.invite");
     addIcon->set_valign(Gtk::ALIGN_START);
     scope_.connect(addIcon->signal_clicked(), [this] { openInvite(true); });
     narrowHeader_->pack_end(*addIcon, Gtk::PACK_SHRINK);
@@ -190,12 +147,7 @@ class UsersScreen final : public Gtk::Box {
 
     // The tool bar: the search field and, from 600 up, the API badge and the invite button.
     auto* toolbar = ui::named<Gtk::Box>("usersToolbar", Gtk::ORIENTATION_HORIZONTAL, 16);
-    search_ = ulvi::karvoTextFormField("usersSearchField",
-                                       {.onChanged = [this](const std::string& text) { onSearchChanged(text); }});
-    search_->set_placeholder_text(ui::tr("tevra.search"));
-    search_->get_accessible()->set_name(ui::tr("tevra.search"));
-    search_->set_icon_from_pixbuf(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("search"), 18),
-                                  Gtk::ENTRY_ICON_PRIMARY);
+    search_ = listSearchField("usersSearchField", [this](const std::string& text) { onSearchChanged(text); });
     toolbar->pack_start(*search_, Gtk::PACK_SHRINK);
     wideBadge_ = badge("usersApiBadge");
     wideBadge_->set_valign(Gtk::ALIGN_CENTER);
@@ -206,27 +158,19 @@ class UsersScreen final : public Gtk::Box {
     content->pack_start(*toolbar, Gtk::PACK_SHRINK);
 
     // The table's header from 600 up.
-    tableHeader_ = ui::named<Gtk::Box>("usersTableHeader", Gtk::ORIENTATION_VERTICAL);
-    auto* headerRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+    Gtk::Box* headerRow = nullptr;
+    tableHeader_ = listTableHeader("usersTableHeader", headerRow);
     headerRow->set_homogeneous(false);
-    headerRow->get_style_context()->add_class("notifications-table-header");
     for (const char* key : {"tevra.name", "common.field.email", "admin.role"}) {
-      auto* cell = userCell("usersColumn", ui::tr(key));
+      auto* cell = listCell("usersColumn", ui::tr(key));
       nameGroup_->add_widget(*cell);
       headerRow->pack_start(*cell, Gtk::PACK_EXPAND_WIDGET);
     }
-    auto* actionsTitle = Gtk::make_managed<Gtk::Box>();
-    actionsGroup_->add_widget(*actionsTitle);
-    headerRow->pack_end(*actionsTitle, Gtk::PACK_SHRINK);
-    tableHeader_->pack_start(*headerRow, Gtk::PACK_SHRINK);
-    tableHeader_->pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
+    endListTableHeader(*headerRow, actionsGroup_);
     content->pack_start(*tableHeader_, Gtk::PACK_SHRINK);
 
-    auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
-    scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    auto* listArea = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    list_ = ui::named<Gtk::Box>("usersList", Gtk::ORIENTATION_VERTICAL, 0);
-    listArea->pack_start(*list_, Gtk::PACK_SHRINK);
+    // The pending invitations above the users: the users' list holds widgets only for the users in sight (5,000
+    // rows of widgets took seconds to build at each key of a search), so it scrolls on its own.
     PendingInvitationsSectionOptions pending;
     pending.users = users_;
     pending.popups = popups_;
@@ -234,27 +178,26 @@ class UsersScreen final : public Gtk::Box {
     invitations_ = makePendingInvitationsSection(std::move(pending));
     invitationsHolder_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
     invitationsHolder_->pack_start(*invitations_, Gtk::PACK_SHRINK);
-    listArea->pack_start(*invitationsHolder_, Gtk::PACK_SHRINK);
+    content->pack_start(*invitationsHolder_, Gtk::PACK_SHRINK);
+    content->reorder_child(*invitationsHolder_, 2);  // after the header and the tool bar, before the table
+    list_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildEntry(i); });
+    list_->entries().set_name("usersList");
+    list_->setMeasureBuilt(true);
+    content->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
     empty_ = emptyBody();
-    listArea->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
+    content->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
     spinner_ = ui::named<Gtk::Spinner>("usersLoadingSpinner");
     spinner_->set_size_request(32, 32);
     spinner_->set_halign(Gtk::ALIGN_CENTER);
     spinner_->set_valign(Gtk::ALIGN_CENTER);
     spinner_->set_margin_top(48);
-    listArea->pack_start(*spinner_, Gtk::PACK_EXPAND_WIDGET);
-    scroller->add(*listArea);
-    content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
+    content->pack_start(*spinner_, Gtk::PACK_EXPAND_WIDGET);
     overlay->add(*content);
 
     progress_ = ui::named<Gtk::ProgressBar>("usersLoadingProgress");
     progress_->set_valign(Gtk::ALIGN_START);
     overlay->add_overlay(*progress_);
-    popup_ = ui::makeBoundTevraPopup(*popups_);
-    popup_->set_halign(Gtk::ALIGN_END);
-    popup_->set_valign(Gtk::ALIGN_START);
-    popup_->set_margin_top(20);
-    popup_->set_margin_end(20);
+    popup_ = listPopup(*popups_, 20);
     overlay->add_overlay(*popup_);
     pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
     show_all();
@@ -266,8 +209,8 @@ class UsersScreen final : public Gtk::Box {
     spinner_->hide();
 
     scope_.react([this] { return layout_.get(); },
-                 [this](UsersLayout layout) {
-                   const bool narrow = layout == UsersLayout::cards;
+                 [this](ListLayout layout) {
+                   const bool narrow = layout == ListLayout::cards;
                    ui::revealChildren(*narrowHeader_);
                    narrowHeader_->set_visible(narrow);
                    if (!narrow) ui::revealChildren(*tableHeader_);
@@ -288,11 +231,11 @@ class UsersScreen final : public Gtk::Box {
                                  shown ? apiBadgeText(fleet_ ? fleet_->currentOrganization() : nullptr) : std::string(),
                                  layout_.get());
         },
-        [this](const std::tuple<bool, std::string, UsersLayout>& state) {
+        [this](const std::tuple<bool, std::string, ListLayout>& state) {
           const auto& [shown, text, layout] = state;
           for (auto* b : {narrowBadge_, wideBadge_}) static_cast<Gtk::Label*>(b)->set_text(text);
-          narrowBadge_->set_visible(shown && layout == UsersLayout::cards);
-          wideBadge_->set_visible(shown && layout != UsersLayout::cards);
+          narrowBadge_->set_visible(shown && layout == ListLayout::cards);
+          wideBadge_->set_visible(shown && layout != ListLayout::cards);
         });
     scope_.react(
         [this] { return std::make_pair(users_ && users_->isLoading(), users_ ? users_->loadingProgress() : 0.0); },
@@ -316,7 +259,7 @@ class UsersScreen final : public Gtk::Box {
           }
           return std::make_tuple(model_->body(), std::move(listed), std::move(shown), layout_.get());
         },
-        [this](const std::tuple<UsersBody, std::vector<UserPtr>, std::vector<std::string>, UsersLayout>& state) {
+        [this](const std::tuple<UsersBody, std::vector<UserPtr>, std::vector<std::string>, ListLayout>& state) {
           rebuild(std::get<0>(state), std::get<1>(state), std::get<3>(state));
         });
   }
@@ -328,19 +271,12 @@ class UsersScreen final : public Gtk::Box {
     return label;
   }
 
-  Gtk::Widget* emptyBody() {
-    auto* body = ui::named<Gtk::Box>("EmptyUsersBody", Gtk::ORIENTATION_VERTICAL, 8);
-    body->set_valign(Gtk::ALIGN_CENTER);
-    body->set_halign(Gtk::ALIGN_CENTER);
-    body->set_margin_top(48);
-    body->pack_start(*ui::tevraSvgPicture(ui::iconAsset("search"), 48, 0xFF9CA3AF), Gtk::PACK_SHRINK);
-    auto* title = ui::named<Gtk::Label>("emptyUsersTitle", ui::tr("tevra.no_users_found"));
-    title->get_style_context()->add_class("title-medium");
-    body->pack_start(*title, Gtk::PACK_SHRINK);
-    auto* text = ui::named<Gtk::Label>("emptyUsersText", ui::tr("tevra.no_users_found_description"));
-    text->get_style_context()->add_class("dim-label");
-    body->pack_start(*text, Gtk::PACK_SHRINK);
-    return body;
+  static Gtk::Widget* emptyBody() {
+    return listEmptyBody({.bodyKey = "EmptyUsersBody",
+                          .titleKey = "emptyUsersTitle",
+                          .title = "tevra.no_users_found",
+                          .textKey = "emptyUsersText",
+                          .text = "tevra.no_users_found_description"});
   }
 
   UserAdminPermissions permissionsFor(const ulvi::ObservableUlviUser& user) const {
@@ -353,18 +289,13 @@ class UsersScreen final : public Gtk::Box {
     return userAdminRules(session, maker, adminSubjectOf(user));
   }
 
-  void rebuild(UsersBody body, const std::vector<UserPtr>& users, UsersLayout layout) {
-    for (auto* child : list_->get_children()) list_->remove(*child);
-    items_.clear();
-    if (body == UsersBody::list) {
-      int position = 0;
-      for (const auto& user : users) {
-        items_.push_back(layout == UsersLayout::cards ? buildCard(user) : buildRow(user, position, layout));
-        list_->pack_start(*items_.back(), Gtk::PACK_SHRINK);
-        ++position;
-      }
-    }
-    // The invitations follow the users; the section itself takes no space while none is open.
+  void rebuild(UsersBody body, const std::vector<UserPtr>& users, ListLayout layout) {
+    shown_ = body == UsersBody::list ? users : std::vector<UserPtr>{};
+    shownLayout_ = layout;
+    // Estimates: each row is measured as it is built.
+    list_->setEntries(std::vector<int>(shown_.size(), layout == ListLayout::cards ? 96 : 50));
+    list_->set_visible(body == UsersBody::list);
+    // The section itself takes no space while none is open.
     invitationsHolder_->set_visible(body == UsersBody::list);
     if (body == UsersBody::empty) ui::revealChildren(*empty_);
     empty_->set_visible(body == UsersBody::empty);
@@ -373,34 +304,38 @@ class UsersScreen final : public Gtk::Box {
       spinner_->start();
     else
       spinner_->stop();
+    if (ulvi::bench_probe::on()) {
+      const std::string listed = std::to_string(body == UsersBody::list ? users.size() : 0);
+      ulvi::bench_probe::mark("users listed " + listed);
+      // After the frame that shows them: the redraw's priority is above the default idle's.
+      Glib::signal_idle().connect_once([listed] { ulvi::bench_probe::mark("users shown " + listed); });
+    }
   }
 
-  std::unique_ptr<Gtk::Widget> buildRow(const UserPtr& user, int position, UsersLayout layout) {
-    auto row = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  std::unique_ptr<Gtk::Widget> buildEntry(std::size_t i) {
+    const auto& user = shown_.at(i);
+    return shownLayout_ == ListLayout::cards ? buildCard(user) : buildRow(user, static_cast<int>(i), shownLayout_);
+  }
+
+  std::unique_ptr<Gtk::Widget> buildRow(const UserPtr& user, int position, ListLayout layout) {
     const std::string contact = userContact(*user);
-    row->set_name("user_row_" + contact);
-    row->get_style_context()->add_class("notification-row");
-    if (position % 2 == 1) row->get_style_context()->add_class("notification-row-tinted");
-    row->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
-    row->get_accessible()->set_name(contact);
+    auto row = listRow("user_row_" + contact, contact);
+    tintListRow(*row, position);
     row->set_size_request(-1, 50);  // rows without actions as high as the others
     for (const std::string& text : {userFullName(*user), contact, user->getRoleDisplayStr()}) {
-      auto* cell = userCell("userCell", text);
+      auto* cell = listCell("userCell", text);
       nameGroup_->add_widget(*cell);
       row->pack_start(*cell, Gtk::PACK_EXPAND_WIDGET);
     }
-    auto* actions = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
-    actions->set_halign(Gtk::ALIGN_END);
-    actions->set_valign(Gtk::ALIGN_CENTER);
-    actionsGroup_->add_widget(*actions);
+    auto* actions = listRowActions(actionsGroup_);
     const auto permissions = permissionsFor(*user);
     if (permissions.canEdit) {
-      auto* edit = userEditButton(layout == UsersLayout::textActions);
+      auto* edit = userEditButton(layout == ListLayout::textActions);
       edit->signal_clicked().connect([this, user] { handleEdit(user); });
       actions->pack_start(*edit, Gtk::PACK_SHRINK);
     }
     if (permissions.canDelete) {
-      auto* remove = userDeleteButton(layout == UsersLayout::textActions);
+      auto* remove = userDeleteButton(layout == ListLayout::textActions);
       remove->signal_clicked().connect([this, user] { handleDelete(user); });
       actions->pack_start(*remove, Gtk::PACK_SHRINK);
     }
@@ -410,17 +345,13 @@ class UsersScreen final : public Gtk::Box {
   }
 
   std::unique_ptr<Gtk::Widget> buildCard(const UserPtr& user) {
-    auto card = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     const std::string contact = userContact(*user);
-    card->set_name("user_card_" + contact);
-    card->get_style_context()->add_class("notification-card");
-    card->get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
-    card->get_accessible()->set_name(contact);
+    auto card = listCard("user_card_" + contact, contact, Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    auto* name = userCell("userName", userFullName(*user));
+    auto* name = listCell("userName", userFullName(*user));
     name->get_style_context()->add_class("title-small");
     texts->pack_start(*name, Gtk::PACK_SHRINK);
-    texts->pack_start(*userCell("userContact", contact), Gtk::PACK_SHRINK);
+    texts->pack_start(*listCell("userContact", contact), Gtk::PACK_SHRINK);
     auto* role = ui::named<Gtk::Label>("userRolePill", user->getRoleDisplayStr());
     role->get_style_context()->add_class("invitation-pill");
     role->set_halign(Gtk::ALIGN_START);
@@ -444,6 +375,7 @@ class UsersScreen final : public Gtk::Box {
   }
 
   void onSearchChanged(const std::string& text) {
+    ulvi::bench_probe::mark("users search " + text);
     if (!text.empty()) tracking_.trackUserAction("search_users", "Search query: " + text);
     model_->setQuery(text);
   }
@@ -523,10 +455,7 @@ class UsersScreen final : public Gtk::Box {
   }
 
   base::async::Task<void> openDeleteDialog(ui::OverlayHost& host, UserPtr user) {
-    ui::DialogOptions options;
-    options.placement = ulvi::DialogPlacement::centred;
-    options.fitContent = true;
-    options.barrierLabel = "UserDelete";
+    ui::DialogOptions options = listDeleteDialogOptions("UserDelete");
     auto alive = scope_.token();
     auto users = users_;
     auto popups = popups_;
@@ -570,13 +499,10 @@ class UsersScreen final : public Gtk::Box {
   std::shared_ptr<ulvi::PopupStore> popups_;
   std::unique_ptr<UsersScreenModel> model_;
   base::async::TimerHandle firstFrame_;
-  base::async::TimerHandle relayout_;
-  bool relayoutPending_ = false;
   base::async::TimerHandle pendingDelete_;
   base::async::TimerHandle pendingEdit_;
   ulvi::EventTrackingMixin tracking_;
-  // Until the first allocation says otherwise: rows with icon actions, narrow enough for any window from 600 up.
-  base::rx::Observable<UsersLayout> layout_{UsersLayout::iconActions, "_UsersScreenState.layout"};
+  ListLayoutState layout_{"_UsersScreenState.layout", kLabelledFrom};
   std::unique_ptr<Gtk::Widget> popup_;
   Gtk::Box* narrowHeader_ = nullptr;
   Gtk::Widget* narrowBadge_ = nullptr;
@@ -586,13 +512,15 @@ class UsersScreen final : public Gtk::Box {
   Gtk::Box* tableHeader_ = nullptr;
   Glib::RefPtr<Gtk::SizeGroup> actionsGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
   Glib::RefPtr<Gtk::SizeGroup> nameGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
-  Gtk::Box* list_ = nullptr;
+  ui::LazyList* list_ = nullptr;
+  // What the list shows, as its entries.
+  std::vector<UserPtr> shown_;
+  ListLayout shownLayout_ = ListLayout::textActions;
   std::unique_ptr<Gtk::Widget> invitations_;
   Gtk::Box* invitationsHolder_ = nullptr;
   Gtk::Widget* empty_ = nullptr;
   Gtk::Spinner* spinner_ = nullptr;
   Gtk::ProgressBar* progress_ = nullptr;
-  std::vector<std::unique_ptr<Gtk::Widget>> items_;
   ui::Scope scope_;  // last
 };
 

@@ -682,6 +682,11 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       if (y < 0 && y + h > 0) up = std::max(up, -y + kActionClearance);
     }
     if ((down > 0) == (up > 0)) return;
+    // While the page shows what stands above the rooms (the message banner, the title), it keeps it whole: a
+    // move down would slide the banner's title under the top bar (1366x768). The cut pill is then the edge
+    // of a page that scrolls, as any row below it.
+    int gx = 0, gy = 0;
+    if (down > 0 && translate_coordinates(*scroll_, 0, 0, gx, gy) && gy > 0) return;
     const double top = adjustment_->get_lower();
     const double bottom = std::max(top, adjustment_->get_upper() - adjustment_->get_page_size());
     adjustment_->set_value(std::clamp(adjustment_->get_value() + (down > 0 ? down : -up), top, bottom));

@@ -190,6 +190,8 @@ class SensorCard final : public Gtk::Bin {
   // A change of the room's state alone (a posture, its age) redraws the status area in place: the stream
   // brings many of them, and the rest of the card (its buttons and icons) costs twice as much to make again.
   static bool onlyStatusDiffers(SensorCardModel before, const SensorCardModel& after) {
+    // The take-in-charge button is named after the alert: another alert names it anew.
+    if (after.hasActiveAlert && before.status != after.status) return false;
     before.status = after.status;
     before.iconAsset = after.iconAsset;
     before.tintClass = after.tintClass;
@@ -243,7 +245,8 @@ class SensorCard final : public Gtk::Bin {
     }
     speak(live_->name_, live_->description_);
     // The texts the content was built with: after a switch of language the whole content is built again.
-    const std::string texts = ui::tr("kiosk.alert.acknowledge.button") + "\n" + ui::tr("common.dialog.follow_up");
+    const std::string texts = ui::tr("kiosk.alert.acknowledge.button") + "\n" + ui::tr("common.dialog.follow_up") +
+                              "\n" + acknowledgeActionName(m, [](const std::string& k) { return ui::tr(k); });
     const bool sameTexts = std::exchange(live_->texts_, texts) == texts;
 
     if (current && sameTexts && live_->status_ && live_->shown_ && onlyStatusDiffers(*live_->shown_, m)) {
@@ -275,7 +278,7 @@ class SensorCard final : public Gtk::Bin {
       status->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
       markCardControl(*status);
       status->get_accessible()->set_role(Atk::ROLE_PUSH_BUTTON);
-      status->get_accessible()->set_name(ui::tr("kiosk.alert.acknowledge.button"));
+      status->get_accessible()->set_name(acknowledgeActionName(m, [](const std::string& k) { return ui::tr(k); }));
       status->signal_button_release_event().connect([this](GdkEventButton*) {
         handleAlertAcknowledge().detach();
         return true;

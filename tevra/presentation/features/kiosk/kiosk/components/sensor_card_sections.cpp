@@ -16,6 +16,7 @@
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/label_text.h"
 
 namespace tevra::kiosk {
@@ -271,6 +272,7 @@ bool updateSensorStatusSection(Gtk::Widget& section, const SensorCardModel& m, b
 Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoActions actions) {
   auto* column = ui::named<Gtk::Box>("roomInfoSection", Gtk::ORIENTATION_VERTICAL, 4);
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
+  const bool kiosk = ulvi::KarvoApp::isLinuxKiosk();
   auto* name = textLabel("roomName", m.roomName, small ? "title-small" : "title-large", 2);
   name->set_xalign(0);
   top->pack_start(*name, Gtk::PACK_SHRINK);
@@ -287,7 +289,9 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     for (auto pos = tip.find(token); pos != Glib::ustring::npos; pos = tip.find(token, pos + typeName.size())) {
       tip.replace(pos, token.size(), typeName);
     }
-    icon->set_tooltip_text(tip);
+    // A touch screen has no hover: a tooltip shown where a finger last rested stays over the card. There the
+    // help comes from a tap on the status area.
+    if (!kiosk) icon->set_tooltip_text(tip);
     icon->get_accessible()->set_name(tip);
     top->pack_start(*icon, Gtk::PACK_SHRINK);
   }
@@ -325,6 +329,8 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     pillText->set_justify(Gtk::JUSTIFY_CENTER);
     pillText->set_max_width_chars(20);
     pill->add(*pillText);
+    // Every card has one: a screen reader tells them apart by the alert and the room.
+    pill->get_accessible()->set_name(acknowledgeActionName(m, [](const std::string& k) { return ui::tr(k); }));
     addSectionClass(*pill, small ? "acknowledge-pill-small" : "acknowledge-pill");
     pill->signal_clicked().connect(actions.onAcknowledge);
     right = pill;

@@ -1,5 +1,7 @@
 #include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
 
+#include <utility>
+
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
 
@@ -143,6 +145,31 @@ std::string sensorTypeNameKey(SensorType t) {
       break;
   }
   return "common.alert.type.nobedreturn";
+}
+
+std::string acknowledgeActionName(const SensorCardModel& m, const std::function<std::string(const std::string&)>& tr) {
+  const char* kind = nullptr;
+  switch (m.status) {
+    case AlertStatus::fallAlert:
+      kind = "kiosk.alert.kind.fall";
+      break;
+    case AlertStatus::bedExit:
+      kind = "kiosk.alert.kind.bed_exit";
+      break;
+    case AlertStatus::longTermMissing:
+      kind = "kiosk.alert.kind.long_term_missing";
+      break;
+    case AlertStatus::noBedReturn:
+      kind = "kiosk.alert.kind.no_bed_return";
+      break;
+    default:
+      break;
+  }
+  if (!kind) return tr("kiosk.alert.acknowledge.button");
+  std::string text = tr("kiosk.alert.acknowledge.named");
+  for (const auto& [token, value] : {std::pair<std::string, std::string>{"{alert}", tr(kind)}, {"{room}", m.roomName}})
+    if (const auto at = text.find(token); at != std::string::npos) text.replace(at, token.size(), value);
+  return text;
 }
 
 std::string humanizeDuration(std::int64_t m, const std::function<std::string(const std::string&)>& tr) {

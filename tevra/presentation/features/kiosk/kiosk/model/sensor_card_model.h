@@ -104,6 +104,12 @@ std::string sensorTypeNameKey(ulvi::SensorType t);
 // suffix; `tr` turns a key into its text.
 std::string humanizeDuration(std::int64_t minutes, const std::function<std::string(const std::string&)>& tr);
 
+// What a screen reader hears of a card's take-in-charge action: the action, the alert and the room ("Take in
+// charge: fall, Chambre 202"), so that one room's button is told from another's; the plain action without an
+// alert in progress. `tr` turns a key into its text.
+std::string acknowledgeActionName(const SensorCardModel& model,
+                                  const std::function<std::string(const std::string&)>& tr);
+
 // The burst ring: whole minutes to the next call (0 once passed) and the share of the current minute left.
 std::optional<std::int64_t> burstMinutesLeft(std::optional<std::int64_t> nextCallAtMicros, std::int64_t nowMicros);
 std::optional<double> burstMinuteFraction(std::optional<std::int64_t> nextCallAtMicros, std::int64_t nowMicros);

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/onboarding_project.h"
 
 namespace tevra::kiosk {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "tevra/presentation/features/kiosk/room_summary/store/summary_periods.h"
 #include "ulvi_common/core/extensions/date_time_helper.h"
@@ -34,6 +35,22 @@ bool inRange(const ulvi::ObservableAlert& alert, const std::optional<ulvi::DateR
   return t >= range->start && t <= range->end;
 }
 
+// The kind of alert a room's state is, if it is one.
+std::optional<ulvi::AlertType> liveKind(ulvi::AlertStatus status) {
+  switch (status) {
+    case ulvi::AlertStatus::fallAlert:
+      return ulvi::AlertType::fall;
+    case ulvi::AlertStatus::bedExit:
+      return ulvi::AlertType::bedExit;
+    case ulvi::AlertStatus::longTermMissing:
+      return ulvi::AlertType::longTermMissing;
+    case ulvi::AlertStatus::noBedReturn:
+      return ulvi::AlertType::noBedReturn;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 SummarySectionServices SummarySectionServices::fromLocator(ulvi::di::ServiceLocator& locator) {
@@ -53,7 +70,31 @@ SummarySectionServices SummarySectionServices::fromLocator(ulvi::di::ServiceLoca
 }
 
 SummarySectionStore::SummarySectionStore(std::shared_ptr<ulvi::ObservableRoom> room, SummarySectionServices services)
-    : room_(std::move(room)), services_(std::move(services)) {}
+    : room_(std::move(room)), services_(std::move(services)) {
+  if (!services_.alerts) return;
+  // A load that ends while the summary shows brings the room's alerts in.
+  sawLoading_ = base::rx::untracked([&] { return services_.alerts->isLoading(); });
+  watchLoad_ = base::rx::reaction([this] { return services_.alerts->isLoading(); },
+                                  [this](bool loading) {
+                                    if (loading) {
+                                      sawLoading_ = true;
+                                    } else if (sawLoading_) {
+                                      loadEnded_.set(true);
+                                    }
+                                  });
+  auto& scheduler = services_.scheduler ? *services_.scheduler : base::async::Scheduler::current();
+  wait_ = scheduler.after(kAlertsWait, [this] {
+    base::rx::action("_SummarySectionState.waitedLongEnough", [&] { waitedLongEnough_.set(true); });
+  });
+}
+
+bool SummarySectionStore::awaitingAlerts() const {
+  if (!services_.alerts || hasUserChoice_.get()) return false;
+  const auto& alerts = *services_.alerts;
+  if (alerts.isLoading() || alerts.isStarting()) return !waitedLongEnough_.get();
+  if (loadEnded_.get() || alerts.loadingProgress() >= 1.0 || alerts.hasError()) return false;
+  return !waitedLongEnough_.get();
+}
 
 std::string SummarySectionStore::roomIdentity() const {
   if (!room_) return {};
@@ -88,10 +129,15 @@ SummarySectionStore::Period SummarySectionStore::period() const {
     if (const auto& chosen = chosen_.get()) return *chosen;
   const auto now = base::sys::Clock::current().now();
   const Alerts all = roomAlertsIgnoringDate();
+  // The alert in progress is one of the room's alerts, listed or not yet.
+  std::optional<TimePoint> live;
+  if (room_ && liveKind(room_->getAlertStatus()))
+    if (const auto since = room_->liveAlertCreatedAt()) live = std::min(ulvi::instantOf(*since), now);
   std::string_view label = kFallbackLabel;
   for (std::string_view candidate : kAdaptiveLabels) {
     const auto range = convertToRange(candidate, now, services_.timeZone);
-    if (std::any_of(all.begin(), all.end(), [&](const AlertPtr& a) { return inRange(*a, range, now); })) {
+    if ((live && range && *live >= range->start && *live <= range->end) ||
+        std::any_of(all.begin(), all.end(), [&](const AlertPtr& a) { return inRange(*a, range, now); })) {
       label = candidate;
       break;
     }
@@ -110,6 +156,7 @@ Alerts SummarySectionStore::alertsInPeriod() const {
 }
 
 bool SummarySectionStore::isLoading() const {
+  if (awaitingAlerts()) return true;
   return services_.alerts && services_.alerts->isLoading() && alertsInPeriod().empty();
 }
 
@@ -121,23 +168,8 @@ bool SummarySectionStore::servedByCoreServer() const {
 
 std::optional<ulvi::AlertType> SummarySectionStore::liveAlertNotListed() const {
   if (!room_) return std::nullopt;
-  std::optional<ulvi::AlertType> type;
-  switch (room_->getAlertStatus()) {
-    case ulvi::AlertStatus::fallAlert:
-      type = ulvi::AlertType::fall;
-      break;
-    case ulvi::AlertStatus::bedExit:
-      type = ulvi::AlertType::bedExit;
-      break;
-    case ulvi::AlertStatus::longTermMissing:
-      type = ulvi::AlertType::longTermMissing;
-      break;
-    case ulvi::AlertStatus::noBedReturn:
-      type = ulvi::AlertType::noBedReturn;
-      break;
-    default:
-      return std::nullopt;
-  }
+  const auto type = liveKind(room_->getAlertStatus());
+  if (!type) return std::nullopt;
   // Listed when an alert of its kind began no earlier than the state the card shows (a minute's margin).
   const auto since = room_->currentStateMinutesAgo();
   const auto now = base::sys::Clock::current().now();
@@ -146,6 +178,12 @@ std::optional<ulvi::AlertType> SummarySectionStore::liveAlertNotListed() const {
     if (!since || ulvi::instantOf(alert->date()) >= now - std::chrono::minutes(*since + 1)) return std::nullopt;
   }
   return type;
+}
+
+std::optional<SummarySectionStore::LiveAlert> SummarySectionStore::liveAlert() const {
+  const auto type = liveAlertNotListed();
+  if (!type) return std::nullopt;
+  return LiveAlert{*type, room_->liveAlertCreatedAt()};
 }
 
 std::vector<EventTile> SummarySectionStore::tiles() const {

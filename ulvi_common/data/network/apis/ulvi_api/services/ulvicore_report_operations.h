@@ -11,7 +11,7 @@
 //   virtual base::async::Task<rest::Response<base::json::Json>> adminReportOrganizationsGet();
 //
 // The header only declares the records of the signatures (add new ones to
-// generated_code/ulvicore/ulvicore_records_fwd.h); callers and the source include the record headers they
+// records/ulvicore/ulvicore_records_fwd.h); callers and the source include the record headers they
 // use. Source (include "ulvi_common/data/network/rest/operation.h"): one return of
 // restClient().call<Kind>(method, path template, path arguments, query entries, body). The kind is
 // rest::answer::Record<T>, ListOf<T>, RawJson, Text, DateTime or None; query values may be texts, booleans,
@@ -36,7 +36,7 @@
 
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/ulvicore_records_fwd.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/ulvicore_records_fwd.h"
 #include "ulvi_common/data/network/rest/response.h"
 
 namespace ulvi::rest {

@@ -7,7 +7,7 @@
 #include "base/json/json.h"
 #include "tevra/presentation/features/admin/sotra/onboarding/onboarding_dialog_state.h"
 #include "tevra/presentation/features/admin/sotra/onboarding/task_assignment.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/onboarding_project.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/onboarding_project.h"
 #include "ulvi_common/domain/usecase/user/models/invitation_models.h"
 
 namespace tevra::admin::sotra {

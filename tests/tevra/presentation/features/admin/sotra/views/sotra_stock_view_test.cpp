@@ -19,7 +19,7 @@
 #include "tests/ulvi_common/presentation/common/sotra/sotra_fixture.h"
 #include "tevra/presentation/features/admin/sotra/sensors/stock_roomsets_store.h"
 #include "ulvi_common/api/plain_http_client.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_request.h"
 #include "ulvi_common/presentation/common/sotra/sotra_api.h"
 #include "ulvi_common/presentation/common/sotra/sotra_dialogs.h"
 #include "ulvi_common/presentation/common/sotra/sotra_swap_dialog_store.h"

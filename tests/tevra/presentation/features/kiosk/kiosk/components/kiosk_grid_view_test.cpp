@@ -394,7 +394,7 @@ TEST_F(Fixture, EveryControlHasARoleAndAName) {
   };
   const Case cases[] = {
       {cardOf(room("101")), "101"},
-      {ui::test::find<Gtk::Widget>(cardOf(room("101")), "acknowledgeButton"), "kiosk.alert.acknowledge.button"},
+      {ui::test::find<Gtk::Widget>(cardOf(room("101")), "acknowledgeButton"), "kiosk.alert.acknowledge.named"},
       {ui::test::find<Gtk::Widget>(cardOf(room("103")), "sensorHelpButton"), "kiosk.sensor.help"},
       {ui::test::find<Gtk::Widget>(cardOf(room("105")), "burstIndicator"), "kiosk.alert.snooze.confirm"},
       {ui::test::find<Gtk::Widget>(*info, "followUpButton"), "common.dialog.follow_up"},

@@ -168,6 +168,32 @@ TEST(SensorCardModel, DurationTextAndBurstClock) {
   EXPECT_DOUBLE_EQ(*burstMinuteFraction(now + 150'000'000, now), 0.5);
 }
 
+// Each card's take-in-charge action is told from the others' by its alert and room; without an alert in progress
+// it is the plain action.
+TEST(SensorCardModel, AcknowledgeActionNamesAlertAndRoom) {
+  const auto tr = [](const std::string& key) -> std::string {
+    if (key == "kiosk.alert.acknowledge.named") return "Take in charge: {alert}, {room}";
+    if (key == "kiosk.alert.acknowledge.button") return "Take in charge";
+    return key.substr(key.rfind('.') + 1);
+  };
+  const struct {
+    AlertStatus status;
+    const char* expected;
+  } cases[] = {
+      {AlertStatus::fallAlert, "Take in charge: fall, Chambre 202"},
+      {AlertStatus::bedExit, "Take in charge: bed_exit, Chambre 202"},
+      {AlertStatus::longTermMissing, "Take in charge: long_term_missing, Chambre 202"},
+      {AlertStatus::noBedReturn, "Take in charge: no_bed_return, Chambre 202"},
+      {AlertStatus::sensorOnline, "Take in charge"},
+  };
+  for (const auto& c : cases) {
+    SensorCardModel m;
+    m.status = c.status;
+    m.roomName = "Chambre 202";
+    EXPECT_EQ(acknowledgeActionName(m, tr), c.expected) << toString(c.status);
+  }
+}
+
 // The card reads the room's own values: an unknown online state shows offline whatever the front state.
 TEST(SensorCardModel, ReadsTheRoom) {
   ulvi::ObservableRoom room;

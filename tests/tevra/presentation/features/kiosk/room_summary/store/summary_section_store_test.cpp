@@ -137,11 +137,43 @@ TEST_F(SummaryStoreTest, ShowMoreAddsTwentyRows) {
   EXPECT_EQ(store.visibleCount(), 50u);
 }
 
-TEST_F(SummaryStoreTest, LoadingOnlyWhileThePeriodIsEmpty) {
+// Opened before the room's alerts came, the summary loads until they are in: the first alert of a load does not
+// settle the period, which the next might change.
+TEST_F(SummaryStoreTest, LoadingUntilTheRoomsAlertsAreIn) {
+  EXPECT_TRUE(store.awaitingAlerts());  // the fetch has not begun
   world.alerts->setLoadingState(true, "test");
+  add("ten", 10 * 24h);
   EXPECT_TRUE(store.isLoading());
-  add("one", 1h);
+  add("two", 2 * 24h);
+  world.alerts->setLoadingState(false, "test");
   EXPECT_FALSE(store.isLoading());
+  EXPECT_EQ(store.period().label, "Last 7 days");
+
+  // After a whole load the summary opens at once, loading only while the store loads and the period is empty.
+  SummarySectionStore later{care->allRooms().peek().back(), services()};
+  EXPECT_FALSE(later.awaitingAlerts());
+  EXPECT_FALSE(later.isLoading());
+  world.alerts->setLoadingState(true, "test");
+  EXPECT_TRUE(later.isLoading());
+}
+
+// An account whose alerts never come, a failed load or a period chosen by hand end the wait.
+TEST_F(SummaryStoreTest, TheWaitForTheAlertsEnds) {
+  const struct {
+    const char* what;
+    std::function<void(SummarySectionStore&)> end;
+  } cases[] = {
+      {"waited", [this](SummarySectionStore&) { world.scheduler.advance(SummarySectionStore::kAlertsWait); }},
+      {"chosen", [](SummarySectionStore& s) { s.choosePeriod("Last 30 days"); }},
+      {"failed", [this](SummarySectionStore&) { world.alerts->setError(std::string("refused")); }},
+  };
+  for (const auto& c : cases) {
+    SummarySectionStore waiting{r1, services()};
+    EXPECT_TRUE(waiting.awaitingAlerts()) << c.what;
+    c.end(waiting);
+    EXPECT_FALSE(waiting.awaitingAlerts()) << c.what;
+    EXPECT_FALSE(waiting.isLoading()) << c.what;
+  }
 }
 
 TEST_F(SummaryStoreTest, SeeAllNarrowsTheFilterToTheRoomAndPeriodThenOpensTheAlertList) {

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/admin/care_units/components/edit_room_dialog/editable_care_unit_dropdown.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/eventbox.h>
@@ -135,6 +136,7 @@ class EditableCareUnitDropdown final : public Gtk::Box {
     auto* cancel = ui::named<Gtk::Button>("editableCareUnitCancel");
     cancel->get_style_context()->add_class("destructive-action");
     cancel->set_tooltip_text(ui::tr("cancel"));
+    cancel->get_accessible()->set_name(ui::tr("cancel"));  // wide, a cross alone
     if (options_.narrow) {
       cancel->set_label(ui::tr("cancel"));
     } else {

@@ -321,6 +321,7 @@ class NotificationTestTrackingDialog final : public Gtk::Box {
       events->set_wrap_mode(Gtk::WRAP_WORD_CHAR);
       events->get_buffer()->set_text(model_->_formatRawEvents());
       events->get_style_context()->add_class("tracking-details");
+      events->get_accessible()->set_name(text);  // the events the toggle above opened
       scroll->add(*events);
       box->pack_start(*scroll, Gtk::PACK_SHRINK);
     }

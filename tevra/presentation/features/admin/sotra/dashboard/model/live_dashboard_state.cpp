@@ -8,7 +8,7 @@
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/customization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/customization.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/entity/customization/customization_status.h"

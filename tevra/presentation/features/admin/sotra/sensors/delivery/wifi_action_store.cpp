@@ -7,7 +7,7 @@
 #include "ulvi_common/api/karvo_api_service.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/wifi.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_room_operations.h"
 #include "ulvi_common/di/locator/service_locator.h"

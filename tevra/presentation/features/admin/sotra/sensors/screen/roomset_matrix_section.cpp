@@ -21,6 +21,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
+#include "ulvi_common/utils/bench_probe.h"
 
 namespace tevra::admin::sotra::sensors {
 namespace {
@@ -207,7 +208,10 @@ class RoomsetMatrixSection final : public Gtk::Box {
       rows_->pack_start(*row, Gtk::PACK_SHRINK);
       row->show_all();
     }
-    if (next_ < sorted_.size()) slice_ = scheduler_.post([this] { buildSlice(); });
+    if (next_ < sorted_.size())
+      slice_ = scheduler_.post([this] { buildSlice(); });
+    else if (ulvi::bench_probe::on())
+      ulvi::bench_probe::mark("sensors rows " + std::to_string(sorted_.size()));
   }
 
   Gtk::Widget* roomName(const SensorEntry& entry, int width) {

@@ -1,5 +1,6 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/quick_bt_toolbox.h"
 
+#include <atkmm/object.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/expander.h>
@@ -315,6 +316,7 @@ Gtk::Widget* ipdServiceTile(const IpdService& service, const std::string& block)
   head->pack_end(*copy, Gtk::PACK_SHRINK);
   card->pack_start(*head, Gtk::PACK_SHRINK);
   auto* expander = Gtk::make_managed<Gtk::Expander>();
+  expander->get_accessible()->set_name(service.name);  // it opens the service's status: no label of its own
   expander->add(*ipdMono(block.empty() ? ui::tr("sotra.sensors.quick_bt.ipd.empty") : block));
   card->pack_start(*expander, Gtk::PACK_SHRINK);
   return card;

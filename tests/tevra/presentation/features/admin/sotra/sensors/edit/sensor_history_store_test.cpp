@@ -18,7 +18,7 @@
 #include "tevra/presentation/features/admin/sotra/sensors/widgets/model/wifi_history_store.h"
 #include "tevra/services/bluetooth/bt_client_store.h"
 #include "tevra/services/bluetooth/ulvi_bt_command_client.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/calibration.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_room_operations.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 #include "ulvi_common/presentation/charts/view/chart_painter.h"

@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/notification_preference.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/notification_preference.h"
 
 #include <gtest/gtest.h>
 

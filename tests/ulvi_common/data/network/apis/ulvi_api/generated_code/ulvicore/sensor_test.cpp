@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/sensor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/version_info.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/schedule_definition.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/domain/store/onesignal/one_signal_channel_local_storage.h"
 #include "ulvi_common/domain/store/onesignal/one_signal_service.h"

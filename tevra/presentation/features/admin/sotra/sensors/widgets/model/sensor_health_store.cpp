@@ -5,7 +5,7 @@
 #include <set>
 
 #include "base/i18n/date_format.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/calibration.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_room_operations.h"
 
 namespace tevra::admin::sotra {

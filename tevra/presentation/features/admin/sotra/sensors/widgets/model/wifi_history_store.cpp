@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "base/rx/batch.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/wifi.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/wifi.h"
 #include "ulvi_common/data/network/apis/ulvi_api/services/ulvicore_room_operations.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 

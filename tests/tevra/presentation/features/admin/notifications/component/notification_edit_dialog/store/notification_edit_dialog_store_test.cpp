@@ -21,9 +21,9 @@
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_type_code.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/notification_channel_write.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user_update_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/channel_type_code.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/notification_channel_write.h"
 #include "ulvi_common/domain/usecase/notificationChannel/models/notification_channel_update_data.h"
 #include "ulvi_common/utils/logger.h"
 

@@ -4,10 +4,10 @@
 
 #include <concepts>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/version_info.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/version_info.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/get_sse_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/version_info.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/version_info.h"
 
 namespace openapi {
 namespace {

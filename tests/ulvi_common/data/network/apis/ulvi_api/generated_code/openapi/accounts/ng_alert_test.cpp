@@ -1,10 +1,10 @@
 // One page of the open API's alert report: written back key for key with its free objects unchanged, the
 // wire spellings of the alert's keys, read quirks and failures.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/ng_alert.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
 
 namespace openapi {
 namespace {

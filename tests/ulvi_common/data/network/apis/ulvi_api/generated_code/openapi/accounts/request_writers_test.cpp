@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/get_sse_url.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/invitation.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/post_kiosk_event_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/get_sse_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/post_kiosk_event_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user_update_request.h"
 
 namespace openapi {
 namespace {

@@ -1,10 +1,10 @@
 // The open API's incremental short-poll request, built from the roomset list of the last answer: only the
 // versions go out, every list is written, no alert version and no "augmented"; and the copy's label rule.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/short_poll_request.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
 
 namespace openapi {
 namespace {

@@ -1,12 +1,12 @@
 // The open API's statistics answer and organizations-with-statistics answer: written back key for key,
 // read quirks and failures, and the organizations list that stays absent when absent.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/statistics.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
 
 namespace openapi {
 namespace {

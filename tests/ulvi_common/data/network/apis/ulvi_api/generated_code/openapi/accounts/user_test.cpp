@@ -1,15 +1,15 @@
 // Open API users as PUT /user answers them, and the user update read from the use case's map of edited
 // values: written back key for key, read quirks and failures, and the update read so that lists it was
 // never given stay out of the body.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/user_update_request.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/user_update_request.h"
 
 namespace openapi {
 namespace {

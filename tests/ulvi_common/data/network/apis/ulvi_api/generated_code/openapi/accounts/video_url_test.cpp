@@ -1,12 +1,12 @@
 // The open API's event video answer: status and data required, the video token masked in the text form,
 // and the alert detail's failures failing the whole answer.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/video_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/video_url.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/accounts/accounts_checks.h"
 
 namespace openapi {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/short_poll_fixture.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
 
 namespace openapi {
 namespace {

@@ -7,9 +7,9 @@
 
 #include "base/json/json.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room_command.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room_command.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
 
 namespace openapi {
 namespace {

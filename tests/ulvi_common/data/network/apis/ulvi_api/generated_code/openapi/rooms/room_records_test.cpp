@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/short_poll_fixture.h"
 #include "tests/ulvi_common/data/support/catalog_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/alert.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/openapi/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/openapi/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/sensor.h"
 #include "ulvi_common/data/network/wire/record_catalog.h"
 #include "ulvi_common/data/network/wire/sample_json.h"
 #include "ulvi_common/utils/response_helpers.h"

@@ -1,10 +1,10 @@
 // The administration API's users, organizations and rooms, with their pages and update bodies.
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/accounts_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_organization.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/admin_user.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/accounts_checks.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/admin_user.h"
 
 namespace ulvicore {
 namespace {

@@ -1,9 +1,9 @@
 // Invitation and password-reset bodies and answers.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/invitation.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/invitation.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/accounts_checks.h"
 
 namespace ulvicore {
 namespace {

@@ -1,9 +1,9 @@
 // Organizations, their onboarding project and the Odoo partners: mixed-case keys, patch round trips.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/organization.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/accounts_checks.h"
 #include "ulvi_common/data/network/wire/factory_map.h"
 
 namespace ulvicore {

@@ -1,9 +1,9 @@
 // The core user, login and session records: key quirks, the login answer's writer, and masked secrets.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/accounts_checks.h"
 
 namespace ulvicore {
 namespace {

@@ -1,10 +1,10 @@
 // Which keys a user update writes: built in code (the kiosk's organization move) or read from the use
 // case's map of changes.
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/user_update_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user_update_request.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/accounts/accounts_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/accounts_checks.h"
 
 namespace ulvicore {
 namespace {

@@ -1,9 +1,9 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/calibration.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/calibration.h"
 
 #include <gtest/gtest.h>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/channel_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/channel_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
 
 namespace ulvicore {

@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/kiosk.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/kiosk.h"
 
 #include <gtest/gtest.h>
 

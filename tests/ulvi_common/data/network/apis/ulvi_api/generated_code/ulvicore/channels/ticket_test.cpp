@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/channels/ticket.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/ticket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/ng_alert.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/ng_alerts_fixture.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/report_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/ng_alerts_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/report_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
 
 namespace ulvicore {

@@ -1,13 +1,13 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/notification_event.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/notification_event.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/report_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/report_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/report_notification_events_post_request_body.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/report_notification_events_post_request_body.h"
 
 namespace ulvicore {
 namespace {

@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/statistics.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/statistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/take_charge.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/take_charge.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/report_checks.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/report_checks.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
 #include "ulvi_common/data/network/wire/factory_map.h"
 

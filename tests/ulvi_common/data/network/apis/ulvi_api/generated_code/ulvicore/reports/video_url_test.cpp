@@ -1,4 +1,4 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/reports/video_url.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/reports/video_url.h"
 
 #include <gtest/gtest.h>
 

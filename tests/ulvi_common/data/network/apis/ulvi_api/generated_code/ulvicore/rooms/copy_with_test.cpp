@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_fixture.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room_sensor.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_fixture.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room_sensor.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
 
 namespace ulvicore {
 namespace {
@@ -146,25 +146,25 @@ TEST(CopyWithTest, PutRoomsetCreateRequest) {
            {"authorizedUserOIDList", "roomList"}},
           {"every argument",
            [](const Put& p) {
-             return p.copyWith({.authorizedUserOIDList = Keys{"u-3"},
-                                .featureBedexitEnabled = false,
-                                .featureCloseFollowUpEnabled = false,
+             return p.copyWith({.label = "L",
+                                .location = Location{.level = "3"},
                                 .featureFallEnabled = false,
+                                .featureBedexitEnabled = false,
                                 .featureLongTermMissingEnabled = false,
-                                .featureMonthlyReportEnabled = true,
                                 .featureNoBedReturnEnabled = true,
                                 .featureWanderingEnabled = true,
-                                .featureWeeklyReportEnabled = false,
-                                .featureYearlyReportEnabled = true,
-                                .label = "L",
-                                .location = Location{.level = "3"},
-                                .migrationId = "m",
-                                .organizationLabel = "org-sud",
-                                .roomList = SharedList<Room>{Room{.label = "x"}},
-                                .timezone = "UTC",
-                                .weeklyReportDayOfWeek = 5,
+                                .featureCloseFollowUpEnabled = false,
                                 .featureCloseFollowUpAlways = true,
-                                .featureCloseFollowUpWindowMinutes = 45});
+                                .featureCloseFollowUpWindowMinutes = 45,
+                                .featureWeeklyReportEnabled = false,
+                                .featureMonthlyReportEnabled = true,
+                                .featureYearlyReportEnabled = true,
+                                .weeklyReportDayOfWeek = 5,
+                                .timezone = "UTC",
+                                .organizationLabel = "org-sud",
+                                .authorizedUserOIDList = Keys{"u-3"},
+                                .roomList = SharedList<Room>{Room{.label = "x"}},
+                                .migrationId = "m"});
            },
            // createdAt, oid and version have no argument.
            {"label", "location", "featureFallEnabled", "featureBedexitEnabled", "featureLongTermMissingEnabled",

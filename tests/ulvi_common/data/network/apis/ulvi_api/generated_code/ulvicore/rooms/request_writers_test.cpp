@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/json/json.h"
-#include "tests/ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_fixture.h"
+#include "tests/ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_fixture.h"
 #include "tests/ulvi_common/data/support/wire_checks.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/alert.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/room.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/roomset.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/schedule_definition.h"
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/short_poll_request.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/alert.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/roomset.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/schedule_definition.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/rooms/short_poll_request.h"
 
 namespace ulvicore {
 namespace {

@@ -1,0 +1,247 @@
+"""The administration side in the real program at a large customer's scale: tevra under the e2e harness (its own
+display and buses, real X input) against the demonstration server at --scale 2000:10:100000:5000, with the
+program's bench probe on (ulvi_common/utils/bench_probe.h: the main loop's lateness, and marks the screens write)
+and its VmRSS sampled. Prints "figure:" lines; asserts nothing. Run by scripts/bench admin (BENCH_REAL=0 leaves it
+out), by hand, never in CI.
+
+  1. RSS at the login screen, then the doctor of "tilleuls" (every unit) signs in.
+  2. Events, pressed at once: the time until the list counts every alert (its own count, "events listed N" with
+     the load over) against the pacing's floor; the loop turns over 16 ms and over 100 ms from the press to then.
+  3. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen.
+  4. The administrator signs in. Users: the time from the press to the first list of every user, then a search
+     typed a key at a time: each key's time to its list shown.
+  5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to every unit's rows built; log
+     out again.
+  6. The server's log: the open API's report requests, the event streams opened, the core servers' fleet polls.
+"""
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tests", "e2e"))
+
+from tevra_e2e import Run, log_in, open_from_drawer  # noqa: E402
+
+ADMIN = "admin@tilleuls.demo.example"
+DOCTOR = "medecin@tilleuls.demo.example"  # the medical staff list events; the doctor sees every unit
+SCALE = os.environ.get("BENCH_SCALE", "2000:10:100000:5000")
+ROOMS, UNITS, ALERTS, USERS = (int(v) for v in SCALE.split(":"))
+PAGE_ROWS, PAGE_PACING_S = 300, 2.0  # the core engine's full fetch: pages of 300, 2 s apart
+LOAD_DEADLINE_S = float(os.environ.get("BENCH_LOAD_DEADLINE_S", "1800"))
+SEARCH = os.environ.get("BENCH_SEARCH", "anouk")
+BEFORE_PARTS = []  # RSS at the login screen, by kind
+
+
+def figure(text):
+    print("figure: real program, " + text, flush=True)
+
+
+class Probe:
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def pid(self):
+        for line in self.lines():
+            if line.startswith("pid "):
+                return int(line.split()[1])
+        return None
+
+    def marks(self, since=0.0):
+        out = []
+        for line in self.lines():
+            if line.startswith("mark "):
+                _, t, what = line.split(" ", 2)
+                if float(t) / 1000 >= since:
+                    out.append((float(t) / 1000, what))
+        return out
+
+    def late(self, since, until):
+        return [float(l.split()[2]) for l in self.lines()
+                if l.startswith("late ") and since <= float(l.split()[1]) / 1000 <= until]
+
+    def wait_mark(self, test, since, timeout):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for t, what in self.marks(since):
+                if test(what):
+                    return t, what
+            time.sleep(0.05)
+        return None
+
+
+def rss_mb(pid, field="VmRSS"):
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            if line.startswith(field + ":"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def rss_parts(pid):
+    return "anonymous %.1f MB, file-backed %.1f MB" % (rss_mb(pid, "RssAnon"), rss_mb(pid, "RssFile"))
+
+
+def turns(probe, since, until):
+    late = probe.late(since, until)
+    minutes = max((until - since) / 60, 1e-9)
+    over100 = sum(1 for l in late if l > 100)
+    return ("%d turns over 16 ms (%.1f a minute), %d over 100 ms, the longest %.0f ms"
+            % (len(late), len(late) / minutes, over100, max(late, default=0)))
+
+
+def timed_click(run, action):
+    """Runs `action`, noting the moment of its last click (the press that counts)."""
+    pressed = []
+    click = run.click
+
+    def noting(node, step=None):
+        pressed.append(time.monotonic())
+        return click(node, step)
+    run.click = noting
+    try:
+        action()
+    finally:
+        run.click = click
+    return pressed[-1]
+
+
+def listed(what, prefix):
+    m = re.match(prefix + r" (\d+)", what)
+    return int(m.group(1)) if m else -1
+
+
+def events(run, probe):
+    press = timed_click(run, lambda: open_from_drawer(run, "Events"))
+    floor = (ALERTS + PAGE_ROWS - 1) // PAGE_ROWS * PAGE_PACING_S
+    done = probe.wait_mark(lambda w: w.startswith("events listed") and w.endswith("loading 0")
+                           and listed(w, "events listed") >= ALERTS * 0.9, press, LOAD_DEADLINE_S)
+    end = done[0] if done else time.monotonic()
+    counts = [listed(w, "events listed") for _, w in probe.marks(press) if w.startswith("events listed")]
+    last = counts[-1] if counts else 0
+    statistics = None
+    try:
+        statistics = run.control("GET", "/statistics?organization=tilleuls")
+    except Exception:  # noqa: BLE001 - a figure left out, not a failure
+        pass
+    counted = statistics.get("totalCount") if isinstance(statistics, dict) else None
+    figure("Events pressed at once after the login: %s after %.1f s, the list counting %d (the server's %d alerts%s); "
+           "the pacing's floor %.0f s, target ≤ %.0f s (floor + 10 %%), every alert the statistics count"
+           % ("every alert listed" if done else "NOT all listed", end - press, last, ALERTS,
+              ", its statistics answer %s" % counted if counted is not None else "", floor, floor * 1.1))
+    figure("the %s-alert load, Events press to every alert listed: %s; target none over 100 ms, at most one "
+           "over 16 ms a minute" % ("{:,}".format(ALERTS), turns(probe, press, end)))
+    return end
+
+
+def users(run, probe):
+    press = timed_click(run, lambda: open_from_drawer(run, "Users"))
+    shown = probe.wait_mark(lambda w: listed(w, "users shown") >= USERS, press, 300)
+    most = max([listed(w, "users shown") for _, w in probe.marks(press)] or [0])
+    figure("Users screen: the first list of every user (%d shown) %s after the press; target ≤ 1 s at 5,000 users"
+           % (most, "%.2f s" % (shown[0] - press) if shown else "NOT within 300 s"))
+    figure("Users screen opening: %s" % turns(probe, press, shown[0] if shown else time.monotonic()))
+    if not shown:
+        return
+    run.click(run.find("text", "Search", timeout=120))
+    time.sleep(2)
+    answers = []
+    for i, ch in enumerate(SEARCH):
+        t = time.monotonic()
+        run.type(ch)
+        text = SEARCH[: i + 1]
+        asked = probe.wait_mark(lambda w, text=text: w == "users search " + text, t, 30)
+        # A key that leaves the list as it was (the same users) rebuilds nothing, so shows no mark.
+        got = probe.wait_mark(lambda w: w.startswith("users shown"), asked[0] if asked else t, 3)
+        answers.append((text, got[0] - t if got else float("nan"), listed(got[1], "users shown") if got else -1))
+        time.sleep(1)
+    figure("Users search, a key at a time (the key sent to its list shown, the X input's own delivery included): %s; "
+           "target ≤ 50 ms a key" % ", ".join("%r %s" % (text, "%.0f ms (%d users)" % (1000 * s, n) if n >= 0
+                                                        else "the list unchanged") for text, s, n in answers))
+
+
+def sensors(run, probe):
+    try:
+        press = timed_click(run, lambda: open_from_drawer(run, "Sensors", max_x=60))
+    except Exception as e:  # noqa: BLE001
+        figure("Sotra sensors screen: not reached (%s)" % str(e).splitlines()[0])
+        return
+    built, last, quiet = 0, press, time.monotonic() + 60
+    while time.monotonic() < quiet and built < ROOMS:
+        marks = [(t, listed(w, "sensors rows")) for t, w in probe.marks(press) if w.startswith("sensors rows")]
+        if marks and sum(n for _, n in marks) != built:
+            built = sum(n for _, n in marks)
+            last = marks[-1][0]
+            quiet = time.monotonic() + 10
+        time.sleep(0.1)
+    figure("Sotra sensors screen, %d sensors: %d rows built, the last unit's %.2f s after the press; %s"
+           % (ROOMS, built, last - press, turns(probe, press, last)))
+
+
+def logout(run, probe, pid, before, who):
+    def out():
+        run.click(run.find("push button", "Profile", timeout=120))
+        run.click(run.find("push button", "Log out", timeout=60))
+    loaded, loaded_parts = rss_mb(pid), rss_parts(pid)
+    press = timed_click(run, out)
+    samples = []
+    while time.monotonic() < press + 30:
+        samples.append(rss_mb(pid))
+        time.sleep(0.5)
+    after, after_parts = rss_mb(pid), rss_parts(pid)
+    figure(who + " logout: the longest loop turn in the 30 s after the press %.0f ms (%s); target ≤ 100 ms"
+           % (max(probe.late(press, press + 30), default=0), turns(probe, press, press + 30)))
+    figure(who + " logout: RSS at the login screen %.1f MB (%s), loaded %.1f MB (%s), 30 s after the logout %.1f MB "
+           "(%s; %+.1f MB; the least seen %.1f MB); target within 30 MB of the login screen's"
+           % (before, BEFORE_PARTS[0], loaded, loaded_parts, after, after_parts, after - before,
+              min(samples, default=after)))
+
+
+def traffic(run, since_s):
+    with open(os.path.join(run.logs, "server.log"), errors="replace") as f:
+        log = [l[len("demo_server: "):] if l.startswith("demo_server: ") else l for l in f.read().splitlines()]
+    report = sum(1 for l in log if re.match(r"openapi GET /report/ng \d", l))
+    streams = {}
+    for l in log:
+        m = re.match(r"(\w+) stream opened for ", l)
+        if m:
+            streams[m.group(1)] = streams.get(m.group(1), 0) + 1
+    polls = sum(1 for l in log if re.match(r"\w+ POST /short-polling \d", l))
+    figure("traffic over %.0f s (the doctor's and the administrator's sessions): the open API's GET /report/ng %d (target 0 for a core-served organization); event "
+           "streams opened %s (each closed after 55 s without a line: the demonstration server sends no keep-alive "
+           "comment); the core servers' fleet polls %d" % (since_s, report, streams or "none", polls))
+
+
+def main():
+    probe_dir = os.environ.get("BENCH_WORK", os.path.join(os.environ.get("TEVRA_BUILD_DIR", "build-release"),
+                                                          "bench-admin-real"))
+    os.makedirs(probe_dir, exist_ok=True)
+    probe = Probe(os.path.join(probe_dir, "probe.txt"))
+    if os.path.exists(probe.path):
+        os.remove(probe.path)
+    with Run("bench_admin_real", size=(1920, 1080), server_args=("--scale", SCALE),
+             env={"TEVRA_BENCH_PROBE": probe.path}) as run:
+        run.find("text", "E-mail", timeout=120)
+        pid = probe.pid()
+        time.sleep(10)
+        before = rss_mb(pid)
+        BEFORE_PARTS.append(rss_parts(pid))
+        started = time.monotonic()
+        log_in(run, DOCTOR)
+        events(run, probe)
+        logout(run, probe, pid, before, "the doctor's (the alerts held)")
+        log_in(run, ADMIN)
+        users(run, probe)
+        sensors(run, probe)
+        logout(run, probe, pid, before, "the administrator's")
+        traffic(run, time.monotonic() - started)
+
+if __name__ == "__main__":
+    main()

@@ -1,9 +1,0 @@
-#include "ulvi_common/data/network/apis/ulvi_api/generated_code/ulvicore/rooms/user_version.h"
-
-#include "ulvi_common/data/network/wire/record_definition.h"
-
-namespace ulvicore {
-
-ULVI_WIRE_FIELDS(UserVersion, {"version", &UserVersion::version})
-
-}  // namespace ulvicore

@@ -2,10 +2,13 @@
 English again. An administrator then works in Users from the keyboard: Tab to "Invite" and Enter opens the invitation with the focus
 in its e-mail field, so that what is typed goes there at once; Tab walks the dialog's own controls and never the
 page under it; the dialog closed, the focus is back on "Invite". A user's panel closed with a pointer press on its
-close mark closes only the panel: no profile menu opens under it. Saved, the panel's toast lies over neither its
+close mark closes only the panel: no profile menu opens under it, nor when the mark is double clicked (the
+second press neither on the panel sliding out nor on the profile button once it is gone). Saved, the panel's toast lies over neither its
 Delete nor its close mark."""
 import re
+import subprocess
 import sys
+import time
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
@@ -39,6 +42,15 @@ def overlaps(a, b):
     (ax, ay), (aw, ah) = a
     (bx, by), (bw, bh) = b
     return ax < bx + bw and bx < ax + aw and ay < by + bh and by < ay + ah
+
+
+def double_click(run, node, gap_ms, step):
+    """Two presses at the node's centre `gap_ms` apart, within the double-click time, as xdotool moves and clicks
+    at once (a person's double click on a close mark)."""
+    (x, y), (w, h) = run.extents(node)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay",
+                    str(gap_ms), "1"], env=run.env, check=True, timeout=10)
+    run.shot(step)
 
 
 def scenario():
@@ -97,6 +109,19 @@ def scenario():
         check(not run.find_all("push button", "Change password", showing=False),
               "the press on the close mark opened the profile menu under it")
         run.shot("panel closed")
+        # Double clicked: the second press lands neither on the panel sliding out (its Delete) nor, once it is
+        # gone, on the profile button under the mark.
+        for gap in (90, 350):
+            row = run.find("list item", DOCTOR, timeout=20)
+            run.click(run.find("push button", "Edit", root=row))
+            run.find("text", "First name", timeout=20)
+            double_click(run, run.find("push button", "Close"), gap, "close double clicked %d ms" % gap)
+            run.gone("push button", "Save changes", timeout=20)
+            time.sleep(1)
+            check(not run.find_all("push button", "Change password", showing=False),
+                  "the second press of a double click (%d ms) on the close mark opened the profile menu" % gap)
+            check(not run.find_all("label", "Delete user"),
+                  "the second press of a double click (%d ms) on the close mark pressed the panel's Delete" % gap)
 
         # A save's toast beside the controls a person just used, not over them.
         row = run.find("list item", DOCTOR, timeout=20)

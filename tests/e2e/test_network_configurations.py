@@ -2,7 +2,8 @@
 "Invités" not deployed. Editing "Demo-horizon" (sensors run it) with a new password and confirming the new
 version leaves the old version on the server under a dated name with its old keyfile, and the new one deployed
 to the organization. The deployment list's cells stand under their headers. Deploying "Invités" to one room puts the
-request on the server and its row shows it. A new network deployed to "One care unit" shows the care-unit picker
+request on the server and its row shows it; as its status changes (requested, then done) no tile and no row
+moves. A new network deployed to "One care unit" shows the care-unit picker
 once that choice is made; created, the server holds its one request for the chosen care unit."""
 import re
 import sys
@@ -86,6 +87,13 @@ def scenario():
         while row is not None and row.roleName != "list item":
             row = row.parent
         room = row.name
+
+        def places():
+            """Where the configurations and the deployment rows stand."""
+            tiles = {t.name: run.extents(t) for t in run.find_all("list item", re.compile("^(Demo-horizon|Invités)$"))}
+            rows = {r.name: run.extents(r) for r in run.find_all("list item", re.compile(r"Chambre"), root=guests)}
+            return tiles, rows
+        before = places()
         mark = run.server_log_size()
         run.click(deploy, step="deploy pressed")
         run.wait_server_log("PUT /customization/request 200", timeout=20, since=mark)
@@ -97,6 +105,14 @@ def scenario():
             rows = [r for r in run.find_all("list item", room, root=guests)]
             return rows and any(run.find_all("label", re.compile(r"^(Requested|Done|To do)$"), root=r) for r in rows)
         run._wait(implemented, 30, "the row of %s to show its implementation" % room)
+        check(places() == before, "a room's status moved the configurations or their rows: %r, then %r" %
+              (before, places()))
+        # The delivery done, the row's status changes again (and the tiles' counts): nothing moves.
+        run._wait(lambda: any(run.find_all("label", "Done", root=r) for r in run.find_all("list item", room,
+                                                                                         root=guests)),
+                  60, "the delivery to %s done" % room)
+        check(places() == before, "the delivery done moved the configurations or their rows: %r, then %r" %
+              (before, places()))
         run.shot("deployed to one room")
 
         # A new network for one care unit: its picker comes with the choice.

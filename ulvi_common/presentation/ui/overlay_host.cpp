@@ -5,6 +5,7 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/settings.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -175,6 +176,11 @@ struct OverlayHost::Leaving {
   std::unique_ptr<Gtk::Widget> child;
   double offset = 0;
   base::async::TimerHandle animation;
+};
+
+struct OverlayHost::Guard {
+  std::unique_ptr<Gtk::EventBox> box;
+  base::async::TimerHandle timer;
 };
 
 struct LayerHandle::State {
@@ -490,6 +496,7 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
   if (dialog->barrier) dialog->barrier->hide();
   if (dialog->frame && !dialog->options.slide) dialog->frame->hide();
   if (dialog->frame) giveFocusBack(*dialog->frame, dialog->opener.get(), focusInside);
+  guardAfterClose(dialog->options.slide);
   // The content may be closing from one of its own handlers: destroy and answer on the next turn.
   pending_.push_back(scheduler_.post([this, dialog] {
     auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [dialog](const auto& d) { return d.get() == dialog; });
@@ -517,6 +524,30 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
     panel_.popDialog();
     owned->answer.tryComplete(std::move(owned->result));  // the awaiter resumes here
   }));
+}
+
+void OverlayHost::guardAfterClose(bool slid) {
+  // A press is the second of a double click while it comes within the double-click time of the first.
+  int doubleClick = 400;
+  if (auto settings = Gtk::Settings::get_default())
+    doubleClick = settings->property_gtk_double_click_time().get_value();
+  const auto lasts = Millis(std::max(doubleClick, 0)) + (slid ? kSlideDuration : Millis(0));
+  auto guard = std::make_unique<Guard>();
+  Guard* g = guard.get();
+  // Transparent: the page shows as it is; it only takes the presses.
+  g->box = std::make_unique<Gtk::EventBox>();
+  g->box->set_name("closingGuard");
+  g->box->set_visible_window(false);
+  g->box->set_above_child(true);
+  g->box->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK);
+  g->box->signal_button_press_event().connect([](GdkEventButton*) { return true; }, false);
+  g->box->signal_button_release_event().connect([](GdkEventButton*) { return true; }, false);
+  if (auto accessible = g->box->get_accessible()) accessible->set_role(Atk::ROLE_FILLER);
+  guards_.push_back(std::move(guard));
+  add_overlay(*g->box);
+  g->box->show();
+  g->timer =
+      scheduler_.after(lasts, [this, g] { std::erase_if(guards_, [g](const auto& held) { return held.get() == g; }); });
 }
 
 LayerHandle OverlayHost::addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed) {

@@ -167,6 +167,7 @@ class OverlayHost final : public Gtk::Overlay {
   struct Dialog;
   struct Layer;
   struct Leaving;
+  struct Guard;
   struct Toast;
   // `clearOfButton`: the layer ends above the floating button's strip (a bottom sheet keeps it itself).
   LayerHandle addLayer(std::unique_ptr<Gtk::Widget> layer, std::function<void()> onClosed, bool clearOfButton);
@@ -178,6 +179,10 @@ class OverlayHost final : public Gtk::Overlay {
   Gtk::Widget* topModal() const;
   void finishDialog(Dialog* dialog, std::any result);
   void finishLayer(Layer* layer);
+  // Over the window for a moment after a window closed: takes the presses that still aim at the window (the
+  // second press of a double click on its close mark, a press on it while it slides out), so none reaches
+  // what lay under it (the top bar's profile button, the closing panel's Delete).
+  void guardAfterClose(bool slid);
   // Moves `offset` (a share of the frame's width to the right of its place) from 1 to 0 (in) or 0 to 1,
   // one frame at a time on the scheduler, then calls `done`.
   void slide(double& offset, base::async::TimerHandle& animation, bool in, std::function<void()> done);
@@ -188,6 +193,7 @@ class OverlayHost final : public Gtk::Overlay {
   std::list<std::unique_ptr<Dialog>> dialogs_;
   std::list<std::unique_ptr<Layer>> layers_;
   std::list<std::unique_ptr<Leaving>> leaving_;  // closed side windows sliding out
+  std::list<std::unique_ptr<Guard>> guards_;
   std::list<std::unique_ptr<Toast>> toasts_;
   std::unique_ptr<Gtk::Widget> snackBar_;
   base::async::TimerHandle snackBarTimer_;

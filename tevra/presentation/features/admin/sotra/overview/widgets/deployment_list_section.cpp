@@ -260,7 +260,19 @@ class DeploymentListSection final : public Gtk::Box {
       b->signal_clicked().connect([this, room = *row.roomId, statusName] { deploy(room, statusName).detach(); });
       return b;
     }
-    return Gtk::make_managed<Gtk::Box>();
+    // A row without an action keeps an action's height: a row whose Deploy goes once it is requested (or whose
+    // Retry comes) moves none of the rows under it. The stand-in is an action drawn as one, unseen and inert, so
+    // it measures as the theme draws the real ones; a screen reader passes it by.
+    auto* room = Gtk::make_managed<Gtk::Button>(ui::tr("sotra.wifi_form.deployments.action.deploy"));
+    room->get_style_context()->add_class("deploy-action");
+    room->set_opacity(0);
+    room->set_sensitive(false);
+    room->set_can_focus(false);
+    if (auto accessible = room->get_accessible()) {
+      accessible->set_role(Atk::ROLE_FILLER);
+      accessible->set_name("");
+    }
+    return room;
   }
 
   Gtk::Widget* historyButton(const DeploymentRow& row, bool open) {

@@ -9,8 +9,11 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
 
+#include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/async/scheduler.h"
 #include "base/rx/reaction.h"
@@ -308,7 +311,8 @@ class NetworkConfigurationsCard final : public Gtk::Box {
     error_.set_visible(!spin && failed);
     content_.set_visible(!spin && !failed);
     if (spin || failed) return;
-    const auto tiles = computeTiles(configurations, statuses, organization.get());
+    auto tiles = computeTiles(configurations, statuses, organization.get());
+    keepShownOrder(tiles);
     std::map<std::string, std::unique_ptr<NetworkTile>> next;
     for (auto* child : tiles_.get_children()) tiles_.remove(*child);
     for (const auto& data : tiles) {
@@ -328,6 +332,26 @@ class NetworkConfigurationsCard final : public Gtk::Box {
     tiles_.show();
   }
 
+  // The tiles stay where they are while the same configurations are listed: a status that changes (a delivery
+  // done) would otherwise move a tile over another, and the open deployment list with it. The order by
+  // pending and failed counts is taken again when a configuration comes or goes.
+  void keepShownOrder(std::vector<NetworkTileData>& tiles) {
+    std::vector<std::string> ids;
+    for (const auto& t : tiles) ids.push_back(t.configuration.oid);
+    auto sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    auto shown = shownOrder_;
+    std::sort(shown.begin(), shown.end());
+    if (sorted != shown) {
+      shownOrder_ = std::move(ids);
+      return;
+    }
+    std::stable_sort(tiles.begin(), tiles.end(), [this](const NetworkTileData& a, const NetworkTileData& b) {
+      return std::find(shownOrder_.begin(), shownOrder_.end(), a.configuration.oid) <
+             std::find(shownOrder_.begin(), shownOrder_.end(), b.configuration.oid);
+    });
+  }
+
   ulvi::di::ServiceLocator& locator_;
   NetworkCardOptions options_;
   std::shared_ptr<ulvi::WifiConfigurationStore> wifi_;
@@ -340,7 +364,8 @@ class NetworkConfigurationsCard final : public Gtk::Box {
   Gtk::Box tiles_{Gtk::ORIENTATION_VERTICAL, 4};
   Gtk::Label empty_;
   std::map<std::string, std::unique_ptr<NetworkTile>> items_;
-  ui::Scope scope_;  // last
+  std::vector<std::string> shownOrder_;  // the configurations' order on screen
+  ui::Scope scope_;                      // last
 };
 
 }  // namespace

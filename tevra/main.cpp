@@ -2,6 +2,7 @@
 #include <gtkmm/container.h>
 #include <gtkmm/main.h>
 #include <gtkmm/window.h>
+#include <openssl/crypto.h>
 
 #include <filesystem>
 
@@ -36,6 +37,9 @@ tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
 
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
+  // libcrypto stays up until the process is gone: its own exit handler would tear it down while a worker still
+  // derives a key or decrypts, and the worker pool's exit would then wait on a lock nobody releases.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   ulvi::bench_probe::start();
   ulvi::installTestStorageFaults();
   ulvi::installTestClock();

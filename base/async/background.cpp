@@ -20,6 +20,8 @@ class WorkerPool {
     {
       std::lock_guard lock(mutex_);
       stopping_ = true;
+      // The process is ending: what is still queued would answer a loop that no longer runs.
+      jobs_.clear();
     }
     cv_.notify_all();
     for (auto& t : threads_) t.join();

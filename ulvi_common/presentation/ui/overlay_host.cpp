@@ -496,7 +496,7 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
   if (dialog->barrier) dialog->barrier->hide();
   if (dialog->frame && !dialog->options.slide) dialog->frame->hide();
   if (dialog->frame) giveFocusBack(*dialog->frame, dialog->opener.get(), focusInside);
-  guardAfterClose(dialog->options.slide);
+  if (dialog->frame) guardAfterClose(*dialog->frame, dialog->options.slide);
   // The content may be closing from one of its own handlers: destroy and answer on the next turn.
   pending_.push_back(scheduler_.post([this, dialog] {
     auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [dialog](const auto& d) { return d.get() == dialog; });
@@ -526,7 +526,12 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
   }));
 }
 
-void OverlayHost::guardAfterClose(bool slid) {
+void OverlayHost::guardAfterClose(Gtk::Widget& frame, bool slid) {
+  // Only where the closed window was: a press anywhere else (the kiosk's next card) is a person's own.
+  int x = 0, y = 0;
+  if (!frame.translate_coordinates(*this, 0, 0, x, y)) return;
+  const int width = frame.get_allocated_width(), height = frame.get_allocated_height();
+  if (width <= 1 || height <= 1) return;
   // A press is the second of a double click while it comes within the double-click time of the first.
   int doubleClick = 400;
   if (auto settings = Gtk::Settings::get_default())
@@ -539,6 +544,11 @@ void OverlayHost::guardAfterClose(bool slid) {
   g->box->set_name("closingGuard");
   g->box->set_visible_window(false);
   g->box->set_above_child(true);
+  g->box->set_halign(Gtk::ALIGN_START);
+  g->box->set_valign(Gtk::ALIGN_START);
+  g->box->set_margin_start(std::max(x, 0));
+  g->box->set_margin_top(std::max(y, 0));
+  g->box->set_size_request(width, height);
   g->box->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK);
   g->box->signal_button_press_event().connect([](GdkEventButton*) { return true; }, false);
   g->box->signal_button_release_event().connect([](GdkEventButton*) { return true; }, false);

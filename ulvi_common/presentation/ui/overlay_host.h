@@ -179,10 +179,10 @@ class OverlayHost final : public Gtk::Overlay {
   Gtk::Widget* topModal() const;
   void finishDialog(Dialog* dialog, std::any result);
   void finishLayer(Layer* layer);
-  // Over the window for a moment after a window closed: takes the presses that still aim at the window (the
+  // Over the closed window's place for a moment after it closed: takes the presses that still aim at it (the
   // second press of a double click on its close mark, a press on it while it slides out), so none reaches
   // what lay under it (the top bar's profile button, the closing panel's Delete).
-  void guardAfterClose(bool slid);
+  void guardAfterClose(Gtk::Widget& frame, bool slid);
   // Moves `offset` (a share of the frame's width to the right of its place) from 1 to 0 (in) or 0 to 1,
   // one frame at a time on the scheduler, then calls `done`.
   void slide(double& offset, base::async::TimerHandle& animation, bool in, std::function<void()> done);

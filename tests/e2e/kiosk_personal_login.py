@@ -50,10 +50,12 @@ def scenario():
 
         def azerty():
             return run.extents(run.find("push button", "z"))[0][1] < run.extents(run.find("push button", "s"))[0][1]
+        # A press the keyboard missed is pressed again; one it took may take a while to reach the tree on a
+        # loaded machine, and pressing again too soon would switch the layout back.
         for attempt in range(5):
             run.click(run.find("push button", "Keyboard layout"))
             try:
-                run._wait(azerty, 3, "the AZERTY layout")
+                run._wait(azerty, 10, "the AZERTY layout")
                 break
             except Exception:
                 if attempt == 4:

@@ -1,6 +1,8 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 
 #include <atkmm/object.h>
+#include <gdkmm/display.h>
+#include <gdkmm/seat.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
@@ -527,11 +529,28 @@ void OverlayHost::finishDialog(Dialog* dialog, std::any result) {
 }
 
 void OverlayHost::guardAfterClose(Gtk::Widget& frame, bool slid) {
-  // Only where the closed window was: a press anywhere else (the kiosk's next card) is a person's own.
+  // Only the second press of a double click on what closed the window: around the pointer, when it was over the
+  // window. Any other press right after a close (the page's button under a panel, a kiosk's next card) is a
+  // person's own.
   int x = 0, y = 0;
   if (!frame.translate_coordinates(*this, 0, 0, x, y)) return;
   const int width = frame.get_allocated_width(), height = frame.get_allocated_height();
-  if (width <= 1 || height <= 1) return;
+  auto gdkWindow = get_window();
+  auto display = Gdk::Display::get_default();
+  auto seat = display ? display->get_default_seat() : Glib::RefPtr<Gdk::Seat>();
+  auto pointer = seat ? seat->get_pointer() : Glib::RefPtr<Gdk::Device>();
+  if (!gdkWindow || !pointer) return;
+  int px = 0, py = 0;
+  Gdk::ModifierType mask;
+  gdkWindow->get_device_position(pointer, px, py, mask);
+  // get_device_position answers in the GDK window's coordinates; the overlay may sit inside it.
+  int ox = 0, oy = 0;
+  if (auto* top = get_toplevel(); top && top != this) translate_coordinates(*top, 0, 0, ox, oy);
+  if (get_has_window()) ox = oy = 0;
+  px -= ox;
+  py -= oy;
+  if (px < x || py < y || px >= x + width || py >= y + height) return;
+  constexpr int kReach = 24;  // how far a double click's second press may stray from its first
   // A press is the second of a double click while it comes within the double-click time of the first.
   int doubleClick = 400;
   if (auto settings = Gtk::Settings::get_default())
@@ -546,9 +565,9 @@ void OverlayHost::guardAfterClose(Gtk::Widget& frame, bool slid) {
   g->box->set_above_child(true);
   g->box->set_halign(Gtk::ALIGN_START);
   g->box->set_valign(Gtk::ALIGN_START);
-  g->box->set_margin_start(std::max(x, 0));
-  g->box->set_margin_top(std::max(y, 0));
-  g->box->set_size_request(width, height);
+  g->box->set_margin_start(std::max(px - kReach, 0));
+  g->box->set_margin_top(std::max(py - kReach, 0));
+  g->box->set_size_request(2 * kReach, 2 * kReach);
   g->box->add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::TOUCH_MASK);
   g->box->signal_button_press_event().connect([](GdkEventButton*) { return true; }, false);
   g->box->signal_button_release_event().connect([](GdkEventButton*) { return true; }, false);

@@ -6,18 +6,11 @@ closes the drawer it opened."""
 import sys
 import time
 
-from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, press_answers, size_argument
+from tevra_e2e import DEMO_PASSWORD, Run, check, drawer_open, kiosk_grid, main, press_answers, size_argument
 
 NURSE = "infirmier@tilleuls.demo.example"
 SHORT_HOLD = 3.0  # seconds: a finger resting on the button, let go before the network shortcut
 HOLD = 4.5  # seconds: a press held on purpose, past the shortcut's 4 s
-
-
-def drawer_open(run):
-    """Whether the drawer is on screen: its row of the page shown (screen readers hear it as the current page)
-    wholly inside the window."""
-    return any(run.on_screen(b, whole=True) for b in run.find_all("push button", None)
-               if (b.description or "") == "Current page")
 
 
 def hold(run, node, seconds):
@@ -73,7 +66,6 @@ def scenario():
         wx, wy, ww, wh = run.window_box()
         run._rawinput().click(wx + ww * 3 // 4, wy + wh // 2)
         run._wait(lambda: not drawer_open(run), 10, "a press beside the drawer to close it")
-        time.sleep(1)
         check(not run.find_all("dialog", "SensorDetails"), "the press beside the drawer opened a room")
         run.shot("drawer closed by a press beside it")
 

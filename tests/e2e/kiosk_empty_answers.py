@@ -9,8 +9,8 @@ from tevra_e2e import Run, check, kiosk_grid, main
 SIGN = "No answer from the servers"
 POLL = 30  # the kiosk's fleet poll period
 SLACK = 5  # the sign's drawing and the tree's update
-STAYS = 16  # past the next /alive check (15 s apart), whose bare 200 must not take the sign away
-FAULT = POLL + SLACK + STAYS + 10  # lifted by hand once the sign has stayed; the server lifts it itself anyway
+ALIVE = 15  # the /alive checks' period: their bare 200 must not take the sign away
+FAULT = POLL + 3 * (ALIVE + SLACK)  # lifted by hand once the sign has stayed; the server lifts it itself anyway
 
 
 def shown(run):
@@ -27,13 +27,13 @@ def scenario():
             run.find("label", SIGN, timeout=POLL + SLACK)
             print("e2e: %s: the sign came %.1f s after the fault" % (kind, time.monotonic() - started))
             run.shot("%s: servers away" % kind)
-            seen = time.monotonic()
-            while time.monotonic() - seen < STAYS:
-                # Asked twice before it counts as gone: an AT-SPI call can miss a node.
-                if not shown(run):
-                    time.sleep(1)
-                    check(shown(run), "%s: the sign went %.0f s after it came" % (kind, time.monotonic() - seen))
-                time.sleep(1)
+            # Two /alive checks answered with a bare 200 after the sign came: by the second request the first's
+            # answer was read, and it must not have taken the sign away.
+            mark = run.server_log_size()
+            for _ in range(2):
+                mark = run.wait_server_log("logistic GET /alive 200", timeout=ALIVE + SLACK, since=mark)
+            # Asked twice before it counts as gone: an AT-SPI call can miss a node.
+            check(shown(run) or shown(run), "%s: the sign went at the next /alive check" % kind)
             run.lift_faults()
             run.wait_server_log("POST /short-polling 200", timeout=POLL + SLACK, since=run.server_log_size())
             run._wait(lambda: not shown(run), POLL + SLACK, "the sign to go once the answers read again")

@@ -3,7 +3,6 @@ field raises the on-screen keyboard, and her e-mail and password are typed on it
 chosen on its layout key for the password's dashes); the keyboard's Enter signs her in: the server authenticates
 her, and the keyboard leaves with the form."""
 import sys
-import time
 
 from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, size_argument
 
@@ -71,7 +70,6 @@ def scenario():
         run.gone("push button", "Shift", timeout=10)
         run.click(run.find("push button", "Not now", timeout=20), step="no pattern")
         run.gone("label", "Personal login", timeout=30)
-        time.sleep(0.5)
         run.shot("signed in")
         check(DEMO_PASSWORD not in open(run.output, errors="replace").read(), "the password is in the output")
 

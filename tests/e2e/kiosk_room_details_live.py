@@ -4,9 +4,8 @@ then it rests on the last 7 days, and the fall in progress is listed, from the r
 kiosk's alert list does not hold it, with its tile counting it."""
 import re
 import sys
-import time
 
-from tevra_e2e import DEMO_PASSWORD, Run, check, kiosk_grid, main, room_card, size_argument, wait_alerting
+from tevra_e2e import DEMO_PASSWORD, Run, check, drawer_open, kiosk_grid, main, room_card, size_argument, wait_alerting
 
 ROOM = "Chambre 202"
 NURSE = "infirmier@tilleuls.demo.example"
@@ -45,7 +44,7 @@ def scenario():
         run.gone("label", "Personal login", timeout=30)
         wx, wy, ww, wh = run.window_box()
         run._rawinput().click(wx + ww * 3 // 4, wy + wh // 2)  # the drawer closed beside it
-        time.sleep(1)
+        run._wait(lambda: not drawer_open(run), 10, "a press beside the drawer to close it")
         check(not run.find_all("dialog", "SensorDetails"), "the press beside the drawer opened a room")
 
         run.raise_fall(room=ROOM)
@@ -55,14 +54,16 @@ def scenario():
         details = run.find("dialog", "SensorDetails", timeout=30)
         # Every look until the summary rests: no period shown while it loads, and none that changes after.
         seen = []
-        deadline = time.time() + 30
-        while time.time() < deadline:
+
+        def rests():
             state = summary_state(run, details)
             if not seen or seen[-1] != state:
                 seen.append(state)
-            if state["period"] == "Last 7 days" and state["live"]:
-                break
-            time.sleep(0.1)
+            return state["period"] == "Last 7 days" and state["live"]
+        try:
+            run._wait(rests, 30, "the summary to rest", interval=0.1)
+        except Exception:
+            pass  # what it rested on is told below
         run.shot("details")
         print("summary states seen: %r" % seen)
         check(seen[-1]["period"] == "Last 7 days", "the summary never rested on the last 7 days: %r" % seen)

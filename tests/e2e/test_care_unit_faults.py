@@ -92,8 +92,9 @@ def scenario():
         run.click(toggle)
         one_message(run, UNREACHABLE, "switch while stopped")
         run.lift_faults()
-        run.wait_server_log("fault lifted: stopped", since=mark)
-        time.sleep(3)  # a retry would have gone by now
+        lifted = run.wait_server_log("fault lifted: stopped", since=mark)
+        # The program talks to the server again: a save it kept for a retry would have gone before its next poll.
+        run.wait_server_log("POST /short-polling 200", timeout=60, since=lifted)
         unit = held(run, UNIT)
         check(unit is not None and not unit["featureCloseFollowUpEnabled"],
               "after the return the server holds the old name and the switch off: %r" % unit)

@@ -8,7 +8,6 @@ Delete nor its close mark."""
 import re
 import subprocess
 import sys
-import time
 
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
@@ -111,17 +110,22 @@ def scenario():
         run.shot("panel closed")
         # Double clicked: the second press lands neither on the panel sliding out (its Delete) nor, once it is
         # gone, on the profile button under the mark.
-        for gap in (90, 350):
+        def open_panel():
             row = run.find("list item", DOCTOR, timeout=20)
             run.click(run.find("push button", "Edit", root=row))
             run.find("text", "First name", timeout=20)
+        open_panel()
+        for gap in (90, 350):
             double_click(run, run.find("push button", "Close"), gap, "close double clicked %d ms" % gap)
             run.gone("push button", "Save changes", timeout=20)
-            time.sleep(1)
+            # The next press opens the panel again: by its answer every press of the double click was taken.
+            open_panel()
             check(not run.find_all("push button", "Change password", showing=False),
                   "the second press of a double click (%d ms) on the close mark opened the profile menu" % gap)
             check(not run.find_all("label", "Delete user"),
                   "the second press of a double click (%d ms) on the close mark pressed the panel's Delete" % gap)
+        run.click(run.find("push button", "Close"))
+        run.gone("push button", "Save changes", timeout=20)
 
         # A save's toast beside the controls a person just used, not over them.
         row = run.find("list item", DOCTOR, timeout=20)

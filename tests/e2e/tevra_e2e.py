@@ -1083,6 +1083,13 @@ KIOSK_UNITS = ("Aile Nord", "Aile Sud", "Unité Iris")  # the demonstration kios
 KIOSK_ROOMS = ["Chambre %d" % (100 * u + n) for u in (2, 3, 4) for n in range(1, 11)]  # ten a unit
 
 
+def drawer_open(run):
+    """Whether the drawer is on screen: its row of the page shown (screen readers hear it as the current page)
+    wholly inside the window."""
+    return any(run.on_screen(b, whole=True) for b in run.find_all("push button", None)
+               if (b.description or "") == "Current page")
+
+
 def kiosk_grid(run, timeout=90):
     """Waits for the kiosk's live grid (its first room card on the tree)."""
     run.wait_output("KioskPage: showing", timeout=timeout)

@@ -260,24 +260,31 @@ class SummarySection final : public Gtk::Box {
       addClass(*l, "summary-unwatched");
     }
     auto* icon = ui::tevraSvgPicture(rowIcon(live.type), 20, kIconTint);
+    layRow(*row, *icon, *name, *date, *state, wide);
+    return row;
+  }
+
+  // One event row's places: wide, icon and type, date and the trailing part in equal columns; narrow, the icon,
+  // the type over the date, and the trailing part at the end.
+  static void layRow(Gtk::Box& row, Gtk::Widget& icon, Gtk::Widget& name, Gtk::Widget& date, Gtk::Widget& trailing,
+                     bool wide) {
     if (wide) {
       auto* lead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      lead->pack_start(*icon, Gtk::PACK_SHRINK);
-      lead->pack_start(*name, Gtk::PACK_SHRINK);
-      row->set_homogeneous(true);
-      row->pack_start(*lead, Gtk::PACK_EXPAND_WIDGET);
-      row->pack_start(*date, Gtk::PACK_EXPAND_WIDGET);
-      state->set_halign(Gtk::ALIGN_END);
-      row->pack_start(*state, Gtk::PACK_EXPAND_WIDGET);
+      lead->pack_start(icon, Gtk::PACK_SHRINK);
+      lead->pack_start(name, Gtk::PACK_SHRINK);
+      row.set_homogeneous(true);
+      row.pack_start(*lead, Gtk::PACK_EXPAND_WIDGET);
+      row.pack_start(date, Gtk::PACK_EXPAND_WIDGET);
+      trailing.set_halign(Gtk::ALIGN_END);
+      row.pack_start(trailing, Gtk::PACK_EXPAND_WIDGET);
     } else {
-      row->pack_start(*icon, Gtk::PACK_SHRINK);
+      row.pack_start(icon, Gtk::PACK_SHRINK);
       auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      texts->pack_start(*name, Gtk::PACK_SHRINK);
-      texts->pack_start(*date, Gtk::PACK_SHRINK);
-      row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-      row->pack_end(*state, Gtk::PACK_SHRINK);
+      texts->pack_start(name, Gtk::PACK_SHRINK);
+      texts->pack_start(date, Gtk::PACK_SHRINK);
+      row.pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
+      row.pack_end(trailing, Gtk::PACK_SHRINK);
     }
-    return row;
   }
 
   Gtk::Widget* buildRow(std::size_t i, const AlertPtr& alert, const std::set<std::string>& unwatched, bool wide) {
@@ -303,23 +310,7 @@ class SummarySection final : public Gtk::Box {
                               .isUnwatched = isUnwatched,
                               .hasVideo = true,
                               .width = wide ? kWide : 0});
-    if (wide) {
-      auto* first = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
-      first->pack_start(*icon, Gtk::PACK_SHRINK);
-      first->pack_start(*name, Gtk::PACK_SHRINK);
-      row->set_homogeneous(true);
-      row->pack_start(*first, Gtk::PACK_EXPAND_WIDGET);
-      row->pack_start(*date, Gtk::PACK_EXPAND_WIDGET);
-      button->set_halign(Gtk::ALIGN_END);
-      row->pack_start(*button, Gtk::PACK_EXPAND_WIDGET);
-    } else {
-      row->pack_start(*icon, Gtk::PACK_SHRINK);
-      auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
-      texts->pack_start(*name, Gtk::PACK_SHRINK);
-      texts->pack_start(*date, Gtk::PACK_SHRINK);
-      row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-      row->pack_end(*button, Gtk::PACK_SHRINK);
-    }
+    layRow(*row, *icon, *name, *date, *button, wide);
     return row;
   }
 

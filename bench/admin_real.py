@@ -30,6 +30,9 @@ ROOMS, UNITS, ALERTS, USERS = (int(v) for v in SCALE.split(":"))
 PAGE_ROWS, PAGE_PACING_S = 300, 2.0  # the core engine's full fetch: pages of 300, 2 s apart
 LOAD_DEADLINE_S = float(os.environ.get("BENCH_LOAD_DEADLINE_S", "1800"))
 SEARCH = os.environ.get("BENCH_SEARCH", "anouk")
+# Which parts run: "doctor" (steps 1-3), "users" and "sensors" (step 4 or 5, with the administrator's login and
+# logout around them); each part's figures stand alone, so one can be measured again without the others.
+PARTS = set(os.environ.get("BENCH_PARTS", "doctor,users,sensors").split(","))
 BEFORE_PARTS = []  # RSS at the login screen, by kind
 
 
@@ -234,13 +237,17 @@ def main():
         before = rss_mb(pid)
         BEFORE_PARTS.append(rss_parts(pid))
         started = time.monotonic()
-        log_in(run, DOCTOR)
-        events(run, probe)
-        logout(run, probe, pid, before, "the doctor's (the alerts held)")
-        log_in(run, ADMIN)
-        users(run, probe)
-        sensors(run, probe)
-        logout(run, probe, pid, before, "the administrator's")
+        if "doctor" in PARTS:
+            log_in(run, DOCTOR)
+            events(run, probe)
+            logout(run, probe, pid, before, "the doctor's (the alerts held)")
+        if PARTS & {"users", "sensors"}:
+            log_in(run, ADMIN)
+            if "users" in PARTS:
+                users(run, probe)
+            if "sensors" in PARTS:
+                sensors(run, probe)
+            logout(run, probe, pid, before, "the administrator's")
         traffic(run, time.monotonic() - started)
 
 if __name__ == "__main__":

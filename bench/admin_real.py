@@ -10,8 +10,8 @@ out), by hand, never in CI.
   3. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen.
   4. The administrator signs in. Users: the time from the press to the first list of every user, then a search
      typed a key at a time: each key's time to its list shown.
-  5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to every unit's rows built; log
-     out again.
+  5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to the screen's units listed, then
+     each unit opened in turn (they start closed) to its rows built, with the loop turns; log out again.
   6. The server's log: the open API's report requests, the event streams opened, the core servers' fleet polls.
 """
 import os
@@ -170,22 +170,54 @@ def users(run, probe):
                                                         else "the list unchanged") for text, s, n in answers))
 
 
+def units_mark(what):
+    m = re.match(r"sensors units (\d+) sensors (\d+)", what)
+    return (int(m.group(1)), int(m.group(2))) if m else (-1, -1)
+
+
 def sensors(run, probe):
+    """As a person uses it: the press to the screen's units listed (every sensor filed), then each unit opened in
+    turn, its header pressed to its rows built, and closed again before the next."""
     try:
         press = timed_click(run, lambda: open_from_drawer(run, "Sensors", max_x=60))
     except Exception as e:  # noqa: BLE001
         figure("Sotra sensors screen: not reached (%s)" % str(e).splitlines()[0])
         return
-    built, last, quiet = 0, press, time.monotonic() + 60
-    while time.monotonic() < quiet and built < ROOMS:
-        marks = [(t, listed(w, "sensors rows")) for t, w in probe.marks(press) if w.startswith("sensors rows")]
-        if marks and sum(n for _, n in marks) != built:
-            built = sum(n for _, n in marks)
-            last = marks[-1][0]
-            quiet = time.monotonic() + 10
-        time.sleep(0.1)
-    figure("Sotra sensors screen, %d sensors: %d rows built, the last unit's %.2f s after the press; %s"
-           % (ROOMS, built, last - press, turns(probe, press, last)))
+    shown = probe.wait_mark(lambda w: units_mark(w)[1] >= ROOMS, press, 120)
+    listed_at = shown[0] if shown else time.monotonic()
+    units, filed = units_mark(shown[1]) if shown else max([units_mark(w) for _, w in probe.marks(press)],
+                                                          default=(0, 0))
+    figure("Sotra sensors screen, %d sensors: the press to its %d units listed (%d sensors filed) %s; %s"
+           % (ROOMS, units, filed, "%.2f s" % (listed_at - press) if shown else "NOT within 120 s",
+              turns(probe, press, listed_at)))
+    if not shown:
+        return
+    time.sleep(2)
+    opened = []
+    for u in range(1, UNITS + 1):
+        name = "Unité %d" % u
+        try:
+            header = run.reach("push button", name, timeout=30)
+        except Exception:  # noqa: BLE001 - a unit not found is reported, not fatal
+            opened.append((name, None, 0, ""))
+            continue
+        t = timed_click(run, lambda: run.click(header))
+        built = probe.wait_mark(lambda w: w.startswith("sensors rows"), t, 60)
+        end = built[0] if built else time.monotonic()
+        opened.append((name, end - t if built else None, listed(built[1], "sensors rows") if built else 0,
+                       turns(probe, t, end)))
+        time.sleep(1)
+        run.click(run.reach("push button", name, timeout=30))  # closed again: the next header stays in reach
+        time.sleep(1)
+    for name, took, rows, late in opened:
+        figure("Sotra sensors screen, %s opened: %s; %s"
+               % (name, "%d rows built %.0f ms after the press" % (rows, 1000 * took) if took is not None
+                  else "its rows NOT built", late))
+    took = [o[1] for o in opened if o[1] is not None]
+    if took:
+        figure("Sotra sensors screen, %d units opened one by one: %d–%.0f ms from the press to the unit's rows "
+               "built; %s (from the first press to the last rows)"
+               % (len(took), 1000 * min(took), 1000 * max(took), turns(probe, listed_at, time.monotonic())))
 
 
 def logout(run, probe, pid, before, who):

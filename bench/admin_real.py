@@ -34,6 +34,7 @@ SEARCH = os.environ.get("BENCH_SEARCH", "anouk")
 # logout around them); each part's figures stand alone, so one can be measured again without the others.
 PARTS = set(os.environ.get("BENCH_PARTS", "doctor,users,sensors").split(","))
 BEFORE_PARTS = []  # RSS at the login screen, by kind
+AFTER_S = 0.3  # a loop turn is noted as it ends: a window's figures take the turns ending this much after it
 
 
 def figure(text):
@@ -178,22 +179,45 @@ def units_mark(what):
 def sensors(run, probe):
     """As a person uses it: the press to the screen's units listed (every sensor filed), then each unit opened in
     turn, its header pressed to its rows built, and closed again before the next."""
-    try:
-        press = timed_click(run, lambda: open_from_drawer(run, "Sensors", max_x=60))
-    except Exception as e:  # noqa: BLE001
-        figure("Sotra sensors screen: not reached (%s)" % str(e).splitlines()[0])
+    # The drawer lists the entry once the administrator's session has its organization's details: pressed when
+    # it is there, the drawer closed and opened again meanwhile.
+    press, failure = None, None
+    for _ in range(6):
+        try:
+            press = timed_click(run, lambda: open_from_drawer(run, "Sensors", max_x=60))
+            break
+        except Exception as e:  # noqa: BLE001
+            failure = e
+            run.key("Escape")
+            time.sleep(10)
+    if press is None:
+        figure("Sotra sensors screen: not reached (%s)" % str(failure).splitlines()[0])
         return
     shown = probe.wait_mark(lambda w: units_mark(w)[1] >= ROOMS, press, 120)
     listed_at = shown[0] if shown else time.monotonic()
     units, filed = units_mark(shown[1]) if shown else max([units_mark(w) for _, w in probe.marks(press)],
                                                           default=(0, 0))
+    # A turn is noted as it ends: the one that made the list, and the frame after it, within AFTER_S.
     figure("Sotra sensors screen, %d sensors: the press to its %d units listed (%d sensors filed) %s; %s"
            % (ROOMS, units, filed, "%.2f s" % (listed_at - press) if shown else "NOT within 120 s",
-              turns(probe, press, listed_at)))
+              turns(probe, press, listed_at + AFTER_S)))
     if not shown:
         return
-    time.sleep(2)
-    opened = []
+    # The list is made again as the fleet's later answers come (the stock, a sensor more): the units are opened
+    # once it has been still for 5 s, as a header pressed while it is made again is lost.
+    settle_until, still_since = time.monotonic() + 60, time.monotonic()
+    seen = len([1 for _, w in probe.marks(press) if w.startswith("sensors units")])
+    while time.monotonic() < settle_until and time.monotonic() - still_since < 5:
+        now_seen = len([1 for _, w in probe.marks(press) if w.startswith("sensors units")])
+        if now_seen != seen:
+            seen, still_since = now_seen, time.monotonic()
+        time.sleep(0.2)
+    last_units = [(t, w) for t, w in probe.marks(press) if w.startswith("sensors units")][-1]
+    figure("Sotra sensors screen: the units list made %d times in all after the press (the fleet's later answers), "
+           "the last with %s %.1f s after it; %s" % (seen, last_units[1][len("sensors units "):],
+                                                    last_units[0] - press,
+                                                    turns(probe, press, last_units[0] + AFTER_S)))
+    opened, closed = [], []
     for u in range(1, UNITS + 1):
         name = "Unité %d" % u
         try:
@@ -204,11 +228,12 @@ def sensors(run, probe):
         t = timed_click(run, lambda: run.click(header))
         built = probe.wait_mark(lambda w: w.startswith("sensors rows"), t, 60)
         end = built[0] if built else time.monotonic()
+        time.sleep(1)
         opened.append((name, end - t if built else None, listed(built[1], "sensors rows") if built else 0,
-                       turns(probe, t, end)))
-        time.sleep(1)
-        run.click(run.reach("push button", name, timeout=30))  # closed again: the next header stays in reach
-        time.sleep(1)
+                       turns(probe, t, end + AFTER_S)))
+        closing = timed_click(run, lambda: run.click(run.reach("push button", name, timeout=30)))
+        time.sleep(1)  # closed again: the next header stays in reach
+        closed.append(max(probe.late(closing, closing + 1), default=0))
     for name, took, rows, late in opened:
         figure("Sotra sensors screen, %s opened: %s; %s"
                % (name, "%d rows built %.0f ms after the press" % (rows, 1000 * took) if took is not None
@@ -216,8 +241,10 @@ def sensors(run, probe):
     took = [o[1] for o in opened if o[1] is not None]
     if took:
         figure("Sotra sensors screen, %d units opened one by one: %d–%.0f ms from the press to the unit's rows "
-               "built; %s (from the first press to the last rows)"
-               % (len(took), 1000 * min(took), 1000 * max(took), turns(probe, listed_at, time.monotonic())))
+               "built; %s (from the first press to the last rows, with the harness's scrolling to each header); "
+               "closing a unit: its longest turn %.0f–%.0f ms"
+               % (len(took), 1000 * min(took), 1000 * max(took), turns(probe, listed_at, time.monotonic()),
+                  min(closed, default=0), max(closed, default=0)))
 
 
 def logout(run, probe, pid, before, who):

@@ -142,6 +142,11 @@ def events(run, probe):
               ", its statistics answer %s" % counted if counted is not None else "", floor, floor * 1.1))
     figure("the %s-alert load, Events press to every alert listed: %s; target none over 100 ms, at most one "
            "over 16 ms a minute" % ("{:,}".format(ALERTS), turns(probe, press, end)))
+    try:  # the room filter's chip: every room of the selected units, each counted once
+        chip = run.find("push button", re.compile(r"^\d+ rooms?$"), timeout=10)
+        figure("the events list's room chip: %r (the server's %d rooms)" % (chip.name, ROOMS))
+    except Exception as e:  # noqa: BLE001 - a figure left out
+        figure("the events list's room chip: not read (%s)" % str(e).splitlines()[0])
     return end
 
 

@@ -10,8 +10,8 @@ out), by hand, never in CI.
   3. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen.
   4. The administrator signs in. Users: the time from the press to the first list of every user, then a search
      typed a key at a time: each key's time to its list shown.
-  5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to every unit's rows built; log
-     out again.
+  5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to the screen's units listed, then
+     each unit opened in turn (they start closed) to its rows built, with the loop turns; log out again.
   6. The server's log: the open API's report requests, the event streams opened, the core servers' fleet polls.
 """
 import os
@@ -34,6 +34,7 @@ SEARCH = os.environ.get("BENCH_SEARCH", "anouk")
 # logout around them); each part's figures stand alone, so one can be measured again without the others.
 PARTS = set(os.environ.get("BENCH_PARTS", "doctor,users,sensors").split(","))
 BEFORE_PARTS = []  # RSS at the login screen, by kind
+AFTER_S = 0.3  # a loop turn is noted as it ends: a window's figures take the turns ending this much after it
 
 
 def figure(text):
@@ -141,6 +142,11 @@ def events(run, probe):
               ", its statistics answer %s" % counted if counted is not None else "", floor, floor * 1.1))
     figure("the %s-alert load, Events press to every alert listed: %s; target none over 100 ms, at most one "
            "over 16 ms a minute" % ("{:,}".format(ALERTS), turns(probe, press, end)))
+    try:  # the room filter's chip: every room of the selected units, each counted once
+        chip = run.find("push button", re.compile(r"^\d+ rooms?$"), timeout=10)
+        figure("the events list's room chip: %r (the server's %d rooms)" % (chip.name, ROOMS))
+    except Exception as e:  # noqa: BLE001 - a figure left out
+        figure("the events list's room chip: not read (%s)" % str(e).splitlines()[0])
     return end
 
 
@@ -170,22 +176,80 @@ def users(run, probe):
                                                         else "the list unchanged") for text, s, n in answers))
 
 
+def units_mark(what):
+    m = re.match(r"sensors units (\d+) sensors (\d+)", what)
+    return (int(m.group(1)), int(m.group(2))) if m else (-1, -1)
+
+
 def sensors(run, probe):
-    try:
-        press = timed_click(run, lambda: open_from_drawer(run, "Sensors", max_x=60))
-    except Exception as e:  # noqa: BLE001
-        figure("Sotra sensors screen: not reached (%s)" % str(e).splitlines()[0])
+    """As a person uses it: the press to the screen's units listed (every sensor filed), then each unit opened in
+    turn, its header pressed to its rows built, and closed again before the next."""
+    # The drawer lists the entry once the administrator's session has its organization's details: pressed when
+    # it is there, the drawer closed and opened again meanwhile.
+    press, failure = None, None
+    for _ in range(6):
+        try:
+            press = timed_click(run, lambda: open_from_drawer(run, "Sensors", max_x=60))
+            break
+        except Exception as e:  # noqa: BLE001
+            failure = e
+            run.key("Escape")
+            time.sleep(10)
+    if press is None:
+        figure("Sotra sensors screen: not reached (%s)" % str(failure).splitlines()[0])
         return
-    built, last, quiet = 0, press, time.monotonic() + 60
-    while time.monotonic() < quiet and built < ROOMS:
-        marks = [(t, listed(w, "sensors rows")) for t, w in probe.marks(press) if w.startswith("sensors rows")]
-        if marks and sum(n for _, n in marks) != built:
-            built = sum(n for _, n in marks)
-            last = marks[-1][0]
-            quiet = time.monotonic() + 10
-        time.sleep(0.1)
-    figure("Sotra sensors screen, %d sensors: %d rows built, the last unit's %.2f s after the press; %s"
-           % (ROOMS, built, last - press, turns(probe, press, last)))
+    shown = probe.wait_mark(lambda w: units_mark(w)[1] >= ROOMS, press, 120)
+    listed_at = shown[0] if shown else time.monotonic()
+    units, filed = units_mark(shown[1]) if shown else max([units_mark(w) for _, w in probe.marks(press)],
+                                                          default=(0, 0))
+    # A turn is noted as it ends: the one that made the list, and the frame after it, within AFTER_S.
+    figure("Sotra sensors screen, %d sensors: the press to its %d units listed (%d sensors filed) %s; %s"
+           % (ROOMS, units, filed, "%.2f s" % (listed_at - press) if shown else "NOT within 120 s",
+              turns(probe, press, listed_at + AFTER_S)))
+    if not shown:
+        return
+    # The list is made again as the fleet's later answers come (the stock, a sensor more): the units are opened
+    # once it has been still for 5 s, as a header pressed while it is made again is lost.
+    settle_until, still_since = time.monotonic() + 60, time.monotonic()
+    seen = len([1 for _, w in probe.marks(press) if w.startswith("sensors units")])
+    while time.monotonic() < settle_until and time.monotonic() - still_since < 5:
+        now_seen = len([1 for _, w in probe.marks(press) if w.startswith("sensors units")])
+        if now_seen != seen:
+            seen, still_since = now_seen, time.monotonic()
+        time.sleep(0.2)
+    last_units = [(t, w) for t, w in probe.marks(press) if w.startswith("sensors units")][-1]
+    figure("Sotra sensors screen: the units list made %d times in all after the press (the fleet's later answers), "
+           "the last with %s %.1f s after it; %s" % (seen, last_units[1][len("sensors units "):],
+                                                    last_units[0] - press,
+                                                    turns(probe, press, last_units[0] + AFTER_S)))
+    opened, closed = [], []
+    for u in range(1, UNITS + 1):
+        name = "Unité %d" % u
+        try:
+            header = run.reach("push button", name, timeout=30)
+        except Exception:  # noqa: BLE001 - a unit not found is reported, not fatal
+            opened.append((name, None, 0, ""))
+            continue
+        t = timed_click(run, lambda: run.click(header))
+        built = probe.wait_mark(lambda w: w.startswith("sensors rows"), t, 60)
+        end = built[0] if built else time.monotonic()
+        time.sleep(1)
+        opened.append((name, end - t if built else None, listed(built[1], "sensors rows") if built else 0,
+                       turns(probe, t, end + AFTER_S)))
+        closing = timed_click(run, lambda: run.click(run.reach("push button", name, timeout=30)))
+        time.sleep(1)  # closed again: the next header stays in reach
+        closed.append(max(probe.late(closing, closing + 1), default=0))
+    for name, took, rows, late in opened:
+        figure("Sotra sensors screen, %s opened: %s; %s"
+               % (name, "%d rows built %.0f ms after the press" % (rows, 1000 * took) if took is not None
+                  else "its rows NOT built", late))
+    took = [o[1] for o in opened if o[1] is not None]
+    if took:
+        figure("Sotra sensors screen, %d units opened one by one: %d–%.0f ms from the press to the unit's rows "
+               "built; %s (from the first press to the last rows, with the harness's scrolling to each header); "
+               "closing a unit: its longest turn %.0f–%.0f ms"
+               % (len(took), 1000 * min(took), 1000 * max(took), turns(probe, listed_at, time.monotonic()),
+                  min(closed, default=0), max(closed, default=0)))
 
 
 def logout(run, probe, pid, before, who):

@@ -105,7 +105,25 @@ KarvoDataSyncer::KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled,
                      cell("sse_lastSince")),
       receivedStr_([this] { return formatReceived(received_total_.get()); }, cell("receivedStr")) {}
 
-KarvoDataSyncer::~KarvoDataSyncer() = default;
+namespace {
+int firstFleetAnswersPending_ = 0;
+}  // namespace
+
+KarvoDataSyncer::~KarvoDataSyncer() { releaseFirstFleetAnswer(); }
+
+int KarvoDataSyncer::firstFleetAnswersPending() { return firstFleetAnswersPending_; }
+
+void KarvoDataSyncer::holdFirstFleetAnswer() {
+  if (holdsFirstFleetAnswer_) return;
+  holdsFirstFleetAnswer_ = true;
+  ++firstFleetAnswersPending_;
+}
+
+void KarvoDataSyncer::releaseFirstFleetAnswer() {
+  if (!holdsFirstFleetAnswer_) return;
+  holdsFirstFleetAnswer_ = false;
+  --firstFleetAnswersPending_;
+}
 
 void KarvoDataSyncer::armClock() {
   if (disposed_) {
@@ -213,6 +231,7 @@ void KarvoDataSyncer::stopSyncStrategy() {}
 
 void KarvoDataSyncer::dispose() {
   disposed_ = true;
+  releaseFirstFleetAnswer();
   stopSyncStrategy();
   clockTimer_.cancel();
 }

@@ -143,9 +143,16 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   // Every cell and computed value, "name: value", one per line.
   std::string toString() const;
 
+  // The core servers' fleet syncers still before their first answer (their organizations' details read, or the
+  // attempt failed): until then whether an organization is core-served may still change. Loop thread only.
+  static int firstFleetAnswersPending();
+
  protected:
   base::async::Scheduler& scheduler() const { return scheduler_; }
   const SyncerEnvironment& environment() const { return env_; }
+  // Counts this syncer among the pending first fleet answers until it releases them, is disposed or ends.
+  void holdFirstFleetAnswer();
+  void releaseFirstFleetAnswer();
 
  private:
   void armClock();
@@ -157,6 +164,7 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   std::shared_ptr<FleetStore> fleetStore_;
   std::shared_ptr<UserStore> userStore_;
   bool disposed_ = false;
+  bool holdsFirstFleetAnswer_ = false;
   base::async::TimerHandle clockTimer_;
 
   // The ticks' signal. Only `now_` reads it, so it is observed exactly while `now_` is; when the last observer

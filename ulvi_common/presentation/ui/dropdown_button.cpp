@@ -225,7 +225,7 @@ class CommonDropdown final : public DropdownButton {
     for (const auto& item : o_.items) {
       auto row = rowButton(key_ + "Item:" + item);
       auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
-      box->pack_start(*rowLabel(item, "dropdown-item"), Gtk::PACK_EXPAND_WIDGET);
+      box->pack_start(*rowLabel(o_.itemText ? o_.itemText(item) : item, "dropdown-item"), Gtk::PACK_EXPAND_WIDGET);
       auto* mark = tevraSvgPicture(iconAsset("check"), 18, kTeal);
       box->pack_end(*mark, Gtk::PACK_SHRINK);
       row->add(*box);

@@ -19,9 +19,10 @@ class Widget;
 namespace ui {
 
 struct CommonDropdownOptions {
-  std::vector<std::string> items;                      // shown as they are
-  std::function<bool(const std::string&)> isSelected;  // a check mark
-  std::function<void(const std::string&)> onSelect;    // the owner toggles or sets its selection
+  std::vector<std::string> items;                           // shown as they are, or as itemText gives them
+  std::function<std::string(const std::string&)> itemText;  // what a row shows for an item (an id's label)
+  std::function<bool(const std::string&)> isSelected;       // a check mark
+  std::function<void(const std::string&)> onSelect;         // the owner toggles or sets its selection
   std::string label;
   Gtk::Widget* leading = nullptr;  // managed; taken over
   int width = 200;

@@ -82,6 +82,7 @@ struct Dropdown {
   std::function<bool(const std::string&)> isSelected{};
   std::function<void(const std::string&)> onSelect{};
   std::function<DropdownModel()> model{};
+  std::function<std::string(const std::string&)> itemText{};
   bool markers = false;
   bool multi = false;
   bool selectAllNone = false;
@@ -93,6 +94,7 @@ struct Dropdown {
 Gtk::Widget* dropdown(ui::Scope& scope, Dropdown d) {
   ui::CommonDropdownOptions o;
   o.items = std::move(d.items);
+  o.itemText = std::move(d.itemText);
   o.isSelected = std::move(d.isSelected);
   o.onSelect = std::move(d.onSelect);
   o.multiSelect = d.multi;
@@ -262,6 +264,7 @@ std::unique_ptr<Gtk::Widget> alertFiltersRow(std::vector<DatePreset> presets, Ev
                         .isSelected = [filters](const std::string& l) { return filters->selectedRooms().contains(l); },
                         .onSelect = [filters](const std::string& l) { filters->toggleRoom(l); },
                         .model = [models] { return models->rooms(); },
+                        .itemText = [filters](const std::string& id) { return filters->roomLabel(id); },
                         .multi = true,
                         .selectAllNone = true,
                         .onSelectAll = [filters] { filters->selectAllRooms(); },
@@ -525,12 +528,12 @@ std::unique_ptr<Gtk::Widget> sheetContent(std::vector<DatePreset> presets, Event
   root->pack_start(*allNone, Gtk::PACK_SHRINK);
   auto* rooms = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   rooms->get_style_context()->add_class("sheet-check-box");
-  for (const auto& label : filters->allRooms().values()) {
-    rooms->pack_start(
-        *checkRow(
-            scope, "sheetRoom:" + label, label, [filters, label] { return filters->selectedRooms().contains(label); },
-            [filters, label] { filters->toggleRoom(label); }),
-        Gtk::PACK_SHRINK);
+  for (const auto& id : filters->allRooms().values()) {
+    rooms->pack_start(*checkRow(
+                          scope, "sheetRoom:" + id, filters->roomLabel(id),
+                          [filters, id] { return filters->selectedRooms().contains(id); },
+                          [filters, id] { filters->toggleRoom(id); }),
+                      Gtk::PACK_SHRINK);
   }
   root->pack_start(*rooms, Gtk::PACK_SHRINK);
 

@@ -74,6 +74,53 @@ std::string joined(const base::rx::ObservableSet<std::string>& set) {
 
 }  // namespace
 
+// ---- room ids ----
+
+std::string FilterRoomIds::placeKey(char kind, const std::string& unit, const std::string& room) {
+  std::string key;
+  key.reserve(unit.size() + room.size() + 2);
+  key += kind;
+  key += unit;
+  key += '\x1f';
+  key += room;
+  return key;
+}
+
+const std::string& FilterRoomIds::labelOf(const std::string& id) const {
+  if (auto it = labels_.find(id); it != labels_.end()) return it->second;
+  return id;
+}
+
+const std::string* FilterRoomIds::idOfRoomOid(const std::string& roomOid) const {
+  auto it = byOid_.find(roomOid);
+  return it == byOid_.end() ? nullptr : &it->second;
+}
+
+const std::string* FilterRoomIds::idOfPlace(const std::string& unitOid, const std::string& unit,
+                                            const std::string& room) const {
+  if (!unitOid.empty())
+    if (auto it = byPlace_.find(placeKey('o', unitOid, room)); it != byPlace_.end()) return &it->second;
+  auto it = byPlace_.find(placeKey('l', unit, room));
+  return it == byPlace_.end() ? nullptr : &it->second;
+}
+
+const std::string* FilterRoomIds::idOfAlert(const ObservableAlert& alert) const {
+  if (const auto& oid = alert.roomOid(); oid && !oid->empty())
+    if (const auto* id = idOfRoomOid(*oid)) return id;
+  const auto& room = alert.room();
+  if (!room || room->empty()) return nullptr;
+  return idOfPlace(alert.roomsetOid(), alert.roomset(), *room);
+}
+
+void FilterRoomIds::add(const std::string& id, const std::string& label, const std::vector<std::string>& oids,
+                        const std::string& unitOid, const std::string& unit) {
+  labels_.try_emplace(id, label);
+  for (const auto& oid : oids)
+    if (!oid.empty()) byOid_.try_emplace(oid, id);
+  if (!unitOid.empty()) byPlace_.try_emplace(placeKey('o', unitOid, label), id);
+  byPlace_.try_emplace(placeKey('l', unit, label), id);
+}
+
 AlertFilterStore::AlertFilterStore(std::shared_ptr<FleetStore> fleet)
     : fleet_(std::move(fleet)),
       defaultAlertTypes_(
@@ -104,7 +151,13 @@ AlertFilterStore::AlertFilterStore(std::shared_ptr<FleetStore> fleet)
             f.showLTM = selectedAlertTypes_.contains("longTermMissing");
             f.showNBR = selectedAlertTypes_.contains("noBedReturn");
             f.showFA = selectedAlertTypes_.contains("fall");
-            f.roomFilterValues = selectedRooms_.values();
+            // The query names rooms by label: the selected rooms' labels, each once, in selection order.
+            const auto ids = roomIds_.get();
+            std::vector<std::string> labels;
+            std::unordered_set<std::string> named;
+            for (const auto& id : selectedRooms_.values())
+              if (const auto& label = ids->labelOf(id); named.insert(label).second) labels.push_back(label);
+            f.roomFilterValues = std::move(labels);
             f.roomSetFilterValues = selectedRoomsets_.values();
             if (auto range = dateRange()) {
               f.from = localDateTime(range->start);
@@ -134,6 +187,23 @@ std::string AlertFilterStore::roomLabelOf(const ObservableRoom& room) {
   return "N/A";
 }
 
+std::string AlertFilterStore::roomIdOf(const ObservableRoom& room) {
+  if (auto oid = room.oid(); oid && !oid->empty()) return *oid;
+  if (auto oid = room.roomOid(); oid && !oid->empty()) return *oid;
+  return roomLabelOf(room);
+}
+
+std::string AlertFilterStore::alertRoomIdOf(const std::string& unitOid, const std::string& unit,
+                                            const std::string& room) {
+  // Marked so that it names no room of the fleet; labelOf shows the part after the last mark.
+  return "\x1f" + (unitOid.empty() ? unit : unitOid) + "\x1f" + room;
+}
+
+void AlertFilterStore::setRoomIds(FilterRoomIds ids) {
+  if (*roomIds_.peek() == ids) return;
+  roomIds_.set(std::make_shared<const FilterRoomIds>(std::move(ids)));
+}
+
 std::string AlertFilterStore::roomsetLabelOf(const ObservableRoomset& roomset) {
   if (auto label = roomset.label()) return *label;
   return roomset.oid();
@@ -161,16 +231,24 @@ void AlertFilterStore::setDefaultDateRange(Clock::time_point start) {
 
 // ---- derivations ----
 
-std::vector<std::string> AlertFilterStore::_getSortedRoomLabels(const std::vector<RoomsetPtr>& roomsets) {
+std::vector<std::string> AlertFilterStore::_getSortedRoomIds(const std::vector<RoomsetPtr>& roomsets,
+                                                             FilterRoomIds* ids) {
   // Group key to rooms in collection order; std::map orders the keys by code unit.
   std::map<std::string, std::vector<RoomPtr>> groups;
   for (const auto& rs : roomsets) {
     auto rooms = rs->rooms();
     if (!rooms) continue;
+    const std::string unitOid = rs->roomsetOid().value_or(rs->oid());
+    const std::string unit = ids ? roomsetLabelOf(*rs) : std::string();
     for (const auto& room : *rooms) {
       auto own = room->roomset();
       std::optional<std::string> label = own ? own->label() : std::nullopt;
       groups[label.value_or("Unknown")].push_back(room);
+      if (!ids) continue;
+      const auto id = roomIdOf(*room);
+      const auto shown = roomLabelOf(*room);
+      ids->add(id, shown, {room->oid().value_or(""), room->roomOid().value_or("")}, unitOid, unit);
+      if (rs->oid() != unitOid) ids->add(id, shown, {}, rs->oid(), unit);
     }
   }
   std::vector<std::string> out;
@@ -183,7 +261,7 @@ std::vector<std::string> AlertFilterStore::_getSortedRoomLabels(const std::vecto
       placed.emplace_back(p ? static_cast<double>(*p) : std::numeric_limits<double>::infinity(), r.get());
     }
     std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [position, r] : placed) out.push_back(roomLabelOf(*r));
+    for (const auto& [position, r] : placed) out.push_back(roomIdOf(*r));
   }
   return out;
 }
@@ -198,7 +276,7 @@ void fileUnits(std::unordered_map<std::string, std::vector<std::string>>& units,
     if (!rooms) continue;
     const auto unit = AlertFilterStore::roomsetLabelOf(*rs);
     for (const auto& room : *rooms) {
-      auto& list = units[AlertFilterStore::roomLabelOf(*room)];
+      auto& list = units[AlertFilterStore::roomIdOf(*room)];
       if (std::find(list.begin(), list.end(), unit) == list.end()) list.push_back(unit);
     }
   }
@@ -238,6 +316,7 @@ void AlertFilterStore::_syncWithFleetStore() {
     allRooms_.clear();
     availableRoomsets_.clear();
     availableRooms_.clear();
+    setRoomIds({});
     return;
   }
   const auto roomsets = organizationRoomsets();
@@ -246,8 +325,10 @@ void AlertFilterStore::_syncWithFleetStore() {
   for (const auto& rs : roomsets) labels.push_back(roomsetLabelOf(*rs));
   availableRoomsets_.replaceAll({});
   addAll(availableRoomsets_, labels);
+  FilterRoomIds ids;
   availableRooms_.replaceAll({});
-  addAll(availableRooms_, _getSortedRoomLabels(roomsets));
+  addAll(availableRooms_, _getSortedRoomIds(roomsets, &ids));
+  setRoomIds(std::move(ids));
 
   selectedRoomsets_.clear();
   selectedRooms_.clear();
@@ -264,10 +345,10 @@ void AlertFilterStore::_syncWithFleetStore() {
     std::vector<RoomsetPtr> kept;
     for (const auto& rs : roomsets)
       if (chosen.count(roomsetLabelOf(*rs))) kept.push_back(rs);
-    roomList = _getSortedRoomLabels(kept);
+    roomList = _getSortedRoomIds(kept);
   } else {
     addAll(selectedRoomsets_, labels);
-    roomList = _getSortedRoomLabels(roomsets);
+    roomList = _getSortedRoomIds(roomsets);
   }
   addAll(allRooms_, roomList);
   addAll(selectedRooms_, allRooms_.values());
@@ -299,18 +380,12 @@ void AlertFilterStore::resyncWithHeldPlaces() {
   });
 }
 
-namespace {
-
-struct PlaceHash {
-  std::size_t operator()(const AlertFilterStore::AlertPlace& p) const noexcept {
-    auto mix = [](std::size_t h, const void* v) {
-      return h ^ (std::hash<const void*>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
-    };
-    return mix(mix(std::hash<const void*>{}(p.roomsetOid), p.roomset), p.room);
-  }
-};
-
-}  // namespace
+std::size_t AlertFilterStore::PlaceHash::operator()(const AlertPlace& p) const noexcept {
+  auto mix = [](std::size_t h, const void* v) {
+    return h ^ (std::hash<const void*>{}(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+  };
+  return mix(mix(std::hash<const void*>{}(p.roomsetOid), p.roomset), p.room);
+}
 
 template <class EachPlace>
 void AlertFilterStore::syncWithPlaces(std::string_view actionName, bool holdPlaces, EachPlace&& eachPlace) {
@@ -327,6 +402,7 @@ void AlertFilterStore::syncWithPlaces(std::string_view actionName, bool holdPlac
       selectedRooms_.clear();
       allRooms_.clear();
       units_.clear();
+      setRoomIds({});
       return;
     }
     // Whether the selection covered what was offered until now, before the offer changes: rooms and units come
@@ -345,35 +421,44 @@ void AlertFilterStore::syncWithPlaces(std::string_view actionName, bool holdPlac
       fleetLabelSet.insert(fleetLabels.back());
       if (auto id = rs->roomsetOid(); id && !id->empty()) fleetIds.insert(*id);
     }
-    const auto sortedRooms = _getSortedRoomLabels(roomsets);
+    FilterRoomIds ids;
+    const auto sortedRooms = _getSortedRoomIds(roomsets, &ids);
     const std::unordered_set<std::string> sortedRoomSet(sortedRooms.begin(), sortedRooms.end());
     units_.clear();
     fileUnits(units_, roomsets);
 
-    // Each distinct unit and room once, in the order the alerts first name them. An alert's unit and room are
-    // texts shared by every alert that names them (ObservableAlert), so one address is one text: 100,000 alerts
-    // name some 2,000 of them.
+    // Each distinct place once, in the order the alerts first name them: what follows depends on the place
+    // alone. An alert's unit and room are texts shared by every alert that names them (ObservableAlert), so a
+    // place is three addresses: 100,000 alerts name some 2,000 of them.
     std::vector<std::string> alertRoomsets, alertRooms;
-    VerdictsByAddress idBelongs, labelBelongs, seenRoomsets, seenRooms;
+    VerdictsByAddress idBelongs, labelBelongs, seenRoomsets;
+    std::unordered_set<std::string> seenRooms;
     std::unordered_set<AlertPlace, PlaceHash> distinct;
     eachPlace([&](const AlertPlace& place) {
+      if (!distinct.insert(place).second) return;
       // Every distinct place is kept, also of units the fleet does not list yet: they may come later.
-      if (holdPlaces && distinct.insert(place).second)
-        heldPlaces_.push_back({*place.roomsetOid, *place.roomset, *place.room});
+      if (holdPlaces) heldPlaces_.push_back({*place.roomsetOid, *place.roomset, *place.room});
       const auto& oid = *place.roomsetOid;
       const auto& label = *place.roomset;
       const bool belongs = (!oid.empty() && idBelongs.of(&oid, [&] { return fleetIds.count(oid) > 0; })) ||
                            labelBelongs.of(&label, [&] { return fleetLabelSet.count(label) > 0; });
       if (!belongs) return;
       if (!label.empty() && seenRoomsets.firstTime(&label)) alertRoomsets.push_back(label);
-      if (const auto& room = *place.room; room && !room->empty()) {
-        if (seenRooms.firstTime(&room)) alertRooms.push_back(*room);
-        if (!label.empty() && !sortedRoomSet.count(*room)) {
-          auto& list = units_[*room];
-          if (std::find(list.begin(), list.end(), label) == list.end()) list.push_back(label);
-        }
+      const auto& room = *place.room;
+      if (!room || room->empty()) return;
+      // The fleet's room of that unit and label, else a room known from the alerts alone.
+      std::string id;
+      if (const auto* known = ids.idOfPlace(oid, label, *room)) {
+        id = *known;
+      } else {
+        id = alertRoomIdOf(oid, label, *room);
+        ids.add(id, *room, {}, oid, label);
       }
+      if (sortedRoomSet.count(id) || !seenRooms.insert(id).second) return;
+      alertRooms.push_back(id);
+      if (!label.empty()) units_[id].push_back(label);
     });
+    setRoomIds(std::move(ids));
 
     std::vector<std::string> nextRoomsets = fleetLabels;
     nextRoomsets.insert(nextRoomsets.end(), alertRoomsets.begin(), alertRoomsets.end());
@@ -439,23 +524,22 @@ void AlertFilterStore::toggleRoomset(const std::string& roomsetLabel) {
       selectedRoomsets_.erase(roomsetLabel);
       for (const auto& r : collected) {
         if (!inRoomset(r)) continue;
-        if (auto label = r->label()) {
-          allRooms_.erase(*label);
-          selectedRooms_.erase(*label);
-        }
+        const auto id = roomIdOf(*r);
+        allRooms_.erase(id);
+        selectedRooms_.erase(id);
       }
     } else {
       selectedRoomsets_.insert(roomsetLabel);
       for (const auto& r : collected)
-        if (inRoomset(r)) allRooms_.insert(roomLabelOf(*r));
+        if (inRoomset(r)) allRooms_.insert(roomIdOf(*r));
       addAll(selectedRooms_, allRooms_.values());
     }
   });
 }
 
-void AlertFilterStore::toggleRoom(const std::string& roomLabel) {
+void AlertFilterStore::toggleRoom(const std::string& roomId) {
   base::rx::action("_AlertFilterStore.toggleRoom", [&] {
-    if (!selectedRooms_.erase(roomLabel)) selectedRooms_.insert(roomLabel);
+    if (!selectedRooms_.erase(roomId)) selectedRooms_.insert(roomId);
   });
 }
 
@@ -468,7 +552,7 @@ void AlertFilterStore::selectAllRooms() {
       for (const auto& rs : roomsets) {
         if (!selectedRoomsets_.contains(roomsetLabelOf(*rs))) continue;
         if (auto rooms = rs->rooms())
-          for (const auto& r : *rooms) selectedRooms_.insert(roomLabelOf(*r));
+          for (const auto& r : *rooms) selectedRooms_.insert(roomIdOf(*r));
       }
       return;
     }
@@ -476,7 +560,7 @@ void AlertFilterStore::selectAllRooms() {
     for (const auto& rs : roomsets) {
       labels.push_back(roomsetLabelOf(*rs));
       if (auto list = rs->rooms())
-        for (const auto& r : *list) rooms.push_back(roomLabelOf(*r));
+        for (const auto& r : *list) rooms.push_back(roomIdOf(*r));
     }
     selectedRoomsets_.replaceAll({});
     addAll(selectedRoomsets_, labels);
@@ -491,8 +575,8 @@ void AlertFilterStore::selectNoRooms() {
   base::rx::action("_AlertFilterStore.selectNoRooms", [&] { selectedRooms_.clear(); });
 }
 
-void AlertFilterStore::filterRoomOnly(const std::string& roomLabel) {
-  base::rx::action("_AlertFilterStore.filterRoomOnly", [&] { selectedRooms_.replaceAll({roomLabel}); });
+void AlertFilterStore::filterRoomOnly(const std::string& roomId) {
+  base::rx::action("_AlertFilterStore.filterRoomOnly", [&] { selectedRooms_.replaceAll({roomId}); });
 }
 
 void AlertFilterStore::clearFilters() {

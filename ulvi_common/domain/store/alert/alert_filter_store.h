@@ -1,14 +1,15 @@
 #pragma once
 
 // AlertFilterStore: the one process-wide set of filters through which the screens look at alerts and alert
-// statistics (alert types, roomsets and rooms by label, a date range with its preset name) and a stack of
+// statistics (alert types, roomsets by label, rooms by id, a date range with its preset name) and a stack of
 // earlier filter states, so that a screen can narrow the filter for a while and put it back. It derives from
 // the fleet store's current organization, its roomset selection and the alerts held which roomsets and rooms
 // can be offered, and in which order. Cells, computed values and actions are named "_AlertFilterStore.<x>".
 // Loop thread only; writes nothing to storage and talks to no server.
 //
-// Rooms are named by their label, else their oid, else "N/A"; roomsets by their label, else their oid. An
-// empty selection selects nothing.
+// Rooms are told apart by their id (`roomIdOf`), never by their label, which rooms of two units may share;
+// screens show a room's label (`roomLabel`). Roomsets are named by their label, else their oid. An empty
+// selection selects nothing.
 //
 // The default date range (90 days up to now) ends at the current time of each read (base::sys::Clock) for as
 // long as nothing but the defaults set it, so a kiosk that runs for days keeps seeing its new alerts; a range
@@ -46,11 +47,37 @@ class ObservableRoomset;
 struct FilterState {
   std::vector<std::string> selectedAlertTypes;
   std::vector<std::string> selectedRoomsets;
-  std::vector<std::string> selectedRooms;
+  std::vector<std::string> selectedRooms;  // room ids
   std::optional<DateRange> dateRange;
   std::optional<std::string> selectedDateOption;
   // The range was the default one, whose end follows the clock; restoring the state keeps it following.
   bool dateRangeFollowsClock = false;
+};
+
+// The rooms the filter knows, by id: each one's label, and the id an alert's room has, from the alert's room oid
+// or else from its unit and room label. Made again at each derivation; one snapshot is never changed.
+class FilterRoomIds {
+ public:
+  // The label shown for `id`; the id itself for an id not known.
+  const std::string& labelOf(const std::string& id) const;
+  // The room an alert names by its room oid, when one is known.
+  const std::string* idOfRoomOid(const std::string& roomOid) const;
+  // The room an alert names by its unit (id, else label) and room label, when one is known.
+  const std::string* idOfPlace(const std::string& unitOid, const std::string& unit, const std::string& room) const;
+  // The room of an alert: by its room oid, else by its place.
+  const std::string* idOfAlert(const ObservableAlert& alert) const;
+
+  // Files a room under its id with its label, its oids and its places.
+  void add(const std::string& id, const std::string& label, const std::vector<std::string>& oids,
+           const std::string& unitOid, const std::string& unit);
+  bool contains(const std::string& id) const { return labels_.count(id) > 0; }
+  bool operator==(const FilterRoomIds&) const = default;
+
+ private:
+  static std::string placeKey(char kind, const std::string& unit, const std::string& room);
+  std::unordered_map<std::string, std::string> labels_;   // id → label
+  std::unordered_map<std::string, std::string> byOid_;    // a room oid → id
+  std::unordered_map<std::string, std::string> byPlace_;  // unit and room label → id (the first room filed)
 };
 
 class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFilterStoreSessionInterface {
@@ -66,10 +93,15 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   // ---- observable fields ----
   const base::rx::ObservableSet<std::string>& selectedAlertTypes() const { return selectedAlertTypes_; }
   const base::rx::ObservableSet<std::string>& selectedRoomsets() const { return selectedRoomsets_; }
+  // Room ids, like allRooms and availableRooms.
   const base::rx::ObservableSet<std::string>& selectedRooms() const { return selectedRooms_; }
   const base::rx::ObservableSet<std::string>& allRooms() const { return allRooms_; }
   const base::rx::ObservableSet<std::string>& availableRoomsets() const { return availableRoomsets_; }
   const base::rx::ObservableSet<std::string>& availableRooms() const { return availableRooms_; }
+  // Tracked. The rooms' ids as the last derivation knew them (never null).
+  std::shared_ptr<const FilterRoomIds> roomIds() const { return roomIds_.get(); }
+  // Tracked. The label a screen shows for a room id.
+  std::string roomLabel(const std::string& id) const { return roomIds_.get()->labelOf(id); }
   // Tracked. A default range ends at the clock's now.
   std::optional<DateRange> dateRange() const;
   bool dateRangeFollowsClock() const { return dateRangeFollowsClock_.get(); }
@@ -92,6 +124,9 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
     bool operator==(const AlertPlace&) const = default;
   };
   static AlertPlace placeOf(const ObservableAlert& alert);
+  struct PlaceHash {
+    std::size_t operator()(const AlertPlace& p) const noexcept;
+  };
   // The same synchronisation from the distinct places of the alerts, in the order the alerts first name them
   // (worked out ahead by the caller while those alerts stay unchanged).
   void syncWithAlertPlacesAndFleet(const std::vector<AlertPlace>& places);
@@ -102,10 +137,10 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   void setDateOption(std::optional<std::string> option);
   void toggleAlertType(const std::string& typeName);
   void toggleRoomset(const std::string& roomsetLabel);
-  void toggleRoom(const std::string& roomLabel);
+  void toggleRoom(const std::string& roomId);
   void selectAllRooms();
   void selectNoRooms();
-  void filterRoomOnly(const std::string& roomLabel);
+  void filterRoomOnly(const std::string& roomId);
   // Default types and the default range; roomsets and rooms stay.
   void clearFilters() override;
   void resetDefaultFilters();
@@ -115,6 +150,10 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
 
   // Room "label", else "oid", else "N/A"; roomset "label", else "oid".
   static std::string roomLabelOf(const ObservableRoom& room);
+  // The id the filter knows a room by: its oid, else its record's oid, else its label.
+  static std::string roomIdOf(const ObservableRoom& room);
+  // The id of a room known only from alerts: its unit's id (else label) and its label.
+  static std::string alertRoomIdOf(const std::string& unitOid, const std::string& unit, const std::string& room);
   static std::string roomsetLabelOf(const ObservableRoomset& roomset);
 
   std::string toString() const;
@@ -131,7 +170,10 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   // `holdPlaces`: the distinct places are kept for resyncWithHeldPlaces.
   template <class EachPlace>
   void syncWithPlaces(std::string_view actionName, bool holdPlaces, EachPlace&& eachPlace);
-  static std::vector<std::string> _getSortedRoomLabels(const std::vector<RoomsetPtr>& roomsets);
+  // The ids of the rooms of `roomsets` in display order; `ids`, when given, learns their labels and places.
+  static std::vector<std::string> _getSortedRoomIds(const std::vector<RoomsetPtr>& roomsets,
+                                                    FilterRoomIds* ids = nullptr);
+  void setRoomIds(FilterRoomIds ids);
   void _setupReaction();
   void _initializeDefaultDateRange();
   void _cleanupUnavailableAlertTypes();
@@ -149,7 +191,7 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   void resyncWithHeldPlaces();
 
   std::shared_ptr<FleetStore> fleet_;
-  // Each offered room's units (a label two units share has both), as the last derivation offered them.
+  // Each offered room's units (by id: a room two units list has both), as the last derivation offered them.
   std::unordered_map<std::string, std::vector<std::string>> units_;
   // The distinct places of the alerts of the last synchronisation, for the organization they were read for.
   struct HeldPlace {
@@ -166,6 +208,8 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
   Names allRooms_ = Names("_AlertFilterStore.allRooms");
   Names availableRoomsets_ = Names("_AlertFilterStore.availableRoomsets");
   Names availableRooms_ = Names("_AlertFilterStore.availableRooms");
+  base::rx::Observable<std::shared_ptr<const FilterRoomIds>> roomIds_{std::make_shared<const FilterRoomIds>(),
+                                                                      "_AlertFilterStore.roomIds"};
   base::rx::Observable<std::optional<DateRange>> dateRange_{std::nullopt, "_AlertFilterStore.dateRange"};
   base::rx::Observable<bool> dateRangeFollowsClock_{false, "_AlertFilterStore.dateRangeFollowsClock"};
   base::rx::Observable<std::optional<std::string>> selectedDateOption_{std::string(kDefaultDateOption),

@@ -173,7 +173,8 @@ struct AlertStore::FilterContext {
   bool orgRef = false;
   std::optional<std::string> orgLabel;
   std::unordered_set<std::string> ids, names;
-  std::unordered_set<std::string> types, roomsets, rooms;
+  std::unordered_set<std::string> types, roomsets, rooms;  // rooms by id
+  std::shared_ptr<const FilterRoomIds> roomIds;
   std::optional<DateRange> range;
   bool operator==(const FilterContext&) const = default;
 };
@@ -748,6 +749,7 @@ AlertStore::FilterContext AlertStore::filterContext() const {
   c.types.insert(types.begin(), types.end());
   c.roomsets.insert(roomsets.begin(), roomsets.end());
   c.rooms.insert(rooms.begin(), rooms.end());
+  c.roomIds = filters.roomIds();
   c.range = filters.dateRange();
   c.ready = true;
   return c;
@@ -756,7 +758,11 @@ AlertStore::FilterContext AlertStore::filterContext() const {
 void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, std::size_t to, const FilterContext& c) {
   // Rooms, units, organizations and statuses are texts shared by many alerts (one copy each, see
   // ObservableAlert): each distinct one is looked up in the filters once, then known by its address.
-  VerdictsByAddress orgPass, rsOidKnown, rsNameKnown, rsNameSelected, roomPass;
+  VerdictsByAddress orgPass, rsOidKnown, rsNameKnown, rsNameSelected;
+  // A room is known by its id: from the alert's room oid, else from its unit and room label (labels repeat
+  // across units), the verdict kept per place.
+  std::unordered_map<AlertFilterStore::AlertPlace, bool, AlertFilterStore::PlaceHash> placePass;
+  const auto roomSelected = [&](const std::string* id) { return id && c.rooms.count(*id) > 0; };
   auto memo = [](VerdictsByAddress& m, const void* key, auto&& test) { return m.of(key, test); };
   std::array<std::optional<bool>, 64> typePass{};
   auto typeSelected = [&](const AlertType& type) { return c.types.count(std::string(type.name())) > 0; };
@@ -788,8 +794,18 @@ void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, st
     } else if (!typeSelected(type)) {
       continue;
     }
-    const auto& room = a->room();
-    if (!memo(roomPass, &room, [&] { return room && c.rooms.count(*room) > 0; })) continue;
+    const auto& roomOid = a->roomOid();
+    const std::string* byOid = roomOid && !roomOid->empty() ? c.roomIds->idOfRoomOid(*roomOid) : nullptr;
+    if (byOid) {
+      if (!roomSelected(byOid)) continue;
+    } else {
+      auto [verdict, fresh] = placePass.try_emplace(AlertFilterStore::placeOf(*a), false);
+      if (fresh) {
+        const auto& room = a->room();
+        verdict->second = room && !room->empty() && roomSelected(c.roomIds->idOfPlace(a->roomsetOid(), rsName, *room));
+      }
+      if (!verdict->second) continue;
+    }
     if (!a->isListableType() || !a->isVisibleInEventList()) continue;
     out.push_back(a);
   }

@@ -14,6 +14,17 @@ using namespace std::chrono;
 using Strings = std::vector<std::string>;
 
 Strings values(const base::rx::ObservableSet<std::string>& set) { return set.values(); }
+Strings sorted(const base::rx::ObservableSet<std::string>& set) {
+  auto out = set.values();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+// What a screen shows for room ids.
+Strings labels(const AlertFilterStore& filters, const base::rx::ObservableSet<std::string>& ids) {
+  Strings out;
+  for (const auto& id : ids.values()) out.push_back(filters.roomLabel(id));
+  return out;
+}
 
 TEST(AlertFilterStore, WithoutAnOrganizationOnlyTheTwoOpenApiTypesAndNothingToChoose) {
   AlertWorld w;
@@ -50,15 +61,17 @@ TEST(AlertFilterStore, RoomsAreOrderedByRoomsetLabelThenPositionWithAlertOnlyRoo
       {AlertWorld::alert({.id = "x", .at = w.clock.now(), .roomset = "A-wing", .room = "gone"}),
        AlertWorld::alert({.id = "y", .at = w.clock.now(), .roomset = "Elsewhere", .room = "far"})});
   w.scheduler.advance(AlertStore::kFilterSyncDelay);
-  EXPECT_EQ(values(w.filters->availableRooms()), (Strings{"a1", "a3", "aNone", "b1", "gone"}));
-  EXPECT_TRUE(w.filters->selectedRooms().contains("gone"));
+  EXPECT_EQ(labels(*w.filters, w.filters->availableRooms()), (Strings{"a1", "a3", "aNone", "b1", "gone"}));
+  EXPECT_TRUE(w.filters->selectedRooms().contains(AlertFilterStore::alertRoomIdOf("", "A-wing", "gone")));
 
   // A partial selection keeps what still exists and does not take the new rooms.
   w.filters->toggleRoom("a1");
   w.alerts->updateAlertsFromSP(
       {AlertWorld::alert({.id = "z", .at = w.clock.now(), .roomset = "b-wing", .room = "b9"})});
-  w.settle();
-  EXPECT_FALSE(w.filters->selectedRooms().contains("b9"));
+  w.scheduler.advance(AlertStore::kFilterSyncDelay);
+  const auto b9 = AlertFilterStore::alertRoomIdOf("", "b-wing", "b9");
+  EXPECT_TRUE(w.filters->availableRooms().contains(b9));
+  EXPECT_FALSE(w.filters->selectedRooms().contains(b9));
   EXPECT_FALSE(w.filters->selectedRooms().contains("a1"));
   EXPECT_TRUE(w.filters->selectedRooms().contains("a3"));
 }
@@ -110,7 +123,9 @@ TEST(AlertFilterStore, TheTypeSelectionFollowsTheOrganizationsMigration) {
 
 // A customer's scale, fed as a syncer and an alert fetch may feed it: ten units of 200 rooms whose labels
 // repeat in every unit, the rooms in two pages, alerts of every room; whatever comes first, the default filter
-// ends holding every room of the selected units and the events list every alert.
+// ends holding every room of the selected units and the events list every alert. Rooms are told apart by id:
+// the filter counts 2,000 rooms, one unselected leaves its namesakes of the other units, and an alert that
+// names its room's oid is that room's whatever its unit and label say.
 TEST(AlertFilterStore, TheDefaultRoomFilterHoldsEveryRoomWhateverTheOrderOfArrival) {
   constexpr int kUnits = 10, kPerUnit = 200;
   enum Step { units, firstPage, alerts, secondPage };
@@ -162,9 +177,30 @@ TEST(AlertFilterStore, TheDefaultRoomFilterHoldsEveryRoomWhateverTheOrderOfArriv
     }
 
     EXPECT_EQ(w.filters->selectedRoomsets().size(), static_cast<std::size_t>(kUnits));
-    EXPECT_EQ(w.filters->selectedRooms().size(), static_cast<std::size_t>(kPerUnit));
-    EXPECT_EQ(values(w.filters->selectedRooms()), values(w.filters->availableRooms()));
+    EXPECT_EQ(w.filters->selectedRooms().size(), static_cast<std::size_t>(kUnits * kPerUnit));
+    EXPECT_EQ(sorted(w.filters->selectedRooms()), sorted(w.filters->availableRooms()));
+    EXPECT_EQ(w.filters->roomLabel("room-3-5"), "Room 6");
     EXPECT_EQ(w.alerts->filteredAlerts().size(), fetched.size());
+
+    w.filters->toggleRoom("room-3-5");
+    w.settle();
+    EXPECT_EQ(w.filters->selectedRooms().size(), static_cast<std::size_t>(kUnits * kPerUnit - 1));
+    EXPECT_TRUE(w.filters->selectedRooms().contains("room-4-5"));
+    EXPECT_EQ(w.alerts->filteredAlerts().size(), fetched.size() - 1);
+    // Of unit 4's "Room 6" by its unit and label, of the unselected room by its oid: not listed.
+    auto byOid = AlertWorld::alert(
+        {.id = "by-oid", .at = w.clock.now(), .roomset = unitLabel(4), .room = roomLabel(5), .roomsetOid = "rs4"});
+    byOid->setRoomOid("room-3-5");
+    auto byPlace = AlertWorld::alert(
+        {.id = "by-place", .at = w.clock.now(), .roomset = unitLabel(4), .room = roomLabel(5), .roomsetOid = "rs4"});
+    w.alerts->updateAlertsFromSP({byOid, byPlace});
+    w.scheduler.advance(AlertStore::kFilterSyncDelay);
+    w.settle();
+    Strings listed;
+    for (const auto& a : w.alerts->filteredAlerts())
+      if (a->id().starts_with("by-")) listed.push_back(a->id());
+    EXPECT_EQ(listed, Strings{"by-place"});
+    EXPECT_EQ(w.filters->availableRooms().size(), static_cast<std::size_t>(kUnits * kPerUnit));
   } while (std::next_permutation(order.begin(), order.end()));
 }
 

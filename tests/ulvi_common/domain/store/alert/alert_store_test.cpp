@@ -442,7 +442,10 @@ TEST_F(AlertStoreTest, TheFilterSynchronisationAfterATakeOffersTheRoomsAndUnitsA
       if (moved) fetched[7]->setRoom("moved");
       world.scheduler.advance(AlertStore::kFilterSyncDelay);
       EXPECT_FALSE(world.alerts->filterSyncPending());
-      return std::vector<Strings>{world.filters->availableRoomsets().values(), world.filters->availableRooms().values(),
+      Strings roomLabels;
+      for (const auto& id : world.filters->availableRooms().values())
+        roomLabels.push_back(world.filters->roomLabel(id));
+      return std::vector<Strings>{world.filters->availableRoomsets().values(), roomLabels,
                                   world.filters->selectedRooms().values()};
     };
     const auto full = offered(false);
@@ -651,9 +654,10 @@ TEST_F(AlertStoreTest, FilterSynchronisationRunsOnce500msAfterTheLastChange) {
   w.scheduler.advance(milliseconds(400));
   w.alerts->clearAlertsForOrganization("nobody");
   w.scheduler.advance(milliseconds(400));
-  EXPECT_FALSE(w.filters->availableRooms().contains("r9"));
+  const auto r9 = AlertFilterStore::alertRoomIdOf("", "Wing", "r9");
+  EXPECT_FALSE(w.filters->availableRooms().contains(r9));
   w.scheduler.advance(milliseconds(100));
-  EXPECT_TRUE(w.filters->availableRooms().contains("r9"));
+  EXPECT_TRUE(w.filters->availableRooms().contains(r9));
   EXPECT_FALSE(w.alerts->filterSyncPending());
   w.alerts->updateAlertsFromSP({});
   EXPECT_FALSE(w.alerts->filterSyncPending());

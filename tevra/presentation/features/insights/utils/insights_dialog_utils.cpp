@@ -162,7 +162,7 @@ Task<void> openRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::Observab
     for (const auto& type : filters->defaultAlertTypes()) state.selectedAlertTypes.emplace_back(type.name());
     const auto roomset = room->roomset();
     state.selectedRoomsets = {roomset ? roomset->label().value_or("") : std::string()};
-    state.selectedRooms = {room->label().value_or(room->oid().value_or(""))};
+    state.selectedRooms = {ulvi::AlertFilterStore::roomIdOf(*room)};
     const auto now = base::sys::Clock::current().now();
     state.dateRange = ulvi::DateRange::between(midnightDaysAgo(now, kRoomAlertsDays), now);
     // The option's key: the filter bars show it translated.

@@ -57,6 +57,7 @@ std::shared_ptr<UlvicoreSPFleet> UlvicoreSPFleet::create(ULVIAPI api, std::share
   auto syncer = std::make_shared<UlvicoreSPFleet>(std::move(api), std::move(tokenStore), std::move(environment),
                                                   std::move(services));
   syncer->listenForStreamReconnects();
+  syncer->holdFirstFleetAnswer();
   syncer->_shortPollingImpl();
   return syncer;
 }
@@ -191,6 +192,7 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
       logger().syncer("sp " + api().url +
                       ": skip — logistic redundant for migrated org, broker covers it [#494 Step B]");
       dropRedundantRoomRecords();
+      releaseFirstFleetAnswer();  // the organization is known core-served
       _shortPollingScheduler(delay);
       co_return;
     }
@@ -237,6 +239,8 @@ base::async::Task<void> UlvicoreSPFleet::tick() {
   } catch (const std::exception& e) {
     logger().syncerError("Error in _shortPollingImpl: ", e);
   }
+  // Answered or failed, the first poll has told what this server knows of the organizations.
+  releaseFirstFleetAnswer();
   setSp_loading(false);
   setSp_delay(fleetPollDelay(app()));
   _shortPollingScheduler(std::chrono::milliseconds(_fullPollRequested ? 0 : sp_delay()));

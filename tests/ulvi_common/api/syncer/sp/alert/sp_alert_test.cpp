@@ -34,6 +34,17 @@ std::shared_ptr<ObservableAlert> heldAlert(std::string id, std::string organizat
   return std::make_shared<ObservableAlert>(std::move(init));
 }
 
+// A core server's fleet syncer before its first answer, as the open API engine sees it.
+struct UnansweredFleet final : KarvoDataSyncer {
+  UnansweredFleet(std::string url, base::async::Scheduler& scheduler)
+      : KarvoDataSyncer(ULVIAPI{.url = std::move(url)}, true, false, nullptr,
+                        SyncerEnvironment{.scheduler = &scheduler}) {
+    holdFirstFleetAnswer();
+  }
+  SyncerKind kind() const override { return SyncerKind::UlvicoreSPFleet; }
+  void answer() { releaseFirstFleetAnswer(); }
+};
+
 TEST_F(AlertSyncerTest, ConstructionWithASessionRunsExactlyOneFullSync) {
   makeCurrent(addOrganization("care", true));
   coreRows = rows(2, 10);
@@ -331,6 +342,50 @@ TEST_F(AlertSyncerTest, TheOpenApiStopsAskingForAnOrganizationTheCoreServerServe
   scheduler_.advance(std::chrono::seconds(3'700));
   runUntil([&] { return true; });
   EXPECT_EQ(openQueries().size(), before);
+}
+
+// The core servers' fleet answers after the open API engine's start: nothing is asked of the open API until it
+// has; then nothing for an organization it says the core server serves, the first page at once for one the
+// open API serves, and, should the core servers stay silent, the sync starts after the bound.
+TEST_F(AlertSyncerTest, TheOpenApiAsksNothingBeforeTheCoreServersFleetHasAnswered) {
+  auto care = addOrganization("care", false);
+  makeCurrent(care);
+  openRows.push_back(openRow(0, 1));
+  serve();
+  auto coreFleet = std::make_shared<UnansweredFleet>(brokerUrl, scheduler_);
+  auto open = make(openUrl);
+  scheduler_.advance(std::chrono::seconds(5));
+  EXPECT_TRUE(openQueries().empty());
+  care->SourceDTO_ErpData().set(brokerUrl, ulvicore::Organization{.readyToMigrate = true});
+  coreFleet->answer();
+  scheduler_.advance(std::chrono::seconds(3'700));
+  runUntil([&] { return true; });
+  EXPECT_TRUE(openQueries().empty());
+}
+
+TEST_F(AlertSyncerTest, TheOpenApiStartsOnceTheCoreServersFleetHasAnsweredOrAfterTheBound) {
+  for (const bool answered : {true, false}) {
+    SCOPED_TRACE(answered ? "answered" : "silent");
+    auto care = addOrganization(answered ? "care" : "calm", false);
+    makeCurrent(care);
+    openRows = {openRow(0, 1)};
+    serve();
+    auto coreFleet = std::make_shared<UnansweredFleet>(brokerUrl, scheduler_);
+    const auto asked = openQueries().size();
+    auto open = make(openUrl);
+    scheduler_.advance(std::chrono::seconds(5));
+    EXPECT_EQ(openQueries().size(), asked);
+    if (answered) coreFleet->answer();
+    const auto from = scheduler_.now();
+    runUntil([&] { return openQueries().size() > asked; });
+    // Answered: the next look, then the start's own pause for an organization new to it.
+    EXPECT_LE(scheduler_.now() - from,
+              answered ? REVozodi::kServingWaitStep + REVozodi::kClearPause
+                       : std::chrono::milliseconds(REVozodi::kServingWaitBound) + REVozodi::kClearPause);
+    open->dispose();
+    coreFleet->dispose();
+    settle(*open, answered ? 1 : 2);
+  }
 }
 
 }  // namespace

@@ -228,7 +228,8 @@ void SummarySectionStore::seeAll() {
       filters->saveCurrentFilter();
       filters->setDateRange(inEffect.range);
       filters->setDateOption(inEffect.key);
-      filters->filterRoomOnly(identity);
+      filters->filterRoomOnly(room_ ? base::rx::untracked([&] { return ulvi::AlertFilterStore::roomIdOf(*room_); })
+                                    : identity);
       if (!roomsetLabel.empty()) {
         ulvi::FilterState state;
         state.selectedAlertTypes = filters->selectedAlertTypes().values();

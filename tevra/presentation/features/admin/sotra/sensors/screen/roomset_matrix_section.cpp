@@ -9,7 +9,9 @@
 #include <gtkmm/spinner.h>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
+#include <vector>
 
 #include "base/async/scheduler.h"
 #include "tevra/presentation/features/admin/sotra/sensors/store/matrix_section_state.h"
@@ -26,7 +28,13 @@
 namespace tevra::admin::sotra::sensors {
 namespace {
 
+// A unit's rows are built, and let go when it closes, a slice a loop turn: a row is some twenty widgets, about
+// 3 ms to build and 2 ms to let go, so 200 rows at once held the loop 300–450 ms. A slice ends after its budget
+// (or its count of rows), and the next waits a millisecond so that the frame (the new rows measured and painted)
+// comes between two slices.
 constexpr std::size_t kRowsPerFrame = 100;
+constexpr std::chrono::milliseconds kSliceBudget{10};
+constexpr std::chrono::milliseconds kSliceGap{1};
 
 // The identity columns, the header's and every row's: room, serial, LAN MAC, WLAN MAC, link, IP, state. The
 // room names the sensor and the addresses are read whole: each keeps at least its text's width, and a wide
@@ -122,10 +130,7 @@ class RoomsetMatrixSection final : public Gtk::Box {
   void setExpanded(bool open) {
     chevron_->set_from_icon_name(open ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_MENU);
     slice_ = {};
-    if (content_) {
-      body_->remove(*content_);
-      content_.reset();
-    }
+    if (content_) letGo(std::move(content_), rows_);
     rows_ = nullptr;
     body_->set_visible(open);
     if (!open) return;  // a closed section builds nothing
@@ -202,16 +207,49 @@ class RoomsetMatrixSection final : public Gtk::Box {
   // A slice now, the next one on a later turn: the page paints before a long section is complete.
   void buildSlice() {
     if (!rows_) return;
+    const auto start = scheduler_.now();
     const std::size_t end = std::min(sorted_.size(), next_ + kRowsPerFrame);
-    for (; next_ < end; ++next_) {
+    for (std::size_t built = 0; next_ < end; ++next_, ++built) {
+      if (built > 0 && scheduler_.now() - start >= kSliceBudget) break;
       auto* row = options_.wide ? buildRow(next_, sorted_[next_]) : buildCard(sorted_[next_]);
       rows_->pack_start(*row, Gtk::PACK_SHRINK);
       row->show_all();
     }
     if (next_ < sorted_.size())
-      slice_ = scheduler_.post([this] { buildSlice(); });
+      slice_ = scheduler_.after(kSliceGap, [this] { buildSlice(); });
     else if (ulvi::bench_probe::on())
       ulvi::bench_probe::mark("sensors rows " + std::to_string(sorted_.size()));
+  }
+
+  // The rows of a closed section let go a slice a turn, then what held them. Taken out of the page at once, all
+  // its widgets went in one turn (some 100 ms at 200 rows): it stays, hidden, until its rows are gone.
+  void letGo(std::unique_ptr<Gtk::Widget> content, Gtk::Box* rows) {
+    if (!rows) {  // an empty section's few widgets
+      body_->remove(*content);
+      return;
+    }
+    content->set_no_show_all(true);
+    content->hide();
+    leaving_.push_back({std::move(content), rows});
+    if (!teardown_.active()) teardown_ = scheduler_.after(kSliceGap, [this] { letGoSlice(); });
+  }
+  void letGoSlice() {
+    const auto start = scheduler_.now();
+    std::size_t gone = 0;
+    while (!leaving_.empty()) {
+      auto& first = leaving_.front();
+      auto children = first.rows->get_children();
+      for (auto it = children.rbegin(); it != children.rend(); ++it, ++gone) {
+        if (gone >= kRowsPerFrame || (gone > 0 && scheduler_.now() - start >= kSliceBudget)) break;
+        Gtk::Widget* row = *it;
+        first.rows->remove(*row);
+        delete row;  // managed, but a managed widget taken out of its container is the taker's to delete
+      }
+      if (!first.rows->get_children().empty()) break;
+      body_->remove(*first.content);
+      leaving_.erase(leaving_.begin());
+    }
+    if (!leaving_.empty()) teardown_ = scheduler_.after(kSliceGap, [this] { letGoSlice(); });
   }
 
   Gtk::Widget* roomName(const SensorEntry& entry, int width) {
@@ -418,6 +456,13 @@ class RoomsetMatrixSection final : public Gtk::Box {
   Gtk::Box* rows_ = nullptr;
   std::unique_ptr<Gtk::Widget> content_;
   base::async::TimerHandle slice_;
+  // Contents of closed sections still holding rows, and the rows' box of each.
+  struct Leaving {
+    std::unique_ptr<Gtk::Widget> content;
+    Gtk::Box* rows = nullptr;
+  };
+  std::vector<Leaving> leaving_;
+  base::async::TimerHandle teardown_;
   ui::Scope scope_;  // last
 };
 

@@ -43,6 +43,7 @@
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/presentation/ui/tr.h"
 #include "ulvi_common/services/organization/stock_fleet_hydrator.h"
+#include "ulvi_common/utils/bench_probe.h"
 #include "ulvi_common/utils/logger.h"
 
 namespace tevra::admin::sotra::sensors {
@@ -311,6 +312,12 @@ class SotraSensorsScreen final : public Gtk::Box {
       column->pack_start(*Gtk::manage(widget.release()), Gtk::PACK_SHRINK);
     }
     column->show_all();
+    if (ulvi::bench_probe::on()) {
+      std::size_t sensors = 0;
+      for (const auto& section : sections->sections) sensors += section.sensors.size();
+      ulvi::bench_probe::mark("sensors units " + std::to_string(sections->sections.size()) + " sensors " +
+                              std::to_string(sensors));
+    }
     return column;
   }
 

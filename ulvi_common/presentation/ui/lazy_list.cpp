@@ -61,13 +61,25 @@ void LazyList::rebuild() {
   // With a rebinder the widgets are offered to the entries again (bound anew, not built: building a screen's
   // rows held the loop tens of milliseconds).
   if (rebind_) {
+    const std::size_t spares = spare_.size();
     auto live = std::move(live_);
     live_.clear();
     for (auto& [i, w] : live) release(std::move(w));
+    layoutWindow();
+    dropSparesBeyond(spares);
   } else {
     dropAll();
+    layoutWindow();
   }
-  layoutWindow();
+}
+
+void LazyList::dropSparesBeyond(std::size_t count) {
+  // What was let go and not rebound goes: the widgets of entries that changed would stay in the tree, hidden, for
+  // a screen reader to find.
+  while (spare_.size() > count) {
+    layout_.remove(*spare_.back());
+    spare_.pop_back();
+  }
 }
 
 void LazyList::insert(std::size_t index, int height) {
@@ -86,6 +98,7 @@ void LazyList::replace(std::size_t first, std::size_t removed, std::vector<int> 
   first = std::min(first, heights_.size());
   removed = std::min(removed, heights_.size() - first);
   const std::size_t end = first + removed;
+  const std::size_t spares = spare_.size();
   std::map<std::size_t, std::unique_ptr<Gtk::Widget>> kept;
   for (auto& [i, w] : live_) {
     if (i < first)
@@ -101,6 +114,7 @@ void LazyList::replace(std::size_t first, std::size_t removed, std::vector<int> 
   offsets_.resize(heights_.size() + 1, 0);
   reflow(first);
   layoutWindow();
+  dropSparesBeyond(spares);
 }
 
 void LazyList::reflow(std::size_t from) {

@@ -80,6 +80,8 @@ class LazyList final : public Gtk::ScrolledWindow {
   // A few of the margins' entries built; true while some are left.
   bool fillMargins();
   void dropAll();
+  // The spares beyond the first `count` removed.
+  void dropSparesBeyond(std::size_t count);
   // The widget of an entry that left the window: kept for rebinding, or destroyed.
   void release(std::unique_ptr<Gtk::Widget> widget);
   // A spare widget rebound to entry `index`, else null.

@@ -58,8 +58,28 @@ void LazyList::setEntries(std::vector<int> heights) {
 }
 
 void LazyList::rebuild() {
-  dropAll();
-  layoutWindow();
+  // With a rebinder the widgets are offered to the entries again (bound anew, not built: building a screen's
+  // rows held the loop tens of milliseconds).
+  if (rebind_) {
+    const std::size_t spares = spare_.size();
+    auto live = std::move(live_);
+    live_.clear();
+    for (auto& [i, w] : live) release(std::move(w));
+    layoutWindow();
+    dropSparesBeyond(spares);
+  } else {
+    dropAll();
+    layoutWindow();
+  }
+}
+
+void LazyList::dropSparesBeyond(std::size_t count) {
+  // What was let go and not rebound goes: the widgets of entries that changed would stay in the tree, hidden, for
+  // a screen reader to find.
+  while (spare_.size() > count) {
+    layout_.remove(*spare_.back());
+    spare_.pop_back();
+  }
 }
 
 void LazyList::insert(std::size_t index, int height) {
@@ -78,6 +98,7 @@ void LazyList::replace(std::size_t first, std::size_t removed, std::vector<int> 
   first = std::min(first, heights_.size());
   removed = std::min(removed, heights_.size() - first);
   const std::size_t end = first + removed;
+  const std::size_t spares = spare_.size();
   std::map<std::size_t, std::unique_ptr<Gtk::Widget>> kept;
   for (auto& [i, w] : live_) {
     if (i < first)
@@ -85,7 +106,7 @@ void LazyList::replace(std::size_t first, std::size_t removed, std::vector<int> 
     else if (i >= end)
       kept.emplace(i - removed + heights.size(), std::move(w));
     else
-      layout_.remove(*w);
+      release(std::move(w));
   }
   live_ = std::move(kept);
   const auto at = heights_.begin() + static_cast<std::ptrdiff_t>(first);
@@ -93,6 +114,7 @@ void LazyList::replace(std::size_t first, std::size_t removed, std::vector<int> 
   offsets_.resize(heights_.size() + 1, 0);
   reflow(first);
   layoutWindow();
+  dropSparesBeyond(spares);
 }
 
 void LazyList::reflow(std::size_t from) {
@@ -149,7 +171,7 @@ std::pair<std::size_t, std::size_t> LazyList::rangeAround(int margin) const {
   return {first, std::min(last, heights_.size())};
 }
 
-bool LazyList::buildEntry(std::size_t i, int width) {
+bool LazyList::buildEntry(std::size_t i, int width, bool* built) {
   if (!measureBuilt_) {
     if (auto w = rebound(i, width)) {
       w->set_size_request(width, heights_[i]);
@@ -159,6 +181,7 @@ bool LazyList::buildEntry(std::size_t i, int width) {
       return true;
     }
   }
+  if (built) *built = true;
   auto w = build_(i, width);
   if (!w) return true;
   if (!measureBuilt_) {
@@ -201,18 +224,26 @@ void LazyList::layoutWindow() {
   // frame, a few at a time (a scroll bar dragged shows a page of new entries a frame: the margins would double
   // its work, for entries the next frame may not show).
   const auto [shownFirst, shownLast] = measureBuilt_ ? std::pair{first, last} : rangeAround(0);
+  std::size_t builtInSight = 0;
+  bool sightLeft = false;
   for (std::size_t i = shownFirst; i < shownLast; ++i) {
     if (live_.contains(i)) continue;
-    if (!buildEntry(i, width)) {
+    if (!measureBuilt_ && builtInSight >= kBuildInSight) {
+      sightLeft = true;
+      break;
+    }
+    bool built = false;
+    if (!buildEntry(i, width, &built)) {
       // The entries after it moved: the window is laid out again from the start.
       layoutWindow();
       return;
     }
+    builtInSight += built ? 1 : 0;
   }
   std::size_t missing = 0;
   for (std::size_t i = first; i < last; ++i) missing += live_.contains(i) ? 0 : 1;
   if (missing == 0) return;
-  if (missing <= kBuildAtOnce) {
+  if (!sightLeft && missing <= kBuildAtOnce) {
     for (std::size_t i = first; i < last; ++i)
       if (!live_.contains(i)) buildEntry(i, width);
     return;
@@ -224,13 +255,19 @@ void LazyList::layoutWindow() {
 bool LazyList::fillMargins() {
   if (heights_.empty()) return false;
   const auto [first, last] = rangeAround(kMargin);
+  const auto [shownFirst, shownLast] = rangeAround(0);
   const int width = buildWidth();
   std::size_t built = 0;
-  for (std::size_t i = first; i < last && built < kBuildAtOnce; ++i) {
-    if (live_.contains(i)) continue;
-    buildEntry(i, width);
-    ++built;
-  }
+  // The entries in sight first, then the margins.
+  auto fill = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && built < kBuildAtOnce; ++i) {
+      if (live_.contains(i)) continue;
+      buildEntry(i, width);
+      ++built;
+    }
+  };
+  fill(shownFirst, shownLast);
+  fill(first, last);
   return built == kBuildAtOnce;
 }
 

@@ -31,6 +31,9 @@ class LazyList final : public Gtk::ScrolledWindow {
   static constexpr std::size_t kSpares = 48;  // widgets kept for rebinding at most (a window and its margins)
   // Margin entries built with those in sight at most; more are built after the frame, as many a loop turn.
   static constexpr std::size_t kBuildAtOnce = 6;
+  // Entries in sight built (not rebound) in one turn at most, when their heights are given: the others follow
+  // on the next turns, a few at a time (a screen of new rows built at once held the loop 40-60 ms).
+  static constexpr std::size_t kBuildInSight = 6;
 
   explicit LazyList(Builder build);
   ~LazyList() override;
@@ -38,12 +41,14 @@ class LazyList final : public Gtk::ScrolledWindow {
   // New entries (their heights in order); every widget is rebuilt. The scroll position is kept when it still
   // fits.
   void setEntries(std::vector<int> heights);
-  // Rebuilds the widgets in sight (their entries changed, not their heights).
+  // Rebuilds the widgets in sight (their entries changed, not their heights); with a rebinder, they are rebound
+  // where they can be.
   void rebuild();
   // One new entry before `index` (the end at most): the widgets built stay, those after it move down.
   void insert(std::size_t index, int height);
   // The `removed` entries from `first` on replaced by entries of `heights`: the widgets built outside that range
-  // stay (those after it move), those inside are built again. A list that changed in one place keeps the rest.
+  // stay (those after it move), those inside are rebound (with a rebinder) or built again. A list that changed in
+  // one place keeps the rest.
   void replace(std::size_t first, std::size_t removed, std::vector<int> heights);
   // Heights as estimates: each widget built is measured at the list's width and its entry takes that height.
   // Off by default: the heights given are the widgets' heights.
@@ -68,12 +73,15 @@ class LazyList final : public Gtk::ScrolledWindow {
   void layoutWindow();
   // The entries that lie within `margin` px of the window.
   std::pair<std::size_t, std::size_t> rangeAround(int margin) const;
-  // Entry i's widget, rebound or built; false when its measured height moved the entries after it.
-  bool buildEntry(std::size_t i, int width);
+  // Entry i's widget, rebound or built; false when its measured height moved the entries after it. `built`, if
+  // given, is set when a widget was built (none could be rebound).
+  bool buildEntry(std::size_t i, int width, bool* built = nullptr);
   int buildWidth() const;
   // A few of the margins' entries built; true while some are left.
   bool fillMargins();
   void dropAll();
+  // The spares beyond the first `count` removed.
+  void dropSparesBeyond(std::size_t count);
   // The widget of an entry that left the window: kept for rebinding, or destroyed.
   void release(std::unique_ptr<Gtk::Widget> widget);
   // A spare widget rebound to entry `index`, else null.

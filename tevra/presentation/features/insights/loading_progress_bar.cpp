@@ -81,7 +81,7 @@ class LoadingProgressBar final : public Gtk::EventBox {
             in.expected = services_.alerts->totalAlertsExpected();
             in.received = services_.alerts->totalAlertsReceived();
             in.globalProgress = services_.alerts->globalLoadingProgress();
-            in.listed = services_.alerts->filteredAlerts().size();
+            in.listed = services_.alerts->filteredAlertCount();
           } else {
             in.globalProgress = 1;
           }

@@ -17,9 +17,14 @@ std::shared_ptr<SharedPreferenceHelper> AlertCacheManager::prefs() {
 base::async::Task<void> AlertCacheManager::saveAlertCache(std::string organizationLabel, AlertList alerts) const {
   try {
     std::optional<wire::DateTime> latest;
+    // Each date's instant worked out once: 100,000 alerts, two zone conversions each, held the loop.
+    std::optional<std::chrono::system_clock::time_point> latestAt;
     for (const auto& alert : alerts) {
-      const wire::DateTime date = alert->date();
-      if (!latest || instantOf(date) > instantOf(*latest)) latest = date;
+      const auto at = instantOf(alert->date());
+      if (!latestAt || at > *latestAt) {
+        latestAt = at;
+        latest = alert->date();
+      }
     }
     auto helper = prefs();
     const std::string now = wire::formatDateTime(localNow());

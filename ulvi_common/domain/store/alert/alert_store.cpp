@@ -716,6 +716,9 @@ base::async::Task<bool> AlertStore::takeFetchedAlerts(Alerts batch, std::functio
   if (placesComplete) preparedPlaces_ = std::move(places);
   _debouncedSyncFilters();
   if (!roomAlerts_.peek().empty()) getRoomAlerts();
+  // The caller's end of its fetch (its loading state, its cache dates over the whole list) in a turn of its own:
+  // the write's turn, with the screens' reactions to it, is already the take's longest.
+  co_await base::async::yieldOnce(scheduler_);
   co_return true;
 }
 

@@ -153,6 +153,8 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
 
   // ---- computed values ----
   Alerts filteredAlerts() const { return *filteredAlerts_.get(); }
+  // The view's size, read as filteredAlerts() is (without a copy of 100,000 pointers).
+  std::size_t filteredAlertCount() const { return filteredAlerts_.get()->size(); }
   std::int64_t totalAlertsExpected() const { return totalAlertsExpected_.get(); }
   std::int64_t totalAlertsReceived() const { return totalAlertsReceived_.get(); }
   double globalLoadingProgress() const { return globalLoadingProgress_.get(); }

@@ -587,8 +587,8 @@ TEST_F(AlertStoreTest, ATakeUnderAWriteEveryTurnLandsWithTheWritesInIt) {
   w.settle();
   ASSERT_TRUE(taking.isReady());
   EXPECT_TRUE(taking.get());
-  // 1 starting, 3 merging, 1 settling, 3 working out the view, the write.
-  EXPECT_LE(writes, 9);
+  // 1 starting, 3 merging, 1 settling, 3 working out the view, the write, then the caller's turn.
+  EXPECT_LE(writes, 10);
   const auto ids = w.alertIds();
   EXPECT_EQ(ids.size(), n + static_cast<std::size_t>(writes));
   for (int i = 1; i <= writes; ++i) EXPECT_EQ(std::count(ids.begin(), ids.end(), "w" + std::to_string(i)), 1);

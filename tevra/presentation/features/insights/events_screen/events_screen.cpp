@@ -71,7 +71,6 @@ ui::SnackBarKind snackKindOf(Snack::Kind k) {
 // selection did).
 struct AlertListShape {
   std::vector<ListEntry> entries;
-  std::vector<std::string> ids;
   // Each entry's alert (none for a section header) and each section's title: what tells an entry from another
   // at the same place. An alert replaced by another record of it is another entry.
   std::vector<const ulvi::ObservableAlert*> alerts;
@@ -150,6 +149,34 @@ class EventsScreenView final : public Gtk::Box {
  private:
   void build() {
     headWidth_.set(options_.width);
+    // The head (the filters and the toolbar) comes in the turn after the first frame: built with the rest, the
+    // press's turn held the loop 40-60 ms.
+    auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    slot->set_name("eventsHead");
+    if (options_.followWindow) {
+      // The head never sets the window's least width (its row laid out for a wide window would hold the window
+      // wide): a narrower window lays it out anew, narrow filters below 600 px.
+      auto* holder = Gtk::make_managed<Gtk::ScrolledWindow>();
+      holder->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+      holder->add(*slot);
+      pack_start(*holder, Gtk::PACK_SHRINK);
+      scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) { followWindowWidth(); });
+    } else {
+      pack_start(*slot, Gtk::PACK_SHRINK);
+    }
+    headSlot_ = slot;
+    Glib::signal_idle().connect_once([this, token = scope_.token()] {
+      if (token) buildHead();
+    });
+    if (ui::widthClass(options_.width) >= ui::WidthClass::sizeXl) {
+      auto* gap = Gtk::make_managed<Gtk::Box>();
+      gap->set_size_request(-1, 8);
+      pack_start(*gap, Gtk::PACK_SHRINK);
+    }
+    buildBody();
+  }
+
+  void buildHead() {
     auto* head = Gtk::make_managed<ui::Observer>([this]() -> std::unique_ptr<Gtk::Widget> {
       const bool canEdit = store_->canEditCuration();
       const double width = headWidth_.get();
@@ -166,22 +193,11 @@ class EventsScreenView final : public Gtk::Box {
         return makeDropdownsSection(std::move(o), std::move(services));
       });
     });
-    if (options_.followWindow) {
-      // The head never sets the window's least width (its row laid out for a wide window would hold the window
-      // wide): a narrower window lays it out anew, narrow filters below 600 px.
-      auto* holder = Gtk::make_managed<Gtk::ScrolledWindow>();
-      holder->set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
-      holder->add(*head);
-      pack_start(*holder, Gtk::PACK_SHRINK);
-      scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) { followWindowWidth(); });
-    } else {
-      pack_start(*head, Gtk::PACK_SHRINK);
-    }
-    if (ui::widthClass(options_.width) >= ui::WidthClass::sizeXl) {
-      auto* gap = Gtk::make_managed<Gtk::Box>();
-      gap->set_size_request(-1, 8);
-      pack_start(*gap, Gtk::PACK_SHRINK);
-    }
+    headSlot_->pack_start(*head, Gtk::PACK_SHRINK);
+    head->show_all();
+  }
+
+  void buildBody() {
     auto* bar = Gtk::make_managed<ui::Observer>([this]() -> std::unique_ptr<Gtk::Widget> { return curationBar(); });
     pack_start(*bar, Gtk::PACK_SHRINK);
 
@@ -327,7 +343,7 @@ class EventsScreenView final : public Gtk::Box {
                  [this](EventsViewMode m) {
                    stack_->set_visible_child(m == EventsViewMode::alerts ? "alerts" : "notificationEvents");
                  });
-    scope_.react([this] { return std::make_pair(alerts_->filteredAlerts().size(), alerts_->isLoading()); },
+    scope_.react([this] { return std::make_pair(alerts_->filteredAlertCount(), alerts_->isLoading()); },
                  [this](const std::pair<std::size_t, bool>& listed) {
                    store_->onAlertsChanged();
                    if (ulvi::bench_probe::on())
@@ -348,10 +364,8 @@ class EventsScreenView final : public Gtk::Box {
           AlertListShape shape;
           sections_ = store_->sections();
           shape.entries = listEntries(sections_, openRuns_.get());
-          for (const auto& s : sections_) {
-            shape.titles.push_back(s.titleKey);
-            for (const auto& a : s.events) shape.ids.push_back(a->id());
-          }
+          // Told apart by their records (below), not by copies of 100,000 ids at each change.
+          for (const auto& s : sections_) shape.titles.push_back(s.titleKey);
           shape.alerts.reserve(shape.entries.size());
           for (const auto& e : shape.entries)
             shape.alerts.push_back(
@@ -597,6 +611,7 @@ class EventsScreenView final : public Gtk::Box {
   std::set<std::string> unwatched_;
   std::unordered_set<std::string> roomLabels_;
   std::vector<ulvi::NotificationEventModel> notifEvents_;
+  Gtk::Box* headSlot_ = nullptr;
   Gtk::Stack* stack_ = nullptr;
   ui::LazyList* alertList_ = nullptr;
   ui::LazyList* notifList_ = nullptr;

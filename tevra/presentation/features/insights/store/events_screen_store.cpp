@@ -339,7 +339,7 @@ void EventsScreenStore::initializeData() {
   const auto org = services_.fleet->currentOrganization();
   const std::optional<std::string> label = org ? std::optional(org->organizationLabel()) : std::nullopt;
   if (label == lastOrganizationLabel_) {
-    if (!alerts.filteredAlerts().empty()) initialLoading_.set(false);
+    if (alerts.filteredAlertCount() > 0) initialLoading_.set(false);
     return;
   }
   ulvi::Logger::instance().debug("EventsScreen: Organization changed from " + lastOrganizationLabel_.value_or("null") +
@@ -350,7 +350,7 @@ void EventsScreenStore::initializeData() {
 }
 
 void EventsScreenStore::onAlertsChanged() {
-  if (!services_.alerts->filteredAlerts().empty() || !services_.alerts->isLoading()) initialLoading_.set(false);
+  if (services_.alerts->filteredAlertCount() > 0 || !services_.alerts->isLoading()) initialLoading_.set(false);
 }
 
 void EventsScreenStore::setViewMode(EventsViewMode mode) {

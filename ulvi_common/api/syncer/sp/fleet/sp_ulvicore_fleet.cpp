@@ -293,8 +293,9 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   answerOids = {};
   // An answer's decoding and merge free tens of megabytes at 2,000 rooms that glibc keeps in its arena unless asked:
   // the versioned answers too (two core servers: the one that polls with versions held 17 MB until the other's
-  // next full answer was merged after it).
-  malloc_trim(0);
+  // next full answer was merged after it). On a worker: with 100,000 alerts held the trim alone took 10-17 ms
+  // of the loop at each poll.
+  scheduler().runOnWorker([] { malloc_trim(0); });
 
   if (sp_position() == 0) {
     if (!_detailsLoaded) {

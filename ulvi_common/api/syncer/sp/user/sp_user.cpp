@@ -544,7 +544,12 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         const Json empty = Json::array();
         if (!since)
           logger().syncer("UlviCore API returned " + std::to_string(list ? list->size() : 0) + " total users");
-        _processUlviCoreUsers(list ? *list : empty, out.users, since);
+        const Json& records = list ? *list : empty;
+        const std::size_t count = records.is_array() ? records.size() : 0;
+        for (std::size_t from = 0; from < count || from == 0; from += kUsersPerTurn) {
+          if (from > 0) co_await base::async::yieldOnce(scheduler());
+          _processUlviCoreUsers(records, out.users, since, from, from + kUsersPerTurn);
+        }
       }
       const auto organization = _getCurrentOrganizationWithFallback();
       if (organization) {
@@ -607,7 +612,10 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
       setReceived_total(received_total() + characters);
       const Json* list = dataList(users.body);
       if (!list) throw std::runtime_error("OpenAPI user answer has no data list");
-      _processOpenApiData(*list, out.users, out.channels, since);
+      for (std::size_t from = 0; from < list->size() || from == 0; from += kUsersPerTurn) {
+        if (from > 0) co_await base::async::yieldOnce(scheduler());
+        _processOpenApiData(*list, out.users, out.channels, since, from, from + kUsersPerTurn);
+      }
       // As on the core server: only a role that may read the invitations asks for them.
       if (const auto organization = services_.mayReadInvitations() ? _getCurrentOrganizationWithFallback() : nullptr) {
         try {

@@ -74,6 +74,8 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   static constexpr std::chrono::seconds kRecentWindow{604800};
   static constexpr std::chrono::milliseconds kSwitchStartDelay{100};
   static constexpr int kAttempts = 3;
+  // An answer's users are made this many a loop turn: 5,000 made at once held the loop 60-110 ms.
+  static constexpr std::size_t kUsersPerTurn = 400;
 
   // The syncer with its observers installed and, when the conditions hold, started.
   static std::shared_ptr<SPUserAndNotificationChannel> create(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
@@ -104,13 +106,14 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   };
 
   // ---- answer processing (each appends to its lists and skips what it cannot read) ----
+  // The users' records from `from` to `to` (at most the list's end).
   void _processUlviCoreUsers(const base::json::Json& records, std::vector<UserPtr>& users,
-                             std::optional<wire::DateTime> since);
+                             std::optional<wire::DateTime> since, std::size_t from = 0, std::size_t to = SIZE_MAX);
   void _processUlviCoreNotifications(const base::json::Json& records, std::vector<ChannelPtr>& channels,
                                      std::optional<wire::DateTime> since);
   void _processUlviCoreInvitations(const base::json::Json& records, std::vector<InvitationPtr>& invitations);
   void _processOpenApiData(const base::json::Json& maps, std::vector<UserPtr>& users, std::vector<ChannelPtr>& channels,
-                           std::optional<wire::DateTime> since);
+                           std::optional<wire::DateTime> since, std::size_t from = 0, std::size_t to = SIZE_MAX);
   void _processOpenApiInvitations(const base::json::Json& maps, std::vector<InvitationPtr>& invitations);
 
   // ---- merges ----

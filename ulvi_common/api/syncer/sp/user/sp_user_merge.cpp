@@ -88,12 +88,15 @@ bool SPUserAndNotificationChannel::isAccessible(const ObservableUlviUser& user) 
 // ---- core server ----
 
 void SPUserAndNotificationChannel::_processUlviCoreUsers(const Json& records, std::vector<UserPtr>& users,
-                                                         std::optional<wire::DateTime> since) {
+                                                         std::optional<wire::DateTime> since, std::size_t from,
+                                                         std::size_t to) {
   const auto organization = _getCurrentOrganizationWithFallback();
   const std::string label = organization ? organization->organizationLabel() : "null";
   int processed = 0;
   int added = 0;
-  for (const auto& element : records) {
+  to = std::min(to, records.is_array() ? records.size() : 0);
+  for (std::size_t i = from; i < to; ++i) {
+    const auto& element = records[i];
     try {
       ulvicore::User record;
       try {
@@ -195,11 +198,15 @@ void SPUserAndNotificationChannel::_processUlviCoreInvitations(const Json& recor
 
 void SPUserAndNotificationChannel::_processOpenApiData(const Json& maps, std::vector<UserPtr>& users,
                                                        std::vector<ChannelPtr>& channels,
-                                                       std::optional<wire::DateTime> since) {
-  logger().syncer("_processOpenApiData: Processing " + std::to_string(maps.size()) + " items from OpenAPI");
+                                                       std::optional<wire::DateTime> since, std::size_t from,
+                                                       std::size_t to) {
+  to = std::min(to, maps.is_array() ? maps.size() : 0);
+  logger().syncer("_processOpenApiData: Processing " + std::to_string(to > from ? to - from : 0) +
+                  " items from OpenAPI");
   int channelCount = 0;
   int userCount = 0;
-  for (const auto& map : maps) {
+  for (std::size_t i = from; i < to; ++i) {
+    const auto& map = maps[i];
     try {
       if (!map.is_object() || !map.contains("oid") || map["oid"].is_null()) continue;
       if (!map["oid"].is_string()) {

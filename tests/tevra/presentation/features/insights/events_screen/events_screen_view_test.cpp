@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <string>
 
 #include "tests/tevra/support/ui_test.h"
@@ -179,6 +180,35 @@ TEST_F(EventsScreenViewTest, NewAlertsRebuildOnlyTheEntriesThatChanged) {
   EXPECT_EQ(list.size(), entries + 3);
   EXPECT_EQ(list.widgetAt(0), header);
   EXPECT_NE(list.widgetAt(1), nullptr);
+}
+
+// The rows of the entries a change replaced are rebound to the entries now in their place, each showing what a
+// freshly built row shows, and none is left behind hidden in the list (a screen reader would find it).
+TEST_F(EventsScreenViewTest, ReplacedRowsAreReboundAndNoneIsLeftBehind) {
+  seed(30);
+  auto& page = show(1280);
+  auto& list = ui::test::find<ui::LazyList>(page, "eventsList");
+  std::set<Gtk::Widget*> before;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (auto* w = list.widgetAt(i)) before.insert(w);
+  const auto spares = list.spareWidgets();
+  // The newest alert first, and the oldest ones in a section of their own: every row in sight changes.
+  world.alerts->updateAlertsFromSP(
+      {ulvi::test::AlertWorld::alert({.id = "newest", .at = world.clock.now(), .roomset = "Wing", .org = "care"}),
+       ulvi::test::AlertWorld::alert(
+           {.id = "older", .at = world.clock.now() - days(3), .roomset = "Wing", .org = "care"})});
+  for (int i = 0; i < 3; ++i) {
+    world.settle();
+    ui::test::flush();
+  }
+  std::size_t rebound = 0;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (auto* w = list.widgetAt(i); w && before.contains(w)) ++rebound;
+  EXPECT_GT(rebound, 5u);
+  EXPECT_EQ(list.spareWidgets(), spares);
+  const auto shown = shownEntries(list);
+  auto& fresh = ui::test::find<ui::LazyList>(show(1280), "eventsList");
+  EXPECT_EQ(shownEntries(fresh), shown);
 }
 
 TEST_F(EventsScreenViewTest, HiddenRunsFoldAndUnfold) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/method_channel.h"
 
@@ -9,7 +10,43 @@
 #include <gst/gst.h>
 #endif
 
+namespace {
+
+#ifdef TEVRA_HAVE_GSTREAMER
+// GStreamer's start builds its registry of the machine's plug-ins; with a new registry cache (a first start, a
+// fresh home) it scans some hundred plug-in libraries, about a quarter of a second. It starts on a thread of its
+// own when the plug-in is registered, so the scan overlaps the application's own start; the start-up's call
+// below then only waits for what is left of it (gst_init_check takes GStreamer's init lock).
+class EarlyStart {
+ public:
+  static void begin() { (void)instance(); }
+  // On the loop, before GStreamer is used there: the thread's end, and its stack given back.
+  static void finish() {
+    if (instance().thread_.joinable()) instance().thread_.join();
+  }
+
+ private:
+  static EarlyStart& instance() {
+    static EarlyStart start;
+    return start;
+  }
+  EarlyStart()
+      // A failure is reported by the call below, which tries again.
+      : thread_([] { (void)gst_init_check(nullptr, nullptr, nullptr); }) {}
+  // The process does not end in the middle of the scan: its exit waits for it.
+  ~EarlyStart() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::thread thread_;
+};
+#endif
+
+}  // namespace
+
 extern "C" void media_libraries_plugin_register_with_registrar(engine::PluginRegistrar* registrar) {
+#ifdef TEVRA_HAVE_GSTREAMER
+  EarlyStart::begin();
+#endif
   auto channel =
       std::make_shared<engine::MethodChannel>(registrar->messenger(), plugins::kMediaLibrariesPluginMethodChannel);
   channel->setMethodCallHandler([](const engine::MethodCall& call, engine::MethodResponse response) {
@@ -19,6 +56,7 @@ extern "C" void media_libraries_plugin_register_with_registrar(engine::PluginReg
     }
 #ifdef TEVRA_HAVE_GSTREAMER
     // Idempotent: the players make the same call before their first pipeline.
+    EarlyStart::finish();
     GError* error = nullptr;
     if (gst_init_check(nullptr, nullptr, &error)) {
       response.success();

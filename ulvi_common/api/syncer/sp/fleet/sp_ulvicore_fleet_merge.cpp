@@ -401,6 +401,12 @@ base::async::Task<void> UlvicoreSPFleet::_getOrganizationsDetails() {
 }
 
 base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
+  if (disposed()) {
+    // A restart of the syncers (the migration flag the answer just merged flipping, say) disposed this syncer and
+    // closed its client while its poll was out: its successor asks for the details itself.
+    logger().syncer("sp " + api().url + ": disposed during the poll, organization details left to its successor");
+    co_return;
+  }
   try {
     // A detail record the event stream changes while this request is out keeps that change.
     HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);

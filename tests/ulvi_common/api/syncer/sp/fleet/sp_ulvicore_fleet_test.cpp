@@ -1,7 +1,7 @@
 // The core-server fleet poller against a loopback server: the request bodies of a full and an incremental
-// poll, the merge into the fleet store, the cleanup guard, records and answers that do not read, a room action that
-// outlives the room's care unit; after an outage, the end of a gate wait, a full poll when a stream opens again
-// and the records of the logistic instance once it stands aside.
+// poll, the merge into the fleet store, a poller disposed during its poll, the cleanup guard, records and answers that
+// do not read, a room action that outlives the room's care unit; after an outage, the end of a gate wait, a full poll
+// when a stream opens again and the records of the logistic instance once it stands aside.
 #include <gtest/gtest.h>
 
 #include <variant>
@@ -12,6 +12,8 @@
 #include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/data/network/apis/ulvi_api/services/swagger_ulvicore.h"
+#include "ulvi_common/data/network/rest/rest_client.h"
 #include "ulvi_common/utils/karvo_app.h"
 
 namespace ulvi::syncer::test {
@@ -68,6 +70,25 @@ TEST_F(UlvicoreFleetTest, FirstPollIsTheEmptyFormAndFillsTheStoreThenTheNextSend
   ASSERT_EQ(bodies[1]["roomsetList"].size(), 2u);
   EXPECT_EQ(bodies[1]["roomsetList"][0]["roomList"][2],
             (Json{{"oid", "rsA-r3"}, {"version", 1}, {"admissionList", {{{"id", 103}, {"version", 3}}}}}));
+}
+
+// A restart of the syncers disposes the poller and closes its client while its poll is out (the migration flag of
+// the answer it merges can be the cause): the answer ends the poll without a request on the closed client.
+TEST_F(UlvicoreFleetTest, APollerDisposedWithItsClientClosedDuringItsPollSendsNoMore) {
+  makeAcmeCurrent();
+  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2)}));
+  holdNext("/logistic/short-polling");
+  auto syncer = makeCore(logisticUrl);
+  pumpUntil([&] { return heldAnswers() == 1; });
+  syncer->dispose();
+  std::get<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(syncer->api().client)->client()->close();
+  releaseHeld();
+  settle(*syncer);
+
+  EXPECT_TRUE(server.requestsTo("/logistic/organization").empty());
+  EXPECT_FALSE(loggedContaining("Error getting organization details"));
+  EXPECT_TRUE(loggedContaining("organization details left to its successor"));
+  EXPECT_TRUE(fleet->initialized());
 }
 
 TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {

@@ -360,11 +360,11 @@ UserSummary ObservableUlviUser::summary(bool migrated) const {
 }
 
 std::optional<std::int64_t> ObservableUlviUser::reportedRole() const {
-  auto best = getBest().user;
+  const UserSource* best = bestRecord();
   if (!best) return std::nullopt;
-  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return roleNumber(c->role);
-  if (const auto* o = std::get_if<openapi::User>(&*best)) return roleNumber(o->role);
-  if (const auto* j = jsonObject(best)) return jsonInt(*j, "role");
+  if (const auto* c = std::get_if<ulvicore::User>(best)) return roleNumber(c->role);
+  if (const auto* o = std::get_if<openapi::User>(best)) return roleNumber(o->role);
+  if (const auto* j = std::get_if<Json>(best); j && j->is_object()) return jsonInt(*j, "role");
   return std::nullopt;
 }
 
@@ -400,22 +400,23 @@ std::string ObservableUlviUser::getRoleDisplayStr() const { return tr(getRoleStr
 ObservableUlviUser::Text ObservableUlviUser::textField(std::optional<std::string> ulvicore::User::*core,
                                                        std::optional<std::string> openapi::User::*open,
                                                        const char* key) const {
-  auto best = getBest().user;
+  // In place: a copy of the report for one of its texts was most of a read outside a reaction.
+  const UserSource* best = bestRecord();
   if (!best) return std::nullopt;
-  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->*core;
-  if (const auto* o = std::get_if<openapi::User>(&*best)) return o->*open;
-  if (const auto* j = jsonObject(best)) return jsonText(*j, key);
+  if (const auto* c = std::get_if<ulvicore::User>(best)) return c->*core;
+  if (const auto* o = std::get_if<openapi::User>(best)) return o->*open;
+  if (const auto* j = std::get_if<Json>(best); j && j->is_object()) return jsonText(*j, key);
   return std::nullopt;
 }
 
 std::optional<wire::DateTime> ObservableUlviUser::dateField(std::optional<wire::DateTime> ulvicore::User::*core,
                                                             std::optional<wire::DateTime> openapi::User::*open,
                                                             const char* key) const {
-  auto best = getBest().user;
+  const UserSource* best = bestRecord();
   if (!best) return std::nullopt;
-  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->*core;
-  if (const auto* o = std::get_if<openapi::User>(&*best)) return o->*open;
-  if (const auto* j = jsonObject(best)) return jsonDate(*j, key);
+  if (const auto* c = std::get_if<ulvicore::User>(best)) return c->*core;
+  if (const auto* o = std::get_if<openapi::User>(best)) return o->*open;
+  if (const auto* j = std::get_if<Json>(best); j && j->is_object()) return jsonDate(*j, key);
   return std::nullopt;
 }
 

@@ -53,7 +53,8 @@ void LazyList::setEntries(std::vector<int> heights) {
   // entries all changed (a search's key) shows its new entries in the widgets it had.
   std::vector<std::unique_ptr<Gtk::Widget>> shown;
   if (rebind_ && !measureBuilt_) {
-    for (auto& [i, w] : live_) shown.push_back(std::move(w));
+    // Last first: the spares are taken from the end, so each entry gets the widget that stood where it does.
+    for (auto it = live_.rbegin(); it != live_.rend(); ++it) shown.push_back(std::move(it->second));
     live_.clear();
     for (auto& w : spare_) layout_.remove(*w);
     spare_.clear();
@@ -66,8 +67,9 @@ void LazyList::setEntries(std::vector<int> heights) {
   for (std::size_t i = 0; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
   layout_.set_size(1, static_cast<guint>(std::max(1, contentHeight())));
   layoutWindow();
-  // Those no new entry took.
-  for (auto& w : spare_) w->hide();
+  // Those no new entry took go: hidden, a screen reader would still list what they showed.
+  for (auto& w : spare_) layout_.remove(*w);
+  spare_.clear();
 }
 
 void LazyList::rebuild() {

@@ -348,11 +348,13 @@ class UsersScreen final : public Gtk::Box {
         auto* edit = userEditButton(layout == ListLayout::textActions);
         edit->signal_clicked().connect([this, &screen] { screen.handleEdit(user_); });
         actions->pack_start(*edit, Gtk::PACK_SHRINK);
+        buttons_[0] = edit;
       }
       if (permissions.canDelete) {
         auto* remove = userDeleteButton(layout == ListLayout::textActions);
         remove->signal_clicked().connect([this, &screen] { screen.handleDelete(user_); });
         actions->pack_start(*remove, Gtk::PACK_SHRINK);
+        buttons_[1] = remove;
       }
       pack_end(*actions, Gtk::PACK_SHRINK);
       show_all();
@@ -369,12 +371,16 @@ class UsersScreen final : public Gtk::Box {
       tintListRow(*this, position);
       const std::string texts[] = {listedFullName(user.fields), contact, roleText(user)};
       for (std::size_t i = 0; i < cells_.size(); ++i) setListCell(*cells_[i], texts[i]);
+      // Another user's row: no hover or press left from the one it showed (the pointer's next move sets it).
+      for (auto* button : buttons_)
+        if (button) button->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
     }
 
    private:
     ListLayout layout_;
     UserAdminPermissions permissions_;
     std::array<Gtk::Label*, 3> cells_{};
+    std::array<Gtk::Button*, 2> buttons_{};  // edit, delete (none where not offered)
     UserPtr user_;
   };
 

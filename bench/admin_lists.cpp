@@ -1,8 +1,8 @@
 // The administration lists as their screens filter them on the UI loop: the care units screen's search over
 // 500 roomsets (one query that keeps about a tenth, and the empty query), then hiding the stock units; the users
-// screen's filter and sort over 10,000 users of 20 organizations, and its one-invitation-per-address over 2,000
-// invitations; the care unit editor's rooms section for a unit of 500 rooms: the opening order, one move, the
-// alphabetical sort and the schedule summaries.
+// screen's users read and ordered (10,000 users of 20 organizations) and a key of its search (5,000 users of one), and
+// its one-invitation-per-address over 2,000 invitations; the care unit editor's rooms section for a unit of 500 rooms:
+// the opening order, one move, the alphabetical sort and the schedule summaries.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -107,36 +107,55 @@ void RoomScheduleSummaries(benchmark::State& state) {
 }
 BENCHMARK(RoomScheduleSummaries)->Unit(benchmark::kMicrosecond);
 
-std::vector<tevra::admin::user::UserPtr> users(int count = 10000) {
+std::vector<tevra::admin::user::UserPtr> users(int count = 10000, int organizations = 20) {
   std::vector<tevra::admin::user::UserPtr> out;
   for (int i = 0; i < count; ++i) {
     auto u = std::make_shared<ulvi::ObservableUlviUser>();
     const std::string n = std::to_string(i);
-    u->updateSourceDTOUser("http://core.invalid",
-                           base::json::Json{{"email", "person" + n + "@org" + std::to_string(i % 20) + ".example"},
-                                            {"username", "person" + n},
-                                            {"firstName", i % 7 == 0 ? "Infirmière" : "Anne"},
-                                            {"lastName", "Dubois " + std::to_string(count - i)},
-                                            {"organizationLabel", "org" + std::to_string(i % 20)},
-                                            {"role", i % 11 == 0 ? 0 : 2}});
+    u->updateSourceDTOUser(
+        "http://core.invalid",
+        base::json::Json{{"email", "person" + n + "@org" + std::to_string(i % organizations) + ".example"},
+                         {"username", "person" + n},
+                         {"firstName", i % 7 == 0 ? "Infirmière" : "Anne"},
+                         {"lastName", "Dubois " + std::to_string(count - i)},
+                         {"organizationLabel", "org" + std::to_string(i % organizations)},
+                         {"role", i % 11 == 0 ? 0 : 2}});
     out.push_back(std::move(u));
   }
   return out;
 }
 
-void UsersFilterAndSort(benchmark::State& state) {
+// The users read and ordered, as at an opening of the screen or a change of the users.
+void UsersReadAndOrder(benchmark::State& state) {
   const auto all = users();
   const tevra::admin::user::UserListingScope scope{"org3", "http://core.invalid"};
-  const std::string query = state.range(0) ? "INFIRM" : "";
   std::size_t kept = 0;
   for (auto _ : state) {
-    auto listed = tevra::admin::user::listedUsers(all, scope, query);
+    auto listed = tevra::admin::user::prepareListedUsers(all, scope);
     kept = listed.size();
     benchmark::DoNotOptimize(listed);
   }
   state.counters["listed"] = static_cast<double>(kept);
 }
-BENCHMARK(UsersFilterAndSort)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(UsersReadAndOrder)->Unit(benchmark::kMillisecond);
+
+// A key of the search over 5,000 users of one organization: the users read once, then filtered by the query
+// ("INFIRM", or the empty one).
+void UsersSearchKey(benchmark::State& state) {
+  const auto all = users(5000, 1);
+  const tevra::admin::user::UserListingScope scope{"org0", "http://core.invalid"};
+  const auto prepared = tevra::admin::user::prepareListedUsers(all, scope);
+  const std::string query = state.range(0) ? "INFIRM" : "";
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    auto found = tevra::admin::user::foundUsers(prepared, query);
+    kept = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["listed"] = static_cast<double>(kept);
+  state.counters["in scope"] = static_cast<double>(prepared.size());
+}
+BENCHMARK(UsersSearchKey)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void UniqueInvitations(benchmark::State& state) {
   std::vector<tevra::admin::user::InvitationPtr> all;

@@ -50,9 +50,10 @@ const ServiceLocator::Entry* ServiceLocator::find(const Key& k) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-std::shared_ptr<void> ServiceLocator::resolve(const Key& k, const std::string& typeName) {
+std::shared_ptr<void> ServiceLocator::resolve(const Key& k, const char* mangledType) {
   Entry* e = find(k);
-  if (!e) throw ServiceLocatorError(describe(typeName, k.second) + " is not registered in the service locator");
+  if (!e)
+    throw ServiceLocatorError(describe(demangle(mangledType), k.second) + " is not registered in the service locator");
   switch (e->kind) {
     case Kind::singleton:
       return e->instance;
@@ -60,7 +61,8 @@ std::shared_ptr<void> ServiceLocator::resolve(const Key& k, const std::string& t
       return e->create();
     case Kind::lazySingleton: {
       if (e->instance) return e->instance;
-      if (e->creating) throw ServiceLocatorError("creating " + describe(typeName, k.second) + " needs itself");
+      if (e->creating)
+        throw ServiceLocatorError("creating " + describe(demangle(mangledType), k.second) + " needs itself");
       e->creating = true;
       std::shared_ptr<void> made;
       try {
@@ -77,7 +79,8 @@ std::shared_ptr<void> ServiceLocator::resolve(const Key& k, const std::string& t
     case Kind::asyncSingleton:
       if (e->pending->error) std::rethrow_exception(e->pending->error);
       if (!e->pending->ready) {
-        throw ServiceLocatorError(describe(typeName, k.second) + " is still being created; wait for it with getAsync");
+        throw ServiceLocatorError(describe(demangle(mangledType), k.second) +
+                                  " is still being created; wait for it with getAsync");
       }
       return e->pending->value;
     case Kind::none:
@@ -86,13 +89,13 @@ std::shared_ptr<void> ServiceLocator::resolve(const Key& k, const std::string& t
   return nullptr;
 }
 
-base::async::Task<std::shared_ptr<void>> ServiceLocator::resolveAsync(Key k, std::string typeName) {
+base::async::Task<std::shared_ptr<void>> ServiceLocator::resolveAsync(Key k, const char* mangledType) {
   Entry* e = find(k);
   if (e && e->kind == Kind::asyncSingleton && !e->pending->ready && !e->pending->error) {
     auto pending = e->pending;
     co_return co_await pending->done.future();
   }
-  co_return resolve(k, typeName);
+  co_return resolve(k, mangledType);
 }
 
 base::async::Task<void> ServiceLocator::runCreation(base::async::Task<std::shared_ptr<void>> creation,

@@ -134,7 +134,7 @@ class ServiceLocator {
   // asynchronous singleton that is not created yet (use getAsync); rethrows a failed creation.
   template <class T>
   std::shared_ptr<T> get(std::string_view instanceName = {}) {
-    return std::static_pointer_cast<T>(resolve(key<T>(instanceName), typeName<T>()));
+    return std::static_pointer_cast<T>(resolve(key<T>(instanceName), typeid(T).name()));
   }
   // The registered object, or null when nothing is registered under the key (other failures as get).
   template <class T>
@@ -149,7 +149,7 @@ class ServiceLocator {
   // As get, but waits for an asynchronous singleton.
   template <class T>
   base::async::Task<std::shared_ptr<T>> getAsync(std::string_view instanceName = {}) {
-    auto object = co_await resolveAsync(key<T>(std::string(instanceName)), typeName<T>());
+    auto object = co_await resolveAsync(key<T>(std::string(instanceName)), typeid(T).name());
     co_return std::static_pointer_cast<T>(std::move(object));
   }
   // Completes when every asynchronous singleton registered so far is created (or rethrows the first
@@ -198,8 +198,9 @@ class ServiceLocator {
   void add(Key k, std::string typeName, Entry e);
   Entry* find(const Key& k);
   const Entry* find(const Key& k) const;
-  std::shared_ptr<void> resolve(const Key& k, const std::string& typeName);
-  base::async::Task<std::shared_ptr<void>> resolveAsync(Key k, std::string typeName);
+  // `mangledType` is demangled only for an error's text: a lookup runs thousands of times in a list's reading.
+  std::shared_ptr<void> resolve(const Key& k, const char* mangledType);
+  base::async::Task<std::shared_ptr<void>> resolveAsync(Key k, const char* mangledType);
 
   std::map<Key, Entry> entries_;
 };

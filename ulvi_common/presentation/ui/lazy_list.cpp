@@ -49,12 +49,27 @@ LazyList::~LazyList() {
 }
 
 void LazyList::setEntries(std::vector<int> heights) {
-  dropAll();
+  // With a rebinder the widgets built are offered to the new entries first, where they stand: a list whose
+  // entries all changed (a search's key) shows its new entries in the widgets it had.
+  std::vector<std::unique_ptr<Gtk::Widget>> shown;
+  if (rebind_ && !measureBuilt_) {
+    // Last first: the spares are taken from the end, so each entry gets the widget that stood where it does.
+    for (auto it = live_.rbegin(); it != live_.rend(); ++it) shown.push_back(std::move(it->second));
+    live_.clear();
+    for (auto& w : spare_) layout_.remove(*w);
+    spare_.clear();
+    for (auto& w : shown) keepOrRemove(std::move(w), false);
+  } else {
+    dropAll();
+  }
   heights_ = std::move(heights);
   offsets_.assign(heights_.size() + 1, 0);
   for (std::size_t i = 0; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
   layout_.set_size(1, static_cast<guint>(std::max(1, contentHeight())));
   layoutWindow();
+  // Those no new entry took go: hidden, a screen reader would still list what they showed.
+  for (auto& w : spare_) layout_.remove(*w);
+  spare_.clear();
 }
 
 void LazyList::rebuild() {
@@ -135,7 +150,9 @@ void LazyList::dropAll() {
   spare_.clear();
 }
 
-void LazyList::release(std::unique_ptr<Gtk::Widget> widget) {
+void LazyList::release(std::unique_ptr<Gtk::Widget> widget) { keepOrRemove(std::move(widget), true); }
+
+void LazyList::keepOrRemove(std::unique_ptr<Gtk::Widget> widget, bool hide) {
   // A widget holding the keyboard focus is not reused for another entry: it goes, as the entry did.
   const auto* top = dynamic_cast<const Gtk::Window*>(get_toplevel());
   const auto* focus = top ? top->get_focus() : nullptr;
@@ -144,7 +161,7 @@ void LazyList::release(std::unique_ptr<Gtk::Widget> widget) {
     layout_.remove(*widget);
     return;
   }
-  widget->hide();
+  if (hide) widget->hide();
   spare_.push_back(std::move(widget));
 }
 

@@ -38,8 +38,8 @@ class LazyList final : public Gtk::ScrolledWindow {
   explicit LazyList(Builder build);
   ~LazyList() override;
 
-  // New entries (their heights in order); every widget is rebuilt. The scroll position is kept when it still
-  // fits.
+  // New entries (their heights in order); every widget is rebuilt, or rebound with a rebinder (the widgets
+  // built offered to the new entries first). The scroll position is kept when it still fits.
   void setEntries(std::vector<int> heights);
   // Rebuilds the widgets in sight (their entries changed, not their heights); with a rebinder, they are rebound
   // where they can be.
@@ -84,6 +84,8 @@ class LazyList final : public Gtk::ScrolledWindow {
   void dropSparesBeyond(std::size_t count);
   // The widget of an entry that left the window: kept for rebinding, or destroyed.
   void release(std::unique_ptr<Gtk::Widget> widget);
+  // The same, hidden or not (a widget that may show another entry where it stands, at once).
+  void keepOrRemove(std::unique_ptr<Gtk::Widget> widget, bool hide);
   // A spare widget rebound to entry `index`, else null.
   std::unique_ptr<Gtk::Widget> rebound(std::size_t index, int width);
   // offsets_ from entry `from` on, the live widgets from there moved, the layout's height.

@@ -264,20 +264,34 @@ BestUser ObservableUlviUser::getBest() const {
   return {std::move(fallback->second), std::move(fallback->first)};
 }
 
-const UserSource* ObservableUlviUser::bestRecord() const {
-  const bool migrated = userOrgIsMigrated();
+bool ObservableUlviUser::currentOrganizationIsMigrated() { return userOrgIsMigrated(); }
+
+const UserSource* ObservableUlviUser::bestRecord(bool migrated, const std::string** key) const {
   const char* wantedSource = migrated ? "ulvicore" : "openapi";
   const UserSource* fallback = nullptr;
-  for (const auto& [key, value] : sourceUsers_) {
-    if (migrated ? std::holds_alternative<ulvicore::User>(value) : std::holds_alternative<openapi::User>(value))
+  const std::string* fallbackKey = nullptr;
+  for (const auto& [k, value] : sourceUsers_) {
+    if (migrated ? std::holds_alternative<ulvicore::User>(value) : std::holds_alternative<openapi::User>(value)) {
+      if (key) *key = &k;
       return &value;
+    }
     if (fallback) continue;
     if (const auto* j = std::get_if<Json>(&value); j && j->is_object()) {
       auto it = j->find("apiSource");
-      if (it != j->end() && it->is_string() && it->get<std::string>() == wantedSource) fallback = &value;
+      if (it != j->end() && it->is_string() && it->get<std::string>() == wantedSource) {
+        fallback = &value;
+        fallbackKey = &k;
+      }
     }
   }
-  return fallback ? fallback : firstRecord(sourceUsers_);
+  if (!fallback) {
+    auto first = sourceUsers_.begin();
+    if (first == sourceUsers_.end()) return nullptr;
+    fallback = &first->second;
+    fallbackKey = &first->first;
+  }
+  if (key) *key = fallbackKey;
+  return fallback;
 }
 
 UserIdentity ObservableUlviUser::identity() const {
@@ -308,61 +322,101 @@ UserIdentity ObservableUlviUser::identity() const {
   return out;
 }
 
+UserSummary ObservableUlviUser::summary(bool migrated) const {
+  UserSummary out;
+  const std::string* key = nullptr;
+  const UserSource* best = bestRecord(migrated, &key);
+  if (!best) {
+    out.oid = oid_.get();
+    return out;
+  }
+  out.apiInstanceUrl = *key;
+  auto fill = [&out](const auto& record) {
+    out.oid = record.oid;
+    out.organizationLabel = record.organizationLabel;
+    out.email = record.email;
+    out.username = record.username;
+    out.firstName = record.firstName;
+    out.lastName = record.lastName;
+    out.role = roleNumber(record.role).value_or(kFallbackRole);
+  };
+  if (const auto* c = std::get_if<ulvicore::User>(best)) {
+    fill(*c);
+  } else if (const auto* o = std::get_if<openapi::User>(best)) {
+    fill(*o);
+  } else if (const auto* j = std::get_if<Json>(best); j && j->is_object()) {
+    out.oid = jsonText(*j, "oid");
+    if (!out.oid) out.oid = jsonText(*j, "id");
+    out.organizationLabel = jsonText(*j, "organizationLabel");
+    out.email = jsonText(*j, "email");
+    out.username = jsonText(*j, "username");
+    out.firstName = jsonText(*j, "firstName");
+    out.lastName = jsonText(*j, "lastName");
+    out.role = jsonInt(*j, "role").value_or(kFallbackRole);
+  } else {
+    out.oid = oid_.get();  // a report that is no object: the cell's value, as computedOid falls back to
+  }
+  return out;
+}
+
 std::optional<std::int64_t> ObservableUlviUser::reportedRole() const {
-  auto best = getBest().user;
+  const UserSource* best = bestRecord();
   if (!best) return std::nullopt;
-  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return roleNumber(c->role);
-  if (const auto* o = std::get_if<openapi::User>(&*best)) return roleNumber(o->role);
-  if (const auto* j = jsonObject(best)) return jsonInt(*j, "role");
+  if (const auto* c = std::get_if<ulvicore::User>(best)) return roleNumber(c->role);
+  if (const auto* o = std::get_if<openapi::User>(best)) return roleNumber(o->role);
+  if (const auto* j = std::get_if<Json>(best); j && j->is_object()) return jsonInt(*j, "role");
   return std::nullopt;
 }
 
 std::int64_t ObservableUlviUser::role() const { return reportedRole().value_or(kFallbackRole); }
 
-std::string ObservableUlviUser::getRoleStr() const {
-  switch (role()) {
+std::string_view ObservableUlviUser::roleKey(std::int64_t role) {
+  switch (role) {
     case 0:
-      return std::string(trKey("common.user.role.kiosk"));
+      return trKey("common.user.role.kiosk");
     case 2:
-      return std::string(trKey("common.user.role.nurse"));
+      return trKey("common.user.role.nurse");
     case 3:
-      return std::string(trKey("common.user.role.medical"));
+      return trKey("common.user.role.medical");
     case 4:
-      return std::string(trKey("common.user.role.admin"));
+      return trKey("common.user.role.admin");
     case 5:
-      return std::string(trKey("common.user.role.ulvi_admin"));
+      return trKey("common.user.role.ulvi_admin");
     case 7:
-      return std::string(trKey("common.user.role.sensor"));
+      return trKey("common.user.role.sensor");
     case 10:
-      return std::string(trKey("common.user.role.moderator"));
+      return trKey("common.user.role.moderator");
     case 11:
-      return std::string(trKey("common.user.role.medical_admin"));
+      return trKey("common.user.role.medical_admin");
     default:
-      return std::string(trKey("common.user.role.unknown"));
+      return trKey("common.user.role.unknown");
   }
 }
+
+std::string ObservableUlviUser::getRoleStr() const { return std::string(roleKey(role())); }
 
 std::string ObservableUlviUser::getRoleDisplayStr() const { return tr(getRoleStr()); }
 
 ObservableUlviUser::Text ObservableUlviUser::textField(std::optional<std::string> ulvicore::User::*core,
                                                        std::optional<std::string> openapi::User::*open,
                                                        const char* key) const {
-  auto best = getBest().user;
+  // In place: a copy of the report for one of its texts was most of a read outside a reaction.
+  const UserSource* best = bestRecord();
   if (!best) return std::nullopt;
-  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->*core;
-  if (const auto* o = std::get_if<openapi::User>(&*best)) return o->*open;
-  if (const auto* j = jsonObject(best)) return jsonText(*j, key);
+  if (const auto* c = std::get_if<ulvicore::User>(best)) return c->*core;
+  if (const auto* o = std::get_if<openapi::User>(best)) return o->*open;
+  if (const auto* j = std::get_if<Json>(best); j && j->is_object()) return jsonText(*j, key);
   return std::nullopt;
 }
 
 std::optional<wire::DateTime> ObservableUlviUser::dateField(std::optional<wire::DateTime> ulvicore::User::*core,
                                                             std::optional<wire::DateTime> openapi::User::*open,
                                                             const char* key) const {
-  auto best = getBest().user;
+  const UserSource* best = bestRecord();
   if (!best) return std::nullopt;
-  if (const auto* c = std::get_if<ulvicore::User>(&*best)) return c->*core;
-  if (const auto* o = std::get_if<openapi::User>(&*best)) return o->*open;
-  if (const auto* j = jsonObject(best)) return jsonDate(*j, key);
+  if (const auto* c = std::get_if<ulvicore::User>(best)) return c->*core;
+  if (const auto* o = std::get_if<openapi::User>(best)) return o->*open;
+  if (const auto* j = std::get_if<Json>(best); j && j->is_object()) return jsonDate(*j, key);
   return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -34,6 +35,20 @@ struct UserIdentity {
   std::optional<std::string> oid;
   std::optional<std::string> id;
   std::optional<std::string> username;
+};
+
+// What a list of users shows, filters and orders by: computedOid, apiInstanceUrl, the texts of their cells and
+// role().
+struct UserSummary {
+  std::optional<std::string> oid;
+  std::optional<std::string> apiInstanceUrl;
+  std::optional<std::string> organizationLabel;
+  std::optional<std::string> email;
+  std::optional<std::string> username;
+  std::optional<std::string> firstName;
+  std::optional<std::string> lastName;
+  std::int64_t role = 3;
+  bool operator==(const UserSummary&) const = default;
 };
 
 class ObservableUlviUser {
@@ -77,6 +92,14 @@ class ObservableUlviUser {
   // The identifiers as computedOid, computedId and username give them, read from the best report in place (no
   // copy of it, no computed cell): a merge of 5,000 held users reads them once per user.
   UserIdentity identity() const;
+  // The listing's values read at once from the best report in place, tracked as their cells are (the report,
+  // and the current organization through `migrated`): a list of 5,000 users reads one per user, without the
+  // cells' copies of the report. `migrated`: currentOrganizationIsMigrated(), read once for the whole list.
+  UserSummary summary(bool migrated) const;
+  // Whether the current organization is served by the core server, as the best report's choice reads it.
+  static bool currentOrganizationIsMigrated();
+  // Translation key of a role number's name, as getRoleStr gives it.
+  static std::string_view roleKey(std::int64_t role);
 
   // ---- derived values ----
   std::string apiInstance() const { return apiInstance_.get(); }
@@ -105,8 +128,9 @@ class ObservableUlviUser {
   using C = base::rx::Computed<T>;
   using Text = std::optional<std::string>;
 
-  // The best report in place (getBest without the copy); null when there is none.
-  const UserSource* bestRecord() const;
+  // The best report in place (getBest without the copy) and its key; null when there is none.
+  const UserSource* bestRecord() const { return bestRecord(currentOrganizationIsMigrated()); }
+  const UserSource* bestRecord(bool migrated, const std::string** key = nullptr) const;
   // A text field of both records, or `key` of a JSON object.
   Text textField(std::optional<std::string> ulvicore::User::*core, std::optional<std::string> openapi::User::*open,
                  const char* key) const;

@@ -25,6 +25,7 @@ struct AdminSubject {
   std::optional<std::string> email;
   std::optional<std::string> username;
   std::optional<std::int64_t> role;
+  bool operator==(const AdminSubject&) const = default;
 };
 
 AdminSubject adminSubjectOf(const ulvi::User& session);

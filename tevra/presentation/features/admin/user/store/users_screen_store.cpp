@@ -27,8 +27,24 @@ std::string lowered(std::string_view text) {
 
 std::string loweredOrEmpty(const std::optional<std::string>& text) { return text ? lowered(*text) : std::string(); }
 
-bool holds(const std::optional<std::string>& field, const std::string& loweredQuery) {
-  return field && lowered(*field).find(loweredQuery) != std::string::npos;
+bool inScope(const UserListingFields& user, const UserListingScope& scope) {
+  if (user.organizationLabel != scope.organizationLabel) return false;
+  if (user.role == 0 || user.role == 7 || user.role == 10) return false;
+  return user.apiInstanceUrl && scope.apiInstanceUrl && *user.apiInstanceUrl == *scope.apiInstanceUrl;
+}
+
+// An absent text is lowered to an empty one, which holds no query that is not empty.
+bool found(const ListedUser& user, const std::string& loweredQuery) {
+  for (const auto& text : user.lowered)
+    if (text.find(loweredQuery) != std::string::npos) return true;
+  return false;
+}
+
+ListedUser listedUser(UserPtr user, std::size_t position, UserListingFields fields) {
+  ListedUser out{std::move(user), position, std::move(fields), {}};
+  out.lowered = {loweredOrEmpty(out.fields.lastName), loweredOrEmpty(out.fields.firstName),
+                 loweredOrEmpty(out.fields.username), loweredOrEmpty(out.fields.email)};
+  return out;
 }
 
 std::string trimmedText(const std::string& text) {
@@ -47,61 +63,89 @@ void debugLine(const std::string& line) { ulvi::Logger::instance().debug(line); 
 
 }  // namespace
 
-UserListingFields listingFieldsOf(const ulvi::ObservableUlviUser& user) {
-  return {user.organizationLabel(), user.apiInstanceUrl(), user.email(), user.username(),
-          user.firstName(),         user.lastName(),       user.role()};
+UserListingFields listingFieldsOf(const ulvi::ObservableUlviUser& user, bool migrated) {
+  auto s = user.summary(migrated);
+  return {std::move(s.organizationLabel),
+          std::move(s.apiInstanceUrl),
+          std::move(s.email),
+          std::move(s.username),
+          std::move(s.firstName),
+          std::move(s.lastName),
+          s.role,
+          std::move(s.oid)};
 }
 
 bool isListedUser(const UserListingFields& user, const UserListingScope& scope, std::string_view query) {
-  if (user.organizationLabel != scope.organizationLabel) return false;
-  if (user.role == 0 || user.role == 7 || user.role == 10) return false;
-  if (!user.apiInstanceUrl || !scope.apiInstanceUrl || *user.apiInstanceUrl != *scope.apiInstanceUrl) return false;
-  if (query.empty()) return true;
-  const std::string q = lowered(query);
-  return holds(user.email, q) || holds(user.username, q) || holds(user.firstName, q) || holds(user.lastName, q);
+  if (!inScope(user, scope)) return false;
+  return query.empty() || found(listedUser(nullptr, 0, user), lowered(query));
 }
 
 bool listsBefore(const UserListingFields& a, const UserListingFields& b) {
-  for (auto field : {&UserListingFields::lastName, &UserListingFields::firstName, &UserListingFields::username,
-                     &UserListingFields::email}) {
-    const std::string x = loweredOrEmpty(a.*field);
-    const std::string y = loweredOrEmpty(b.*field);
-    if (x != y) return x < y;
+  return listedUser(nullptr, 0, a).lowered < listedUser(nullptr, 0, b).lowered;
+}
+
+ListedUsers usersInScope(std::vector<ListedUser> users, const UserListingScope& scope) {
+  std::erase_if(users, [&](const ListedUser& u) { return !inScope(u.fields, scope); });
+  std::stable_sort(users.begin(), users.end(),
+                   [](const ListedUser& a, const ListedUser& b) { return a.lowered < b.lowered; });
+  return users;
+}
+
+std::vector<std::uint32_t> foundUsers(const ListedUsers& users, std::string_view query) {
+  std::vector<std::uint32_t> out;
+  if (query.empty()) {
+    out.resize(users.size());
+    std::iota(out.begin(), out.end(), 0u);
+    return out;
   }
-  return false;
+  const std::string q = lowered(query);
+  for (std::size_t i = 0; i < users.size(); ++i)
+    if (found(users[i], q)) out.push_back(static_cast<std::uint32_t>(i));
+  return out;
 }
 
 std::vector<std::size_t> listedUserOrder(const std::vector<UserListingFields>& users, const UserListingScope& scope,
                                          std::string_view query) {
+  std::vector<ListedUser> all;
+  for (std::size_t i = 0; i < users.size(); ++i) all.push_back(listedUser(nullptr, i, users[i]));
+  const auto listed = usersInScope(std::move(all), scope);
   std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < users.size(); ++i)
-    if (isListedUser(users[i], scope, query)) order.push_back(i);
-  // The order of listsBefore with each user's lowered texts made once: lowered at every comparison, they were
-  // most of a key press's time at 5,000 users.
-  std::vector<std::array<std::string, 4>> keys(users.size());
-  for (std::size_t i : order)
-    keys[i] = {loweredOrEmpty(users[i].lastName), loweredOrEmpty(users[i].firstName), loweredOrEmpty(users[i].username),
-               loweredOrEmpty(users[i].email)};
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  for (auto i : foundUsers(listed, query)) order.push_back(listed[i].position);
   return order;
+}
+
+ListedUsers prepareListedUsers(const std::vector<UserPtr>& users, const std::optional<UserListingScope>& scope) {
+  if (!scope) return {};
+  // Read once for all: each user's best report depends on it, and each reading finds it through the locator.
+  const bool migrated = ulvi::ObservableUlviUser::currentOrganizationIsMigrated();
+  std::vector<ListedUser> all;
+  for (std::size_t i = 0; i < users.size(); ++i) {
+    if (!users[i]) continue;
+    auto fields = listingFieldsOf(*users[i], migrated);
+    if (!inScope(fields, *scope)) continue;
+    all.push_back(listedUser(users[i], i, std::move(fields)));
+  }
+  return usersInScope(std::move(all), *scope);
 }
 
 std::vector<UserPtr> listedUsers(const std::vector<UserPtr>& users, const std::optional<UserListingScope>& scope,
                                  std::string_view query) {
-  if (!scope) return {};
-  std::vector<UserListingFields> fields;
-  std::vector<UserPtr> present;
-  for (const auto& u : users) {
-    // The organization first: most users of a large store belong to others, and each read finds the user's
-    // best record afresh outside a reaction.
-    if (!u || u->organizationLabel() != scope->organizationLabel) continue;
-    fields.push_back(listingFieldsOf(*u));
-    present.push_back(u);
-  }
+  const auto all = prepareListedUsers(users, scope);
   std::vector<UserPtr> out;
-  for (std::size_t i : listedUserOrder(fields, *scope, query)) out.push_back(present[i]);
+  for (auto i : foundUsers(all, query)) out.push_back(all[i].user);
   return out;
 }
+
+std::string listedFullName(const UserListingFields& user) {
+  return trimmedText(user.firstName.value_or("") + " " + user.lastName.value_or(""));
+}
+
+std::string listedContact(const UserListingFields& user) {
+  if (user.email && !user.email->empty()) return *user.email;
+  return user.username.value_or("");
+}
+
+AdminSubject adminSubjectOf(const UserListingFields& user) { return {user.oid, user.email, user.username, user.role}; }
 
 std::string userFullName(const ulvi::ObservableUlviUser& user) {
   return trimmedText(user.firstName().value_or("") + " " + user.lastName().value_or(""));
@@ -150,16 +194,35 @@ void registerUsersScreenStore(ulvi::di::ServiceLocator& locator) {
 UsersScreenModel::UsersScreenModel(UsersScreenModelServices services)
     : services_(std::move(services)),
       scheduler_(services_.scheduler ? *services_.scheduler : base::async::Scheduler::current()),
-      listed_([this] { return listedUsers(services_.users(), services_.organization(), query_.get()); },
-              "_UsersScreenState._filteredUsers") {}
+      inScope_(
+          [this] {
+            return std::make_shared<const ListedUsers>(prepareListedUsers(services_.users(), services_.organization()));
+          },
+          "_UsersScreenState._usersInScope",
+          // Read again with nothing changed (a poll's merge of the same users): the listing stays as it was.
+          [](const std::shared_ptr<const ListedUsers>& a, const std::shared_ptr<const ListedUsers>& b) {
+            return a == b || (a && b && *a == *b);
+          }),
+      listing_(
+          [this] {
+            return UsersListing{inScope_.get(), foundUsers(*inScope_.get(), query_.get())};
+          },
+          "_UsersScreenState._filteredUsers") {}
 
 UsersScreenModel::~UsersScreenModel() { *alive_ = false; }
 
 void UsersScreenModel::setQuery(std::string query) { query_.set(std::move(query)); }
 
+std::vector<UserPtr> UsersScreenModel::listed() const {
+  const auto listing = listing_.get();
+  std::vector<UserPtr> out;
+  for (std::size_t i = 0; i < listing.size(); ++i) out.push_back(listing[i].user);
+  return out;
+}
+
 UsersBody UsersScreenModel::body() const {
   if ((services_.isLoading() || initialLoading_.get()) && services_.users().empty()) return UsersBody::spinner;
-  return listed().empty() ? UsersBody::empty : UsersBody::list;
+  return listing_.get().empty() ? UsersBody::empty : UsersBody::list;
 }
 
 base::async::Task<void> UsersScreenModel::initialLoad() {

@@ -3,9 +3,11 @@
 // The users screen's state without GTK.
 //   - UsersScreenStore: one per process; the running user deletion (isDeletingUser) and deleteUser.
 //   - The listing rules: which users of the user store the screen lists and in which order.
-//   - UsersScreenModel: one per visit of the screen; the search text, the listed users (one Computed over the
-//     users, the current organization and the query), the initial load's poll and what the body shows.
+//   - UsersScreenModel: one per visit of the screen; the search text, the listed users (the users in scope read
+//     once per change of the users or the organization, then filtered by the query), the initial load's poll
+//     and what the body shows.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +20,7 @@
 #include "base/async/task.h"
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
+#include "tevra/presentation/features/admin/user/store/user_admin_rules.h"
 
 namespace base::async {
 class Scheduler;
@@ -42,8 +45,11 @@ struct UserListingFields {
   std::optional<std::string> firstName;
   std::optional<std::string> lastName;
   std::int64_t role = 3;
+  std::optional<std::string> oid;  // computedOid: what the rules tell the session's own account by
+  bool operator==(const UserListingFields&) const = default;
 };
-UserListingFields listingFieldsOf(const ulvi::ObservableUlviUser& user);
+// `migrated`: ObservableUlviUser::currentOrganizationIsMigrated(), read once for a whole list.
+UserListingFields listingFieldsOf(const ulvi::ObservableUlviUser& user, bool migrated);
 
 // The current organization as the listing compares it.
 struct UserListingScope {
@@ -57,12 +63,48 @@ struct UserListingScope {
 bool isListedUser(const UserListingFields& user, const UserListingScope& scope, std::string_view query);
 // By lower-cased last name, first name, user name, then e-mail; absent values count as empty.
 bool listsBefore(const UserListingFields& a, const UserListingFields& b);
-// The positions of the listed users of `users`, in listing order (equal users keep their order).
+
+// A user the listing holds: its values, and their lowered texts made once, when the users or the organization
+// change; a key of the search then only compares plain texts, in an order already made.
+struct ListedUser {
+  UserPtr user;              // none in the rules' tests
+  std::size_t position = 0;  // in the list it was taken from
+  UserListingFields fields;
+  // Lowered last name, first name, user name and e-mail (absent: empty): the order's key and what the search
+  // reads.
+  std::array<std::string, 4> lowered;
+  bool operator==(const ListedUser&) const = default;
+};
+using ListedUsers = std::vector<ListedUser>;
+
+// The users of `users` the scope lists (whatever the query), in listing order: equal users keep their order.
+ListedUsers usersInScope(std::vector<ListedUser> users, const UserListingScope& scope);
+// The positions in `users` (in scope, in order) of those the query finds, in order.
+std::vector<std::uint32_t> foundUsers(const ListedUsers& users, std::string_view query);
+// The positions of the listed users of `users`, in listing order.
 std::vector<std::size_t> listedUserOrder(const std::vector<UserListingFields>& users, const UserListingScope& scope,
                                          std::string_view query);
-// None without a current organization: nothing is listed.
+// Each user of the store read once (none without a current organization: nothing is listed).
+ListedUsers prepareListedUsers(const std::vector<UserPtr>& users, const std::optional<UserListingScope>& scope);
 std::vector<UserPtr> listedUsers(const std::vector<UserPtr>& users, const std::optional<UserListingScope>& scope,
                                  std::string_view query);
+
+// What the screen lists: the users in scope and those of them the query finds.
+struct UsersListing {
+  std::shared_ptr<const ListedUsers> users = std::make_shared<const ListedUsers>();
+  std::vector<std::uint32_t> shown;
+
+  std::size_t size() const { return shown.size(); }
+  bool empty() const { return shown.empty(); }
+  const ListedUser& operator[](std::size_t i) const { return (*users)[shown[i]]; }
+  // The same users read (not only equal values) and the same found.
+  bool operator==(const UsersListing& o) const { return users == o.users && shown == o.shown; }
+};
+
+// What a row shows: "First Last" trimmed, the e-mail else the user name, and the rules' view of the account.
+std::string listedFullName(const UserListingFields& user);
+std::string listedContact(const UserListingFields& user);
+AdminSubject adminSubjectOf(const UserListingFields& user);
 
 // "First Last" trimmed (absent parts empty); the e-mail, else the user name; what the usage events name.
 std::string userFullName(const ulvi::ObservableUlviUser& user);
@@ -119,7 +161,8 @@ class UsersScreenModel {
   std::string query() const { return query_.get(); }
   void setQuery(std::string query);
   bool isInitialLoading() const { return initialLoading_.get(); }
-  std::vector<UserPtr> listed() const { return listed_.get(); }
+  UsersListing listing() const { return listing_.get(); }
+  std::vector<UserPtr> listed() const;
   UsersBody body() const;
 
   // The initial load: waits for an organization, polls the user store while it is empty (a refresh every 2 s,
@@ -132,7 +175,8 @@ class UsersScreenModel {
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   base::rx::Observable<std::string> query_{std::string(), "_UsersScreenState.searchQuery"};
   base::rx::Observable<bool> initialLoading_{false, "_UsersScreenState.isInitialLoading"};
-  base::rx::Computed<std::vector<UserPtr>> listed_;
+  base::rx::Computed<std::shared_ptr<const ListedUsers>> inScope_;
+  base::rx::Computed<UsersListing> listing_;
 };
 
 }  // namespace tevra::admin::user

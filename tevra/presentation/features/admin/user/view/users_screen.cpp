@@ -12,6 +12,7 @@
 #include <gtkmm/spinner.h>
 
 #include <any>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "tevra/presentation/features/admin/user/view/user_delete_dialog.h"
 #include "tevra/presentation/features/admin/user/view/user_edit_dialog.h"
 #include "tevra/presentation/features/admin/user/view/user_invite_dialog.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
 #include "ulvi_common/core/stores/popup_store.h"
@@ -182,7 +184,7 @@ class UsersScreen final : public Gtk::Box {
     content->reorder_child(*invitationsHolder_, 2);  // after the header and the tool bar, before the table
     list_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildEntry(i); });
     list_->entries().set_name("usersList");
-    list_->setMeasureBuilt(true);
+    list_->setRebinder([this](Gtk::Widget& widget, std::size_t i, int) { return rebindRow(widget, i); });
     content->pack_start(*list_, Gtk::PACK_EXPAND_WIDGET);
     empty_ = emptyBody();
     content->pack_start(*empty_, Gtk::PACK_EXPAND_WIDGET);
@@ -246,21 +248,16 @@ class UsersScreen final : public Gtk::Box {
           else
             progress_->pulse();
         });
-    // What each row shows and offers too: a saved role change keeps the same record in the list, and the row
-    // must show the record's new role at once.
+    // The listing holds what each row shows (read again when a user changes: a saved role change keeps the same
+    // record in the list, and its row must show the new role at once); the rows' actions follow the session and
+    // their texts the language. A key of the search reads none of the users again.
     scope_.react(
         [this] {
-          auto listed = model_->listed();
-          std::vector<std::string> shown;
-          for (const auto& user : listed) {
-            const auto permissions = permissionsFor(*user);
-            shown.push_back(userFullName(*user) + '\n' + userContact(*user) + '\n' + user->getRoleDisplayStr() +
-                            (permissions.canEdit ? "\ne" : "") + (permissions.canDelete ? "\nd" : ""));
-          }
-          return std::make_tuple(model_->body(), std::move(listed), std::move(shown), layout_.get());
+          return std::make_tuple(model_->body(), model_->listing(), sessionRules(), ulvi::currentLocale(),
+                                 layout_.get());
         },
-        [this](const std::tuple<UsersBody, std::vector<UserPtr>, std::vector<std::string>, ListLayout>& state) {
-          rebuild(std::get<0>(state), std::get<1>(state), std::get<3>(state));
+        [this](const std::tuple<UsersBody, UsersListing, SessionRules, std::string, ListLayout>& state) {
+          rebuild(std::get<0>(state), std::get<1>(state), std::get<2>(state), std::get<4>(state));
         });
   }
 
@@ -279,20 +276,29 @@ class UsersScreen final : public Gtk::Box {
                           .text = "tevra.no_users_found_description"});
   }
 
-  UserAdminPermissions permissionsFor(const ulvi::ObservableUlviUser& user) const {
+  // The session as the rules see it: its account and whether some record of it is the maker's administrator.
+  struct SessionRules {
     std::optional<AdminSubject> session;
     bool maker = false;
+    bool operator==(const SessionRules&) const = default;
+  };
+
+  SessionRules sessionRules() const {
+    SessionRules out;
     if (session_) {
-      if (auto who = session_->user()) session = adminSubjectOf(*who);
-      maker = session_->isKarvoAdmin();
+      if (auto who = session_->user()) out.session = adminSubjectOf(*who);
+      out.maker = session_->isKarvoAdmin();
     }
-    return userAdminRules(session, maker, adminSubjectOf(user));
+    return out;
   }
 
-  void rebuild(UsersBody body, const std::vector<UserPtr>& users, ListLayout layout) {
-    shown_ = body == UsersBody::list ? users : std::vector<UserPtr>{};
+  void rebuild(UsersBody body, const UsersListing& listing, const SessionRules& rules, ListLayout layout) {
+    shown_ = body == UsersBody::list ? listing : UsersListing{};
+    shownRules_ = rules;
     shownLayout_ = layout;
-    // Estimates: each row is measured as it is built.
+    // Cards: estimates, each measured as it is built. Rows are as high as they ask, and a key of the search
+    // shows its users in the rows it had.
+    list_->setMeasureBuilt(layout == ListLayout::cards);
     list_->setEntries(std::vector<int>(shown_.size(), layout == ListLayout::cards ? 96 : 50));
     list_->set_visible(body == UsersBody::list);
     // The section itself takes no space while none is open.
@@ -305,7 +311,7 @@ class UsersScreen final : public Gtk::Box {
     else
       spinner_->stop();
     if (ulvi::bench_probe::on()) {
-      const std::string listed = std::to_string(body == UsersBody::list ? users.size() : 0);
+      const std::string listed = std::to_string(body == UsersBody::list ? listing.size() : 0);
       ulvi::bench_probe::mark("users listed " + listed);
       // After the frame that shows them: the redraw's priority is above the default idle's.
       Glib::signal_idle().connect_once([listed] { ulvi::bench_probe::mark("users shown " + listed); });
@@ -313,61 +319,110 @@ class UsersScreen final : public Gtk::Box {
   }
 
   std::unique_ptr<Gtk::Widget> buildEntry(std::size_t i) {
-    const auto& user = shown_.at(i);
+    const ListedUser& user = shown_[i];
     return shownLayout_ == ListLayout::cards ? buildCard(user) : buildRow(user, static_cast<int>(i), shownLayout_);
   }
 
-  std::unique_ptr<Gtk::Widget> buildRow(const UserPtr& user, int position, ListLayout layout) {
-    const std::string contact = userContact(*user);
-    auto row = listRow("user_row_" + contact, contact);
-    tintListRow(*row, position);
-    row->set_size_request(-1, 50);  // rows without actions as high as the others
-    for (const std::string& text : {userFullName(*user), contact, user->getRoleDisplayStr()}) {
-      auto* cell = listCell("userCell", text);
-      nameGroup_->add_widget(*cell);
-      row->pack_start(*cell, Gtk::PACK_EXPAND_WIDGET);
+  UserAdminPermissions permissionsFor(const ListedUser& user) const {
+    return userAdminRules(shownRules_.session, shownRules_.maker, adminSubjectOf(user.fields));
+  }
+
+  static std::string roleText(const ListedUser& user) {
+    return ui::tr(ulvi::ObservableUlviUser::roleKey(user.fields.role));
+  }
+
+  // A table row: its cells and actions kept, so that it can show another user of the same actions.
+  class UserRow final : public Gtk::Box {
+   public:
+    UserRow(UsersScreen& screen, ListLayout layout, UserAdminPermissions permissions)
+        : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), layout_(layout), permissions_(permissions) {
+      styleListRow(*this);
+      set_size_request(-1, 50);  // rows without actions as high as the others
+      for (auto*& cell : cells_) {
+        cell = listCell("userCell", "");
+        screen.nameGroup_->add_widget(*cell);
+        pack_start(*cell, Gtk::PACK_EXPAND_WIDGET);
+      }
+      auto* actions = listRowActions(screen.actionsGroup_);
+      if (permissions.canEdit) {
+        auto* edit = userEditButton(layout == ListLayout::textActions);
+        edit->signal_clicked().connect([this, &screen] { screen.handleEdit(user_); });
+        actions->pack_start(*edit, Gtk::PACK_SHRINK);
+        buttons_[0] = edit;
+      }
+      if (permissions.canDelete) {
+        auto* remove = userDeleteButton(layout == ListLayout::textActions);
+        remove->signal_clicked().connect([this, &screen] { screen.handleDelete(user_); });
+        actions->pack_start(*remove, Gtk::PACK_SHRINK);
+        buttons_[1] = remove;
+      }
+      pack_end(*actions, Gtk::PACK_SHRINK);
+      show_all();
     }
-    auto* actions = listRowActions(actionsGroup_);
-    const auto permissions = permissionsFor(*user);
-    if (permissions.canEdit) {
-      auto* edit = userEditButton(layout == ListLayout::textActions);
-      edit->signal_clicked().connect([this, user] { handleEdit(user); });
-      actions->pack_start(*edit, Gtk::PACK_SHRINK);
+
+    bool offers(ListLayout layout, const UserAdminPermissions& p) const {
+      return layout == layout_ && p.canEdit == permissions_.canEdit && p.canDelete == permissions_.canDelete;
     }
-    if (permissions.canDelete) {
-      auto* remove = userDeleteButton(layout == ListLayout::textActions);
-      remove->signal_clicked().connect([this, user] { handleDelete(user); });
-      actions->pack_start(*remove, Gtk::PACK_SHRINK);
+
+    void bind(const ListedUser& user, int position) {
+      user_ = user.user;
+      const std::string contact = listedContact(user.fields);
+      nameListRow(*this, "user_row_" + contact, contact);
+      tintListRow(*this, position);
+      const std::string texts[] = {listedFullName(user.fields), contact, roleText(user)};
+      for (std::size_t i = 0; i < cells_.size(); ++i) setListCell(*cells_[i], texts[i]);
+      // Another user's row: no hover or press left from the one it showed (the pointer's next move sets it).
+      for (auto* button : buttons_)
+        if (button) button->unset_state_flags(Gtk::STATE_FLAG_PRELIGHT | Gtk::STATE_FLAG_ACTIVE);
     }
-    row->pack_end(*actions, Gtk::PACK_SHRINK);
-    row->show_all();
+
+   private:
+    ListLayout layout_;
+    UserAdminPermissions permissions_;
+    std::array<Gtk::Label*, 3> cells_{};
+    std::array<Gtk::Button*, 2> buttons_{};  // edit, delete (none where not offered)
+    UserPtr user_;
+  };
+
+  std::unique_ptr<Gtk::Widget> buildRow(const ListedUser& user, int position, ListLayout layout) {
+    auto row = std::make_unique<UserRow>(*this, layout, permissionsFor(user));
+    row->bind(user, position);
     return row;
   }
 
-  std::unique_ptr<Gtk::Widget> buildCard(const UserPtr& user) {
-    const std::string contact = userContact(*user);
+  bool rebindRow(Gtk::Widget& widget, std::size_t i) {
+    auto* row = dynamic_cast<UserRow*>(&widget);
+    if (!row || shownLayout_ == ListLayout::cards || i >= shown_.size()) return false;
+    const ListedUser& user = shown_[i];
+    if (!row->offers(shownLayout_, permissionsFor(user))) return false;
+    row->bind(user, static_cast<int>(i));
+    return true;
+  }
+
+  std::unique_ptr<Gtk::Widget> buildCard(const ListedUser& user) {
+    const std::string contact = listedContact(user.fields);
     auto card = listCard("user_card_" + contact, contact, Gtk::ORIENTATION_HORIZONTAL, 8);
     auto* texts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-    auto* name = listCell("userName", userFullName(*user));
+    auto* name = listCell("userName", listedFullName(user.fields));
     name->get_style_context()->add_class("title-small");
     texts->pack_start(*name, Gtk::PACK_SHRINK);
     texts->pack_start(*listCell("userContact", contact), Gtk::PACK_SHRINK);
-    auto* role = ui::named<Gtk::Label>("userRolePill", user->getRoleDisplayStr());
+    auto* role = ui::named<Gtk::Label>("userRolePill", roleText(user));
     role->get_style_context()->add_class("invitation-pill");
     role->set_halign(Gtk::ALIGN_START);
     texts->pack_start(*role, Gtk::PACK_SHRINK);
     card->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
-    const auto permissions = permissionsFor(*user);
+    const auto permissions = permissionsFor(user);
     if (permissions.canDelete) {
       auto* remove = userDeleteButton(false);
       remove->set_valign(Gtk::ALIGN_CENTER);
-      remove->signal_clicked().connect([this, user] { handleDelete(user); });
+      remove->signal_clicked().connect([this, u = user.user] { handleDelete(u); });
       card->pack_end(*remove, Gtk::PACK_SHRINK);
     }
     if (permissions.canEdit) {
       auto* edit = userEditButton(false);
       edit->set_valign(Gtk::ALIGN_CENTER);
-      edit->signal_clicked().connect([this, user] { handleEdit(user); });
+      edit->signal_clicked().connect([this, u = user.user] { handleEdit(u); });
       card->pack_end(*edit, Gtk::PACK_SHRINK);
     }
     card->show_all();
@@ -513,8 +568,9 @@ class UsersScreen final : public Gtk::Box {
   Glib::RefPtr<Gtk::SizeGroup> actionsGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
   Glib::RefPtr<Gtk::SizeGroup> nameGroup_ = Gtk::SizeGroup::create(Gtk::SIZE_GROUP_HORIZONTAL);
   ui::LazyList* list_ = nullptr;
-  // What the list shows, as its entries.
-  std::vector<UserPtr> shown_;
+  // What the list shows, as its entries, and the session its rows' actions were offered for.
+  UsersListing shown_;
+  SessionRules shownRules_;
   ListLayout shownLayout_ = ListLayout::textActions;
   std::unique_ptr<Gtk::Widget> invitations_;
   Gtk::Box* invitationsHolder_ = nullptr;

@@ -14,6 +14,7 @@
 #include "base/async/task.h"
 #include "base/json/json.h"
 #include "base/rx/observable.h"
+#include "base/rx/reaction.h"
 #include "tests/support/drive.h"
 #include "tests/ulvi_common/core/models/model_fakes.h"
 #include "tevra/presentation/features/admin/user/store/pending_invitations.h"
@@ -278,6 +279,33 @@ TEST(UsersScreenModel, StopsPollingOnceUsersArriveOrTheScreenGoes) {
   EXPECT_EQ(v.refreshes.size(), 1u);
   EXPECT_TRUE(pending.isReady());
   EXPECT_EQ(v.invitationRefreshes, 0);
+}
+
+// The users are read once per change of the users or the organization, not per key; a report that changes
+// what the listing reads (here the role, to a kiosk account's) changes it, an equal one does not.
+TEST(UsersScreenModel, KeysFilterTheUsersReadOnceAndReportsChangeThem) {
+  PollWorld w;
+  w.organization.set(UserListingScope{"home", "srv"});
+  const auto anne = w.member("anne@home"), bob = w.member("bob@home");
+  w.users.set({bob, anne});
+  UsersScreenModel model(w.services());
+  std::vector<UsersListing> seen;
+  auto watch = base::rx::reaction([&] { return model.listing(); }, [&](const UsersListing& l) { seen.push_back(l); },
+                                  {.fireImmediately = true});
+  const auto read = seen.back().users;
+  model.setQuery("BOB");
+  model.setQuery("B");
+  ASSERT_EQ(seen.size(), 2u);  // "B" finds what "BOB" found: nothing changes
+  EXPECT_EQ(seen.back().users, read);
+  EXPECT_EQ(model.listed(), std::vector<UserPtr>{bob});
+
+  bob->updateSourceDTOUser("srv", base::json::Json{{"email", "bob@home"}, {"organizationLabel", "home"}, {"role", 3}});
+  EXPECT_EQ(seen.size(), 2u);
+  bob->updateSourceDTOUser("srv", base::json::Json{{"email", "bob@home"}, {"organizationLabel", "home"}, {"role", 0}});
+  EXPECT_TRUE(model.listed().empty());
+  model.setQuery("");
+  EXPECT_EQ(model.listed(), std::vector<UserPtr>{anne});
+  watch.dispose();
 }
 
 TEST(UsersScreenStore, DeletionStateAndOutcome) {

@@ -102,6 +102,7 @@ class StoreResetInterface;
 class TokenStore;
 class User;
 class UserActivityManagerInterface;
+class UserListStoreSessionInterface;
 class WhoAmIUseCase;
 
 // The store's private parts (user_store_*.h next to this header).
@@ -138,6 +139,7 @@ struct UserStoreServices {
   Collaborator<AlertStoreSessionInterface> alertStore;
   Collaborator<AlertFilterStoreSessionInterface> alertFilterStore;
   Collaborator<NotificationChannelStoreSessionInterface> notificationChannelStore;
+  Collaborator<UserListStoreSessionInterface> userList;
   Collaborator<StatisticsStoreSessionInterface> statisticsStore;
   Collaborator<StoreResetInterface> storeReset;
   Collaborator<FleetCacheManagerInterface> fleetCache;

@@ -153,6 +153,10 @@ void FakeNotificationChannelStore::clearNotifications() {
   if (failure) throw std::runtime_error(*failure);
   ++cleared;
 }
+void FakeUserList::clearUsers() {
+  ++cleared;
+  if (onClear) onClear();
+}
 base::async::Task<void> FakeStatisticsStore::refresh() {
   ++refreshes;
   co_return;
@@ -319,6 +323,7 @@ ulvi::UserStoreServices SessionTest::services() {
   s.alertStore = alerts_;
   s.alertFilterStore = alertFilters_;
   s.notificationChannelStore = channels_;
+  s.userList = userList_;
   s.statisticsStore = statistics_;
   s.storeReset = storeReset_;
   s.fleetCache = fleetCache_;

@@ -229,6 +229,21 @@ base::async::Task<void> LogoutFlow::logoutNormalPath(std::optional<std::string> 
     logLogoutError("Error stopping syncers during logout", std::current_exception());
   }
 
+  // A desktop shows the login page at the end: its screens close first, on a turn of their own, so that none
+  // of them runs its reactions to the tokens' and stores' clear (an open events list listed its alerts again
+  // when the tokens went, in their clear's turn).
+  const bool onLinuxKiosk = state_.linuxKiosk();
+  if (!onLinuxKiosk) {
+    co_await base::async::yieldOnce();
+    try {
+      if (auto r = deps_.router.get()) r->closeScreens();
+    } catch (...) {
+      logLogoutError("Error navigating to login after logout", std::current_exception());
+    }
+    bench_probe::mark("logout screens closed");
+  }
+  co_await base::async::yieldOnce();
+
   try {
     if (auto metrics = deps_.networkMetrics.get()) metrics->stopTimers();
     logLogout("LOGOUT: NetworkMetricsService timers stopped");
@@ -237,7 +252,6 @@ base::async::Task<void> LogoutFlow::logoutNormalPath(std::optional<std::string> 
   }
 
   logLogout("LOGOUT: Clearing users and JWT from TokenStore");
-  const bool onLinuxKiosk = state_.linuxKiosk();
   base::rx::action("_UserStore.logout", [&] {
     state_.clearUserTokens();
     if (!onLinuxKiosk) state_.clearKioskTokens();

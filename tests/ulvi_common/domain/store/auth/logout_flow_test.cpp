@@ -69,6 +69,9 @@ TEST_F(LogoutTest, ADesktopLogoutEndsEverySessionAndReturnsToLogin) {
     usersWhenSyncersStopped = tokenStore_->users().size();
     loggingOutWhenSyncersStopped = store.isLoggingOut();
   };
+  // The screens close before the session's data goes.
+  std::optional<std::size_t> usersWhenScreensClosed;
+  router_->onClose = [&] { usersWhenScreensClosed = tokenStore_->users().size(); };
   // The organization's user list goes too, after the four stores.
   std::vector<int> storesClearedBeforeUsers;
   userList_->onClear = [&] {
@@ -97,6 +100,8 @@ TEST_F(LogoutTest, ADesktopLogoutEndsEverySessionAndReturnsToLogin) {
   EXPECT_EQ(cache_->clearedUsers, (std::vector<std::string>{"nurse@home"}));
   EXPECT_EQ(cache_->keys, (std::vector<std::string>{"fleet_doctor@home_organizations"}));
   EXPECT_EQ(router_->paths, (std::vector<std::string>{"/login"}));
+  EXPECT_EQ(router_->closes, 1);
+  EXPECT_EQ(usersWhenScreensClosed, 2u);
   EXPECT_EQ(saveLoginStatus_->saved, (std::vector<bool>{false}));
   EXPECT_EQ(networkMetrics_->stops, 1);
   EXPECT_FALSE(activity_->monitoring());

@@ -230,6 +230,11 @@ void FakeRouter::go(const std::string& path) {
   paths.push_back(path);
 }
 
+void FakeRouter::closeScreens() {
+  ++closes;
+  if (onClose) onClose();
+}
+
 std::string FakeLanguageStore::locale() const { return language; }
 
 base::async::Task<bool> FakeLocalAuthentication::canCheckBiometrics() { co_return canCheck; }

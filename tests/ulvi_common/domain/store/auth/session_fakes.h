@@ -307,7 +307,10 @@ struct FakeOneSignal : ulvi::OneSignalServiceInterface {
 struct FakeRouter : ulvi::SessionRouterInterface {
   std::vector<std::string> paths;
   std::optional<std::string> failure;
+  int closes = 0;
+  std::function<void()> onClose;
   void go(const std::string& path) override;
+  void closeScreens() override;
 };
 
 struct FakeLanguageStore : ulvi::LanguageStoreInterface {

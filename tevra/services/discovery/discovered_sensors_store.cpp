@@ -106,6 +106,11 @@ void DiscoveredSensorsStore::onWatchTick() {
     const std::string previous = currentOrganizationId_.peek();
     if (oid == previous) return;
     base::rx::action("_DiscoveredSensorsStore.setCurrentOrganizationId", [&] { currentOrganizationId_.set(oid); });
+    // No organization any more (a logout): what the session's organization gave goes with it.
+    if (oid.empty()) {
+      _forgetOrganization();
+      return;
+    }
     // The first organization of the session replaces none: what the sources found before it stays (the Bluetooth
     // source reports a device once, so a sighting cleared here would not come back while it stays in range).
     if (previous.empty()) return;
@@ -113,6 +118,21 @@ void DiscoveredSensorsStore::onWatchTick() {
   } catch (const std::exception& e) {
     ulvi::smartPrint(std::string("[DiscoveredSensorsStore] organization check failed: ") + e.what());
   }
+}
+
+void DiscoveredSensorsStore::_forgetOrganization() {
+  base::rx::action("_DiscoveredSensorsStore._forgetOrganization", [&] {
+    for (const auto& id : base::rx::untracked([&] { return sensorsMap_.keys(); })) {
+      const NearbySensorPtr entry = *base::rx::untracked([&] { return sensorsMap_.get(id); });
+      if (!entry->room && !entry->apiResult) continue;
+      if (!entry->mdnsResult && !entry->bluetoothResult) {
+        sensorsMap_.erase(id);
+        continue;
+      }
+      sensorsMap_.set(id, std::make_shared<const NearbySensor>(NearbySensor{
+                              .mdnsResult = entry->mdnsResult, .bluetoothResult = entry->bluetoothResult}));
+    }
+  });
 }
 
 base::async::Task<void> DiscoveredSensorsStore::_refreshSensorsFromFleet() {

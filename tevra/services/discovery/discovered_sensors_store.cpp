@@ -1,5 +1,7 @@
 #include "tevra/services/discovery/discovered_sensors_store.h"
 
+#include <malloc.h>
+
 #include <cctype>
 #include <exception>
 
@@ -121,10 +123,12 @@ void DiscoveredSensorsStore::onWatchTick() {
 }
 
 void DiscoveredSensorsStore::_forgetOrganization() {
+  bool dropped = false;
   base::rx::action("_DiscoveredSensorsStore._forgetOrganization", [&] {
     for (const auto& id : base::rx::untracked([&] { return sensorsMap_.keys(); })) {
       const NearbySensorPtr entry = *base::rx::untracked([&] { return sensorsMap_.get(id); });
       if (!entry->room && !entry->apiResult) continue;
+      dropped = true;
       if (!entry->mdnsResult && !entry->bluetoothResult) {
         sensorsMap_.erase(id);
         continue;
@@ -133,6 +137,9 @@ void DiscoveredSensorsStore::_forgetOrganization() {
                               .mdnsResult = entry->mdnsResult, .bluetoothResult = entry->bluetoothResult}));
     }
   });
+  // The entries held the session's last rooms (the logout handed its memory back before this tick): glibc keeps
+  // what they freed for the process unless told.
+  if (dropped) malloc_trim(0);
 }
 
 base::async::Task<void> DiscoveredSensorsStore::_refreshSensorsFromFleet() {

@@ -95,6 +95,9 @@ std::optional<Json> tryParseJsonLenient(std::string_view text);
 void setKeptParseBytes(std::size_t bytes);
 // What the desktop keeps: the alert report pages and a large customer's fleet answer.
 inline constexpr std::size_t kDesktopKeptParseBytes = std::size_t{16} << 20;
+// Frees the kept spare parser's buffers (tens of megabytes after a large customer's fleet answer), for a moment
+// when no large answer comes for a while (a logout). A parse running meanwhile keeps its own and puts it back.
+void releaseKeptParser();
 
 // Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws
 // for encoding reasons; a value nested deeper than kMaxJsonDepth (built, never parsed: parsing refuses it) is a

@@ -319,6 +319,8 @@ ParsedJson::~ParsedJson() { release(); }
 
 void setKeptParseBytes(std::size_t bytes) { gKeptTextBytes.store(bytes, std::memory_order_relaxed); }
 
+void releaseKeptParser() { delete spareSlot().slot.exchange(nullptr, std::memory_order_acquire); }
+
 Json ParsedJson::takeJson() {
   if (hasDom_) return buildJson(root_);
   return std::move(json_);

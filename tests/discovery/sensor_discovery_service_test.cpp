@@ -75,6 +75,32 @@ TEST(SensorDiscovery, TheFirstOrganizationKeepsWhatWasFoundBeforeIt) {
   EXPECT_TRUE(w.entry("ulvi-r1")->bluetoothResult);
 }
 
+// A logout leaves no organization: its rooms and API sightings go (they would hold the session's rooms), the
+// machine's own sightings stay for the next session, whose first organization keeps them.
+TEST(SensorDiscovery, NoOrganizationAnyMoreDropsItsRoomsAndKeepsTheMachinesSightings) {
+  RunningWorld w;
+  w.bluetooth->found.add(bluetoothSighting("ulvi-r1", "S1"));
+  w.settle();
+  w.advance(5000);  // the watch has recorded "care"
+  ASSERT_EQ(w.entry("ulvi-r1")->room, w.r1);
+  ASSERT_EQ(w.keys(), (std::vector<std::string>{"ulvi-r1", "unknown-S2", "S7"}));
+
+  w.logOut();
+  w.selectOrganization(nullptr);
+  w.advance(5000);
+  EXPECT_EQ(w.service->store()->currentOrganizationId(), "");
+  EXPECT_EQ(w.keys(), (std::vector<std::string>{"ulvi-r1"}));
+  EXPECT_FALSE(w.entry("ulvi-r1")->room);
+  EXPECT_EQ(w.entry("ulvi-r1")->activeDiscoveryMethods(), (std::vector<std::string>{"Bluetooth"}));
+
+  w.logInAs(4);
+  w.selectOrganization(w.care);
+  w.advance(5000);
+  EXPECT_EQ(w.service->store()->currentOrganizationId(), "care");
+  ASSERT_TRUE(w.entry("ulvi-r1"));
+  EXPECT_TRUE(w.entry("ulvi-r1")->bluetoothResult);
+}
+
 TEST(SensorDiscovery, OrganizationChangeEmptiesTheStoreAndPassesRefillIt) {
   RunningWorld w;
   w.advance(5000);  // the watch has recorded "care"

@@ -201,8 +201,8 @@ TEST(Json, RepeatedKeysKeepTheLastValueInTheFirstPlace) {
 }
 
 // Texts above the per-thread parser's size share one spare parser: parses alive at once each keep their own DOM,
-// also when one of them failed and also when the spare is kept for the next large text; and a small text parsed while
-// this thread's parser is busy takes the spare.
+// also when one of them failed, when the spare is kept for the next large text and when it is let go; and a small text
+// parsed while this thread's parser is busy takes the spare.
 TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
   // Over 1 MB of white space, between two numbers.
   const auto largeArray = [](int value) {
@@ -217,6 +217,8 @@ TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
     const ParsedJson a(first);
     EXPECT_THROW(ParsedJson(std::string(first.size(), '[')), JsonError);  // too deep
     const ParsedJson b(second);
+    // The kept spare let go (a logout) while parses hold theirs: their DOMs stay.
+    if (round == 3) releaseKeptParser();
     ASSERT_TRUE(a.hasDom() && b.hasDom());
     EXPECT_EQ(a.dom().at(1).get_int64().value(), 1);
     EXPECT_EQ(b.dom().at(1).get_int64().value(), 2);

@@ -209,6 +209,8 @@ void AppRouter::go(const std::string& requested) {
   }
 }
 
+void AppRouter::closeScreens() { navigator_.closePage(); }
+
 void AppRouter::goLater(std::string location) {
   std::weak_ptr<int> alive = alive_;
   scheduler_

@@ -69,6 +69,7 @@ class AppRouter final : public ulvi::SessionRouterInterface {
   // Navigates to `location` (path and query).
   void go(const std::string& location) override;
   std::string currentLocation() const override { return location_; }
+  void closeScreens() override;
   // Replaces the placeholder of `pattern` by the screen's own builder.
   void setPage(const std::string& pattern, PageBuilder builder);
 

@@ -1,5 +1,7 @@
 #include "tevra/services/discovery/discovered_sensors_store.h"
 
+#include <malloc.h>
+
 #include <cctype>
 #include <exception>
 
@@ -106,6 +108,11 @@ void DiscoveredSensorsStore::onWatchTick() {
     const std::string previous = currentOrganizationId_.peek();
     if (oid == previous) return;
     base::rx::action("_DiscoveredSensorsStore.setCurrentOrganizationId", [&] { currentOrganizationId_.set(oid); });
+    // No organization any more (a logout): what the session's organization gave goes with it.
+    if (oid.empty()) {
+      _forgetOrganization();
+      return;
+    }
     // The first organization of the session replaces none: what the sources found before it stays (the Bluetooth
     // source reports a device once, so a sighting cleared here would not come back while it stays in range).
     if (previous.empty()) return;
@@ -113,6 +120,26 @@ void DiscoveredSensorsStore::onWatchTick() {
   } catch (const std::exception& e) {
     ulvi::smartPrint(std::string("[DiscoveredSensorsStore] organization check failed: ") + e.what());
   }
+}
+
+void DiscoveredSensorsStore::_forgetOrganization() {
+  bool dropped = false;
+  base::rx::action("_DiscoveredSensorsStore._forgetOrganization", [&] {
+    for (const auto& id : base::rx::untracked([&] { return sensorsMap_.keys(); })) {
+      const NearbySensorPtr entry = *base::rx::untracked([&] { return sensorsMap_.get(id); });
+      if (!entry->room && !entry->apiResult) continue;
+      dropped = true;
+      if (!entry->mdnsResult && !entry->bluetoothResult) {
+        sensorsMap_.erase(id);
+        continue;
+      }
+      sensorsMap_.set(id, std::make_shared<const NearbySensor>(NearbySensor{
+                              .mdnsResult = entry->mdnsResult, .bluetoothResult = entry->bluetoothResult}));
+    }
+  });
+  // The entries held the session's last rooms (the logout handed its memory back before this tick): glibc keeps
+  // what they freed for the process unless told.
+  if (dropped) malloc_trim(0);
 }
 
 base::async::Task<void> DiscoveredSensorsStore::_refreshSensorsFromFleet() {

@@ -8,7 +8,9 @@
 //
 // After initialize, a 5 s watch compares the fleet store's current organization with the one the store last
 // refreshed for; on a change the store empties itself, since its sightings and rooms belonged to the
-// previous organization. The sources then refill it (the fleet source at its next pass).
+// previous organization. The sources then refill it (the fleet source at its next pass). When no organization
+// is current any more (a logout), the entries drop their rooms and API sightings and keep the machine's own
+// (mDNS, Bluetooth); the next session's first organization keeps those.
 //
 // The members over the technical ("_") roomsets compute nothing: the organization's roomset list they would
 // read leaves those roomsets out, and nothing reads them. They are kept, empty, for callers and the debug
@@ -98,6 +100,9 @@ class DiscoveredSensorsStore {
 
  private:
   void onWatchTick();
+  // The rooms and API sightings of the organization that went (its rooms, held by the entries, would outlive the
+  // session); the machine's own sightings (mDNS, Bluetooth) stay, as their sources report a sensor only once.
+  void _forgetOrganization();
   base::async::Task<void> _refreshSensorsFromFleet();
   NearbySensorList select(const std::optional<DiscoveredSensor> NearbySensor::*slot) const;
 

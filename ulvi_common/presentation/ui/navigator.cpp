@@ -35,6 +35,12 @@ void Navigator::show(const std::string& route, const PageFactory& page) {
   routeChanged_->emit(route);
 }
 
+void Navigator::closePage() {
+  host_.closeAllDialogs();
+  host_.setContent(nullptr);
+  current_.clear();
+}
+
 base::async::Task<std::any> Navigator::push(const std::string& route) {
   auto it = popups_.find(route);
   if (it == popups_.end()) {

@@ -31,6 +31,8 @@ class Navigator {
   // Shows the page `page` builds under `route`, a location no added route names (a URL router's match), the
   // way go shows an added one.
   void show(const std::string& route, const PageFactory& page);
+  // Closes the open dialogs and destroys the page, showing none until the next go or show.
+  void closePage();
   // Opens a popup route; ends with its result. An unknown route ends at once with none.
   base::async::Task<std::any> push(const std::string& route);
 

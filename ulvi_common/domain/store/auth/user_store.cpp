@@ -96,6 +96,7 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
       .alertStore = std::move(s.alertStore),
       .alertFilterStore = std::move(s.alertFilterStore),
       .notificationChannelStore = std::move(s.notificationChannelStore),
+      .userList = std::move(s.userList),
   });
   credentials_ = std::make_unique<SessionCredentials>(
       *state_, SessionCredentials::Deps{
@@ -376,6 +377,7 @@ std::vector<std::string> UserStore::missingCollaborators(const Services& service
   check(services.alertStore, "AlertStoreSessionInterface");
   check(services.alertFilterStore, "AlertFilterStoreSessionInterface");
   check(services.notificationChannelStore, "NotificationChannelStoreSessionInterface");
+  check(services.userList, "UserListStoreSessionInterface");
   check(services.statisticsStore, "StatisticsStoreSessionInterface");
   check(services.storeReset, "StoreResetInterface");
   check(services.fleetCache, "FleetCacheManagerInterface");

@@ -40,8 +40,11 @@
 // Linux kiosk, every kiosk token, "/login"; a Linux kiosk keeps its kiosk tokens and, while its kiosk account is
 // held, ends as the kiosk path does: registry initialize, "/kiosk"). Every user token: also one without a user
 // record (loaded at start, a kiosk account's from the login form), so none goes with the next person's requests. The
-// leaving user's fleet cache is deleted by the name read before the tokens go. Who-am-I never writes back a user logged
-// out while its request was out. Biometrics are never offered on Linux (UnavailableLocalAuthentication).
+// leaving user's fleet cache is deleted by the name read before the tokens go. A desktop logout closes the screen
+// shown before the tokens go (none reacts to the session's end); the stores, then the organization's user list, are
+// emptied a loop turn each, and the JSON reader's kept parser and glibc's free blocks are handed back after them.
+// Who-am-I never writes back a user logged out while its request was out. Biometrics are never offered on Linux
+// (UnavailableLocalAuthentication).
 
 #include <chrono>
 #include <cstddef>
@@ -102,6 +105,7 @@ class StoreResetInterface;
 class TokenStore;
 class User;
 class UserActivityManagerInterface;
+class UserListStoreSessionInterface;
 class WhoAmIUseCase;
 
 // The store's private parts (user_store_*.h next to this header).
@@ -138,6 +142,7 @@ struct UserStoreServices {
   Collaborator<AlertStoreSessionInterface> alertStore;
   Collaborator<AlertFilterStoreSessionInterface> alertFilterStore;
   Collaborator<NotificationChannelStoreSessionInterface> notificationChannelStore;
+  Collaborator<UserListStoreSessionInterface> userList;
   Collaborator<StatisticsStoreSessionInterface> statisticsStore;
   Collaborator<StoreResetInterface> storeReset;
   Collaborator<FleetCacheManagerInterface> fleetCache;

@@ -30,6 +30,7 @@
 #include "ulvi_common/domain/store/auth/user_store_lifetime.h"
 #include "ulvi_common/domain/store/auth/user_store_session.h"
 #include "ulvi_common/domain/usecase/auth/save_login_status_use_case.h"
+#include "ulvi_common/utils/bench_probe.h"
 #include "ulvi_common/utils/console.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
@@ -57,9 +58,14 @@ std::string describe(const std::exception_ptr& failure) {
   }
 }
 
-// The stores have just let go of the session's alerts and fleet (hundreds of megabytes at a large customer);
-// glibc keeps freed small blocks for the process, which would stay that size until the next login without this.
-void returnFreedHeap() { malloc_trim(0); }
+// The stores have just let go of the session's alerts, fleet and users (hundreds of megabytes at a large
+// customer). The JSON reader keeps the buffers of the last large answer it read (the fleet's: about 50 MB at
+// 2,000 rooms) for the next, and glibc keeps freed small blocks for the process: both would stay until the next
+// login without this.
+void returnFreedHeap() {
+  base::json::releaseKeptParser();
+  malloc_trim(0);
+}
 
 }  // namespace
 
@@ -86,6 +92,19 @@ base::async::Task<void> LogoutFlow::clearFleetCacheOf(std::optional<std::string>
   if (!cache || !username || username->empty()) co_return;
   co_await cache->clearCachesOfUser(*username);
   logLogout("LOGOUT: Fleet cache cleared for the user who logged out");
+}
+
+base::async::Task<void> LogoutFlow::clearSessionStores() {
+  // A store a loop turn: at a large customer's scale each clear (and the reactions it runs) takes tens of
+  // milliseconds, and the screens' teardown, which the tokens' clear starts, took the turn before.
+  for (int step = 0; step < SessionState::kLogoutClearSteps; ++step) {
+    co_await base::async::yieldOnce();
+    state_.clearSessionStoreStep(step);
+    bench_probe::mark("logout store cleared " + std::to_string(step));
+  }
+  co_await base::async::yieldOnce();
+  returnFreedHeap();
+  bench_probe::mark("logout heap returned");
 }
 
 base::async::Task<void> LogoutFlow::logout() {
@@ -159,8 +178,7 @@ base::async::Task<void> LogoutFlow::logoutKioskPath(std::optional<std::string> l
   }
 
   logLogout("LOGOUT: Clearing stores for kiosk logout");
-  base::rx::action("_UserStore.logout", [&] { state_.clearSessionStores(); });
-  returnFreedHeap();
+  co_await clearSessionStores();
   co_await clearFleetCacheOf(std::move(leavingUsername));
   logLogout("LOGOUT: Stores and caches cleared for kiosk logout");
 
@@ -211,6 +229,21 @@ base::async::Task<void> LogoutFlow::logoutNormalPath(std::optional<std::string> 
     logLogoutError("Error stopping syncers during logout", std::current_exception());
   }
 
+  // A desktop shows the login page at the end: its screens close first, on a turn of their own, so that none
+  // of them runs its reactions to the tokens' and stores' clear (an open events list listed its alerts again
+  // when the tokens went, in their clear's turn).
+  const bool onLinuxKiosk = state_.linuxKiosk();
+  if (!onLinuxKiosk) {
+    co_await base::async::yieldOnce();
+    try {
+      if (auto r = deps_.router.get()) r->closeScreens();
+    } catch (...) {
+      logLogoutError("Error navigating to login after logout", std::current_exception());
+    }
+    bench_probe::mark("logout screens closed");
+  }
+  co_await base::async::yieldOnce();
+
   try {
     if (auto metrics = deps_.networkMetrics.get()) metrics->stopTimers();
     logLogout("LOGOUT: NetworkMetricsService timers stopped");
@@ -219,20 +252,18 @@ base::async::Task<void> LogoutFlow::logoutNormalPath(std::optional<std::string> 
   }
 
   logLogout("LOGOUT: Clearing users and JWT from TokenStore");
-  const bool onLinuxKiosk = state_.linuxKiosk();
   base::rx::action("_UserStore.logout", [&] {
     state_.clearUserTokens();
     if (!onLinuxKiosk) state_.clearKioskTokens();
   });
   if (onLinuxKiosk) logLogout("LOGOUT: Keeping kiosk JWT intact on kiosk device");
+  // The screens went with the tokens (the root view's reaction shows the login page).
+  bench_probe::mark("logout tokens cleared");
 
   try {
     logLogout("LOGOUT: Clearing stores for normal logout");
-    base::rx::action("_UserStore.logout", [&] { state_.clearSessionStores(); });
-    // On a turn of its own: the clear's turn is long enough at a large customer's scale. The alerts, let go a
-    // slice a turn, are handed back by their store once the last slice is gone.
-    co_await base::async::yieldOnce();
-    returnFreedHeap();
+    // The alerts, let go a slice a turn, are handed back by their store once the last slice is gone.
+    co_await clearSessionStores();
     co_await clearFleetCacheOf(std::move(leavingUsername));
     logLogout("LOGOUT: Stores and caches cleared for normal logout");
   } catch (...) {

@@ -48,6 +48,9 @@ class LogoutFlow {
   // The two paths of logout; failures outside their own guarded steps are passed on.
   base::async::Task<void> logoutKioskPath(std::optional<std::string> leavingUsername);
   base::async::Task<void> logoutNormalPath(std::optional<std::string> leavingUsername);
+  // Empties the session's stores (SessionState::clearSessionStoreStep) a step a loop turn, then hands the freed
+  // memory back on a turn of its own. Failures are passed on.
+  base::async::Task<void> clearSessionStores();
   // Deletes the fleet cache entries of the user who logs out (nothing without a user name).
   base::async::Task<void> clearFleetCacheOf(std::optional<std::string> username);
   // One logout; `logout` runs it or joins the one running.

@@ -32,6 +32,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/statistics_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/store_reset_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/user_list_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/who_am_i_use_case.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/store/login/login_history_store.h"
@@ -72,6 +73,7 @@ void registerUserStore(di::ServiceLocator& locator) {
     services.alertStore = onFirstUse<AlertStoreSessionInterface>(locator);
     services.alertFilterStore = onFirstUse<AlertFilterStoreSessionInterface>(locator);
     services.notificationChannelStore = onFirstUse<NotificationChannelStoreSessionInterface>(locator);
+    services.userList = onFirstUse<UserListStoreSessionInterface>(locator);
     services.statisticsStore = onFirstUse<StatisticsStoreSessionInterface>(locator);
     services.storeReset = onFirstUse<StoreResetInterface>(locator);
     services.fleetCache = onFirstUse<FleetCacheManagerInterface>(locator);

@@ -17,6 +17,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/notification_channel_store_session_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/user_list_store_session_interface.h"
 #include "ulvi_common/utils/karvo_app.h"
 #include "ulvi_common/utils/logger.h"
 
@@ -132,6 +133,30 @@ void SessionState::setSyncApiStatuses(const std::vector<base::json::Json>& statu
 void SessionState::clearUserTokens() { tokenStore().clearUserSessions(); }
 
 void SessionState::clearKioskTokens() { tokenStore().clearKioskSessions(); }
+
+void SessionState::clearSessionStoreStep(int step) {
+  base::rx::action("_UserStore.logout", [&] {
+    switch (step) {
+      case 0:
+        if (auto s = fleetStore()) s->clearStore();
+        break;
+      case 1:
+        if (auto s = deps_.alertStore.get()) s->clearAlerts();
+        break;
+      case 2:
+        if (auto s = deps_.alertFilterStore.get()) s->clearFilters();
+        break;
+      case 3:
+        if (auto s = deps_.notificationChannelStore.get()) s->clearNotifications();
+        break;
+      case 4:
+        if (auto s = deps_.userList.get()) s->clearUsers();
+        break;
+      default:
+        break;
+    }
+  });
+}
 
 void SessionState::clearSessionStores(bool fleet) {
   if (fleet)

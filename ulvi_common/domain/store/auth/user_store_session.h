@@ -38,6 +38,7 @@ class SessionState {
     Collaborator<AlertStoreSessionInterface> alertStore;
     Collaborator<AlertFilterStoreSessionInterface> alertFilterStore;
     Collaborator<NotificationChannelStoreSessionInterface> notificationChannelStore;
+    Collaborator<UserListStoreSessionInterface> userList;
   };
 
   explicit SessionState(Deps deps);
@@ -74,6 +75,11 @@ class SessionState {
   // Empties the fleet (when `fleet`), alert, alert filter and notification channel stores, in that order;
   // a store that is not available is skipped. Failures are passed on.
   void clearSessionStores(bool fleet = true);
+  // The logout's emptying, one store a step (steps 0 to kLogoutClearSteps - 1), so that a caller can give the
+  // loop a turn between them: the four stores above in their order, then the organization's user list. Each
+  // step is an action; a store that is not available is skipped; failures are passed on.
+  static constexpr int kLogoutClearSteps = 5;
+  void clearSessionStoreStep(int step);
 
   UserStore::ListenerId addListener(std::function<void()> listener);
   void removeListener(UserStore::ListenerId id);

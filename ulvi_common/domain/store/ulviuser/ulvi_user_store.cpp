@@ -292,6 +292,7 @@ void registerULVIUserStore(di::ServiceLocator& locator) {
   di::ServiceLocator* l = &locator;
   locator.registerLazySingleton<ULVIUserStore>([] { return std::make_shared<ULVIUserStore>(); });
   locator.registerLazySingleton<UserListSwitchInterface>([l] { return l->get<ULVIUserStore>(); });
+  locator.registerLazySingleton<UserListStoreSessionInterface>([l] { return l->get<ULVIUserStore>(); });
   locator.registerLazySingleton<syncer::UserListRefreshInterface>([l] { return l->get<ULVIUserStore>(); });
   locator.registerLazySingleton<syncer::StreamUserListInterface>([l] { return l->get<ULVIUserStore>(); });
 }

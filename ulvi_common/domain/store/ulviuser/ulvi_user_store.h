@@ -22,6 +22,7 @@
 #include "ulvi_common/api/syncer/interfaces/syncer_admin_interfaces.h"
 #include "ulvi_common/core/models/observables/observable_invitation.h"
 #include "ulvi_common/core/models/observables/observable_ulvi_user.h"
+#include "ulvi_common/domain/store/auth/interfaces/user_list_store_session_interface.h"
 #include "ulvi_common/domain/store/fleet/interfaces/organization_switch_targets.h"
 
 namespace ulvi {
@@ -50,6 +51,7 @@ struct ULVIUserStoreServices {
 };
 
 class ULVIUserStore final : public UserListSwitchInterface,
+                            public UserListStoreSessionInterface,
                             public syncer::UserListRefreshInterface,
                             public syncer::StreamUserListInterface {
  public:
@@ -78,6 +80,8 @@ class ULVIUserStore final : public UserListSwitchInterface,
   // ---- actions ----
   // Empties both lists; not loading, progress 0, no error.
   void SwitchContext() override;
+  // The logout's: the same.
+  void clearUsers() override { SwitchContext(); }
   // The invitation list becomes `incoming`, in its order.
   void updateInvitationsFromSP(std::vector<InvitationPtr> incoming);
   // Each incoming invitation replaces the first held one with its id, else is appended.

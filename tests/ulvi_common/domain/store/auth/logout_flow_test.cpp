@@ -35,6 +35,7 @@ class LogoutTest : public SessionTest {
     alerts_ = std::make_shared<FakeAlertStore>();
     alertFilters_ = std::make_shared<FakeAlertFilterStore>();
     channels_ = std::make_shared<FakeNotificationChannelStore>();
+    userList_ = std::make_shared<FakeUserList>();
     router_ = std::make_shared<FakeRouter>();
     kioskAuth_ = std::make_shared<FakeKioskAuth>();
     networkMetrics_ = std::make_shared<FakeNetworkMetrics>();
@@ -68,6 +69,14 @@ TEST_F(LogoutTest, ADesktopLogoutEndsEverySessionAndReturnsToLogin) {
     usersWhenSyncersStopped = tokenStore_->users().size();
     loggingOutWhenSyncersStopped = store.isLoggingOut();
   };
+  // The screens close before the session's data goes.
+  std::optional<std::size_t> usersWhenScreensClosed;
+  router_->onClose = [&] { usersWhenScreensClosed = tokenStore_->users().size(); };
+  // The organization's user list goes too, after the four stores.
+  std::vector<int> storesClearedBeforeUsers;
+  userList_->onClear = [&] {
+    storesClearedBeforeUsers = {fleet_->cleared, alerts_->cleared, alertFilters_->cleared, channels_->cleared};
+  };
 
   run(store.logout());
 
@@ -85,10 +94,14 @@ TEST_F(LogoutTest, ADesktopLogoutEndsEverySessionAndReturnsToLogin) {
   EXPECT_EQ(alerts_->cleared, 1);
   EXPECT_EQ(alertFilters_->cleared, 1);
   EXPECT_EQ(channels_->cleared, 1);
+  EXPECT_EQ(userList_->cleared, 1);
+  EXPECT_EQ(storesClearedBeforeUsers, (std::vector<int>{1, 1, 1, 1}));
   // Only the leaving user's cache entries go, although their record is gone by the time the caches are emptied.
   EXPECT_EQ(cache_->clearedUsers, (std::vector<std::string>{"nurse@home"}));
   EXPECT_EQ(cache_->keys, (std::vector<std::string>{"fleet_doctor@home_organizations"}));
   EXPECT_EQ(router_->paths, (std::vector<std::string>{"/login"}));
+  EXPECT_EQ(router_->closes, 1);
+  EXPECT_EQ(usersWhenScreensClosed, 2u);
   EXPECT_EQ(saveLoginStatus_->saved, (std::vector<bool>{false}));
   EXPECT_EQ(networkMetrics_->stops, 1);
   EXPECT_FALSE(activity_->monitoring());

@@ -153,6 +153,10 @@ void FakeNotificationChannelStore::clearNotifications() {
   if (failure) throw std::runtime_error(*failure);
   ++cleared;
 }
+void FakeUserList::clearUsers() {
+  ++cleared;
+  if (onClear) onClear();
+}
 base::async::Task<void> FakeStatisticsStore::refresh() {
   ++refreshes;
   co_return;
@@ -224,6 +228,11 @@ base::async::Task<void> FakeOneSignal::setExternalUserId(std::string username) {
 void FakeRouter::go(const std::string& path) {
   if (failure) throw std::runtime_error(*failure);
   paths.push_back(path);
+}
+
+void FakeRouter::closeScreens() {
+  ++closes;
+  if (onClose) onClose();
 }
 
 std::string FakeLanguageStore::locale() const { return language; }
@@ -319,6 +328,7 @@ ulvi::UserStoreServices SessionTest::services() {
   s.alertStore = alerts_;
   s.alertFilterStore = alertFilters_;
   s.notificationChannelStore = channels_;
+  s.userList = userList_;
   s.statisticsStore = statistics_;
   s.storeReset = storeReset_;
   s.fleetCache = fleetCache_;

@@ -48,6 +48,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/statistics_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/store_reset_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/user_list_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/who_am_i_use_case.h"
 #include "ulvi_common/domain/store/auth/user_store.h"
 #include "ulvi_common/domain/usecase/auth/is_logged_in_use_case.h"
@@ -215,6 +216,11 @@ struct FakeNotificationChannelStore : ulvi::NotificationChannelStoreSessionInter
   std::optional<std::string> failure;
   void clearNotifications() override;
 };
+struct FakeUserList : ulvi::UserListStoreSessionInterface {
+  int cleared = 0;
+  std::function<void()> onClear;
+  void clearUsers() override;
+};
 struct FakeStatisticsStore : ulvi::StatisticsStoreSessionInterface {
   int refreshes = 0;
   base::async::Task<void> refresh() override;
@@ -301,7 +307,10 @@ struct FakeOneSignal : ulvi::OneSignalServiceInterface {
 struct FakeRouter : ulvi::SessionRouterInterface {
   std::vector<std::string> paths;
   std::optional<std::string> failure;
+  int closes = 0;
+  std::function<void()> onClose;
   void go(const std::string& path) override;
+  void closeScreens() override;
 };
 
 struct FakeLanguageStore : ulvi::LanguageStoreInterface {
@@ -375,6 +384,7 @@ class SessionTest : public tevra::test::SecureStorageTest {
   std::shared_ptr<FakeAlertStore> alerts_;
   std::shared_ptr<FakeAlertFilterStore> alertFilters_;
   std::shared_ptr<FakeNotificationChannelStore> channels_;
+  std::shared_ptr<FakeUserList> userList_ = std::make_shared<FakeUserList>();
   std::shared_ptr<FakeStatisticsStore> statistics_;
   std::shared_ptr<FakeStoreReset> storeReset_;
   std::shared_ptr<FakeFleetCache> fleetCache_;

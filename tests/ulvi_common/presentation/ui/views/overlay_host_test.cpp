@@ -191,6 +191,17 @@ TEST(OverlayHostTest, NavigationAndTheHostGoingCloseDialogsOnce) {
   EXPECT_EQ(nav.currentRoute(), "/home");
   EXPECT_EQ(dynamic_cast<Gtk::Label*>(f.host->content())->get_text(), "home");
 
+  // A page closed (a logout's screens) leaves none, and its dialogs close with it, until the next go.
+  auto beforeClose = nav.push("/room");
+  nav.closePage();
+  f.settle();
+  EXPECT_TRUE(beforeClose.isReady());
+  EXPECT_EQ(f.panel.openDialogCount(), 0);
+  EXPECT_EQ(f.host->content(), nullptr);
+  EXPECT_EQ(nav.currentRoute(), "");
+  EXPECT_TRUE(nav.go("/home"));
+  EXPECT_EQ(dynamic_cast<Gtk::Label*>(f.host->content())->get_text(), "home");
+
   auto c = nav.push("/room");
   EXPECT_EQ(f.panel.openDialogCount(), 1);
   f.host.reset();  // the window goes with a dialog open

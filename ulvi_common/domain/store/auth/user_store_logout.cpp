@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/async/combinators.h"
+#include "base/async/scheduler.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/core/stores/error_store.h"
@@ -42,6 +43,9 @@ namespace {
 // The maker's organization label.
 constexpr std::string_view kMakerOrganization = "karvo";
 
+// The wait before the logout's second heap trim.
+constexpr base::async::Millis kLateTrim{10000};
+
 // Every "LOGOUT:" line starts with the door symbol.
 void logLogout(std::string_view text) { Logger::instance().user("\U0001F6AA " + std::string(text)); }
 void logLogoutError(std::string_view text, std::exception_ptr failure) {
@@ -65,6 +69,13 @@ std::string describe(const std::exception_ptr& failure) {
 void returnFreedHeap() {
   base::json::releaseKeptParser();
   malloc_trim(0);
+  // What the session still held goes over the next seconds (the stopped syncers' requests coming back
+  // cancelled, the alert store's last slices, the screens' widgets at idle): after the doctor's logout at a
+  // large customer a trim 30 s later still gave back tens of megabytes. Trimmed once more then, on a worker, as
+  // the fleet poller's trim is: a trim holds each arena's lock, not the loop.
+  base::async::Scheduler::current()
+      .after(kLateTrim, [] { base::async::Scheduler::current().runOnWorker([] { malloc_trim(0); }); })
+      .detach();
 }
 
 }  // namespace

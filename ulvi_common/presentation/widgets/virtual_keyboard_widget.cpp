@@ -64,6 +64,9 @@ class Panel final : public VirtualKeyboardWidget, public Gtk::EventBox {
     for (auto* b : {layoutButton, closeButton}) {
       b->set_size_request(24, 24);
       b->set_relief(Gtk::RELIEF_NONE);
+      // As the keys: a press leaves the focus in the field typed into. Taken by the button, the field let the
+      // keyboard go, and the panel stepped aside from the button as from a field, under the press's release.
+      b->set_focus_on_click(false);
       b->set_valign(Gtk::ALIGN_CENTER);
     }
     titleBar->pack_start(*grip, Gtk::PACK_SHRINK, kInset);

@@ -5,6 +5,8 @@ cards, as the server holds them; "Diagnose" opens the sensor's edit panel, "Orie
 import re
 import sys
 
+from gi.repository import GLib
+
 from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
 ADMIN = "admin@horizon.demo.example"
@@ -24,7 +26,11 @@ def card(run, title, timeout=30):
 
 def lines(run, root):
     """The rooms a card lists (its lines scroll inside the card: showing or not)."""
-    return sorted(n.name for n in run.find_all("list item", None, root=root, showing=False))
+    try:
+        return sorted(n.name for n in run.find_all("list item", None, root=root, showing=False))
+    except GLib.GError:
+        # A line the card replaced while it was read: read again at the next look.
+        return None
 
 
 def wait_lines(run, title, expected, timeout=40):

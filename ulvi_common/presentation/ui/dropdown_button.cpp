@@ -200,6 +200,7 @@ class CommonDropdown final : public DropdownButton {
   }
   ~CommonDropdown() override {
     *alive_ = false;
+    disposeRows_ = {};  // its reaction reads this one's choices
     refill_.disconnect();
   }
 

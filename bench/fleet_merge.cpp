@@ -4,7 +4,8 @@
 // UI loop and is the part that can stall the kiosk. Both for a full answer and for an incremental answer
 // that changes one room (its roomset comes back whole, the other 39 rooms unchanged). The merge runs over
 // a store that already holds the fleet (every poll after the first), with and without the rooms views
-// observed as the kiosk grid keeps them.
+// observed as the kiosk grid keeps them, and as the poll merges (rooms whose text is the one last written left
+// as they stand).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -119,6 +120,7 @@ BENCHMARK(BM_Decode)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 void BM_Merge(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   const bool observeViews = state.range(1) != 0;
+  const bool withPrints = state.range(2) != 0;
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler scopedScheduler(scheduler);
   Logger quiet(scheduler);
@@ -170,10 +172,22 @@ void BM_Merge(benchmark::State& state) {
       }
     }
 
-    const auto records = syncer::decodeUlvicoreShortPollAnswer(answerText(full)).roomsets;
+    const auto answer = syncer::decodeUlvicoreShortPollAnswer(answerText(full));
     std::int64_t code = 2;
+    if (withPrints) {
+      // As the poll merges: the rooms moved in, with their prints; the first merge notes them.
+      auto first = answer.roomsets;
+      poller->mergeAnswerMovingRooms(first, code++, nullptr, nullptr, nullptr, &answer.roomPrints);
+    }
     for (auto _ : state) {
-      poller->mergeAnswer(records, code);
+      if (withPrints) {
+        state.PauseTiming();
+        auto records = answer.roomsets;
+        state.ResumeTiming();
+        poller->mergeAnswerMovingRooms(records, code, nullptr, nullptr, nullptr, &answer.roomPrints);
+      } else {
+        poller->mergeAnswer(answer.roomsets, code);
+      }
       ++code;
       benchmark::DoNotOptimize(seen);
     }
@@ -186,8 +200,17 @@ void BM_Merge(benchmark::State& state) {
   SourceKeys::setOverride(std::nullopt);
   Logger::setInstance(previousLogger);
 }
-// Arguments: full answer (1) or incremental (0); rooms views observed (1) or not (0).
-BENCHMARK(BM_Merge)->Args({1, 0})->Args({1, 1})->Args({0, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
+// Arguments: full answer (1) or incremental (0); rooms views observed (1) or not (0); merged as the poll does, the
+// rooms moved in with their prints, so that the rooms the last answer wrote alike are left as they stand (1), or
+// every room merged again (0).
+BENCHMARK(BM_Merge)
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 1})
+    ->Args({0, 1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "ulvi_common/presentation/ui/dropdown_button.h"
 
 #include <atkmm/object.h>
+#include <glibmm/main.h>
 #include <gtk/gtk.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "ulvi_common/core/extensions/overlay_manager.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -196,7 +198,11 @@ class CommonDropdown final : public DropdownButton {
     if (o_.showBorder) style->add_class("bordered");
     if (!o_.backgroundClass.empty()) style->add_class(o_.backgroundClass);
   }
-  ~CommonDropdown() override { *alive_ = false; }
+  ~CommonDropdown() override {
+    *alive_ = false;
+    disposeRows_ = {};  // its reaction reads this one's choices
+    refill_.disconnect();
+  }
 
  private:
   struct Mark {
@@ -205,6 +211,31 @@ class CommonDropdown final : public DropdownButton {
   };
 
   void fill() override {
+    if (!o_.listItems) {
+      fillRows();
+      return;
+    }
+    // While open, the rows follow the choices; made again after the turn, never from inside a row's own click.
+    disposeRows_ = base::rx::reaction([this] { return o_.listItems(); },
+                                      [this](const std::vector<std::string>& items) {
+                                        if (items == items_) return;
+                                        items_ = items;
+                                        if (refill_) return;
+                                        refill_ = Glib::signal_idle().connect([this] {
+                                          refill_.disconnect();
+                                          if (isOpen()) fillRows();
+                                          return false;
+                                        });
+                                      });
+    items_ = base::rx::untracked([this] { return o_.listItems(); });
+    fillRows();
+  }
+
+  void closed() override { refill_.disconnect(); }
+
+  const std::vector<std::string>& items() const { return o_.listItems ? items_ : o_.items; }
+
+  void fillRows() {
     clearList();
     marks_.clear();
     if (o_.multiSelect && o_.showSelectAllNone) {
@@ -222,7 +253,7 @@ class CommonDropdown final : public DropdownButton {
       append(std::move(both));
       append(std::make_unique<Gtk::Separator>())->get_style_context()->add_class("dropdown-divider");
     }
-    for (const auto& item : o_.items) {
+    for (const auto& item : items()) {
       auto row = rowButton(key_ + "Item:" + item);
       auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
       box->pack_start(*rowLabel(o_.itemText ? o_.itemText(item) : item, "dropdown-item"), Gtk::PACK_EXPAND_WIDGET);
@@ -262,8 +293,8 @@ class CommonDropdown final : public DropdownButton {
       const auto onSelectAll = o_.onSelectAll;
       onSelectAll();
     } else {
-      const auto items = o_.items;
-      for (const auto& item : items)
+      const auto list = o_.listItems ? base::rx::untracked([this] { return o_.listItems(); }) : o_.items;
+      for (const auto& item : list)
         if (*alive && !selected(item) && o_.onSelect) o_.onSelect(item);
     }
     if (*alive) refreshMarks();
@@ -275,14 +306,16 @@ class CommonDropdown final : public DropdownButton {
       const auto onSelectNone = o_.onSelectNone;
       onSelectNone();
     } else {
-      const auto items = o_.items;
-      for (const auto& item : items)
+      const auto list = o_.listItems ? base::rx::untracked([this] { return o_.listItems(); }) : o_.items;
+      for (const auto& item : list)
         if (*alive && selected(item) && o_.onSelect) o_.onSelect(item);
     }
     if (*alive) refreshMarks();
   }
 
   CommonDropdownOptions o_;
+  std::vector<std::string> items_;  // listItems as the open list shows them
+  sigc::connection refill_;
   std::vector<Mark> marks_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

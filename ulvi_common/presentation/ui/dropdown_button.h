@@ -19,7 +19,10 @@ class Widget;
 namespace ui {
 
 struct CommonDropdownOptions {
-  std::vector<std::string> items;                           // shown as they are, or as itemText gives them
+  std::vector<std::string> items;  // shown as they are, or as itemText gives them
+  // In place of `items`, the choices of a list that changes (a fleet's rooms): read as the list opens, and followed
+  // while it is open, so the button itself never has to be made again for them.
+  std::function<std::vector<std::string>()> listItems;
   std::function<std::string(const std::string&)> itemText;  // what a row shows for an item (an id's label)
   std::function<bool(const std::string&)> isSelected;       // a check mark
   std::function<void(const std::string&)> onSelect;         // the owner toggles or sets its selection

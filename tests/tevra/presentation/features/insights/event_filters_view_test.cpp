@@ -16,6 +16,7 @@
 #include "tests/tevra/support/ui_test.h"
 #include "tests/ulvi_common/domain/store/alert/alert_fixture.h"
 #include "tevra/presentation/features/insights/loading_progress_bar.h"
+#include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/domain/store/notification/notification_events_store.h"
 #include "ulvi_common/domain/usecase/notification/get_notification_events_use_case.h"
 #include "ulvi_common/domain/usecase/service_clients.h"
@@ -218,6 +219,38 @@ TEST_F(EventFiltersViewTest, TheStatisticsBarCallsBackOnEveryChoiceAndKeepsItsCl
   EXPECT_EQ(changed, 3);
   EXPECT_EQ(find<Gtk::Label>(bar, "statsFilterDateLabel").get_text(), "last_3_months");
   EXPECT_TRUE(find<Gtk::Widget>(bar, "insightsFiltersClear").is_visible());
+}
+
+// Rooms and care units that arrive, or a care unit unselected, leave the wide row's widgets as they stand (made
+// again, the row took 20-44 ms of the loop at 2,000 rooms): its lists read their choices as they open, and an open
+// one follows them.
+TEST_F(EventFiltersViewTest, TheWideRowKeepsItsWidgetsAsRoomsAndUnitsChange) {
+  auto& row = showPage(makeDropdownsSectionBodyWeb(eventDatePresets(), {}, services()));
+  auto* rooms = &find<Gtk::Button>(row, "filterRooms");
+  auto* units = &find<Gtk::Button>(row, "filterCareUnits");
+  rooms->clicked();
+  settle();
+  auto east = world.roomset(*care, "rsE", "East");
+  world.room(*care, east.get(), "r3", 3);
+  settle();
+  EXPECT_EQ(&find<Gtk::Button>(row, "filterRooms"), rooms);
+  ASSERT_TRUE(tevra::test::pumpGlib([&] { return !findAll(window, "filterRoomsItem:r3").empty(); }));
+  EXPECT_FALSE(findAll(window, "filterRoomsItem:r1").empty());
+  EXPECT_EQ(find<Gtk::Label>(row, "filterRoomsLabel").get_text(), ulvi::roomCount(3));
+
+  rooms->clicked();
+  units->clicked();
+  settle();
+  find<Gtk::Button>(window, "filterCareUnitsItem:Wing").clicked();
+  settle();
+  EXPECT_EQ(&find<Gtk::Button>(row, "filterCareUnits"), units);
+  EXPECT_EQ(&find<Gtk::Button>(row, "filterRooms"), rooms);
+  EXPECT_FALSE(world.filters->selectedRoomsets().contains("Wing"));
+  units->clicked();
+  rooms->clicked();
+  settle();
+  EXPECT_TRUE(findAll(window, "filterRoomsItem:r1").empty());
+  EXPECT_FALSE(findAll(window, "filterRoomsItem:r3").empty());
 }
 
 // No server behind: each reload ends in the store's error, which the row does not show.

@@ -129,6 +129,37 @@ TEST(DropdownButtonTest, AChoiceThatRebuildsTheDropdownLeavesTheOldOneUntouched)
   }
 }
 
+// Choices read as the list opens and followed while it is open: the rows are made again after the turn that
+// changed them, so a select-all that changes the choices from inside its own click leaves that row alone.
+TEST(DropdownButtonTest, ChangingChoicesAreFollowedByTheOpenListAfterTheTurn) {
+  base::rx::Observable<std::vector<std::string>> items{std::vector<std::string>{"A", "B"}};
+  Choices c;
+  auto o = c.options(true, true);
+  o.items = {};
+  o.listItems = [&items] { return items.get(); };
+  o.onSelectAll = [&] { items.set({"A", "B", "C"}); };
+  auto* d = ui::commonDropdownButton("rooms", std::move(o));
+  Window w(ui::asWidget(*d));
+  items.set({"A", "B", "D"});  // closed: read at the opening
+  ui::toggleList(*d);
+  ASSERT_TRUE(ui::isListOpen(*d));
+  EXPECT_FALSE(ui::test::findAll(*ui::listContent(*d), "roomsItem:D").empty());
+  EXPECT_TRUE(ui::test::findAll(*ui::listContent(*d), "roomsItem:C").empty());
+
+  auto& all = ui::test::find<Gtk::Button>(*ui::listContent(*d), "roomsSelectAll");
+  all.clicked();
+  // The row that was clicked is still the list's until the turn ends.
+  EXPECT_EQ(&ui::test::find<Gtk::Button>(*ui::listContent(*d), "roomsSelectAll"), &all);
+  ASSERT_TRUE(tevra::test::pumpGlib([&] { return !ui::test::findAll(*ui::listContent(*d), "roomsItem:C").empty(); }));
+  EXPECT_TRUE(ui::test::findAll(*ui::listContent(*d), "roomsItem:D").empty());
+  EXPECT_TRUE(ui::isListOpen(*d));
+  c.chosen = {"C"};
+  ui::closeList(*d);
+  ui::toggleList(*d);
+  EXPECT_TRUE(marked(*d, "C"));
+  EXPECT_FALSE(marked(*d, "A"));
+}
+
 TEST(DropdownButtonTest, SelectAllAndNoneTouchOnlyWhatChangesOrCallTheOwnersFunctions) {
   {
     Choices c;

@@ -266,7 +266,7 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   std::vector<std::string> answerOids;
   std::size_t roomTotal = 0;
   // The rooms go into the store; the roomsets, emptied of them, stay for the cleanup below.
-  mergeAnswerMovingRooms(answer.roomsets, updateCode, &answerOids, &roomTotal, &stampsAtRequest);
+  mergeAnswerMovingRooms(answer.roomsets, updateCode, &answerOids, &roomTotal, &stampsAtRequest, &answer.roomPrints);
   const auto merged = clock.now();
   if (first) {
     using std::chrono::duration_cast;

@@ -39,6 +39,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -114,10 +115,13 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
                    std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr,
                    HeldStamps* stampsAtRequest = nullptr);
   // The same, the room records moved into the store instead of copied: the roomsets stay, their room lists
-  // are left empty.
+  // are left empty. With the answer's room prints (UlvicoreFleetAnswer::roomPrints), a room whose print is the one
+  // this syncer last wrote for it, and whose held record nobody changed since, is left as it stands: at 2,000
+  // rooms, an answer that changes nothing cost 16-25 ms of the loop to merge again.
   void mergeAnswerMovingRooms(std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                               std::vector<std::string>* answerOids = nullptr, std::size_t* roomTotal = nullptr,
-                              HeldStamps* stampsAtRequest = nullptr);
+                              HeldStamps* stampsAtRequest = nullptr,
+                              const std::vector<std::vector<std::uint64_t>>* roomPrints = nullptr);
   void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode);
   void updateRoom(ObservableOrganization& organization, ObservableRoomset& roomset, const ulvicore::Room& record,
                   std::int64_t updateCode);
@@ -158,11 +162,16 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   void dropRedundantRoomRecords();
   void mergeRoomsets(const std::vector<ulvicore::Roomset>& roomsets, std::vector<ulvicore::Roomset>* movable,
                      std::int64_t updateCode, std::vector<std::string>* answerOids, std::size_t* roomTotal,
-                     HeldStamps* stampsAtRequest);
-  // `rooms`, when given, are the record's rooms to move into the store (the record's own list is then unread).
-  void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode, std::vector<ulvicore::Room>* rooms);
-  void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode, std::vector<ulvicore::Room>* rooms);
-  void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ulvicore::Room record, std::int64_t updateCode);
+                     HeldStamps* stampsAtRequest, const std::vector<std::vector<std::uint64_t>>* roomPrints);
+  // `rooms`, when given, are the record's rooms to move into the store (the record's own list is then unread);
+  // `prints`, when given, their prints in the same order.
+  void updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode, std::vector<ulvicore::Room>* rooms,
+                          const std::vector<std::uint64_t>* prints = nullptr);
+  void mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode, std::vector<ulvicore::Room>* rooms,
+                    const std::vector<std::uint64_t>* prints);
+  // `print`: the record's text's print, 0 for none.
+  void mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ulvicore::Room record, std::int64_t updateCode,
+                 std::uint64_t print = 0);
   base::async::Task<void> tick();
   const KarvoApp* app() const;
 
@@ -179,6 +188,14 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
   std::optional<std::vector<ulvicore::RoomsetVersion>> _lastVersions;
   AnswerMerge* answerMerge_ = nullptr;        // while mergeAnswer runs
   std::set<std::string> reportedBadRecords_;  // the records left out by the last answers, each logged once
+  // By room oid, what the last merge that wrote a room's record wrote: the incoming text's print, the record's
+  // change stamp right after, and the room (a print is only believed for the same room).
+  struct WrittenRoom {
+    std::uint64_t print = 0;
+    std::uint64_t order = 0;
+    std::weak_ptr<ObservableRoom> room;
+  };
+  std::unordered_map<std::string, WrittenRoom> writtenRooms_;
 };
 
 // The registry's constructor for this kind.

@@ -2,6 +2,7 @@
 // left out with its path. Kept apart from the poll loop so that only this file parses simdjson.
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,6 +87,21 @@ void readRoomsetPiecewise(const Json& element, const std::string& path, Ulvicore
 
 std::string elementPath(std::size_t i) { return "data.roomsetList[" + std::to_string(i) + "]"; }
 
+// A print of each room's text in a roomset read whole, in its order; none when they do not match its rooms. A print
+// is never 0 (0 says "no print").
+std::vector<std::uint64_t> roomPrintsOf(simdjson::dom::element roomset, std::size_t roomCount) {
+  std::vector<std::uint64_t> prints;
+  simdjson::dom::array rooms;
+  if (roomset["roomList"].get(rooms) || rooms.size() != roomCount) return prints;
+  prints.reserve(roomCount);
+  for (simdjson::dom::element room : rooms) {
+    const std::string text = simdjson::to_string(room);
+    const std::uint64_t print = std::hash<std::string_view>{}(text) ^ (static_cast<std::uint64_t>(text.size()) << 48);
+    prints.push_back(print == 0 ? 1 : print);
+  }
+  return prints;
+}
+
 // For the reading of one element: a flag of the wrong type reads as absent (the roomset and its rooms stay),
 // and is named with the element's path once it is read.
 class FlagNotes {
@@ -128,11 +144,14 @@ void readAnswer(simdjson::dom::element root, UlvicoreFleetAnswer& out) {
     try {
       if (element.is_null()) throw wire::ReadError("null element");
       wire::readDomRecord(ulvicore::Roomset::wireSchema(), wire::DomValue{element}, &roomset);
+      auto prints = roomPrintsOf(element, roomset.roomList.size());
       out.roomsets.push_back(std::move(roomset));
+      out.roomPrints.push_back(std::move(prints));
     } catch (const std::exception&) {
       notes.restart();
       readRoomsetPiecewise(base::json::buildJson(element), elementPath(i), out);
     }
+    out.roomPrints.resize(out.roomsets.size());  // a roomset read piecewise has no prints
     ++i;
   }
 }

@@ -103,21 +103,23 @@ struct UlvicoreSPFleet::AnswerMerge {
 void UlvicoreSPFleet::mergeAnswer(const std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                                   std::vector<std::string>* answerOids, std::size_t* roomTotal,
                                   HeldStamps* stampsAtRequest) {
-  mergeRoomsets(roomsets, nullptr, updateCode, answerOids, roomTotal, stampsAtRequest);
+  mergeRoomsets(roomsets, nullptr, updateCode, answerOids, roomTotal, stampsAtRequest, nullptr);
 }
 
 void UlvicoreSPFleet::mergeAnswerMovingRooms(std::vector<ulvicore::Roomset>& roomsets, std::int64_t updateCode,
                                              std::vector<std::string>* answerOids, std::size_t* roomTotal,
-                                             HeldStamps* stampsAtRequest) {
+                                             HeldStamps* stampsAtRequest,
+                                             const std::vector<std::vector<std::uint64_t>>* roomPrints) {
   // A full answer's rooms (3.5 KB a record, 2,000 of them) were copied into the store, and each roomset with
   // its rooms into its own record and its organization's before those dropped the rooms again.
-  mergeRoomsets(roomsets, &roomsets, updateCode, answerOids, roomTotal, stampsAtRequest);
+  mergeRoomsets(roomsets, &roomsets, updateCode, answerOids, roomTotal, stampsAtRequest, roomPrints);
 }
 
 void UlvicoreSPFleet::mergeRoomsets(const std::vector<ulvicore::Roomset>& roomsets,
                                     std::vector<ulvicore::Roomset>* movable, std::int64_t updateCode,
                                     std::vector<std::string>* answerOids, std::size_t* roomTotal,
-                                    HeldStamps* stampsAtRequest) {
+                                    HeldStamps* stampsAtRequest,
+                                    const std::vector<std::vector<std::uint64_t>>* roomPrints) {
   AnswerMerge merge;
   merge.stamps = stampsAtRequest;
   answerMerge_ = &merge;
@@ -133,8 +135,11 @@ void UlvicoreSPFleet::mergeRoomsets(const std::vector<ulvicore::Roomset>& roomse
       if (roomTotal) *roomTotal += roomset.roomList.size();
       std::vector<ulvicore::Room> rooms;
       if (movable) rooms = (*movable)[i].roomList.release();
+      const std::vector<std::uint64_t>* prints = nullptr;
+      if (movable && roomPrints && i < roomPrints->size() && (*roomPrints)[i].size() == rooms.size())
+        prints = &(*roomPrints)[i];
       try {
-        updateOrganization(roomset, updateCode, movable ? &rooms : nullptr);
+        updateOrganization(roomset, updateCode, movable ? &rooms : nullptr, prints);
       } catch (const std::exception& e) {
         logger().syncerError("Error updating organization: ", e);
       }
@@ -148,15 +153,15 @@ void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::i
 }
 
 void UlvicoreSPFleet::updateOrganization(const ulvicore::Roomset& record, std::int64_t updateCode,
-                                         std::vector<ulvicore::Room>* rooms) {
+                                         std::vector<ulvicore::Room>* rooms, const std::vector<std::uint64_t>* prints) {
   if (record.label && record.label->starts_with(kDeletedMarker)) return;
   if (!record.oid || !record.label || !record.organizationLabel)
     throw std::invalid_argument("the roomset has no oid, label or organizationLabel");
-  base::rx::action("UlvicoreSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode, rooms); });
+  base::rx::action("UlvicoreSPFleet.updateOrganization", [&] { mergeRoomset(record, updateCode, rooms, prints); });
 }
 
 void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t updateCode,
-                                   std::vector<ulvicore::Room>* rooms) {
+                                   std::vector<ulvicore::Room>* rooms, const std::vector<std::uint64_t>* prints) {
   const std::string& key = api().url;
   const std::string& orgLabel = *record.organizationLabel;
   auto fleet = targetFleetStore();
@@ -224,17 +229,17 @@ void UlvicoreSPFleet::mergeRoomset(const ulvicore::Roomset& record, std::int64_t
   }
   Refs roomsetRooms;
   roomsetRooms.load(roomset->SourceDTO_RoomRefs(), key);
-  auto mergeOne = [&](auto&& room) {
+  auto mergeOne = [&](auto&& room, std::uint64_t print) {
     try {
-      mergeRoom(*index, roomsetRooms, std::forward<decltype(room)>(room), updateCode);
+      mergeRoom(*index, roomsetRooms, std::forward<decltype(room)>(room), updateCode, print);
     } catch (const std::exception& e) {
       logger().syncerError("Error in sp_ulvicore_fleet", e);
     }
   };
   if (rooms) {
-    for (auto& room : *rooms) mergeOne(std::move(room));
+    for (std::size_t i = 0; i < rooms->size(); ++i) mergeOne(std::move((*rooms)[i]), prints ? (*prints)[i] : 0);
   } else {
-    for (const auto& room : record.roomList) mergeOne(room);
+    for (const auto& room : record.roomList) mergeOne(room, 0);
   }
   roomsetRooms.store(key);
   if (own) own->rooms.store(key);
@@ -253,7 +258,7 @@ void UlvicoreSPFleet::updateRoom(ObservableOrganization& organization, Observabl
 }
 
 void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ulvicore::Room record,
-                                std::int64_t updateCode) {
+                                std::int64_t updateCode, std::uint64_t print) {
   const std::string& key = api().url;
   ObservableOrganization& organization = *index.organization;
   // The first room in list order whose oid is the record's migration id or its oid: a room first made from
@@ -278,6 +283,23 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ul
   // The record may be moved into the store below.
   const std::optional<std::string> oid = record.oid;
   const std::optional<std::string> migrationId = record.migrationId;
+  auto addRefs = [&] {
+    if (!oid) return;
+    roomsetRooms.add(oid);
+    roomsetRooms.add(migrationId);
+    index.rooms.add(oid);
+    index.rooms.add(migrationId);
+  };
+  // The same text as this syncer's last write to the same room, whose record nobody changed since: merged again it
+  // gives the record it holds (the merge takes "incoming, else held" field by field), so it is left as it stands.
+  if (print != 0 && oid) {
+    if (const auto it = writtenRooms_.find(*oid); it != writtenRooms_.end() && it->second.print == print &&
+                                                  it->second.order == room->SourceDTO_Rooms().changeOrder(key) &&
+                                                  it->second.room.lock() == room) {
+      addRefs();
+      return;
+    }
+  }
   // A room another writer of this source changed while the request was out keeps that record (HeldStamps).
   auto writeRecord = [&] {
     if (const auto* held = room->SourceDTO_Rooms().get(key)) {
@@ -296,13 +318,15 @@ void UlvicoreSPFleet::mergeRoom(OrganizationIndex& index, Refs& roomsetRooms, ul
   const bool written = HeldStamps::write(answerMerge_ ? answerMerge_->stamps : nullptr, room->SourceDTO_Rooms(), "room",
                                          room->oid().value_or("null"), writeRecord);
 
-  if (oid) {
-    roomsetRooms.add(oid);
-    roomsetRooms.add(migrationId);
-    index.rooms.add(oid);
-    index.rooms.add(migrationId);
-  }
+  addRefs();
   if (written) room->ucode().set(key, updateCode);
+  if (oid) {
+    if (written && print != 0) {
+      writtenRooms_[*oid] = WrittenRoom{print, room->SourceDTO_Rooms().changeOrder(key), room};
+    } else {
+      writtenRooms_.erase(*oid);  // merged without a print, or kept for another writer: the next answer is merged
+    }
+  }
 }
 
 ulvicore::Room UlvicoreSPFleet::MergeRoom(const ulvicore::Room* held, ulvicore::Room incoming,

@@ -2,6 +2,7 @@
 
 // What a core server's short-poll answer decodes to, apart from the syncer so that the decoding
 // (sp_ulvicore_fleet_decode.cpp) and its benchmarks need no syncer headers.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace ulvi::syncer {
 struct UlvicoreFleetAnswer {
   // Each roomset whose own members read, holding the rooms that read.
   std::vector<ulvicore::Roomset> roomsets;
+  // Beside each roomset, a print of each room's text (a hash of it, in the roomset's room order), or none when the
+  // roomset was not read whole: the merge leaves a room whose text and held record are as it last wrote them.
+  std::vector<std::vector<std::uint64_t>> roomPrints;
   // The oids of the roomsets whose own members did not read: still in the answer, so their held records stay
   // and a full poll's cleanup counts them as answered.
   std::vector<std::string> skippedRoomsetOids;

@@ -523,6 +523,62 @@ TEST_F(UlvicoreFleetTest, AStreamOpenedAgainBringsAFullPollAtOnce) {
 // Once the migrated organization is current the logistic instance stands aside for the broker; its room
 // records, which nothing refreshes any more, go where the broker has the room, so they stop deciding what the
 // room shows. A room only the logistic instance knows keeps its record.
+// Every poll answers the whole fleet, mostly as it was: a room whose text is the one the poller last wrote, and whose
+// record nobody changed since, is left as it stands (its update code stays the one of that write), while a changed
+// room lands, and a room another writer changed meanwhile is brought back in line although its text is the same.
+TEST_F(UlvicoreFleetTest, AnAnswerAsBeforeLeavesItsRoomsAndAChangedOrOverwrittenRoomStillLands) {
+  makeAcmeCurrent();
+  Json unit = coreRoomset("rsA", "acme", 3);
+  answer("/logistic", pollAnswer({unit}));
+  auto syncer = makeCore(logisticUrl);
+  settle(*syncer);
+  const auto acme = organization("acme");
+  ASSERT_EQ(acme->allRooms().size(), 3u);
+  auto roomOf = [&](const std::string& oid) {
+    for (const auto& room : acme->allRooms().peek())
+      if (room->oid() == oid) return room;
+    return std::shared_ptr<ObservableRoom>();
+  };
+  auto label = [&](const std::string& oid) {
+    const auto* held = holding<ulvicore::Room>(roomOf(oid)->SourceDTO_Rooms().get(logisticUrl));
+    return held && held->label ? *held->label : std::string("?");
+  };
+  auto code = [&](const std::string& oid) { return roomOf(oid)->ucode().getOr(logisticUrl, -1); };
+  const auto firstCode = code("rsA-r1");
+
+  unit["roomList"][1]["label"] = "Room 2 moved";
+  answer("/logistic", pollAnswer({unit}));
+  // The stream writes room 3 before the request goes out.
+  auto pushed = *holding<ulvicore::Room>(roomOf("rsA-r3")->SourceDTO_Rooms().get(logisticUrl));
+  pushed.label = "Pushed";
+  roomOf("rsA-r3")->SourceDTO_Rooms().set(logisticUrl, RoomSource(pushed));
+  scheduler_.advance(std::chrono::seconds(1));  // a later update code
+  nextPoll(*syncer);
+  EXPECT_EQ(label("rsA-r1"), "Room 1");
+  EXPECT_EQ(label("rsA-r2"), "Room 2 moved");
+  EXPECT_EQ(label("rsA-r3"), "Room 3");
+  EXPECT_EQ(code("rsA-r1"), firstCode);
+  EXPECT_NE(code("rsA-r2"), firstCode);
+  EXPECT_EQ(refsOf(acme->SourceDTO_RoomRefs(), logisticUrl).size(), 3u);
+
+  // A room the store let go of is made again from the same text.
+  acme->allRooms().removeWhere([](const auto& room) { return room->oid() == "rsA-r1"; });
+  nextPoll(*syncer);
+  ASSERT_TRUE(roomOf("rsA-r1"));
+  EXPECT_EQ(label("rsA-r1"), "Room 1");
+
+  // The prints follow the text: equal for the same room, apart for another, none for a care unit read piecewise.
+  unit["roomList"][2] = unit["roomList"][0];
+  Json bad = coreRoomset("rsB", "acme", 2);
+  bad["roomList"][1]["label"] = 203;
+  const auto decoded = decodeUlvicoreShortPollAnswer(pollAnswer({unit, bad}));
+  ASSERT_EQ(decoded.roomPrints.size(), 2u);
+  ASSERT_EQ(decoded.roomPrints[0].size(), 3u);
+  EXPECT_EQ(decoded.roomPrints[0][0], decoded.roomPrints[0][2]);
+  EXPECT_NE(decoded.roomPrints[0][0], decoded.roomPrints[0][1]);
+  EXPECT_TRUE(decoded.roomPrints[1].empty());
+}
+
 TEST_F(UlvicoreFleetTest, TheLogisticInstanceStandingAsideDropsTheRoomRecordsTheBrokerHolds) {
   makeAcmeCurrent();
   answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2), coreRoomset("rsL", "acme", 1)}));

@@ -145,6 +145,8 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   // User key: computed oid, else computed id, else user name, else "". Channel key: the computed id, else
   // the label, kept apart so that a label never matches an identified channel.
   static std::string userKey(const ObservableUlviUser& user);
+  // The same with the current organization's migration read once by the caller.
+  static std::string userKey(const ObservableUlviUser& user, bool migrated);
   static std::string channelKey(const ObservableNotificationChannel& channel);
 
  private:

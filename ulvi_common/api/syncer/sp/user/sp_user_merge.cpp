@@ -83,7 +83,11 @@ std::string describe(const std::vector<std::string>& labels) {
 }  // namespace
 
 std::string SPUserAndNotificationChannel::userKey(const ObservableUlviUser& user) {
-  auto identity = user.identity();
+  return userKey(user, ObservableUlviUser::currentOrganizationIsMigrated());
+}
+
+std::string SPUserAndNotificationChannel::userKey(const ObservableUlviUser& user, bool migrated) {
+  auto identity = user.identity(migrated);
   if (auto& oid = identity.oid; oid && !oid->empty()) return std::move(*oid);
   if (auto& id = identity.id; id && !id->empty()) return std::move(*id);
   if (auto& name = identity.username; name && !name->empty()) return std::move(*name);
@@ -381,22 +385,29 @@ std::vector<std::pair<std::string, Ptr>> uniqueByKey(std::vector<Ptr> fetched, K
 void SPUserAndNotificationChannel::_mergeUsersFromShortPolling(std::vector<UserPtr> fetched) {
   // One action for the whole list: an action per held user ran the users screen's listing once per user,
   // 5,000 listings of 5,000 users for one merge.
+  // The fetched users merged into held ones are let go on later turns, not in the merge's.
+  std::vector<UserPtr> retired;
   base::rx::action("SPUserAndNotificationChannel._mergeUsersFromShortPolling", [&] {
     auto& list = userList().users();
-    Index<UserPtr, decltype(&userKey)> index(list.peek(), &userKey);
+    // Which report is best is the same for every user of the list: read once, not once per user.
+    const bool migrated = ObservableUlviUser::currentOrganizationIsMigrated();
+    auto keyOf = [migrated](const ObservableUlviUser& user) { return userKey(user, migrated); };
+    Index<UserPtr, decltype(keyOf)> index(list.peek(), keyOf);
     std::vector<UserPtr> merged;
     merged.reserve(list.peek().size() + fetched.size());
-    for (auto& [key, user] : uniqueByKey(std::move(fetched), &userKey)) {
+    for (auto& [key, user] : uniqueByKey(std::move(fetched), keyOf)) {
       if (auto held = index.take(key)) {
         _mergeUserSourceDTO(*held, *user);
         merged.push_back(held);
+        retired.push_back(std::move(user));
       } else {
-        merged.push_back(user);
+        merged.push_back(std::move(user));
       }
     }
     index.appendRest(merged);
     list.replaceAll(std::move(merged));
   });
+  ULVIUserStore::letGoLater(std::move(retired));
 }
 
 void SPUserAndNotificationChannel::_mergeUserSourceDTO(ObservableUlviUser& held, ObservableUlviUser& fetched) {

@@ -101,22 +101,32 @@ TEST_F(UlvicoreFleetTest, APollerDisposedWithItsClientClosedDuringItsPollSendsNo
   }
 }
 
-// The first poll asks for the details as soon as an organization is held, beside the rooms: whether it is
-// core-served is known before the rooms' answer, and the details are not asked again after it.
+// The first poll asks for the details as soon as an organization is held, beside the rooms (held before the poll,
+// or coming while it is out, as the login's stand-in organization does): whether it is core-served is known before
+// the rooms' answer, and the details are not asked again after it.
 TEST_F(UlvicoreFleetTest, TheFirstDetailsGoBesideTheRooms) {
   organizationAnswer = R"({"status":200,"data":[{"organizationLabel":"acme","readyToMigrate":true}]})";
-  makeAcmeCurrent();
-  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 1)}));
-  holdNext("/logistic/short-polling");
-  auto syncer = makeCore(logisticUrl);
-  pumpUntil([&] { return heldAnswers() == 1 && loggedContaining("Stored organization acme"); });
-  EXPECT_TRUE(organization("acme")->orgIsMigrated());
-  EXPECT_FALSE(syncer->detailsLoaded());
-  releaseHeld();
-  settle(*syncer);
-  EXPECT_EQ(server.requestsTo("/logistic/organization").size(), 1u);
-  EXPECT_TRUE(syncer->detailsLoaded());
-  EXPECT_EQ(organization("acme")->allRooms().size(), 1u);
+  for (const bool heldBefore : {true, false}) {
+    SCOPED_TRACE(heldBefore ? "held before the poll" : "coming during the poll");
+    logger_.clearLogHistory();
+    const auto before = server.requestsTo("/logistic/organization").size();
+    if (heldBefore) makeAcmeCurrent();
+    answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 1)}));
+    holdNext("/logistic/short-polling");
+    auto syncer = makeCore(logisticUrl);
+    pumpUntil([&] { return heldAnswers() == 1; });
+    if (!heldBefore) makeAcmeCurrent();
+    pumpUntil([&] { return loggedContaining("Stored organization acme"); });
+    EXPECT_TRUE(organization("acme")->orgIsMigrated());
+    EXPECT_FALSE(syncer->detailsLoaded());
+    releaseHeld();
+    settle(*syncer);
+    EXPECT_EQ(server.requestsTo("/logistic/organization").size() - before, 1u);
+    EXPECT_TRUE(syncer->detailsLoaded());
+    EXPECT_EQ(organization("acme")->allRooms().size(), 1u);
+    syncer->dispose();
+    fleet->clearStore();
+  }
 }
 
 TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {

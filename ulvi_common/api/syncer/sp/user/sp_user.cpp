@@ -119,7 +119,8 @@ SPUserAndNotificationChannel::~SPUserAndNotificationChannel() {
 void SPUserAndNotificationChannel::installObservers() {
   _setupUserObserver();
   _setupOrganizationObserver();
-  if (sp_enabled()) _startSyncStrategy();
+  // The observers may have started it already (outside a batch they fire as they are installed).
+  if (sp_enabled() && !fullSyncUnderWay()) _startSyncStrategy();
 }
 
 std::string SPUserAndNotificationChannel::kindText() const { return std::string(syncer::toString(api().type)); }
@@ -185,12 +186,9 @@ void SPUserAndNotificationChannel::_checkAndStartSync() {
   if (_canRefresh() && _shouldExecuteSyncer()) {
     // The observers' own starts (the login, the organization list growing) while a full sync for the same
     // organization is under way would empty the list and fetch every user again: at construction three full
-    // syncs of 5,000 users came one after another. The timers that first start armed stay.
-    if (const auto organization = _getCurrentOrganizationWithFallback();
-        organization && fullSyncRunningFor(organization->organizationLabel())) {
-      logger().syncer("Conditions met, full sync already running for " + organization->organizationLabel());
-      return;
-    }
+    // syncs of 5,000 users came one after another. The timers that first start armed stay (without them, as
+    // after a sync asked from outside, the start runs).
+    if (fullSyncUnderWay()) return;
     logger().syncer("Conditions met, starting sync strategy");
     _startSyncStrategy();
   } else {
@@ -552,8 +550,13 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   }
 }
 
-bool SPUserAndNotificationChannel::fullSyncRunningFor(const std::string& label) const {
-  return std::find(runningFullSyncs_.begin(), runningFullSyncs_.end(), label) != runningFullSyncs_.end();
+bool SPUserAndNotificationChannel::fullSyncUnderWay() {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization || !timersArmed()) return false;
+  const std::string label = organization->organizationLabel();
+  if (std::find(runningFullSyncs_.begin(), runningFullSyncs_.end(), label) == runningFullSyncs_.end()) return false;
+  logger().syncer("Full sync already running for " + label + ", not started again");
+  return true;
 }
 
 base::async::Task<bool> SPUserAndNotificationChannel::_untilServingKnown(

@@ -160,8 +160,9 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   // For the open API instance: until it is known whether the open API serves `organization` (see
   // kServingWaitBound); then whether the run rule still holds. True at once for any other instance.
   base::async::Task<bool> _untilServingKnown(std::shared_ptr<ObservableOrganization> organization);
-  // Whether a full sync of this instance for `label` has started and not ended.
-  bool fullSyncRunningFor(const std::string& label) const;
+  // Whether the timers are armed and a full sync of this instance for the current organization has started and
+  // not ended (logged): a start from the observers or the construction then starts nothing.
+  bool fullSyncUnderWay();
   bool _canRefresh();
   bool _shouldExecuteSyncer();
   std::shared_ptr<ObservableOrganization> _getCurrentOrganizationWithFallback();

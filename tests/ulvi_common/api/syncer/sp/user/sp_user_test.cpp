@@ -112,20 +112,34 @@ TEST_F(UserSyncTest, TheOpenApiInstanceAsksNothingBeforeTheCoreFleetTellsWhoServ
 TEST_F(UserSyncTest, ConstructionRunsOneFullSync) {
   serveCore(server, coreUsers("carla@acme.example"), coreChannels("Night phone"));
   makeCurrent(addOrganization("acme", true));
-  base::rx::action("test.construct", [&] { broker = make(brokerUrl); });
-  settle();
-  std::size_t asked = 0;
-  for (const auto& r : server.requests()) asked += r.path == "/broker/user" ? 1 : 0;
-  EXPECT_EQ(asked, 1u);
-  EXPECT_EQ(namesOf(*users), (std::set<std::string>{"carla@acme.example", "eva@acme.example"}));
-  EXPECT_TRUE(broker->timersArmed());
+  auto asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == "/broker/user" ? 1 : 0;
+    return n;
+  };
+  // In a batch (the registry's restart) the observers fire after the construction's own start; outside one, as
+  // they are installed, before it.
+  for (const bool inBatch : {true, false}) {
+    SCOPED_TRACE(inBatch ? "in a batch" : "outside a batch");
+    const auto before = asked();
+    if (inBatch)
+      base::rx::action("test.construct", [&] { broker = make(brokerUrl); });
+    else
+      broker = make(brokerUrl);
+    settle();
+    EXPECT_EQ(asked() - before, 1u);
+    EXPECT_EQ(namesOf(*users), (std::set<std::string>{"carla@acme.example", "eva@acme.example"}));
+    EXPECT_TRUE(broker->timersArmed());
+    broker->dispose();
+  }
 
   // Once it has ended, an observer's start runs one again.
+  broker = make(brokerUrl);
+  settle();
+  const auto before = asked();
   fleet->list.push_back(std::make_shared<ObservableOrganization>());
   settle();
-  asked = 0;
-  for (const auto& r : server.requests()) asked += r.path == "/broker/user" ? 1 : 0;
-  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(asked() - before, 1u);
 }
 
 TEST_F(UserSyncTest, NotMigratedOrganizationIsFetchedFromTheOpenApiOnly) {

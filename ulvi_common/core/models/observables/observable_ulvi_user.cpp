@@ -294,9 +294,11 @@ const UserSource* ObservableUlviUser::bestRecord(bool migrated, const std::strin
   return fallback;
 }
 
-UserIdentity ObservableUlviUser::identity() const {
+UserIdentity ObservableUlviUser::identity() const { return identity(currentOrganizationIsMigrated()); }
+
+UserIdentity ObservableUlviUser::identity(bool migrated) const {
   UserIdentity out;
-  const UserSource* best = bestRecord();
+  const UserSource* best = bestRecord(migrated);
   if (!best) {
     out.oid = oid_.get();
     out.id = id_.get();

@@ -92,6 +92,8 @@ class ObservableUlviUser {
   // The identifiers as computedOid, computedId and username give them, read from the best report in place (no
   // copy of it, no computed cell): a merge of 5,000 held users reads them once per user.
   UserIdentity identity() const;
+  // The same with `migrated` (currentOrganizationIsMigrated()) read once by the caller for a whole list.
+  UserIdentity identity(bool migrated) const;
   // The listing's values read at once from the best report in place, tracked as their cells are (the report,
   // and the current organization through `migrated`): a list of 5,000 users reads one per user, without the
   // cells' copies of the report. `migrated`: currentOrganizationIsMigrated(), read once for the whole list.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/async/scheduler.h"
 #include "base/json/json.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/api/karvo_api_service.h"
@@ -139,23 +140,47 @@ class PositionsByKey {
   std::unordered_map<std::string, std::vector<std::size_t>> positions_;
 };
 
+void letGoLater(std::vector<std::shared_ptr<void>> records) {
+  records.erase(std::remove(records.begin(), records.end(), nullptr), records.end());
+  if (records.empty()) return;
+  // A slice a turn: 5,000 users' cells and reports let go at once are several milliseconds of one turn.
+  constexpr std::size_t kPerTurn = 1000;
+  auto& scheduler = base::async::Scheduler::current();
+  scheduler
+      .post([records = std::move(records)]() mutable {
+        const std::size_t keep = records.size() > kPerTurn ? records.size() - kPerTurn : 0;
+        records.resize(keep);
+        letGoLater(std::move(records));
+      })
+      .detach();
+}
+
 }  // namespace
 
+void ULVIUserStore::letGoLater(std::vector<UserPtr> users) {
+  ulvi::letGoLater(
+      std::vector<std::shared_ptr<void>>(std::make_move_iterator(users.begin()), std::make_move_iterator(users.end())));
+}
+
 void ULVIUserStore::updateRecentUsersFromSP(std::vector<UserPtr> incoming) {
+  // The users replaced are let go on later turns, not in the merge's.
+  std::vector<UserPtr> replaced;
   base::rx::action("_ULVIUserStore.updateRecentUsersFromSP", [&] {
     std::vector<UserPtr> working = users_.peek();
+    // Which report is best is the same for every user of the list: read once, not once per user.
+    const bool migrated = ObservableUlviUser::currentOrganizationIsMigrated();
     // Each user's identifiers read once, from its report: comparing every incoming user with every held one
     // through the computed cells made 25 million copies of optional texts at 5,000 users.
     std::vector<UserIdentity> keys;
     keys.reserve(working.size() + incoming.size());
     PositionsByKey byId, byName;
     for (std::size_t i = 0; i < working.size(); ++i) {
-      keys.push_back(working[i]->identity());
+      keys.push_back(working[i]->identity(migrated));
       byId.add(keys.back().id, i);
       byName.add(keys.back().username, i);
     }
     for (auto& user : incoming) {
-      auto identity = user->identity();
+      auto identity = user->identity(migrated);
       // An absent identifier or name is no identity: two users without one are not the same user.
       const auto byIdAt = byId.first(identity.id);
       const auto byNameAt = byName.first(identity.username);
@@ -164,7 +189,7 @@ void ULVIUserStore::updateRecentUsersFromSP(std::vector<UserPtr> incoming) {
       if (at) {
         byId.remove(keys[*at].id, *at);
         byName.remove(keys[*at].username, *at);
-        working[*at] = std::move(user);
+        replaced.push_back(std::exchange(working[*at], std::move(user)));
       } else {
         at = working.size();
         working.push_back(std::move(user));
@@ -176,6 +201,7 @@ void ULVIUserStore::updateRecentUsersFromSP(std::vector<UserPtr> incoming) {
     }
     users_.replaceAll(std::move(working));
   });
+  letGoLater(std::move(replaced));
 }
 
 base::async::Task<void> ULVIUserStore::refresh() { return refreshBody(); }

@@ -88,6 +88,9 @@ class ULVIUserStore final : public UserListSwitchInterface,
   void updateRecentInvitationsFromSP(std::vector<InvitationPtr> incoming);
   // Each incoming user replaces the first held one with its computed id or its user name, else is appended.
   void updateRecentUsersFromSP(std::vector<UserPtr> incoming);
+  // Lets `users` go a slice a turn on the current scheduler: a merge replacing 5,000 users does not destroy them
+  // in its own turn.
+  static void letGoLater(std::vector<UserPtr> users);
 
   // ---- asynchronous actions ----
   // A full user synchronisation through the force-sync use case; loading meanwhile. Its error passes on.

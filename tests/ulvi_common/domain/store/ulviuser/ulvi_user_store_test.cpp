@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
@@ -88,6 +89,30 @@ TEST_F(ULVIUserStoreTest, RecentUpdatesTakeTheFirstHeldUserWithEitherIdentifierA
   const auto anonymous = user(Json::object());
   store.updateRecentUsersFromSP({mixed, bobId, annAgain, anonymous});
   EXPECT_EQ(store.users().toVector(), (std::vector<UserPtr>{bobId, bob, anon, annAgain, anonymous}));
+}
+
+// The users a merge replaces are let go on later turns: the list shows the new ones at once.
+TEST_F(ULVIUserStoreTest, RecentUpdatesLetTheReplacedUsersGoOnLaterTurns) {
+  base::async::ManualScheduler scheduler;
+  base::async::ScopedScheduler scoped{scheduler};
+  std::vector<UserPtr> incoming;
+  std::vector<std::weak_ptr<ObservableUlviUser>> replaced;
+  for (int i = 0; i < 2500; ++i) {
+    const std::string oid = "u" + std::to_string(i);
+    store.users().push_back(user({{"oid", oid}}));
+    replaced.push_back(store.users().peek().back());
+    incoming.push_back(user({{"oid", oid}, {"username", "new " + oid}}));
+  }
+  store.updateRecentUsersFromSP(incoming);
+  EXPECT_EQ(store.users().toVector(), incoming);
+  auto alive = [&] {
+    std::size_t n = 0;
+    for (const auto& weak : replaced) n += weak.expired() ? 0 : 1;
+    return n;
+  };
+  EXPECT_EQ(alive(), replaced.size());
+  EXPECT_GE(scheduler.runUntilIdle(), 3u);  // a slice a turn
+  EXPECT_EQ(alive(), 0u);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "base/net/errors.h"
 #include "base/net/soup_http_client.h"
 #include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "ulvi_common/api/http_client_with_timeout.h"
 #include "ulvi_common/api/plain_http_client.h"
@@ -253,8 +254,24 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   const bool full = std::exchange(_fullPollRequested, false) || _isFirstPoll || sp_position() == 0;
   _isFirstPoll = false;
 
+  // The first details are asked beside the rooms, as soon as there is an organization to hold them: they tell
+  // whether an organization is core-served, which every user and alert syncer waits for, and asked after a
+  // 2,000-room answer and its merge they came 0.7 s later. Asked again after the merge only when it brought
+  // organizations the list did not hold then (their details would have found no organization).
+  std::optional<base::async::Task<void>> earlyDetails;
+  std::vector<std::string> labelsAtDetails;
+  base::rx::Disposer earlyStart;
+  if (!_detailsLoaded && sp_position() == 0) {
+    earlyStart = base::rx::when([this] { return !targetFleetStore()->organizationList().empty(); },
+                                [this, &earlyDetails, &labelsAtDetails] {
+                                  if (disposed()) return;
+                                  labelsAtDetails = organizationLabels();
+                                  earlyDetails.emplace(detailsKeepingAlive());
+                                });
+  }
   HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
   UlvicoreFleetAnswer answer = co_await _getOrganizations(full);
+  earlyStart.dispose();
   const std::vector<ulvicore::Roomset>& roomsets = answer.roomsets;
   const auto fetched = clock.now();
   if (!isAuthenticated()) {
@@ -301,7 +318,12 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
     if (!_detailsLoaded) {
       bool failed = false;
       try {
-        co_await _getOrganizationsDetails();
+        if (earlyDetails) {
+          co_await std::move(*earlyDetails);
+          if (organizationLabels() != labelsAtDetails) co_await _getOrganizationsDetails();
+        } else {
+          co_await _getOrganizationsDetails();
+        }
       } catch (const std::exception& e) {
         failed = true;
         logger().syncerError("Erreur lors du chargement initial des détails d'organisation: ", e);
@@ -324,6 +346,20 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   setSp_last(clock.now());
   setSp_lastDuration(std::chrono::duration_cast<SyncDuration>(clock.now() - start));
   if (!isInitialized() && anyRoomsets) markAsInitialized();
+}
+
+std::vector<std::string> UlvicoreSPFleet::organizationLabels() {
+  std::vector<std::string> labels;
+  for (const auto& organization : targetFleetStore()->organizationList().peek())
+    if (organization) labels.push_back(organization->organizationLabel());
+  std::sort(labels.begin(), labels.end());
+  return labels;
+}
+
+base::async::Task<void> UlvicoreSPFleet::detailsKeepingAlive() {
+  // Its own hold on the syncer: the poll that awaits it may end by an exception before it does.
+  auto keep = shared_from_this();
+  co_await _getOrganizationsDetails();
 }
 
 ulvicore::ShortPollRequest UlvicoreSPFleet::extractShortPollRequest(std::vector<ulvicore::RoomsetVersion> lastVersions,

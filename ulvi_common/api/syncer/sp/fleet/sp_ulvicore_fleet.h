@@ -136,6 +136,10 @@ class UlvicoreSPFleet final : public KarvoDataSyncer, public AdminRoomsetsFetche
 
   // ---- details, messages, administrators' fetch (never throw) ----
   base::async::Task<void> _getOrganizationsDetails();
+  // The same, the syncer kept alive until it ends.
+  base::async::Task<void> detailsKeepingAlive();
+  // The labels of the fleet store's organizations, in order.
+  std::vector<std::string> organizationLabels();
   base::async::Task<void> _loadOrganizationDetails();
   base::async::Task<void> _loadMessages();
   std::optional<std::string> _primaryUlviCoreUrl() const;

@@ -1,7 +1,9 @@
 #include "ulvi_common/api/syncer/sp/user/sp_user.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "base/async/background.h"
 #include "base/async/coalesced_timer.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
@@ -117,7 +119,8 @@ SPUserAndNotificationChannel::~SPUserAndNotificationChannel() {
 void SPUserAndNotificationChannel::installObservers() {
   _setupUserObserver();
   _setupOrganizationObserver();
-  if (sp_enabled()) _startSyncStrategy();
+  // The observers may have started it already (outside a batch they fire as they are installed).
+  if (sp_enabled() && !fullSyncUnderWay()) _startSyncStrategy();
 }
 
 std::string SPUserAndNotificationChannel::kindText() const { return std::string(syncer::toString(api().type)); }
@@ -181,6 +184,11 @@ bool SPUserAndNotificationChannel::_shouldExecuteSyncer() {
 
 void SPUserAndNotificationChannel::_checkAndStartSync() {
   if (_canRefresh() && _shouldExecuteSyncer()) {
+    // The observers' own starts (the login, the organization list growing) while a full sync for the same
+    // organization is under way would empty the list and fetch every user again: at construction three full
+    // syncs of 5,000 users came one after another. The timers that first start armed stay (without them, as
+    // after a sync asked from outside, the start runs).
+    if (fullSyncUnderWay()) return;
     logger().syncer("Conditions met, starting sync strategy");
     _startSyncStrategy();
   } else {
@@ -396,6 +404,23 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
     logger().syncer("🔵 [FULL_SYNC] No organization available for sync");
     co_return;
   }
+  // Counted from here, the wait below included, until this sync ends however it ends.
+  struct Running {
+    std::vector<std::string>& list;
+    std::string label;
+    ~Running() {
+      if (auto it = std::find(list.begin(), list.end(), label); it != list.end()) list.erase(it);
+    }
+  } running{runningFullSyncs_, organization->organizationLabel()};
+  runningFullSyncs_.push_back(running.label);
+  {
+    auto knowing = _untilServingKnown(organization);
+    if (!co_await std::move(knowing)) {
+      logger().syncer(
+          "🔵 [FULL_SYNC] Skipping full sync - syncer not appropriate for current organization migration status");
+      co_return;
+    }
+  }
   logger().syncer("🔵 [FULL_SYNC] Starting full sync of all users and notification channels from " + kindText() +
                   " for " + organization->organizationLabel());
   base::rx::action("SPUserAndNotificationChannel.startFullSync", [&] {
@@ -486,6 +511,13 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
     logger().syncer("No organization available for recent sync");
     co_return;
   }
+  {
+    auto knowing = _untilServingKnown(organization);
+    if (!co_await std::move(knowing)) {
+      logger().syncer("Skipping recent update - syncer not appropriate for current organization migration status");
+      co_return;
+    }
+  }
   Fetched fetched;
   std::exception_ptr failure;
   try {
@@ -518,6 +550,48 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   }
 }
 
+bool SPUserAndNotificationChannel::fullSyncUnderWay() {
+  const auto organization = _getCurrentOrganizationWithFallback();
+  if (!organization || !timersArmed()) return false;
+  const std::string label = organization->organizationLabel();
+  if (std::find(runningFullSyncs_.begin(), runningFullSyncs_.end(), label) == runningFullSyncs_.end()) return false;
+  logger().syncer("Full sync already running for " + label + ", not started again");
+  return true;
+}
+
+base::async::Task<bool> SPUserAndNotificationChannel::_untilServingKnown(
+    std::shared_ptr<ObservableOrganization> organization) {
+  auto keep = shared_from_this();
+  if (api().type != ULVIAPIType::OpenAPI) co_return true;
+  // Until the core servers' fleet has answered, an organization they serve still looks open-API-served (the
+  // login's stand-in organization has no details yet): asked now, the open API's 5,000 users would be fetched,
+  // made and listed for nothing, and their loop time would delay the answer that tells.
+  const auto started = scheduler().now();
+  bool waited = false;
+  while (!disposed()) {
+    const bool known = base::rx::untracked([&] {
+      return organization->organizationLabel() == "karvo" || organization->orgIsMigrated() ||
+             KarvoDataSyncer::firstFleetAnswersPending() == 0;
+    });
+    if (known) break;
+    if (scheduler().now() - started >= kServingWaitBound) {
+      logger().syncer("⏱️ Core servers' fleet still unanswered, users asked without it");
+      break;
+    }
+    if (!waited) logger().syncer("⏳ Waiting for the core servers' fleet before asking for the users");
+    waited = true;
+    auto pause = base::async::delay(kServingWaitStep, {}, scheduler());
+    co_await std::move(pause);
+  }
+  if (disposed()) co_return false;
+  if (waited)
+    logger().syncer(
+        "✅ Serving generation known after " +
+        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - started).count()) +
+        " ms");
+  co_return _shouldExecuteSyncer();
+}
+
 // ---- fetch engines ----
 
 base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationChannel::fetchCore(
@@ -532,24 +606,34 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     std::int64_t characters = 0;
     std::exception_ptr failure;
     try {
-      // Read as JSON and decoded record by record, so that one unreadable record does not lose the others.
-      auto usersTask = client->client()->call<rest::answer::RawJson>("GET", "/user");
+      // Read as text and decoded on a worker, record by record, so that one unreadable record does not lose
+      // the others: 2.4 MB for 5,000 users, parsed on the loop it held it up to 29 ms.
+      auto usersTask = client->client()->call<rest::answer::Text>("GET", "/user");
       auto users = co_await std::move(usersTask);
       // A refused answer fails the attempt: merging a partial fetch would look like a complete one.
       if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
       {
-        characters += static_cast<std::int64_t>(users.bodyString.size());
-        setReceived_total(received_total() + static_cast<std::int64_t>(users.bodyString.size()));
-        const Json* list = dataList(users.body);
-        const Json empty = Json::array();
-        if (!since)
-          logger().syncer("UlviCore API returned " + std::to_string(list ? list->size() : 0) + " total users");
-        const Json& records = list ? *list : empty;
-        const std::size_t count = records.is_array() ? records.size() : 0;
-        for (std::size_t from = 0; from < count || from == 0; from += kUsersPerTurn) {
+        std::string text = users.body ? std::move(*users.body) : std::move(users.bodyString);
+        characters += static_cast<std::int64_t>(text.size());
+        setReceived_total(received_total() + static_cast<std::int64_t>(text.size()));
+        const auto reader = _getCurrentOrganizationWithFallback();
+        std::optional<std::string> label;
+        if (reader) label = reader->organizationLabel();
+        const bool withLines = logger().isCategoryEnabled("SYNCER");
+        auto reading =
+            base::async::runInBackground([text = std::move(text), label, since,
+                                          withLines] { return _readUlviCoreUsers(text, label, since, withLines); },
+                                         scheduler());
+        CoreUserAnswer answer = co_await std::move(reading);
+        if (!since) logger().syncer("UlviCore API returned " + std::to_string(answer.total) + " total users");
+        for (const auto& line : answer.lines) logger().syncer(line);
+        const std::size_t count = answer.records.size();
+        for (std::size_t from = 0; from < count; from += kUsersPerTurn) {
           if (from > 0) co_await base::async::yieldOnce(scheduler());
-          _processUlviCoreUsers(records, out.users, since, from, from + kUsersPerTurn);
+          _processUlviCoreUsers(answer.records, out.users, from, from + kUsersPerTurn);
         }
+        logger().syncer("UlviCore user processing: " + std::to_string(answer.processed) + " processed, " +
+                        std::to_string(count) + " added to store for org: " + label.value_or("null"));
       }
       const auto organization = _getCurrentOrganizationWithFallback();
       if (organization) {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -30,6 +31,7 @@
 #include "base/rx/disposer.h"
 #include "ulvi_common/api/syncer/interfaces/user_sync_interface.h"
 #include "ulvi_common/api/syncer/karvo_data_syncer.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 
 namespace ulvi {
@@ -76,6 +78,10 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   static constexpr int kAttempts = 3;
   // An answer's users are made this many a loop turn: 5,000 made at once held the loop 60-110 ms.
   static constexpr std::size_t kUsersPerTurn = 400;
+  // The open API instance asks nothing before it is known whether it serves the organization: known core-served,
+  // or every core server's fleet syncer past its first answer, or this long gone; looked at this often.
+  static constexpr std::chrono::milliseconds kServingWaitBound{15000};
+  static constexpr std::chrono::milliseconds kServingWaitStep{100};
 
   // The syncer with its observers installed and, when the conditions hold, started.
   static std::shared_ptr<SPUserAndNotificationChannel> create(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
@@ -105,10 +111,23 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
     void clear();
   };
 
+  // A core server's user answer read off the loop: the records of the organization's users, in the answer's
+  // order, and the SYNCER lines their reading logs (made only when asked: 5,000 of them at each sync).
+  struct CoreUserAnswer {
+    std::vector<ulvicore::User> records;
+    std::vector<std::string> lines;
+    std::size_t total = 0;
+    int processed = 0;
+  };
+  // Pure (no logger, no cells, no locator): runs on a worker. `label`: the organization the users must be
+  // accessible to (none: no user is). Throws base::json::JsonError when the text is not JSON.
+  static CoreUserAnswer _readUlviCoreUsers(std::string_view text, const std::optional<std::string>& label,
+                                           std::optional<wire::DateTime> since, bool withLines);
+
   // ---- answer processing (each appends to its lists and skips what it cannot read) ----
-  // The users' records from `from` to `to` (at most the list's end).
-  void _processUlviCoreUsers(const base::json::Json& records, std::vector<UserPtr>& users,
-                             std::optional<wire::DateTime> since, std::size_t from = 0, std::size_t to = SIZE_MAX);
+  // Users made of the read records from `from` to `to` (at most the list's end), moved out of `records`.
+  void _processUlviCoreUsers(std::vector<ulvicore::User>& records, std::vector<UserPtr>& users, std::size_t from = 0,
+                             std::size_t to = SIZE_MAX);
   void _processUlviCoreNotifications(const base::json::Json& records, std::vector<ChannelPtr>& channels,
                                      std::optional<wire::DateTime> since);
   void _processUlviCoreInvitations(const base::json::Json& records, std::vector<InvitationPtr>& invitations);
@@ -126,6 +145,8 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   // User key: computed oid, else computed id, else user name, else "". Channel key: the computed id, else
   // the label, kept apart so that a label never matches an identified channel.
   static std::string userKey(const ObservableUlviUser& user);
+  // The same with the current organization's migration read once by the caller.
+  static std::string userKey(const ObservableUlviUser& user, bool migrated);
   static std::string channelKey(const ObservableNotificationChannel& channel);
 
  private:
@@ -136,6 +157,12 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   void _startSyncStrategy();
   base::async::Task<void> _performFullSync();
   base::async::Task<void> _updateRecentUsers();
+  // For the open API instance: until it is known whether the open API serves `organization` (see
+  // kServingWaitBound); then whether the run rule still holds. True at once for any other instance.
+  base::async::Task<bool> _untilServingKnown(std::shared_ptr<ObservableOrganization> organization);
+  // Whether the timers are armed and a full sync of this instance for the current organization has started and
+  // not ended (logged): a start from the observers or the construction then starts nothing.
+  bool fullSyncUnderWay();
   bool _canRefresh();
   bool _shouldExecuteSyncer();
   std::shared_ptr<ObservableOrganization> _getCurrentOrganizationWithFallback();
@@ -161,6 +188,8 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   base::rx::Disposer _organizationCountReaction;
   std::optional<std::string> lastLabel_;
   std::optional<std::string> lastUrl_;
+  // The organizations of the full syncs started and not ended, one entry each.
+  std::vector<std::string> runningFullSyncs_;
 };
 
 // The registry's constructor for this kind.

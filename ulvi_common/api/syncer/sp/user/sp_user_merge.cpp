@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "base/rx/batch.h"
 #include "ulvi_common/api/syncer/sp/user/sp_user.h"
 #include "ulvi_common/core/models/observables/model_time.h"
@@ -15,6 +16,9 @@
 #include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/invitation.h"
 #include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/user.h"
 #include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/channels/notification_channel.h"
+#include "ulvi_common/data/network/wire/dom_value.h"
+#include "ulvi_common/data/network/wire/read_error.h"
+#include "ulvi_common/data/network/wire/record_list.h"
 #include "ulvi_common/domain/store/notificationChannel/notification_channel_store.h"
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
 #include "ulvi_common/utils/logger.h"
@@ -33,6 +37,22 @@ std::string idOf(const Json& element) {
   for (const char* key : {"oid", "id"}) {
     auto it = element.find(key);
     if (it != element.end() && !it->is_null()) return it->is_string() ? it->get<std::string>() : it->dump();
+  }
+  return "(no id)";
+}
+
+// The same for an element read from the DOM (a worker's reading) or from a JSON value.
+std::string idOf(const wire::DomValue* dom, const Json* json) {
+  if (json) return idOf(*json);
+  if (!dom) return "(no id)";
+  simdjson::dom::object object;
+  if (dom->element.get(object)) return "(not an object)";
+  for (const char* key : {"oid", "id"}) {
+    simdjson::dom::element value;
+    if (object[key].get(value) || value.is_null()) continue;
+    std::string_view text;
+    if (!value.get(text)) return std::string(text);
+    return simdjson::minify(value);
   }
   return "(no id)";
 }
@@ -63,7 +83,11 @@ std::string describe(const std::vector<std::string>& labels) {
 }  // namespace
 
 std::string SPUserAndNotificationChannel::userKey(const ObservableUlviUser& user) {
-  auto identity = user.identity();
+  return userKey(user, ObservableUlviUser::currentOrganizationIsMigrated());
+}
+
+std::string SPUserAndNotificationChannel::userKey(const ObservableUlviUser& user, bool migrated) {
+  auto identity = user.identity(migrated);
   if (auto& oid = identity.oid; oid && !oid->empty()) return std::move(*oid);
   if (auto& id = identity.id; id && !id->empty()) return std::move(*id);
   if (auto& name = identity.username; name && !name->empty()) return std::move(*name);
@@ -87,53 +111,74 @@ bool SPUserAndNotificationChannel::isAccessible(const ObservableUlviUser& user) 
 
 // ---- core server ----
 
-void SPUserAndNotificationChannel::_processUlviCoreUsers(const Json& records, std::vector<UserPtr>& users,
-                                                         std::optional<wire::DateTime> since, std::size_t from,
+SPUserAndNotificationChannel::CoreUserAnswer SPUserAndNotificationChannel::_readUlviCoreUsers(
+    std::string_view text, const std::optional<std::string>& label, std::optional<wire::DateTime> since,
+    bool withLines) {
+  CoreUserAnswer out;
+  const std::string orgText = label.value_or("null");
+  auto line = [&](auto make) {
+    if (withLines) out.lines.push_back(make());
+  };
+  try {
+    wire::detail::readListElements(
+        text, {"data"}, [&](const wire::DomValue* dom, const Json* json, const std::string&) {
+          ++out.total;
+          ulvicore::User record;
+          try {
+            wire::detail::readListElement(ulvicore::User::wireSchema(), dom, json, &record);
+          } catch (const wire::ReadError&) {
+            line([&] { return "Skipping unreadable UlviCore user " + idOf(dom, json); });
+            return;
+          }
+          if (!record.oid) return;
+          if (record.isNotificationUser.value_or(false)) return;
+          if (record.role == ulvicore::UserRoleCode::value_7) {
+            line([&] { return "Skipping sensor user: " + record.email.value_or(record.username.value_or("unknown")); });
+            return;
+          }
+          if (since && before(record.createdAt, *since) && before(record.lastActionAt, *since)) return;
+          ++out.processed;
+          // A user made of this one record reads its organizations from it: the organization test needs no cells.
+          std::vector<std::string> extra;
+          for (const auto& entry : record.extraOrganization)
+            if (entry.organizationLabel) extra.push_back(*entry.organizationLabel);
+          const bool accessible = label && (record.organizationLabel == *label ||
+                                            std::find(extra.begin(), extra.end(), *label) != extra.end());
+          const std::string name = record.username.value_or("null");
+          const std::string org = record.organizationLabel.value_or("null");
+          if (!accessible) {
+            line([&] {
+              return "❌ Filtered out user " + name + " (org: " + org + ") - not accessible to current org: " + orgText;
+            });
+            return;
+          }
+          line([&] {
+            return "✅ Added user " + name + " (org: " + org + ", extraOrgs: " + describe(extra) +
+                   ") to store for org: " + orgText;
+          });
+          out.records.push_back(std::move(record));
+        });
+  } catch (const wire::ReadError&) {
+    // No object with a "data" list on the way: no users, as an answer without one.
+  }
+  return out;
+}
+
+void SPUserAndNotificationChannel::_processUlviCoreUsers(std::vector<ulvicore::User>& records,
+                                                         std::vector<UserPtr>& users, std::size_t from,
                                                          std::size_t to) {
-  const auto organization = _getCurrentOrganizationWithFallback();
-  const std::string label = organization ? organization->organizationLabel() : "null";
-  int processed = 0;
-  int added = 0;
-  to = std::min(to, records.is_array() ? records.size() : 0);
-  for (std::size_t i = from; i < to; ++i) {
-    const auto& element = records[i];
-    try {
-      ulvicore::User record;
-      try {
-        record = ulvicore::User::fromJson(element);
-      } catch (const std::exception&) {
-        logger().syncer("Skipping unreadable UlviCore user " + idOf(element));
-        continue;
-      }
-      if (!record.oid) continue;
-      if (record.isNotificationUser.value_or(false)) continue;
-      if (record.role == ulvicore::UserRoleCode::value_7) {
-        logger().syncer("Skipping sensor user: " + record.email.value_or(record.username.value_or("unknown")));
-        continue;
-      }
-      if (since && before(record.createdAt, *since) && before(record.lastActionAt, *since)) continue;
+  to = std::min(to, records.size());
+  // One action for the slice: each new user's cells written at once, no reaction between them.
+  base::rx::action("SPUserAndNotificationChannel._processUlviCoreUsers", [&] {
+    for (std::size_t i = from; i < to; ++i) {
+      auto& record = records[i];
       auto user = std::make_shared<ObservableUlviUser>();
       user->setId(record.oid);
       user->setOid(record.oid);
-      user->updateSourceDTOUser(api().url, record);
-      ++processed;
-      const std::string name = user->username().value_or("null");
-      const std::string org = user->organizationLabel().value_or("null");
-      if (!isAccessible(*user)) {
-        logger().syncer("❌ Filtered out user " + name + " (org: " + org +
-                        ") - not accessible to current org: " + label);
-        continue;
-      }
-      logger().syncer("✅ Added user " + name + " (org: " + org +
-                      ", extraOrgs: " + describe(user->extraOrganizations()) + ") to store for org: " + label);
+      user->updateSourceDTOUser(api().url, std::move(record));
       users.push_back(std::move(user));
-      ++added;
-    } catch (const std::exception& e) {
-      logger().syncer("Error processing UlviCore user: " + std::string(e.what()));
     }
-  }
-  logger().syncer("UlviCore user processing: " + std::to_string(processed) + " processed, " + std::to_string(added) +
-                  " added to store for org: " + label);
+  });
 }
 
 void SPUserAndNotificationChannel::_processUlviCoreNotifications(const Json& records, std::vector<ChannelPtr>& channels,
@@ -340,22 +385,29 @@ std::vector<std::pair<std::string, Ptr>> uniqueByKey(std::vector<Ptr> fetched, K
 void SPUserAndNotificationChannel::_mergeUsersFromShortPolling(std::vector<UserPtr> fetched) {
   // One action for the whole list: an action per held user ran the users screen's listing once per user,
   // 5,000 listings of 5,000 users for one merge.
+  // The fetched users merged into held ones are let go on later turns, not in the merge's.
+  std::vector<UserPtr> retired;
   base::rx::action("SPUserAndNotificationChannel._mergeUsersFromShortPolling", [&] {
     auto& list = userList().users();
-    Index<UserPtr, decltype(&userKey)> index(list.peek(), &userKey);
+    // Which report is best is the same for every user of the list: read once, not once per user.
+    const bool migrated = ObservableUlviUser::currentOrganizationIsMigrated();
+    auto keyOf = [migrated](const ObservableUlviUser& user) { return userKey(user, migrated); };
+    Index<UserPtr, decltype(keyOf)> index(list.peek(), keyOf);
     std::vector<UserPtr> merged;
     merged.reserve(list.peek().size() + fetched.size());
-    for (auto& [key, user] : uniqueByKey(std::move(fetched), &userKey)) {
+    for (auto& [key, user] : uniqueByKey(std::move(fetched), keyOf)) {
       if (auto held = index.take(key)) {
         _mergeUserSourceDTO(*held, *user);
         merged.push_back(held);
+        retired.push_back(std::move(user));
       } else {
-        merged.push_back(user);
+        merged.push_back(std::move(user));
       }
     }
     index.appendRest(merged);
     list.replaceAll(std::move(merged));
   });
+  ULVIUserStore::letGoLater(std::move(retired));
 }
 
 void SPUserAndNotificationChannel::_mergeUserSourceDTO(ObservableUlviUser& held, ObservableUlviUser& fetched) {

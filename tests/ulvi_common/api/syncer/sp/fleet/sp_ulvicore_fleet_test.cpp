@@ -73,22 +73,60 @@ TEST_F(UlvicoreFleetTest, FirstPollIsTheEmptyFormAndFillsTheStoreThenTheNextSend
 }
 
 // A restart of the syncers disposes the poller and closes its client while its poll is out (the migration flag of
-// the answer it merges can be the cause): the answer ends the poll without a request on the closed client.
+// the answer it merges can be the cause): the answer ends the poll without a request on the closed client. With an
+// organization held before the poll, its details were asked beside the rooms, before the restart; without one, the
+// details are left to the successor.
 TEST_F(UlvicoreFleetTest, APollerDisposedWithItsClientClosedDuringItsPollSendsNoMore) {
-  makeAcmeCurrent();
-  answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2)}));
-  holdNext("/logistic/short-polling");
-  auto syncer = makeCore(logisticUrl);
-  pumpUntil([&] { return heldAnswers() == 1; });
-  syncer->dispose();
-  std::get<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(syncer->api().client)->client()->close();
-  releaseHeld();
-  settle(*syncer);
+  for (const bool organizationHeld : {true, false}) {
+    SCOPED_TRACE(organizationHeld ? "organization held" : "no organization");
+    logger_.clearLogHistory();
+    const auto before = server.requestsTo("/logistic/organization").size();
+    if (organizationHeld) makeAcmeCurrent();
+    answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 2)}));
+    holdNext("/logistic/short-polling");
+    auto syncer = makeCore(logisticUrl);
+    pumpUntil([&] { return heldAnswers() == 1 && (!organizationHeld || loggedContaining("Organization details:")); });
+    const auto asked = server.requestsTo("/logistic/organization").size();
+    EXPECT_EQ(asked - before, organizationHeld ? 1u : 0u);
+    syncer->dispose();
+    std::get<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(syncer->api().client)->client()->close();
+    releaseHeld();
+    settle(*syncer);
 
-  EXPECT_TRUE(server.requestsTo("/logistic/organization").empty());
-  EXPECT_FALSE(loggedContaining("Error getting organization details"));
-  EXPECT_TRUE(loggedContaining("organization details left to its successor"));
-  EXPECT_TRUE(fleet->initialized());
+    EXPECT_EQ(server.requestsTo("/logistic/organization").size(), asked);
+    EXPECT_FALSE(loggedContaining("Error getting organization details"));
+    EXPECT_EQ(loggedContaining("organization details left to its successor"), !organizationHeld);
+    EXPECT_TRUE(fleet->initialized());
+    fleet->clearStore();
+  }
+}
+
+// The first poll asks for the details as soon as an organization is held, beside the rooms (held before the poll,
+// or coming while it is out, as the login's stand-in organization does): whether it is core-served is known before
+// the rooms' answer, and the details are not asked again after it.
+TEST_F(UlvicoreFleetTest, TheFirstDetailsGoBesideTheRooms) {
+  organizationAnswer = R"({"status":200,"data":[{"organizationLabel":"acme","readyToMigrate":true}]})";
+  for (const bool heldBefore : {true, false}) {
+    SCOPED_TRACE(heldBefore ? "held before the poll" : "coming during the poll");
+    logger_.clearLogHistory();
+    const auto before = server.requestsTo("/logistic/organization").size();
+    if (heldBefore) makeAcmeCurrent();
+    answer("/logistic", pollAnswer({coreRoomset("rsA", "acme", 1)}));
+    holdNext("/logistic/short-polling");
+    auto syncer = makeCore(logisticUrl);
+    pumpUntil([&] { return heldAnswers() == 1; });
+    if (!heldBefore) makeAcmeCurrent();
+    pumpUntil([&] { return loggedContaining("Stored organization acme"); });
+    EXPECT_TRUE(organization("acme")->orgIsMigrated());
+    EXPECT_FALSE(syncer->detailsLoaded());
+    releaseHeld();
+    settle(*syncer);
+    EXPECT_EQ(server.requestsTo("/logistic/organization").size() - before, 1u);
+    EXPECT_TRUE(syncer->detailsLoaded());
+    EXPECT_EQ(organization("acme")->allRooms().size(), 1u);
+    syncer->dispose();
+    fleet->clearStore();
+  }
 }
 
 TEST_F(UlvicoreFleetTest, ABrokerRoomWithTheMigrationIdOfAnOpenApiRoomJoinsIt) {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "base/rx/batch.h"
 #include "base/sys/clock.h"
 #include "tests/ulvi_common/api/syncer/sp/user/user_sync_fixture.h"
 
@@ -56,6 +57,89 @@ void serveCore(tevra::test::FakeServer& server, const Json& users, const Json& c
   server.route("GET", "/broker/user", Reply::json(users.dump()));
   server.route("GET", "/broker/org_notifications/acme", Reply::json(channels.dump()));
   server.route("GET", "/broker/user/invitation", Reply::json(coreInvitations().dump()));
+}
+
+// A core server's fleet syncer before its first answer: until it answers, whether the organization is core-served
+// is not known.
+struct UnansweredFleet final : KarvoDataSyncer {
+  explicit UnansweredFleet(base::async::Scheduler& scheduler)
+      : KarvoDataSyncer(ULVIAPI{.url = "fleet"}, true, false, nullptr, SyncerEnvironment{.scheduler = &scheduler}) {
+    holdFirstFleetAnswer();
+  }
+  SyncerKind kind() const override { return SyncerKind::UlvicoreSPFleet; }
+  void answer() { releaseFirstFleetAnswer(); }
+};
+
+// The login's stand-in organization has no details: the open API instance waits for the core fleet's first answer,
+// then asks only if the organization turned out not to be core-served.
+TEST_F(UserSyncTest, TheOpenApiInstanceAsksNothingBeforeTheCoreFleetTellsWhoServes) {
+  for (const bool coreServed : {true, false}) {
+    SCOPED_TRACE(coreServed ? "core-served" : "open-API-served");
+    server.route("GET", "/open/user",
+                 Reply::json(envelope(Json::parse(R"([
+      {"oid": "u1", "username": "ann@acme.example", "role": 2, "organizationLabel": "acme"}])"))
+                                 .dump()));
+    server.route("GET", "/open/user/invitation", Reply::json(envelope(Json::array()).dump()));
+    const auto before = requestsUnder("/open");
+    const auto organization = addOrganization("acme", false);
+    makeCurrent(organization);
+    auto fleetSyncer = std::make_shared<UnansweredFleet>(scheduler_);
+    open = make(openUrl);
+    scheduler_.advance(SPUserAndNotificationChannel::kServingWaitStep * 5);
+    pumpUntil([] { return true; });
+    EXPECT_EQ(requestsUnder("/open"), before);
+
+    if (coreServed) organization->SourceDTO_ErpData().set(brokerUrl, ulvicore::Organization{.readyToMigrate = true});
+    fleetSyncer->answer();
+    scheduler_.advance(SPUserAndNotificationChannel::kServingWaitStep);
+    settle();
+    if (coreServed) {
+      EXPECT_EQ(requestsUnder("/open"), before);
+      EXPECT_TRUE(users->users().empty());
+      EXPECT_GE(loggedLines("Skipping full sync - syncer not appropriate"), 1u);
+    } else {
+      EXPECT_GT(requestsUnder("/open"), before);
+      EXPECT_EQ(namesOf(*users), (std::set<std::string>{"ann@acme.example"}));
+    }
+    open->dispose();
+    makeCurrent(nullptr);
+    fleet->list.clear();
+  }
+}
+
+// Its observers' starts (the login, the organization list) meet the full sync the construction started: one
+// request for the users, not three, and the list is not emptied under it.
+TEST_F(UserSyncTest, ConstructionRunsOneFullSync) {
+  serveCore(server, coreUsers("carla@acme.example"), coreChannels("Night phone"));
+  makeCurrent(addOrganization("acme", true));
+  auto asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == "/broker/user" ? 1 : 0;
+    return n;
+  };
+  // In a batch (the registry's restart) the observers fire after the construction's own start; outside one, as
+  // they are installed, before it.
+  for (const bool inBatch : {true, false}) {
+    SCOPED_TRACE(inBatch ? "in a batch" : "outside a batch");
+    const auto before = asked();
+    if (inBatch)
+      base::rx::action("test.construct", [&] { broker = make(brokerUrl); });
+    else
+      broker = make(brokerUrl);
+    settle();
+    EXPECT_EQ(asked() - before, 1u);
+    EXPECT_EQ(namesOf(*users), (std::set<std::string>{"carla@acme.example", "eva@acme.example"}));
+    EXPECT_TRUE(broker->timersArmed());
+    broker->dispose();
+  }
+
+  // Once it has ended, an observer's start runs one again.
+  broker = make(brokerUrl);
+  settle();
+  const auto before = asked();
+  fleet->list.push_back(std::make_shared<ObservableOrganization>());
+  settle();
+  EXPECT_EQ(asked() - before, 1u);
 }
 
 TEST_F(UserSyncTest, NotMigratedOrganizationIsFetchedFromTheOpenApiOnly) {

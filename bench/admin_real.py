@@ -7,7 +7,8 @@ out), by hand, never in CI.
   1. RSS at the login screen, then the doctor of "tilleuls" (every unit) signs in.
   2. Events, pressed at once: the time until the list counts every alert (its own count, "events listed N" with
      the load over) against the pacing's floor; the loop turns over 16 ms and over 100 ms from the press to then.
-  3. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen.
+  3. Log out: the longest loop turn in the 30 s after the press, and RSS then against RSS at the login screen
+     just before that session's login (and, for a later session, against the first login screen's too).
   4. The administrator signs in. Users: the time from the press to the first list of every user, then a search
      typed a key at a time: each key's time to its list shown.
   5. Sensors (the Sotra sensors screen, 2,000 sensors): the time from the press to the screen's units listed, then
@@ -16,6 +17,8 @@ out), by hand, never in CI.
 """
 import os
 import re
+import signal
+import subprocess
 import sys
 import time
 
@@ -33,7 +36,10 @@ SEARCH = os.environ.get("BENCH_SEARCH", "anouk")
 # Which parts run: "doctor" (steps 1-3), "users" and "sensors" (step 4 or 5, with the administrator's login and
 # logout around them); each part's figures stand alone, so one can be measured again without the others.
 PARTS = set(os.environ.get("BENCH_PARTS", "doctor,users,sensors").split(","))
-BEFORE_PARTS = []  # RSS at the login screen, by kind
+# BENCH_SNAPSHOTS=1: /proc/PID/smaps and status copied into BENCH_WORK at the login screens, loaded and 30 s after
+# each logout, and glibc's malloc_info(3) written there through gdb then (the program stopped for a moment), for
+# bench/smaps_by_kind.py to compare by mapping.
+SNAPSHOTS = os.environ.get("BENCH_SNAPSHOTS") == "1"
 AFTER_S = 0.3  # a loop turn is noted as it ends: a window's figures take the turns ending this much after it
 
 
@@ -91,6 +97,26 @@ def rss_mb(pid, field="VmRSS"):
 
 def rss_parts(pid):
     return "anonymous %.1f MB, file-backed %.1f MB" % (rss_mb(pid, "RssAnon"), rss_mb(pid, "RssFile"))
+
+
+class LoginScreen:
+    """RSS at a login screen: the first one, or the one just before a session's login."""
+
+    def __init__(self, pid):
+        self.rss, self.parts = rss_mb(pid), rss_parts(pid)
+
+
+def snapshot(pid, work, label):
+    if not SNAPSHOTS:
+        return
+    for name in ("smaps", "status"):
+        with open("/proc/%d/%s" % (pid, name)) as src, open(os.path.join(work, "%s-%s.txt" % (label, name)), "w") as out:
+            out.write(src.read())
+    out = os.path.join(work, "%s-malloc-info.xml" % label)
+    subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx",
+                    "-ex", 'set $f = (void*)fopen("%s", "w")' % out,
+                    "-ex", "call (int)malloc_info(0, $f)", "-ex", "call (int)fclose($f)"],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
 
 def turns(probe, since, until):
@@ -252,23 +278,32 @@ def sensors(run, probe):
                   min(closed, default=0), max(closed, default=0)))
 
 
-def logout(run, probe, pid, before, who):
+def logout(run, probe, pid, first, session, who, work, label):
     def out():
         run.click(run.find("push button", "Profile", timeout=120))
         run.click(run.find("push button", "Log out", timeout=60))
     loaded, loaded_parts = rss_mb(pid), rss_parts(pid)
+    snapshot(pid, work, label + "-loaded")
     press = timed_click(run, out)
     samples = []
     while time.monotonic() < press + 30:
         samples.append(rss_mb(pid))
         time.sleep(0.5)
+    if SNAPSHOTS:
+        with open(os.path.join(work, label + "-rss.txt"), "w") as f:
+            f.write("".join("%.1f %.1f\n" % (0.5 * i, v) for i, v in enumerate(samples)))
     after, after_parts = rss_mb(pid), rss_parts(pid)
+    snapshot(pid, work, label + "-after")
     figure(who + " logout: the longest loop turn in the 30 s after the press %.0f ms (%s); target ≤ 100 ms"
            % (max(probe.late(press, press + 30), default=0), turns(probe, press, press + 30)))
-    figure(who + " logout: RSS at the login screen %.1f MB (%s), loaded %.1f MB (%s), 30 s after the logout %.1f MB "
-           "(%s; %+.1f MB; the least seen %.1f MB); target within 30 MB of the login screen's"
-           % (before, BEFORE_PARTS[0], loaded, loaded_parts, after, after_parts, after - before,
+    figure(who + " logout: RSS at the login screen before this session's login %.1f MB (%s), loaded %.1f MB (%s), "
+           "30 s after the logout %.1f MB (%s; %+.1f MB; the least seen %.1f MB); target within 30 MB of the login "
+           "screen's before the login"
+           % (session.rss, session.parts, loaded, loaded_parts, after, after_parts, after - session.rss,
               min(samples, default=after)))
+    if session is not first:
+        figure(who + " logout, cumulative: RSS 30 s after %.1f MB against the first login screen's %.1f MB (%s): "
+               "%+.1f MB" % (after, first.rss, first.parts, after - first.rss))
 
 
 def traffic(run, since_s):
@@ -287,6 +322,8 @@ def traffic(run, since_s):
 
 
 def main():
+    # A TERM (a held run ended from outside) leaves through the harness's clean-up.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
     probe_dir = os.environ.get("BENCH_WORK", os.path.join(os.environ.get("TEVRA_BUILD_DIR", "build-release"),
                                                           "bench-admin-real"))
     os.makedirs(probe_dir, exist_ok=True)
@@ -297,22 +334,32 @@ def main():
              env={"TEVRA_BENCH_PROBE": probe.path}) as run:
         run.find("text", "E-mail", timeout=120)
         pid = probe.pid()
-        time.sleep(10)
-        before = rss_mb(pid)
-        BEFORE_PARTS.append(rss_parts(pid))
+        # BENCH_LOGIN_WAIT_S: more time at the first login screen (to attach heaptrack, say).
+        time.sleep(10 + float(os.environ.get("BENCH_LOGIN_WAIT_S", "0")))
+        first = LoginScreen(pid)
+        snapshot(pid, probe_dir, "first-login")
         started = time.monotonic()
         if "doctor" in PARTS:
             log_in(run, DOCTOR)
             events(run, probe)
-            logout(run, probe, pid, before, "the doctor's (the alerts held)")
+            logout(run, probe, pid, first, first, "the doctor's (the alerts held)", probe_dir, "doctor")
         if PARTS & {"users", "sensors"}:
+            # The doctor's logout ended 30 s ago, on the login screen: this session's own baseline.
+            session = LoginScreen(pid) if "doctor" in PARTS else first
+            if session is not first:
+                snapshot(pid, probe_dir, "admin-login")
             log_in(run, ADMIN)
             if "users" in PARTS:
                 users(run, probe)
             if "sensors" in PARTS:
                 sensors(run, probe)
-            logout(run, probe, pid, before, "the administrator's")
+            logout(run, probe, pid, first, session, "the administrator's", probe_dir, "admin")
         traffic(run, time.monotonic() - started)
+        # BENCH_HOLD_S: the program kept running that long at the end, for a look from outside (gdb, heaptrack).
+        hold = float(os.environ.get("BENCH_HOLD_S", "0"))
+        if hold > 0:
+            print("holding pid %d for %.0f s" % (pid, hold), flush=True)
+            time.sleep(hold)
 
 if __name__ == "__main__":
     main()

@@ -98,6 +98,9 @@ inline constexpr std::size_t kDesktopKeptParseBytes = std::size_t{16} << 20;
 // Frees the kept spare parser's buffers (tens of megabytes after a large customer's fleet answer), for a moment
 // when no large answer comes for a while (a logout). A parse running meanwhile keeps its own and puts it back.
 void releaseKeptParser();
+// The largest text the kept spare parser can take without growing (0: none kept). A parse on another thread may
+// take or return it at any time, so this is for tests and diagnostics.
+std::size_t keptParserCapacity();
 
 // Serializes compactly (indent < 0) or pretty-printed; invalid UTF-8 in strings becomes U+FFFD. Never throws
 // for encoding reasons; a value nested deeper than kMaxJsonDepth (built, never parsed: parsing refuses it) is a

@@ -321,6 +321,16 @@ void setKeptParseBytes(std::size_t bytes) { gKeptTextBytes.store(bytes, std::mem
 
 void releaseKeptParser() { delete spareSlot().slot.exchange(nullptr, std::memory_order_acquire); }
 
+std::size_t keptParserCapacity() {
+  // Taken out while read, so that no parse frees it meanwhile; put back unless another came back first.
+  ParsedJson::Slot* slot = spareSlot().slot.exchange(nullptr, std::memory_order_acquire);
+  if (!slot) return 0;
+  const std::size_t capacity = slot->parser.capacity();
+  ParsedJson::Slot* empty = nullptr;
+  if (!spareSlot().slot.compare_exchange_strong(empty, slot, std::memory_order_release)) delete slot;
+  return capacity;
+}
+
 Json ParsedJson::takeJson() {
   if (hasDom_) return buildJson(root_);
   return std::move(json_);

@@ -70,5 +70,30 @@ TEST(FastApiDiscovery, PassReaddsAKnownIdWhoseEntryWasRemoved) {
   EXPECT_EQ(w.source.knownIds().size(), 3u);
 }
 
+// The ids name the organization's rooms: they go with it (a logout empties the fleet) and at a stop, and the
+// next pass that sees an organization files its rooms again.
+TEST(FastApiDiscovery, KnownIdsGoWithTheOrganizationAndAtAStop) {
+  FleetSourceWorld w;
+  w.selectOrganization(w.care);
+  w.source.startDiscovery().detach();
+  w.settle();
+  ASSERT_EQ(w.source.knownIds().size(), 3u);
+
+  static_cast<ulvi::test::FleetWorld&>(w).store().clearStore();
+  w.advance(10000);
+  EXPECT_TRUE(w.source.knownIds().empty());
+  w.addOrganization(w.care);  // the next session's fleet
+  w.selectOrganization(w.care);
+  w.advance(10000);
+  EXPECT_EQ(w.source.knownIds().size(), 3u);
+  EXPECT_EQ(w.store->sensorIds(), (std::vector<std::string>{"ulvi-r1", "unknown-S2", "S7"}));
+
+  w.source.stopDiscovery();
+  EXPECT_TRUE(w.source.knownIds().empty());
+  w.source.startDiscovery().detach();
+  w.settle();
+  EXPECT_EQ(w.source.knownIds().size(), 3u);
+}
+
 }  // namespace
 }  // namespace tevra::services::discovery::test

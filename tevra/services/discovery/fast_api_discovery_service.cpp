@@ -68,6 +68,9 @@ void FastApiDiscoveryService::stopDiscovery() {
   ++generation_;
   timer_ = {};
   waits_.cancel();
+  // Stopped (a logout switches the discovery off): the ids are not kept for a start that may be another
+  // session's; its first pass files every online room again, as the first start does.
+  knownIds_.clear();
 }
 
 base::async::Task<void> FastApiDiscoveryService::_performFastDiscovery() {
@@ -75,6 +78,9 @@ base::async::Task<void> FastApiDiscoveryService::_performFastDiscovery() {
   try {
     auto organization = base::rx::untracked([&] { return fleetStore_->currentOrganization(); });
     if (!organization) {
+      // No organization (a logout): the store let its rooms go, and so do the ids that named them; the
+      // organization's rooms are added again at the first pass that sees it.
+      knownIds_.clear();
       co_await base::async::delay(kNoOrganizationPause, waits_.token(), *scheduler_);
       co_return;
     }

@@ -97,6 +97,7 @@ UserStore::UserStore(std::shared_ptr<IsLoggedInUseCase> isLoggedInUseCase,
       .alertFilterStore = std::move(s.alertFilterStore),
       .notificationChannelStore = std::move(s.notificationChannelStore),
       .userList = std::move(s.userList),
+      .customizationStatuses = std::move(s.customizationStatuses),
   });
   credentials_ = std::make_unique<SessionCredentials>(
       *state_, SessionCredentials::Deps{

@@ -106,6 +106,7 @@ class TokenStore;
 class User;
 class UserActivityManagerInterface;
 class UserListStoreSessionInterface;
+class CustomizationStatusesSessionInterface;
 class WhoAmIUseCase;
 
 // The store's private parts (user_store_*.h next to this header).
@@ -143,6 +144,7 @@ struct UserStoreServices {
   Collaborator<AlertFilterStoreSessionInterface> alertFilterStore;
   Collaborator<NotificationChannelStoreSessionInterface> notificationChannelStore;
   Collaborator<UserListStoreSessionInterface> userList;
+  Collaborator<CustomizationStatusesSessionInterface> customizationStatuses;
   Collaborator<StatisticsStoreSessionInterface> statisticsStore;
   Collaborator<StoreResetInterface> storeReset;
   Collaborator<FleetCacheManagerInterface> fleetCache;

@@ -43,8 +43,13 @@ namespace {
 // The maker's organization label.
 constexpr std::string_view kMakerOrganization = "karvo";
 
-// The wait before the logout's second heap trim.
-constexpr base::async::Millis kLateTrim{10000};
+// The logout's later heap trims, counted from its own: what the session held still goes over the next seconds
+// (the stopped syncers' requests coming back cancelled, a fleet answer decoded meanwhile putting the kept parser
+// back, the alert store's last slices, widgets destroyed at idle), and with an accessibility client on the bus
+// (a screen reader, the real-input harness) the accessibility bridge lets the closed screens' accessible objects
+// go only when its 15 s leases on them end: those small blocks sat between the session's freed ones, so that a
+// trim after them gave back some 20 MB that the trims before could not.
+constexpr base::async::Millis kLateTrims[] = {base::async::Millis{10000}, base::async::Millis{20000}};
 
 // Every "LOGOUT:" line starts with the door symbol.
 void logLogout(std::string_view text) { Logger::instance().user("\U0001F6AA " + std::string(text)); }
@@ -69,13 +74,17 @@ std::string describe(const std::exception_ptr& failure) {
 void returnFreedHeap() {
   base::json::releaseKeptParser();
   malloc_trim(0);
-  // What the session still held goes over the next seconds (the stopped syncers' requests coming back
-  // cancelled, the alert store's last slices, the screens' widgets at idle): after the doctor's logout at a
-  // large customer a trim 30 s later still gave back tens of megabytes. Trimmed once more then, on a worker, as
-  // the fleet poller's trim is: a trim holds each arena's lock, not the loop.
-  base::async::Scheduler::current()
-      .after(kLateTrim, [] { base::async::Scheduler::current().runOnWorker([] { malloc_trim(0); }); })
-      .detach();
+  // Trimmed again later, on a worker as the fleet poller's trim is: a trim holds the arena's lock, not the loop.
+  for (const auto wait : kLateTrims)
+    base::async::Scheduler::current()
+        .after(wait,
+               [] {
+                 base::async::Scheduler::current().runOnWorker([] {
+                   base::json::releaseKeptParser();
+                   malloc_trim(0);
+                 });
+               })
+        .detach();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/change_password_use_case.h"
 #include "ulvi_common/domain/store/auth/interfaces/check_credentials_use_case.h"
+#include "ulvi_common/domain/store/auth/interfaces/customization_statuses_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/error_display_service_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_cache_manager_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
@@ -74,6 +75,7 @@ void registerUserStore(di::ServiceLocator& locator) {
     services.alertFilterStore = onFirstUse<AlertFilterStoreSessionInterface>(locator);
     services.notificationChannelStore = onFirstUse<NotificationChannelStoreSessionInterface>(locator);
     services.userList = onFirstUse<UserListStoreSessionInterface>(locator);
+    services.customizationStatuses = onFirstUse<CustomizationStatusesSessionInterface>(locator);
     services.statisticsStore = onFirstUse<StatisticsStoreSessionInterface>(locator);
     services.storeReset = onFirstUse<StoreResetInterface>(locator);
     services.fleetCache = onFirstUse<FleetCacheManagerInterface>(locator);

@@ -15,6 +15,7 @@
 #include "ulvi_common/domain/entity/user/user.h"
 #include "ulvi_common/domain/store/auth/interfaces/alert_filter_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
+#include "ulvi_common/domain/store/auth/interfaces/customization_statuses_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/notification_channel_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_list_store_session_interface.h"
@@ -151,6 +152,9 @@ void SessionState::clearSessionStoreStep(int step) {
         break;
       case 4:
         if (auto s = deps_.userList.get()) s->clearUsers();
+        break;
+      case 5:
+        if (auto s = deps_.customizationStatuses.get()) s->clearCustomizationStatuses();
         break;
       default:
         break;

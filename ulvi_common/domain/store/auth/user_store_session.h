@@ -39,6 +39,7 @@ class SessionState {
     Collaborator<AlertFilterStoreSessionInterface> alertFilterStore;
     Collaborator<NotificationChannelStoreSessionInterface> notificationChannelStore;
     Collaborator<UserListStoreSessionInterface> userList;
+    Collaborator<CustomizationStatusesSessionInterface> customizationStatuses;
   };
 
   explicit SessionState(Deps deps);
@@ -76,9 +77,10 @@ class SessionState {
   // a store that is not available is skipped. Failures are passed on.
   void clearSessionStores(bool fleet = true);
   // The logout's emptying, one store a step (steps 0 to kLogoutClearSteps - 1), so that a caller can give the
-  // loop a turn between them: the four stores above in their order, then the organization's user list. Each
-  // step is an action; a store that is not available is skipped; failures are passed on.
-  static constexpr int kLogoutClearSteps = 5;
+  // loop a turn between them: the four stores above in their order, then the organization's user list, then its
+  // customization statuses. Each step is an action; a store that is not available is skipped; failures are
+  // passed on.
+  static constexpr int kLogoutClearSteps = 6;
   void clearSessionStoreStep(int step);
 
   UserStore::ListenerId addListener(std::function<void()> listener);

@@ -130,10 +130,12 @@ base::async::Task<void> CustomizationStore::loadCustomizationStatuses(bool silen
     error_.set(std::nullopt);
   });
   std::exception_ptr failure;
+  const std::uint64_t asked = statusesCleared_;
   try {
     usecase::GetCustomizationStatusParams params{currentLabel()};
     auto result = co_await useCases_.status->execute(std::move(params));
     base::rx::action("_CustomizationStore.loadCustomizationStatuses", [&] {
+      if (asked != statusesCleared_) return;  // the session that asked has ended
       if (!result.success || !result.customizations) {
         const std::string error = result.error.value_or("Erreur lors du chargement des customizations avec statut");
         error_.set(error);
@@ -243,6 +245,11 @@ void CustomizationStore::clearCustomizations() {
   });
 }
 
+void CustomizationStore::clearCustomizationStatuses() {
+  ++statusesCleared_;
+  base::rx::action("_CustomizationStore.clearCustomizationStatuses", [&] { statuses_.clear(); });
+}
+
 std::string CustomizationStore::toString() const {
   return DebugDump::lines()
       .line("customizations", debugRecords(customizations_.peek()))
@@ -270,6 +277,8 @@ void registerCustomizationStore(di::ServiceLocator& locator) {
     return CustomizationStore::create(locator.get<CurrentOrganizationInterface>(), std::move(useCases),
                                       std::move(mayRead));
   });
+  locator.registerLazySingletonIfAbsent<CustomizationStatusesSessionInterface>(
+      [&locator] { return locator.get<CustomizationStore>(); });
 }
 
 }  // namespace ulvi

@@ -18,6 +18,7 @@
 #include "base/rx/disposer.h"
 #include "base/rx/observable.h"
 #include "base/rx/observable_list.h"
+#include "ulvi_common/domain/store/auth/interfaces/customization_statuses_session_interface.h"
 #include "ulvi_common/domain/usecase/base_use_case.h"
 #include "ulvi_common/domain/usecase/customization/models/customization_params.h"
 
@@ -29,7 +30,8 @@ namespace di {
 class ServiceLocator;
 }  // namespace di
 
-class CustomizationStore : public std::enable_shared_from_this<CustomizationStore> {
+class CustomizationStore : public std::enable_shared_from_this<CustomizationStore>,
+                           public CustomizationStatusesSessionInterface {
  public:
   struct UseCases {
     std::shared_ptr<usecase::BaseUseCase<usecase::GetCustomizationsResult, usecase::GetCustomizationsParams>> list;
@@ -81,6 +83,9 @@ class CustomizationStore : public std::enable_shared_from_this<CustomizationStor
   base::async::Task<bool> deleteCustomization(std::string oid);
   // Empties the list and clears the error; the statuses stay.
   void clearCustomizations();
+  // The logout's: empties the statuses, which the organization's next screen loads again; a status load
+  // running meanwhile writes nothing.
+  void clearCustomizationStatuses() override;
 
   // The entries of that type, in list order (a tracked read).
   std::vector<Customization> getCustomizationsByType(std::int64_t type) const;
@@ -100,11 +105,13 @@ class CustomizationStore : public std::enable_shared_from_this<CustomizationStor
   base::rx::Observable<bool> isLoading_{false, "_CustomizationStore.isLoading"};
   base::rx::Observable<bool> isLoadingStatuses_{false, "_CustomizationStore.isLoadingStatuses"};
   base::rx::Observable<std::optional<std::string>> error_{std::nullopt, "_CustomizationStore.error"};
+  // Counts clearCustomizationStatuses: a status answer asked before the last one is the previous session's.
+  std::uint64_t statusesCleared_ = 0;
   base::rx::Disposer organizationReaction_;
 };
 
 // Registers the store as a lazy singleton over the locator's current organization and customization use
-// cases (registerCustomizationUseCases).
+// cases (registerCustomizationUseCases), also as the session's CustomizationStatusesSessionInterface.
 void registerCustomizationStore(di::ServiceLocator& locator);
 
 }  // namespace ulvi

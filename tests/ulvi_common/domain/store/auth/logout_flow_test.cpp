@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "base/async/combinators.h"
+#include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "base/rx/reaction.h"
 #include "tests/ulvi_common/domain/store/auth/logout_fakes.h"
 #include "ulvi_common/core/stores/error_store.h"
@@ -36,6 +38,7 @@ class LogoutTest : public SessionTest {
     alertFilters_ = std::make_shared<FakeAlertFilterStore>();
     channels_ = std::make_shared<FakeNotificationChannelStore>();
     userList_ = std::make_shared<FakeUserList>();
+    customizationStatuses_ = std::make_shared<FakeCustomizationStatuses>();
     router_ = std::make_shared<FakeRouter>();
     kioskAuth_ = std::make_shared<FakeKioskAuth>();
     networkMetrics_ = std::make_shared<FakeNetworkMetrics>();
@@ -77,6 +80,13 @@ TEST_F(LogoutTest, ADesktopLogoutEndsEverySessionAndReturnsToLogin) {
   userList_->onClear = [&] {
     storesClearedBeforeUsers = {fleet_->cleared, alerts_->cleared, alertFilters_->cleared, channels_->cleared};
   };
+  // Then the organization's customization statuses (no screen is left to read them).
+  std::optional<int> usersClearedBeforeStatuses;
+  std::optional<int> screensClosedBeforeStatuses;
+  customizationStatuses_->onClear = [&] {
+    usersClearedBeforeStatuses = userList_->cleared;
+    screensClosedBeforeStatuses = router_->closes;
+  };
 
   run(store.logout());
 
@@ -96,6 +106,9 @@ TEST_F(LogoutTest, ADesktopLogoutEndsEverySessionAndReturnsToLogin) {
   EXPECT_EQ(channels_->cleared, 1);
   EXPECT_EQ(userList_->cleared, 1);
   EXPECT_EQ(storesClearedBeforeUsers, (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(customizationStatuses_->cleared, 1);
+  EXPECT_EQ(usersClearedBeforeStatuses, 1);
+  EXPECT_EQ(screensClosedBeforeStatuses, 1);
   // Only the leaving user's cache entries go, although their record is gone by the time the caches are emptied.
   EXPECT_EQ(cache_->clearedUsers, (std::vector<std::string>{"nurse@home"}));
   EXPECT_EQ(cache_->keys, (std::vector<std::string>{"fleet_doctor@home_organizations"}));
@@ -271,6 +284,23 @@ TEST_F(LogoutTest, ALogoutStartedWhileOneRunsJoinsIt) {
   EXPECT_EQ(router_->paths, std::vector<std::string>{"/login"});
   EXPECT_EQ(held->clearedUsers, std::vector<std::string>{"nurse@home"});
   EXPECT_FALSE(store.isLoggingOut());
+}
+
+// A large answer still decoded after the logout's own trim (a fleet poll stopped in flight) puts the JSON
+// reader's spare parser back, tens of megabytes at a large customer: the logout's later turns let it go again.
+TEST_F(LogoutTest, AParserKeptAfterTheLogoutIsLetGoLater) {
+  base::json::setKeptParseBytes(base::json::kDesktopKeptParseBytes);
+  auto& store = makeStore();
+  holdPerson("nurse@home", "home");
+  run(store.logout());
+  {
+    const base::json::ParsedJson answer("[1" + std::string(std::size_t{1} << 20, ' ') + "]");
+    ASSERT_TRUE(answer.hasDom());
+  }
+  ASSERT_GT(base::json::keptParserCapacity(), std::size_t{1} << 20);
+  advance(Millis(25000));
+  EXPECT_EQ(base::json::keptParserCapacity(), 0u);
+  base::json::setKeptParseBytes(0);
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ void FakeUserList::clearUsers() {
   ++cleared;
   if (onClear) onClear();
 }
+void FakeCustomizationStatuses::clearCustomizationStatuses() {
+  ++cleared;
+  if (onClear) onClear();
+}
 base::async::Task<void> FakeStatisticsStore::refresh() {
   ++refreshes;
   co_return;
@@ -329,6 +333,7 @@ ulvi::UserStoreServices SessionTest::services() {
   s.alertFilterStore = alertFilters_;
   s.notificationChannelStore = channels_;
   s.userList = userList_;
+  s.customizationStatuses = customizationStatuses_;
   s.statisticsStore = statistics_;
   s.storeReset = storeReset_;
   s.fleetCache = fleetCache_;

@@ -27,6 +27,7 @@
 #include "ulvi_common/domain/store/auth/interfaces/alert_store_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/change_password_use_case.h"
 #include "ulvi_common/domain/store/auth/interfaces/check_credentials_use_case.h"
+#include "ulvi_common/domain/store/auth/interfaces/customization_statuses_session_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/error_display_service_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_cache_manager_interface.h"
 #include "ulvi_common/domain/store/auth/interfaces/fleet_store_session_interface.h"
@@ -221,6 +222,11 @@ struct FakeUserList : ulvi::UserListStoreSessionInterface {
   std::function<void()> onClear;
   void clearUsers() override;
 };
+struct FakeCustomizationStatuses : ulvi::CustomizationStatusesSessionInterface {
+  int cleared = 0;
+  std::function<void()> onClear;
+  void clearCustomizationStatuses() override;
+};
 struct FakeStatisticsStore : ulvi::StatisticsStoreSessionInterface {
   int refreshes = 0;
   base::async::Task<void> refresh() override;
@@ -385,6 +391,7 @@ class SessionTest : public tevra::test::SecureStorageTest {
   std::shared_ptr<FakeAlertFilterStore> alertFilters_;
   std::shared_ptr<FakeNotificationChannelStore> channels_;
   std::shared_ptr<FakeUserList> userList_ = std::make_shared<FakeUserList>();
+  std::shared_ptr<FakeCustomizationStatuses> customizationStatuses_ = std::make_shared<FakeCustomizationStatuses>();
   std::shared_ptr<FakeStatisticsStore> statistics_;
   std::shared_ptr<FakeStoreReset> storeReset_;
   std::shared_ptr<FakeFleetCache> fleetCache_;

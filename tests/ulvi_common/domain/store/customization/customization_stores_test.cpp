@@ -230,6 +230,29 @@ TEST_F(CustomizationStoresTest, AStatusAnswerThatDoesNotDecodeKeepsThePreviousSt
   EXPECT_FALSE(store().isLoadingStatuses());
 }
 
+// The logout's clear (not the organization's: see above) empties the statuses; an answer asked before it is the
+// ended session's and is dropped, and a later load fills the list again.
+TEST_F(CustomizationStoresTest, TheLogoutEmptiesTheStatusesAndDropsAnAnswerAskedBeforeIt) {
+  servers->jwts[coreUrl] = "user-jwt";
+  held.push_back({{"oid", "c1"}, {"name", "Home"}, {"organizationLabel", "acme"}});
+  organizations->select("acme");
+  run(store().loadCustomizationStatuses());
+  ASSERT_EQ(store().customizationStatuses().size(), 1u);
+
+  store().clearCustomizationStatuses();
+  EXPECT_TRUE(store().customizationStatuses().empty());
+
+  auto asked = store().loadCustomizationStatuses();
+  store().clearCustomizationStatuses();
+  run(std::move(asked));
+  EXPECT_TRUE(store().customizationStatuses().empty());
+  EXPECT_FALSE(store().isLoadingStatuses());
+  EXPECT_FALSE(store().hasError());
+
+  run(store().loadCustomizationStatuses());
+  EXPECT_EQ(store().customizationStatuses().size(), 1u);
+}
+
 // The registrations resolve each other lazily: the Wi-Fi store over the customization store over the use cases.
 TEST_F(CustomizationStoresTest, RegisteredStoresWorkOverTheRegisteredUseCases) {
   locator.registerSingleton<CustomizationServers>(servers);
@@ -247,6 +270,9 @@ TEST_F(CustomizationStoresTest, RegisteredStoresWorkOverTheRegisteredUseCases) {
   run(registered->loadWifiConfigurations());
   EXPECT_EQ(registered->wifiConfigurations().size(), 1u);
   EXPECT_EQ(locator.get<CustomizationStore>()->customizations().size(), 1u);
+  // The session's logout reaches the same store.
+  EXPECT_EQ(locator.get<CustomizationStatusesSessionInterface>().get(),
+            static_cast<CustomizationStatusesSessionInterface*>(locator.get<CustomizationStore>().get()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/method_channel.h"
+#include "plugins/gstreamer_start.h"
 
 #ifdef TEVRA_HAVE_GSTREAMER
 #include <gst/gst.h>
@@ -33,16 +34,9 @@ class Player {
       if (const char* sink = std::getenv("TEVRA_AUDIO_SINK")) options_.audioSink = sink;
     }
     // GStreamer's start (its registry, the playbin) is not needed before the first sound: it is made when the
-    // loop first has nothing else to do (a kiosk's splash), or at the first call if that comes sooner.
-    setUpSource_ = g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer self) -> gboolean {
-          auto* player = static_cast<Player*>(self);
-          player->setUpSource_ = 0;
-          player->setUp();
-          return G_SOURCE_REMOVE;
-        },
-        this, nullptr);
+    // loop first has nothing else to do (a kiosk's splash) once GStreamer's own start on its thread has ended,
+    // or at the first call if that comes sooner (which then waits for that start).
+    setUpSource_ = g_idle_add_full(G_PRIORITY_LOW, &Player::setUpWhenStarted, this, nullptr);
     channel_.setMethodCallHandler(
         [this](const engine::MethodCall& call, engine::MethodResponse response) { handle(call, std::move(response)); });
   }
@@ -60,6 +54,20 @@ class Player {
   Player& operator=(const Player&) = delete;
 
  private:
+  static constexpr guint kStartPollMs = 20;
+
+  // Looked at again every kStartPollMs while GStreamer's start goes on, so the loop never waits for it here.
+  static gboolean setUpWhenStarted(gpointer self) {
+    auto* player = static_cast<Player*>(self);
+    if (gstreamer::starting()) {
+      player->setUpSource_ = g_timeout_add_full(G_PRIORITY_LOW, kStartPollMs, &Player::setUpWhenStarted, self, nullptr);
+      return G_SOURCE_REMOVE;
+    }
+    player->setUpSource_ = 0;
+    player->setUp();
+    return G_SOURCE_REMOVE;
+  }
+
   void setUp() {
     if (setUpDone_) return;
     setUpDone_ = true;

@@ -18,6 +18,9 @@
 
 namespace {
 
+// The rest of the look is loaded by then even if no frame of the root view was painted (a hidden window).
+constexpr int kStylesLatestMs = 1000;
+
 // Until the edition settings decide it, the kiosk presentation follows the same marker files as
 // the launcher.
 bool kioskMarkerPresent() {
@@ -45,7 +48,7 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
   ulvi::installTestClock();
   ulvi::installTestMachine();
   Gtk::Main::init_gtkmm_internals();
-  ui::loadStyles();
+  ui::loadStartStyles();
   ui::nameRowsByTheirTexts();
 
   const bool kiosk = kioskMarkerPresent();
@@ -59,5 +62,7 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
   }
   // The start-up runs on the loop from here; the root view replaces the container's content when it is ready.
   tevra::presentation::my_app::startApplication(*host, *container, appStartupHooks());
+  // The rest of the look once the root view's first screen, the splash, is painted: nothing else shows before.
+  ui::loadStylesOnceShown(*container, "myApp", kStylesLatestMs);
   return 0;
 }

@@ -80,12 +80,17 @@ DeviceInfoService::DeviceInfoService(Options options) : options_(std::move(optio
 
 base::async::Task<Json> DeviceInfoService::gatherDeviceInfoPayload() {
   const NetworkInfo network = co_await getNetworkInfo();
-  const std::string hostname = co_await getHostname();
+  // The three tools run side by side (a task runs from its call to its first wait); their answers are taken in
+  // the payload's order. The serial's own tools, when its files say nothing, still run one after the other.
+  auto hostnameRun = getHostname();
+  auto kernelRun = getKernelVersion();
+  auto firmwareRun = getFirmwareVersion();
+  const std::string hostname = co_await std::move(hostnameRun);
   const std::string duid = co_await getDuid();
   const auto serial = co_await getSerialNumber();
   const std::string product = co_await getProductName();
-  const auto kernel = co_await getKernelVersion();
-  const auto firmware = co_await getFirmwareVersion();
+  const auto kernel = co_await std::move(kernelRun);
+  const auto firmware = co_await std::move(firmwareRun);
   const std::string version = getAppVersion();
   Json payload = Json::object();
   payload["hostname"] = hostname;

@@ -9,6 +9,8 @@
 #include <gtkmm/window.h>
 
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "ulvi_common/core/theme/width_class.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
@@ -36,14 +38,108 @@ void install(const char* name) {
 
 }  // namespace
 
-void loadStyles() {
+void loadStartStyles() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
   tevra_css_register_resource();
+  install("start.css");
+  addIconThemeImages();
+}
+
+void loadStyles() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  loadStartStyles();
   install("tevra.css");
   install("kiosk.css");
-  addIconThemeImages();
+}
+
+namespace {
+
+// Waits for the first frame of the window that shows `root` in `container`, then loads the rest on the next
+// turn (not inside the paint). Lives until then; the latest time loads it whatever was painted.
+class StylesOnceShown {
+ public:
+  StylesOnceShown(Gtk::Widget& container, const char* root, int latestMs) : container_(container), root_(root) {
+    latest_ = g_timeout_add(static_cast<guint>(latestMs), &StylesOnceShown::onLatest, this);
+    GtkWidget* top = gtk_widget_get_toplevel(container.gobj());
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(top)) {
+      watch(clock);
+    } else {
+      realized_ = g_signal_connect(top, "realize", G_CALLBACK(&StylesOnceShown::onRealize), this);
+      top_ = top;
+    }
+  }
+  StylesOnceShown(const StylesOnceShown&) = delete;
+  StylesOnceShown& operator=(const StylesOnceShown&) = delete;
+
+ private:
+  ~StylesOnceShown() {
+    if (latest_) g_source_remove(latest_);
+    if (realized_) g_signal_handler_disconnect(top_, realized_);
+    if (clock_) {
+      g_signal_handler_disconnect(clock_, painted_);
+      g_object_unref(clock_);
+    }
+  }
+  void watch(GdkFrameClock* clock) {
+    clock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    painted_ = g_signal_connect(clock, "after-paint", G_CALLBACK(&StylesOnceShown::onPainted), this);
+  }
+  bool rootShown() const {
+    auto* box = GTK_IS_CONTAINER(container_.gobj()) ? GTK_CONTAINER(container_.gobj()) : nullptr;
+    if (!box) return false;
+    GList* children = gtk_container_get_children(box);
+    bool shown = false;
+    for (GList* c = children; c && !shown; c = c->next) {
+      auto* child = GTK_WIDGET(c->data);
+      shown = gtk_widget_get_mapped(child) && root_ == gtk_widget_get_name(child);
+    }
+    g_list_free(children);
+    return shown;
+  }
+  void done() {
+    loadStyles();
+    delete this;
+  }
+  static void onRealize(GtkWidget* top, gpointer self) {
+    auto* me = static_cast<StylesOnceShown*>(self);
+    g_signal_handler_disconnect(me->top_, std::exchange(me->realized_, 0));
+    if (GdkFrameClock* clock = gtk_widget_get_frame_clock(top)) me->watch(clock);
+  }
+  static void onPainted(GdkFrameClock*, gpointer self) {
+    auto* me = static_cast<StylesOnceShown*>(self);
+    if (me->posted_ || !me->rootShown()) return;
+    me->posted_ = true;
+    g_idle_add(
+        [](gpointer self) -> gboolean {
+          static_cast<StylesOnceShown*>(self)->done();
+          return G_SOURCE_REMOVE;
+        },
+        me);
+  }
+  static gboolean onLatest(gpointer self) {
+    auto* me = static_cast<StylesOnceShown*>(self);
+    me->latest_ = 0;
+    if (!me->posted_) me->done();
+    return G_SOURCE_REMOVE;
+  }
+
+  Gtk::Widget& container_;
+  std::string root_;
+  GtkWidget* top_ = nullptr;
+  GdkFrameClock* clock_ = nullptr;
+  gulong realized_ = 0, painted_ = 0;
+  guint latest_ = 0;
+  bool posted_ = false;
+};
+
+}  // namespace
+
+void loadStylesOnceShown(Gtk::Widget& container, const char* root, int latestMs) {
+  new StylesOnceShown(container, root, latestMs);  // deletes itself once the styles are in
 }
 
 void setKioskPresentation(Gtk::Widget& window, bool kiosk) {

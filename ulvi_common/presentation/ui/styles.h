@@ -8,9 +8,16 @@ class Widget;
 
 namespace ui {
 
-// Installs the program's stylesheets (tevra.css, kiosk.css, compiled into the library) on the default
-// screen at application priority. Once per process; later calls do nothing. Needs a display.
+// Installs the program's stylesheets (start.css, tevra.css, kiosk.css, compiled into the library) on the
+// default screen at application priority. Once per process; later calls do nothing. Needs a display.
 void loadStyles();
+// Only what the first screen (the splash) needs: start.css. GTK builds a stylesheet's selector tree in time
+// quadratic in its rules (tevra.css's 950 take 20-35 ms), so the program's start loads these first and the rest
+// with loadStylesOnceShown.
+void loadStartStyles();
+// loadStyles on the turn after the first frame painted while `root`, a child of `container`, is shown there
+// (the splash), or after `latest` if no such frame comes. Needs a display.
+void loadStylesOnceShown(Gtk::Widget& container, const char* root, int latestMs);
 
 // The window of `widget` shows the kiosk presentation (class "kiosk") or not.
 void setKioskPresentation(Gtk::Widget& window, bool kiosk);

@@ -9,6 +9,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <gtkmm/window.h>
 
 #include <algorithm>
 #include <climits>
@@ -254,6 +255,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
           return shape;
         },
         [this](const Shape&) { rebuild(); });
+    scope_.connect(signal_hierarchy_changed(), [this](Gtk::Widget*) { estimateColumns(); });
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) {
       onAllocate(a.get_width(), a.get_height());
       queueLive();
@@ -385,12 +387,14 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
 
   void onAllocate(int width, int height) {
     if (width <= 1) return;
+    if (!firstFrameLogged_) watchFirstFrame();
     const bool small = width < kSmallWindow;
     const double bodyHeight = options_.bodyHeight ? options_.bodyHeight() : height;
     const int columns =
         small ? getLayout({}, width).columns : calculateOptimalGridDelegate(roomCount(), bodyHeight, width).columns;
-    if (small == small_ && columns == columns_ && width == width_) return;
+    // A width that keeps the columns needs nothing more: each unit's grid places its cells in its own width.
     width_ = width;
+    if (small == small_ && columns == columns_) return;
     // Re-laying out inside an allocation is not allowed: do it right after.
     layoutIdle_.disconnect();
     layoutIdle_ = Glib::signal_idle().connect(
@@ -429,6 +433,28 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     pack_start(*s.box, Gtk::PACK_SHRINK);
     s.box->show_all();
     return s;
+  }
+
+  // Before the first allocation, once the grid is in its window: the columns that window's size gives, so that
+  // the first frame is laid out as the next ones (the cards of its first screen built for them). An allocation
+  // that gives other columns lays the grid out again.
+  void estimateColumns() {
+    if (width_ > 0 || small_ || roomCount() == 0) return;
+    const auto* top = dynamic_cast<const Gtk::Window*>(get_toplevel());
+    if (!top) return;
+    int width = 0, height = 0;
+    top->get_size(width, height);
+    if (width < kSmallWindow || height <= 1) return;
+    const int columns = calculateOptimalGridDelegate(roomCount(), height, width).columns;
+    if (columns == columns_) return;
+    columns_ = columns;
+    place();
+    buildFirstScreen();
+  }
+  void buildFirstScreen() {
+    int left = firstScreenCards(columns_);
+    for (std::size_t u = 0; u < sections_.size() && left > 0; ++u)
+      for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()) && left > 0; ++i, --left) ensureCard(u, i);
   }
 
   // The cards of the first screen, before anything is allocated: they are built at once so that the first
@@ -577,11 +603,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     followLabels();
     place();
     // Built at once: the cards of the first screen at the current column count, so the first frame has them.
-    if (firstCards) {
-      int left = firstScreenCards(columns_);
-      for (std::size_t u = 0; u < sections_.size() && left > 0; ++u)
-        for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()) && left > 0; ++i, --left) ensureCard(u, i);
-    }
+    if (firstCards) buildFirstScreen();
     for (auto it = pinned_.begin(); it != pinned_.end();) it = cards_.count(*it) ? std::next(it) : pinned_.erase(it);
     // What a run's log shows of the grid's rooms (a screen reader finds every one from then on).
     if (roomCount() > 0) ulvi::smartPrint("KioskGrid: every room has its place (" + std::to_string(roomCount()) + ")");
@@ -747,26 +769,52 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       for (const auto* room : far) releaseCard(room);
       return;
     }
-    if (visible > 0 && !firstFrameLogged_) watchFirstFrame(visible);
+    if (visible > 0 && !firstFrameLogged_) watchFirstFrame();
     queuePass(aheadIdle_, Glib::PRIORITY_DEFAULT_IDLE, true);
   }
 
-  // The first frame painted with every card on screen built: what a run's log shows of the grid's start.
-  void watchFirstFrame(int visible) {
+  // The first frame painted with every card on screen built, at the grid's settled columns: what a run's log
+  // shows of the grid's start. Watched from the first allocation; each paint until then is looked at.
+  void watchFirstFrame() {
     if (frameClock_) return;
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()));
     if (!clock) return;
     frameClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
-    frameVisible_ = visible;
     afterPaint_ = g_signal_connect(
         clock, "after-paint",
-        G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onFirstFrame(); }), this);
+        G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onPainted(); }), this);
   }
-  void onFirstFrame() {
+  void onPainted() {
+    const int visible = builtOnScreen();
+    if (visible <= 0) return;
     firstFrameLogged_ = true;
-    ulvi::smartPrint("KioskGrid: first frame with " + std::to_string(frameVisible_) + " of " +
-                     std::to_string(roomCount()) + " rooms on screen");
+    ulvi::smartPrint("KioskGrid: first frame with " + std::to_string(visible) + " of " + std::to_string(roomCount()) +
+                     " rooms on screen");
     stopFrameWatch();
+  }
+  // The cards on screen as laid out now, or 0 when one of them is not built or the columns are about to change.
+  int builtOnScreen() {
+    watchScroll();
+    if (!scroll_ || layoutIdle_.connected()) return 0;
+    const int page = scroll_->get_allocated_height();
+    if (page <= 1) return 0;
+    const auto tops = unitTops();
+    int visible = 0;
+    for (std::size_t u = 0; u < sections_.size(); ++u) {
+      if (tops[u] == INT_MIN) continue;
+      const UnitGrid& grid = *sections_[u].grid;
+      const int n = static_cast<int>(sections_[u].rooms.size()), columns = grid.columns();
+      for (int row = 0; row < grid.rowCount(); ++row) {
+        const int y = tops[u] + grid.rowTop(row), h = grid.rowHeight(row);
+        if (y >= page) break;
+        if (y + h <= 0) continue;
+        for (int i = row * columns; i < std::min(n, (row + 1) * columns); ++i) {
+          if (!cards_.count(sections_[u].rooms[i])) return 0;
+          ++visible;
+        }
+      }
+    }
+    return visible;
   }
   void stopFrameWatch() {
     if (!frameClock_) return;
@@ -789,7 +837,6 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   base::rx::Disposer labels_;             // the rooms' names
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
-  int frameVisible_ = 0;
   bool firstFrameLogged_ = false;
   int columns_ = 6;
   int width_ = 0;

@@ -151,8 +151,11 @@ KioskEmptyState KioskViewModel::emptyState() const {
 std::vector<std::string> KioskViewModel::unreadCareUnits() const {
   std::vector<std::string> out;
   if (!facts_.unreadCareUnits) return out;
+  auto unread = facts_.unreadCareUnits();
+  // The units shown are read from every room: only needed, and so only observed, while some unit is unread.
+  if (unread.empty()) return out;
   const auto shown = facts_.visibleCareUnits ? facts_.visibleCareUnits() : std::vector<std::string>{};
-  for (auto& unit : facts_.unreadCareUnits())
+  for (auto& unit : unread)
     if (std::find(shown.begin(), shown.end(), unit) == shown.end()) out.push_back(std::move(unit));
   return out;
 }

@@ -54,6 +54,22 @@ class BinaryMessenger {
   virtual void send(std::string_view channel, Bytes message, OnReply onReply) = 0;
   // Replaces the handler of `channel`; an empty handler removes it.
   virtual void setMessageHandler(std::string_view channel, Handler handler) = 0;
+  // Expires when this messenger goes. The application's channels outlive the view that owns the messenger
+  // (a start-up step still pending as the window closes), so they look here before touching it. Empty when
+  // the messenger outlives every channel on it.
+  virtual std::weak_ptr<const void> lifetime() const { return {}; }
+};
+
+// A channel's view of its messenger's lifetime, taken while the messenger is alive.
+class MessengerLifetime {
+ public:
+  explicit MessengerLifetime(const BinaryMessenger& messenger)
+      : lifetime_(messenger.lifetime()), tracked_(!lifetime_.expired()) {}
+  bool gone() const { return tracked_ && lifetime_.expired(); }
+
+ private:
+  std::weak_ptr<const void> lifetime_;
+  bool tracked_;
 };
 
 }  // namespace engine

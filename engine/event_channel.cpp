@@ -51,13 +51,14 @@ void EventSubscription::cancel() {
 bool EventSubscription::active() const { return state_ && state_->active; }
 
 EventChannel::EventChannel(BinaryMessenger& messenger, std::string name)
-    : messenger_(messenger), name_(std::move(name)) {}
+    : messenger_(messenger), link_(messenger), name_(std::move(name)) {}
 
 EventChannel::~EventChannel() {
-  if (hasHandler_) messenger_.setMessageHandler(name_, nullptr);
+  if (hasHandler_ && !link_.gone()) messenger_.setMessageHandler(name_, nullptr);
 }
 
 EventSubscription EventChannel::listen(OnEvent onEvent, OnError onError, OnDone onDone, Value arguments) {
+  if (link_.gone()) return EventSubscription();  // nothing can arrive any more
   auto state = std::make_shared<EventSubscription::State>();
   state->messenger = &messenger_;
   state->channel = name_;
@@ -110,6 +111,7 @@ EventSubscription EventChannel::listen(OnEvent onEvent, OnError onError, OnDone 
 }
 
 void EventChannel::setStreamHandler(StreamHandler handler) {
+  if (link_.gone()) return;
   hasHandler_ = handler.onListen || handler.onCancel;
   if (!hasHandler_) {
     messenger_.setMessageHandler(name_, nullptr);

@@ -72,6 +72,7 @@ class EventChannel {
 
  private:
   BinaryMessenger& messenger_;
+  MessengerLifetime link_;
   std::string name_;
   bool hasHandler_ = false;
 };

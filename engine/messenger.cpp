@@ -21,6 +21,7 @@ struct Messenger::State : std::enable_shared_from_this<Messenger::State> {
         handlers.erase(it);
       }
     }
+    std::weak_ptr<const void> lifetime() const override { return state_.weak_from_this(); }
 
    private:
     State& state_;

@@ -27,10 +27,10 @@ void MethodResponse::notImplemented() {
 }
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
-    : messenger_(messenger), name_(std::move(name)) {}
+    : messenger_(messenger), link_(messenger), name_(std::move(name)) {}
 
 MethodChannel::~MethodChannel() {
-  if (hasHandler_) messenger_.setMessageHandler(name_, nullptr);
+  if (hasHandler_ && !link_.gone()) messenger_.setMessageHandler(name_, nullptr);
 }
 
 namespace {
@@ -57,6 +57,7 @@ base::async::Task<Value> MethodChannel::invoke(std::string method, Value argumen
   base::async::Completer<Value> done;
   auto message = codec::encodeMethodCall(MethodCall{method, std::move(arguments)});
   auto guard = std::make_shared<LinkLossGuard>(done, name_, method);
+  if (link_.gone()) return done.future();  // the guard, let go here, fails the call
   messenger_.send(name_, std::move(message), [done, guard, channel = name_, method](const Bytes& reply) mutable {
     if (reply.empty()) {
       done.completeError(std::make_exception_ptr(PlatformException(
@@ -78,6 +79,7 @@ base::async::Task<Value> MethodChannel::invoke(std::string method, Value argumen
 }
 
 void MethodChannel::setMethodCallHandler(Handler handler) {
+  if (link_.gone()) return;
   hasHandler_ = static_cast<bool>(handler);
   if (!handler) {
     messenger_.setMessageHandler(name_, nullptr);

@@ -70,6 +70,7 @@ class MethodChannel {
 
  private:
   BinaryMessenger& messenger_;
+  MessengerLifetime link_;
   std::string name_;
   bool hasHandler_ = false;
 };

@@ -125,6 +125,33 @@ TEST_F(ChannelsTest, ACallWhoseLinkGoesAwayFailsInsteadOfWaitingForever) {
   EXPECT_EQ(closedError(inFlight), kChannelClosed);
 }
 
+// The application's channels outlive the view that owns the messenger (a start-up step still pending as the
+// window closes): used or dropped after it, they fail or do nothing, and never touch it.
+TEST_F(ChannelsTest, ChannelsThatOutliveTheirMessengerNeverTouchIt) {
+  auto link = std::make_unique<Messenger>(scheduler);
+  auto method = std::make_unique<MethodChannel>(link->app(), "late");
+  method->setMethodCallHandler([](const MethodCall&, MethodResponse r) { r.success(); });
+  auto events = std::make_unique<EventChannel>(link->app(), "late.events");
+  events->setStreamHandler({[](const Value&, EventSink) { return std::optional<PlatformError>(); }, {}});
+  link.reset();
+
+  auto call = method->invoke("anything");
+  scheduler.runUntilIdle();
+  ASSERT_TRUE(call.isReady());
+  try {
+    (void)call.get();
+    ADD_FAILURE() << "the call succeeded";
+  } catch (const PlatformException& e) {
+    EXPECT_EQ(e.code(), kChannelClosed);
+  }
+  method->setMethodCallHandler(nullptr);
+  EXPECT_FALSE(events->listen([](const Value&) {}).active());
+  events->setStreamHandler({});
+  method.reset();
+  events.reset();
+  scheduler.runUntilIdle();
+}
+
 struct StreamLog {
   std::vector<Value> events;
   std::vector<std::string> errors;

@@ -8,6 +8,7 @@
 
 #include "base/async/broadcast.h"
 #include "base/async/completer.h"
+#include "base/sys/clock.h"
 #include "tests/ulvi_common/api/syncer/sp/fleet/fleet_sync_fixture.h"
 #include "ulvi_common/core/models/interfaces/update_detection_settings_use_case_interface.h"
 #include "ulvi_common/core/models/observables/observable_organization_records.h"
@@ -565,6 +566,8 @@ TEST_F(UlvicoreFleetTest, AStreamOpenedAgainBringsAFullPollAtOnce) {
 // record nobody changed since, is left as it stands (its update code stays the one of that write), while a changed
 // room lands, and a room another writer changed meanwhile is brought back in line although its text is the same.
 TEST_F(UlvicoreFleetTest, AnAnswerAsBeforeLeavesItsRoomsAndAChangedOrOverwrittenRoomStillLands) {
+  base::sys::FakeClock clock;  // the update codes are the wall clock's: this one moves only when told
+  base::sys::ScopedClock scopedClock(clock);
   makeAcmeCurrent();
   Json unit = coreRoomset("rsA", "acme", 3);
   answer("/logistic", pollAnswer({unit}));
@@ -590,7 +593,8 @@ TEST_F(UlvicoreFleetTest, AnAnswerAsBeforeLeavesItsRoomsAndAChangedOrOverwritten
   auto pushed = *holding<ulvicore::Room>(roomOf("rsA-r3")->SourceDTO_Rooms().get(logisticUrl));
   pushed.label = "Pushed";
   roomOf("rsA-r3")->SourceDTO_Rooms().set(logisticUrl, RoomSource(pushed));
-  scheduler_.advance(std::chrono::seconds(1));  // a later update code
+  scheduler_.advance(std::chrono::seconds(1));
+  clock.advance(std::chrono::seconds(1));  // a later update code
   nextPoll(*syncer);
   EXPECT_EQ(label("rsA-r1"), "Room 1");
   EXPECT_EQ(label("rsA-r2"), "Room 2 moved");

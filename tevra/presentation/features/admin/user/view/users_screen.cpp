@@ -337,6 +337,9 @@ class UsersScreen final : public Gtk::Box {
     UserRow(UsersScreen& screen, ListLayout layout, UserAdminPermissions permissions)
         : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), layout_(layout), permissions_(permissions) {
       styleListRow(*this);
+      // One name for every row, the user's key beside it (ui::setKey): a name is the row's CSS id, and a new id at
+      // each rebinding restyled the row and its cells, most of a search key's frame.
+      set_name("userRow");
       set_size_request(-1, 50);  // rows without actions as high as the others
       for (auto*& cell : cells_) {
         cell = listCell("userCell", "");
@@ -367,7 +370,8 @@ class UsersScreen final : public Gtk::Box {
     void bind(const ListedUser& user, int position) {
       user_ = user.user;
       const std::string contact = listedContact(user.fields);
-      nameListRow(*this, "user_row_" + contact, contact);
+      ui::setKey(*this, "user_row_" + contact);
+      if (get_accessible()->get_name().raw() != contact) get_accessible()->set_name(contact);
       tintListRow(*this, position);
       const std::string texts[] = {listedFullName(user.fields), contact, roleText(user)};
       for (std::size_t i = 0; i < cells_.size(); ++i) setListCell(*cells_[i], texts[i]);

@@ -195,11 +195,15 @@ def users(run, probe):
         asked = probe.wait_mark(lambda w, text=text: w == "users search " + text, t, 30)
         # A key that leaves the list as it was (the same users) rebuilds nothing, so shows no mark.
         got = probe.wait_mark(lambda w: w.startswith("users shown"), asked[0] if asked else t, 3)
-        answers.append((text, got[0] - t if got else float("nan"), listed(got[1], "users shown") if got else -1))
+        # The window's next paint after the list changed (the idle's mark may come before the frame).
+        painted = probe.wait_mark(lambda w: w.startswith("users painted"), asked[0] if asked else t, 3) if got else None
+        answers.append((text, got[0] - t if got else float("nan"), listed(got[1], "users shown") if got else -1,
+                        painted[0] - t if painted else float("nan")))
         time.sleep(1)
-    figure("Users search, a key at a time (the key sent to its list shown, the X input's own delivery included): %s; "
-           "target ≤ 50 ms a key" % ", ".join("%r %s" % (text, "%.0f ms (%d users)" % (1000 * s, n) if n >= 0
-                                                        else "the list unchanged") for text, s, n in answers))
+    figure("Users search, a key at a time (the key sent to its list shown, the X input's own delivery included; "
+           "then to the window's next paint): %s; target ≤ 50 ms a key"
+           % ", ".join("%r %s" % (text, "%.0f ms (%d users; painted %.0f ms)" % (1000 * s, n, 1000 * p) if n >= 0
+                                  else "the list unchanged") for text, s, n, p in answers))
 
 
 def units_mark(what):

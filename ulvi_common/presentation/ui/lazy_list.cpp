@@ -67,6 +67,15 @@ void LazyList::setEntries(std::vector<int> heights) {
   for (std::size_t i = 0; i < heights_.size(); ++i) offsets_[i + 1] = offsets_[i] + heights_[i];
   layout_.set_size(1, static_cast<guint>(std::max(1, contentHeight())));
   layoutWindow();
+  // The margins' entries too, from the widgets left where they can be (layoutWindow binds those in sight and
+  // leaves larger margins to later turns): otherwise the widgets that stood there would go and the same rows be
+  // built again after the frame, a search's every key destroying and building a dozen rows.
+  if (rebind_ && !measureBuilt_ && !spare_.empty() && !heights_.empty()) {
+    const auto [first, last] = rangeAround(kMargin);
+    const int width = buildWidth();
+    for (std::size_t i = first; i < last && !spare_.empty(); ++i)
+      if (!live_.contains(i)) rebindEntry(i, width);
+  }
   // Those no new entry took go: hidden, a screen reader would still list what they showed.
   for (auto& w : spare_) layout_.remove(*w);
   spare_.clear();
@@ -188,16 +197,18 @@ std::pair<std::size_t, std::size_t> LazyList::rangeAround(int margin) const {
   return {first, std::min(last, heights_.size())};
 }
 
+bool LazyList::rebindEntry(std::size_t i, int width) {
+  auto w = rebound(i, width);
+  if (!w) return false;
+  w->set_size_request(width, heights_[i]);
+  layout_.move(*w, 0, offsets_[i]);
+  w->show();
+  live_.emplace(i, std::move(w));
+  return true;
+}
+
 bool LazyList::buildEntry(std::size_t i, int width, bool* built) {
-  if (!measureBuilt_) {
-    if (auto w = rebound(i, width)) {
-      w->set_size_request(width, heights_[i]);
-      layout_.move(*w, 0, offsets_[i]);
-      w->show();
-      live_.emplace(i, std::move(w));
-      return true;
-    }
-  }
+  if (!measureBuilt_ && rebindEntry(i, width)) return true;
   if (built) *built = true;
   auto w = build_(i, width);
   if (!w) return true;

@@ -76,6 +76,8 @@ class LazyList final : public Gtk::ScrolledWindow {
   // Entry i's widget, rebound or built; false when its measured height moved the entries after it. `built`, if
   // given, is set when a widget was built (none could be rebound).
   bool buildEntry(std::size_t i, int width, bool* built = nullptr);
+  // Entry i shown by a spare widget rebound to it (not with setMeasureBuilt); false when none could take it.
+  bool rebindEntry(std::size_t i, int width);
   int buildWidth() const;
   // A few of the margins' entries built; true while some are left.
   bool fillMargins();

@@ -120,11 +120,6 @@ void styleListRow(Gtk::Box& row) {
   row.get_accessible()->set_role(Atk::ROLE_LIST_ITEM);
 }
 
-void nameListRow(Gtk::Widget& row, std::string_view name, const std::string& accessibleName) {
-  if (row.get_name().raw() != name) row.set_name(std::string(name));
-  if (row.get_accessible()->get_name().raw() != accessibleName) row.get_accessible()->set_name(accessibleName);
-}
-
 void setListCell(Gtk::Label& cell, const std::string& text) {
   const std::string shown = ulvi::labelText(text);
   if (cell.get_text().raw() != shown) cell.set_text(shown);

@@ -75,10 +75,9 @@ Gtk::ScrolledWindow* listScroller(std::string_view listKey, Gtk::Box*& list, Gtk
 std::unique_ptr<Gtk::Box> listRow(std::string_view name, const std::string& accessibleName);
 std::unique_ptr<Gtk::Box> listCard(std::string_view name, const std::string& accessibleName,
                                    Gtk::Orientation orientation, int spacing);
-// A row a screen makes itself, to show other entries in it later: the look and role of listRow's, then its
-// name and screen readers' name (again at each entry it shows); a cell's text as listCell cuts it.
+// A row a screen makes itself, to show other entries in it later: the look and role of listRow's; a cell's
+// text as listCell cuts it.
 void styleListRow(Gtk::Box& row);
-void nameListRow(Gtk::Widget& row, std::string_view name, const std::string& accessibleName);
 void setListCell(Gtk::Label& cell, const std::string& text);
 // Every second row is tinted.
 void tintListRow(Gtk::Widget& row, int position);

@@ -31,6 +31,7 @@
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
 #include "ulvi_common/domain/usecase/user/invitation_use_cases.h"
 #include "ulvi_common/domain/usecase/user/user_use_cases.h"
+#include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/tr.h"
 
@@ -87,7 +88,8 @@ class UsersScreenDemoTest : public AdminDemoTest {
     std::vector<std::string> out;
     auto& list = ui::test::find<Gtk::Container>(page(), "usersList");
     for (auto* item : list.get_children()) {
-      const std::string name = item->get_name();
+      // Rows carry their user as a key, cards as their name.
+      const std::string name = ui::keyOf(*item).empty() ? std::string(item->get_name()) : ui::keyOf(*item);
       for (const std::string prefix : {"user_row_", "user_card_"})
         if (item->get_mapped() && name.rfind(prefix, 0) == 0) out.push_back(name.substr(prefix.size()));
     }
@@ -220,11 +222,11 @@ TEST_F(UsersScreenDemoTest, TheLayoutsByWidth) {
   resize(1199, 800);
   settle();
   ASSERT_TRUE(itemOf(nurse));
-  EXPECT_EQ(itemOf(nurse)->get_name(), "user_row_" + nurse);
+  EXPECT_EQ(ui::keyOf(*itemOf(nurse)), "user_row_" + nurse);
   EXPECT_FALSE(labelled());
   resize(600, 800);
   settle();
-  EXPECT_EQ(itemOf(nurse)->get_name(), "user_row_" + nurse);
+  EXPECT_EQ(ui::keyOf(*itemOf(nurse)), "user_row_" + nurse);
   resize(599, 800);
   settle();
   ASSERT_TRUE(itemOf(nurse));

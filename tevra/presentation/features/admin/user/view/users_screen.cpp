@@ -1,6 +1,7 @@
 #include "tevra/presentation/features/admin/user/view/users_screen.h"
 
 #include <atkmm/object.h>
+#include <gdkmm/frameclock.h>
 #include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -120,6 +121,7 @@ class UsersScreen final : public Gtk::Box {
   }
 
   ~UsersScreen() override {
+    painted_.disconnect();
     scope_.release();
     model_.reset();
     tracking_.dispose();
@@ -313,8 +315,18 @@ class UsersScreen final : public Gtk::Box {
     if (ulvi::bench_probe::on()) {
       const std::string listed = std::to_string(body == UsersBody::list ? listing.size() : 0);
       ulvi::bench_probe::mark("users listed " + listed);
-      // After the frame that shows them: the redraw's priority is above the default idle's.
+      // At the next idle: after the frame that shows them only when the frame clock's time for it had come (the
+      // redraw's priority is above the default idle's); the next paint of the window marks the list painted.
       Glib::signal_idle().connect_once([listed] { ulvi::bench_probe::mark("users shown " + listed); });
+      if (auto clock = get_frame_clock()) {
+        painted_.disconnect();
+        painted_ = clock->signal_paint().connect(
+            [this, listed] {
+              painted_.disconnect();
+              ulvi::bench_probe::mark("users painted " + listed);
+            },
+            true);
+      }
     }
   }
 
@@ -337,6 +349,9 @@ class UsersScreen final : public Gtk::Box {
     UserRow(UsersScreen& screen, ListLayout layout, UserAdminPermissions permissions)
         : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), layout_(layout), permissions_(permissions) {
       styleListRow(*this);
+      // One name for every row, the user's key beside it (ui::setKey): a name is the row's CSS id, and a new id at
+      // each rebinding restyled the row and its cells, most of a search key's frame.
+      set_name("userRow");
       set_size_request(-1, 50);  // rows without actions as high as the others
       for (auto*& cell : cells_) {
         cell = listCell("userCell", "");
@@ -367,7 +382,8 @@ class UsersScreen final : public Gtk::Box {
     void bind(const ListedUser& user, int position) {
       user_ = user.user;
       const std::string contact = listedContact(user.fields);
-      nameListRow(*this, "user_row_" + contact, contact);
+      ui::setKey(*this, "user_row_" + contact);
+      if (get_accessible()->get_name().raw() != contact) get_accessible()->set_name(contact);
       tintListRow(*this, position);
       const std::string texts[] = {listedFullName(user.fields), contact, roleText(user)};
       for (std::size_t i = 0; i < cells_.size(); ++i) setListCell(*cells_[i], texts[i]);
@@ -577,7 +593,8 @@ class UsersScreen final : public Gtk::Box {
   Gtk::Widget* empty_ = nullptr;
   Gtk::Spinner* spinner_ = nullptr;
   Gtk::ProgressBar* progress_ = nullptr;
-  ui::Scope scope_;  // last
+  sigc::connection painted_;  // the bench probe's mark of the next paint
+  ui::Scope scope_;           // last
 };
 
 }  // namespace

@@ -308,6 +308,47 @@ TEST(UsersScreenModel, KeysFilterTheUsersReadOnceAndReportsChangeThem) {
   watch.dispose();
 }
 
+// A search typed a key at a time, then taken back: each text lists exactly the users it finds, in order,
+// whatever the texts before it found. Case is folded, accents are not.
+TEST(UsersScreenModel, EachKeyListsWhatItsWholeTextFinds) {
+  PollWorld w;
+  w.organization.set(UserListingScope{"home", "srv"});
+  auto person = [](const std::string& first, const std::string& last, const std::string& email) {
+    auto u = std::make_shared<ulvi::ObservableUlviUser>();
+    u->updateSourceDTOUser(
+        "srv",
+        base::json::Json{
+            {"email", email}, {"firstName", first}, {"lastName", last}, {"organizationLabel", "home"}, {"role", 3}});
+    return u;
+  };
+  const auto anouk = person("Anouk", "Lefèvre", "anouk@home"), jean = person("Jean", "Manet", "jm@home"),
+             eloise = person("Éloïse", "Bernard", "eb@home"), elise = person("Elise", "Noa", "elise@home");
+  w.users.set({elise, jean, anouk, eloise});
+  UsersScreenModel model(w.services());
+  const std::vector<UserPtr> all{eloise, anouk, jean, elise};  // by last name
+  struct Step {
+    std::string query;
+    std::vector<UserPtr> listed;
+  };
+  for (const auto& step : std::vector<Step>{{"", all},
+                                            {"A", all},
+                                            {"AN", {anouk, jean}},
+                                            {"ANO", {anouk}},
+                                            {"ANOX", {}},
+                                            {"AN", {anouk, jean}},  // taken back: the users "ANO" dropped return
+                                            {"", all},
+                                            {"NO", {anouk, elise}},
+                                            {"ÉL", {eloise}},
+                                            {"él", {eloise}},
+                                            {"el", {elise}},  // "é" is no "e"
+                                            {"LOÏ", {eloise}},
+                                            {"@HOME", all},
+                                            {"home ", {}}}) {
+    model.setQuery(step.query);
+    EXPECT_EQ(model.listed(), step.listed) << step.query;
+  }
+}
+
 TEST(UsersScreenStore, DeletionStateAndOutcome) {
   base::async::ManualScheduler scheduler;
   base::async::Completer<bool>* answer = nullptr;

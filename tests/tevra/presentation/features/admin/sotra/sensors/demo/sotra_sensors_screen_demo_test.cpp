@@ -109,6 +109,58 @@ TEST_F(SotraSensorsScreenDemoTest, AMatrixFrom600PixelsCardsBelowAndTheOpenSecti
   EXPECT_EQ(shown("sensorMatrixRow_"), 0u);
 }
 
+TEST_F(SotraSensorsScreenDemoTest, ALaterReadingUpdatesTheSectionsInPlace) {
+  open();
+  std::shared_ptr<ulvi::ObservableRoomset> unit;
+  for (const auto& rs : fleet->currentOrganization()->adminRoomsets()->items())
+    if (rs->label() == "Bloc A") unit = rs;
+  ASSERT_TRUE(unit);
+  const std::string key = unit->roomsetOid().value_or("");
+  toggle(key);
+  const auto rows = withPrefix(*host, "sensorMatrixRow_");
+  ASSERT_GE(rows.size(), 3u);
+  auto* header = &ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_" + key);
+  auto* stockHeader = &ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_stock");
+  const auto sectionTitles = [this] {
+    std::vector<std::string> titles;
+    for (auto* w : withPrefix(*host, "roomsetMatrixSectionHeader_")) titles.push_back(w->get_accessible()->get_name());
+    return titles;
+  };
+  const auto titles = sectionTitles();
+
+  // The room of the last row leaves the unit, then comes back first in the unit's list: the sections stay, the
+  // rows before it are the same widgets, and the room's row is last again, as the label order puts it.
+  const auto rooms = unit->rooms();
+  const std::string lastOid = rows.back()->get_name().raw().substr(std::string("sensorMatrixRow_").size());
+  std::shared_ptr<ulvi::ObservableRoom> moved;
+  for (std::size_t i = 0; i < rooms->size(); ++i)
+    if (rooms->peek()[i]->oid() == lastOid) {
+      moved = rooms->peek()[i];
+      rooms->removeAt(i);
+      break;
+    }
+  ASSERT_TRUE(moved);
+  scheduler_.runUntilIdle();
+  ui::test::flush();
+  EXPECT_EQ(&ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_" + key), header);
+  EXPECT_EQ(&ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_stock"), stockHeader);
+  EXPECT_EQ(count(key), std::to_string(rows.size() - 1));
+  auto after = withPrefix(*host, "sensorMatrixRow_");
+  ASSERT_EQ(after.size(), rows.size() - 1);
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), rows.begin()));
+
+  rooms->insert(0, moved);
+  scheduler_.runUntilIdle();
+  ui::test::flush();
+  after = withPrefix(*host, "sensorMatrixRow_");
+  ASSERT_EQ(after.size(), rows.size());
+  EXPECT_TRUE(std::equal(after.begin(), after.end() - 1, rows.begin()));
+  EXPECT_EQ(after.back()->get_name().raw(), "sensorMatrixRow_" + lastOid);
+  EXPECT_EQ(shown("sensorMatrixRow_"), rows.size());
+  EXPECT_EQ(count(key), std::to_string(rows.size()));
+  EXPECT_EQ(sectionTitles(), titles);
+}
+
 TEST_F(SotraSensorsScreenDemoTest, ADeploymentEndingAfterTheScreenChangesNothing) {
   open();
   toggle("stock");

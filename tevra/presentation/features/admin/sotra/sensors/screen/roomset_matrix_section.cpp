@@ -7,6 +7,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/viewport.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,9 @@ namespace {
 constexpr std::size_t kRowsPerFrame = 100;
 constexpr std::chrono::milliseconds kSliceBudget{10};
 constexpr std::chrono::milliseconds kSliceGap{1};
+// Rows farther than this from the page's window are built but not mapped: closing a unit unmaps only the rows
+// near the window (with a screen reader's bus each widget unmapped is a message: 200 rows, 70-190 ms).
+constexpr int kMappedMargin = 600;
 
 // The identity columns, the header's and every row's: room, serial, LAN MAC, WLAN MAC, link, IP, state. The
 // room names the sensor and the addresses are read whole: each keeps at least its text's width, and a wide
@@ -193,6 +197,7 @@ class RoomsetMatrixSection final : public RoomsetMatrixSectionView {
       return box;
     }
     rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    rows_->signal_size_allocate().connect([this](Gtk::Allocation&) { queuePlaceRows(); });
     if (!options_.wide) {
       rows_->set_spacing(8);
       box->pack_start(*rows_, Gtk::PACK_SHRINK);
@@ -272,10 +277,46 @@ class RoomsetMatrixSection final : public RoomsetMatrixSectionView {
       shownEntries_.pop_back();
       ++done;
     }
+    if (done > 0) queuePlaceRows();
     if (next_ < sorted_.size() || rowWidgets_.size() > sorted_.size())
       slice_ = scheduler_.after(kSliceGap, [this] { buildSlice(); });
     else if (ulvi::bench_probe::on())
       ulvi::bench_probe::mark("sensors rows " + std::to_string(sorted_.size()));
+  }
+
+  // The rows within kMappedMargin of the page's window mapped, the others kept laid out but unmapped.
+  void queuePlaceRows() {
+    if (place_.active()) return;
+    place_ = scheduler_.post([this] { placeRows(); });
+  }
+  void placeRows() {
+    if (!rows_ || rowWidgets_.empty() || !rows_->get_mapped()) return;
+    if (!pageScroller_) {
+      for (Gtk::Widget* w = rows_->get_parent(); w && !pageScroller_; w = w->get_parent())
+        if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w)) {
+          Gtk::PolicyType horizontal{}, vertical{};
+          scroller->get_policy(horizontal, vertical);
+          if (vertical != Gtk::POLICY_NEVER) pageScroller_ = scroller;
+        }
+      if (!pageScroller_) return;
+      // A scroll, or a window grown taller (the page size changes, not the position).
+      scope_.connect(pageScroller_->get_vadjustment()->signal_value_changed(), [this] { queuePlaceRows(); });
+      scope_.connect(pageScroller_->get_vadjustment()->signal_changed(), [this] { queuePlaceRows(); });
+    }
+    Gtk::Widget* content = pageScroller_->get_child();
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+    int x = 0, y = 0;
+    if (!content || !rows_->translate_coordinates(*content, 0, 0, x, y)) return;
+    const auto adjustment = pageScroller_->get_vadjustment();
+    const double top = adjustment->get_value() - y - kMappedMargin;
+    const double bottom = adjustment->get_value() + adjustment->get_page_size() - y + kMappedMargin;
+    for (Gtk::Widget* row : rowWidgets_) {
+      const auto a = row->get_allocation();
+      int rowX = 0, rowY = 0;
+      if (a.get_height() <= 1 || !row->translate_coordinates(*rows_, 0, 0, rowX, rowY)) continue;
+      const bool near = rowY + a.get_height() >= top && rowY <= bottom;
+      if (row->get_child_visible() != near) row->set_child_visible(near);
+    }
   }
 
   void dropRow(Gtk::Widget* row) {
@@ -524,6 +565,8 @@ class RoomsetMatrixSection final : public RoomsetMatrixSectionView {
   std::vector<SensorEntry> shownEntries_;
   std::unique_ptr<Gtk::Widget> content_;
   base::async::TimerHandle slice_;
+  base::async::TimerHandle place_;
+  Gtk::ScrolledWindow* pageScroller_ = nullptr;  // the page's vertical scroller, found once
   // Contents of closed sections still holding rows, and the rows' box of each.
   struct Leaving {
     std::unique_ptr<Gtk::Widget> content;

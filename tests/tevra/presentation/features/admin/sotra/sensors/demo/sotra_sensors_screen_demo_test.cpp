@@ -6,6 +6,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -159,6 +160,65 @@ TEST_F(SotraSensorsScreenDemoTest, ALaterReadingUpdatesTheSectionsInPlace) {
   EXPECT_EQ(shown("sensorMatrixRow_"), rows.size());
   EXPECT_EQ(count(key), std::to_string(rows.size()));
   EXPECT_EQ(sectionTitles(), titles);
+}
+
+TEST_F(SotraSensorsScreenDemoTest, AnOpenUnitMapsOnlyTheRowsNearThePagesWindow) {
+  open();
+  std::shared_ptr<ulvi::ObservableRoomset> unit;
+  std::vector<std::shared_ptr<ulvi::ObservableRoom>> everyRoom;
+  for (const auto& rs : fleet->currentOrganization()->adminRoomsets()->items()) {
+    if (rs->label() == "Bloc A") unit = rs;
+    for (const auto& room : rs->rooms()->peek()) everyRoom.push_back(room);
+  }
+  ASSERT_TRUE(unit);
+  // A long unit: the organization's rooms four times over, some 140 rows of 34 px under an 800 px window.
+  for (int i = 0; i < 4; ++i) unit->rooms()->addAll(everyRoom);
+  const std::string key = unit->roomsetOid().value_or("");
+  const std::size_t total = unit->rooms()->size();
+  toggle(key);
+  for (int slice = 0; slice < 10 && withPrefix(*host, "sensorMatrixRow_").size() < total; ++slice) {
+    scheduler_.advance(std::chrono::milliseconds(5));  // the next slice of rows
+    ui::test::flush();
+  }
+  // Laid out, then placed after the layout.
+  const auto settle = [this] {
+    ui::test::flush();
+    scheduler_.runUntilIdle();
+    ui::test::flush();
+  };
+  settle();
+  const auto rows = withPrefix(*host, "sensorMatrixRow_");
+  const auto mapped = [&rows] {
+    std::vector<bool> out;
+    for (auto* w : rows) out.push_back(w->get_mapped());
+    return out;
+  };
+  ASSERT_GT(rows.size(), 100u);
+  auto now = mapped();
+  EXPECT_TRUE(now.front());
+  EXPECT_FALSE(now.back());
+  const auto count = static_cast<std::size_t>(std::count(now.begin(), now.end(), true));
+  EXPECT_LT(count, rows.size() / 2);
+
+  // A taller window maps the rows it brings near.
+  resize(1280, 1400);
+  pumpUntil([&] {
+    now = mapped();
+    return static_cast<std::size_t>(std::count(now.begin(), now.end(), true)) > count;
+  });
+
+  // Scrolled to the page's end: the last rows mapped, the first ones not; every row still laid out.
+  auto& page = ui::test::find<Gtk::ScrolledWindow>(*host, "sotraSensorsSections");
+  const auto adjustment = page.get_vadjustment();
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  settle();
+  now = mapped();
+  EXPECT_FALSE(now.front());
+  EXPECT_TRUE(now.back());
+  EXPECT_GT(adjustment->get_upper(), 34.0 * static_cast<double>(rows.size()));
+
+  toggle(key);  // closed: nothing of it mapped
+  EXPECT_EQ(shown("sensorMatrixRow_"), 0u);
 }
 
 TEST_F(SotraSensorsScreenDemoTest, ADeploymentEndingAfterTheScreenChangesNothing) {

@@ -149,6 +149,8 @@ def listed(what, prefix):
 
 
 def events(run, probe):
+    # BENCH_PRESS_DELAY_S: the press that long after the login instead of at once (the alerts' fetch begun).
+    time.sleep(float(os.environ.get("BENCH_PRESS_DELAY_S", "0")))
     press = timed_click(run, lambda: open_from_drawer(run, "Events"))
     floor = (ALERTS + PAGE_ROWS - 1) // PAGE_ROWS * PAGE_PACING_S
     done = probe.wait_mark(lambda w: w.startswith("events listed") and w.endswith("loading 0")
@@ -247,11 +249,13 @@ def sensors(run, probe):
         if now_seen != seen:
             seen, still_since = now_seen, time.monotonic()
         time.sleep(0.2)
-    last_units = [(t, w) for t, w in probe.marks(press) if w.startswith("sensors units")][-1]
-    figure("Sotra sensors screen: the units list made %d times in all after the press (the fleet's later answers), "
-           "the last with %s %.1f s after it; %s" % (seen, last_units[1][len("sensors units "):],
-                                                    last_units[0] - press,
-                                                    turns(probe, press, last_units[0] + AFTER_S)))
+    units_marks = [(t, w) for t, w in probe.marks(press) if w.startswith("sensors units")]
+    last_units = units_marks[-1]
+    in_place = len([1 for _, w in units_marks if w.endswith(" in place")])
+    figure("Sotra sensors screen: the units list read %d times in all after the press (the fleet's later answers; "
+           "%d of them changing no section but in place), the last with %s %.1f s after it; %s"
+           % (seen, in_place, last_units[1][len("sensors units "):], last_units[0] - press,
+              turns(probe, press, last_units[0] + AFTER_S)))
     opened, closed = [], []
     for u in range(1, UNITS + 1):
         name = "Unité %d" % u

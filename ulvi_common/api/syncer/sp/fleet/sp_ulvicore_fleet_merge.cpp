@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/async/background.h"
 #include "base/async/combinators.h"
 #include "base/json/json.h"
 #include "base/net/url.h"
@@ -518,19 +519,44 @@ base::async::Task<AdminRoomsetsFetcherInterface::Outcome> UlvicoreSPFleet::fetch
       logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: HTTP " + std::to_string(response.status));
       co_return Outcome::answered;
     }
-    const base::json::Json body = base::json::parseJsonLenient(response.body);
-    const auto data = body.is_object() ? body.find("data") : body.end();
-    if (!body.is_object() || data == body.end() || !data->is_array()) co_return Outcome::answered;
-    for (const auto& element : *data) {
-      if (!element.is_object()) continue;
-      try {
-        auto roomset = ulvicore::Roomset::fromJson(element);
-        if (!roomset.label || !roomset.organizationLabel) continue;
-        if (*roomset.organizationLabel == organizationLabel) updateOrganization(roomset, kAdminFetchUpdateCode);
-      } catch (const std::exception& e) {
-        logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: parse failure", e, "none");
+    // Every care unit with its rooms (2,000 rooms: some 50 ms to read) is read off the loop; the worker owns the
+    // text and touches nothing else.
+    struct Decoded {
+      std::vector<ulvicore::Roomset> roomsets;
+      std::vector<std::string> failures;
+    };
+    auto decoding = base::async::runInBackground(
+        [text = std::move(response.body), organizationLabel] {
+          Decoded out;
+          const base::json::Json body = base::json::parseJsonLenient(text);
+          const auto data = body.is_object() ? body.find("data") : body.end();
+          if (!body.is_object() || data == body.end() || !data->is_array()) return out;
+          for (const auto& element : *data) {
+            if (!element.is_object()) continue;
+            try {
+              auto roomset = ulvicore::Roomset::fromJson(element);
+              if (!roomset.label || !roomset.organizationLabel) continue;
+              if (*roomset.organizationLabel == organizationLabel) out.roomsets.push_back(std::move(roomset));
+            } catch (const std::exception& e) {
+              out.failures.emplace_back(e.what());
+            }
+          }
+          return out;
+        },
+        scheduler());
+    const auto decoded = co_await decoding;
+    for (const auto& failure : decoded.failures)
+      logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: parse failure", failure, "none");
+    // One batch for the answer: the views over the care units recompute once, not once per care unit.
+    base::rx::action("UlvicoreSPFleet.fetchAdminAllRoomsets", [&] {
+      for (const auto& roomset : decoded.roomsets) {
+        try {
+          updateOrganization(roomset, kAdminFetchUpdateCode);
+        } catch (const std::exception& e) {
+          logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: parse failure", e, "none");
+        }
       }
-    }
+    });
   } catch (const std::exception& e) {
     // No answer came (the transport failed): the hydrator asks again next time.
     logger().syncerError("UlvicoreSPFleet.fetchAdminAllRoomsets: failed", e, "none");

@@ -7,6 +7,7 @@
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/viewport.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,9 @@ namespace {
 constexpr std::size_t kRowsPerFrame = 100;
 constexpr std::chrono::milliseconds kSliceBudget{10};
 constexpr std::chrono::milliseconds kSliceGap{1};
+// Rows farther than this from the page's window are built but not mapped: closing a unit unmaps only the rows
+// near the window (with a screen reader's bus each widget unmapped is a message: 200 rows, 70-190 ms).
+constexpr int kMappedMargin = 600;
 
 // The identity columns, the header's and every row's: room, serial, LAN MAC, WLAN MAC, link, IP, state. The
 // room names the sensor and the addresses are read whole: each keeps at least its text's width, and a wide
@@ -88,10 +92,16 @@ bool seenOverBluetooth(const SensorFacts& sensor, const services::discovery::Nea
   return false;
 }
 
-class RoomsetMatrixSection final : public Gtk::Box {
+// The header's pills name the configurations: their names count, not only their identifiers.
+bool sameConfigurations(const std::vector<ulvi::WifiConfiguration>& a, const std::vector<ulvi::WifiConfiguration>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.oid == y.oid && x.name == y.name; });
+}
+
+class RoomsetMatrixSection final : public RoomsetMatrixSectionView {
  public:
   explicit RoomsetMatrixSection(RoomsetMatrixSectionOptions options)
-      : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      : RoomsetMatrixSectionView(Gtk::ORIENTATION_VERTICAL),
         options_(std::move(options)),
         scheduler_(options_.scheduler ? *options_.scheduler : base::async::Scheduler::current()) {
     const auto& section = options_.section;
@@ -100,16 +110,16 @@ class RoomsetMatrixSection final : public Gtk::Box {
     if (section.stock) get_style_context()->add_class("matrix-section-stock");
     configurations_ = sortedConfigurations(options_.configurations);
 
-    auto* header = ui::named<Gtk::Button>("roomsetMatrixSectionHeader_" + section.key);
+    auto* header = header_ = ui::named<Gtk::Button>("roomsetMatrixSectionHeader_" + section.key);
     header->set_relief(Gtk::RELIEF_NONE);
     header->get_style_context()->add_class("matrix-section-header");
     const std::string title = section.stock ? ui::tr(section.title) : section.title;
     header->get_accessible()->set_name(title);
     auto* line = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
     line->pack_start(*matrixIcon(section.stock ? "package-x-generic-symbolic" : "folder-symbolic"), Gtk::PACK_SHRINK);
-    auto* name = matrixText(title, -1, "matrix-section-title");
+    auto* name = title_ = matrixText(title, -1, "matrix-section-title");
     line->pack_start(*name, Gtk::PACK_SHRINK);
-    auto* count =
+    auto* count = count_ =
         ui::named<Gtk::Label>("roomsetMatrixSectionCount_" + section.key, std::to_string(section.sensors.size()));
     count->get_style_context()->add_class(section.stock ? "pill-orange" : "pill-teal");
     line->pack_start(*count, Gtk::PACK_SHRINK);
@@ -126,12 +136,41 @@ class RoomsetMatrixSection final : public Gtk::Box {
     scope_.react([this] { return options_.state->expanded(); }, [this](bool open) { setExpanded(open); });
   }
 
+  void update(RoomsetMatrixSectionOptions options) override {
+    auto& was = options_.section;
+    const auto& now = options.section;
+    if (now.title != was.title || now.stock != was.stock) {
+      const std::string title = now.stock ? ui::tr(now.title) : now.title;
+      title_->set_text(title);
+      header_->get_accessible()->set_name(title);
+    }
+    if (now.sensors.size() != was.sensors.size()) count_->set_text(std::to_string(now.sensors.size()));
+    const bool sameContent = options.wide == options_.wide &&
+                             sameConfigurations(options.configurations, options_.configurations) &&
+                             now.sensors.empty() == was.sensors.empty() && now.emptyKey == was.emptyKey;
+    const bool sameSensors = now.sensors == was.sensors;
+    options_ = std::move(options);
+    if (!sameContent) configurations_ = sortedConfigurations(options_.configurations);
+    if (!content_ || (sameContent && sameSensors)) return;  // closed: built as it opens
+    if (!sameContent) {
+      setExpanded(true);
+      return;
+    }
+    // The rows that read the same where they stand stay; the others follow a slice a turn.
+    sorted_ = sortedForMatrix(options_.section.sensors);
+    next_ = 0;
+    slice_ = {};
+    buildSlice();
+  }
+
  private:
   void setExpanded(bool open) {
     chevron_->set_from_icon_name(open ? "pan-up-symbolic" : "pan-down-symbolic", Gtk::ICON_SIZE_MENU);
     slice_ = {};
     if (content_) letGo(std::move(content_), rows_);
     rows_ = nullptr;
+    rowWidgets_.clear();
+    shownEntries_.clear();
     body_->set_visible(open);
     if (!open) return;  // a closed section builds nothing
     content_ = buildContent();
@@ -158,6 +197,7 @@ class RoomsetMatrixSection final : public Gtk::Box {
       return box;
     }
     rows_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    rows_->signal_size_allocate().connect([this](Gtk::Allocation&) { queuePlaceRows(); });
     if (!options_.wide) {
       rows_->set_spacing(8);
       box->pack_start(*rows_, Gtk::PACK_SHRINK);
@@ -204,21 +244,84 @@ class RoomsetMatrixSection final : public Gtk::Box {
     return row;
   }
 
-  // A slice now, the next one on a later turn: the page paints before a long section is complete.
+  // A slice now, the next one on a later turn: the page paints before a long section is complete. A row whose
+  // place shows the same sensor read the same is kept; one that reads otherwise is built again in its place,
+  // and the rows past the end go.
   void buildSlice() {
     if (!rows_) return;
     const auto start = scheduler_.now();
-    const std::size_t end = std::min(sorted_.size(), next_ + kRowsPerFrame);
-    for (std::size_t built = 0; next_ < end; ++next_, ++built) {
-      if (built > 0 && scheduler_.now() - start >= kSliceBudget) break;
+    std::size_t done = 0;
+    const auto sliceOver = [&] {
+      return done >= kRowsPerFrame || (done > 0 && scheduler_.now() - start >= kSliceBudget);
+    };
+    for (; next_ < sorted_.size(); ++next_) {
+      if (next_ < rowWidgets_.size() && shownEntries_[next_] == sorted_[next_]) continue;
+      if (sliceOver()) break;
       auto* row = options_.wide ? buildRow(next_, sorted_[next_]) : buildCard(sorted_[next_]);
       rows_->pack_start(*row, Gtk::PACK_SHRINK);
+      if (next_ < rowWidgets_.size()) {
+        rows_->reorder_child(*row, static_cast<int>(next_));
+        dropRow(rowWidgets_[next_]);
+        rowWidgets_[next_] = row;
+        shownEntries_[next_] = sorted_[next_];
+      } else {
+        rowWidgets_.push_back(row);
+        shownEntries_.push_back(sorted_[next_]);
+      }
       row->show_all();
+      ++done;
     }
-    if (next_ < sorted_.size())
+    while (next_ >= sorted_.size() && rowWidgets_.size() > sorted_.size() && !sliceOver()) {
+      dropRow(rowWidgets_.back());
+      rowWidgets_.pop_back();
+      shownEntries_.pop_back();
+      ++done;
+    }
+    if (done > 0) queuePlaceRows();
+    if (next_ < sorted_.size() || rowWidgets_.size() > sorted_.size())
       slice_ = scheduler_.after(kSliceGap, [this] { buildSlice(); });
     else if (ulvi::bench_probe::on())
       ulvi::bench_probe::mark("sensors rows " + std::to_string(sorted_.size()));
+  }
+
+  // The rows within kMappedMargin of the page's window mapped, the others kept laid out but unmapped.
+  void queuePlaceRows() {
+    if (place_.active()) return;
+    place_ = scheduler_.post([this] { placeRows(); });
+  }
+  void placeRows() {
+    if (!rows_ || rowWidgets_.empty() || !rows_->get_mapped()) return;
+    if (!pageScroller_) {
+      for (Gtk::Widget* w = rows_->get_parent(); w && !pageScroller_; w = w->get_parent())
+        if (auto* scroller = dynamic_cast<Gtk::ScrolledWindow*>(w)) {
+          Gtk::PolicyType horizontal{}, vertical{};
+          scroller->get_policy(horizontal, vertical);
+          if (vertical != Gtk::POLICY_NEVER) pageScroller_ = scroller;
+        }
+      if (!pageScroller_) return;
+      // A scroll, or a window grown taller (the page size changes, not the position).
+      scope_.connect(pageScroller_->get_vadjustment()->signal_value_changed(), [this] { queuePlaceRows(); });
+      scope_.connect(pageScroller_->get_vadjustment()->signal_changed(), [this] { queuePlaceRows(); });
+    }
+    Gtk::Widget* content = pageScroller_->get_child();
+    if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+    int x = 0, y = 0;
+    if (!content || !rows_->translate_coordinates(*content, 0, 0, x, y)) return;
+    const auto adjustment = pageScroller_->get_vadjustment();
+    const double top = adjustment->get_value() - y - kMappedMargin;
+    const double bottom = adjustment->get_value() + adjustment->get_page_size() - y + kMappedMargin;
+    for (Gtk::Widget* row : rowWidgets_) {
+      const auto a = row->get_allocation();
+      int rowX = 0, rowY = 0;
+      if (a.get_height() <= 1 || !row->translate_coordinates(*rows_, 0, 0, rowX, rowY)) continue;
+      const bool near = rowY + a.get_height() >= top && rowY <= bottom;
+      if (row->get_child_visible() != near) row->set_child_visible(near);
+    }
+  }
+
+  void dropRow(Gtk::Widget* row) {
+    rows_->remove(*row);
+    delete row;  // managed, but a managed widget taken out of its container is the taker's to delete
   }
 
   // The rows of a closed section let go a slice a turn, then what held them. Taken out of the page at once, all
@@ -451,11 +554,19 @@ class RoomsetMatrixSection final : public Gtk::Box {
   std::vector<ulvi::WifiConfiguration> configurations_;
   std::vector<SensorEntry> sorted_;
   std::size_t next_ = 0;
+  Gtk::Button* header_ = nullptr;
+  Gtk::Label* title_ = nullptr;
+  Gtk::Label* count_ = nullptr;
   Gtk::Image* chevron_ = nullptr;
   Gtk::Box* body_ = nullptr;
   Gtk::Box* rows_ = nullptr;
+  // The rows built in rows_, in order, and the sensor each shows as it read when built.
+  std::vector<Gtk::Widget*> rowWidgets_;
+  std::vector<SensorEntry> shownEntries_;
   std::unique_ptr<Gtk::Widget> content_;
   base::async::TimerHandle slice_;
+  base::async::TimerHandle place_;
+  Gtk::ScrolledWindow* pageScroller_ = nullptr;  // the page's vertical scroller, found once
   // Contents of closed sections still holding rows, and the rows' box of each.
   struct Leaving {
     std::unique_ptr<Gtk::Widget> content;
@@ -468,7 +579,7 @@ class RoomsetMatrixSection final : public Gtk::Box {
 
 }  // namespace
 
-std::unique_ptr<Gtk::Widget> makeRoomsetMatrixSection(RoomsetMatrixSectionOptions options) {
+std::unique_ptr<RoomsetMatrixSectionView> makeRoomsetMatrixSection(RoomsetMatrixSectionOptions options) {
   return std::make_unique<RoomsetMatrixSection>(std::move(options));
 }
 

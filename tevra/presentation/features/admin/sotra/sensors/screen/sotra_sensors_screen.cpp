@@ -9,6 +9,7 @@
 
 #include <ctime>
 #include <exception>
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -118,10 +119,17 @@ class SotraSensorsScreen final : public Gtk::Box {
     scroll_ = Gtk::make_managed<Gtk::ScrolledWindow>();
     scroll_->set_name("sotraSensorsSections");
     scroll_->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    sectionsObserver_ = std::make_unique<ui::Observer>([this] { return buildSections(); });
-    scroll_->add(*sectionsObserver_);
+    column_ = ui::named<Gtk::Box>("sotraSensorsColumn", Gtk::ORIENTATION_VERTICAL, 8);
+    scroll_->add(*column_);
     pack_start(*scroll_, Gtk::PACK_EXPAND_WIDGET);
     show_all();
+    // The sections follow each new reading in place: a care unit's section stays while the unit does.
+    scope_.keep(base::rx::reaction(
+        [this] {
+          return SectionsInput{sections_.get(), wifi_->wifiConfigurationsByCurrentOrg(), wide_.get()};
+        },
+        [this](const SectionsInput& input) { applySections(input); },
+        {.fireImmediately = true, .equals = base::rx::neverEqual, .name = "SotraSensorsScreen.sections"}));
 
     scope_.keep(base::rx::reaction([this] { return fleet_->sp_loading(); },
                                    [this](bool loading) {
@@ -290,35 +298,64 @@ class SotraSensorsScreen final : public Gtk::Box {
     return box;
   }
 
-  std::unique_ptr<Gtk::Widget> buildSections() {
-    const auto sections = sections_.get();
-    const auto configurations = wifi_->wifiConfigurationsByCurrentOrg();
-    const bool wide = wide_.get();
-    auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
-    column->set_name("sotraSensorsColumn");
-    for (const auto& section : sections->sections) {
+  struct SectionsInput {
+    std::shared_ptr<const SensorSections> sections;
+    std::vector<ulvi::WifiConfiguration> configurations;
+    bool wide = true;
+  };
+
+  // Each care unit's section made once and updated after (an open one keeps the rows that read the same); the
+  // sections of units gone let go; the order as the reading gives it.
+  void applySections(const SectionsInput& input) {
+    std::map<std::string, std::unique_ptr<RoomsetMatrixSectionView>> was;
+    was.swap(sectionViews_);
+    int at = 0;
+    bool changed = false;
+    for (const auto& section : input.sections->sections) {
       RoomsetMatrixSectionOptions o;
       o.section = section;
-      o.configurations = configurations;
+      o.configurations = input.configurations;
       o.state = states_->of(section.key);
       o.statuses = statuses_;
       o.discovery = discovery_;
-      o.wide = wide;
+      o.wide = input.wide;
       o.scheduler = &scheduler_;
       o.onTap = [this](std::shared_ptr<ulvi::ObservableRoom> room) {
         if (auto* host = ui::OverlayHost::of(*this)) openSensorEditPanel(*host, std::move(room)).detach();
       };
-      auto widget = makeRoomsetMatrixSection(std::move(o));
-      column->pack_start(*Gtk::manage(widget.release()), Gtk::PACK_SHRINK);
+      auto kept = was.find(section.key);
+      std::unique_ptr<RoomsetMatrixSectionView> view;
+      if (kept != was.end()) {
+        view = std::move(kept->second);
+        was.erase(kept);
+        view->update(std::move(o));
+      } else {
+        view = makeRoomsetMatrixSection(std::move(o));
+        column_->pack_start(*view, Gtk::PACK_SHRINK);
+        view->show_all();
+        changed = true;
+      }
+      if (sectionAt(at) != view.get()) {
+        column_->reorder_child(*view, at);
+        changed = true;
+      }
+      ++at;
+      sectionViews_.emplace(section.key, std::move(view));
     }
-    column->show_all();
+    for (auto& [key, view] : was) column_->remove(*view);
+    changed = changed || !was.empty();
+    was.clear();
     if (ulvi::bench_probe::on()) {
       std::size_t sensors = 0;
-      for (const auto& section : sections->sections) sensors += section.sensors.size();
-      ulvi::bench_probe::mark("sensors units " + std::to_string(sections->sections.size()) + " sensors " +
-                              std::to_string(sensors));
+      for (const auto& section : input.sections->sections) sensors += section.sensors.size();
+      ulvi::bench_probe::mark("sensors units " + std::to_string(input.sections->sections.size()) + " sensors " +
+                              std::to_string(sensors) + (changed ? "" : " in place"));
     }
-    return column;
+  }
+
+  Gtk::Widget* sectionAt(int position) {
+    const auto children = column_->get_children();
+    return position < static_cast<int>(children.size()) ? children[static_cast<std::size_t>(position)] : nullptr;
   }
 
   base::async::Task<void> openInstallWizard() {
@@ -400,7 +437,9 @@ class SotraSensorsScreen final : public Gtk::Box {
   base::async::TimerHandle filterChange_;
   // Owned here, after what their builders read: they stop before it goes.
   std::unique_ptr<ui::Observer> filterObserver_;
-  std::unique_ptr<ui::Observer> sectionsObserver_;
+  Gtk::Box* column_ = nullptr;
+  // The sections shown, by key; column_ holds them in order.
+  std::map<std::string, std::unique_ptr<RoomsetMatrixSectionView>> sectionViews_;
   ui::Scope scope_;  // last
 };
 

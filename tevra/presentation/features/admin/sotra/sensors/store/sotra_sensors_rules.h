@@ -48,6 +48,7 @@ struct SensorFacts {
   std::string defaultRoutingDevice;
 
   static SensorFacts of(const ulvi::ObservableRoom& room);
+  friend bool operator==(const SensorFacts&, const SensorFacts&) = default;
 };
 
 // online: isOnline 1; offline: isOnline -1 (absent passes neither); configured: wlan_ip is not the model's
@@ -59,6 +60,8 @@ bool passesFilter(SensorFilter filter, const SensorFacts& sensor);
 struct SensorEntry {
   std::shared_ptr<ulvi::ObservableRoom> room;
   SensorFacts facts;
+  // The same room read the same: its row shows nothing new.
+  friend bool operator==(const SensorEntry&, const SensorEntry&) = default;
 };
 
 struct CareUnitInput {
@@ -74,6 +77,7 @@ struct SensorSection {
   bool stock = false;
   std::vector<SensorEntry> sensors;
   std::string emptyKey;
+  friend bool operator==(const SensorSection&, const SensorSection&) = default;
 };
 
 struct SensorSections {

@@ -6,6 +6,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -106,6 +107,117 @@ TEST_F(SotraSensorsScreenDemoTest, AMatrixFrom600PixelsCardsBelowAndTheOpenSecti
   EXPECT_EQ(shown("sensorCard_"), 0u);
   resize(599, 800);
   pumpUntil([this] { return shown("sensorCard_") == 5u; });
+  EXPECT_EQ(shown("sensorMatrixRow_"), 0u);
+}
+
+TEST_F(SotraSensorsScreenDemoTest, ALaterReadingUpdatesTheSectionsInPlace) {
+  open();
+  std::shared_ptr<ulvi::ObservableRoomset> unit;
+  for (const auto& rs : fleet->currentOrganization()->adminRoomsets()->items())
+    if (rs->label() == "Bloc A") unit = rs;
+  ASSERT_TRUE(unit);
+  const std::string key = unit->roomsetOid().value_or("");
+  toggle(key);
+  const auto rows = withPrefix(*host, "sensorMatrixRow_");
+  ASSERT_GE(rows.size(), 3u);
+  auto* header = &ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_" + key);
+  auto* stockHeader = &ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_stock");
+  const auto sectionTitles = [this] {
+    std::vector<std::string> titles;
+    for (auto* w : withPrefix(*host, "roomsetMatrixSectionHeader_")) titles.push_back(w->get_accessible()->get_name());
+    return titles;
+  };
+  const auto titles = sectionTitles();
+
+  // The room of the last row leaves the unit, then comes back first in the unit's list: the sections stay, the
+  // rows before it are the same widgets, and the room's row is last again, as the label order puts it.
+  const auto rooms = unit->rooms();
+  const std::string lastOid = rows.back()->get_name().raw().substr(std::string("sensorMatrixRow_").size());
+  std::shared_ptr<ulvi::ObservableRoom> moved;
+  for (std::size_t i = 0; i < rooms->size(); ++i)
+    if (rooms->peek()[i]->oid() == lastOid) {
+      moved = rooms->peek()[i];
+      rooms->removeAt(i);
+      break;
+    }
+  ASSERT_TRUE(moved);
+  scheduler_.runUntilIdle();
+  ui::test::flush();
+  EXPECT_EQ(&ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_" + key), header);
+  EXPECT_EQ(&ui::test::find<Gtk::Button>(*host, "roomsetMatrixSectionHeader_stock"), stockHeader);
+  EXPECT_EQ(count(key), std::to_string(rows.size() - 1));
+  auto after = withPrefix(*host, "sensorMatrixRow_");
+  ASSERT_EQ(after.size(), rows.size() - 1);
+  EXPECT_TRUE(std::equal(after.begin(), after.end(), rows.begin()));
+
+  rooms->insert(0, moved);
+  scheduler_.runUntilIdle();
+  ui::test::flush();
+  after = withPrefix(*host, "sensorMatrixRow_");
+  ASSERT_EQ(after.size(), rows.size());
+  EXPECT_TRUE(std::equal(after.begin(), after.end() - 1, rows.begin()));
+  EXPECT_EQ(after.back()->get_name().raw(), "sensorMatrixRow_" + lastOid);
+  EXPECT_EQ(shown("sensorMatrixRow_"), rows.size());
+  EXPECT_EQ(count(key), std::to_string(rows.size()));
+  EXPECT_EQ(sectionTitles(), titles);
+}
+
+TEST_F(SotraSensorsScreenDemoTest, AnOpenUnitMapsOnlyTheRowsNearThePagesWindow) {
+  open();
+  std::shared_ptr<ulvi::ObservableRoomset> unit;
+  std::vector<std::shared_ptr<ulvi::ObservableRoom>> everyRoom;
+  for (const auto& rs : fleet->currentOrganization()->adminRoomsets()->items()) {
+    if (rs->label() == "Bloc A") unit = rs;
+    for (const auto& room : rs->rooms()->peek()) everyRoom.push_back(room);
+  }
+  ASSERT_TRUE(unit);
+  // A long unit: the organization's rooms four times over, some 140 rows of 34 px under an 800 px window.
+  for (int i = 0; i < 4; ++i) unit->rooms()->addAll(everyRoom);
+  const std::string key = unit->roomsetOid().value_or("");
+  const std::size_t total = unit->rooms()->size();
+  toggle(key);
+  for (int slice = 0; slice < 10 && withPrefix(*host, "sensorMatrixRow_").size() < total; ++slice) {
+    scheduler_.advance(std::chrono::milliseconds(5));  // the next slice of rows
+    ui::test::flush();
+  }
+  // Laid out, then placed after the layout.
+  const auto settle = [this] {
+    ui::test::flush();
+    scheduler_.runUntilIdle();
+    ui::test::flush();
+  };
+  settle();
+  const auto rows = withPrefix(*host, "sensorMatrixRow_");
+  const auto mapped = [&rows] {
+    std::vector<bool> out;
+    for (auto* w : rows) out.push_back(w->get_mapped());
+    return out;
+  };
+  ASSERT_GT(rows.size(), 100u);
+  auto now = mapped();
+  EXPECT_TRUE(now.front());
+  EXPECT_FALSE(now.back());
+  const auto count = static_cast<std::size_t>(std::count(now.begin(), now.end(), true));
+  EXPECT_LT(count, rows.size() / 2);
+
+  // A taller window maps the rows it brings near.
+  resize(1280, 1400);
+  pumpUntil([&] {
+    now = mapped();
+    return static_cast<std::size_t>(std::count(now.begin(), now.end(), true)) > count;
+  });
+
+  // Scrolled to the page's end: the last rows mapped, the first ones not; every row still laid out.
+  auto& page = ui::test::find<Gtk::ScrolledWindow>(*host, "sotraSensorsSections");
+  const auto adjustment = page.get_vadjustment();
+  adjustment->set_value(adjustment->get_upper() - adjustment->get_page_size());
+  settle();
+  now = mapped();
+  EXPECT_FALSE(now.front());
+  EXPECT_TRUE(now.back());
+  EXPECT_GT(adjustment->get_upper(), 34.0 * static_cast<double>(rows.size()));
+
+  toggle(key);  // closed: nothing of it mapped
   EXPECT_EQ(shown("sensorMatrixRow_"), 0u);
 }
 

@@ -18,11 +18,9 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <utility>
 
 #include "base/async/scheduler.h"
 #include "base/rx/reaction.h"
-#include "base/sys/code_pages.h"
 #include "tevra/presentation/features/kiosk/kiosk/components/room_accessible.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
@@ -678,7 +676,6 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   // first alerts' pills half below the window). A page that cuts one at each edge is left as it is.
   static constexpr base::async::Millis kSettleDelay{250};
   static constexpr int kActionClearance = 8;
-  static constexpr unsigned kStartCodeReleaseDelaySeconds = 5;
   void queueKeepActions() {
     keepActions_ = base::async::Scheduler::current().after(kSettleDelay, [this] { keepActionsWhole(); });
   }
@@ -794,23 +791,6 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     ulvi::smartPrint("KioskGrid: first frame with " + std::to_string(visible) + " of " + std::to_string(roomCount()) +
                      " rooms on screen");
     stopFrameWatch();
-    releaseStartCodeOnce();
-  }
-  // Once per process, a few seconds after the first frame (the start's last steps, the stored keys' sync and the
-  // translations' check, end within two): the application library's code, constants and unwind tables that only
-  // the start read stop counting in the kiosk's resident memory, about 2 MB at 2,000 rooms. What runs again is
-  // mapped again from the page cache at its first call.
-  static void releaseStartCodeOnce() {
-    static bool released = false;
-    if (std::exchange(released, true)) return;
-    Glib::signal_timeout().connect_seconds_once(
-        [] {
-          const std::size_t bytes =
-              base::sys::releaseReadOnlyPages(reinterpret_cast<const void*>(&KioskGrid::releaseStartCodeOnce));
-          ulvi::smartPrint("KioskGrid: the start's read-only pages released (" + std::to_string(bytes >> 20) +
-                           " MB of mappings)");
-        },
-        kStartCodeReleaseDelaySeconds);
   }
   // The cards on screen as laid out now, or 0 when one of them is not built or the columns are about to change.
   int builtOnScreen() {

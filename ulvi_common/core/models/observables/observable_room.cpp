@@ -256,11 +256,12 @@ std::optional<std::string> ObservableRoom::label() const {
   });
 }
 std::optional<std::string> ObservableRoom::roomOid() const {
-  return records_->roomOid.get(*this, "roomOid", [](const ObservableRoom& room) -> std::optional<std::string> {
-    auto b = room.getBest();
-    if (!b.room) return "wtf";
-    return withRoom(b, [](const auto& r) { return r.oid; });
-  });
+  return records_->roomOid.get(*this, "roomOid", [](const ObservableRoom& room) { return room.recordOid(); });
+}
+std::optional<std::string> ObservableRoom::recordOid() const {
+  auto b = getBest();
+  if (!b.room) return "wtf";
+  return withRoom(b, [](const auto& r) { return r.oid; });
 }
 std::optional<std::string> ObservableRoom::hostname() const {
   return records_->hostname.get(*this, "hostname", [](const ObservableRoom& room) -> std::optional<std::string> {

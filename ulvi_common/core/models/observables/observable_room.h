@@ -91,6 +91,9 @@ class ObservableRoom : public std::enable_shared_from_this<ObservableRoom> {
   std::string apiInstance() const;
   std::optional<std::string> label() const;
   std::optional<std::string> roomOid() const;
+  // The same value read from the best record at each call, with no cell kept: for code that reads it once for
+  // every room (the alert filter's rooms), where a cell per room would stay for nobody.
+  std::optional<std::string> recordOid() const;
   std::optional<std::string> hostname() const;
   std::optional<std::string> serial() const;
   std::optional<std::int64_t> currentDashboardPosition() const;

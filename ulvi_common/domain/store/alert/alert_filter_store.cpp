@@ -92,16 +92,17 @@ const std::string& FilterRoomIds::labelOf(const std::string& id) const {
 }
 
 const std::string* FilterRoomIds::idOfRoomOid(const std::string& roomOid) const {
-  auto it = byOid_.find(roomOid);
-  return it == byOid_.end() ? nullptr : &it->second;
+  if (auto it = byOid_.find(roomOid); it != byOid_.end()) return it->second;
+  auto it = labels_.find(roomOid);
+  return it == labels_.end() ? nullptr : &it->first;
 }
 
 const std::string* FilterRoomIds::idOfPlace(const std::string& unitOid, const std::string& unit,
                                             const std::string& room) const {
   if (!unitOid.empty())
-    if (auto it = byPlace_.find(placeKey('o', unitOid, room)); it != byPlace_.end()) return &it->second;
+    if (auto it = byPlace_.find(placeKey('o', unitOid, room)); it != byPlace_.end()) return it->second;
   auto it = byPlace_.find(placeKey('l', unit, room));
-  return it == byPlace_.end() ? nullptr : &it->second;
+  return it == byPlace_.end() ? nullptr : it->second;
 }
 
 const std::string* FilterRoomIds::idOfAlert(const ObservableAlert& alert) const {
@@ -114,11 +115,25 @@ const std::string* FilterRoomIds::idOfAlert(const ObservableAlert& alert) const 
 
 void FilterRoomIds::add(const std::string& id, const std::string& label, const std::vector<std::string>& oids,
                         const std::string& unitOid, const std::string& unit) {
-  labels_.try_emplace(id, label);
+  const std::string* held = &labels_.try_emplace(id, label).first->first;
   for (const auto& oid : oids)
-    if (!oid.empty()) byOid_.try_emplace(oid, id);
-  if (!unitOid.empty()) byPlace_.try_emplace(placeKey('o', unitOid, label), id);
-  byPlace_.try_emplace(placeKey('l', unit, label), id);
+    // An oid already filed as a room's id keeps naming that room, as the first room filed under it.
+    if (!oid.empty() && oid != id && !labels_.count(oid)) byOid_.try_emplace(oid, held);
+  if (!unitOid.empty()) byPlace_.try_emplace(placeKey('o', unitOid, label), held);
+  byPlace_.try_emplace(placeKey('l', unit, label), held);
+}
+
+bool FilterRoomIds::sameIndex(const Index& a, const Index& b) {
+  if (a.size() != b.size()) return false;
+  for (const auto& [key, id] : a) {
+    auto it = b.find(key);
+    if (it == b.end() || *it->second != *id) return false;
+  }
+  return true;
+}
+
+bool FilterRoomIds::operator==(const FilterRoomIds& other) const {
+  return labels_ == other.labels_ && sameIndex(byOid_, other.byOid_) && sameIndex(byPlace_, other.byPlace_);
 }
 
 AlertFilterStore::AlertFilterStore(std::shared_ptr<FleetStore> fleet)
@@ -189,7 +204,7 @@ std::string AlertFilterStore::roomLabelOf(const ObservableRoom& room) {
 
 std::string AlertFilterStore::roomIdOf(const ObservableRoom& room) {
   if (auto oid = room.oid(); oid && !oid->empty()) return *oid;
-  if (auto oid = room.roomOid(); oid && !oid->empty()) return *oid;
+  if (auto oid = room.recordOid(); oid && !oid->empty()) return *oid;
   return roomLabelOf(room);
 }
 
@@ -247,7 +262,7 @@ std::vector<std::string> AlertFilterStore::_getSortedRoomIds(const std::vector<R
       if (!ids) continue;
       const auto id = roomIdOf(*room);
       const auto shown = roomLabelOf(*room);
-      ids->add(id, shown, {room->oid().value_or(""), room->roomOid().value_or("")}, unitOid, unit);
+      ids->add(id, shown, {room->oid().value_or(""), room->recordOid().value_or("")}, unitOid, unit);
       if (rs->oid() != unitOid) ids->add(id, shown, {}, rs->oid(), unit);
     }
   }

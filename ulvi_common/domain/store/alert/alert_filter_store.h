@@ -55,9 +55,17 @@ struct FilterState {
 };
 
 // The rooms the filter knows, by id: each one's label, and the id an alert's room has, from the alert's room oid
-// or else from its unit and room label. Made again at each derivation; one snapshot is never changed.
+// or else from its unit and room label. Made again at each derivation; one snapshot is never changed. Each id is
+// held once, as a key of the labels: the other maps point at it, and a room oid that is the room's id itself (the
+// common case) is found there without an entry of its own. Moved, never copied (the pointers stay valid).
 class FilterRoomIds {
  public:
+  FilterRoomIds() = default;
+  FilterRoomIds(FilterRoomIds&&) = default;
+  FilterRoomIds& operator=(FilterRoomIds&&) = default;
+  FilterRoomIds(const FilterRoomIds&) = delete;
+  FilterRoomIds& operator=(const FilterRoomIds&) = delete;
+
   // The label shown for `id`; the id itself for an id not known.
   const std::string& labelOf(const std::string& id) const;
   // The room an alert names by its room oid, when one is known.
@@ -71,13 +79,15 @@ class FilterRoomIds {
   void add(const std::string& id, const std::string& label, const std::vector<std::string>& oids,
            const std::string& unitOid, const std::string& unit);
   bool contains(const std::string& id) const { return labels_.count(id) > 0; }
-  bool operator==(const FilterRoomIds&) const = default;
+  bool operator==(const FilterRoomIds& other) const;
 
  private:
+  using Index = std::unordered_map<std::string, const std::string*>;  // → a key of labels_
   static std::string placeKey(char kind, const std::string& unit, const std::string& room);
-  std::unordered_map<std::string, std::string> labels_;   // id → label
-  std::unordered_map<std::string, std::string> byOid_;    // a room oid → id
-  std::unordered_map<std::string, std::string> byPlace_;  // unit and room label → id (the first room filed)
+  static bool sameIndex(const Index& a, const Index& b);
+  std::unordered_map<std::string, std::string> labels_;  // id → label
+  Index byOid_;                                          // a room oid other than its room's id → id
+  Index byPlace_;                                        // unit and room label → id (the first room filed)
 };
 
 class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFilterStoreSessionInterface {

@@ -230,5 +230,53 @@ TEST(AlertFilterStore, ARoomThatComesToASelectedUnitIsSelected) {
   EXPECT_EQ(values(w.filters->selectedRooms()), Strings{"r1"});
 }
 
+// The snapshot holds each id once and points at it: what it answers must not depend on how it was filed or
+// moved. A record oid that is its room's id needs no entry; one that differs finds its room; an oid first filed
+// as a room's id keeps naming that room.
+TEST(FilterRoomIds, FindsRoomsByOidAndPlaceAfterAMove) {
+  auto build = [] {
+    FilterRoomIds ids;
+    ids.add("r1", "Room 1", {"r1", "r1"}, "rsA", "A-wing");
+    ids.add("r2", "Room 1", {"r2", "core-2"}, "rsB", "B-wing");
+    ids.add("r3", "Room 3", {"r3", "r1"}, "rsA", "A-wing");
+    ids.add("r4", "Room 1", {"r4"}, "rsA", "A-wing");  // a second "Room 1" of A-wing: the first room keeps it
+    return ids;
+  };
+  FilterRoomIds moved(build());
+  const FilterRoomIds ids = std::move(moved);
+  struct Case {
+    const char* oid;
+    const char* want;  // nullptr: none
+  } oids[] = {{"r1", "r1"}, {"r2", "r2"}, {"core-2", "r2"}, {"r3", "r3"}, {"r4", "r4"}, {"core-9", nullptr}};
+  for (const auto& c : oids) {
+    SCOPED_TRACE(c.oid);
+    const auto* id = ids.idOfRoomOid(c.oid);
+    if (!c.want) {
+      EXPECT_EQ(id, nullptr);
+    } else {
+      ASSERT_NE(id, nullptr);
+      EXPECT_EQ(*id, c.want);
+    }
+  }
+  ASSERT_NE(ids.idOfPlace("rsB", "B-wing", "Room 1"), nullptr);
+  EXPECT_EQ(*ids.idOfPlace("rsB", "B-wing", "Room 1"), "r2");
+  EXPECT_EQ(*ids.idOfPlace("", "A-wing", "Room 1"), "r1");
+  EXPECT_EQ(*ids.idOfPlace("rs-unknown", "A-wing", "Room 3"), "r3");  // by the unit's label
+  EXPECT_EQ(ids.idOfPlace("rsB", "B-wing", "Room 3"), nullptr);
+  EXPECT_EQ(ids.labelOf("r2"), "Room 1");
+  EXPECT_EQ(ids.labelOf("r9"), "r9");
+
+  EXPECT_TRUE(ids == build());
+  FilterRoomIds other = build();
+  other.add("r5", "Room 5", {"core-5"}, "rsB", "B-wing");
+  EXPECT_FALSE(ids == other);
+  FilterRoomIds elsewhere;  // the same rooms, "core-2" naming another room
+  elsewhere.add("r1", "Room 1", {"r1", "r1"}, "rsA", "A-wing");
+  elsewhere.add("r3", "Room 3", {"r3", "core-2"}, "rsA", "A-wing");
+  elsewhere.add("r2", "Room 1", {"r2", "core-2"}, "rsB", "B-wing");
+  elsewhere.add("r4", "Room 1", {"r4"}, "rsA", "A-wing");
+  EXPECT_FALSE(build() == elsewhere);
+}
+
 }  // namespace
 }  // namespace ulvi::test

@@ -232,8 +232,10 @@ void KarvoDataSyncer::stopSyncStrategy() {}
 void KarvoDataSyncer::dispose() {
   disposed_ = true;
   releaseFirstFleetAnswer();
+  firstAnswerPending_ = false;
   stopSyncStrategy();
   clockTimer_.cancel();
+  requests_.cancel();
 }
 
 std::string KarvoDataSyncer::toString() const {

@@ -136,9 +136,15 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   virtual void scopeChange();
   // Stops the syncer's own timers. The base has none.
   virtual void stopSyncStrategy();
-  // Ends the syncer for good: stops its timers and the clock. Overrides end by calling the base's.
+  // Ends the syncer for good: stops its timers and the clock, and cancels the requests it started through
+  // startRequest (their answers would be read and merged for a syncer nobody holds any more, and its successor
+  // asks again). Overrides end by calling the base's.
   virtual void dispose();
   bool disposed() const { return disposed_; }
+
+  // A fleet poller from its start until its first poll has ended (answered or failed): what a restart of the
+  // syncers would ask again is still on its way.
+  bool firstAnswerPending() const { return firstAnswerPending_ || holdsFirstFleetAnswer_; }
 
   // Every cell and computed value, "name: value", one per line.
   std::string toString() const;
@@ -153,6 +159,18 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   // Counts this syncer among the pending first fleet answers until it releases them, is disposed or ends.
   void holdFirstFleetAnswer();
   void releaseFirstFleetAnswer();
+  // firstAnswerPending for a poller that is not counted among the core servers' first answers.
+  void expectFirstAnswer() { firstAnswerPending_ = !disposed_; }
+  void firstAnswerCame() { firstAnswerPending_ = false; }
+
+  // `start()` (a call that sends a request and returns its task) begins inside this syncer's cancellation
+  // scope, so that dispose cancels the request: the HTTP and REST clients take the scope's token as the
+  // request starts. The scope covers the synchronous start only, never a suspension.
+  template <typename Start>
+  auto startRequest(Start&& start) {
+    base::async::CancellationScope scope(requests_.token());
+    return std::forward<Start>(start)();
+  }
 
  private:
   void armClock();
@@ -165,6 +183,8 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   std::shared_ptr<UserStore> userStore_;
   bool disposed_ = false;
   bool holdsFirstFleetAnswer_ = false;
+  bool firstAnswerPending_ = false;
+  base::async::CancellationSource requests_;
   base::async::TimerHandle clockTimer_;
 
   // The ticks' signal. Only `now_` reads it, so it is observed exactly while `now_` is; when the last observer

@@ -448,6 +448,12 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (disposed()) {
+    // Disposed during the fetch (a restart of the syncers), its requests cancelled: the lists and their loading
+    // state are its successor's, whose own full sync ends them.
+    logger().syncer("🔵 [FULL_SYNC] Disposed during the full sync from " + kindText() + ", nothing merged");
+    co_return;
+  }
   if (failure) {
     const std::string text = what(failure);
     logger().syncer("Error processing source " + kindText() + ": " + text);
@@ -532,6 +538,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (disposed()) co_return;  // disposed during the fetch, its requests cancelled: its successor's turn
   if (failure) logger().syncer("Error processing source " + kindText() + ": " + what(failure));
   if (!fetched.users.empty()) {
     const auto count = fetched.users.size();
@@ -608,7 +615,7 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     try {
       // Read as text and decoded on a worker, record by record, so that one unreadable record does not lose
       // the others: 2.4 MB for 5,000 users, parsed on the loop it held it up to 29 ms.
-      auto usersTask = client->client()->call<rest::answer::Text>("GET", "/user");
+      auto usersTask = startRequest([&] { return client->client()->call<rest::answer::Text>("GET", "/user"); });
       auto users = co_await std::move(usersTask);
       // A refused answer fails the attempt: merging a partial fetch would look like a complete one.
       if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
@@ -641,8 +648,9 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         if (!since)
           logger().syncer("After filtering, " + std::to_string(out.users.size()) + " users remain for organization " +
                           label);
-        auto channelsTask =
-            client->client()->call<rest::answer::RawJson>("GET", "/org_notifications/{orgId}", {{"orgId", label}});
+        auto channelsTask = startRequest([&] {
+          return client->client()->call<rest::answer::RawJson>("GET", "/org_notifications/{orgId}", {{"orgId", label}});
+        });
         auto channels = co_await std::move(channelsTask);
         if (!channels.isSuccessful()) throw RefusedAnswer("GET /org_notifications", channels.statusCode());
         {
@@ -654,8 +662,10 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         // Asked only for a role that may read them: the server refuses the others, once per sync and attempt.
         if (services_.mayReadInvitations()) {
           try {
-            auto invitationsTask = client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
-                                                                                 {{"organizationLabel", label}});
+            auto invitationsTask = startRequest([&] {
+              return client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
+                                                                   {{"organizationLabel", label}});
+            });
             auto invitations = co_await std::move(invitationsTask);
             if (invitations.isSuccessful())
               if (const Json* list = dataList(invitations.body)) _processUlviCoreInvitations(*list, out.invitations);
@@ -672,6 +682,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     } catch (...) {
       failure = std::current_exception();
     }
+    // Disposed (a restart of the syncers), its requests were cancelled: nothing to try again.
+    if (disposed()) std::rethrow_exception(failure);
     logger().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
     if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
@@ -688,7 +700,7 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     out.clear();
     std::exception_ptr failure;
     try {
-      auto usersTask = client->userGet(std::nullopt);
+      auto usersTask = startRequest([&] { return client->userGet(std::nullopt); });
       auto users = co_await std::move(usersTask);
       if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
       const std::string text = users.body ? users.body->dump() : std::string();
@@ -703,7 +715,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
       // As on the core server: only a role that may read the invitations asks for them.
       if (const auto organization = services_.mayReadInvitations() ? _getCurrentOrganizationWithFallback() : nullptr) {
         try {
-          auto invitationsTask = client->userInvitationGet(organization->organizationLabel());
+          auto invitationsTask =
+              startRequest([&] { return client->userInvitationGet(organization->organizationLabel()); });
           auto invitations = co_await std::move(invitationsTask);
           if (invitations.isSuccessful())
             if (const Json* rows = dataList(invitations.body)) _processOpenApiInvitations(*rows, out.invitations);
@@ -720,6 +733,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     } catch (...) {
       failure = std::current_exception();
     }
+    // Disposed (a restart of the syncers), its requests were cancelled: nothing to try again.
+    if (disposed()) std::rethrow_exception(failure);
     logger().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
     if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());

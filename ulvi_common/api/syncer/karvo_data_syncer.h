@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/async/scheduler.h"
+#include "base/async/task.h"
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "ulvi_common/api/syncer/syncer_kind.h"
@@ -30,6 +31,7 @@
 namespace ulvi {
 class FleetSessionInterface;
 class FleetStore;
+class ObservableOrganization;
 class TokenStore;
 class UserStore;
 }  // namespace ulvi
@@ -62,6 +64,10 @@ struct SyncerEnvironment {
 class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
  public:
   static constexpr std::chrono::seconds kClockTick{1};
+  // How long an open API engine waits before its first request to learn whether the open API serves the
+  // organization (see _untilServingKnown), and how often it looks.
+  static constexpr std::chrono::milliseconds kServingWaitBound{15000};
+  static constexpr std::chrono::milliseconds kServingWaitStep{100};
 
   KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled, std::shared_ptr<TokenStore> tokenStore,
                   SyncerEnvironment environment = {});
@@ -171,6 +177,19 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
     base::async::CancellationScope scope(requests_.token());
     return std::forward<Start>(start)();
   }
+
+  // The lines an open API engine logs while it waits for the serving generation, in its own category.
+  struct ServingWaitLog {
+    std::function<void(const std::string&)> log;
+    std::string waiting;   // once, when the wait begins
+    std::string timedOut;  // when kServingWaitBound ran out
+  };
+  // Returns once it is known whether the open API serves `organization`: known core-served (its migration flag,
+  // or the maker's own organization), every core server's fleet syncer past its first answer, or
+  // kServingWaitBound gone. Until the core servers' fleet has answered, an organization they serve still looks
+  // open-API-served (the login's stand-in organization has no details yet), so an open API engine asking now
+  // would fetch and merge for nothing, and delay the answer that tells. False when disposed meanwhile.
+  base::async::Task<bool> _untilServingKnown(std::shared_ptr<ObservableOrganization> organization, ServingWaitLog log);
 
  private:
   void armClock();

@@ -414,7 +414,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   } running{runningFullSyncs_, organization->organizationLabel()};
   runningFullSyncs_.push_back(running.label);
   {
-    auto knowing = _untilServingKnown(organization);
+    auto knowing = servingKnownAndDue(organization);
     if (!co_await std::move(knowing)) {
       logger().syncer(
           "🔵 [FULL_SYNC] Skipping full sync - syncer not appropriate for current organization migration status");
@@ -518,7 +518,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
     co_return;
   }
   {
-    auto knowing = _untilServingKnown(organization);
+    auto knowing = servingKnownAndDue(organization);
     if (!co_await std::move(knowing)) {
       logger().syncer("Skipping recent update - syncer not appropriate for current organization migration status");
       co_return;
@@ -566,36 +566,16 @@ bool SPUserAndNotificationChannel::fullSyncUnderWay() {
   return true;
 }
 
-base::async::Task<bool> SPUserAndNotificationChannel::_untilServingKnown(
+base::async::Task<bool> SPUserAndNotificationChannel::servingKnownAndDue(
     std::shared_ptr<ObservableOrganization> organization) {
-  auto keep = shared_from_this();
   if (api().type != ULVIAPIType::OpenAPI) co_return true;
-  // Until the core servers' fleet has answered, an organization they serve still looks open-API-served (the
-  // login's stand-in organization has no details yet): asked now, the open API's 5,000 users would be fetched,
-  // made and listed for nothing, and their loop time would delay the answer that tells.
-  const auto started = scheduler().now();
-  bool waited = false;
-  while (!disposed()) {
-    const bool known = base::rx::untracked([&] {
-      return organization->organizationLabel() == "karvo" || organization->orgIsMigrated() ||
-             KarvoDataSyncer::firstFleetAnswersPending() == 0;
-    });
-    if (known) break;
-    if (scheduler().now() - started >= kServingWaitBound) {
-      logger().syncer("⏱️ Core servers' fleet still unanswered, users asked without it");
-      break;
-    }
-    if (!waited) logger().syncer("⏳ Waiting for the core servers' fleet before asking for the users");
-    waited = true;
-    auto pause = base::async::delay(kServingWaitStep, {}, scheduler());
-    co_await std::move(pause);
-  }
-  if (disposed()) co_return false;
-  if (waited)
-    logger().syncer(
-        "✅ Serving generation known after " +
-        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - started).count()) +
-        " ms");
+  auto keep = shared_from_this();
+  // Named: g++ 12 destroys a braced coroutine argument twice.
+  ServingWaitLog lines{[](const std::string& line) { logger().syncer(line); },
+                       "⏳ Waiting for the core servers' fleet before asking for the users",
+                       "⏱️ Core servers' fleet still unanswered, users asked without it"};
+  auto knowing = _untilServingKnown(std::move(organization), std::move(lines));
+  if (!co_await std::move(knowing)) co_return false;
   co_return _shouldExecuteSyncer();
 }
 

@@ -35,6 +35,8 @@ void cancelState(const std::shared_ptr<CancellationState>& state) {
 
 void CancellationSource::cancel() { detail::cancelState(state_); }
 
+// The linked token holds both parents, so a chain of them (a time-out inside another) passes the first parent's
+// cancellation on to the last.
 CancellationToken anyOf(const CancellationToken& a, const CancellationToken& b) {
   if (!a.canBeCancelled()) return b;
   if (!b.canBeCancelled()) return a;
@@ -46,6 +48,9 @@ CancellationToken anyOf(const CancellationToken& a, const CancellationToken& b) 
       if (auto s = weak.lock()) detail::cancelState(s);
     }));
     state->keep.push_back(std::move(registration));
+    // And the parent itself: a parent that is a linked token too (a time-out's inside another's) may have no
+    // other holder, and gone, it would no longer pass its own parents' cancellation on.
+    state->keep.push_back(std::make_shared<CancellationToken>(*parent));
   }
   return CancellationToken(std::move(state));
 }

@@ -241,6 +241,12 @@ TEST_F(AsyncTest, AnyOfIsCancelledByEitherParentAndOutlivesNeither) {
   CancellationSource parent;
   { (void)anyOf(parent.token(), only.token()); }
   parent.cancel();
+  // Linked again (a request's token inside two time-outs), the middle token held by nobody but the last one: the
+  // first parent's cancellation still reaches the end of the chain.
+  CancellationSource request, outer, inner;
+  CancellationToken last = anyOf(anyOf(request.token(), outer.token()), inner.token());
+  request.cancel();
+  EXPECT_TRUE(last.isCancelled());
 }
 
 TEST_F(AsyncTest, YieldOnceWaitsForOneTurn) {

@@ -84,6 +84,13 @@ void SharedState::on(Kind kind, const std::string& method, const std::string& pa
   server(kind).route(method, pattern, [this, kind, handler, open](const RecordedRequest& req) {
     Serving serving(*this, kind);
     Reply reply;
+    // A read whose client has gone is not worked out: a server of several workers would not keep the others
+    // waiting for it, and this one answers one request at a time. Writes are applied all the same.
+    const bool read = req.method == "GET" || (req.method == "POST" && req.path == "/short-polling");
+    if (req.clientGone && read) {
+      log(std::string(kindName(kind)) + " " + req.method + " " + req.path + " client gone, not answered");
+      return Reply::text("", 499);
+    }
     try {
       ++requestCount;
       if (!open && !session(req)) {

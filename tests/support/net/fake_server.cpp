@@ -1,7 +1,9 @@
 #include "tests/support/net/fake_server.h"
 
 #include <libsoup/soup.h>
+#include <sys/socket.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "base/async/completer.h"
@@ -87,6 +89,16 @@ struct Pending {
   std::size_t written = 0;  // of those, written to the connection
   bool cutWhenWritten = false;
 };
+
+// Whether the client closed the connection after sending the request: the end of the stream (or a reset) is all
+// there is to read. A client that waits for the answer, or sent its next request, does not look so.
+bool clientClosed(SoupServerMessage* msg) {
+  GSocket* socket = soup_server_message_get_socket(msg);
+  if (!socket) return false;
+  char c = 0;
+  const auto n = recv(g_socket_get_fd(socket), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  return n == 0 || (n < 0 && errno == ECONNRESET);
+}
 
 // Shuts the socket down under the server: the client sees the end of the connection where it stands, and the
 // server's own writes fail from here on.
@@ -263,6 +275,7 @@ struct FakeServer::Impl {
       req.body.assign(d ? d : "", size);
       g_bytes_unref(bytes);
     }
+    req.clientGone = clientClosed(msg);
     requests.push_back(req);
 
     // A copy: a handler may add routes.

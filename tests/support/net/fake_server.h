@@ -21,6 +21,8 @@ struct RecordedRequest {
   std::string query;  // raw, without '?', in the order sent; empty when there was none
   base::net::Headers headers;
   std::string body;
+  // The client had closed the connection when the request came to be handled (it gave up on the answer).
+  bool clientGone = false;
 };
 
 // What a handler answers. Content-Length is set from the body.

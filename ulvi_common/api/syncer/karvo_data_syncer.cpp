@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/async/combinators.h"
 #include "base/rx/batch.h"
 #include "base/sys/clock.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/network/wire/date_time.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -125,6 +127,34 @@ void KarvoDataSyncer::releaseFirstFleetAnswer() {
   --firstFleetAnswersPending_;
 }
 
+base::async::Task<bool> KarvoDataSyncer::_untilServingKnown(std::shared_ptr<ObservableOrganization> organization,
+                                                            ServingWaitLog log) {
+  auto keep = shared_from_this();
+  const auto started = scheduler().now();
+  bool waited = false;
+  while (!disposed()) {
+    const bool known = base::rx::untracked([&] {
+      return organization->organizationLabel() == "karvo" || organization->orgIsMigrated() ||
+             firstFleetAnswersPending() == 0;
+    });
+    if (known) break;
+    if (scheduler().now() - started >= kServingWaitBound) {
+      log.log(log.timedOut);
+      break;
+    }
+    if (!waited) log.log(log.waiting);
+    waited = true;
+    auto pause = base::async::delay(kServingWaitStep, {}, scheduler());
+    co_await std::move(pause);
+  }
+  if (disposed()) co_return false;
+  if (waited)
+    log.log("✅ Serving generation known after " +
+            std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - started).count()) +
+            " ms");
+  co_return true;
+}
+
 void KarvoDataSyncer::armClock() {
   if (disposed_) {
     clockTimer_.cancel();
@@ -232,8 +262,10 @@ void KarvoDataSyncer::stopSyncStrategy() {}
 void KarvoDataSyncer::dispose() {
   disposed_ = true;
   releaseFirstFleetAnswer();
+  firstAnswerPending_ = false;
   stopSyncStrategy();
   clockTimer_.cancel();
+  requests_.cancel();
 }
 
 std::string KarvoDataSyncer::toString() const {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "base/async/scheduler.h"
+#include "base/async/task.h"
 #include "base/rx/computed.h"
 #include "base/rx/observable.h"
 #include "ulvi_common/api/syncer/syncer_kind.h"
@@ -30,6 +31,7 @@
 namespace ulvi {
 class FleetSessionInterface;
 class FleetStore;
+class ObservableOrganization;
 class TokenStore;
 class UserStore;
 }  // namespace ulvi
@@ -62,6 +64,10 @@ struct SyncerEnvironment {
 class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
  public:
   static constexpr std::chrono::seconds kClockTick{1};
+  // How long an open API engine waits before its first request to learn whether the open API serves the
+  // organization (see _untilServingKnown), and how often it looks.
+  static constexpr std::chrono::milliseconds kServingWaitBound{15000};
+  static constexpr std::chrono::milliseconds kServingWaitStep{100};
 
   KarvoDataSyncer(ULVIAPI api, bool sp_enabled, bool sse_enabled, std::shared_ptr<TokenStore> tokenStore,
                   SyncerEnvironment environment = {});
@@ -136,9 +142,15 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   virtual void scopeChange();
   // Stops the syncer's own timers. The base has none.
   virtual void stopSyncStrategy();
-  // Ends the syncer for good: stops its timers and the clock. Overrides end by calling the base's.
+  // Ends the syncer for good: stops its timers and the clock, and cancels the requests it started through
+  // startRequest (their answers would be read and merged for a syncer nobody holds any more, and its successor
+  // asks again). Overrides end by calling the base's.
   virtual void dispose();
   bool disposed() const { return disposed_; }
+
+  // A fleet poller from its start until its first poll has ended (answered or failed): what a restart of the
+  // syncers would ask again is still on its way.
+  bool firstAnswerPending() const { return firstAnswerPending_ || holdsFirstFleetAnswer_; }
 
   // Every cell and computed value, "name: value", one per line.
   std::string toString() const;
@@ -153,6 +165,31 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   // Counts this syncer among the pending first fleet answers until it releases them, is disposed or ends.
   void holdFirstFleetAnswer();
   void releaseFirstFleetAnswer();
+  // firstAnswerPending for a poller that is not counted among the core servers' first answers.
+  void expectFirstAnswer() { firstAnswerPending_ = !disposed_; }
+  void firstAnswerCame() { firstAnswerPending_ = false; }
+
+  // `start()` (a call that sends a request and returns its task) begins inside this syncer's cancellation
+  // scope, so that dispose cancels the request: the HTTP and REST clients take the scope's token as the
+  // request starts. The scope covers the synchronous start only, never a suspension.
+  template <typename Start>
+  auto startRequest(Start&& start) {
+    base::async::CancellationScope scope(requests_.token());
+    return std::forward<Start>(start)();
+  }
+
+  // The lines an open API engine logs while it waits for the serving generation, in its own category.
+  struct ServingWaitLog {
+    std::function<void(const std::string&)> log;
+    std::string waiting;   // once, when the wait begins
+    std::string timedOut;  // when kServingWaitBound ran out
+  };
+  // Returns once it is known whether the open API serves `organization`: known core-served (its migration flag,
+  // or the maker's own organization), every core server's fleet syncer past its first answer, or
+  // kServingWaitBound gone. Until the core servers' fleet has answered, an organization they serve still looks
+  // open-API-served (the login's stand-in organization has no details yet), so an open API engine asking now
+  // would fetch and merge for nothing, and delay the answer that tells. False when disposed meanwhile.
+  base::async::Task<bool> _untilServingKnown(std::shared_ptr<ObservableOrganization> organization, ServingWaitLog log);
 
  private:
   void armClock();
@@ -165,6 +202,8 @@ class KarvoDataSyncer : public std::enable_shared_from_this<KarvoDataSyncer> {
   std::shared_ptr<UserStore> userStore_;
   bool disposed_ = false;
   bool holdsFirstFleetAnswer_ = false;
+  bool firstAnswerPending_ = false;
+  base::async::CancellationSource requests_;
   base::async::TimerHandle clockTimer_;
 
   // The ticks' signal. Only `now_` reads it, so it is observed exactly while `now_` is; when the last observer

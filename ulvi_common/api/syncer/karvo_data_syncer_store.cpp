@@ -152,6 +152,7 @@ void KarvoDataSyncerStore::logout() {
     }
     logger().syncer("🧹 Nettoyage immédiat des syncers");
     syncers_.clear();
+    listFooting_.reset();
   });
 }
 
@@ -162,6 +163,12 @@ base::async::Task<void> KarvoDataSyncerStore::restartSyncers() {
     auto running = *restartInFlight_;
     auto wait = running.future();
     co_await wait;
+    co_return;
+  }
+  if (restartChangesNothing()) {
+    logger().syncer(
+        "⏭️ restartSyncers: the syncers were just made as a restart would make them, their first polls "
+        "still out — nothing disposed");
     co_return;
   }
   base::async::Completer<void> running;
@@ -199,6 +206,7 @@ base::async::Task<void> KarvoDataSyncerStore::_performRestartSyncers() {
       syncer->dispose();
     }
     syncers_.clear();
+    listFooting_.reset();
   });
   logger().syncer("🔄 Reinitializing API clients to ensure clean state");
   services_.disposeApiClients();
@@ -303,12 +311,26 @@ base::async::Task<void> KarvoDataSyncerStore::initializeSyncersBody(Scope scoped
 
   auto& profiler = AuthPerformanceProfiler::instance();
   std::weak_ptr<Alive> alive = alive_;
+  // What the syncers of this run are made under (the restart's test), set over each stretch that makes them:
+  // another run may make its own at the fleet step's suspension.
+  struct Making {
+    KarvoDataSyncerStore& self;
+    Making(KarvoDataSyncerStore& store, const Scope& scope) : self(store) {
+      self.makingUnder_ = self.footingNow(scope);
+    }
+    ~Making() { self.makingUnder_.reset(); }
+    Making(const Making&) = delete;
+    Making& operator=(const Making&) = delete;
+  };
+  std::optional<Making> making(std::in_place, *this, scopedSource);
   auto fleet = profiler.measureStep(
       "Syncers.SP.Fleet",
       [this, app, openapiInScope, ulvicoreInScope] { return fleetStep(app, openapiInScope, ulvicoreInScope); },
       "Initialisation des syncers SP Fleet (Short Polling)");
+  making.reset();
   co_await fleet;
   if (alive.expired()) co_return;
+  making.emplace(*this, scopedSource);
 
   // Everything from here on runs without a suspension, so a second run interleaves only at the fleet step.
   const std::string logisticUrl = app->API_ulvicoreLogistic_url();
@@ -371,8 +393,52 @@ void KarvoDataSyncerStore::addIfMissing(std::string_view actionName, SyncerKind 
     }
     SyncerPtr syncer = factory->second(ULVIAPI{client, url, type}, services_.tokenStore);
     if (!syncer) return;
+    // The list's footing holds only while every syncer in it was made under the same one.
+    if (syncers_.peek().empty())
+      listFooting_ = makingUnder_;
+    else if (listFooting_ != makingUnder_)
+      listFooting_.reset();
     syncers_.push_back(std::move(syncer));
   });
+}
+
+KarvoDataSyncerStore::Footing KarvoDataSyncerStore::footingNow(const Scope& scopedSource) const {
+  Footing footing;
+  footing.scope = scopedSource;
+  base::rx::untracked([&] {
+    std::size_t seed = 0;
+    auto mix = [&seed](std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    auto mixText = [&mix](const std::optional<std::string>& text) {
+      mix(text ? std::hash<std::string>{}(*text) : std::size_t{0x5bd1e995});
+    };
+    for (const auto& [url, client] : services_.apiService->clients().peek()) {
+      footing.clients.emplace_back(url, std::visit([](const auto& c) -> const void* { return c.get(); }, client));
+      if (!services_.tokenStore) continue;
+      mixText(services_.tokenStore->getUserJWT(url));
+      mixText(services_.tokenStore->getKioskJWT(url));
+    }
+    mix(services_.session->isLoggedIn() ? 1 : 2);
+    mix(services_.session->isKioskLoggedIn() ? 3 : 4);
+    mix(services_.session->isKarvoAdmin() ? 5 : 6);
+    footing.credentials = seed;
+    if (auto organization = services_.fleet->currentOrganization()) {
+      footing.organization = organization->organizationLabel();
+      footing.migrated = organization->orgIsMigrated();
+    }
+  });
+  return footing;
+}
+
+bool KarvoDataSyncerStore::restartChangesNothing() const {
+  if (!listFooting_ || syncers_.peek().empty() || *listFooting_ != footingNow(std::nullopt)) return false;
+  bool anyPoller = false;
+  for (const auto& syncer : syncers_.peek()) {
+    if (syncer->disposed()) return false;
+    if (!familyOf(syncer->kind()).critical) continue;
+    if (!syncer->firstAnswerPending()) return false;
+    anyPoller = true;
+  }
+  return anyPoller;
 }
 
 void KarvoDataSyncerStore::addOrUpdateSpSyncer(const std::string& url, const Client& client, ULVIAPIType type) {
@@ -427,6 +493,7 @@ void KarvoDataSyncerStore::_stopAllSyncers() {
   base::rx::action(action("_stopAllSyncers"), [&] {
     for (const auto& syncer : std::vector<SyncerPtr>(syncers_.peek())) syncer->dispose();
     syncers_.clear();
+    listFooting_.reset();
   });
 }
 

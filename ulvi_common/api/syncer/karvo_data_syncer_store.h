@@ -14,7 +14,12 @@
 // a new one from the family table (syncer_kind.h).
 //
 // Restarts are serialized: any number of restartSyncers calls during one restart cause exactly one more,
-// run by the caller that started the first.
+// run by the caller that started the first. A restart that would change nothing is left out: every syncer in
+// the list was made by initializeSyncers without a scope under what holds now (the same clients, the same
+// credentials, the same current organization and migration flag), and the fleet pollers' first polls are all
+// still out, so a restart would only dispose them and ask the same again (the login starts the syncers, then
+// restarts them a few milliseconds later). Once any poller has answered, a restart is done as asked: it is
+// then a retry.
 //
 // It implements the session's KarvoDataSyncerStoreInterface and the fleet switch's SyncerScopeSwitchInterface.
 // Loop thread only. Operations are actions named "_KarvoDataSyncerStore.<operation>".
@@ -148,6 +153,20 @@ class KarvoDataSyncerStore final : public KarvoDataSyncerStoreInterface, public 
  private:
   struct Alive {};
   struct Status;
+  // What syncers are made under: the creation's scope, the API service's clients (base URL and object, in map
+  // order), the credentials for them, and the current organization with its migration flag.
+  struct Footing {
+    Scope scope;
+    std::vector<std::pair<std::string, const void*>> clients;
+    std::size_t credentials = 0;  // a hash of every client's user and kiosk JWT, in client order
+    std::optional<std::string> organization;
+    bool migrated = false;
+    bool operator==(const Footing&) const = default;
+  };
+  Footing footingNow(const Scope& scopedSource) const;
+  // Every syncer in the list made under the footing of now without a scope, none disposed, and every fleet
+  // poller's first poll still out.
+  bool restartChangesNothing() const;
 
   void addIfMissing(std::string_view action, SyncerKind kind, const std::string& url,
                     const api::KarvoApiService::Client& client, ULVIAPIType type);
@@ -173,6 +192,11 @@ class KarvoDataSyncerStore final : public KarvoDataSyncerStoreInterface, public 
   base::async::Scheduler& scheduler_;
   std::shared_ptr<Alive> alive_ = std::make_shared<Alive>();
   base::rx::ObservableList<SyncerPtr> syncers_{"_KarvoDataSyncerStore.syncers"};
+  // The footing every syncer in the list was made under; none when the list is empty, or when its syncers were
+  // made under different footings or outside initializeSyncers. makingUnder_: the footing of the creation
+  // running now (its synchronous stretches), none outside one.
+  std::optional<Footing> listFooting_;
+  std::optional<Footing> makingUnder_;
   std::optional<std::string> lastOrgLabel_;
   std::optional<bool> lastOrgIsMigrated_;
   base::async::TimerHandle migrationWatch_;

@@ -10,10 +10,14 @@
 #include "base/async/completer.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
+#include "tests/support/drive.h"
 #include "tests/ulvi_common/api/api_fixture.h"
 #include "tests/ulvi_common/api/syncer/syncer_fakes.h"
 #include "ulvi_common/api/api_client_factory.h"
 #include "ulvi_common/constants/build_config.h"
+#include "ulvi_common/core/models/observables/observable_organization.h"
+#include "ulvi_common/data/network/apis/ulvi_api/records/ulvicore/accounts/organization.h"
+#include "ulvi_common/data/sharedpref/token_store.h"
 
 namespace ulvi::syncer::test {
 namespace {
@@ -57,6 +61,7 @@ class KarvoDataSyncerStoreTest : public api::test::ApiTest {
         SyncerEnvironment env;
         env.session = session;
         auto syncer = std::make_shared<FakeSyncer>(kind, std::move(api), std::move(t), std::move(env));
+        if (pollersAwaitFirstAnswer && familyOf(kind).critical) syncer->awaitFirstAnswer();
         made.push_back(syncer);
         return syncer;
       };
@@ -92,6 +97,8 @@ class KarvoDataSyncerStoreTest : public api::test::ApiTest {
   std::shared_ptr<FakeFleet> fleet = std::make_shared<FakeFleet>();
   std::vector<std::shared_ptr<FakeSyncer>> made;
   std::unique_ptr<KarvoDataSyncerStore> registry;
+  // The fleet pollers made have their first poll out, as real ones have from their start to their first answer.
+  bool pollersAwaitFirstAnswer = false;
 };
 
 TEST_F(KarvoDataSyncerStoreTest, InitializeCreatesTheSyncersInOrderAndASecondRunAddsNone) {
@@ -147,6 +154,58 @@ TEST_F(KarvoDataSyncerStoreTest, OverlappingRestartsCauseExactlyOneReplay) {
   EXPECT_EQ(rows(), desktopRows());
   for (const auto& s : before) EXPECT_EQ(s->disposals, 1);
   EXPECT_EQ(made.size(), before.size() * 3);
+}
+
+// The login makes the syncers and restarts them a few milliseconds later: with nothing changed in between and
+// their first polls still out, the restart disposes nothing (their requests would be asked again for nothing). Any
+// change of what they were made under, or a poller past its first answer (a restart is then a retry), and it
+// restarts them all; the current organization's migration flag flipping restarts them by itself.
+TEST_F(KarvoDataSyncerStoreTest, ARestartThatWouldChangeNothingLeavesTheSyncersInPlace) {
+  auto acme = std::make_shared<ObservableOrganization>();
+  acme->setOrganizationLabel("acme");
+  struct Case {
+    const char* name;
+    std::function<void()> between;  // after the syncers are made, before the restart
+    bool restarts;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [] {}, false},
+      {"a poller answered", [this] { made.at(1)->answerFirst(); }, true},
+      {"another JWT for a server", [this] { tokens->setUserJWT(kBroker, "jwt-2"); }, true},
+      {"a current organization chosen", [this, &acme] { fleet->current.set(acme); }, true},
+      {"a syncer disposed", [this] { made.at(4)->dispose(); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    made.clear();
+    fleet->current.set(nullptr);
+    tokens->setUserJWT(kBroker, "jwt-1");
+    pollersAwaitFirstAnswer = true;
+    makeRegistry(false);
+    run(registry->initialize());
+    const auto before = made;
+    ASSERT_EQ(before.size(), desktopRows().size());
+    c.between();
+
+    run(registry->restartSyncers());
+    EXPECT_EQ(rows(), desktopRows());
+    EXPECT_EQ(made.size(), before.size() * (c.restarts ? 2 : 1));
+    for (const auto& s : before) EXPECT_EQ(s->disposals > 0, c.restarts);
+    registry.reset();
+  }
+
+  // The migration flag of the current organization flips while every poller's first poll is out.
+  made.clear();
+  fleet->current.set(nullptr);
+  makeRegistry(false);
+  fleet->current.set(acme);
+  run(registry->initialize());
+  const auto before = made;
+  acme->SourceDTO_ErpData().set(kBroker, ulvicore::Organization{.readyToMigrate = true});
+  ASSERT_TRUE(acme->orgIsMigrated());
+  ASSERT_TRUE(tevra::test::pumpManual(scheduler_, [&] { return made.size() == before.size() * 2; }));
+  for (const auto& s : before) EXPECT_EQ(s->disposals, 1);
+  EXPECT_EQ(rows(), desktopRows());
 }
 
 TEST_F(KarvoDataSyncerStoreTest, AMakerAdministratorWithoutOrganizationGetsNoSyncer) {

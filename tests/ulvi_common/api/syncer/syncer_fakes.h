@@ -20,6 +20,9 @@ class FakeSyncer final : public KarvoDataSyncer {
   FakeSyncer(SyncerKind kind, ULVIAPI api, std::shared_ptr<TokenStore> tokens, SyncerEnvironment env = {});
   SyncerKind kind() const override { return kind_; }
   void dispose() override;
+  // A poller whose first poll is out, as the fleet pollers are from their start to their first answer.
+  void awaitFirstAnswer() { expectFirstAnswer(); }
+  void answerFirst() { firstAnswerCame(); }
   int disposals = 0;
 
  private:

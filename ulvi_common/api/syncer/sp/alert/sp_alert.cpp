@@ -264,32 +264,6 @@ void REVozodi::_setupReadinessObservers() {
       });
 }
 
-base::async::Task<void> REVozodi::_untilServingKnown(std::shared_ptr<ObservableOrganization> organization) {
-  auto keep = shared_from_this();
-  const auto started = scheduler().now();
-  bool waited = false;
-  while (!disposed()) {
-    const bool known = base::rx::untracked([&] {
-      return organization->organizationLabel() == "karvo" || organization->orgIsMigrated() ||
-             KarvoDataSyncer::firstFleetAnswersPending() == 0;
-    });
-    if (known) break;
-    if (scheduler().now() - started >= kServingWaitBound) {
-      logAlert("⏱️ Core servers' fleet still unanswered, sync started without it");
-      break;
-    }
-    if (!waited) logAlert("⏳ Waiting for the core servers' fleet before the first request");
-    waited = true;
-    auto pause = base::async::delay(kServingWaitStep, {}, scheduler());
-    co_await std::move(pause);
-  }
-  if (waited)
-    logAlert(
-        "✅ Serving generation known after " +
-        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - started).count()) +
-        " ms");
-}
-
 void REVozodi::_checkAndStartSync() {
   if (_canRefresh()) {
     _startSyncStrategy();
@@ -313,7 +287,11 @@ base::async::Task<void> REVozodi::_startSyncStrategyBody() {
     if (api().type == ULVIAPIType::OpenAPI) {
       // Nothing is asked before it is known whether this server serves the organization: that it is core-served
       // may come with the core servers' first fleet answers, after this start.
-      auto knowing = _untilServingKnown(organization);
+      // Named: g++ 12 destroys a braced coroutine argument twice.
+      ServingWaitLog lines{[this](const std::string& line) { logAlert(line); },
+                           "⏳ Waiting for the core servers' fleet before the first request",
+                           "⏱️ Core servers' fleet still unanswered, sync started without it"};
+      auto knowing = _untilServingKnown(organization, std::move(lines));
       co_await std::move(knowing);
       if (disposed()) co_return;
     }

@@ -100,10 +100,6 @@ class REVozodi final : public KarvoDataSyncer {
   // Open API.
   static constexpr int kOpenApiPageSize = 200;
   static constexpr int kOpenApiEventsPageSize = 100;
-  // How long the open API engine waits for the core servers' first fleet answers before its first request, and
-  // how often it looks.
-  static constexpr std::chrono::seconds kServingWaitBound{15};
-  static constexpr std::chrono::milliseconds kServingWaitStep{100};
   static constexpr std::chrono::milliseconds kOpenApiPagePause{500};
   static constexpr int kOpenApiMaxPageIndex = 1000;
   static constexpr std::chrono::seconds kOpenApiToAhead{86'400};
@@ -198,8 +194,6 @@ class REVozodi final : public KarvoDataSyncer {
   void _scheduleRetryStart();
   bool _isDuplicateFetch(const std::string& key);
   base::async::Task<void> _loadRecentEventsFirst();
-  // Returns once it is known whether this engine serves `organization` (or after kServingWaitBound).
-  base::async::Task<void> _untilServingKnown(std::shared_ptr<ObservableOrganization> organization);
   base::async::Task<AlertList> _fetchRecentEvents(std::shared_ptr<ObservableOrganization> organization);
   void _performOrganizationSwitch();
   void _loadCachedAlertsForOrganization(const std::string& label);

@@ -115,6 +115,7 @@ std::shared_ptr<OldApiSPFleet> OldApiSPFleet::create(ULVIAPI api, std::shared_pt
                                                      SyncerEnvironment environment, FleetPollServices services) {
   auto syncer = std::make_shared<OldApiSPFleet>(std::move(api), std::move(tokenStore), std::move(environment),
                                                 std::move(services));
+  syncer->expectFirstAnswer();
   syncer->_shortPollingScheduler(kFirstPollDelay);
   return syncer;
 }
@@ -190,6 +191,7 @@ base::async::Task<void> OldApiSPFleet::tick() {
   } catch (const std::exception& e) {
     logger().syncerError(kFailure, e);
   }
+  firstAnswerCame();
   setSp_loading(false);
   setSp_delay(fleetPollDelay(services_.currentApp()));
   _shortPollingScheduler(std::chrono::milliseconds(sp_delay()));
@@ -206,8 +208,8 @@ base::async::Task<void> OldApiSPFleet::getOrganizations() {
   HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
   std::optional<OldApiFleetAnswer> answer = co_await _getOrganizations(full);
   // A failed request merges nothing and keeps the cycle where it was; the kept answer stays the version
-  // vector of the next poll.
-  if (!answer) co_return;
+  // vector of the next poll. Disposed while it was out (a restart of the syncers), the request was cancelled.
+  if (!answer || disposed()) co_return;
   if (!loggedIn()) answer->elements.clear();
 
   const std::int64_t updateCode = epochMillis(clock.now());
@@ -279,7 +281,7 @@ base::async::Task<std::optional<OldApiFleetAnswer>> OldApiSPFleet::_getOrganizat
   }
   std::shared_ptr<Json> list;
   try {
-    auto sending = _ulviOpenApi->shortPollingPost(std::move(body));
+    auto sending = startRequest([&] { return _ulviOpenApi->shortPollingPost(std::move(body)); });
     auto response = co_await sending;
     if (response.isSuccessful()) {
       base::rx::action("_KarvoDataSyncer.received", [&] {
@@ -299,7 +301,7 @@ base::async::Task<std::optional<OldApiFleetAnswer>> OldApiSPFleet::_getOrganizat
       list = std::make_shared<Json>(Json::array());
     }
   } catch (const std::exception& e) {
-    logger().syncerError(kFailure, e);
+    if (!disposed()) logger().syncerError(kFailure, e);  // disposed: cancelled, no failure of the server
     co_return std::nullopt;
   }
   // The records are read off the loop; the worker owns the list until it hands it back.

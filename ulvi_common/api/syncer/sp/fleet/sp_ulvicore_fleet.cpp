@@ -272,6 +272,12 @@ base::async::Task<void> UlvicoreSPFleet::getOrganizations() {
   HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
   UlvicoreFleetAnswer answer = co_await _getOrganizations(full);
   earlyStart.dispose();
+  if (disposed()) {
+    // Disposed while the poll was out (a restart of the syncers): the request was cancelled, and what a late answer
+    // held is its successor's to ask for again.
+    logger().syncer("sp " + api().url + ": disposed during the poll, nothing merged [tag: UlvicoreSPFleet]");
+    co_return;
+  }
   const std::vector<ulvicore::Roomset>& roomsets = answer.roomsets;
   const auto fetched = clock.now();
   if (!isAuthenticated()) {
@@ -388,7 +394,8 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
       logger().syncer("sp " + url + " no jwt — skipping");
       co_return UlvicoreFleetAnswer{};
     }
-    auto sending = http_->send("POST", url + "/short-polling", jwt, request.toJson().dump());
+    auto sending =
+        startRequest([&] { return http_->send("POST", url + "/short-polling", jwt, request.toJson().dump()); });
     base::net::HttpResponse response = co_await sending;
     if (response.status < 200 || response.status > 299) {
       _lastVersions.emplace();
@@ -440,6 +447,7 @@ base::async::Task<UlvicoreFleetAnswer> UlvicoreSPFleet::_getOrganizations(bool f
     logger().syncer("sp " + url + " request done");
   } catch (const std::exception& e) {
     _lastVersions.emplace();
+    if (disposed()) co_return UlvicoreFleetAnswer{};  // cancelled by the dispose: no failure of the server
     setSp_dataFault(false);
     setSp_unreadCareUnits({});
     logger().syncerError("Error in _getOrganizations " + url + ": ", e);

@@ -435,7 +435,7 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
   try {
     // A detail record the event stream changes while this request is out keeps that change.
     HeldStamps stampsAtRequest = HeldStamps::take(*targetFleetStore(), api().url);
-    auto call = _coreService->organizationGetText();
+    auto call = startRequest([this] { return _coreService->organizationGetText(); });
     auto response = co_await call;
     if (!response.isSuccessful() || !response.body) co_return;
     // Record by record: an organization that does not read keeps its held details, the others are stored.
@@ -468,7 +468,8 @@ base::async::Task<void> UlvicoreSPFleet::_loadOrganizationDetails() {
       }
     }
   } catch (const std::exception& e) {
-    logger().syncerError("Error getting organization details: ", e);
+    // Cancelled by a dispose: its successor asks for them.
+    if (!disposed()) logger().syncerError("Error getting organization details: ", e);
   }
 }
 

@@ -414,7 +414,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
   } running{runningFullSyncs_, organization->organizationLabel()};
   runningFullSyncs_.push_back(running.label);
   {
-    auto knowing = _untilServingKnown(organization);
+    auto knowing = servingKnownAndDue(organization);
     if (!co_await std::move(knowing)) {
       logger().syncer(
           "🔵 [FULL_SYNC] Skipping full sync - syncer not appropriate for current organization migration status");
@@ -447,6 +447,12 @@ base::async::Task<void> SPUserAndNotificationChannel::_performFullSync() {
     }
   } catch (...) {
     failure = std::current_exception();
+  }
+  if (disposed()) {
+    // Disposed during the fetch (a restart of the syncers), its requests cancelled: the lists and their loading
+    // state are its successor's, whose own full sync ends them.
+    logger().syncer("🔵 [FULL_SYNC] Disposed during the full sync from " + kindText() + ", nothing merged");
+    co_return;
   }
   if (failure) {
     const std::string text = what(failure);
@@ -512,7 +518,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
     co_return;
   }
   {
-    auto knowing = _untilServingKnown(organization);
+    auto knowing = servingKnownAndDue(organization);
     if (!co_await std::move(knowing)) {
       logger().syncer("Skipping recent update - syncer not appropriate for current organization migration status");
       co_return;
@@ -532,6 +538,7 @@ base::async::Task<void> SPUserAndNotificationChannel::_updateRecentUsers() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (disposed()) co_return;  // disposed during the fetch, its requests cancelled: its successor's turn
   if (failure) logger().syncer("Error processing source " + kindText() + ": " + what(failure));
   if (!fetched.users.empty()) {
     const auto count = fetched.users.size();
@@ -559,36 +566,16 @@ bool SPUserAndNotificationChannel::fullSyncUnderWay() {
   return true;
 }
 
-base::async::Task<bool> SPUserAndNotificationChannel::_untilServingKnown(
+base::async::Task<bool> SPUserAndNotificationChannel::servingKnownAndDue(
     std::shared_ptr<ObservableOrganization> organization) {
-  auto keep = shared_from_this();
   if (api().type != ULVIAPIType::OpenAPI) co_return true;
-  // Until the core servers' fleet has answered, an organization they serve still looks open-API-served (the
-  // login's stand-in organization has no details yet): asked now, the open API's 5,000 users would be fetched,
-  // made and listed for nothing, and their loop time would delay the answer that tells.
-  const auto started = scheduler().now();
-  bool waited = false;
-  while (!disposed()) {
-    const bool known = base::rx::untracked([&] {
-      return organization->organizationLabel() == "karvo" || organization->orgIsMigrated() ||
-             KarvoDataSyncer::firstFleetAnswersPending() == 0;
-    });
-    if (known) break;
-    if (scheduler().now() - started >= kServingWaitBound) {
-      logger().syncer("⏱️ Core servers' fleet still unanswered, users asked without it");
-      break;
-    }
-    if (!waited) logger().syncer("⏳ Waiting for the core servers' fleet before asking for the users");
-    waited = true;
-    auto pause = base::async::delay(kServingWaitStep, {}, scheduler());
-    co_await std::move(pause);
-  }
-  if (disposed()) co_return false;
-  if (waited)
-    logger().syncer(
-        "✅ Serving generation known after " +
-        std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(scheduler().now() - started).count()) +
-        " ms");
+  auto keep = shared_from_this();
+  // Named: g++ 12 destroys a braced coroutine argument twice.
+  ServingWaitLog lines{[](const std::string& line) { logger().syncer(line); },
+                       "⏳ Waiting for the core servers' fleet before asking for the users",
+                       "⏱️ Core servers' fleet still unanswered, users asked without it"};
+  auto knowing = _untilServingKnown(std::move(organization), std::move(lines));
+  if (!co_await std::move(knowing)) co_return false;
   co_return _shouldExecuteSyncer();
 }
 
@@ -608,7 +595,7 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     try {
       // Read as text and decoded on a worker, record by record, so that one unreadable record does not lose
       // the others: 2.4 MB for 5,000 users, parsed on the loop it held it up to 29 ms.
-      auto usersTask = client->client()->call<rest::answer::Text>("GET", "/user");
+      auto usersTask = startRequest([&] { return client->client()->call<rest::answer::Text>("GET", "/user"); });
       auto users = co_await std::move(usersTask);
       // A refused answer fails the attempt: merging a partial fetch would look like a complete one.
       if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
@@ -641,8 +628,9 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         if (!since)
           logger().syncer("After filtering, " + std::to_string(out.users.size()) + " users remain for organization " +
                           label);
-        auto channelsTask =
-            client->client()->call<rest::answer::RawJson>("GET", "/org_notifications/{orgId}", {{"orgId", label}});
+        auto channelsTask = startRequest([&] {
+          return client->client()->call<rest::answer::RawJson>("GET", "/org_notifications/{orgId}", {{"orgId", label}});
+        });
         auto channels = co_await std::move(channelsTask);
         if (!channels.isSuccessful()) throw RefusedAnswer("GET /org_notifications", channels.statusCode());
         {
@@ -654,8 +642,10 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         // Asked only for a role that may read them: the server refuses the others, once per sync and attempt.
         if (services_.mayReadInvitations()) {
           try {
-            auto invitationsTask = client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
-                                                                                 {{"organizationLabel", label}});
+            auto invitationsTask = startRequest([&] {
+              return client->client()->call<rest::answer::RawJson>("GET", "/user/invitation", {},
+                                                                   {{"organizationLabel", label}});
+            });
             auto invitations = co_await std::move(invitationsTask);
             if (invitations.isSuccessful())
               if (const Json* list = dataList(invitations.body)) _processUlviCoreInvitations(*list, out.invitations);
@@ -672,6 +662,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     } catch (...) {
       failure = std::current_exception();
     }
+    // Disposed (a restart of the syncers), its requests were cancelled: nothing to try again.
+    if (disposed()) std::rethrow_exception(failure);
     logger().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
     if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());
@@ -688,7 +680,7 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     out.clear();
     std::exception_ptr failure;
     try {
-      auto usersTask = client->userGet(std::nullopt);
+      auto usersTask = startRequest([&] { return client->userGet(std::nullopt); });
       auto users = co_await std::move(usersTask);
       if (!users.isSuccessful()) throw RefusedAnswer("GET /user", users.statusCode());
       const std::string text = users.body ? users.body->dump() : std::string();
@@ -703,7 +695,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
       // As on the core server: only a role that may read the invitations asks for them.
       if (const auto organization = services_.mayReadInvitations() ? _getCurrentOrganizationWithFallback() : nullptr) {
         try {
-          auto invitationsTask = client->userInvitationGet(organization->organizationLabel());
+          auto invitationsTask =
+              startRequest([&] { return client->userInvitationGet(organization->organizationLabel()); });
           auto invitations = co_await std::move(invitationsTask);
           if (invitations.isSuccessful())
             if (const Json* rows = dataList(invitations.body)) _processOpenApiInvitations(*rows, out.invitations);
@@ -720,6 +713,8 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
     } catch (...) {
       failure = std::current_exception();
     }
+    // Disposed (a restart of the syncers), its requests were cancelled: nothing to try again.
+    if (disposed()) std::rethrow_exception(failure);
     logger().syncer(prefix + " attempt " + std::to_string(k) + " failed: " + what(failure));
     if (k >= kAttempts) std::rethrow_exception(failure);
     co_await base::async::delay(base::async::Millis(2000 * k), {}, scheduler());

@@ -78,11 +78,6 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   static constexpr int kAttempts = 3;
   // An answer's users are made this many a loop turn: 5,000 made at once held the loop 60-110 ms.
   static constexpr std::size_t kUsersPerTurn = 400;
-  // The open API instance asks nothing before it is known whether it serves the organization: known core-served,
-  // or every core server's fleet syncer past its first answer, or this long gone; looked at this often.
-  static constexpr std::chrono::milliseconds kServingWaitBound{15000};
-  static constexpr std::chrono::milliseconds kServingWaitStep{100};
-
   // The syncer with its observers installed and, when the conditions hold, started.
   static std::shared_ptr<SPUserAndNotificationChannel> create(ULVIAPI api, std::shared_ptr<TokenStore> tokenStore,
                                                               SyncerEnvironment environment = {},
@@ -157,9 +152,9 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
   void _startSyncStrategy();
   base::async::Task<void> _performFullSync();
   base::async::Task<void> _updateRecentUsers();
-  // For the open API instance: until it is known whether the open API serves `organization` (see
-  // kServingWaitBound); then whether the run rule still holds. True at once for any other instance.
-  base::async::Task<bool> _untilServingKnown(std::shared_ptr<ObservableOrganization> organization);
+  // For the open API instance, which asks nothing before it is known whether it serves the organization: until
+  // that is known (_untilServingKnown), then whether the run rule still holds. True at once for any other instance.
+  base::async::Task<bool> servingKnownAndDue(std::shared_ptr<ObservableOrganization> organization);
   // Whether the timers are armed and a full sync of this instance for the current organization has started and
   // not ended (logged): a start from the observers or the construction then starts nothing.
   bool fullSyncUnderWay();

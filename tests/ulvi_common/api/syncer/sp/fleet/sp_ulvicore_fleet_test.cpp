@@ -73,11 +73,12 @@ TEST_F(UlvicoreFleetTest, FirstPollIsTheEmptyFormAndFillsTheStoreThenTheNextSend
             (Json{{"oid", "rsA-r3"}, {"version", 1}, {"admissionList", {{{"id", 103}, {"version", 3}}}}}));
 }
 
-// A restart of the syncers disposes the poller and closes its client while its poll is out (the migration flag of
-// the answer it merges can be the cause): the answer ends the poll without a request on the closed client. With an
-// organization held before the poll, its details were asked beside the rooms, before the restart; without one, the
-// details are left to the successor.
-TEST_F(UlvicoreFleetTest, APollerDisposedWithItsClientClosedDuringItsPollSendsNoMore) {
+// A restart of the syncers disposes the poller and closes its client while its poll is out (the migration flag
+// of the details it asked beside the rooms can be the cause): the dispose cancels the request, so the poll ends
+// without its answer (held by the server here, never sent), merges nothing and sends nothing more; its successor
+// asks again. With an organization held before the poll, its details were asked beside the rooms, before the
+// restart.
+TEST_F(UlvicoreFleetTest, APollerDisposedDuringItsPollCancelsItMergesNothingAndSendsNoMore) {
   for (const bool organizationHeld : {true, false}) {
     SCOPED_TRACE(organizationHeld ? "organization held" : "no organization");
     logger_.clearLogHistory();
@@ -91,14 +92,20 @@ TEST_F(UlvicoreFleetTest, APollerDisposedWithItsClientClosedDuringItsPollSendsNo
     EXPECT_EQ(asked - before, organizationHeld ? 1u : 0u);
     syncer->dispose();
     std::get<std::shared_ptr<ulvi_api::SwaggerUlvicore>>(syncer->api().client)->client()->close();
+    settle(*syncer);  // ends with the answer still held: the request was cancelled
     releaseHeld();
-    settle(*syncer);
 
     EXPECT_EQ(server.requestsTo("/logistic/organization").size(), asked);
+    EXPECT_EQ(server.requestsTo("/logistic/short-polling").size(), 1u);
+    EXPECT_TRUE(loggedContaining("disposed during the poll, nothing merged"));
+    EXPECT_FALSE(loggedContaining("Error in _getOrganizations"));
     EXPECT_FALSE(loggedContaining("Error getting organization details"));
-    EXPECT_EQ(loggedContaining("organization details left to its successor"), !organizationHeld);
-    EXPECT_TRUE(fleet->initialized());
+    const auto acme = organization("acme");
+    EXPECT_TRUE(!acme || acme->allRooms().empty());
+    EXPECT_FALSE(syncer->isInitialized());
+    EXPECT_FALSE(syncer->firstAnswerPending());
     fleet->clearStore();
+    server.clearRequests();
   }
 }
 

@@ -161,7 +161,12 @@ void PreferencesFile::clear() {
 }
 
 void PreferencesFile::commit(Json next) {
-  atomicWrite(path_, base::json::dumpJson(next), 0600);  // throws before anything here changed
+  // Either throws before anything here changed.
+  if (writer_) {
+    writer_(path_, base::json::dumpJson(next));
+  } else {
+    atomicWrite(path_, base::json::dumpJson(next), 0600);
+  }
   values_ = std::move(next);
 }
 

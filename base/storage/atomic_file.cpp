@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 #include "base/storage/errors.h"
 #include "base/storage/write_fault.h"
@@ -39,11 +38,6 @@ class TempFile {
     return rc == 0 ? 0 : errno;
   }
   void release() { path_.clear(); }
-  // Neither closed nor removed here: the caller takes both.
-  void handOver() {
-    fd_ = -1;
-    path_.clear();
-  }
 
  private:
   int fd_;
@@ -79,51 +73,7 @@ void probeWritableFolder(const std::filesystem::path& folder) {
   if (!written) fail("cannot write in", folder, error);
 }
 
-PreparedWrite::PreparedWrite(std::filesystem::path path, std::filesystem::path dir, int fd, std::string temp)
-    : path_(std::move(path)), dir_(std::move(dir)), fd_(fd), temp_(std::move(temp)) {}
-
-PreparedWrite::PreparedWrite(PreparedWrite&& other) noexcept
-    : path_(std::move(other.path_)),
-      dir_(std::move(other.dir_)),
-      fd_(std::exchange(other.fd_, -1)),
-      temp_(std::exchange(other.temp_, {})) {}
-
-PreparedWrite& PreparedWrite::operator=(PreparedWrite&& other) noexcept {
-  if (this != &other) {
-    drop();
-    path_ = std::move(other.path_);
-    dir_ = std::move(other.dir_);
-    fd_ = std::exchange(other.fd_, -1);
-    temp_ = std::exchange(other.temp_, {});
-  }
-  return *this;
-}
-
-PreparedWrite::~PreparedWrite() { drop(); }
-
-void PreparedWrite::drop() noexcept {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
-  if (!temp_.empty()) ::unlink(std::exchange(temp_, {}).c_str());
-}
-
-void PreparedWrite::finish() {
-  if (fd_ < 0) throw StorageError("cannot write '" + path_.string() + "': already finished");
-  TempFile temp(std::exchange(fd_, -1), std::exchange(temp_, {}));
-  if (::fsync(temp.fd()) != 0) fail("cannot write (sync)", path_, errno);
-  if (const int error = temp.close(); error != 0) fail("cannot write (close)", path_, error);
-  if (::rename(temp.path().c_str(), path_.c_str()) != 0) fail("cannot replace", path_, errno);
-  temp.release();
-
-  // Makes the rename itself durable. Best effort: the new content is already what readers see, so a failure
-  // here must not be reported as a failed write.
-  const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    (void)::fsync(dirFd);
-    ::close(dirFd);
-  }
-}
-
-PreparedWrite prepareAtomicWrite(const std::filesystem::path& path, std::string_view contents, unsigned mode) {
+void atomicWrite(const std::filesystem::path& path, std::string_view contents, unsigned mode) {
   if (!path.has_filename()) throw StorageError("cannot write '" + path.string() + "': not a file path");
   auto dir = path.parent_path();
   ensureDirectory(dir);
@@ -149,12 +99,18 @@ PreparedWrite prepareAtomicWrite(const std::filesystem::path& path, std::string_
     }
     done += static_cast<std::size_t>(n);
   }
-  temp.handOver();
-  return PreparedWrite(path, dir, fd, name);
-}
+  if (::fsync(fd) != 0) fail("cannot write (sync)", path, errno);
+  if (const int error = temp.close(); error != 0) fail("cannot write (close)", path, error);
+  if (::rename(temp.path().c_str(), path.c_str()) != 0) fail("cannot replace", path, errno);
+  temp.release();
 
-void atomicWrite(const std::filesystem::path& path, std::string_view contents, unsigned mode) {
-  prepareAtomicWrite(path, contents, mode).finish();
+  // Makes the rename itself durable. Best effort: the new content is already what readers see, so a failure
+  // here must not be reported as a failed write.
+  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    (void)::fsync(dirFd);
+    ::close(dirFd);
+  }
 }
 
 void narrowToOwnerOnly(const std::filesystem::path& path) noexcept {

@@ -16,32 +16,6 @@ namespace base::storage {
 // the temporary file is removed. A temporary left behind by a crash is harmless: names never collide.
 void atomicWrite(const std::filesystem::path& path, std::string_view contents, unsigned mode = 0600);
 
-// atomicWrite in two halves, for a writer that must not wait for the disk: prepareAtomicWrite writes the
-// contents to the temporary file and fails as atomicWrite fails when the file system refuses them (read-only,
-// full); finish() syncs it, renames it over the path and syncs the folder, on any thread. A prepared write let go
-// unfinished removes its temporary file: the old file stays as it was.
-class PreparedWrite {
- public:
-  PreparedWrite(PreparedWrite&& other) noexcept;
-  PreparedWrite& operator=(PreparedWrite&& other) noexcept;
-  ~PreparedWrite();
-
-  const std::filesystem::path& path() const noexcept { return path_; }
-  // Throws StorageError as atomicWrite does; the temporary file is then removed. Once only.
-  void finish();
-
- private:
-  friend PreparedWrite prepareAtomicWrite(const std::filesystem::path&, std::string_view, unsigned);
-  PreparedWrite(std::filesystem::path path, std::filesystem::path dir, int fd, std::string temp);
-  void drop() noexcept;
-
-  std::filesystem::path path_, dir_;
-  int fd_ = -1;
-  std::string temp_;
-};
-
-PreparedWrite prepareAtomicWrite(const std::filesystem::path& path, std::string_view contents, unsigned mode = 0600);
-
 // The whole content of the file, or nullopt when it does not exist. Throws StorageError on other failures.
 std::optional<std::string> readFileIfExists(const std::filesystem::path& path);
 

@@ -161,12 +161,7 @@ void PreferencesFile::clear() {
 }
 
 void PreferencesFile::commit(Json next) {
-  // Either throws before anything here changed.
-  if (writer_) {
-    writer_(path_, base::json::dumpJson(next));
-  } else {
-    atomicWrite(path_, base::json::dumpJson(next), 0600);
-  }
+  atomicWrite(path_, base::json::dumpJson(next), 0600);  // throws before anything here changed
   values_ = std::move(next);
 }
 

@@ -3,11 +3,9 @@
 // Small typed settings in one JSON object file (the shared_preferences of the app).
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/json/json.h"
@@ -27,14 +25,8 @@ namespace base::storage {
 class PreferencesFile {
  public:
   using Json = base::json::Json;
-  // What writes the file's new contents: by default atomicWrite, here and now. One that throws StorageError
-  // leaves this object as it was, as a failed atomicWrite does.
-  using Writer = std::function<void(const std::filesystem::path& path, std::string_view contents)>;
 
   explicit PreferencesFile(std::filesystem::path path = defaultPreferencesPath());
-
-  // From now on changes are written by `writer` (empty: atomicWrite again), e.g. a WriteBehind's.
-  void setWriter(Writer writer) { writer_ = std::move(writer); }
 
   const std::filesystem::path& path() const noexcept { return path_; }
 
@@ -71,7 +63,6 @@ class PreferencesFile {
   void commit(Json next);
 
   std::filesystem::path path_;
-  Writer writer_;
   Json values_;
   std::optional<std::string> damage_;
 };

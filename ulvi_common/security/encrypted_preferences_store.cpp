@@ -17,7 +17,6 @@
 #include "base/storage/atomic_file.h"
 #include "base/storage/errors.h"
 #include "base/storage/preferences_file.h"
-#include "base/storage/write_behind.h"
 
 namespace ulvi {
 namespace {
@@ -197,16 +196,6 @@ std::optional<std::string> EncryptedPreferencesStore::get(std::string_view key) 
 void EncryptedPreferencesStore::set(std::string_view key, std::string_view value) {
   const std::string id = entryId(key);
   file_->set(id, sealEntry(id, key, value));
-}
-
-void EncryptedPreferencesStore::finishWritesOn(std::shared_ptr<base::storage::WriteBehind> writer) {
-  if (!writer) {
-    file_->setWriter({});
-    return;
-  }
-  file_->setWriter([writer = std::move(writer)](const std::filesystem::path& path, std::string_view contents) {
-    writer->write(path, contents, 0600);
-  });
 }
 
 void EncryptedPreferencesStore::remove(std::string_view key) { file_->remove(entryId(key)); }

@@ -62,7 +62,6 @@ class EncryptedPreferencesStore final : public SecureStorageBackend {
   // Entries that do not open (written under another machine key or secret, or damaged) are listed by id.
   Listing list() override;
   std::vector<std::string> repairs() const override { return repairs_; }
-  void finishWritesOn(std::shared_ptr<base::storage::WriteBehind> writer) override;
 
  private:
   std::string entryId(std::string_view key) const;

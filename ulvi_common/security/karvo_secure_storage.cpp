@@ -1,14 +1,12 @@
 #include "ulvi_common/security/karvo_secure_storage.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <exception>
 #include <utility>
 #include <vector>
 
 #include "base/async/background.h"
 #include "base/async/errors.h"
-#include "base/storage/write_behind.h"
 #include "base/sys/clock.h"
 #include "base/sys/machine_paths.h"
 #include "base/sys/process_runner.h"
@@ -124,16 +122,8 @@ KarvoSecureStorage::KarvoSecureStorage(Options options) : options_(std::move(opt
 KarvoSecureStorage::~KarvoSecureStorage() = default;
 
 std::shared_ptr<KarvoSecureStorage> KarvoSecureStorage::shared() {
-  // Never destroyed: the logger may save through it while other statics are torn down. Its file's syncs run
-  // behind its writes (a start stores a dozen keys, each a whole-file sync, on the way to the kiosk's rooms);
-  // those still waiting are finished at the process's end.
-  static auto* storage = [] {
-    Options options;
-    options.writeBehind = std::make_shared<base::storage::WriteBehind>();
-    auto* made = new std::shared_ptr<KarvoSecureStorage>(std::make_shared<KarvoSecureStorage>(std::move(options)));
-    std::atexit([] { KarvoSecureStorage::instance().finishWrites(); });
-    return made;
-  }();
+  // Never destroyed: the logger may save through it while other statics are torn down.
+  static auto* storage = new std::shared_ptr<KarvoSecureStorage>(std::make_shared<KarvoSecureStorage>());
   return *storage;
 }
 
@@ -189,20 +179,6 @@ base::async::Task<void> KarvoSecureStorage::open() {
     fallbackReason_ = opened.failure;
   }
   backend_ = std::move(opened.backend);
-  if (options_.writeBehind && !opened.failure) backend_->finishWritesOn(options_.writeBehind);
-}
-
-void KarvoSecureStorage::finishWrites() {
-  if (options_.writeBehind) options_.writeBehind->writeThrough();
-}
-
-// What the write-behind thread could not put on the disk: the file keeps its former contents until a later
-// write succeeds, while this process reads the values it holds.
-void KarvoSecureStorage::logWriteBehindFailures() {
-  if (!options_.writeBehind) return;
-  for (const auto& failure : options_.writeBehind->takeFailures()) {
-    logLoudly(std::string(kPrefix) + "A write could not be finished on the disk: " + failure, failure);
-  }
 }
 
 base::async::Task<std::optional<std::string>> KarvoSecureStorage::read(std::string key) {
@@ -257,7 +233,6 @@ base::async::Task<void> KarvoSecureStorage::flushFileSystem() {
   } catch (...) {
     failure = base::async::describeError(std::current_exception());
   }
-  logWriteBehindFailures();
   if (failure.empty()) {
     smartPrint(std::string(kPrefix) + "Filesystem sync completed");
   } else {

@@ -21,9 +21,6 @@
 namespace base::sys {
 class ProcessRunner;
 }
-namespace base::storage {
-class WriteBehind;
-}
 
 namespace ulvi {
 
@@ -51,11 +48,6 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
     std::function<std::string()> hostName;
     // Default: EncryptedPreferencesStore. Called on a worker thread.
     EncryptedOpener openEncrypted;
-    // Once the encrypted store is open, its file's sync and rename run on this one's thread: a write completes
-    // once its value is held and its file written (a refusing file system still fails it), without waiting for
-    // the disk, whose failures are logged loudly later. Default none: written whole before a write completes
-    // (the process's storage has one, finished at the process's end).
-    std::shared_ptr<base::storage::WriteBehind> writeBehind;
   };
 
   static constexpr std::string_view kPlainFileName = "plain_storage.json";
@@ -93,16 +85,12 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   bool isUsingPlainFallback() const { return fallbackReason_.has_value(); }
   const std::optional<std::string>& fallbackReason() const { return fallbackReason_; }
   const std::filesystem::path& folder() const { return folder_; }
-  // Every write given so far on the disk, and from now on each written whole before it completes: for the
-  // process's end (the logger may still save while the statics go).
-  void finishWrites();
 
  private:
   base::async::Task<void> openAndSignal(base::async::Completer<void> done);
   base::async::Task<void> open();
   base::async::Task<void> flushFileSystem();
   void scheduleSync();
-  void logWriteBehindFailures();
 
   Options options_;
   std::filesystem::path folder_;

@@ -1,16 +1,11 @@
 #pragma once
 
 // Where KarvoSecureStorage keeps its values: the encrypted store, or the plain fallback.
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
-
-namespace base::storage {
-class WriteBehind;
-}
 
 namespace ulvi {
 
@@ -45,11 +40,6 @@ class SecureStorageBackend {
   // What opening found damaged and set aside (each line names the file and where it went), for a loud log line:
   // the values it held are lost.
   virtual std::vector<std::string> repairs() const { return {}; }
-
-  // From now on the store's file is synced and put in place by `writer`'s thread: a change returns once its file
-  // is written, not once it is on the disk, and still fails at once when the file system refuses it. By default
-  // ignored: the plain fallback, the store of a folder that could not be used, writes whole here and now.
-  virtual void finishWritesOn(std::shared_ptr<base::storage::WriteBehind> /*writer*/) {}
 };
 
 }  // namespace ulvi

@@ -76,21 +76,3 @@ TEST_F(AtomicWrite, ProbeWritesInTheFolderAndLeavesNothing) {
   }
   ::chmod(folder.c_str(), 0700);
 }
-
-TEST_F(AtomicWrite, PreparedWriteIsInPlaceOnlyOnceFinished) {
-  const auto target = dir() / "file";
-  atomicWrite(target, "old");
-  {
-    auto dropped = prepareAtomicWrite(target, "never");
-    EXPECT_EQ(readRaw(target), "old");
-  }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), 1) << "its temporary went with it";
-  auto prepared = prepareAtomicWrite(target, "new", 0640);
-  auto moved = std::move(prepared);
-  EXPECT_EQ(readRaw(target), "old");
-  moved.finish();
-  EXPECT_EQ(readRaw(target), "new");
-  EXPECT_EQ(modeOf(target), 0640u);
-  EXPECT_THROW(moved.finish(), StorageError);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir()), {}), 1);
-}

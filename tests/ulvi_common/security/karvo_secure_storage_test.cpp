@@ -12,8 +12,6 @@
 #include "base/crypto/random.h"
 #include "base/storage/errors.h"
 #include "base/storage/preferences_file.h"
-#include "base/storage/write_behind.h"
-#include "base/storage/write_fault.h"
 #include "tests/ulvi_common/security/secure_storage_fixture.h"
 #include "ulvi_common/security/encrypted_preferences_store.h"
 #include "ulvi_common/security/machine_based_key.h"
@@ -218,47 +216,6 @@ TEST_F(SecureStorage, SyncRunsOnceAfterABurstOfEncryptedWritesAndItsFailureDoesN
     ASSERT_EQ(runner_->calls().size(), 2u);
     for (const auto& call : runner_->calls()) EXPECT_EQ(call.argv, std::vector<std::string>{"sync"});
   }
-}
-
-// Behind a write-behind a write completes before the disk has it, yet a refusing file system still fails it,
-// what the disk could not take is logged loudly, and everything is on the disk once the writes are finished.
-TEST_F(SecureStorage, WritesBehindStillFailWhenRefusedAndAreOnTheDiskOnceFinished) {
-  auto o = options();
-  o.writeBehind = std::make_shared<base::storage::WriteBehind>();
-  auto storage = makeStorage(o);
-  run(storage->write("user_token", "tok-1"));
-  run(storage->write("other", "2"));
-  EXPECT_EQ(run(storage->read("user_token")), "tok-1");
-
-  const auto root = folder();
-  base::storage::setWriteFaultSource([root] {
-    return std::optional<base::storage::WriteFault>(base::storage::WriteFault{root, EROFS});
-  });
-  EXPECT_THROW(run(storage->write("refused", "x")), base::storage::StorageError);
-  base::storage::setWriteFaultSource({});
-  EXPECT_EQ(run(storage->read("refused")), std::nullopt);
-
-  // The store's file turned into a folder: its rename fails on the thread, the value is still read here.
-  o.writeBehind->flush();
-  const auto file = folder() / EncryptedPreferencesStore::kStoreFileName;
-  std::filesystem::remove(file);
-  std::filesystem::create_directories(file / "inside");
-  run(storage->write("late", "3"));
-  EXPECT_EQ(run(storage->read("late")), "3");
-  o.writeBehind->flush();
-  scheduler_.advance(KarvoSecureStorage::kSyncDelay);
-  scheduler_.runUntilIdle();
-  EXPECT_TRUE(printed("KarvoSecureStorage: A write could not be finished on the disk: cannot replace"));
-  std::filesystem::remove_all(file);
-
-  run(storage->write("last", "4"));
-  storage->finishWrites();
-  auto reopened = makeStorage();
-  EXPECT_EQ(run(reopened->getAllKeysAndValues()),
-            (Map{{"last", "4"}, {"late", "3"}, {"other", "2"}, {"user_token", "tok-1"}}));
-  // Finished, a write is on the disk when it completes.
-  run(storage->write("after", "5"));
-  EXPECT_EQ(run(makeStorage()->read("after")), "5");
 }
 
 TEST_F(SecureStorage, UnusableEncryptedStoreFallsBackToAPrivatePlainStoreAndSaysSo) {

@@ -132,19 +132,39 @@ int depthOf(const Json& value) {
   return deepest;
 }
 
-}  // namespace
-
-void PreferencesFile::set(std::string_view key, Json value) {
-  // The reader refuses a file nested past the JSON bound and sets the whole file aside: such a value would
-  // cost every preference at the next start. (The file's own object is one level.)
+// The reader refuses a file nested past the JSON bound and sets the whole file aside: such a value would cost
+// every preference at the next start. (The file's own object is one level.)
+void checkDepth(std::string_view key, const Json& value) {
   if (depthOf(value) + 1 > base::json::kMaxJsonDepth)
     throw StorageError("'" + std::string(key) + "' nests deeper than " + std::to_string(base::json::kMaxJsonDepth) +
                        " levels; not stored");
-  // Same type too: 1.0 over 1 is a change (nlohmann's == says they are equal).
-  if (const Json* old = find(key); old != nullptr && old->type() == value.type() && *old == value) return;
+}
+
+// Same type too: 1.0 over 1 is a change (nlohmann's == says they are equal).
+bool sameValue(const Json* old, const Json& value) {
+  return old != nullptr && old->type() == value.type() && *old == value;
+}
+
+}  // namespace
+
+void PreferencesFile::set(std::string_view key, Json value) {
+  checkDepth(key, value);
+  if (sameValue(find(key), value)) return;
   Json next = values_;
   next[std::string(key)] = std::move(value);
   commit(std::move(next));
+}
+
+void PreferencesFile::setMany(std::vector<std::pair<std::string, Json>> values) {
+  for (const auto& [key, value] : values) checkDepth(key, value);
+  std::optional<Json> next;
+  for (auto& [key, value] : values) {
+    const Json* old = next ? (next->contains(key) ? &(*next)[key] : nullptr) : find(key);
+    if (sameValue(old, value)) continue;
+    if (!next) next = values_;
+    (*next)[key] = std::move(value);
+  }
+  if (next) commit(std::move(*next));
 }
 
 bool PreferencesFile::remove(std::string_view key) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/json/json.h"
@@ -48,6 +49,9 @@ class PreferencesFile {
   // Stores the value (strings, numbers, bools, string lists and any Json convert implicitly).
   // Writing the value a key already holds does not touch the file.
   void set(std::string_view key, Json value);
+  // Stores every value with one rewrite of the file (none when each key already holds its value; a key given twice
+  // keeps its last). A value refused, or a failed write, throws with nothing stored.
+  void setMany(std::vector<std::pair<std::string, Json>> values);
   // Returns whether the key was there.
   bool remove(std::string_view key);
   void clear();

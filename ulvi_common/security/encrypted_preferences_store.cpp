@@ -198,6 +198,17 @@ void EncryptedPreferencesStore::set(std::string_view key, std::string_view value
   file_->set(id, sealEntry(id, key, value));
 }
 
+void EncryptedPreferencesStore::setMany(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<std::pair<std::string, base::json::Json>> sealed;
+  sealed.reserve(values.size());
+  for (const auto& [key, value] : values) {
+    std::string id = entryId(key);
+    std::string entry = sealEntry(id, key, value);
+    sealed.emplace_back(std::move(id), std::move(entry));
+  }
+  file_->setMany(std::move(sealed));
+}
+
 void EncryptedPreferencesStore::remove(std::string_view key) { file_->remove(entryId(key)); }
 
 void EncryptedPreferencesStore::clear() { file_->clear(); }

@@ -57,6 +57,7 @@ class EncryptedPreferencesStore final : public SecureStorageBackend {
   // Throws StorageError (kind Corrupt) when the entry of `key` does not open.
   std::optional<std::string> get(std::string_view key) override;
   void set(std::string_view key, std::string_view value) override;
+  void setMany(const std::vector<std::pair<std::string, std::string>>& values) override;
   void remove(std::string_view key) override;
   void clear() override;
   // Entries that do not open (written under another machine key or secret, or damaged) are listed by id.

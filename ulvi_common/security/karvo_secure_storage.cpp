@@ -194,22 +194,41 @@ base::async::Task<void> KarvoSecureStorage::write(std::string key, std::string v
   co_await init();
   smartPrint(std::string(kPrefix) + "Writing key=" + quotedKey(key) + " (" + std::to_string(characterCount(value)) +
              " chars)");
-  // The same value again (a kiosk's credentials are saved at every start) is not written again: each write
-  // rewrites and flushes the whole store file.
+  if (holds(key, value)) co_return;
+  backend_->set(key, value);
+  smartPrint(std::string(kPrefix) + "Stored key=" + quotedKey(key) + " in " + std::string(backend_->name()));
+  if (backend_->isEncrypted()) scheduleSync();
+}
+
+base::async::Task<void> KarvoSecureStorage::writeMany(std::vector<std::pair<std::string, std::string>> values) {
+  co_await init();
+  std::vector<std::pair<std::string, std::string>> changed;
+  for (auto& [key, value] : values) {
+    smartPrint(std::string(kPrefix) + "Writing key=" + quotedKey(key) + " (" + std::to_string(characterCount(value)) +
+               " chars)");
+    if (!holds(key, value)) changed.emplace_back(std::move(key), std::move(value));
+  }
+  if (changed.empty()) co_return;
+  backend_->setMany(changed);
+  for (const auto& entry : changed) {
+    smartPrint(std::string(kPrefix) + "Stored key=" + quotedKey(entry.first) + " in " + std::string(backend_->name()));
+  }
+  if (backend_->isEncrypted()) scheduleSync();
+}
+
+// The same value again (a kiosk's credentials are saved at every start) is not written again: each write
+// rewrites and flushes the whole store file. The backend answers from what its file last took.
+bool KarvoSecureStorage::holds(const std::string& key, const std::string& value) {
   std::optional<std::string> held;
   try {
     held = backend_->get(key);
   } catch (const std::exception&) {
     // an entry that does not open is replaced
   }
-  if (held == value) {
-    smartPrint(std::string(kPrefix) + "Key=" + quotedKey(key) + " already holds that value in " +
-               std::string(backend_->name()));
-    co_return;
-  }
-  backend_->set(key, value);
-  smartPrint(std::string(kPrefix) + "Stored key=" + quotedKey(key) + " in " + std::string(backend_->name()));
-  if (backend_->isEncrypted()) scheduleSync();
+  if (held != value) return false;
+  smartPrint(std::string(kPrefix) + "Key=" + quotedKey(key) + " already holds that value in " +
+             std::string(backend_->name()));
+  return true;
 }
 
 // One `sync` once the writes of a burst are done (a start stores a dozen keys within a few seconds), instead of

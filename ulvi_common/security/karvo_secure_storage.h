@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/async/completer.h"
@@ -71,6 +72,9 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   // The value under `key`, or none. Throws when the stored entry cannot be read.
   base::async::Task<std::optional<std::string>> read(std::string key) override;
   base::async::Task<void> write(std::string key, std::string value) override;
+  // Writes the keys a caller stores together with one rewrite of the store file, after which every value is
+  // stored; a refused write stores none of them. A key that already holds its value is left as it is.
+  base::async::Task<void> writeMany(std::vector<std::pair<std::string, std::string>> values);
   base::async::Task<void> deleteKey(std::string key);
   base::async::Task<void> deleteAll();
   // Every key with a text value, for diagnostics; entries that cannot be read are logged and skipped.
@@ -90,6 +94,7 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   base::async::Task<void> openAndSignal(base::async::Completer<void> done);
   base::async::Task<void> open();
   base::async::Task<void> flushFileSystem();
+  bool holds(const std::string& key, const std::string& value);
   void scheduleSync();
 
   Options options_;

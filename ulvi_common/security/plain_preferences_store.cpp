@@ -14,6 +14,11 @@ std::optional<std::string> PlainPreferencesStore::get(std::string_view key) { re
 
 void PlainPreferencesStore::set(std::string_view key, std::string_view value) { file_->set(key, std::string(value)); }
 
+void PlainPreferencesStore::setMany(const std::vector<std::pair<std::string, std::string>>& values) {
+  std::vector<std::pair<std::string, base::json::Json>> entries(values.begin(), values.end());
+  file_->setMany(std::move(entries));
+}
+
 void PlainPreferencesStore::remove(std::string_view key) { file_->remove(key); }
 
 void PlainPreferencesStore::clear() { file_->clear(); }

@@ -24,6 +24,7 @@ class PlainPreferencesStore final : public SecureStorageBackend {
   bool isEncrypted() const override { return false; }
   std::optional<std::string> get(std::string_view key) override;
   void set(std::string_view key, std::string_view value) override;
+  void setMany(const std::vector<std::pair<std::string, std::string>>& values) override;
   void remove(std::string_view key) override;
   void clear() override;
   Listing list() override;

@@ -32,6 +32,11 @@ class SecureStorageBackend {
   // Throws when the stored entry exists but cannot be read.
   virtual std::optional<std::string> get(std::string_view key) = 0;
   virtual void set(std::string_view key, std::string_view value) = 0;
+  // Every value with one rewrite of its file: all stored, or, when it throws, none. By default one set each, for
+  // a store kept in memory.
+  virtual void setMany(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const auto& [key, value] : values) set(key, value);
+  }
   // Removing a missing key is not an error.
   virtual void remove(std::string_view key) = 0;
   virtual void clear() = 0;

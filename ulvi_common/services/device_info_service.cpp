@@ -108,6 +108,28 @@ base::async::Task<Json> DeviceInfoService::gatherDeviceInfoPayload() {
   co_return payload;
 }
 
+void DeviceInfoService::gatherAhead() {
+  if (ahead_) return;
+  base::async::Completer<Json> done;
+  ahead_ = done;
+  [](DeviceInfoService* self, base::async::Completer<Json> done) -> base::async::Task<void> {
+    try {
+      done.complete(co_await self->gatherDeviceInfoPayload());
+    } catch (...) {
+      done.completeError(std::current_exception());
+    }
+  }(this, done)
+                                                                        .detach();
+}
+
+base::async::Task<Json> DeviceInfoService::takeGatheredPayload() {
+  if (!ahead_) co_return co_await gatherDeviceInfoPayload();
+  // Once: a later check (a renewal hours on) gathers the facts of its own time.
+  const auto gathered = std::move(*ahead_);
+  ahead_.reset();
+  co_return co_await gathered.future();
+}
+
 base::async::Task<std::string> DeviceInfoService::getDuid() {
   if (duid_) co_return *duid_;
   std::string id;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/async/completer.h"
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
 #include "ulvi_common/services/network_info_service.h"
@@ -38,6 +39,11 @@ class DeviceInfoService {
   // "hostname", "duid", "hardware", "serialNumber", "ip", "macAddress", "ipWan", "macAddressWan",
   // "kernelVersion", "firmwareVersion", "version", "publicIp" in this order; absent values are null.
   base::async::Task<base::json::Json> gatherDeviceInfoPayload();
+  // Starts gathering the payload ahead of its use (during a kiosk's splash, its tools run while nothing waits
+  // for them); the next takeGatheredPayload() gets it. The service must outlive the gathering.
+  void gatherAhead();
+  // The payload gathered ahead, once (waited for while it is gathered); without one, gathered now.
+  base::async::Task<base::json::Json> takeGatheredPayload();
 
   // The machine identifier kept in "duid" in the application's data folder; an absent or empty file gets a
   // fresh version 4 UUID, written atomically. Cached.
@@ -70,6 +76,7 @@ class DeviceInfoService {
   std::optional<std::string> hostname_;
   std::optional<std::string> productName_;
   std::optional<NetworkInfo> networkInfo_;
+  std::optional<base::async::Completer<base::json::Json>> ahead_;
 };
 
 }  // namespace ulvi

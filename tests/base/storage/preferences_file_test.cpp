@@ -1,7 +1,11 @@
 #include "base/storage/preferences_file.h"
 
+#include <cerrno>
+#include <optional>
+
 #include "base/storage/atomic_file.h"
 #include "base/storage/errors.h"
+#include "base/storage/write_fault.h"
 #include "tests/base/storage/storage_test_util.h"
 
 using namespace base::storage;
@@ -131,4 +135,48 @@ TEST_F(Preferences, StrayTemporaryFromACrashKeepsOldValue) {
   EXPECT_EQ(prefs.getInt("a"), 1);
   prefs.set("a", 3);
   EXPECT_EQ(PreferencesFile(path).getInt("a"), 3);
+}
+
+// Keys written together cost one rewrite of the file, after which each holds its value; a refusal stores none.
+TEST_F(Preferences, SetManyStoresEveryValueWithOneRewriteOrNone) {
+  const auto path = dir() / "prefs.json";
+  // Every write of the file asks the fault source: its calls count the rewrites.
+  int asked = 0;
+  std::optional<WriteFault> fault;
+  setWriteFaultSource([&] {
+    ++asked;
+    return fault;
+  });
+  PreferencesFile prefs(path);
+  prefs.set("a", 1);
+  const int perRewrite = asked;
+  ASSERT_GT(perRewrite, 0);
+
+  asked = 0;
+  prefs.setMany({{"a", 1}, {"b", "x"}, {"c", true}, {"b", "y"}});
+  EXPECT_EQ(asked, perRewrite) << "one rewrite";
+  PreferencesFile reopened(path);
+  EXPECT_EQ(reopened.getInt("a"), 1);
+  EXPECT_EQ(reopened.getString("b"), "y") << "the last of a key given twice";
+  EXPECT_EQ(reopened.getBool("c"), true);
+
+  asked = 0;
+  prefs.setMany({{"a", 1}, {"c", true}});
+  prefs.setMany({});
+  EXPECT_EQ(asked, 0) << "nothing changed, nothing written";
+
+  fault = WriteFault{dir(), EROFS};
+  EXPECT_THROW(prefs.setMany({{"a", 2}, {"d", 4}}), StorageError);
+  fault.reset();
+  Json deep = 1;
+  for (int i = 1; i < base::json::kMaxJsonDepth; ++i) deep = Json::array({std::move(deep)});
+  asked = 0;
+  EXPECT_THROW(prefs.setMany({{"e", 5}, {"deep", deep}}), StorageError);
+  EXPECT_EQ(asked, 0);
+  setWriteFaultSource({});
+  reopened.reload();
+  for (const auto* file : {&prefs, &reopened}) {
+    EXPECT_EQ(file->keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(file->getInt("a"), 1);
+  }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "base/crypto/random.h"
 #include "base/storage/errors.h"
 #include "base/storage/preferences_file.h"
+#include "base/storage/write_fault.h"
 #include "tests/ulvi_common/security/secure_storage_fixture.h"
 #include "ulvi_common/security/encrypted_preferences_store.h"
 #include "ulvi_common/security/machine_based_key.h"
@@ -216,6 +218,45 @@ TEST_F(SecureStorage, SyncRunsOnceAfterABurstOfEncryptedWritesAndItsFailureDoesN
     ASSERT_EQ(runner_->calls().size(), 2u);
     for (const auto& call : runner_->calls()) EXPECT_EQ(call.argv, std::vector<std::string>{"sync"});
   }
+}
+
+// Each rewrite of the store file costs two flushes: a value it already holds is not written again, and keys
+// written together share one rewrite. Either way a write completes once its values are in the file.
+TEST_F(SecureStorage, UnchangedValuesAreNotRewrittenAndKeysWrittenTogetherShareOneRewrite) {
+  const auto file = folder() / EncryptedPreferencesStore::kStoreFileName;
+  auto storage = makeStorage();
+  run(storage->init());
+  // Every write of a file asks the fault source: its calls count the rewrites.
+  int asked = 0;
+  std::optional<base::storage::WriteFault> fault;
+  base::storage::setWriteFaultSource([&] {
+    ++asked;
+    return fault;
+  });
+  run(storage->write("a", "1"));
+  const int perRewrite = asked;
+  ASSERT_GT(perRewrite, 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+  asked = 0;
+  run(storage->write("a", "1"));
+  run(storage->writeMany({{"a", "1"}}));
+  EXPECT_EQ(asked, 0);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+
+  run(storage->writeMany({{"a", "1"}, {"b", "x"}, {"c", ""}, {"b", "y"}}));
+  EXPECT_EQ(asked, perRewrite) << "one rewrite for the three keys";
+
+  fault = base::storage::WriteFault{folder(), EROFS};
+  EXPECT_THROW(run(storage->writeMany({{"a", "2"}, {"d", "4"}})), base::storage::StorageError);
+  fault.reset();
+  base::storage::setWriteFaultSource({});
+  const Map expected{{"a", "1"}, {"b", "y"}, {"c", ""}};
+  EXPECT_EQ(run(storage->getAllKeysAndValues()), expected) << "a refused write changes no key";
+  EXPECT_EQ(run(makeStorage()->getAllKeysAndValues()), expected);
 }
 
 TEST_F(SecureStorage, UnusableEncryptedStoreFallsBackToAPrivatePlainStoreAndSaysSo) {

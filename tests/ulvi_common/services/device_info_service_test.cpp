@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -162,4 +163,27 @@ TEST_F(DeviceInfoServiceTest, EmptyDuidFileIsRewrittenAndUnreadableEntriesFallBa
 }
 
 }  // namespace
+// Gathered ahead (a kiosk's splash), the payload is the next taker's, once: a later taker gathers its own.
+TEST_F(DeviceInfoServiceTest, PayloadGatheredAheadIsTakenOnce) {
+  runner_->respond({"hostname"}, FakeProcessRunner::ok("kiosk-12\n"));
+  runner_->respond({"uname", "-r"}, FakeProcessRunner::ok("6.1.0-18-amd64\n"));
+  runner_->respond({"uname", "-a"}, FakeProcessRunner::ok("Linux kiosk-12\n"));
+  auto service = make();
+  service->gatherAhead();
+  service->gatherAhead();  // one gathering however often asked
+  scheduler_.runUntilIdle();
+  const auto unameRuns = [&] {
+    return std::count_if(runner_->calls().begin(), runner_->calls().end(), [](const auto& call) {
+      return call.argv == std::vector<std::string>{"uname", "-r"};
+    });
+  };
+  EXPECT_EQ(unameRuns(), 1);
+  const Json ahead = run(service->takeGatheredPayload());
+  EXPECT_EQ(ahead["kernelVersion"], "6.1.0-18-amd64");
+  EXPECT_EQ(unameRuns(), 1) << "the facts gathered ahead are used";
+  runner_->respond({"uname", "-r"}, FakeProcessRunner::ok("6.1.0-19-amd64\n"));
+  EXPECT_EQ(run(service->takeGatheredPayload())["kernelVersion"], "6.1.0-19-amd64");
+  EXPECT_EQ(unameRuns(), 2);
+}
+
 }  // namespace ulvi

@@ -73,6 +73,7 @@
 #include "ulvi_common/presentation/widgets/karvo_text_field.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard/virtual_keyboard_service.h"
 #include "ulvi_common/presentation/widgets/virtual_keyboard_route_observer.h"
+#include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/services/debug_overlay/debug_overlay_service.h"
 #include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/services/error_display_service.h"
@@ -377,6 +378,16 @@ StartupSteps AppShell::steps() {
   // nothing through a debug hook.
   s.initializeEdition = [] { return ulvi::KarvoApp::initialize(); };
   s.loadLoggerConfiguration = [] { return ulvi::Logger::instance().loadConfiguration(); };
+  s.startOpeningSecureStorage = [] {
+    // A failure here is the language step's to meet: its own call opens the store again.
+    []() -> Task<void> {
+      try {
+        co_await ulvi::KarvoSecureStorage::instance().init();
+      } catch (...) {
+      }
+    }()
+                .detach();
+  };
   s.probeCacheFolder = [this] { probeCacheFolder(); };
   s.openCacheStore = [this] { openCacheStore(); };
   s.runWithoutCache = [this] {

@@ -16,6 +16,7 @@
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
 #include "ulvi_common/presentation/widgets/floating_window/multi_follow_up_store_interface.h"
+#include "ulvi_common/services/device_info_service.h"
 #include "ulvi_common/services/kiosk/health_check_service.h"
 #include "ulvi_common/services/login/kiosk_auth_service.h"
 #include "ulvi_common/services/login/user_activity_manager.h"
@@ -114,6 +115,9 @@ MyAppServices makeMyAppServices(ulvi::di::ServiceLocator& locator, AppRouter& ro
 
   s.kioskAuthRegistered = [l] { return l->isRegistered<ulvi::KioskAuthService>(); };
   s.checkKioskAuthentication = [l] { return l->get<ulvi::KioskAuthService>()->checkAuthentication(); };
+  s.prepareKioskAuthentication = [l] {
+    if (auto device = l->tryGet<ulvi::DeviceInfoService>()) device->gatherAhead();
+  };
   s.createHealthCheck = [] { return createHealthCheck(); };
 
   s.activityManager = &ulvi::UserActivityManager::instance();

@@ -270,9 +270,9 @@ base::async::Task<void> TokenStore::setUserCredentials(std::string username, std
   username_ = username;
   password_ = password;
   organizationLabel_ = organizationLabel;
-  co_await storage_->write(std::string(kUserUsernameKey), std::move(username));
-  co_await storage_->write(std::string(kUserPasswordKey), std::move(password));
-  co_await storage_->write(std::string(kUserOrganizationLabelKey), std::move(organizationLabel));
+  co_await storage_->writeMany({{std::string(kUserUsernameKey), std::move(username)},
+                                {std::string(kUserPasswordKey), std::move(password)},
+                                {std::string(kUserOrganizationLabelKey), std::move(organizationLabel)}});
   logger().user(line("User credentials saved"));
 }
 
@@ -289,9 +289,9 @@ base::async::Task<TokenStore::Credentials> TokenStore::getUserCredentials() {
 
 base::async::Task<void> TokenStore::setKioskCredentials(std::string kioskUsername, std::string password) {
   kioskUsername_ = kioskUsername;
-  co_await storage_->write(std::string(kKioskUsernameKey), std::move(kioskUsername));
-  co_await storage_->write(std::string(kKioskPasswordKey), std::move(password));
-  co_await storage_->write(std::string(kKioskOrganizationLabelKey), std::string(kAnyOrganization));
+  co_await storage_->writeMany({{std::string(kKioskUsernameKey), std::move(kioskUsername)},
+                                {std::string(kKioskPasswordKey), std::move(password)},
+                                {std::string(kKioskOrganizationLabelKey), std::string(kAnyOrganization)}});
   logger().user(line("Kiosk credentials saved"));
 }
 

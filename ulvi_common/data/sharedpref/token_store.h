@@ -131,11 +131,12 @@ class TokenStore {
   // Fills the JWT maps from storage for the edition's open API, broker and logistic URLs, in that order; on a
   // Linux kiosk the user JWTs are dropped from memory again (they stay stored). Never fails.
   base::async::Task<void> loadStoredJWT();
-  // Sets the cached fields, then writes the three keys in order; a failed write fails the operation.
+  // Sets the cached fields, then writes the three keys in one write; a failed write stores none of them and fails
+  // the operation.
   base::async::Task<void> setUserCredentials(std::string username, std::string password, std::string organizationLabel);
   // The cached fields when all three are set, else the stored values (the cache is not filled from them).
   base::async::Task<Credentials> getUserCredentials();
-  // Saves the kiosk account, its password and the organization label "*".
+  // Saves the kiosk account, its password and the organization label "*", in one write.
   base::async::Task<void> setKioskCredentials(std::string kioskUsername, std::string password);
   base::async::Task<void> clearUserCredentials();
   base::async::Task<void> clearKioskCredentials();

@@ -325,19 +325,21 @@ Task<std::optional<KioskAuthService::Credentials>> KioskAuthService::discoverAnd
 Task<void> KioskAuthService::saveCredentialsOnly(std::optional<std::string> username,
                                                  std::optional<std::string> password) {
   auto& storage = *deps_.storage;
+  std::vector<std::pair<std::string, std::string>> values;
   if (username && !username->empty()) {
-    co_await storage.write(std::string(kUsernameKey), *username);
+    values.emplace_back(kUsernameKey, *username);
   } else {
     co_await storage.deleteKey(std::string(kUsernameKey));
   }
   if (password && !password->empty()) {
-    co_await storage.write(std::string(kPasswordKey), *password);
+    values.emplace_back(kPasswordKey, *password);
   } else {
     co_await storage.deleteKey(std::string(kPasswordKey));
   }
-  co_await storage.write(std::string(kOrganizationLabelKey), "*");
+  values.emplace_back(kOrganizationLabelKey, "*");
   // Lets the next check log in with these instead of discovering again.
-  co_await storage.write(std::string(kAuthTokenKey), std::string(kAuthMarker));
+  values.emplace_back(kAuthTokenKey, kAuthMarker);
+  co_await storage.writeMany(std::move(values));
   Logger::instance().user(
       "AuthService: Saved credentials (username, password, org) - JWTs already managed by LoginKioskCase");
 }

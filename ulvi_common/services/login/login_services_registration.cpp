@@ -73,8 +73,10 @@ void registerKioskAuthService(di::ServiceLocator& locator) {
     deps.logistic = [api]() -> std::shared_ptr<ulvi_api::UlvicoreAccountOperations> {
       return api ? api->logistic() : nullptr;
     };
-    auto device = std::make_shared<DeviceInfoService>();
-    deps.deviceInfo = [device] { return device->gatherDeviceInfoPayload(); };
+    // The locator's, which the kiosk's splash may have set gathering ahead.
+    auto device = locator.tryGet<DeviceInfoService>();
+    if (!device) device = std::make_shared<DeviceInfoService>();
+    deps.deviceInfo = [device] { return device->takeGatheredPayload(); };
     auto sync = std::make_shared<usecase::SyncOpenAPICredentialsUseCase>();
     deps.syncCredentials = [sync](std::string username, std::string password, std::string userId, std::string label) {
       usecase::SyncCredentialsParams params{std::move(username), std::move(password), std::move(userId),

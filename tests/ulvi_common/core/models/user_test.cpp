@@ -71,6 +71,14 @@ TEST_F(UserFixture, PasswordIsKeptEncryptedAndRecoveredFromStorage) {
   EXPECT_EQ(stored->find("s3cret"), std::string::npos);
   User again = read(Json::parse(R"({"oid": "u1"})"));
   EXPECT_EQ(tevra::test::drive(scheduler, again.getPassword()), "s3cret");
+  // The same password again keeps what is stored; another one replaces it.
+  const int writes = storage.writeCount();
+  tevra::test::drive(scheduler, again.setPassword("s3cret"));
+  EXPECT_EQ(storage.writeCount(), writes);
+  EXPECT_EQ(storage.values().at("user_password_u1"), *stored);
+  tevra::test::drive(scheduler, again.setPassword("other"));
+  EXPECT_EQ(storage.writeCount(), writes + 1);
+  EXPECT_EQ(tevra::test::drive(scheduler, read(Json::parse(R"({"oid": "u1"})")).getPassword()), "other");
 
   User memoryOnly = read(Json::parse(R"({})"));
   tevra::test::drive(scheduler, memoryOnly.setPassword("pin"));

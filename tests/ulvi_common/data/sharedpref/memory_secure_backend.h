@@ -41,6 +41,10 @@ class MemorySecureBackend final : public ulvi::SecureStorageBackend {
     record("set ", key);
     vault_->values[std::string(key)] = std::string(value);
   }
+  void setMany(const std::vector<std::pair<std::string, std::string>>& values) override {
+    for (const auto& entry : values) check(entry.first);  // one refused: none stored
+    for (const auto& [key, value] : values) set(key, value);
+  }
   void remove(std::string_view key) override {
     check(key);
     record("remove ", key);

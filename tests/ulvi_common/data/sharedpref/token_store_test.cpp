@@ -347,7 +347,7 @@ TEST_F(TokenStoreTest, AFailedCredentialWriteFailsTheOperationAndKeepsTheCache) 
   EXPECT_THROW(run(tokens->setUserCredentials("ann", "pw", "org")), std::runtime_error);
   EXPECT_EQ(tokens->username(), "ann");
   EXPECT_EQ(tokens->organizationLabel(), "org");
-  EXPECT_EQ(stored(), (std::map<std::string, std::string>{{"user_username", "ann"}}));
+  EXPECT_TRUE(stored().empty()) << "the three keys are written together";
   EXPECT_THROW(run(tokens->clearUserCredentials()), std::runtime_error);
 }
 

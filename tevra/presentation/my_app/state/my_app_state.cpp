@@ -88,6 +88,7 @@ Task<void> MyAppState::init() {
   std::exception_ptr failure;
   try {
     splash_.setIsLoading(true);
+    if (kiosk_) run(services_.prepareKioskAuthentication);
     co_await base::async::delay(kiosk_ ? kKioskSplash : kDesktopSplash, splashWait_.token(), scheduler_);
     if (alive.expired()) co_return;
     run(services_.acceptDisclaimer);

@@ -107,6 +107,9 @@ struct MyAppServices {
   // ---- kiosk ----
   std::function<bool()> kioskAuthRegistered{};
   std::function<base::async::Task<bool>()> checkKioskAuthentication{};
+  // What the kiosk authentication can gather while the splash shows (the machine's facts), so that the check
+  // after it does not wait for them.
+  std::function<void()> prepareKioskAuthentication{};
   // None when the service lacks a dependency or on a failure.
   std::function<base::async::Task<std::shared_ptr<HealthCheckRunner>>()> createHealthCheck{};
 

@@ -96,6 +96,7 @@ Task<void> StartupSequence::run() {
   co_await await(steps_.loadLoggerConfiguration);
 
   // 7
+  call(steps_.startOpeningSecureStorage);
   log("📦 Initialisation du cache local...");
   try {
     call(steps_.probeCacheFolder);

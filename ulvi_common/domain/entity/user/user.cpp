@@ -132,6 +132,14 @@ base::async::Task<void> User::setPassword(std::string password) {
   std::string cause;
   try {
     if (!co_await passwords_->isEncryptionReady()) throw std::runtime_error("Encryption not initialized");
+    if (oid_) {
+      // A kiosk logs in with the same password at every start: what is stored for it is kept, not sealed again
+      // under a fresh nonce, since each write rewrites and flushes the whole store file.
+      if (auto kept = co_await storedEncryptionOf(password)) {
+        encryptedPassword_ = std::move(kept);
+        co_return;
+      }
+    }
     encryptedPassword_ = co_await passwords_->encryptPassword(std::move(password));
     if (oid_) co_await storage_->write(storageKey(), *encryptedPassword_);
     co_return;
@@ -139,6 +147,18 @@ base::async::Task<void> User::setPassword(std::string password) {
     cause = e.what();
   }
   throw std::runtime_error("Failed to save password: " + cause);
+}
+
+base::async::Task<std::optional<std::string>> User::storedEncryptionOf(const std::string& password) {
+  try {
+    auto stored = co_await storage_->read(storageKey());
+    if (stored && PasswordManager::isValidEncryptedString(*stored) &&
+        co_await passwords_->decryptPassword(*stored) == password)
+      co_return stored;
+  } catch (const std::exception&) {
+    // unreadable or sealed under another key: written anew
+  }
+  co_return std::nullopt;
 }
 
 base::async::Task<std::optional<std::string>> User::getPassword() {

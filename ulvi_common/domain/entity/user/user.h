@@ -89,6 +89,8 @@ class User {
 
  private:
   std::string storageKey() const { return "user_password_" + oid_.value_or(std::string()); }
+  // The stored encryption of `password`, when storage holds one that opens to it.
+  base::async::Task<std::optional<std::string>> storedEncryptionOf(const std::string& password);
 
   std::optional<std::string> oid_;
   std::optional<std::string> jwt_;

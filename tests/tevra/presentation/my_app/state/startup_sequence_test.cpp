@@ -43,6 +43,7 @@ struct Recorder {
     s.silenceDebugPrinter = step("silenceDebugPrinter");
     s.initializeEdition = task("initializeEdition");
     s.loadLoggerConfiguration = task("loadLoggerConfiguration");
+    s.startOpeningSecureStorage = step("startOpeningSecureStorage");
     s.probeCacheFolder = step("probeCacheFolder");
     s.openCacheStore = step("openCacheStore");
     s.runWithoutCache = step("runWithoutCache");
@@ -102,11 +103,22 @@ TEST(StartupSequenceTest, RunsEveryStepInOrderWithTheKioskStepsOnlyOnKiosks) {
     auto run = sequence.run();
     r.scheduler.runUntilIdle();  // the media player starts on a later turn
     ASSERT_TRUE(r.logged("MyApp started (this should not be reached)"));
-    std::vector<std::string> expected{"ensureToolkit",         "limitImageCache",         "silenceDebugPrinter",
-                                      "initializeEdition",     "loadLoggerConfiguration", "probeCacheFolder",
-                                      "openCacheStore",        "initializeLanguage",      "setPreferredOrientations",
-                                      "configureDependencies", "initializeLoginHistory",  "startSmartCardMonitoring",
-                                      "startBadgeLogin",       "initializeEventTracking", "initializeTranslations:fr"};
+    std::vector<std::string> expected{"ensureToolkit",
+                                      "limitImageCache",
+                                      "silenceDebugPrinter",
+                                      "initializeEdition",
+                                      "loadLoggerConfiguration",
+                                      "startOpeningSecureStorage",
+                                      "probeCacheFolder",
+                                      "openCacheStore",
+                                      "initializeLanguage",
+                                      "setPreferredOrientations",
+                                      "configureDependencies",
+                                      "initializeLoginHistory",
+                                      "startSmartCardMonitoring",
+                                      "startBadgeLogin",
+                                      "initializeEventTracking",
+                                      "initializeTranslations:fr"};
     if (kiosk) expected.emplace_back("registerKioskServices");
     expected.insert(expected.end(), {"registerRouter", "configurePresentationLayer", "preloadIcons",
                                      "initializeMediaPlayer", "configureInactivity"});

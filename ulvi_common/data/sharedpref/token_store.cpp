@@ -270,9 +270,12 @@ base::async::Task<void> TokenStore::setUserCredentials(std::string username, std
   username_ = username;
   password_ = password;
   organizationLabel_ = organizationLabel;
-  co_await storage_->writeMany({{std::string(kUserUsernameKey), std::move(username)},
-                                {std::string(kUserPasswordKey), std::move(password)},
-                                {std::string(kUserOrganizationLabelKey), std::move(organizationLabel)}});
+  // A named local: g++ 12 releases a braced temporary of a co_await expression twice.
+  auto values = std::vector<std::pair<std::string, std::string>>{
+      {std::string(kUserUsernameKey), std::move(username)},
+      {std::string(kUserPasswordKey), std::move(password)},
+      {std::string(kUserOrganizationLabelKey), std::move(organizationLabel)}};
+  co_await storage_->writeMany(std::move(values));
   logger().user(line("User credentials saved"));
 }
 
@@ -289,9 +292,11 @@ base::async::Task<TokenStore::Credentials> TokenStore::getUserCredentials() {
 
 base::async::Task<void> TokenStore::setKioskCredentials(std::string kioskUsername, std::string password) {
   kioskUsername_ = kioskUsername;
-  co_await storage_->writeMany({{std::string(kKioskUsernameKey), std::move(kioskUsername)},
-                                {std::string(kKioskPasswordKey), std::move(password)},
-                                {std::string(kKioskOrganizationLabelKey), std::string(kAnyOrganization)}});
+  auto values = std::vector<std::pair<std::string, std::string>>{
+      {std::string(kKioskUsernameKey), std::move(kioskUsername)},
+      {std::string(kKioskPasswordKey), std::move(password)},
+      {std::string(kKioskOrganizationLabelKey), std::string(kAnyOrganization)}};
+  co_await storage_->writeMany(std::move(values));
   logger().user(line("Kiosk credentials saved"));
 }
 

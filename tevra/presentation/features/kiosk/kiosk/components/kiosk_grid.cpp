@@ -43,6 +43,24 @@ constexpr int kSpacing = static_cast<int>(kGridSpacing);
 
 class KioskGrid;
 
+// Lets `widgets` go, out of every window and following nothing any more, a few milliseconds' worth a turn at low
+// priority: the grid's built cards let go in the turn its page went held it for 70 ms, their accessible objects
+// each telling a screen reader.
+void letGoLater(std::vector<std::unique_ptr<Gtk::Widget>> widgets) {
+  if (widgets.empty()) return;
+  constexpr gint64 kSliceMicros = 8000;
+  auto queue = std::make_shared<std::vector<std::unique_ptr<Gtk::Widget>>>(std::move(widgets));
+  Glib::signal_idle().connect(
+      [queue] {
+        const gint64 until = g_get_monotonic_time() + kSliceMicros;
+        do {
+          queue->pop_back();
+        } while (!queue->empty() && g_get_monotonic_time() < until);
+        return !queue->empty();
+      },
+      Glib::PRIORITY_LOW);
+}
+
 // One care unit's rooms in rows of cells. It holds only the cards the page builds (those on screen or near it)
 // and asks for the height of all its rows, so the page scrolls as far as with every card. For a screen reader
 // it lists every room (KioskGrid's objects for them), built or not.
@@ -267,13 +285,21 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     stopFrameWatch();
     labels_ = {};
     scope_.release();
-    for (auto& [room, acc] : accessibles_) {
-      forgetRoomAccessible(acc);
-      g_object_unref(acc);
-    }
+    std::vector<AtkObject*> rooms;
+    rooms.reserve(accessibles_.size());
+    for (auto& [room, acc] : accessibles_) rooms.push_back(acc);
     accessibles_.clear();
+    forgetRoomAccessiblesLater(std::move(rooms));
     // The cards are owned here, not by their grids: take them out before the grids go.
     for (auto& s : sections_) s.grid->takeAll();
+    std::vector<std::unique_ptr<Gtk::Widget>> cards;
+    cards.reserve(cards_.size());
+    for (auto& [room, card] : cards_) {
+      stopSensorCard(*card.widget);
+      cards.push_back(std::move(card.widget));
+    }
+    cards_.clear();
+    letGoLater(std::move(cards));
   }
 
   int columns() const { return columns_; }

@@ -1,5 +1,10 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/room_accessible.h"
 
+#include <glibmm/main.h>
+
+#include <algorithm>
+#include <memory>
+
 namespace tevra::kiosk {
 
 namespace {
@@ -109,6 +114,25 @@ void forgetRoomAccessible(AtkObject* object) {
   if (!room->places) return;
   room->places = nullptr;
   atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+}
+
+void forgetRoomAccessiblesLater(std::vector<AtkObject*> rooms) {
+  if (rooms.empty()) return;
+  for (auto* object : rooms) self(object)->places = nullptr;
+  constexpr std::size_t kSlice = 100;
+  auto queue = std::make_shared<std::vector<AtkObject*>>(std::move(rooms));
+  auto next = std::make_shared<std::size_t>(0);
+  Glib::signal_idle().connect(
+      [queue, next] {
+        const std::size_t end = std::min(queue->size(), *next + kSlice);
+        for (; *next < end; ++*next) {
+          AtkObject* object = (*queue)[*next];
+          atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+          g_object_unref(object);
+        }
+        return *next < queue->size();
+      },
+      Glib::PRIORITY_LOW);
 }
 
 void roomContentChanged(AtkObject* object, AtkObject* before, AtkObject* after) {

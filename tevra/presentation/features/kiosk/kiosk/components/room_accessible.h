@@ -7,6 +7,8 @@
 
 #include <atk/atk.h>
 
+#include <vector>
+
 namespace tevra::kiosk {
 
 // What the room's object asks of the grid that places it; `unit` and `index` say which room.
@@ -29,6 +31,10 @@ AtkObject* makeRoomAccessible(RoomPlaces& places, AtkObject* parent, int unit, i
 void moveRoomAccessible(AtkObject* room, AtkObject* parent, int unit, int index);
 // The grid let the room go: the object answers no more and says it is gone.
 void forgetRoomAccessible(AtkObject* room);
+// The grid went: every object of `rooms` (their references, handed over) answers no more at once; telling the
+// readers so and letting the objects go is done a slice a turn at low priority (2,000 rooms told gone in the
+// turn that let the page go held the loop for a good part of its 250 ms with a screen reader listening).
+void forgetRoomAccessiblesLater(std::vector<AtkObject*> rooms);
 // The card's content came (or went): the object tells its readers.
 void roomContentChanged(AtkObject* room, AtkObject* before, AtkObject* after);
 

@@ -93,14 +93,18 @@ class SensorCard final : public Gtk::Bin {
     show();
   }
   ~SensorCard() override {
+    stop();
+    if (live_) live_->content_.reset();
+    if (speaker_) g_object_unref(speaker_);
+  }
+
+  void stop() {
     if (live_) {
       for (auto& c : live_->taps_) c.disconnect();
       live_->drawing_ = {};
-      live_->content_.reset();
     }
     scope_.release();
     SensorTooltipService::instance().dispose(*this);
-    if (speaker_) g_object_unref(speaker_);
   }
 
   int builds() const { return builds_; }
@@ -465,6 +469,10 @@ void setSensorCardLive(Gtk::Widget& card, bool live) {
 Gtk::Widget* sensorCardSurface(Gtk::Widget& card) {
   auto* c = dynamic_cast<SensorCard*>(&card);
   return c ? c->surface() : nullptr;
+}
+
+void stopSensorCard(Gtk::Widget& card) {
+  if (auto* c = dynamic_cast<SensorCard*>(&card)) c->stop();
 }
 
 bool sensorCardLive(Gtk::Widget& card) {

@@ -66,6 +66,9 @@ int sensorCardBuilds(Gtk::Widget& card);
 // Builds the card's content (live) or releases it, keeping the tile, its size and its name.
 void setSensorCardLive(Gtk::Widget& card, bool live);
 bool sensorCardLive(Gtk::Widget& card);
+// Stops all that keeps the card current (its drawing, its label, its taps and tooltip), leaving its widgets: for
+// a card let go after its page, which must not follow its room any more.
+void stopSensorCard(Gtk::Widget& card);
 // What draws a live card and takes its taps (its CSS classes are there); none while the card is not live.
 Gtk::Widget* sensorCardSurface(Gtk::Widget& card);
 

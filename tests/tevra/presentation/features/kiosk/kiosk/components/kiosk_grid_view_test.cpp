@@ -900,6 +900,68 @@ TEST_F(Fixture, TheRoomsObjectsFollowRenamesAndRegroupings) {
   g_object_unref(gone);
 }
 
+// The page goes (a navigation): every room's object answers as gone at once, and all are let go over the next
+// idle turns, not in the turn that let the page go.
+TEST_F(Fixture, TheRoomsObjectsGoAfterTheGrid) {
+  std::vector<ulvi::RoomGroupData> start;
+  for (int g = 0; g < 3; ++g) {
+    ulvi::RoomGroupData group{"Unit " + std::to_string(g), {}};
+    for (int i = 0; i < 90; ++i) {
+      auto room = std::make_shared<ulvi::ObservableRoom>();
+      ulvicore::Room r;
+      r.label = std::to_string(g * 100 + i);
+      room->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
+      group.rooms.push_back(std::move(room));
+    }
+    start.push_back(std::move(group));
+  }
+  KioskGridOptions o;
+  o.groups = [&start] { return start; };
+  o.bodyHeight = [] { return 200.0; };
+  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
+  scroll->add(*gridWidget);
+  show(std::move(scroll), 1280, 200);
+  auto& last = ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit 2");
+  settle([&] { return last.get_allocated_height() > 1000; });
+  std::vector<AtkObject*> objects;
+  for (int g = 0; g < 3; ++g) {
+    auto inUnit = roomObjects(ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit " + std::to_string(g)));
+    objects.insert(objects.end(), inUnit.begin(), inUnit.end());
+  }
+  ASSERT_EQ(objects.size(), 270u);
+  Gtk::Widget* card = kioskGridCard(*gridWidget, *start[0].rooms[0]);  // its content inside its room's object
+  ASSERT_TRUE(card);
+  const auto rename = [&](const std::string& label) {
+    ulvicore::Room r;
+    r.label = label;
+    start[0].rooms[0]->SourceDTO_Rooms().set(ulvi::test::kLogistic, r);
+  };
+  int builds = sensorCardBuilds(*card);
+  rename("0b");
+  ASSERT_GT(sensorCardBuilds(*card), builds) << "a shown card follows its room";
+  builds = sensorCardBuilds(*card);
+  int finalized = 0, cardsGone = 0;
+  const auto count = +[](gpointer n, GObject*) { ++*static_cast<int*>(n); };
+  for (auto* object : objects) g_object_weak_ref(G_OBJECT(object), count, &finalized);
+  g_object_weak_ref(G_OBJECT(card->gobj()), count, &cardsGone);
+  AtkObject* held = objects[0];
+  g_object_ref(held);
+
+  host->setContent(nullptr);
+  EXPECT_TRUE(hasState(held, ATK_STATE_DEFUNCT));
+  EXPECT_EQ(atk_object_get_n_accessible_children(held), 0);
+  EXPECT_EQ(finalized + cardsGone, 0) << "let go after the page's turn";
+  rename("0c");
+  EXPECT_EQ(sensorCardBuilds(*card), builds) << "a card of a page that went follows nothing";
+  settle([&] { return finalized == 269 && cardsGone == 1; });
+  EXPECT_EQ(cardsGone, 1);
+  EXPECT_EQ(finalized, 269) << "every object the grid held is let go";
+  g_object_unref(held);
+  EXPECT_EQ(finalized, 270);
+}
+
 TEST(SensorTooltipPlacement, StaysOnScreen) {
   EXPECT_EQ(placeTooltip(1820, 100, 1920, 1080), (TooltipPlacement{1640, 92}));
   EXPECT_EQ(placeTooltip(500, 100, 1920, 1080), (TooltipPlacement{492, 92}));

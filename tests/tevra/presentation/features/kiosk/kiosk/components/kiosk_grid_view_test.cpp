@@ -107,6 +107,16 @@ struct Fixture : ::testing::Test {
     settle([&] { return host->get_allocated_width() == width; });
     EXPECT_EQ(host->get_allocated_width(), width);
   }
+  // The grid in a scrolled window 200 px high: most of its rows off screen.
+  Gtk::Widget* showScrolledGrid(KioskGridOptions o) {
+    o.bodyHeight = [] { return 200.0; };
+    auto scroll = std::make_unique<Gtk::ScrolledWindow>();
+    scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
+    scroll->add(*gridWidget);
+    show(std::move(scroll), 1280, 200);
+    return gridWidget;
+  }
   template <class Done>
   void settle(Done done) {
     // The dialogs and snack bars run on the manual scheduler: drain what is due at each turn.
@@ -834,12 +844,7 @@ TEST_F(Fixture, TheRoomsObjectsFollowRenamesAndRegroupings) {
   base::rx::Observable<std::vector<ulvi::RoomGroupData>> groups{start};
   KioskGridOptions o;
   o.groups = [&groups] { return groups.get(); };
-  o.bodyHeight = [] { return 200.0; };
-  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
-  scroll->add(*gridWidget);
-  show(std::move(scroll), 1280, 200);
+  auto* gridWidget = showScrolledGrid(std::move(o));
   auto& unit0 = ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit 0");
   auto& unit1 = ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit 1");
   settle([&] { return unit1.get_allocated_height() > 1000; });
@@ -917,12 +922,7 @@ TEST_F(Fixture, TheRoomsObjectsGoAfterTheGrid) {
   }
   KioskGridOptions o;
   o.groups = [&start] { return start; };
-  o.bodyHeight = [] { return 200.0; };
-  auto scroll = std::make_unique<Gtk::ScrolledWindow>();
-  scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  auto* gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
-  scroll->add(*gridWidget);
-  show(std::move(scroll), 1280, 200);
+  auto* gridWidget = showScrolledGrid(std::move(o));
   auto& last = ui::test::find<Gtk::Widget>(*gridWidget, "unitGrid_Unit 2");
   settle([&] { return last.get_allocated_height() > 1000; });
   std::vector<AtkObject*> objects;

@@ -7,9 +7,10 @@ organization's alert cache is cleared and the list is shown again. In the notifi
 asked of the server, the text messages are chosen instead of the calls, and a searched recipient is cleared again."""
 import calendar
 import re
+import sys
 from datetime import date, datetime
 
-from tevra_e2e import Run, check, log_in, main, open_from_drawer
+from tevra_e2e import Run, check, log_in, main, open_from_drawer, size_argument
 
 MEDADMIN = "medadmin@tilleuls.demo.example"
 PERIODS = re.compile(r"^(Today|Yesterday|Last 7 days|Last 30 days|Older)$")
@@ -61,7 +62,9 @@ def menu_choice(run, button, item, step):
 
 
 def scenario():
-    with Run("events_filters", size=(1280, 800)) as run:
+    size = size_argument(sys.argv)
+    name = "events_filters" if size == (1280, 800) else "events_filters_%dx%d" % size
+    with Run(name, size=size) as run:
         log_in(run, MEDADMIN)
         open_from_drawer(run, "Events")
         run._wait(lambda: run.find_all("label", PERIODS), 90, "the period sections")

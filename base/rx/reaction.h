@@ -37,6 +37,9 @@ struct ReactionOptions {
   std::function<bool(const T&, const T&)> equals = {};  // empty: operator==
   std::string name = {};
   async::Scheduler* scheduler = nullptr;  // for delay; nullptr: Scheduler::current() at set-up
+  // Each run after the first on a later turn (a timer of `delay`, 0 for the next turn), off the turn that
+  // changed what it reads: the changes of that turn read once, apart from it.
+  bool later = false;
 };
 
 struct AutorunOptions {
@@ -55,7 +58,8 @@ class ReactionImpl final : public ReactionNode {
         equals_(std::move(options.equals)),
         delay_(options.delay),
         fireImmediately_(options.fireImmediately) {
-    if (delay_ > async::Millis(0)) scheduler_ = options.scheduler ? options.scheduler : &async::Scheduler::current();
+    if (delay_ > async::Millis(0) || options.later)
+      scheduler_ = options.scheduler ? options.scheduler : &async::Scheduler::current();
   }
 
  private:

@@ -136,6 +136,26 @@ TEST(ReactionDelay, DisposingCancelsThePendingRun) {
   EXPECT_EQ(fired, 0);
 }
 
+TEST(ReactionDelay, LaterReadsTheChangesOfATurnOnceOnTheNext) {
+  ManualScheduler s;
+  Observable<int> a(0);
+  int reads = 0;
+  std::vector<int> seen;
+  auto d = reaction(
+      [&] {
+        ++reads;
+        return a.get();
+      },
+      [&](int v) { seen.push_back(v); }, {.fireImmediately = true, .scheduler = &s, .later = true});
+  EXPECT_EQ(seen, (std::vector<int>{0}));  // the first run at once
+  a.set(1);
+  a.set(2);
+  EXPECT_EQ(reads, 1);  // nothing read in the changing turn
+  s.runUntilIdle();
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(seen, (std::vector<int>{0, 2}));
+}
+
 TEST(Autorun, RunsAtOnceAndOnEveryChange) {
   Observable<int> a(1);
   std::vector<int> seen;

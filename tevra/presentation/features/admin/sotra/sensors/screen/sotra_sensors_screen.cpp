@@ -123,13 +123,23 @@ class SotraSensorsScreen final : public Gtk::Box {
     scroll_->add(*column_);
     pack_start(*scroll_, Gtk::PACK_EXPAND_WIDGET);
     show_all();
-    // The sections follow each new reading in place: a care unit's section stays while the unit does.
-    scope_.keep(base::rx::reaction(
-        [this] {
-          return SectionsInput{sections_.get(), wifi_->wifiConfigurationsByCurrentOrg(), wide_.get()};
-        },
-        [this](const SectionsInput& input) { applySections(input); },
-        {.fireImmediately = true, .equals = base::rx::neverEqual, .name = "SotraSensorsScreen.sections"}));
+    // The care units are read (every sensor's values: some 30 ms at 2,000 sensors) and their sections made on
+    // the next turn, apart from the press that opened the screen and the page it let go; a post runs ahead of
+    // the redraw, so the first frame shows them. Each later reading comes a turn after what changed (a fleet's
+    // answer, a filter, a resize) rather than inside it. The sections follow each reading in place: a care
+    // unit's section stays while the unit does.
+    firstReading_ = scheduler_.post([this] {
+      scope_.keep(base::rx::reaction(
+          [this] {
+            return SectionsInput{sections_.get(), wifi_->wifiConfigurationsByCurrentOrg(), wide_.get()};
+          },
+          [this](const SectionsInput& input) { applySections(input); },
+          {.fireImmediately = true,
+           .equals = base::rx::neverEqual,
+           .name = "SotraSensorsScreen.sections",
+           .scheduler = &scheduler_,
+           .later = true}));
+    });
 
     scope_.keep(base::rx::reaction([this] { return fleet_->sp_loading(); },
                                    [this](bool loading) {
@@ -140,8 +150,12 @@ class SotraSensorsScreen final : public Gtk::Box {
                                      hydrate();
                                    }));
     scope_.react([this] { return mode(); }, [this](Mode m) { showMode(m); });
-    scope_.react([this] { return sections_.get()->toInstallId.has_value(); },
-                 [this](bool has) { addFromStock_->set_sensitive(has); });
+    scope_.react(
+        [this] {
+          const auto shown = shown_.get();
+          return shown && shown->toInstallId.has_value();
+        },
+        [this](bool has) { addFromStock_->set_sensitive(has); });
     scope_.react([this] { return users_ && users_->isKarvoAdmin(); },
                  [this](bool admin) { addFromStock_->set_visible(admin); });
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation&) { onResized(); });
@@ -206,7 +220,9 @@ class SotraSensorsScreen final : public Gtk::Box {
 
   Mode mode() const {
     if (fleet_->sp_loading() && !firstLoadDone_.get()) return Mode::loading;
-    return sections_.get()->empty ? Mode::empty : Mode::content;
+    // Before the first reading (the turn after the screen is made) the content, still without sections.
+    const auto shown = shown_.get();
+    return shown && shown->empty ? Mode::empty : Mode::content;
   }
 
   void showMode(Mode m) {
@@ -345,6 +361,7 @@ class SotraSensorsScreen final : public Gtk::Box {
     for (auto& [key, view] : was) column_->remove(*view);
     changed = changed || !was.empty();
     was.clear();
+    shown_.set(input.sections);
     if (ulvi::bench_probe::on()) {
       std::size_t sensors = 0;
       for (const auto& section : input.sections->sections) sensors += section.sensors.size();
@@ -369,9 +386,9 @@ class SotraSensorsScreen final : public Gtk::Box {
   }
 
   base::async::Task<void> addFromStock() {
-    const auto sections = sections_.get();
+    const auto sections = shown_.peek();
     auto* host = ui::OverlayHost::of(*this);
-    if (!host || !sections->toInstallId) co_return;
+    if (!host || !sections || !sections->toInstallId) co_return;
     auto opening = ulvi::sotra::SotraAddFromStockDialog::show(*host, sections->toInstallLabel, *sections->toInstallId);
     (void)co_await std::move(opening);
   }
@@ -422,6 +439,8 @@ class SotraSensorsScreen final : public Gtk::Box {
         return std::make_shared<const SensorSections>(groupSensors(careUnitInputs(roomsets), filter_.get()));
       },
       "SotraSensorsScreen.sections", [](const auto&, const auto&) { return false; }};
+  // The reading the sections show (none before the first).
+  base::rx::Observable<std::shared_ptr<const SensorSections>> shown_{nullptr, "_SotraSensorsScreenState.shown"};
   std::unique_ptr<MatrixSectionStates> states_;
   std::unique_ptr<Gtk::Widget> hotspotChip_;
   std::unique_ptr<Gtk::Widget> btChip_;
@@ -435,6 +454,7 @@ class SotraSensorsScreen final : public Gtk::Box {
   bool resizePending_ = false;
   base::async::TimerHandle resize_;
   base::async::TimerHandle filterChange_;
+  base::async::TimerHandle firstReading_;
   // Owned here, after what their builders read: they stop before it goes.
   std::unique_ptr<ui::Observer> filterObserver_;
   Gtk::Box* column_ = nullptr;

@@ -177,15 +177,16 @@ void KarvoSecureStorage::openAhead() {
   if (backend_ || opening_ || ahead_) return;
   auto ahead = std::make_shared<Ahead>();
   ahead_ = ahead;
-  [](std::shared_ptr<Ahead> ahead, std::function<Opened()> job) -> base::async::Task<void> {
+  // Captures nothing: the coroutine's frame holds its own copies of the arguments.
+  auto take = [](std::shared_ptr<Ahead> ahead, std::function<Opened()> job) -> base::async::Task<void> {
     try {
       ahead->opened = co_await base::async::runInBackground(std::move(job));
     } catch (...) {
       ahead->error = std::current_exception();
     }
     ahead->done.complete();
-  }(ahead, openingJob(folder_, options_))
-                                                                       .detach();
+  };
+  take(ahead, openingJob(folder_, options_)).detach();
 }
 
 base::async::Task<void> KarvoSecureStorage::open() {

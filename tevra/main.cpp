@@ -13,6 +13,7 @@
 #include "ulvi_common/constants/test_server.h"
 #include "ulvi_common/presentation/ui/row_names.h"
 #include "ulvi_common/presentation/ui/styles.h"
+#include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/services/kiosk/test_machine.h"
 #include "ulvi_common/utils/bench_probe.h"
 
@@ -47,6 +48,9 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
   ulvi::installTestStorageFaults();
   ulvi::installTestClock();
   ulvi::installTestMachine();
+  // Its worker's 15-20 ms (the first key derivation's provider set-up, the self-test's flushed rewrites) then run
+  // beside the start-up's first steps instead of holding up the language step.
+  ulvi::KarvoSecureStorage::instance().openAhead();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStartStyles();
   ui::nameRowsByTheirTexts();

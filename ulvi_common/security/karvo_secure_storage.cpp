@@ -99,6 +99,15 @@ Opened openOnWorker(const std::filesystem::path& folder, const std::filesystem::
   return out;
 }
 
+// The opening's work for a worker: the seams are read here, on the loop; the worker only gets plain values.
+std::function<Opened()> openingJob(const std::filesystem::path& folder, const KarvoSecureStorage::Options& options) {
+  const auto machineIdFile = base::sys::MachinePaths::current().resolve("/etc/machine-id");
+  const std::string hostName = options.hostName();
+  return [folder, machineIdFile, hostName, opener = options.openEncrypted] {
+    return openOnWorker(folder, machineIdFile, hostName, opener);
+  };
+}
+
 // Running on the plain store, or having lost the stored logins, is a fault someone must see: printed even with
 // smart printing off.
 void logLoudly(const std::string& message, const std::string& error, SourceLocation loc = SourceLocation::current()) {
@@ -157,15 +166,40 @@ base::async::Task<void> KarvoSecureStorage::openAndSignal(base::async::Completer
   }
 }
 
+// What openAhead's worker gave, once it is back on the loop.
+struct KarvoSecureStorage::Ahead {
+  base::async::Completer<void> done;
+  std::optional<Opened> opened;
+  std::exception_ptr error;
+};
+
+void KarvoSecureStorage::openAhead() {
+  if (backend_ || opening_ || ahead_) return;
+  auto ahead = std::make_shared<Ahead>();
+  ahead_ = ahead;
+  // Captures nothing: the coroutine's frame holds its own copies of the arguments.
+  auto take = [](std::shared_ptr<Ahead> ahead, std::function<Opened()> job) -> base::async::Task<void> {
+    try {
+      ahead->opened = co_await base::async::runInBackground(std::move(job));
+    } catch (...) {
+      ahead->error = std::current_exception();
+    }
+    ahead->done.complete();
+  };
+  take(ahead, openingJob(folder_, options_)).detach();
+}
+
 base::async::Task<void> KarvoSecureStorage::open() {
   smartPrint(std::string(kPrefix) + "Initializing secure storage for Linux");
-  // Seams are read here, on the loop; the worker only gets plain values.
-  const auto machineIdFile = base::sys::MachinePaths::current().resolve("/etc/machine-id");
-  const std::string hostName = options_.hostName();
-  auto job = [folder = folder_, machineIdFile, hostName, opener = options_.openEncrypted] {
-    return openOnWorker(folder, machineIdFile, hostName, opener);
-  };
-  Opened opened = co_await base::async::runInBackground(std::move(job));
+  Opened opened;
+  if (auto ahead = std::exchange(ahead_, nullptr)) {
+    // Taken once: a failure here lets the next init try again with an opening of its own.
+    co_await ahead->done.future();
+    if (ahead->error) std::rethrow_exception(ahead->error);
+    opened = std::move(*ahead->opened);
+  } else {
+    opened = co_await base::async::runInBackground(openingJob(folder_, options_));
+  }
   for (const auto& line : opened.progress) smartPrint(line);
   for (const auto& repair : opened.repairs) {
     logLoudly(std::string(kPrefix) + "Secure storage repaired, the stored logins were lost: " + repair +

@@ -66,6 +66,11 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   // The same, for holders such as the logger.
   static std::shared_ptr<KarvoSecureStorage> shared();
 
+  // Starts the opening's work (the machine key, the encrypted store, its self-test) on a worker now, for the first
+  // init to take up as its own: the program's entry calls it before the start-up's first steps, so that the store
+  // is open by the time the language step reads it. Logs nothing; init logs the opening as it always does. Does
+  // nothing once an opening has started.
+  void openAhead();
   // Opens the backend; does nothing once opened. Concurrent callers share one opening. Throws only when not even
   // the plain store can be read; a later call then tries again.
   base::async::Task<void> init();
@@ -102,6 +107,8 @@ class KarvoSecureStorage final : public KeyValueSecretStore {
   std::unique_ptr<SecureStorageBackend> backend_;
   std::optional<std::string> fallbackReason_;
   std::optional<base::async::Completer<void>> opening_;
+  struct Ahead;
+  std::shared_ptr<Ahead> ahead_;
   base::async::TimerHandle syncTimer_;
 };
 

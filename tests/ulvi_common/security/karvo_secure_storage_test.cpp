@@ -403,6 +403,37 @@ TEST_F(SecureStorage, CallsBeforeTheStoreIsOpenShareOneOpening) {
   EXPECT_EQ(run(storage->getAllKeysAndValues()), (Map{{"a", "1"}}));
 }
 
+TEST_F(SecureStorage, AnOpeningStartedAheadIsTheOneInitTakesAndLogs) {
+  std::atomic<int> opened = 0;
+  auto o = options();
+  o.openEncrypted = [&opened](const std::filesystem::path& folder, const std::string& key) {
+    ++opened;
+    return std::make_unique<EncryptedPreferencesStore>(folder, key);
+  };
+  auto storage = makeStorage(o);
+  storage->openAhead();
+  storage->openAhead();
+  // The worker's part runs with nobody waiting for the store.
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(opened.load(), 1);
+  EXPECT_FALSE(storage->isInitialized());
+  EXPECT_TRUE(lines_.empty()) << "the opening is logged by init, in its usual place";
+
+  run(storage->write("a", "1"));
+  const auto at = [this](std::string_view text) {
+    return std::find_if(lines_.begin(), lines_.end(),
+                        [text](const std::string& line) { return line.find(text) != std::string::npos; }) -
+           lines_.begin();
+  };
+  EXPECT_LT(at("Initializing secure storage"), at("Machine-based key generated"));
+  EXPECT_LT(at("Machine-based key generated"), at("self-test passed"));
+  EXPECT_LT(at("self-test passed"), at("Writing key=\"a\""));
+  storage->openAhead();
+  EXPECT_EQ(run(storage->read("a")), "1");
+  EXPECT_EQ(opened.load(), 1);
+  EXPECT_EQ(storage->backendName(), "EncryptedPreferencesStore");
+}
+
 TEST_F(SecureStorage, LoggerSwitchesPersistThroughIt) {
   env_.set("ENABLE_LOG_USER", "true");
   {

@@ -7,6 +7,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/stylecontext.h>
 #include <gtkmm/window.h>
+#include <pango/pango.h>
 
 #include <iostream>
 #include <string>
@@ -34,6 +35,35 @@ void install(const char* name) {
   provider->load_from_resource(path);
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// What the first text and icons drawn after the splash would otherwise load in their paint: the icon theme's
+// index (every theme's index.theme, read on the first lookup), the first icon file's loading, and the faces of the
+// stylesheet's families and weights (fontconfig's match, the face file, its shaping tables). The kiosk check starts its
+// requests as the splash gives way to the login page, and that page's first paint held the loop for 20-30 ms of this;
+// done here it falls in the splash's fixed wait.
+void warmUpFirstScreens(GtkWidget* window) {
+  if (GdkScreen* screen = gtk_widget_get_screen(window)) {
+    GtkIconTheme* theme = gtk_icon_theme_get_for_screen(screen);
+    gtk_icon_theme_has_icon(theme, "tevra-process-working-symbolic");
+    // A theme icon drawn from its file: gdk-pixbuf's first file load reads the shared MIME database to tell
+    // the file's type, and loads its PNG loader.
+    if (GdkPixbuf* icon =
+            gtk_icon_theme_load_icon(theme, "dialog-warning-symbolic", 16, GTK_ICON_LOOKUP_USE_BUILTIN, nullptr))
+      g_object_unref(icon);
+  }
+  // One size each: the face files and their shaping tables are what the first use loads; a size of its own
+  // costs little, and each one kept here would stay in the font caches.
+  static constexpr const char* kFaces[] = {"Poppins 14px", "Poppins Bold 14px", "monospace 12px"};
+  PangoLayout* layout = gtk_widget_create_pango_layout(window, "Tevra 0123456789 AaBbCcDdEeFfGgHhIiJjKkLlMm");
+  for (const char* face : kFaces) {
+    PangoFontDescription* description = pango_font_description_from_string(face);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    int width = 0, height = 0;
+    pango_layout_get_pixel_size(layout, &width, &height);
+  }
+  g_object_unref(layout);
 }
 
 }  // namespace
@@ -102,6 +132,15 @@ class StylesOnceShown {
   }
   void done() {
     loadStyles();
+    // On a later turn of its own, after the styles' turn; the window outlives the start-up.
+    GtkWidget* top = gtk_widget_get_toplevel(container_.gobj());
+    g_idle_add_full(
+        G_PRIORITY_LOW,
+        [](gpointer window) -> gboolean {
+          warmUpFirstScreens(GTK_WIDGET(window));
+          return G_SOURCE_REMOVE;
+        },
+        g_object_ref(top), g_object_unref);
     delete this;
   }
   static void onRealize(GtkWidget* top, gpointer self) {

@@ -24,8 +24,9 @@ struct StartupSteps {
   std::function<base::async::Task<void>()> initializeEdition{};
   std::function<base::async::Task<void>()> loadLoggerConfiguration{};
   // 7: a write probe of the temporary folder, then the cache store; either may throw (read-only system).
-  // Starts opening the secure storage (its key derivation and self-test run on a worker) while the cache opens
-  // on the loop; the language step, its first user, then waits only for what is left. Not awaited.
+  // Starts opening the secure storage (its key derivation and self-test run on a worker, begun by the library's
+  // entry already) while the cache opens on the loop; the language step, its first user, then waits only for
+  // what is left. Not awaited.
   std::function<void()> startOpeningSecureStorage{};
   std::function<void()> probeCacheFolder{};
   std::function<void()> openCacheStore{};

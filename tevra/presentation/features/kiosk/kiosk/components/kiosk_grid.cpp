@@ -139,12 +139,14 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
     tops_.assign(heights_.size(), 0);
     for (std::size_t row = 1; row < heights_.size(); ++row) tops_[row] = tops_[row - 1] + heights_[row - 1] + kSpacing;
     for (auto& c : children_) {
-      Gtk::Requisition minimum, natural;
-      c.widget->get_preferred_size(minimum, natural);  // GTK wants each child measured before it is placed
+      // GTK wants each child measured before it is placed: its heights for its cell's width were (rowHeights); a
+      // height for its natural width as well (get_preferred_size) would lay its texts out once more.
+      int minimum = 0, natural = 0;
+      c.widget->get_preferred_width(minimum, natural);
       const auto r = cell(c.index);
       // Never less than the card's least (the columns of a width just taken come at the next layout).
       Gtk::Allocation a(allocation.get_x() + r.get_x(), allocation.get_y() + r.get_y(),
-                        std::max(r.get_width(), minimum.width), r.get_height());
+                        std::max(r.get_width(), minimum), r.get_height());
       c.widget->size_allocate(a);
     }
   }
@@ -273,7 +275,11 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
           return shape;
         },
         [this](const Shape&) { rebuild(); });
-    scope_.connect(signal_hierarchy_changed(), [this](Gtk::Widget*) { estimateColumns(); });
+    scope_.connect(signal_hierarchy_changed(), [this](Gtk::Widget*) {
+      if (!estimateColumns()) return;
+      place();
+      buildFirstScreen();
+    });
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) {
       onAllocate(a.get_width(), a.get_height());
       queueLive();
@@ -281,8 +287,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     });
   }
   ~KioskGrid() override {
-    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_}) c->disconnect();
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_, &realized_}) c->disconnect();
     stopFrameWatch();
+    stopLayoutWatch();
     labels_ = {};
     scope_.release();
     std::vector<AtkObject*> rooms;
@@ -461,26 +468,61 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return s;
   }
 
-  // Before the first allocation, once the grid is in its window: the columns that window's size gives, so that
-  // the first frame is laid out as the next ones (the cards of its first screen built for them). An allocation
-  // that gives other columns lays the grid out again.
-  void estimateColumns() {
-    if (width_ > 0 || small_ || roomCount() == 0) return;
+  // Before the first allocation, once the grid is in its window and has its rooms: the columns that window's
+  // size gives, so that the first frame is laid out as the next ones (the cards of its first screen built for
+  // them). An allocation that gives other columns lays the grid out again. Whether the columns changed.
+  bool estimateColumns() {
+    if (width_ > 0 || small_ || roomCount() == 0) return false;
     const auto* top = dynamic_cast<const Gtk::Window*>(get_toplevel());
-    if (!top) return;
+    if (!top) return false;
     int width = 0, height = 0;
     top->get_size(width, height);
-    if (width < kSmallWindow || height <= 1) return;
+    if (width < kSmallWindow || height <= 1) return false;
     const int columns = calculateOptimalGridDelegate(roomCount(), height, width).columns;
-    if (columns == columns_) return;
+    if (columns == columns_) return false;
     columns_ = columns;
-    place();
-    buildFirstScreen();
+    return true;
   }
+  // The first screen's cards: in a page that scrolls, those the first layout puts on screen, built in that
+  // layout (GDK lays the frame out again before it paints, the cards in it); else, or before the grid is in a
+  // window, those a screen's height can show at the current columns.
   void buildFirstScreen() {
+    if (firstLayout_ || realized_.connected()) return;
+    if (scrolls() && !get_realized()) {
+      realized_ = signal_realize().connect([this] {
+        realized_.disconnect();
+        buildFirstScreen();
+      });
+      return;
+    }
+    if (auto* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj())); clock && scrolls()) {
+      firstLayout_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+      // After GTK's own handler, which allocates the page.
+      onLayout_ = g_signal_connect_after(
+          clock, "layout",
+          G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onLayout(); }), this);
+      return;
+    }
     int left = firstScreenCards(columns_);
     for (std::size_t u = 0; u < sections_.size() && left > 0; ++u)
       for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()) && left > 0; ++i, --left) ensureCard(u, i);
+  }
+
+  void onLayout() {
+    if (get_allocated_width() <= 1 || !get_mapped()) return;
+    stopLayoutWatch();
+    updateLive(false);
+  }
+  void stopLayoutWatch() {
+    if (!firstLayout_) return;
+    g_signal_handler_disconnect(firstLayout_, onLayout_);
+    g_object_unref(firstLayout_);
+    firstLayout_ = nullptr;
+  }
+  bool scrolls() {
+    for (Gtk::Widget* up = get_parent(); up; up = up->get_parent())
+      if (dynamic_cast<Gtk::ScrolledWindow*>(up)) return true;
+    return false;
   }
 
   // The cards of the first screen, before anything is allocated: they are built at once so that the first
@@ -627,6 +669,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     }
     oldSections.clear();
     followLabels();
+    // The page makes the grid before its rooms come (its reactions run after the page's): the columns of the
+    // window are taken with the first rooms, else the first frame is laid out at the default columns, then again.
+    estimateColumns();
     place();
     // Built at once: the cards of the first screen at the current column count, so the first frame has them.
     if (firstCards) buildFirstScreen();
@@ -858,11 +903,13 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   std::vector<Section> sections_;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
-  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_;
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_, realized_;
   base::async::TimerHandle keepActions_;  // the check once the page has stopped moving
   base::rx::Disposer labels_;             // the rooms' names
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
+  GdkFrameClock* firstLayout_ = nullptr;  // while the first screen's cards wait for the first layout
+  gulong onLayout_ = 0;
   bool firstFrameLogged_ = false;
   int columns_ = 6;
   int width_ = 0;

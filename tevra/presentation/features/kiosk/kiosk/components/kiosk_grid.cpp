@@ -557,6 +557,10 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     if (it != cards_.end()) return *it->second.widget;
     Card card{makeCard(groups_[unit].rooms[index]), unit, index};
     auto& widget = *card.widget;
+    if (hidden_) {
+      widget.hide();
+      hidden_->push_back(&widget);
+    }
     sections_[unit].grid->put(widget, index);
     cards_.emplace(room, std::move(card));
     if (auto acc = accessibles_.find(room); acc != accessibles_.end()) {
@@ -798,7 +802,22 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return tops;
   }
 
+  // The cards a pass builds are put in their cells hidden and shown together at its end: shown as each was
+  // put in, the first screen's cards took twice as long to map (GTK styles a widget as it maps it).
   void updateLive(bool ahead) {
+    std::vector<Gtk::Widget*> built;
+    hidden_ = &built;
+    buildLive(ahead);
+    hidden_ = nullptr;
+    for (auto* card : built)
+      if (isCard(card)) card->show();
+  }
+  bool isCard(const Gtk::Widget* widget) const {
+    for (const auto& [room, card] : cards_)
+      if (card.widget.get() == widget) return true;
+    return false;
+  }
+  void buildLive(bool ahead) {
     watchScroll();
     if (!scroll_) {
       // Nothing scrolls the grid: all of it is shown.
@@ -910,6 +929,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   gulong afterPaint_ = 0;
   GdkFrameClock* firstLayout_ = nullptr;  // while the first screen's cards wait for the first layout
   gulong onLayout_ = 0;
+  std::vector<Gtk::Widget*>* hidden_ = nullptr;  // while a pass builds cards: those it put in, to show at its end
   bool firstFrameLogged_ = false;
   int columns_ = 6;
   int width_ = 0;

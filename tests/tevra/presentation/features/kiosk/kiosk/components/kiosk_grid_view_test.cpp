@@ -44,6 +44,7 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/styles.h"
@@ -190,7 +191,7 @@ TEST_F(Fixture, SixteenShownRoomsGiveFiveColumnsAndOneChangeRedrawsOneCard) {
       EXPECT_EQ(sensorCardBuilds(cardOf(r)), before[i] + (r == sleeping ? 1 : 0)) << *r->label();
       ++i;
     }
-  EXPECT_EQ(cardOf(sleeping).get_name(), "sensor_card_100");
+  EXPECT_EQ(ui::keyOf(cardOf(sleeping)), "sensor_card_100");
 }
 
 // The card's main action is never cut: on a kiosk's small tiles a text longer than the pill's line (here the key

@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "base/async/scheduler.h"
 #include "base/rx/reaction.h"
@@ -484,10 +485,13 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return true;
   }
   // The first screen's cards: in a page that scrolls, those the first layout puts on screen, built in that
-  // layout (GDK lays the frame out again before it paints, the cards in it); else, or before the grid is in a
-  // window, those a screen's height can show at the current columns.
+  // layout (GDK lays the frame out again before it paints, the cards in it), and after that frame, with the
+  // cards ahead, those a screen's height can show at the current columns (as many as were built before the first
+  // frame until then: a screen reader finds them built); else, or before the grid is in a window, the latter
+  // at once.
   void buildFirstScreen() {
     if (firstLayout_ || realized_.connected()) return;
+    estimated_ = firstScreenCards(columns_);
     if (scrolls() && !get_realized()) {
       realized_ = signal_realize().connect([this] {
         realized_.disconnect();
@@ -503,7 +507,10 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
           G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onLayout(); }), this);
       return;
     }
-    int left = firstScreenCards(columns_);
+    buildEstimated();
+  }
+  void buildEstimated() {
+    int left = std::exchange(estimated_, 0);
     for (std::size_t u = 0; u < sections_.size() && left > 0; ++u)
       for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()) && left > 0; ++i, --left) ensureCard(u, i);
   }
@@ -677,7 +684,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     // window are taken with the first rooms, else the first frame is laid out at the default columns, then again.
     estimateColumns();
     place();
-    // Built at once: the cards of the first screen at the current column count, so the first frame has them.
+    // The cards of the first screen, so that the first frame has them.
     if (firstCards) buildFirstScreen();
     for (auto it = pinned_.begin(); it != pinned_.end();) it = cards_.count(*it) ? std::next(it) : pinned_.erase(it);
     // What a run's log shows of the grid's rooms (a screen reader finds every one from then on).
@@ -806,9 +813,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   // put in, the first screen's cards took twice as long to map (GTK styles a widget as it maps it).
   void updateLive(bool ahead) {
     std::vector<Gtk::Widget*> built;
-    hidden_ = &built;
+    auto* outer = std::exchange(hidden_, &built);
     buildLive(ahead);
-    hidden_ = nullptr;
+    hidden_ = outer;
     for (auto* card : built)
       if (isCard(card)) card->show();
   }
@@ -847,6 +854,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       }
     }
     if (ahead) {
+      buildEstimated();
       // Those two screens away go.
       std::vector<const ulvi::ObservableRoom*> far;
       for (const auto& [room, card] : cards_) {
@@ -929,6 +937,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   gulong afterPaint_ = 0;
   GdkFrameClock* firstLayout_ = nullptr;  // while the first screen's cards wait for the first layout
   gulong onLayout_ = 0;
+  int estimated_ = 0;                            // the first screen's cards still to build after the first frame
   std::vector<Gtk::Widget*>* hidden_ = nullptr;  // while a pass builds cards: those it put in, to show at its end
   bool firstFrameLogged_ = false;
   int columns_ = 6;

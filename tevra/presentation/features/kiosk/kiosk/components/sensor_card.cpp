@@ -234,7 +234,7 @@ class SensorCard final : public Gtk::Bin {
     const auto ctx = options_->context ? options_->context(*room_) : SensorCardContext{};
     const auto m = sensorCardModel(*room_, ctx);
     // Its key, not its name: a name is the card's CSS id, and GTK shares computed styles only between cards of one
-    // id (each card, and every widget in it, was styled on its own: half of the first screen's mapping).
+    // id (each card, and every widget in it, was styled on its own).
     if (ui::keyOf(*this) != m.widgetKey.value_or("")) ui::setKey(*this, m.widgetKey.value_or(""));
     // A class taken off and put back restyles the whole card: only a change touches them.
     auto look = live_->surface_->get_style_context();

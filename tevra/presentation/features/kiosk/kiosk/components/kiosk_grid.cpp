@@ -40,6 +40,7 @@ struct Shape {
 };
 
 constexpr double kSmallWindow = 600;
+constexpr int kFirstColumns = 6;  // until the window's size gives the columns
 constexpr int kSpacing = static_cast<int>(kGridSpacing);
 
 class KioskGrid;
@@ -202,7 +203,7 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
   std::vector<Child> children_;
   std::vector<int> tops_, heights_;  // of the rows, as last laid out
   int rooms_ = 0;
-  int columns_ = 6;
+  int columns_ = kFirstColumns;
   int tileHeight_ = static_cast<int>(kTileHeight);
 };
 
@@ -486,12 +487,12 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   }
   // The first screen's cards: in a page that scrolls, those the first layout puts on screen, built in that
   // layout (GDK lays the frame out again before it paints, the cards in it), and after that frame, with the
-  // cards ahead, those a screen's height can show at the current columns (as many as were built before the first
-  // frame until then: a screen reader finds them built); else, or before the grid is in a window, the latter
-  // at once.
+  // cards ahead, those a screen's height can show (as many as were built before the first frame until then: a
+  // screen reader finds them built); else, or before the grid is in a window, the latter at once.
   void buildFirstScreen() {
     if (firstLayout_ || realized_.connected()) return;
-    estimated_ = firstScreenCards(columns_);
+    // At least the default columns' worth: the grid built as many before its columns came from the window.
+    estimated_ = firstScreenCards(std::max(columns_, kFirstColumns));
     if (scrolls() && !get_realized()) {
       realized_ = signal_realize().connect([this] {
         realized_.disconnect();
@@ -940,7 +941,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   int estimated_ = 0;                            // the first screen's cards still to build after the first frame
   std::vector<Gtk::Widget*>* hidden_ = nullptr;  // while a pass builds cards: those it put in, to show at its end
   bool firstFrameLogged_ = false;
-  int columns_ = 6;
+  int columns_ = kFirstColumns;
   int width_ = 0;
   bool small_ = false;
   bool smallChanged_ = false;

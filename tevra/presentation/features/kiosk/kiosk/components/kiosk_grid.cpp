@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "base/async/scheduler.h"
 #include "base/rx/reaction.h"
@@ -39,6 +40,7 @@ struct Shape {
 };
 
 constexpr double kSmallWindow = 600;
+constexpr int kFirstColumns = 6;  // until the window's size gives the columns
 constexpr int kSpacing = static_cast<int>(kGridSpacing);
 
 class KioskGrid;
@@ -139,12 +141,14 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
     tops_.assign(heights_.size(), 0);
     for (std::size_t row = 1; row < heights_.size(); ++row) tops_[row] = tops_[row - 1] + heights_[row - 1] + kSpacing;
     for (auto& c : children_) {
-      Gtk::Requisition minimum, natural;
-      c.widget->get_preferred_size(minimum, natural);  // GTK wants each child measured before it is placed
+      // GTK wants each child measured before it is placed: its heights for its cell's width were (rowHeights); a
+      // height for its natural width as well (get_preferred_size) would lay its texts out once more.
+      int minimum = 0, natural = 0;
+      c.widget->get_preferred_width(minimum, natural);
       const auto r = cell(c.index);
       // Never less than the card's least (the columns of a width just taken come at the next layout).
       Gtk::Allocation a(allocation.get_x() + r.get_x(), allocation.get_y() + r.get_y(),
-                        std::max(r.get_width(), minimum.width), r.get_height());
+                        std::max(r.get_width(), minimum), r.get_height());
       c.widget->size_allocate(a);
     }
   }
@@ -199,7 +203,7 @@ class UnitGrid final : public Glib::ExtraClassInit, public Gtk::Container {
   std::vector<Child> children_;
   std::vector<int> tops_, heights_;  // of the rows, as last laid out
   int rooms_ = 0;
-  int columns_ = 6;
+  int columns_ = kFirstColumns;
   int tileHeight_ = static_cast<int>(kTileHeight);
 };
 
@@ -273,7 +277,11 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
           return shape;
         },
         [this](const Shape&) { rebuild(); });
-    scope_.connect(signal_hierarchy_changed(), [this](Gtk::Widget*) { estimateColumns(); });
+    scope_.connect(signal_hierarchy_changed(), [this](Gtk::Widget*) {
+      if (!estimateColumns()) return;
+      place();
+      buildFirstScreen();
+    });
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) {
       onAllocate(a.get_width(), a.get_height());
       queueLive();
@@ -281,8 +289,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     });
   }
   ~KioskGrid() override {
-    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_}) c->disconnect();
+    for (auto* c : {&layoutIdle_, &nearIdle_, &aheadIdle_, &scrolled_, &resized_, &realized_}) c->disconnect();
     stopFrameWatch();
+    stopLayoutWatch();
     labels_ = {};
     scope_.release();
     std::vector<AtkObject*> rooms;
@@ -461,26 +470,67 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return s;
   }
 
-  // Before the first allocation, once the grid is in its window: the columns that window's size gives, so that
-  // the first frame is laid out as the next ones (the cards of its first screen built for them). An allocation
-  // that gives other columns lays the grid out again.
-  void estimateColumns() {
-    if (width_ > 0 || small_ || roomCount() == 0) return;
+  // Before the first allocation, once the grid is in its window and has its rooms: the columns that window's
+  // size gives, so that the first frame is laid out as the next ones (the cards of its first screen built for
+  // them). An allocation that gives other columns lays the grid out again. Whether the columns changed.
+  bool estimateColumns() {
+    if (width_ > 0 || small_ || roomCount() == 0) return false;
     const auto* top = dynamic_cast<const Gtk::Window*>(get_toplevel());
-    if (!top) return;
+    if (!top) return false;
     int width = 0, height = 0;
     top->get_size(width, height);
-    if (width < kSmallWindow || height <= 1) return;
+    if (width < kSmallWindow || height <= 1) return false;
     const int columns = calculateOptimalGridDelegate(roomCount(), height, width).columns;
-    if (columns == columns_) return;
+    if (columns == columns_) return false;
     columns_ = columns;
-    place();
-    buildFirstScreen();
+    return true;
   }
+  // The first screen's cards: in a page that scrolls, those the first layout puts on screen, built in that
+  // layout (GDK lays the frame out again before it paints, the cards in it), and after that frame, with the
+  // cards ahead, those a screen's height can show (as many as were built before the first frame until then: a
+  // screen reader finds them built); else, or before the grid is in a window, the latter at once.
   void buildFirstScreen() {
-    int left = firstScreenCards(columns_);
+    if (firstLayout_ || realized_.connected()) return;
+    // At least the default columns' worth: the grid built as many before its columns came from the window.
+    estimated_ = firstScreenCards(std::max(columns_, kFirstColumns));
+    if (scrolls() && !get_realized()) {
+      realized_ = signal_realize().connect([this] {
+        realized_.disconnect();
+        buildFirstScreen();
+      });
+      return;
+    }
+    if (auto* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj())); clock && scrolls()) {
+      firstLayout_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+      // After GTK's own handler, which allocates the page.
+      onLayout_ = g_signal_connect_after(
+          clock, "layout",
+          G_CALLBACK(+[](GdkFrameClock*, gpointer self) { static_cast<KioskGrid*>(self)->onLayout(); }), this);
+      return;
+    }
+    buildEstimated();
+  }
+  void buildEstimated() {
+    int left = std::exchange(estimated_, 0);
     for (std::size_t u = 0; u < sections_.size() && left > 0; ++u)
       for (int i = 0; i < static_cast<int>(sections_[u].rooms.size()) && left > 0; ++i, --left) ensureCard(u, i);
+  }
+
+  void onLayout() {
+    if (get_allocated_width() <= 1 || !get_mapped()) return;
+    stopLayoutWatch();
+    updateLive(false);
+  }
+  void stopLayoutWatch() {
+    if (!firstLayout_) return;
+    g_signal_handler_disconnect(firstLayout_, onLayout_);
+    g_object_unref(firstLayout_);
+    firstLayout_ = nullptr;
+  }
+  bool scrolls() {
+    for (Gtk::Widget* up = get_parent(); up; up = up->get_parent())
+      if (dynamic_cast<Gtk::ScrolledWindow*>(up)) return true;
+    return false;
   }
 
   // The cards of the first screen, before anything is allocated: they are built at once so that the first
@@ -515,6 +565,10 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     if (it != cards_.end()) return *it->second.widget;
     Card card{makeCard(groups_[unit].rooms[index]), unit, index};
     auto& widget = *card.widget;
+    if (hidden_) {
+      widget.hide();
+      hidden_->push_back(&widget);
+    }
     sections_[unit].grid->put(widget, index);
     cards_.emplace(room, std::move(card));
     if (auto acc = accessibles_.find(room); acc != accessibles_.end()) {
@@ -627,8 +681,11 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     }
     oldSections.clear();
     followLabels();
+    // The page makes the grid before its rooms come (its reactions run after the page's): the columns of the
+    // window are taken with the first rooms, else the first frame is laid out at the default columns, then again.
+    estimateColumns();
     place();
-    // Built at once: the cards of the first screen at the current column count, so the first frame has them.
+    // The cards of the first screen, so that the first frame has them.
     if (firstCards) buildFirstScreen();
     for (auto it = pinned_.begin(); it != pinned_.end();) it = cards_.count(*it) ? std::next(it) : pinned_.erase(it);
     // What a run's log shows of the grid's rooms (a screen reader finds every one from then on).
@@ -753,7 +810,22 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
     return tops;
   }
 
+  // The cards a pass builds are put in their cells hidden and shown together at its end: shown as each was
+  // put in, the first screen's cards took twice as long to map (GTK styles a widget as it maps it).
   void updateLive(bool ahead) {
+    std::vector<Gtk::Widget*> built;
+    auto* outer = std::exchange(hidden_, &built);
+    buildLive(ahead);
+    hidden_ = outer;
+    for (auto* card : built)
+      if (isCard(card)) card->show();
+  }
+  bool isCard(const Gtk::Widget* widget) const {
+    for (const auto& [room, card] : cards_)
+      if (card.widget.get() == widget) return true;
+    return false;
+  }
+  void buildLive(bool ahead) {
     watchScroll();
     if (!scroll_) {
       // Nothing scrolls the grid: all of it is shown.
@@ -783,6 +855,7 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       }
     }
     if (ahead) {
+      buildEstimated();
       // Those two screens away go.
       std::vector<const ulvi::ObservableRoom*> far;
       for (const auto& [room, card] : cards_) {
@@ -858,13 +931,17 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
   std::vector<Section> sections_;
   Gtk::ScrolledWindow* scroll_ = nullptr;
   Glib::RefPtr<Gtk::Adjustment> adjustment_;
-  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_;
+  sigc::connection layoutIdle_, nearIdle_, aheadIdle_, scrolled_, resized_, realized_;
   base::async::TimerHandle keepActions_;  // the check once the page has stopped moving
   base::rx::Disposer labels_;             // the rooms' names
   GdkFrameClock* frameClock_ = nullptr;
   gulong afterPaint_ = 0;
+  GdkFrameClock* firstLayout_ = nullptr;  // while the first screen's cards wait for the first layout
+  gulong onLayout_ = 0;
+  int estimated_ = 0;                            // the first screen's cards still to build after the first frame
+  std::vector<Gtk::Widget*>* hidden_ = nullptr;  // while a pass builds cards: those it put in, to show at its end
   bool firstFrameLogged_ = false;
-  int columns_ = 6;
+  int columns_ = kFirstColumns;
   int width_ = 0;
   bool small_ = false;
   bool smallChanged_ = false;

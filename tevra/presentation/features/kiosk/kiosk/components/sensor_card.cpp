@@ -137,7 +137,6 @@ class SensorCard final : public Gtk::Bin {
       live_->content_.reset();
       remove();
       live_.reset();
-      set_name("");
       speak(label_, "");
       return;
     }
@@ -234,7 +233,9 @@ class SensorCard final : public Gtk::Bin {
   std::unique_ptr<Gtk::Widget> build(Gtk::Widget* current) {
     const auto ctx = options_->context ? options_->context(*room_) : SensorCardContext{};
     const auto m = sensorCardModel(*room_, ctx);
-    if (get_name() != m.widgetKey.value_or("")) set_name(m.widgetKey.value_or(""));
+    // Its key, not its name: a name is the card's CSS id, and GTK shares computed styles only between cards of one
+    // id (each card, and every widget in it, was styled on its own).
+    if (ui::keyOf(*this) != m.widgetKey.value_or("")) ui::setKey(*this, m.widgetKey.value_or(""));
     // A class taken off and put back restyles the whole card: only a change touches them.
     auto look = live_->surface_->get_style_context();
     const char* outline = m.burstOngoing ? outlineClass(m.burstOutline) : nullptr;

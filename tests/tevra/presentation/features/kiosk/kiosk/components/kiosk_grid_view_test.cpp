@@ -25,7 +25,9 @@
 #include <map>
 
 #include "base/async/completer.h"
+#include "base/rx/batch.h"
 #include "base/rx/observable.h"
+#include "base/rx/reaction.h"
 #include "tests/support/drive.h"
 #include "tests/support/source_dir.h"
 #include "tests/tevra/presentation/features/kiosk/kiosk/support/kiosk_org_fixture.h"
@@ -42,6 +44,7 @@
 #include "ulvi_common/core/models/observables/observable_room.h"
 #include "ulvi_common/core/models/observables/observable_roomset_records.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/panel_controller.h"
 #include "ulvi_common/presentation/ui/styles.h"
@@ -188,7 +191,7 @@ TEST_F(Fixture, SixteenShownRoomsGiveFiveColumnsAndOneChangeRedrawsOneCard) {
       EXPECT_EQ(sensorCardBuilds(cardOf(r)), before[i] + (r == sleeping ? 1 : 0)) << *r->label();
       ++i;
     }
-  EXPECT_EQ(cardOf(sleeping).get_name(), "sensor_card_100");
+  EXPECT_EQ(ui::keyOf(cardOf(sleeping)), "sensor_card_100");
 }
 
 // The card's main action is never cut: on a kiosk's small tiles a text longer than the pill's line (here the key
@@ -823,6 +826,76 @@ TEST_F(Fixture, AScrolledGridBuildsOnlyTheCardsNearTheScreenAndAScreenReaderFind
   ASSERT_TRUE(built(shown[1])->translate_coordinates(*built(shown[0]), 0, 0, left, top));
   EXPECT_EQ(top, 0);
   EXPECT_GT(left, 0) << "the second room is not beside the first";
+}
+
+// The page makes the grid inside its own reaction, so the grid's rooms come after it is in its window: its first
+// painted frame is already at the window's columns, with every card on screen built once and none below it
+// (the page's height is not known before that frame).
+TEST_F(Fixture, TheFirstFrameOfAPageMadeInAReactionHasItsColumnsAndOnlyTheCardsOnScreen) {
+  auto holder = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+  auto* box = holder.get();
+  show(std::move(holder), 1280, 300);
+  std::vector<ulvi::RoomPtr> shown;
+  for (const auto& g : world.store().roomsGroupedByRoomset())
+    for (const auto& r : g.rooms) shown.push_back(r);
+  ASSERT_EQ(shown.size(), 16u);
+  Gtk::Widget* gridWidget = nullptr;
+  Gtk::ScrolledWindow* scroll = nullptr;
+  auto built = [&](const ulvi::RoomPtr& r) -> Gtk::Widget* {
+    auto found = ui::test::findAll(*gridWidget, "sensor_card_" + *r->label());
+    return found.size() == 1 ? found.front() : nullptr;
+  };
+  struct AtPaint {
+    int columns = 0;
+    std::vector<std::string> built, onScreen;
+  };
+  std::optional<AtPaint> first;
+  auto atPaint = [&] {
+    if (first || !gridWidget->get_mapped()) return;
+    AtPaint seen{kioskGridColumns(*gridWidget), {}, {}};
+    for (const auto& r : shown) {
+      auto* card = built(r);
+      if (!card) continue;
+      seen.built.push_back(*r->label());
+      int x = 0, y = 0;
+      if (card->get_allocated_height() > 1 && card->translate_coordinates(*scroll, 0, 0, x, y) &&
+          y < scroll->get_allocated_height() && y + card->get_allocated_height() > 0)
+        seen.onScreen.push_back(*r->label());
+    }
+    first = seen;
+  };
+  using AtPaintFn = decltype(atPaint);
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(window.gobj()));
+  ASSERT_NE(clock, nullptr);
+  const gulong painted = g_signal_connect(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer f) { (*static_cast<AtPaintFn*>(f))(); }), &atPaint);
+  auto making = base::rx::autorun([&] {
+    base::rx::untracked([&] {
+      KioskGridOptions o;
+      o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+      auto card = cardOptions();
+      o.actions = card.actions;
+      o.context = card.context;
+      o.nowMicros = card.nowMicros;
+      // As the page's: not known before its first allocation.
+      auto* page = Gtk::make_managed<Gtk::ScrolledWindow>();
+      o.bodyHeight = [page] { return static_cast<double>(page->get_allocated_height()); };
+      page->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+      gridWidget = Gtk::manage(makeKioskGrid(std::move(o)).release());
+      page->add(*gridWidget);
+      box->pack_start(*page, Gtk::PACK_EXPAND_WIDGET);
+      page->show_all();
+      scroll = page;
+    });
+  });
+  settle([&] { return first.has_value(); });
+  g_signal_handler_disconnect(clock, painted);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->columns, 4);
+  // Four rooms a row: the first unit's first two rows reach into the 300 px page, under its heading.
+  EXPECT_EQ(first->onScreen, (std::vector<std::string>{"100", "101", "102", "103", "104", "105", "106", "107"}));
+  EXPECT_EQ(first->built, first->onScreen);
+  for (const auto& label : first->built) EXPECT_EQ(sensorCardBuilds(*built(room(label.c_str()))), 1) << label;
 }
 
 // A screen reader that read the units keeps its objects: a room renamed is read under its new name, its card

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <typeinfo>
+#include <utility>
 
 namespace ui {
 namespace {
@@ -76,14 +77,19 @@ bool stoppable(Gtk::Widget& widget) {
 void letGo(std::unique_ptr<Gtk::Widget> widget) {
   if (!widget) return;
   if (!stoppable(*widget)) return;  // destroyed here, as it goes out of scope
-  std::vector<std::function<void()>*> stops;
+  // Held while the stops run: a stop may destroy a part of the tree (then that part's own stop is not run: its
+  // destruction stopped it).
+  std::vector<GtkWidget*> held;
   auto visit = [&](GtkWidget* w) {
-    if (auto* stop = static_cast<std::function<void()>*>(g_object_get_qdata(G_OBJECT(w), stopQuark())))
-      stops.push_back(stop);
+    if (g_object_get_qdata(G_OBJECT(w), stopQuark())) held.push_back(GTK_WIDGET(g_object_ref(w)));
   };
   eachWidget(widget->gobj(), visit);
-  for (auto* stop : stops)
-    if (*stop) std::exchange(*stop, {})();
+  for (GtkWidget* w : held) {
+    auto* stop = static_cast<std::function<void()>*>(g_object_get_qdata(G_OBJECT(w), stopQuark()));
+    const bool alive = stop && !gtk_widget_in_destruction(w) && Glib::ObjectBase::_get_current_wrapper(G_OBJECT(w));
+    if (alive && *stop) std::exchange(*stop, {})();  // once; the mark stays (it stopped)
+    g_object_unref(w);
+  }
   if (auto* parent = widget->get_parent()) parent->remove(*widget);
   std::vector<std::unique_ptr<Gtk::Widget>> one;
   one.push_back(std::move(widget));

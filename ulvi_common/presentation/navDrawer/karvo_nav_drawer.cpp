@@ -20,6 +20,7 @@
 #include "ulvi_common/presentation/navDrawer/store/api_status_block.h"
 #include "ulvi_common/presentation/navDrawer/store/nav_drawer_store.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -125,10 +126,15 @@ class KarvoNavDrawer final : public Gtk::Box {
           if (o_.currentLocation) store_.syncWithCurrentRoute(o_.currentLocation());
         });
     if (kiosk_) loadAddresses().detach();
+    ui::onStop(*this, [this] { stop(); });
   }
 
   // The window may outlive the drawer: its size signal must not reach a drawer gone.
   ~KarvoNavDrawer() override { windowSize_.disconnect(); }
+  void stop() {
+    windowSize_.disconnect();
+    scope_.release();
+  }
 
  private:
   void setWidthFor(double windowWidth) {

@@ -9,6 +9,7 @@
 #include <gtkmm/revealer.h>
 #include <gtkmm/scale.h>
 
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 
@@ -81,11 +82,15 @@ class KioskVolumeControl final : public Gtk::Box {
       return false;
     });
     model_->detect().detach();
+    ui::onStop(*this, [this] { stop(); });
   }
 
-  ~KioskVolumeControl() override {
+  ~KioskVolumeControl() override { stop(); }
+
+  void stop() {
     scope_.release();
-    model_->dispose();
+    if (model_) model_->dispose();
+    model_.reset();
   }
 
  private:

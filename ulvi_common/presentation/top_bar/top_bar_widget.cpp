@@ -26,6 +26,7 @@
 #include "ulvi_common/presentation/top_bar/store/top_bar_model.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/dropdown_button.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/observer.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
@@ -60,6 +61,7 @@ class Avatar final : public Gtk::DrawingArea {
  public:
   Avatar(std::string letter, std::uint32_t color) : letter_(std::move(letter)), color_(color) {
     set_size_request(32, 32);
+    ui::onStop(*this, {});  // draws its letter only
   }
 
  protected:
@@ -127,17 +129,10 @@ class TopBarWidget final : public Gtk::Box {
     show_all();
     if (model_.isLinuxKiosk()) startConnectivityWatch().detach();
     scope_.connect(signal_size_allocate(), [this](Gtk::Allocation& a) { onAllocate(a.get_width()); });
+    ui::onStop(*this, [this] { stop(); });
   }
 
-  ~TopBarWidget() override {
-    scope_.release();
-    closeMenus();
-    if (watching_) {
-      auto& monitor = ConnectivityMonitorService::instance();
-      monitor.stopMonitoring();
-      monitor.onConnectivityLost = nullptr;  // it named this bar
-    }
-  }
+  ~TopBarWidget() override { stop(); }
 
  protected:
   // A page colour is the page's own, not one of the stylesheet's: it is painted under the children.
@@ -500,6 +495,21 @@ class TopBarWidget final : public Gtk::Box {
   }
 
   // Destroying an overlay child takes it off the overlay.
+  // Follows nothing more: also when let go later, before the next page's bar takes the connectivity watch.
+  void stop() {
+    scope_.release();
+    widthIdle_.disconnect();
+    longPress_ = {};
+    tapLimit_ = {};
+    closeMenus();
+    if (watching_) {
+      watching_ = false;
+      auto& monitor = ConnectivityMonitorService::instance();
+      monitor.stopMonitoring();
+      monitor.onConnectivityLost = nullptr;  // it named this bar
+    }
+  }
+
   void closeMenus() {
     languages_.reset();
     menuPanel_.reset();

@@ -21,6 +21,7 @@
 #include "base/rx/reaction.h"
 #include "ulvi_common/core/extensions/overlay_manager.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/shell_chrome.h"
 #include "ulvi_common/presentation/ui/tr.h"
@@ -90,13 +91,7 @@ class DropdownButton : public Gtk::Button {
     popover_.set_relative_to(*this);
   }
 
-  ~DropdownButton() override {
-    ulvi::OverlayManager::instance().unregisterCloseCallback(this);
-    outsideClicks_.reset();
-    disposeRows_ = {};
-    open_ = false;  // an unmap during the teardown finds nothing to close
-    popover_.hide();
-  }
+  ~DropdownButton() override { stopList(); }
 
   bool isOpen() const { return open_; }
   Gtk::Widget* content() const { return open_ ? const_cast<Gtk::Box*>(&frame_) : nullptr; }
@@ -124,6 +119,15 @@ class DropdownButton : public Gtk::Button {
   }
 
  protected:
+  // Follows nothing more (its teardown's first step; also when let go later).
+  void stopList() {
+    ulvi::OverlayManager::instance().unregisterCloseCallback(this);
+    outsideClicks_.reset();
+    disposeRows_ = {};
+    open_ = false;  // an unmap during the teardown finds nothing to close
+    popover_.hide();
+  }
+
   // Fills the list for an opening.
   virtual void fill() = 0;
   virtual void closed() {}
@@ -197,8 +201,14 @@ class CommonDropdown final : public DropdownButton {
     auto style = get_style_context();
     if (o_.showBorder) style->add_class("bordered");
     if (!o_.backgroundClass.empty()) style->add_class(o_.backgroundClass);
+    onStop(*this, [this] {
+      stop();
+      stopList();
+    });
   }
-  ~CommonDropdown() override {
+  ~CommonDropdown() override { stop(); }
+
+  void stop() {
     *alive_ = false;
     disposeRows_ = {};  // its reaction reads this one's choices
     refill_.disconnect();
@@ -333,6 +343,7 @@ class OrganizationDropdown final : public DropdownButton {
  public:
   explicit OrganizationDropdown(std::string key, OrganizationDropdownOptions o)
       : DropdownButton(std::move(key), o.leading, o.label, 200, 32, 320, 400), o_(std::move(o)) {
+    onStop(*this, [this] { stopList(); });  // its list's reaction is all it follows
     get_style_context()->add_class("bordered");
     if (o_.showSearch) {
       search_ = makeSearchField(key_ + "Search");

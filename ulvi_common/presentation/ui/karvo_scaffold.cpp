@@ -11,6 +11,7 @@
 
 #include "base/sys/clock.h"
 #include "ulvi_common/presentation/ui/floating_button_room.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -37,6 +38,7 @@ bool isBackKey(const GdkEventKey* event) {
 class BottomBar final : public Gtk::Box {
  public:
   BottomBar() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8) {
+    onStop(*this, [this] { scope_.release(); });
     set_name("bottomBar");
     get_style_context()->add_class("bottom-bar");
     const auto info = ulvi::KarvoApp::packageInfo();
@@ -163,6 +165,16 @@ class KarvoScaffold final : public Gtk::Box {
         [](GdkEventButton* event) { return event->button == kBackMouseButton; }, false));
     show_all();
     showDrawer(false);
+  }
+
+  // The top bar, the drawer and the bottom bar are let go later where they can be: on every framed page they were
+  // much of what its leaving turn destroyed.
+  ~KarvoScaffold() override {
+    scope_.release();
+    drawerEscape_.reset();
+    letGo(std::move(topBar_));
+    letGo(std::move(drawerContent_));
+    letGo(std::move(bottomBar_));
   }
 
  private:

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <utility>
 
+#include "ulvi_common/presentation/ui/let_go_later.h"
+
 namespace ui {
 
 LazyList::LazyList(Builder build) : build_(std::move(build)) {
@@ -42,9 +44,17 @@ LazyList::~LazyList() {
   resized_.disconnect();
   filling_.disconnect();
   alive_.reset();
-  for (auto& [i, w] : live_) layout_.remove(*w);
+  // The rows built are let go later where they can be: a page's list of rows destroyed with it held the loop
+  // most of the turn the page went.
+  for (auto& [i, w] : live_) {
+    layout_.remove(*w);
+    letGo(std::move(w));
+  }
   live_.clear();
-  for (auto& w : spare_) layout_.remove(*w);
+  for (auto& w : spare_) {
+    layout_.remove(*w);
+    letGo(std::move(w));
+  }
   spare_.clear();
 }
 

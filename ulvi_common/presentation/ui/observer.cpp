@@ -1,6 +1,7 @@
 #include "ulvi_common/presentation/ui/observer.h"
 
 #include "base/rx/reaction.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 
 namespace ui {
 
@@ -8,6 +9,7 @@ Observer::Observer(Builder builder) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), build
   // The builder runs tracked, so what it reads is what the rebuild follows; reactions the new child sets
   // up track their own reads.
   disposer_ = base::rx::autorun([this] { install(builder_ ? builder_() : nullptr); }, {.name = "ui::Observer"});
+  onStop(*this, [this] { disposer_ = {}; });  // its child says how it stops itself
 }
 
 Observer::Observer(Updater updater) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), updater_(std::move(updater)) {
@@ -21,6 +23,7 @@ Observer::Observer(Updater updater) : Gtk::Box(Gtk::ORIENTATION_VERTICAL), updat
         }
       },
       {.name = "ui::Observer"});
+  onStop(*this, [this] { disposer_ = {}; });
 }
 
 Observer::~Observer() {

@@ -333,6 +333,10 @@ OverlayHost* OverlayHost::of(Gtk::Widget& widget) {
 }
 
 void OverlayHost::setContent(std::unique_ptr<Gtk::Widget> page) {
+  // The old page leaves the window whole before it is destroyed: its parts that a page owns apart (a frame's
+  // body) would otherwise go while still shown, each unmapped on its own, and its lists' rows could not be let go
+  // later (ui::letGo).
+  if (content_ && content_->get_parent() == this) Gtk::Container::remove(*content_);
   content_ = std::move(page);
   if (content_) {
     add(*content_);

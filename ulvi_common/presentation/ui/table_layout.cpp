@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ulvi_common/presentation/ui/let_go_later.h"
+
 namespace ui {
 
 namespace {
@@ -84,6 +86,7 @@ TableRow::TableRow(std::shared_ptr<const TableLayout> layout) : layout_(std::mov
   set_has_window(false);
   set_redraw_on_allocate(false);
   get_accessible()->set_role(Atk::ROLE_TABLE_ROW);
+  onStop(*this, {});  // a layout only: it follows nothing, so a list's row made of it may be let go later
 }
 
 TableRow::~TableRow() {

@@ -17,6 +17,7 @@
 #include "tevra/presentation/features/insights/store/events_screen_store.h"
 #include "tevra/presentation/features/kiosk/room_summary/watch_video_button.h"
 #include "ulvi_common/core/extensions/date_time_helper.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/table_layout.h"
 #include "ulvi_common/presentation/ui/tr.h"
@@ -123,6 +124,7 @@ class AlertRowEntry final : public Gtk::Box {
  public:
   AlertRowEntry(const AlertItemModel& item, const AlertRowOptions& o)
       : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), parts_(AlertRowParts::of(item, o)) {
+    ui::onStop(*this, {});  // follows nothing: its handlers answer input only, so it may be let go later
     if (parts_.editMode) {
       check_ = ui::named<Gtk::CheckButton>("alertSelect");
       check_->set_valign(Gtk::ALIGN_CENTER);

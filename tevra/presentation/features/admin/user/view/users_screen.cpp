@@ -38,6 +38,7 @@
 #include "ulvi_common/domain/store/ulviuser/ulvi_user_store.h"
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 #include "ulvi_common/presentation/ui/lazy_list.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/ui/scope.h"
@@ -348,6 +349,7 @@ class UsersScreen final : public Gtk::Box {
    public:
     UserRow(UsersScreen& screen, ListLayout layout, UserAdminPermissions permissions)
         : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, 8), layout_(layout), permissions_(permissions) {
+      ui::onStop(*this, {});  // follows nothing: its handlers answer input only, so it may be let go later
       styleListRow(*this);
       // One name for every row, the user's key beside it (ui::setKey): a name is the row's CSS id, and a new id at
       // each rebinding restyled the row and its cells, most of a search key's frame.

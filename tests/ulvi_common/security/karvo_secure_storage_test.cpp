@@ -384,14 +384,18 @@ TEST_F(SecureStorage, DamagedSecretOrStoreIsSetAsideAndTheStoreStaysEncrypted) {
   }
 }
 
-TEST_F(SecureStorage, CallsBeforeTheStoreIsOpenShareOneOpening) {
-  std::atomic<int> opened = 0;
-  auto o = options();
+// `o`, counting the store's openings in `opened`.
+ulvi::KarvoSecureStorage::Options countingOpenings(ulvi::KarvoSecureStorage::Options o, std::atomic<int>& opened) {
   o.openEncrypted = [&opened](const std::filesystem::path& folder, const std::string& key) {
     ++opened;
     return std::make_unique<EncryptedPreferencesStore>(folder, key);
   };
-  auto storage = makeStorage(o);
+  return o;
+}
+
+TEST_F(SecureStorage, CallsBeforeTheStoreIsOpenShareOneOpening) {
+  std::atomic<int> opened = 0;
+  auto storage = makeStorage(countingOpenings(options(), opened));
   auto w = storage->write("a", "1");
   auto r = storage->read("a");
   auto i = storage->init();
@@ -405,12 +409,7 @@ TEST_F(SecureStorage, CallsBeforeTheStoreIsOpenShareOneOpening) {
 
 TEST_F(SecureStorage, AnOpeningStartedAheadIsTheOneInitTakesAndLogs) {
   std::atomic<int> opened = 0;
-  auto o = options();
-  o.openEncrypted = [&opened](const std::filesystem::path& folder, const std::string& key) {
-    ++opened;
-    return std::make_unique<EncryptedPreferencesStore>(folder, key);
-  };
-  auto storage = makeStorage(o);
+  auto storage = makeStorage(countingOpenings(options(), opened));
   storage->openAhead();
   storage->openAhead();
   // The worker's part runs with nobody waiting for the store.

@@ -143,6 +143,16 @@ struct Fixture : ::testing::Test {
     o.nowMicros = [this] { return nowMicros(); };
     return o;
   }
+  // The world's rooms by care unit, with the cards' actions and clock.
+  KioskGridOptions gridOptions() {
+    KioskGridOptions o;
+    o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
+    auto card = cardOptions();
+    o.actions = card.actions;
+    o.context = card.context;
+    o.nowMicros = card.nowMicros;
+    return o;
+  }
   Gtk::Widget& grid() { return *host->content(); }
   Gtk::Widget& cardOf(const ulvi::RoomPtr& r) { return *kioskGridCard(grid(), *r); }
   ulvi::RoomPtr room(const char* label) { return world.roomNamed(label); }
@@ -151,13 +161,8 @@ struct Fixture : ::testing::Test {
   }
   void shot(const char* name) { ui::test::shotIfAsked(window, "KIOSK_SHOTS", name); }
   void showGrid(int width = 1920, int height = 1080, std::function<void(const ulvi::RoomPtr&)> onTap = {}) {
-    KioskGridOptions o;
+    auto o = gridOptions();
     o.onRoomTap = std::move(onTap);
-    o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
-    auto card = cardOptions();
-    o.actions = card.actions;
-    o.context = card.context;
-    o.nowMicros = card.nowMicros;
     o.bodyHeight = [height] { return static_cast<double>(height); };
     show(makeKioskGrid(std::move(o)), width, height);
     const int columns = width < 600 ? 2 : width < 1500 ? 4 : 5;
@@ -648,12 +653,7 @@ std::string descriptionOf(AtkObject* object) {
 // The page never stops with an alert card's "Take in charge" cut by its edge: laid out with the pill half below
 // the page, and scrolled by hand to cut it at the top, it moves by what the pill needs once it is still.
 TEST_F(Fixture, ThePageNeverStopsWithATakeInChargeCut) {
-  KioskGridOptions o;
-  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
-  auto card = cardOptions();
-  o.actions = card.actions;
-  o.context = card.context;
-  o.nowMicros = card.nowMicros;
+  auto o = gridOptions();
   o.bodyHeight = [] { return 200.0; };
   auto scroll = std::make_unique<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -698,12 +698,7 @@ TEST_F(Fixture, ThePageNeverStopsWithATakeInChargeCut) {
 // stands for a room while its card comes and goes. A change of column count moves the cards without making
 // them again.
 TEST_F(Fixture, AScrolledGridBuildsOnlyTheCardsNearTheScreenAndAScreenReaderFindsEveryRoom) {
-  KioskGridOptions o;
-  o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
-  auto card = cardOptions();
-  o.actions = card.actions;
-  o.context = card.context;
-  o.nowMicros = card.nowMicros;
+  auto o = gridOptions();
   o.bodyHeight = [] { return 200.0; };
   auto scroll = std::make_unique<Gtk::ScrolledWindow>();
   scroll->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
@@ -871,12 +866,7 @@ TEST_F(Fixture, TheFirstFrameOfAPageMadeInAReactionHasItsColumnsAndOnlyTheCardsO
       clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer f) { (*static_cast<AtPaintFn*>(f))(); }), &atPaint);
   auto making = base::rx::autorun([&] {
     base::rx::untracked([&] {
-      KioskGridOptions o;
-      o.groups = [this] { return world.store().roomsGroupedByRoomset(); };
-      auto card = cardOptions();
-      o.actions = card.actions;
-      o.context = card.context;
-      o.nowMicros = card.nowMicros;
+      auto o = gridOptions();
       // As the page's: not known before its first allocation.
       auto* page = Gtk::make_managed<Gtk::ScrolledWindow>();
       o.bodyHeight = [page] { return static_cast<double>(page->get_allocated_height()); };

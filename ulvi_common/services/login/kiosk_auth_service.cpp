@@ -142,6 +142,29 @@ void KioskAuthService::afterLogin(const std::shared_ptr<User>& user, const std::
 
 Task<bool> KioskAuthService::checkAuthentication() {
   if (loading_) co_return status_ == AuthStatus::authenticated;
+  base::async::Completer<bool> done;
+  running_ = done;
+  const int check = ++runningCheck_;
+  bool ok = false;
+  try {
+    ok = co_await runCheck();
+  } catch (...) {
+    // runCheck catches its own errors; whoever waits must still be answered.
+    Logger::instance().userError("AuthService FATAL ERROR during checkAuthentication",
+                                 LogError(std::current_exception()));
+  }
+  if (check == runningCheck_) running_.reset();
+  done.complete(ok);
+  co_return ok;
+}
+
+Task<bool> KioskAuthService::checkOrAwaitAuthentication() {
+  if (!running_) co_return co_await checkAuthentication();
+  const auto done = *running_;
+  co_return co_await done.future();
+}
+
+Task<bool> KioskAuthService::runCheck() {
   authProfiler().startRoomsDisplayClock();
   updateStatus(AuthStatus::checking, true);
   auto& log = Logger::instance();

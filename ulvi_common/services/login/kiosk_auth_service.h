@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 
+#include "base/async/completer.h"
 #include "base/async/task.h"
 #include "base/json/json_fwd.h"
 #include "base/rx/disposer.h"
@@ -82,6 +83,9 @@ class KioskAuthService final : public KioskAuthServiceInterface {
 
   // True once the kiosk account is logged in and the first load has completed. Never fails.
   base::async::Task<bool> checkAuthentication() override;
+  // While a check runs (from its start to its syncers' first load) waits for it and gives its result; else a
+  // check of its own.
+  base::async::Task<bool> checkOrAwaitAuthentication() override;
   // The decrypted credentials ("username" and "password" present), or none. A decryption failure is raised.
   base::async::Task<std::optional<Credentials>> discoverAndDecrypt();
   // Deletes the stored kiosk data and returns to `unknown`.
@@ -94,6 +98,8 @@ class KioskAuthService final : public KioskAuthServiceInterface {
   // Why the stored-credentials login did not give a session.
   enum class StoredLogin { loggedIn, missing, refused, unreachable };
 
+  // The check itself, without the bookkeeping of who waits for it.
+  base::async::Task<bool> runCheck();
   base::async::Task<StoredLogin> loginWithStoredCredentials();
   base::async::Task<bool> loginWithDiscovery();
   base::async::Task<void> deleteStoredData();
@@ -111,6 +117,10 @@ class KioskAuthService final : public KioskAuthServiceInterface {
   AuthStatus status_ = AuthStatus::unknown;
   bool loading_ = false;
   bool reauthenticating_ = false;
+  // The end of the check that runs, for checkOrAwaitAuthentication; `runningCheck_` numbers the checks so that
+  // one that ends after a newer one began leaves the newer's.
+  std::optional<base::async::Completer<bool>> running_;
+  int runningCheck_ = 0;
   base::rx::Disposer expiryReaction_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

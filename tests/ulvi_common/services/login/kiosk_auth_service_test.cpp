@@ -7,9 +7,11 @@
 #include <openssl/rsa.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/async/completer.h"
 #include "base/crypto/encoding.h"
 #include "base/json/json.h"
 #include "base/net/soup_http_client.h"
@@ -88,9 +90,11 @@ struct CountingSyncers : KarvoDataSyncerStoreInterface {
     ++restarted;
     co_return;
   }
+  // Set: the first load waits for the test.
+  std::optional<base::async::Completer<void>> loadHold;
   base::async::Task<void> waitInitialLoad(StatusCallback) override {
     ++waited;
-    co_return;
+    if (loadHold) co_await loadHold->future();
   }
   std::size_t syncerCount() const override { return 0; }
   std::vector<std::string> syncerTypeNames() const override { return {}; }
@@ -375,6 +379,49 @@ TEST_F(KioskAuthServiceTest, ASecondCheckDuringTheCredentialPhaseCompletesAtOnce
   EXPECT_FALSE(second.get());
   EXPECT_TRUE(pump(std::move(first)));
   EXPECT_EQ(discovers(), 1u);
+}
+
+// The kiosk start-up view asks while the root view's check runs: it gets that check's own result, at the end of
+// its credentials or of its first load, and the servers see one discovery and one login.
+TEST_F(KioskAuthServiceTest, AnAwaitingCheckAskedWhileOneRunsGetsItsResultWithoutASecondLogin) {
+  struct Case {
+    const char* name;
+    const char* credentials;
+    bool expected;
+  };
+  const Case cases[] = {
+      // First: the failed discovery leaves nothing stored that the next case would log in with.
+      {"no password", R"({"username":"kiosk-7"})", false},
+      {"logged in", R"({"username":"kiosk-7","password":"Kiosk-Pw-7!q"})", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answerDiscoverWith(c.credentials);
+    const auto discoversBefore = discovers();
+    const auto loginsBefore = logins();
+    syncers_->waited = 0;
+    syncers_->loadHold.emplace();
+    auto service = makeService();
+    auto first = service->checkAuthentication();
+    auto duringCredentials = service->checkOrAwaitAuthentication();
+    EXPECT_FALSE(duringCredentials.isReady());
+    if (c.expected) {
+      ASSERT_TRUE(pumpUntil([&] { return syncers_->waited == 1; }));
+      EXPECT_EQ(service->status(), AuthStatus::authenticated);
+      auto duringFirstLoad = service->checkOrAwaitAuthentication();
+      EXPECT_FALSE(duringFirstLoad.isReady());
+      syncers_->loadHold->complete();
+      EXPECT_TRUE(pump(std::move(duringFirstLoad)));
+    }
+    EXPECT_EQ(pump(std::move(duringCredentials)), c.expected);
+    EXPECT_EQ(pump(std::move(first)), c.expected);
+    EXPECT_EQ(discovers() - discoversBefore, 1u);
+    EXPECT_EQ(logins() - loginsBefore, c.expected ? 1u : 0u);
+    // With no check running it is a check of its own.
+    syncers_->loadHold.reset();
+    EXPECT_EQ(pump(service->checkOrAwaitAuthentication()), c.expected);
+    EXPECT_EQ(logins() - loginsBefore, c.expected ? 2u : 0u);
+  }
 }
 
 }  // namespace

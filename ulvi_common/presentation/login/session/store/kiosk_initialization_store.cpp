@@ -158,7 +158,9 @@ base::async::Task<bool> KioskInitializationStore::authenticate() {
   log.user("🔄 KioskInitializationWidget: Connectivity restored, triggering kiosk authentication...");
   bool ok = false;
   try {
-    ok = co_await service->checkAuthentication();
+    // The root view's check may be running: its result is this one's, where a check of our own would answer
+    // "not yet" at once and show a refusal for a login that is under way.
+    ok = co_await service->checkOrAwaitAuthentication();
     log.user("✅ KioskInitializationWidget: Kiosk authentication check completed");
   } catch (...) {
     log.userError("❌ KioskInitializationWidget: Error triggering kiosk authentication", std::current_exception());

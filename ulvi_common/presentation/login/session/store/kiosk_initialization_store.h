@@ -6,7 +6,9 @@
 //
 // One check at a time: a check asked for while one runs (its probes or the authentication it started) is
 // refused. Every check starts by cancelling a pending retry. An authentication that answers false (or fails)
-// ends the check in the error phase with its reason and arms the usual retry, so the spinner never stays.
+// ends the check in the error phase with its reason and arms the usual retry, so the spinner never stays. A
+// kiosk check already running (the root view's after the splash) is awaited and its result taken, so that its
+// quick "not yet" is not shown as a refusal.
 // After dispose() (the view went) nothing changes any more and no retry runs.
 #include <functional>
 #include <memory>

@@ -94,5 +94,14 @@ def scenario():
             run.reach("list item", other, timeout=10)
         run.shot("user deleted")
 
+        # Away and back: the list the page let go is gone with it, and the new page lists the server's users again,
+        # the deleted one still absent.
+        open_from_drawer(run, "Care units")
+        run._wait(lambda: not rows_shown(run), 20, "the users list to leave with its page")
+        open_from_drawer(run, "Users")
+        left = sorted(set(LISTED) - {DOCTOR})
+        run._wait(lambda: rows_shown(run) == left, 40, "the users again: %s" % left)
+        run.shot("users again")
+
 
 main(scenario)

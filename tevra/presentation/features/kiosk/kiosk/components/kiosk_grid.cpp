@@ -25,6 +25,7 @@
 #include "tevra/presentation/features/kiosk/kiosk/components/room_accessible.h"
 #include "tevra/presentation/features/kiosk/kiosk/model/kiosk_grid_layout.h"
 #include "ulvi_common/core/models/observables/observable_room.h"
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/named.h"
 #include "ulvi_common/presentation/ui/scope.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
@@ -44,24 +45,6 @@ constexpr int kFirstColumns = 6;  // until the window's size gives the columns
 constexpr int kSpacing = static_cast<int>(kGridSpacing);
 
 class KioskGrid;
-
-// Lets `widgets` go, out of every window and following nothing any more, a few milliseconds' worth a turn at low
-// priority: the grid's built cards let go in the turn its page went held it for 70 ms, their accessible objects
-// each telling a screen reader.
-void letGoLater(std::vector<std::unique_ptr<Gtk::Widget>> widgets) {
-  if (widgets.empty()) return;
-  constexpr gint64 kSliceMicros = 8000;
-  auto queue = std::make_shared<std::vector<std::unique_ptr<Gtk::Widget>>>(std::move(widgets));
-  Glib::signal_idle().connect(
-      [queue] {
-        const gint64 until = g_get_monotonic_time() + kSliceMicros;
-        do {
-          queue->pop_back();
-        } while (!queue->empty() && g_get_monotonic_time() < until);
-        return !queue->empty();
-      },
-      Glib::PRIORITY_LOW);
-}
 
 // One care unit's rooms in rows of cells. It holds only the cards the page builds (those on screen or near it)
 // and asks for the height of all its rows, so the page scrolls as far as with every card. For a screen reader
@@ -308,7 +291,9 @@ class KioskGrid final : public Gtk::Box, public RoomPlaces {
       cards.push_back(std::move(card.widget));
     }
     cards_.clear();
-    letGoLater(std::move(cards));
+    // Out of every window and following nothing any more: destroyed a slice a turn, since the built cards let go
+    // in the turn their page went held it for 70 ms, their accessible objects each telling a screen reader.
+    ui::letGoLater(std::move(cards));
   }
 
   int columns() const { return columns_; }

@@ -39,8 +39,16 @@ def prompt(run, timeout=90):
 
 def apply_label(run):
     """The seconds the prompt's apply button shows, or None once the prompt has gone."""
-    buttons = run.find_all("push button", APPLY)
-    return int(APPLY.search(buttons[0].name).group(1)) if buttons else None
+    # The button the lookup matched may be dropped before its name is read again: then it is looked up anew.
+    for _ in range(3):
+        buttons = run.find_all("push button", APPLY)
+        if not buttons:
+            return None
+        for button in buttons:
+            name = Run._name_or_none(button)
+            if name is not None and APPLY.search(name):
+                return int(APPLY.search(name).group(1))
+    return None
 
 
 def scenario():

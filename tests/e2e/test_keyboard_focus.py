@@ -155,7 +155,7 @@ def scenario():
         row = run.find("list item", UNIT, timeout=40)
         run.click(run.find("push button", "Edit", root=row))
         zone = run.find("text", "Time zone", timeout=20)
-        before = run.extents(zone)
+        before = run._settled_extents(zone)  # the panel has slid in
         run.click(run.find("push button", "Name", timeout=20))
         field = run.find("text", "Name", timeout=10)
         run._rawinput().keyCombo("<Control>a")

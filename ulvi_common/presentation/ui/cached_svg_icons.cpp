@@ -232,6 +232,50 @@ Gtk::Image* tevraSvgPicture(std::string_view asset, std::optional<int> height, s
   return Gtk::make_managed<Gtk::Image>(CachedSvgIcons::instance().pixbuf(asset, height, color.value_or(kDefaultTint)));
 }
 
+namespace {
+
+GQuark sharedSurfaceQuark() {
+  static const GQuark quark = g_quark_from_static_string("tevra-shared-surface");
+  return quark;
+}
+GQuark shownPixbufQuark() {
+  static const GQuark quark = g_quark_from_static_string("tevra-shown-pixbuf");
+  return quark;
+}
+
+}  // namespace
+
+void showShared(Gtk::Image& image, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf) {
+  GObject* object = G_OBJECT(image.gobj());
+  if (!pixbuf) {
+    g_object_set_qdata(object, shownPixbufQuark(), nullptr);
+    image.clear();
+    return;
+  }
+  GObject* source = G_OBJECT(pixbuf->gobj());
+  auto* surface = static_cast<cairo_surface_t*>(g_object_get_qdata(source, sharedSurfaceQuark()));
+  if (!surface) {
+    surface = gdk_cairo_surface_create_from_pixbuf(pixbuf->gobj(), 1, nullptr);
+    g_object_set_qdata_full(source, sharedSurfaceQuark(), surface,
+                            reinterpret_cast<GDestroyNotify>(cairo_surface_destroy));
+  }
+  // The image holds the pixbuf, which holds the surface, while it shows it.
+  g_object_set_qdata_full(object, shownPixbufQuark(), g_object_ref(source), g_object_unref);
+  gtk_image_set_from_surface(image.gobj(), surface);
+}
+
+Gtk::Image* sharedPicture(const Glib::RefPtr<Gdk::Pixbuf>& pixbuf) {
+  auto* image = Gtk::make_managed<Gtk::Image>();
+  showShared(*image, pixbuf);
+  return image;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> shownPixbuf(Gtk::Image& image) {
+  if (auto* shown = static_cast<GdkPixbuf*>(g_object_get_qdata(G_OBJECT(image.gobj()), shownPixbufQuark())))
+    return Glib::wrap(shown, true);
+  return image.get_pixbuf();
+}
+
 Gtk::Image* ulviCommonSvgPicture(std::string_view asset, std::optional<int> width, std::optional<int> height,
                                  std::optional<std::uint32_t> color) {
   auto& icons = CachedSvgIcons::instance();

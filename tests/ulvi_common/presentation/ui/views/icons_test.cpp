@@ -42,6 +42,29 @@ TEST(CachedSvgIconsTest, RendersAtTheHeightAskedTintedAndOnce) {
   EXPECT_EQ(tinted->get_pixbuf()->get_height(), 20);
 }
 
+// Images shown through showShared draw one surface of the pixbuf's own pixels, and still tell which pixbuf they show.
+TEST(CachedSvgIconsTest, SharedPicturesDrawOneSurfaceOfThePixbuf) {
+  auto pixbuf = CachedSvgIcons::instance().pixbuf(ui::iconAsset("arrow-drop-down"), 24, 0xFFD32F2F);
+  Gtk::Image first, second;
+  ui::showShared(first, pixbuf);
+  ui::showShared(second, pixbuf);
+  cairo_surface_t *a = nullptr, *b = nullptr;
+  g_object_get(first.gobj(), "surface", &a, nullptr);
+  g_object_get(second.gobj(), "surface", &b, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(cairo_image_surface_get_width(a), 24);
+  // Premultiplied ARGB, opaque here: the tint itself.
+  const auto* row = cairo_image_surface_get_data(a) + 12 * cairo_image_surface_get_stride(a);
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(row)[12], 0xFFD32F2Fu);
+  EXPECT_EQ(ui::shownPixbuf(first), pixbuf);
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+  ui::showShared(first, {});
+  EXPECT_EQ(first.get_storage_type(), Gtk::IMAGE_EMPTY);
+  EXPECT_FALSE(ui::shownPixbuf(first));
+}
+
 TEST(CachedSvgIconsTest, PreloadRunsOnce) {
   auto& icons = CachedSvgIcons::instance();
   icons.clear();

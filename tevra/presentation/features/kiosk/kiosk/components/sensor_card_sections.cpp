@@ -62,8 +62,9 @@ class BurstIndicator final : public Gtk::Box {
     column->set_halign(Gtk::ALIGN_CENTER);
     column->set_vexpand(true);
     auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
-    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
-                                                     withAlpha(kInk, snoozed ? 0.4 : 0.8)));
+    ui::showShared(
+        *phone, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
+                                                      withAlpha(kInk, snoozed ? 0.4 : 0.8)));
     column->pack_start(*phone, Gtk::PACK_SHRINK);
     minutes_ = ui::named<Gtk::Label>("burstMinutes");
     addSectionClass(*minutes_, compact ? "burst-minutes-compact" : "burst-minutes");
@@ -170,7 +171,7 @@ class SensorStatusSection final : public Gtk::Box {
     const bool alert = m.hasActiveAlert;
     const int height = small ? (alert ? 32 : 36) : (alert ? 40 : 46);
     if (m.iconAsset != iconAsset_ || height != iconHeight_) {
-      icon_->set(ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
+      ui::showShared(*icon_, ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
       iconAsset_ = m.iconAsset;
       iconHeight_ = height;
     }
@@ -232,7 +233,7 @@ class SensorStatusSection final : public Gtk::Box {
 
   Gtk::EventBox* makeHelp() {
     auto* help = ui::named<Gtk::EventBox>("sensorHelpButton");
-    help->add(*ui::tevraSvgPicture(ui::iconAsset("question_mark_icon"), 18, kInk));
+    help->add(*ui::sharedPicture(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("question_mark_icon"), 18, kInk)));
     help->add_events(Gdk::BUTTON_PRESS_MASK);
     markCardControl(*help);
     nameControl(*help, "kiosk.sensor.help");
@@ -280,8 +281,8 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     const bool active = m.activeSensors.count(type) && m.activeSensors.at(type);
     // The picture carries its tooltip and name itself: an event box around it would give every card a window
     // per detection.
-    auto* icon = Gtk::manage(
-        ui::CachedSvgIcons::getSensorTypeIcon(iconType(type), active ? kInk : withAlpha(kInk, 0.35)).release());
+    auto* icon = ui::sharedPicture(ui::CachedSvgIcons::instance().pixbuf(ui::CachedSvgIcons::assetOf(iconType(type)),
+                                                                         20, active ? kInk : withAlpha(kInk, 0.35)));
     icon->set_name(std::string("detectionIcon_") + std::string(toString(type)).substr(11));
     Glib::ustring tip = ui::tr("common.sensor.enabled_on_room");
     const std::string token = "{sensorType}";
@@ -339,8 +340,8 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
         makeBurstIndicator(m.burstNextCallAtMicros, m.burstSnoozed, actions.onToggleSnooze, small, actions.nowMicros);
   } else {
     auto* chevron = ui::named<Gtk::Image>("cardChevron");
-    chevron->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40, small ? 30 : 40,
-                                                       withAlpha(kInk, 0.8)));
+    ui::showShared(*chevron, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40,
+                                                                   small ? 30 : 40, withAlpha(kInk, 0.8)));
     addSectionClass(*chevron, "chevron-circle");
     right = chevron;
   }

@@ -31,6 +31,13 @@ std::uint32_t withAlpha(std::uint32_t color, double opacity) {
 
 void addSectionClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
 
+// A card's picture named by its key: drawn from the icon's shared surface (ui::showShared gives it its pixbuf).
+Gtk::Image* namedPicture(const char* key) {
+  auto* picture = ui::sharedPicture({});
+  picture->set_name(key);
+  return picture;
+}
+
 ui::SensorType iconType(ulvi::SensorType t) {
   switch (t) {
     case ulvi::SensorType::bedExit:
@@ -61,7 +68,7 @@ class BurstIndicator final : public Gtk::Box {
     column->set_valign(Gtk::ALIGN_CENTER);
     column->set_halign(Gtk::ALIGN_CENTER);
     column->set_vexpand(true);
-    auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
+    auto* phone = namedPicture(snoozed ? "burstPhoneOff" : "burstPhoneOn");
     ui::showShared(
         *phone, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
                                                       withAlpha(kInk, snoozed ? 0.4 : 0.8)));
@@ -159,7 +166,7 @@ class SensorStatusSection final : public Gtk::Box {
     set_name("sensorStatusSection");
     set_valign(Gtk::ALIGN_CENTER);
     set_halign(Gtk::ALIGN_CENTER);
-    icon_ = ui::named<Gtk::Image>("sensorStatusIcon");
+    icon_ = namedPicture("sensorStatusIcon");
     pack_start(*icon_, Gtk::PACK_SHRINK);
     text_ = textLabel("sensorStatusText", "", nullptr, 2);
     text_->set_justify(Gtk::JUSTIFY_CENTER);
@@ -339,7 +346,7 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     right =
         makeBurstIndicator(m.burstNextCallAtMicros, m.burstSnoozed, actions.onToggleSnooze, small, actions.nowMicros);
   } else {
-    auto* chevron = ui::named<Gtk::Image>("cardChevron");
+    auto* chevron = namedPicture("cardChevron");
     ui::showShared(*chevron, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40,
                                                                    small ? 30 : 40, withAlpha(kInk, 0.8)));
     addSectionClass(*chevron, "chevron-circle");

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <gdk/gdk.h>
 #include <gio/gio.h>
+#include <glibmm/extraclassinit.h>
 #include <gtk/gtk.h>
 #include <gtkmm/image.h>
 
@@ -230,6 +231,96 @@ std::unique_ptr<Gtk::Image> CachedSvgIcons::getSensorTypeIcon(SensorType type, s
 
 Gtk::Image* tevraSvgPicture(std::string_view asset, std::optional<int> height, std::optional<std::uint32_t> color) {
   return Gtk::make_managed<Gtk::Image>(CachedSvgIcons::instance().pixbuf(asset, height, color.value_or(kDefaultTint)));
+}
+
+namespace {
+
+GQuark sharedSurfaceQuark() {
+  static const GQuark quark = g_quark_from_static_string("tevra-shared-surface");
+  return quark;
+}
+GQuark shownPixbufQuark() {
+  static const GQuark quark = g_quark_from_static_string("tevra-shown-pixbuf");
+  return quark;
+}
+
+}  // namespace
+
+void showShared(Gtk::Image& image, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf) {
+  GObject* object = G_OBJECT(image.gobj());
+  if (!pixbuf) {
+    g_object_set_qdata(object, shownPixbufQuark(), nullptr);
+    image.clear();
+    return;
+  }
+  GObject* source = G_OBJECT(pixbuf->gobj());
+  auto* surface = static_cast<cairo_surface_t*>(g_object_get_qdata(source, sharedSurfaceQuark()));
+  if (!surface) {
+    surface = gdk_cairo_surface_create_from_pixbuf(pixbuf->gobj(), 1, nullptr);
+    g_object_set_qdata_full(source, sharedSurfaceQuark(), surface,
+                            reinterpret_cast<GDestroyNotify>(cairo_surface_destroy));
+  }
+  // The image holds the pixbuf, which holds the surface, while it shows it.
+  g_object_set_qdata_full(object, shownPixbufQuark(), g_object_ref(source), g_object_unref);
+  gtk_image_set_from_surface(image.gobj(), surface);
+}
+
+namespace {
+
+// A picture's height as GtkImage gives it for a pixbuf or a surface of scale 1 (the pixels' height, its padding,
+// its CSS box around a content of at least its min-height), without the font metrics GtkImage reads for its
+// baseline in a text context of its own (the language's sample sentence shaped, once an image): a picture in a
+// card is never aligned on a baseline.
+void pictureHeight(GtkWidget* widget, gint* minimum, gint* natural) {
+  int content = 0;
+  if (auto* shown = static_cast<GdkPixbuf*>(g_object_get_qdata(G_OBJECT(widget), shownPixbufQuark())))
+    content = gdk_pixbuf_get_height(shown);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  int xpad = 0, ypad = 0;
+  gtk_misc_get_padding(GTK_MISC(widget), &xpad, &ypad);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  content += 2 * ypad;
+  GtkStyleContext* style = gtk_widget_get_style_context(widget);
+  const GtkStateFlags state = gtk_style_context_get_state(style);
+  int least = 0;
+  gtk_style_context_get(style, state, "min-height", &least, nullptr);
+  GtkBorder margin, border, padding;
+  gtk_style_context_get_margin(style, state, &margin);
+  gtk_style_context_get_border(style, state, &border);
+  gtk_style_context_get_padding(style, state, &padding);
+  const int box = margin.top + margin.bottom + border.top + border.bottom + padding.top + padding.bottom;
+  *minimum = *natural = std::max(least, content) + box;
+}
+void pictureHeightForWidth(GtkWidget* widget, gint, gint* minimum, gint* natural, gint* minimumBaseline,
+                           gint* naturalBaseline) {
+  pictureHeight(widget, minimum, natural);
+  if (minimumBaseline) *minimumBaseline = -1;
+  if (naturalBaseline) *naturalBaseline = -1;
+}
+void sharedPictureClassInit(void* klass, void*) {
+  auto* widget = GTK_WIDGET_CLASS(klass);
+  widget->get_preferred_height = pictureHeight;
+  widget->get_preferred_height_and_baseline_for_width = pictureHeightForWidth;
+}
+
+// Only through sharedPicture, which gives it the pixbuf its height is read from.
+class SharedPicture final : public Glib::ExtraClassInit, public Gtk::Image {
+ public:
+  SharedPicture() : Glib::ObjectBase("TevraSharedPicture"), Glib::ExtraClassInit(sharedPictureClassInit) {}
+};
+
+}  // namespace
+
+Gtk::Image* sharedPicture(const Glib::RefPtr<Gdk::Pixbuf>& pixbuf) {
+  auto* image = Gtk::make_managed<SharedPicture>();
+  showShared(*image, pixbuf);
+  return image;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> shownPixbuf(Gtk::Image& image) {
+  if (auto* shown = static_cast<GdkPixbuf*>(g_object_get_qdata(G_OBJECT(image.gobj()), shownPixbufQuark())))
+    return Glib::wrap(shown, true);
+  return image.get_pixbuf();
 }
 
 Gtk::Image* ulviCommonSvgPicture(std::string_view asset, std::optional<int> width, std::optional<int> height,

@@ -72,6 +72,17 @@ Gtk::Image* ulviCommonSvgPicture(std::string_view asset, std::optional<int> widt
                                  std::optional<int> height = std::nullopt,
                                  std::optional<std::uint32_t> color = std::nullopt);
 
+// Shows `pixbuf` in `image` through one cairo surface kept with the pixbuf and shared by every image that shows it.
+// An image given the pixbuf itself makes a surface of its own from it at its first paint (a copy of the pixels an
+// image: a grid of cards showing the same few icons made hundreds). Drawn the same (the scale factor is 1 for both:
+// GtkImage draws a pixbuf at its pixel size). A null pixbuf clears the image.
+void showShared(Gtk::Image& image, const Glib::RefPtr<Gdk::Pixbuf>& pixbuf);
+// A new managed image showing `pixbuf` as showShared does (and what showShared gives it later), sized as an image
+// of it is but never aligned on a baseline: it reads no font metrics.
+Gtk::Image* sharedPicture(const Glib::RefPtr<Gdk::Pixbuf>& pixbuf);
+// The pixbuf an image shows: the one given to showShared, else its own.
+Glib::RefPtr<Gdk::Pixbuf> shownPixbuf(Gtk::Image& image);
+
 // The asset path of an icon name: "assets/icons/v2/<name>.svg".
 std::string iconAsset(std::string_view name);
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/image.h>
+#include <gtkmm/stylecontext.h>
+#include <gtkmm/window.h>
 
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/utils/logger.h"
@@ -40,6 +44,65 @@ TEST(CachedSvgIconsTest, RendersAtTheHeightAskedTintedAndOnce) {
 
   auto tinted = CachedSvgIcons::getSensorTypeIcon(ui::SensorType::noBedReturn, 0xFF4CB3B3);
   EXPECT_EQ(tinted->get_pixbuf()->get_height(), 20);
+}
+
+// Images shown through showShared draw one surface of the pixbuf's own pixels, and still tell which pixbuf they show.
+TEST(CachedSvgIconsTest, SharedPicturesDrawOneSurfaceOfThePixbuf) {
+  auto pixbuf = CachedSvgIcons::instance().pixbuf(ui::iconAsset("arrow-drop-down"), 24, 0xFFD32F2F);
+  Gtk::Image first, second;
+  ui::showShared(first, pixbuf);
+  ui::showShared(second, pixbuf);
+  cairo_surface_t *a = nullptr, *b = nullptr;
+  g_object_get(first.gobj(), "surface", &a, nullptr);
+  g_object_get(second.gobj(), "surface", &b, nullptr);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(cairo_image_surface_get_width(a), 24);
+  // Premultiplied ARGB, opaque here: the tint itself.
+  const auto* row = cairo_image_surface_get_data(a) + 12 * cairo_image_surface_get_stride(a);
+  EXPECT_EQ(reinterpret_cast<const std::uint32_t*>(row)[12], 0xFFD32F2Fu);
+  EXPECT_EQ(ui::shownPixbuf(first), pixbuf);
+  cairo_surface_destroy(a);
+  cairo_surface_destroy(b);
+  ui::showShared(first, {});
+  EXPECT_EQ(first.get_storage_type(), Gtk::IMAGE_EMPTY);
+  EXPECT_FALSE(ui::shownPixbuf(first));
+}
+
+// A shared picture asks the height an image of the same pixbuf asks, whatever its CSS box.
+TEST(CachedSvgIconsTest, ASharedPictureIsAsTallAsAnImageOfItsPixbuf) {
+  auto css = Gtk::CssProvider::create();
+  css->load_from_data(
+      ".boxed { border: 1px solid black; padding: 2px 0 3px 0; margin: 4px 0 5px 0; }"
+      ".tall { min-height: 60px; border: 2px solid black; }");
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), css, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  auto pixbuf = CachedSvgIcons::instance().pixbuf(ui::iconAsset("arrow-drop-down"), 24, 0xFFD32F2F);
+  for (const char* cls : {"", "boxed", "tall"}) {
+    SCOPED_TRACE(cls);
+    Gtk::Window window;
+    Gtk::Box box(Gtk::ORIENTATION_HORIZONTAL);
+    Gtk::Image image(pixbuf);
+    Gtk::Image* shared = ui::sharedPicture(pixbuf);
+    for (Gtk::Widget* w : {static_cast<Gtk::Widget*>(&image), static_cast<Gtk::Widget*>(shared)}) {
+      if (*cls) w->get_style_context()->add_class(cls);
+      box.pack_start(*w, Gtk::PACK_SHRINK);
+    }
+    window.add(box);
+    window.show_all();
+    int minimum = 0, natural = 0, sharedMinimum = 0, sharedNatural = 0;
+    image.get_preferred_height(minimum, natural);
+    shared->get_preferred_height(sharedMinimum, sharedNatural);
+    EXPECT_EQ(sharedMinimum, minimum);
+    EXPECT_EQ(sharedNatural, natural);
+    image.get_preferred_height_for_width(40, minimum, natural);
+    shared->get_preferred_height_for_width(40, sharedMinimum, sharedNatural);
+    EXPECT_EQ(sharedNatural, natural);
+    EXPECT_GT(natural, 0);
+    image.get_preferred_width(minimum, natural);
+    shared->get_preferred_width(sharedMinimum, sharedNatural);
+    EXPECT_EQ(sharedNatural, natural);
+  }
+  Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), css);
 }
 
 TEST(CachedSvgIconsTest, PreloadRunsOnce) {

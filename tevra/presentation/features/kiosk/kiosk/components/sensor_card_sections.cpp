@@ -31,6 +31,13 @@ std::uint32_t withAlpha(std::uint32_t color, double opacity) {
 
 void addSectionClass(Gtk::Widget& w, const char* cls) { w.get_style_context()->add_class(cls); }
 
+// A card's picture named by its key: drawn from the icon's shared surface (ui::showShared gives it its pixbuf).
+Gtk::Image* namedPicture(const char* key) {
+  auto* picture = ui::sharedPicture({});
+  picture->set_name(key);
+  return picture;
+}
+
 ui::SensorType iconType(ulvi::SensorType t) {
   switch (t) {
     case ulvi::SensorType::bedExit:
@@ -61,9 +68,10 @@ class BurstIndicator final : public Gtk::Box {
     column->set_valign(Gtk::ALIGN_CENTER);
     column->set_halign(Gtk::ALIGN_CENTER);
     column->set_vexpand(true);
-    auto* phone = ui::named<Gtk::Image>(snoozed ? "burstPhoneOff" : "burstPhoneOn");
-    phone->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
-                                                     withAlpha(kInk, snoozed ? 0.4 : 0.8)));
+    auto* phone = namedPicture(snoozed ? "burstPhoneOff" : "burstPhoneOn");
+    ui::showShared(
+        *phone, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset(snoozed ? "phone_off" : "phone"), compact ? 13 : 16,
+                                                      withAlpha(kInk, snoozed ? 0.4 : 0.8)));
     column->pack_start(*phone, Gtk::PACK_SHRINK);
     minutes_ = ui::named<Gtk::Label>("burstMinutes");
     addSectionClass(*minutes_, compact ? "burst-minutes-compact" : "burst-minutes");
@@ -158,7 +166,7 @@ class SensorStatusSection final : public Gtk::Box {
     set_name("sensorStatusSection");
     set_valign(Gtk::ALIGN_CENTER);
     set_halign(Gtk::ALIGN_CENTER);
-    icon_ = ui::named<Gtk::Image>("sensorStatusIcon");
+    icon_ = namedPicture("sensorStatusIcon");
     pack_start(*icon_, Gtk::PACK_SHRINK);
     text_ = textLabel("sensorStatusText", "", nullptr, 2);
     text_->set_justify(Gtk::JUSTIFY_CENTER);
@@ -170,7 +178,7 @@ class SensorStatusSection final : public Gtk::Box {
     const bool alert = m.hasActiveAlert;
     const int height = small ? (alert ? 32 : 36) : (alert ? 40 : 46);
     if (m.iconAsset != iconAsset_ || height != iconHeight_) {
-      icon_->set(ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
+      ui::showShared(*icon_, ui::CachedSvgIcons::instance().pixbuf(m.iconAsset, height));
       iconAsset_ = m.iconAsset;
       iconHeight_ = height;
     }
@@ -232,7 +240,7 @@ class SensorStatusSection final : public Gtk::Box {
 
   Gtk::EventBox* makeHelp() {
     auto* help = ui::named<Gtk::EventBox>("sensorHelpButton");
-    help->add(*ui::tevraSvgPicture(ui::iconAsset("question_mark_icon"), 18, kInk));
+    help->add(*ui::sharedPicture(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("question_mark_icon"), 18, kInk)));
     help->add_events(Gdk::BUTTON_PRESS_MASK);
     markCardControl(*help);
     nameControl(*help, "kiosk.sensor.help");
@@ -280,8 +288,8 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     const bool active = m.activeSensors.count(type) && m.activeSensors.at(type);
     // The picture carries its tooltip and name itself: an event box around it would give every card a window
     // per detection.
-    auto* icon = Gtk::manage(
-        ui::CachedSvgIcons::getSensorTypeIcon(iconType(type), active ? kInk : withAlpha(kInk, 0.35)).release());
+    auto* icon = ui::sharedPicture(ui::CachedSvgIcons::instance().pixbuf(ui::CachedSvgIcons::assetOf(iconType(type)),
+                                                                         20, active ? kInk : withAlpha(kInk, 0.35)));
     icon->set_name(std::string("detectionIcon_") + std::string(toString(type)).substr(11));
     Glib::ustring tip = ui::tr("common.sensor.enabled_on_room");
     const std::string token = "{sensorType}";
@@ -338,9 +346,9 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     right =
         makeBurstIndicator(m.burstNextCallAtMicros, m.burstSnoozed, actions.onToggleSnooze, small, actions.nowMicros);
   } else {
-    auto* chevron = ui::named<Gtk::Image>("cardChevron");
-    chevron->set(ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40, small ? 30 : 40,
-                                                       withAlpha(kInk, 0.8)));
+    auto* chevron = namedPicture("cardChevron");
+    ui::showShared(*chevron, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40,
+                                                                   small ? 30 : 40, withAlpha(kInk, 0.8)));
     addSectionClass(*chevron, "chevron-circle");
     right = chevron;
   }

@@ -476,7 +476,7 @@ TEST_F(Fixture, AStateChangeRedrawsTheStatusAreaAsAFreshCardWould) {
     for (auto* age : ui::test::findAll(card, "sensorStateAge"))
       out.push_back(static_cast<Gtk::Label*>(age)->get_text());
     out.push_back(std::to_string(
-        reinterpret_cast<std::uintptr_t>(ui::test::find<Gtk::Image>(card, "sensorStatusIcon").get_pixbuf().get())));
+        reinterpret_cast<std::uintptr_t>(ui::shownPixbuf(ui::test::find<Gtk::Image>(card, "sensorStatusIcon")).get())));
     return out;
   };
   Gtk::Widget* name = &ui::test::find<Gtk::Label>(cardOf(r), "roomName");
@@ -512,7 +512,7 @@ TEST_F(Fixture, AnUnknownOnlineValueShowsOfflineWhateverTheFrontState) {
     EXPECT_EQ(ui::test::findAll(cardOf(r), "sensorHelpButton").size(), 1u);
     EXPECT_TRUE(ui::test::findAll(cardOf(r), "sensorStateAge").empty());
     // The card's icon is the cached rendering of the offline asset.
-    EXPECT_EQ(ui::test::find<Gtk::Image>(cardOf(r), "sensorStatusIcon").get_pixbuf(),
+    EXPECT_EQ(ui::shownPixbuf(ui::test::find<Gtk::Image>(cardOf(r), "sensorStatusIcon")),
               ui::CachedSvgIcons::instance().pixbuf("assets/icons/v2/sensor-offline.svg", 46));
   }
   // An online room asleep for longer than 720 minutes: the plain online look and no age.
@@ -550,7 +550,7 @@ TEST_F(Fixture, EveryIconIsDrawn) {
   std::function<void(Gtk::Widget&)> walk = [&](Gtk::Widget& w) {
     if (auto* image = dynamic_cast<Gtk::Image*>(&w)) {
       ++images;
-      EXPECT_TRUE(drawsSomething(image->get_pixbuf())) << "an empty picture under " << w.get_parent()->get_name();
+      EXPECT_TRUE(drawsSomething(ui::shownPixbuf(*image))) << "an empty picture under " << w.get_parent()->get_name();
     }
     if (auto* c = dynamic_cast<Gtk::Container*>(&w)) c->forall([&](Gtk::Widget& child) { walk(child); });
   };

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <set>
 
+#include "ulvi_common/presentation/ui/let_go_later.h"
 #include "ulvi_common/presentation/ui/svg_drawing.h"
 #include "ulvi_common/utils/logger.h"
 #include "ulvi_common/utils/smart_logging_extension.h"
@@ -306,7 +307,9 @@ void sharedPictureClassInit(void* klass, void*) {
 // Only through sharedPicture, which gives it the pixbuf its height is read from.
 class SharedPicture final : public Glib::ExtraClassInit, public Gtk::Image {
  public:
-  SharedPicture() : Glib::ObjectBase("TevraSharedPicture"), Glib::ExtraClassInit(sharedPictureClassInit) {}
+  SharedPicture() : Glib::ObjectBase("TevraSharedPicture"), Glib::ExtraClassInit(sharedPictureClassInit) {
+    ui::onStop(*this, {});  // shows its picture only: a page that leaves may let it go later
+  }
 };
 
 }  // namespace

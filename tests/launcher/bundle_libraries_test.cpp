@@ -1,5 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tests/launcher/build_paths.h"
 #include "ulvi_common/domain/usecase/notificationChannel/phone_numbers/phone_number_reading.h"
 #include "ulvi_common/presentation/ui/svg/svg_library.h"
+#include "ulvi_common/utils/export/xlsx/xlsx_functions.h"
 
 namespace fs = std::filesystem;
 
@@ -80,4 +82,33 @@ TEST(BundleLibraries, TheSvgLibraryIsLoadedOnDemandFromTheApplicationLibrarysFol
   EXPECT_NE(std::string(drawing.error), "");
   EXPECT_EQ(drawing.width, 20);  // the placeholder's size
   EXPECT_EQ(drawing.height, 20);
+}
+
+// Likewise libxlsxwriter and minizip: only an export writes a workbook, and the first one loads the XLSX library
+// from the application library's folder.
+TEST(BundleLibraries, TheXlsxLibraryIsLoadedOnDemandFromTheApplicationLibrarysFolder) {
+  ASSERT_EQ(dlopen("libxlsxwriter.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "the test program loads it itself";
+  const fs::path lib = fs::path(tevra::test::bundleDirPath()) / "lib";
+  void* app = dlopen((lib / "libtevra_app.so").c_str(), RTLD_LAZY | RTLD_LOCAL);
+  ASSERT_NE(app, nullptr) << dlerror();
+  EXPECT_EQ(dlopen("libxlsxwriter.so.4", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "loaded with the application";
+  EXPECT_EQ(dlopen("libminizip.so.1", RTLD_LAZY | RTLD_NOLOAD), nullptr) << "loaded with the application";
+
+  void* xlsx = dlopen((lib / "libtevra_xlsx.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(xlsx, nullptr) << dlerror();
+  auto entry = reinterpret_cast<TevraXlsxFunctionsEntry>(dlsym(xlsx, kTevraXlsxFunctionsSymbol));
+  ASSERT_NE(entry, nullptr);
+  const TevraXlsxFunctions* lxw = entry();
+  ASSERT_NE(lxw, nullptr);
+  const fs::path file = fs::temp_directory_path() / ("tevra_bundle_xlsx_" + std::to_string(::getpid()) + ".xlsx");
+  lxw_workbook* book = lxw->workbookNewOpt(file.c_str(), nullptr);
+  ASSERT_NE(book, nullptr);
+  lxw_worksheet* sheet = lxw->workbookAddWorksheet(book, "Rooms");
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(lxw->worksheetWriteString(sheet, 0, 0, "Room 12", nullptr), LXW_NO_ERROR);
+  EXPECT_EQ(lxw->workbookClose(book), LXW_NO_ERROR);
+  std::error_code error;
+  EXPECT_GT(fs::file_size(file, error), 0u);  // a zipped workbook, minizip's work
+  fs::remove(file, error);
+  EXPECT_NE(lxw->strerror(LXW_ERROR_MEMORY_MALLOC_FAILED), nullptr);
 }

@@ -1,8 +1,8 @@
 #include "ulvi_common/utils/export/xlsx_sheet.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,17 +11,48 @@
 #include <system_error>
 
 #include "base/json/document_text.h"
+#include "ulvi_common/utils/export/xlsx/xlsx_functions.h"
 
 namespace ulvi::file_export {
 
+namespace {
+
+constexpr const char* kLibrary = "libtevra_xlsx.so";
+
+// libxlsxwriter and minizip are loaded with the first workbook, not with the program: a kiosk never exports.
+// Found through the run path of the object that calls dlopen (the application library's "$ORIGIN", a test
+// program's build folder); never unloaded. Throws std::runtime_error with the loader's reason when missing.
+const TevraXlsxFunctions& writer() {
+  struct Loaded {
+    const TevraXlsxFunctions* functions = nullptr;
+    std::string why;
+  };
+  static const Loaded loaded = [] {
+    Loaded result;
+    void* library = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+    void* symbol = library ? dlsym(library, kTevraXlsxFunctionsSymbol) : nullptr;
+    if (symbol) result.functions = reinterpret_cast<TevraXlsxFunctionsEntry>(symbol)();
+    if (!result.functions) {
+      const char* why = dlerror();
+      result.why = why ? why : kLibrary;
+    }
+    return result;
+  }();
+  if (!loaded.functions) throw std::runtime_error("the XLSX writer cannot be loaded: " + loaded.why);
+  return *loaded.functions;
+}
+
+}  // namespace
+
 struct XlsxSheet::Book {
+  const TevraXlsxFunctions& lxw = writer();
   lxw_workbook* workbook = nullptr;
   lxw_worksheet* sheet = nullptr;
   lxw_format* headerFormat = nullptr;
   lxw_format* cellFormat = nullptr;
   ~Book() {
     // workbook_close writes and frees; an abandoned book is freed without writing.
-    if (workbook) lxw_workbook_free(workbook);
+    if (workbook) lxw.workbookFree(workbook);
   }
 };
 
@@ -29,8 +60,8 @@ namespace {
 
 std::string errnoText(int err) { return std::generic_category().message(err); }
 
-void check(lxw_error e) {
-  if (e != LXW_NO_ERROR) throw std::runtime_error(lxw_strerror(e));
+void check(const TevraXlsxFunctions& lxw, lxw_error e) {
+  if (e != LXW_NO_ERROR) throw std::runtime_error(lxw.strerror(e));
 }
 
 // A cell's text as the workbook takes it: one ill-formed UTF-8 sequence or control character (XML allows no NUL)
@@ -63,27 +94,28 @@ XlsxSheet::XlsxSheet(std::filesystem::path target, std::string_view sheetName, E
   options.constant_memory = LXW_TRUE;
   options.tmpdir = nullptr;
   options.use_zip64 = LXW_FALSE;
-  book_->workbook = workbook_new_opt(temporary_.c_str(), &options);
+  const TevraXlsxFunctions& lxw = book_->lxw;
+  book_->workbook = lxw.workbookNewOpt(temporary_.c_str(), &options);
   if (!book_->workbook) {
     std::filesystem::remove(temporary_);
     throw std::runtime_error("cannot create the workbook");
   }
   const std::string name(sheetName);
-  book_->sheet = workbook_add_worksheet(book_->workbook, name.c_str());
+  book_->sheet = lxw.workbookAddWorksheet(book_->workbook, name.c_str());
   if (!book_->sheet) {
     book_.reset();
     std::error_code ec;
     std::filesystem::remove(temporary_, ec);
     throw std::runtime_error("cannot create the worksheet");
   }
-  book_->headerFormat = workbook_add_format(book_->workbook);
-  format_set_bold(book_->headerFormat);
-  format_set_bg_color(book_->headerFormat, 0xF0F0F0);
-  format_set_align(book_->headerFormat, LXW_ALIGN_CENTER);
-  format_set_align(book_->headerFormat, LXW_ALIGN_VERTICAL_CENTER);
-  book_->cellFormat = workbook_add_format(book_->workbook);
-  format_set_align(book_->cellFormat, LXW_ALIGN_LEFT);
-  format_set_align(book_->cellFormat, LXW_ALIGN_VERTICAL_CENTER);
+  book_->headerFormat = lxw.workbookAddFormat(book_->workbook);
+  lxw.formatSetBold(book_->headerFormat);
+  lxw.formatSetBgColor(book_->headerFormat, 0xF0F0F0);
+  lxw.formatSetAlign(book_->headerFormat, LXW_ALIGN_CENTER);
+  lxw.formatSetAlign(book_->headerFormat, LXW_ALIGN_VERTICAL_CENTER);
+  book_->cellFormat = lxw.workbookAddFormat(book_->workbook);
+  lxw.formatSetAlign(book_->cellFormat, LXW_ALIGN_LEFT);
+  lxw.formatSetAlign(book_->cellFormat, LXW_ALIGN_VERTICAL_CENTER);
 }
 
 XlsxSheet::~XlsxSheet() {
@@ -96,12 +128,13 @@ XlsxSheet::~XlsxSheet() {
 void XlsxSheet::header(const std::vector<std::string>& keys, double width) {
   const auto r = static_cast<lxw_row_t>(nextRow_);
   if (!keys.empty())
-    check(worksheet_set_column(book_->sheet, 0, static_cast<lxw_col_t>(keys.size() - 1), width, nullptr));
+    check(book_->lxw,
+          book_->lxw.worksheetSetColumn(book_->sheet, 0, static_cast<lxw_col_t>(keys.size() - 1), width, nullptr));
   for (std::size_t c = 0; c < keys.size(); ++c) {
     const auto col = static_cast<lxw_col_t>(c);
     if (keys[c].empty()) continue;
     const std::string text = cellText(keys[c]);
-    check(worksheet_write_string(book_->sheet, r, col, text.c_str(), book_->headerFormat));
+    check(book_->lxw, book_->lxw.worksheetWriteString(book_->sheet, r, col, text.c_str(), book_->headerFormat));
   }
   ++nextRow_;
 }
@@ -109,13 +142,14 @@ void XlsxSheet::header(const std::vector<std::string>& keys, double width) {
 void XlsxSheet::header(const std::vector<std::string>& keys, const std::vector<double>& widths) {
   for (std::size_t c = 0; c < widths.size() && c < keys.size(); ++c) {
     const auto col = static_cast<lxw_col_t>(c);
-    check(worksheet_set_column(book_->sheet, col, col, widths[c], nullptr));
+    check(book_->lxw, book_->lxw.worksheetSetColumn(book_->sheet, col, col, widths[c], nullptr));
   }
   const auto r = static_cast<lxw_row_t>(nextRow_);
   for (std::size_t c = 0; c < keys.size(); ++c) {
     if (keys[c].empty()) continue;
     const std::string text = cellText(keys[c]);
-    check(worksheet_write_string(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(), book_->headerFormat));
+    check(book_->lxw, book_->lxw.worksheetWriteString(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(),
+                                                      book_->headerFormat));
   }
   ++nextRow_;
 }
@@ -125,7 +159,8 @@ void XlsxSheet::row(const std::vector<std::string>& cells) {
   for (std::size_t c = 0; c < cells.size(); ++c) {
     if (cells[c].empty()) continue;
     const std::string text = cellText(cells[c]);
-    check(worksheet_write_string(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(), book_->cellFormat));
+    check(book_->lxw,
+          book_->lxw.worksheetWriteString(book_->sheet, r, static_cast<lxw_col_t>(c), text.c_str(), book_->cellFormat));
   }
   ++nextRow_;
 }
@@ -134,11 +169,11 @@ void XlsxSheet::commit() {
   if (committed_) return;
   lxw_workbook* workbook = book_->workbook;
   book_->workbook = nullptr;  // workbook_close frees it, whatever its outcome
-  const lxw_error closed = workbook_close(workbook);
+  const lxw_error closed = book_->lxw.workbookClose(workbook);
   std::error_code ec;
   if (closed != LXW_NO_ERROR) {
     std::filesystem::remove(temporary_, ec);
-    throw std::runtime_error(lxw_strerror(closed));
+    throw std::runtime_error(book_->lxw.strerror(closed));
   }
   if (existing_ == Existing::replace) {
     if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {

@@ -136,7 +136,6 @@ class EventsScreenView final : public Gtk::Box {
 
     tracking_.initEventTracking("events_insights_screen");
     build();
-    store_->initializeData();
     show_all();
     react();
     // The deep-linked video once the first frame is out.
@@ -165,8 +164,15 @@ class EventsScreenView final : public Gtk::Box {
       pack_start(*slot, Gtk::PACK_SHRINK);
     }
     headSlot_ = slot;
+    // Then, a turn of its own after the head, the filter synchronised with the alerts held and the fleet (every
+    // room of 2,000 read again: 10-20 ms) and the alert store told the organization. The stores keep the filter
+    // in step with both as they change, so the first frame lists what it would list after.
     Glib::signal_idle().connect_once([this, token = scope_.token()] {
-      if (token) buildHead();
+      if (!token) return;
+      buildHead();
+      Glib::signal_idle().connect_once([this, token] {
+        if (token) store_->initializeData();
+      });
     });
     if (ui::widthClass(options_.width) >= ui::WidthClass::sizeXl) {
       auto* gap = Gtk::make_managed<Gtk::Box>();

@@ -718,7 +718,10 @@ void AlertFilterStore::_setupReaction() {
           resyncWithHeldPlaces();
         });
       },
-      {.name = "_AlertFilterStore.fleetReaction"}));
+      // A turn after the fleet's change, not inside the merge that made it: the derivation over every room
+      // (10-20 ms at 2,000) and the merge's own reactions each in a turn of their own, every change of that
+      // turn seen once.
+      {.name = "_AlertFilterStore.fleetReaction", .later = true}));
   reactions_.push_back(base::rx::reaction(
       [fleet]() -> std::optional<bool> {
         auto org = fleet->currentOrganization();

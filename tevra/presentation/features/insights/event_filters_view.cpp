@@ -356,28 +356,16 @@ class WebBody final : public Gtk::Box {
     pack_start(*alerts_, Gtk::PACK_SHRINK);
 
     notifications_.set_name("notificationFiltersRow");
-    if (s_.notificationEvents) {
-      notifDropdowns_ = std::make_unique<ui::Observer>([presets, s = s_, width]() -> std::unique_ptr<Gtk::Widget> {
-        try {
-          return notificationDropdownsRow(presets, s, width);
-        } catch (const std::exception& e) {
-          ulvi::Logger::instance().uiError("Error in notification events filters", e);
-          return errorLine(e.what());
-        }
-      });
-      notifications_.pack_start(*notifDropdowns_, Gtk::PACK_SHRINK);
-      buildSearch();
-      notifications_.pack_start(
-          *clearButton("notifFiltersClear", "tevra.clear_filters", [this] { models().reset().detach(); }),
-          Gtk::PACK_SHRINK);
-    }
     pack_start(notifications_, Gtk::PACK_SHRINK);
     show_all();
     alerts_->set_no_show_all(true);
     notifications_.set_no_show_all(true);
+    // The notification events' filters are made when that mode is first shown: the screen opens on the alerts,
+    // and their dropdowns and search field were half of the head's turn.
     scope_.react([viewMode] { return viewMode ? viewMode() : EventsViewMode::alerts; },
-                 [this](EventsViewMode mode) {
+                 [this, presets](EventsViewMode mode) {
                    const bool notif = mode == EventsViewMode::notificationEvents && s_.notificationEvents;
+                   if (notif) buildNotifications(presets);
                    alerts_->set_visible(!notif);
                    notifications_.set_visible(notif);
                  });
@@ -387,6 +375,25 @@ class WebBody final : public Gtk::Box {
   NotificationFilterModels models() const {
     return NotificationFilterModels(s_.notificationEvents,
                                     [fleet = s_.fleet] { return fleet ? fleet->currentOrganization() : nullptr; });
+  }
+
+  void buildNotifications(const std::vector<DatePreset>& presets) {
+    if (notifDropdowns_) return;
+    const double width = s_.width;
+    notifDropdowns_ = std::make_unique<ui::Observer>([presets, s = s_, width]() -> std::unique_ptr<Gtk::Widget> {
+      try {
+        return notificationDropdownsRow(presets, s, width);
+      } catch (const std::exception& e) {
+        ulvi::Logger::instance().uiError("Error in notification events filters", e);
+        return errorLine(e.what());
+      }
+    });
+    notifications_.pack_start(*notifDropdowns_, Gtk::PACK_SHRINK);
+    notifDropdowns_->show_all();
+    buildSearch();
+    auto* clear = clearButton("notifFiltersClear", "tevra.clear_filters", [this] { models().reset().detach(); });
+    notifications_.pack_start(*clear, Gtk::PACK_SHRINK);
+    clear->show_all();
   }
 
   // The field keeps its text across mode switches: it lives with the row, outside what rebuilds.

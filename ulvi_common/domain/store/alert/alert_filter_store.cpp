@@ -668,33 +668,24 @@ void AlertFilterStore::_setupReaction() {
   reactions_.clear();
   if (!fleet_) return;
   FleetStore* fleet = fleet_.get();
+  // The fleet's selection of units, and its rooms and units as they arrive (a page of the fleet after the
+  // alerts' last merge): the derivation follows both, once per change. A merge that brings units changes both
+  // at once, and two reactions made the derivation over every room twice in its turn. What is watched of the
+  // rooms is the organization's raw lists and references, cheap to read, not the rooms' own records, which
+  // change all the time.
   reactions_.push_back(base::rx::reaction(
       [fleet] {
-        std::vector<std::optional<std::string>> ids;
-        for (const auto& rs : fleet->selectedRoomsets()) ids.push_back(rs->roomsetOid());
-        return std::make_pair(fleet->selectedRoomsets().values(), ids);
-      },
-      [this](const auto&) {
-        base::rx::action("_AlertFilterStore._syncWithFleetStore", [&] {
-          _syncWithFleetStore();
-          // The rooms known only from alerts come back at once, not at the next alert merge.
-          if (!heldPlaces_.empty()) resyncWithHeldPlaces();
-        });
-      },
-      {.name = "_AlertFilterStore.fleetSelectionReaction"}));
-  // The fleet's rooms and units as they arrive (a page of the fleet after the alerts' last merge): the
-  // derivation follows them. What is watched is the organization's raw lists and references, cheap to read,
-  // not the rooms' own records, which change all the time.
-  reactions_.push_back(base::rx::reaction(
-      [fleet] {
-        std::vector<std::size_t> shape;
+        FleetWatch watch;
+        for (const auto& rs : fleet->selectedRoomsets()) watch.selectionIds.push_back(rs->roomsetOid());
+        watch.selection = fleet->selectedRoomsets().values();
         auto org = fleet->currentOrganization();
-        if (!org) return shape;
+        if (!org) return watch;
         auto refs = [](const RefMap& map) {
           std::size_t n = 0;
           for (const auto& [key, list] : map) n += list.size() + 1;
           return n;
         };
+        auto& shape = watch.rooms;
         shape.push_back(reinterpret_cast<std::uintptr_t>(org.get()));
         shape.push_back(org->allRooms().size());
         shape.push_back(refs(org->SourceDTO_RoomsetRefs()));
@@ -703,9 +694,34 @@ void AlertFilterStore::_setupReaction() {
           shape.push_back(refs(rs->SourceDTO_RoomRefs()));
           shape.push_back(std::hash<std::string>{}(roomsetLabelOf(*rs)));
         }
-        return shape;
+        return watch;
       },
-      [this](const auto&) { resyncWithHeldPlaces(); }, {.name = "_AlertFilterStore.fleetRoomsReaction"}));
+      [this](const FleetWatch& now, const std::optional<FleetWatch>& before) {
+        const bool selectionChanged =
+            !before || before->selection != now.selection || before->selectionIds != now.selectionIds;
+        if (!selectionChanged) {
+          resyncWithHeldPlaces();
+          return;
+        }
+        base::rx::action("_AlertFilterStore._syncWithFleetStore", [&] {
+          if (fleet_->hasExplicitRoomsetSelection() && !fleet_->selectedRoomsets().empty()) {
+            _syncWithFleetStore();
+            // The rooms known only from alerts come back at once, not at the next alert merge; and new rooms
+            // or units are offered.
+            if (!heldPlaces_.empty() || !before || before->rooms != now.rooms) resyncWithHeldPlaces();
+            return;
+          }
+          // Every unit selected, and every room: the synchronisation from an empty selection gives what the
+          // fleet's selection does, then the rooms known only from alerts, in one derivation.
+          selectedRoomsets_.clear();
+          selectedRooms_.clear();
+          resyncWithHeldPlaces();
+        });
+      },
+      // A turn after the fleet's change, not inside the merge that made it: the derivation over every room
+      // (10-20 ms at 2,000) and the merge's own reactions each in a turn of their own, every change of that
+      // turn seen once.
+      {.name = "_AlertFilterStore.fleetReaction", .later = true}));
   reactions_.push_back(base::rx::reaction(
       [fleet]() -> std::optional<bool> {
         auto org = fleet->currentOrganization();

@@ -210,6 +210,13 @@ class AlertFilterStore : public AlertFilterStoreSwitchInterface, public AlertFil
     std::optional<std::string> room;
   };
   std::vector<HeldPlace> heldPlaces_;
+  // What the fleet reaction watches: the fleet's selection of units, and the shape of its rooms and units.
+  struct FleetWatch {
+    std::vector<std::shared_ptr<ObservableRoomset>> selection;
+    std::vector<std::optional<std::string>> selectionIds;
+    std::vector<std::size_t> rooms;
+    bool operator==(const FleetWatch&) const = default;
+  };
   const void* heldPlacesOrganization_ = nullptr;
 
   Names selectedAlertTypes_ = Names("_AlertFilterStore.selectedAlertTypes");

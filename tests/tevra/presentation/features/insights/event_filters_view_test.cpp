@@ -261,6 +261,29 @@ struct NoClients final : ulvi::usecase::ServiceClients {
   std::shared_ptr<ulvi::ulvi_api::SwaggerUlvicore> logistic() const override { return nullptr; }
 };
 
+// Opened on the alerts, the row makes the notification events' filters when that mode is first shown, and
+// shows them then.
+TEST_F(EventFiltersViewTest, TheNotificationFiltersComeWithTheirModeShown) {
+  auto events = ulvi::NotificationEventsStore::create(
+      {.useCase = std::make_shared<ulvi::usecase::GetNotificationEventsUseCase>(
+           ulvi::usecase::GetNotificationEventsUseCase::Deps{.clients = std::make_shared<NoClients>()}),
+       .timeZone = "UTC"});
+  auto s = services();
+  s.notificationEvents = events;
+  base::rx::Observable<EventsViewMode> mode{EventsViewMode::alerts};
+  auto& row = showPage(makeDropdownsSectionBodyWeb(
+      eventDatePresets(), [&mode] { return mode.get(); }, s));
+  EXPECT_TRUE(findAll(row, "notifSearch").empty());
+
+  mode.set(EventsViewMode::notificationEvents);
+  settle();
+  ui::test::flush();
+  EXPECT_TRUE(find<Gtk::Entry>(row, "notifSearch").is_visible());
+  EXPECT_TRUE(find<Gtk::Button>(row, "notifFilterType").is_visible());
+  EXPECT_TRUE(find<Gtk::Button>(row, "notifFiltersClear").is_visible());
+  EXPECT_FALSE(find<Gtk::Widget>(row, "alertFiltersRow").is_visible());
+}
+
 TEST_F(EventFiltersViewTest, TheSearchFieldWritesOnEnterOnlyAndKeepsItsTextAcrossModes) {
   auto events = ulvi::NotificationEventsStore::create(
       {.useCase = std::make_shared<ulvi::usecase::GetNotificationEventsUseCase>(

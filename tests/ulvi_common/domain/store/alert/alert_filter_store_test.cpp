@@ -230,6 +230,43 @@ TEST(AlertFilterStore, ARoomThatComesToASelectedUnitIsSelected) {
   EXPECT_EQ(values(w.filters->selectedRooms()), Strings{"r1"});
 }
 
+// The fleet's units and rooms change together when a merge brings units: the filter follows both at once, every
+// unit selected offering and selecting every room, also those known only from alerts.
+TEST(AlertFilterStore, TheFilterFollowsTheFleetsUnitsAndRoomsChangingTogether) {
+  AlertWorld w;
+  auto care = w.careWithWing();
+  w.alerts->updateAlertsFromSP(
+      {AlertWorld::alert({.id = "a1", .at = w.clock.now(), .roomset = "Wing", .room = "rAlert", .org = "care"})});
+  w.scheduler.advance(AlertStore::kFilterSyncDelay);
+  w.settle();
+  const auto alertOnly = AlertFilterStore::alertRoomIdOf("", "Wing", "rAlert");
+  ASSERT_EQ(sorted(w.filters->selectedRooms()), (Strings{alertOnly, "r1", "r2"}));
+
+  // A unit and its rooms in one merge, the fleet's selection following it.
+  auto east = [&] {
+    base::rx::Batch batch;
+    auto rs = w.roomset(*care, "rsE", "East");
+    w.room(*care, rs.get(), "e1", 1);
+    return rs;
+  }();
+  w.settle();
+  EXPECT_EQ(values(w.filters->availableRoomsets()), (Strings{"Wing", "East"}));
+  EXPECT_EQ(sorted(w.filters->selectedRooms()), (Strings{alertOnly, "e1", "r1", "r2"}));
+  EXPECT_EQ(sorted(w.filters->selectedRooms()), sorted(w.filters->allRooms()));
+
+  // Then a room comes to each unit in one merge.
+  {
+    base::rx::Batch batch;
+    w.room(*care, east.get(), "e2", 2);
+    w.room(*care, nullptr, "r3", 3);
+    care->dtoRoomsets().peek()[0]->SourceDTO_RoomRefs().update("https://logistic.test",
+                                                               [](auto& refs) { refs.push_back("r3"); });
+  }
+  w.settle();
+  EXPECT_EQ(sorted(w.filters->selectedRooms()), (Strings{alertOnly, "e1", "e2", "r1", "r2", "r3"}));
+  EXPECT_EQ(sorted(w.filters->availableRooms()), sorted(w.filters->selectedRooms()));
+}
+
 // The snapshot holds each id once and points at it: what it answers must not depend on how it was filed or
 // moved. A record oid that is its room's id needs no entry; one that differs finds its room; an oid first filed
 // as a room's id keeps naming that room.

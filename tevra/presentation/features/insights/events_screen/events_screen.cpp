@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/async/scheduler.h"
 #include "base/rx/computed.h"
 #include "base/rx/reaction.h"
 #include "tevra/presentation/features/insights/event_filters_view.h"
@@ -136,7 +137,6 @@ class EventsScreenView final : public Gtk::Box {
 
     tracking_.initEventTracking("events_insights_screen");
     build();
-    store_->initializeData();
     show_all();
     react();
     // The deep-linked video once the first frame is out.
@@ -165,8 +165,15 @@ class EventsScreenView final : public Gtk::Box {
       pack_start(*slot, Gtk::PACK_SHRINK);
     }
     headSlot_ = slot;
+    // Then, a turn of its own after the head, the filter synchronised with the alerts held and the fleet (every
+    // room of 2,000 read again: 10-20 ms) and the alert store told the organization. The stores keep the filter
+    // in step with both as they change, so the first frame lists what it would list after.
     Glib::signal_idle().connect_once([this, token = scope_.token()] {
-      if (token) buildHead();
+      if (!token) return;
+      buildHead();
+      Glib::signal_idle().connect_once([this, token] {
+        if (token) store_->initializeData();
+      });
     });
     if (ui::widthClass(options_.width) >= ui::WidthClass::sizeXl) {
       auto* gap = Gtk::make_managed<Gtk::Box>();
@@ -235,6 +242,12 @@ class EventsScreenView final : public Gtk::Box {
     alertsPage->add_overlay(*progress_);
     stack_->add(*alertsPage, "alerts");
 
+    pack_start(*stack_, Gtk::PACK_EXPAND_WIDGET);
+  }
+
+  // The notification events' page, made when that mode is first shown: the screen opens on the alerts.
+  void buildNotificationPage() {
+    if (notifList_) return;
     auto* notifPage = Gtk::make_managed<Gtk::Overlay>();
     notifList_ = Gtk::make_managed<ui::LazyList>([this](std::size_t i, int) { return buildNotificationEntry(i); });
     notifList_->set_name("notificationEventsList");
@@ -261,8 +274,24 @@ class EventsScreenView final : public Gtk::Box {
     notifProgress_->set_size_request(48, 48);
     notifProgress_->set_no_show_all(true);
     notifPage->add_overlay(*notifProgress_);
+    notifPage->show_all();
     stack_->add(*notifPage, "notificationEvents");
-    pack_start(*stack_, Gtk::PACK_EXPAND_WIDGET);
+    if (store_->showsProgress()) {
+      notifProgress_->show();
+      notifProgress_->start();
+    }
+    if (!notifications_) return;
+    scope_.react([this] { return ulvi::withKioskGestureChannel(notifications_->events()); },
+                 [this](const std::vector<ulvi::NotificationEventModel>& events) {
+                   notifEvents_ = events;
+                   std::vector<int> heights;
+                   if (!events.empty()) {
+                     heights.push_back(kNotificationHeaderHeight);
+                     heights.insert(heights.end(), events.size(), kNotificationRowHeight);
+                   }
+                   notifList_->setEntries(std::move(heights));
+                   notifEmpty_->set_visible(events.empty() && !notifications_->isLoading());
+                 });
   }
 
   std::unique_ptr<Gtk::Widget> curationBar() {
@@ -326,21 +355,25 @@ class EventsScreenView final : public Gtk::Box {
   void react() {
     // The fleet's room labels, kept while the screen lives: a row asks whether its room exists, and a drag of the
     // scroll bar builds a page of rows a frame (a scan of 2,000 rooms a row, recomputed unobserved, was most of
-    // a frame).
-    scope_.react(
-        [this] {
-          std::unordered_set<std::string> labels;
-          for (const auto& r : fleet_->allRooms())
-            if (r)
-              if (auto label = r->label()) labels.insert(std::move(*label));
-          return labels;
-        },
-        [this](const std::unordered_set<std::string>& labels) {
-          roomLabels_ = labels;
-          alertList_->rebuild();  // the rows' room links
-        });
+    // a frame). First read on the next turn, apart from the press that made the screen (some 8 ms at 2,000
+    // rooms): a post runs ahead of the redraw, so the first frame's rows have their room links.
+    scope_.keep(base::async::Scheduler::current().post([this] {
+      scope_.react(
+          [this] {
+            std::unordered_set<std::string> labels;
+            for (const auto& r : fleet_->allRooms())
+              if (r)
+                if (auto label = r->label()) labels.insert(std::move(*label));
+            return labels;
+          },
+          [this](const std::unordered_set<std::string>& labels) {
+            roomLabels_ = labels;
+            alertList_->rebuild();  // the rows' room links
+          });
+    }));
     scope_.react([this] { return store_->viewMode(); },
                  [this](EventsViewMode m) {
+                   if (m == EventsViewMode::notificationEvents) buildNotificationPage();
                    stack_->set_visible_child(m == EventsViewMode::alerts ? "alerts" : "notificationEvents");
                  });
     scope_.react([this] { return std::make_pair(alerts_->filteredAlertCount(), alerts_->isLoading()); },
@@ -353,10 +386,11 @@ class EventsScreenView final : public Gtk::Box {
     scope_.react([this] { return store_->showsProgress(); },
                  [this](bool on) {
                    progress_->set_visible(on && store_->viewMode() == EventsViewMode::alerts);
-                   notifProgress_->set_visible(on && store_->viewMode() == EventsViewMode::notificationEvents);
+                   if (notifProgress_)
+                     notifProgress_->set_visible(on && store_->viewMode() == EventsViewMode::notificationEvents);
                    if (on) {
                      progress_->start();
-                     notifProgress_->start();
+                     if (notifProgress_) notifProgress_->start();
                    }
                  });
     scope_.react(
@@ -382,19 +416,6 @@ class EventsScreenView final : public Gtk::Box {
           const bool waiting = (alerts_->isLoading() || store_->initialLoading()) && alerts_->alerts().empty();
           alertsEmpty_->set_visible(!waiting && entries_.empty());
         });
-    if (notifications_) {
-      scope_.react([this] { return ulvi::withKioskGestureChannel(notifications_->events()); },
-                   [this](const std::vector<ulvi::NotificationEventModel>& events) {
-                     notifEvents_ = events;
-                     std::vector<int> heights;
-                     if (!events.empty()) {
-                       heights.push_back(kNotificationHeaderHeight);
-                       heights.insert(heights.end(), events.size(), kNotificationRowHeight);
-                     }
-                     notifList_->setEntries(std::move(heights));
-                     notifEmpty_->set_visible(events.empty() && !notifications_->isLoading());
-                   });
-    }
   }
 
   std::unique_ptr<Gtk::Widget> buildAlertEntry(std::size_t i) {

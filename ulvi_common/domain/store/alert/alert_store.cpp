@@ -863,15 +863,33 @@ void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, st
   }
 }
 
+// Whether a view filtered under `then` is the view under `now`: the same filters, or the same but for the date range's
+// end, which a range that follows the clock moves on with it (its end is now: between a take's turns and its write,
+// by a fraction of a second), with no alert of `all` dated in between.
+bool AlertStore::sameView(const FilterContext& then, const FilterContext& now, const Alerts& all) {
+  if (then == now) return true;
+  if (!then.range || !now.range || then.range->start != now.range->start || then.range->end > now.range->end)
+    return false;
+  FilterContext moved = then;
+  moved.range->end = now.range->end;
+  if (!(moved == now)) return false;
+  for (const auto& a : all) {
+    const auto t = instantOf(a->date());
+    if (t > then.range->end && t <= now.range->end) return false;
+  }
+  return true;
+}
+
 AlertStore::SharedAlerts AlertStore::computeFilteredAlerts() const {
   const auto& all = alerts_.items();
   auto prepared = std::move(prepared_);
   if (all.empty()) return std::make_shared<const Alerts>();
   const auto context = filterContext();
   if (!context.ready) return std::make_shared<const Alerts>();
-  if (prepared && prepared->context == context && prepared->changes == ObservableAlert::changeCount() &&
+  if (prepared && prepared->changes == ObservableAlert::changeCount() &&
       std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
-                 [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
+                 [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; }) &&
+      sameView(prepared->context, context, all)) {
     // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
     // only depends on each alert, as a full run does. Its day buckets wait for the bucket reaction.
     for (const auto& a : all) (void)a->organizationLabel();

@@ -395,10 +395,11 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     return AlertList{leader, AlertWorld::alert({.api = ApiType::openAPI, .id = "o1", .at = at(10, 10, 30)}),
                      AlertWorld::alert({.id = "c-old", .at = at(9, 10)})};
   };
-  // The fetch, newest first: the open API record's core twin, the held core record again, the group's child,
-  // and new alerts over two rooms.
+  // The fetch, newest first: an alert dated ahead of the clock (outside the date range until the clock passes it),
+  // the open API record's core twin, the held core record again, the group's child, and new alerts over two rooms.
   auto fetch = [&] {
     AlertList f;
+    f.push_back(AlertWorld::alert({.id = "ahead", .at = at(10, 12) + seconds(30)}));
     f.push_back(AlertWorld::alert({.id = "child", .at = at(10, 10, 59)}));
     f.push_back(AlertWorld::alert({.id = "c1", .at = at(10, 10, 30)}));
     for (std::size_t i = 0; i < n; ++i)
@@ -432,6 +433,11 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
        [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
       {"a fetched alert hidden while the view is worked out", 7,
        [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
+      // The date range follows the clock: its end moves on between the view's turns and the write.
+      {"the clock moves on while the view is worked out", 7,
+       [](AlertWorld& w, AlertList&) { w.clock.set(at(10, 12) + seconds(10)); }, 1},
+      {"the clock passes a fetched alert while the view is worked out", 7,
+       [](AlertWorld& w, AlertList&) { w.clock.set(at(10, 12, 1)); }, 1},
       // The day buckets split over the take's turns no longer hold (no date range: the view's filters stay).
       {"the day turns while the view is worked out", 7, [](AlertWorld& w, AlertList&) { w.clock.set(at(11, 0, 30)); },
        1, [](AlertWorld& w) { w.filters->setDateRange(std::optional<DateRange>()); }},

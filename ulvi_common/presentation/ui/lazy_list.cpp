@@ -298,7 +298,7 @@ bool LazyList::fillMargins() {
   std::size_t built = 0;
   // The entries in sight first, then the margins.
   auto fill = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && built < kBuildAtOnce; ++i) {
+    for (std::size_t i = from; i < to && built < kBuildAfterFrame; ++i) {
       if (live_.contains(i)) continue;
       buildEntry(i, width);
       ++built;
@@ -306,7 +306,7 @@ bool LazyList::fillMargins() {
   };
   fill(shownFirst, shownLast);
   fill(first, last);
-  return built == kBuildAtOnce;
+  return built == kBuildAfterFrame;
 }
 
 }  // namespace ui

@@ -175,6 +175,16 @@ def events(run, probe):
         figure("the events list's room chip: %r (the server's %d rooms)" % (chip.name, ROOMS))
     except Exception as e:  # noqa: BLE001 - a figure left out
         figure("the events list's room chip: not read (%s)" % str(e).splitlines()[0])
+    # BENCH_STAY_S: the session kept open until that long after the press (the syncers' periodic work, five and ten
+    # minutes in, measured at a scale whose load ends sooner); each turn over 16 ms of the stay is printed.
+    stay = float(os.environ.get("BENCH_STAY_S", "0"))
+    if stay > 0 and time.monotonic() < press + stay:
+        time.sleep(press + stay - time.monotonic())
+        late = [(t / 1000 - press, ms) for t, ms in ((float(l.split()[1]), float(l.split()[2]))
+                for l in probe.lines() if l.startswith("late ")) if press <= t / 1000 <= press + stay]
+        figure("the doctor's session %.0f s from the press: %s; the turns (s after the press, ms): %s"
+               % (stay, turns(probe, press, press + stay),
+                  ", ".join("%.1f %.0f" % (t, ms) for t, ms in late) or "none"))
     return end
 
 

@@ -262,11 +262,15 @@ void LazyList::layoutWindow() {
   // frame, a few at a time (a scroll bar dragged shows a page of new entries a frame: the margins would double
   // its work, for entries the next frame may not show).
   const auto [shownFirst, shownLast] = measureBuilt_ ? std::pair{first, last} : rangeAround(0);
+  // While entries are built after the frame, a frame's layout builds no more than a turn after it does (rebinding
+  // is not counted): each frame of a list filling a window of new entries built six again.
+  const bool filling = filling_.connected();
+  const std::size_t sightCap = filling ? kBuildAfterFrame : kBuildInSight;
   std::size_t builtInSight = 0;
   bool sightLeft = false;
   for (std::size_t i = shownFirst; i < shownLast; ++i) {
     if (live_.contains(i)) continue;
-    if (!measureBuilt_ && builtInSight >= kBuildInSight) {
+    if (!measureBuilt_ && builtInSight >= sightCap) {
       sightLeft = true;
       break;
     }
@@ -281,7 +285,7 @@ void LazyList::layoutWindow() {
   std::size_t missing = 0;
   for (std::size_t i = first; i < last; ++i) missing += live_.contains(i) ? 0 : 1;
   if (missing == 0) return;
-  if (!sightLeft && missing <= kBuildAtOnce) {
+  if (!sightLeft && missing <= kBuildAtOnce && !filling) {
     for (std::size_t i = first; i < last; ++i)
       if (!live_.contains(i)) buildEntry(i, width);
     return;
@@ -298,7 +302,7 @@ bool LazyList::fillMargins() {
   std::size_t built = 0;
   // The entries in sight first, then the margins.
   auto fill = [&](std::size_t from, std::size_t to) {
-    for (std::size_t i = from; i < to && built < kBuildAtOnce; ++i) {
+    for (std::size_t i = from; i < to && built < kBuildAfterFrame; ++i) {
       if (live_.contains(i)) continue;
       buildEntry(i, width);
       ++built;
@@ -306,7 +310,7 @@ bool LazyList::fillMargins() {
   };
   fill(shownFirst, shownLast);
   fill(first, last);
-  return built == kBuildAtOnce;
+  return built == kBuildAfterFrame;
 }
 
 }  // namespace ui

@@ -29,8 +29,11 @@ class LazyList final : public Gtk::ScrolledWindow {
   // shows that entry (it then moves there), false when it cannot (another kind of entry: one is built).
   using Rebinder = std::function<bool(Gtk::Widget& widget, std::size_t index, int width)>;
   static constexpr std::size_t kSpares = 48;  // widgets kept for rebinding at most (a window and its margins)
-  // Margin entries built with those in sight at most; more are built after the frame, as many a loop turn.
+  // Margin entries built with those in sight at most; more are built after the frame.
   static constexpr std::size_t kBuildAtOnce = 6;
+  // Entries built a loop turn after the frame: an events row with its accessible objects takes 4-6 ms in the real
+  // program, and six a turn held the loop 22-44 ms each time a list filled its margins.
+  static constexpr std::size_t kBuildAfterFrame = 2;
   // Entries in sight built (not rebound) in one turn at most, when their heights are given: the others follow
   // on the next turns, a few at a time (a screen of new rows built at once held the loop 40-60 ms).
   static constexpr std::size_t kBuildInSight = 6;

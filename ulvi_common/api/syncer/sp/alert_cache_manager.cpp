@@ -14,18 +14,27 @@ std::shared_ptr<SharedPreferenceHelper> AlertCacheManager::prefs() {
   return di::ServiceLocator::current().get<SharedPreferenceHelper>();
 }
 
-base::async::Task<void> AlertCacheManager::saveAlertCache(std::string organizationLabel, AlertList alerts) const {
-  try {
-    std::optional<wire::DateTime> latest;
-    // Each date's instant worked out once: 100,000 alerts, two zone conversions each, held the loop.
-    std::optional<std::chrono::system_clock::time_point> latestAt;
-    for (const auto& alert : alerts) {
-      const auto at = instantOf(alert->date());
-      if (!latestAt || at > *latestAt) {
-        latestAt = at;
-        latest = alert->date();
-      }
+std::optional<wire::DateTime> AlertCacheManager::latestDateOf(const AlertList& alerts) {
+  std::optional<wire::DateTime> latest;
+  // Each date's instant worked out once: 100,000 alerts, two zone conversions each, held the loop.
+  std::optional<std::chrono::system_clock::time_point> latestAt;
+  for (const auto& alert : alerts) {
+    const auto at = instantOf(alert->date());
+    if (!latestAt || at > *latestAt) {
+      latestAt = at;
+      latest = alert->date();
     }
+  }
+  return latest;
+}
+
+base::async::Task<void> AlertCacheManager::saveAlertCache(std::string organizationLabel, AlertList alerts) const {
+  return saveAlertDates(std::move(organizationLabel), latestDateOf(alerts));
+}
+
+base::async::Task<void> AlertCacheManager::saveAlertDates(std::string organizationLabel,
+                                                          std::optional<wire::DateTime> latest) const {
+  try {
     auto helper = prefs();
     const std::string now = wire::formatDateTime(localNow());
     co_await helper->setString(lastSyncDateKey(organizationLabel), now);

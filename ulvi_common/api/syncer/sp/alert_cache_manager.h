@@ -30,6 +30,10 @@ class AlertCacheManager {
   // The sync date (local now) and, when `alerts` is not empty, its latest alert date. Never fails: a failure
   // is logged and what was written before it stays.
   base::async::Task<void> saveAlertCache(std::string organizationLabel, AlertList alerts) const;
+  // The same with the latest alert date already found (none: no alert).
+  base::async::Task<void> saveAlertDates(std::string organizationLabel, std::optional<wire::DateTime> latest) const;
+  // The latest date of `alerts` (the first of equal instants), as saveAlertCache finds it.
+  static std::optional<wire::DateTime> latestDateOf(const AlertList& alerts);
   // The stored latest alert date; none when absent or not a date.
   std::optional<wire::DateTime> getLastAlertDate(const std::string& organizationLabel) const;
   base::async::Task<void> clearLastAlertDate(std::string organizationLabel) const;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <mutex>
+#include <typeinfo>
 #include <unordered_set>
 
 #include "ulvi_common/utils/debug_dump.h"
@@ -82,6 +83,39 @@ const std::string* ObservableAlert::shared(std::string v) { return sharedValues<
 
 const std::optional<std::string>* ObservableAlert::shared(std::optional<std::string> v) {
   return sharedValues<std::optional<std::string>>().of(std::move(v));
+}
+
+bool ObservableAlert::holdsSameAs(const ObservableAlert& other) const {
+  if (this == &other) return true;
+  if (typeid(*this) != typeid(other)) return false;
+  using base::rx::detail::equalValues;
+  // The shared texts are the process's one copy of each value: equal texts have one address.
+  const bool fields =
+      id_ == other.id_ && type_ == other.type_ && roomset_ == other.roomset_ && roomsetOid_ == other.roomsetOid_ &&
+      room_ == other.room_ && organizationLabel_ == other.organizationLabel_ && status_ == other.status_ &&
+      isTest_ == other.isTest_ && apiType_ == other.apiType_ && instanceUrl_ == other.instanceUrl_ &&
+      fallId_ == other.fallId_ && groupKey_ == other.groupKey_ && clientHiddenAt_ == other.clientHiddenAt_ &&
+      clientHiddenBy_ == other.clientHiddenBy_ && alertHandlingCreatedAt_ == other.alertHandlingCreatedAt_ &&
+      takenInChargeAt_ == other.takenInChargeAt_ && handledBy_ == other.handledBy_ &&
+      handledCode_ == other.handledCode_ && endedAt_ == other.endedAt_ && endedBy_ == other.endedBy_ &&
+      snoozedAt_ == other.snoozedAt_ && snoozedBy_ == other.snoozedBy_ &&
+      moderationResult_ == other.moderationResult_ && ulvicoreAlertId_ == other.ulvicoreAlertId_ &&
+      ulvicoreCaptureId_ == other.ulvicoreCaptureId_ && undated_ == other.undated_ && roomOid_ == other.roomOid_ &&
+      coveringAlertId_ == other.coveringAlertId_ && isValidated_ == other.isValidated_;
+  if (!fields || hasVideo() != other.hasVideo() || videoAvailable() != other.videoAvailable() ||
+      !equalValues(date(), other.date()) || !equalValues(twilioList(), other.twilioList()) ||
+      video() != other.video() || !sameOwnValues(other))
+    return false;
+  if (children_.has_value() != other.children_.has_value()) return false;
+  if (!children_) return true;
+  const auto& mine = *children_;
+  const auto& theirs = *other.children_;
+  if (mine.size() != theirs.size()) return false;
+  for (std::size_t i = 0; i < mine.size(); ++i) {
+    if (mine[i] == theirs[i]) continue;
+    if (!mine[i] || !theirs[i] || !mine[i]->holdsSameAs(*theirs[i])) return false;
+  }
+  return true;
 }
 
 bool ObservableAlert::isReviewing() const {

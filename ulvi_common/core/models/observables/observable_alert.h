@@ -124,6 +124,10 @@ class ObservableAlert {
   bool isListableType() const;
   bool isVisibleInEventList() const;
   bool isClientHidden() const { return clientHiddenAt().has_value(); }
+  // Whether `other` holds what this alert holds: a record of the same kind, every field equal (through the
+  // overridable readers too), and children holding the same as this alert's, one for one. A merge that keeps this
+  // alert for `other` then changes nothing anyone reads.
+  bool holdsSameAs(const ObservableAlert& other) const;
   // English name of the type, for exports.
   std::string getTypeString() const;
   // One "name: value" line per value, joined by a comma and a line break.
@@ -155,6 +159,10 @@ class ObservableAlert {
   TEVRA_ALERT_CELL(std::optional<bool>, moderationResult, setModerationResult)
   TEVRA_ALERT_CELL(std::optional<std::string>, ulvicoreAlertId, setUlvicoreAlertId)
   TEVRA_ALERT_CELL(std::optional<std::string>, ulvicoreCaptureId, setUlvicoreCaptureId)
+
+ protected:
+  // The values a record kind adds beyond the overridable readers, against `other` of the same kind.
+  virtual bool sameOwnValues(const ObservableAlert& /*other*/) const { return true; }
 
  private:
   template <class T>

@@ -266,6 +266,20 @@ BestUser ObservableUlviUser::getBest() const {
 
 bool ObservableUlviUser::currentOrganizationIsMigrated() { return userOrgIsMigrated(); }
 
+bool ObservableUlviUser::holdsSameAs(const ObservableUlviUser& other) const {
+  return oid_.peek() == other.oid_.peek() && id_.peek() == other.id_.peek() &&
+         version_.peek() == other.version_.peek() && sourceUsers_.peek() == other.sourceUsers_.peek() &&
+         ucode_.peek() == other.ucode_.peek();
+}
+
+bool ObservableUlviUser::isMadeOf(const std::string& sourceKey, const ulvicore::User& record) const {
+  if (oid_.peek() != record.oid || id_.peek() != record.oid || version_.peek() || !ucode_.peek().empty()) return false;
+  const auto& reports = sourceUsers_.peek();
+  if (reports.size() != 1 || reports.front().first != sourceKey) return false;
+  const auto* held = std::get_if<ulvicore::User>(&reports.front().second);
+  return held && *held == record;
+}
+
 const UserSource* ObservableUlviUser::bestRecord(bool migrated, const std::string** key) const {
   const char* wantedSource = migrated ? "ulvicore" : "openapi";
   const UserSource* fallback = nullptr;

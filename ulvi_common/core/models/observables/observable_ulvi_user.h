@@ -98,6 +98,12 @@ class ObservableUlviUser {
   // and the current organization through `migrated`): a list of 5,000 users reads one per user, without the
   // cells' copies of the report. `migrated`: currentOrganizationIsMigrated(), read once for the whole list.
   UserSummary summary(bool migrated) const;
+  // Whether `other` holds what this user holds: its identifiers, version, reports (in order) and codes. A merge that
+  // keeps this user for `other` then changes nothing anyone reads. Untracked.
+  bool holdsSameAs(const ObservableUlviUser& other) const;
+  // Whether the user the core server's fetch makes of `record` (its oid as id and oid, the record alone under
+  // `sourceKey`) would hold what this user holds: the fetch may then hand this user on instead. Untracked.
+  bool isMadeOf(const std::string& sourceKey, const ulvicore::User& record) const;
   // Whether the current organization is served by the core server, as the best report's choice reads it.
   static bool currentOrganizationIsMigrated();
   // Translation key of a role number's name, as getRoleStr gives it.

@@ -244,8 +244,11 @@ struct AlertStore::PreparedView {
 class AlertStore::Merge {
  public:
   // `since`: held alerts made or changed after this revision count keep their places against the batch.
-  Merge(const Alerts& held, std::uint64_t (*hashed)(std::uint64_t), std::optional<std::uint64_t> since)
-      : w_(held), hashed_(hashed), since_(since), heldCount_(held.size()) {
+  // `keepUnchanged`: a held alert keeps its place against a record of its id that holds the same (not for a take,
+  // whose settle tells held alerts from the batch's records by address).
+  Merge(const Alerts& held, std::uint64_t (*hashed)(std::uint64_t), std::optional<std::uint64_t> since,
+        bool keepUnchanged = false)
+      : w_(held), hashed_(hashed), since_(since), keepUnchanged_(keepUnchanged), heldCount_(held.size()) {
     reserve(0);
     fromBatch_.assign(w_.size(), 0);
     for (std::size_t i = 0; i < w_.size(); ++i) {
@@ -260,6 +263,47 @@ class AlertStore::Merge {
       micros_.push_back(micros);
     }
     for (const auto& h : w_) indexChildren(*h);
+  }
+
+  // Whether merging `batch` into `held` (as updateAlertsFromSP merges, keeping unchanged alerts) leaves it as it is:
+  // every record names by its id the held alert the merge files under it (the last one held with it) and holds
+  // what that alert holds, or that alert changed after `since` and keeps its place; and the held list is in the
+  // merge's order. A recent sync's page of alerts already held then costs a look-up per held alert instead of the
+  // merge's indices over them all (40 ms at 100,000). May give records their held alert's group, as the merge does.
+  static bool changesNothing(const Alerts& held, const Alerts& batch, std::uint64_t (*hashed)(std::uint64_t),
+                             std::optional<std::uint64_t> since) {
+    auto hashOf = [hashed](std::string_view id) { return hashed ? hashed(textKeyHash(id)) : textKeyHash(id); };
+    FlatPositions byId;
+    byId.reserve(batch.size());
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+      if (!batch[j]) continue;
+      // An id-less record meets a held alert through its event only: the merge's work.
+      if (batch[j]->id().empty()) return false;
+      byId.insert(hashOf(batch[j]->id()), static_cast<std::uint32_t>(j));
+    }
+    std::vector<std::size_t> heldAt(batch.size(), kNowhere);
+    LocalDates dates;
+    std::int64_t last = INT64_MAX;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const auto micros = dates.keysOf(*held[i]).second;
+      if (micros > last) return false;  // the merge would order it again
+      last = micros;
+      const auto& id = held[i]->id();
+      if (id.empty()) continue;
+      byId.forEach(hashOf(id), [&](std::uint32_t j) {
+        if (batch[j]->id() == id) heldAt[j] = i;
+      });
+    }
+    for (std::size_t j = 0; j < batch.size(); ++j) {
+      if (!batch[j]) continue;
+      if (heldAt[j] == kNowhere) return false;
+      auto& h = *held[heldAt[j]];
+      if (since && h.revision() > *since) continue;
+      if (h.apiType() == ApiType::openAPI && batch[j]->apiType() == ApiType::ulvicore) return false;
+      _preserveChildrenGrouping(h, *batch[j]);
+      if (!h.holdsSameAs(*batch[j])) return false;
+    }
+    return true;
   }
 
   void reserve(std::size_t more) {
@@ -449,12 +493,14 @@ class AlertStore::Merge {
       if (fromBatch && !fromBatch_[i] && changedSince(*held)) return i;
       if (held->apiType() == ApiType::openAPI && a->apiType() == ApiType::ulvicore) takeOverDetails(*held, *a);
       _preserveChildrenGrouping(*held, *a);
-      w_[i] = a;
+      // A record of it that holds what it holds: the held alert stays (a reader sees no change; its rows stay).
+      const AlertPtr& kept = keepUnchanged_ && held->holdsSameAs(*a) ? held : a;
+      w_[i] = kept;
       micros_[i] = micros;
       fromBatch_[i] = fromBatch;
       // Filed again under its key, now the latest there.
       unfileKey(i);
-      fileKey(i, key, a.get());
+      fileKey(i, key, kept.get());
       return i;
     }
     // The latest held record of the same event.
@@ -601,6 +647,7 @@ class AlertStore::Merge {
   Alerts w_;
   std::uint64_t (*hashed_)(std::uint64_t);
   std::optional<std::uint64_t> since_;
+  bool keepUnchanged_ = false;
   LocalDates dates_;
   std::size_t heldCount_;
   // Each alert's date in microseconds since 1970 UTC, read once: a local date costs a zone conversion.
@@ -630,8 +677,10 @@ class AlertStore::Merge {
 
 void AlertStore::updateAlertsFromSP(const Alerts& batch, std::optional<std::uint64_t> fetchedSince) {
   if (batch.empty()) return;
+  // Nothing new or changed (a recent sync of alerts already held): no merge, no change to hear of.
+  if (Merge::changesNothing(alerts_.peek(), batch, services_.mergeKeyHash, fetchedSince)) return;
   base::rx::action("_AlertStore.updateAlertsFromSP", [&] {
-    Merge merge(alerts_.peek(), services_.mergeKeyHash, fetchedSince);
+    Merge merge(alerts_.peek(), services_.mergeKeyHash, fetchedSince, true);
     merge.reserve(batch.size());
     for (const auto& a : batch) merge.add(a);
     alerts_.replaceAll(merge.finish());
@@ -814,15 +863,33 @@ void AlertStore::filterInto(Alerts& out, const Alerts& all, std::size_t from, st
   }
 }
 
+// Whether a view filtered under `then` is the view under `now`: the same filters, or the same but for the date range's
+// end, which a range that follows the clock moves on with it (its end is now: between a take's turns and its write,
+// by a fraction of a second), with no alert of `all` dated in between.
+bool AlertStore::sameView(const FilterContext& then, const FilterContext& now, const Alerts& all) {
+  if (then == now) return true;
+  if (!then.range || !now.range || then.range->start != now.range->start || then.range->end > now.range->end)
+    return false;
+  FilterContext moved = then;
+  moved.range->end = now.range->end;
+  if (!(moved == now)) return false;
+  for (const auto& a : all) {
+    const auto t = instantOf(a->date());
+    if (t > then.range->end && t <= now.range->end) return false;
+  }
+  return true;
+}
+
 AlertStore::SharedAlerts AlertStore::computeFilteredAlerts() const {
   const auto& all = alerts_.items();
   auto prepared = std::move(prepared_);
   if (all.empty()) return std::make_shared<const Alerts>();
   const auto context = filterContext();
   if (!context.ready) return std::make_shared<const Alerts>();
-  if (prepared && prepared->context == context && prepared->changes == ObservableAlert::changeCount() &&
+  if (prepared && prepared->changes == ObservableAlert::changeCount() &&
       std::equal(all.begin(), all.end(), prepared->input.begin(), prepared->input.end(),
-                 [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; })) {
+                 [](const AlertPtr& a, const ObservableAlert* b) { return a.get() == b; }) &&
+      sameView(prepared->context, context, all)) {
     // Worked out over the take's turns from these very alerts, unchanged since, and the same filters: this run
     // only depends on each alert, as a full run does. Its day buckets wait for the bucket reaction.
     for (const auto& a : all) (void)a->organizationLabel();

@@ -222,6 +222,7 @@ class AlertStore : public AlertStoreSwitchInterface, public AlertStoreSessionInt
   void releaseLater(const Alerts& alerts);
   void releaseSlice(const std::weak_ptr<bool>& alive);
   static void _preserveChildrenGrouping(ObservableAlert& held, ObservableAlert& incoming);
+  static bool sameView(const FilterContext& then, const FilterContext& now, const Alerts& all);
   void _debouncedSyncFilters();
   void _triggerImmediateSync();
   base::async::Task<void> restartAlertSyncers(std::weak_ptr<bool> alive);

@@ -186,6 +186,11 @@ void ULVIUserStore::updateRecentUsersFromSP(std::vector<UserPtr> incoming) {
       const auto byNameAt = byName.first(identity.username);
       std::optional<std::size_t> at = byIdAt;
       if (byNameAt && (!at || *byNameAt < *at)) at = byNameAt;
+      if (at && (working[*at] == user || working[*at]->holdsSameAs(*user))) {
+        // The held user reported again unchanged: kept, so that the list, and whatever reads it, stays as it is.
+        if (working[*at] != user) replaced.push_back(std::move(user));
+        continue;
+      }
       if (at) {
         byId.remove(keys[*at].id, *at);
         byName.remove(keys[*at].username, *at);

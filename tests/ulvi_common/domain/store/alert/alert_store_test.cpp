@@ -110,11 +110,84 @@ TEST_F(AlertStoreTest, AChildOfAHeldGroupIsNotAddedAgainAndAReplacedLeaderKeepsI
   EXPECT_EQ(w.alertIds(), Strings{"lead"});
 
   auto update = AlertWorld::alert({.id = "lead", .at = at(10, 8, 30)});
+  update->setStatus("Validated");
   w.alerts->updateAlertsFromSP({update});
   ASSERT_EQ(w.alerts->alerts().peek().front(), update);
   ASSERT_TRUE(update->children());
   EXPECT_EQ(update->children()->front(), child);
   EXPECT_EQ(update->fallId(), "fall-1");
+}
+
+// A recent sync reports alerts already held, most of them unchanged: those stay the held objects, so that the list
+// (and the events list's rows over it) hears of a change only where there is one.
+TEST_F(AlertStoreTest, AlertsReportedAgainUnchangedStayAndOnlyAChangeOrANewAlertIsHeardOf) {
+  auto child = AlertWorld::alert({.id = "c0", .at = at(10, 7)});
+  auto makeHeld = [&] {
+    AlertList list{AlertWorld::alert({.id = "a1", .at = at(10, 9)}), AlertWorld::alert({.id = "a2", .at = at(10, 8)})};
+    list[1]->setChildren(AlertList{child});
+    return list;
+  };
+  struct Case {
+    const char* name;
+    std::function<AlertList()> batch;  // made of a fresh copy of the held records
+    Strings replaced;                  // whose held object gives way
+    Strings ids;
+  };
+  const std::vector<Case> cases = {
+      {"the same records", [&] { return makeHeld(); }, {}, {"a1", "a2"}},
+      {"a leader without its children, as a regrouping sends it",
+       [&] {
+         auto b = makeHeld();
+         b[1]->setChildren(std::nullopt);
+         return b;
+       },
+       {},
+       {"a1", "a2"}},
+      {"one status changed",
+       [&] {
+         auto b = makeHeld();
+         b[0]->setStatus("Validated");
+         return b;
+       },
+       {"a1"},
+       {"a1", "a2"}},
+      {"a child that differs",
+       [&] {
+         auto b = makeHeld();
+         auto other = AlertWorld::alert({.id = "c0", .at = at(10, 7)});
+         other->setHandledBy("nurse");
+         b[1]->setChildren(AlertList{other});
+         return b;
+       },
+       {"a2"},
+       {"a1", "a2"}},
+      {"a new alert beside them",
+       [&] {
+         auto b = makeHeld();
+         b.insert(b.begin(), AlertWorld::alert({.id = "a0", .at = at(10, 10)}));
+         return b;
+       },
+       {},
+       {"a0", "a1", "a2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.alerts->clearAlerts();
+    w.settle();
+    w.alerts->updateAlertsFromSP(makeHeld());
+    const auto before = w.alerts->alerts().toVector();
+    int heard = 0;
+    auto watch = base::rx::reaction([&] { return w.alerts->alerts().toVector(); }, [&](const AlertList&) { ++heard; });
+    w.alerts->updateAlertsFromSP(c.batch());
+    EXPECT_EQ(w.alertIds(), c.ids);
+    EXPECT_EQ(heard, c.replaced.empty() && c.ids.size() == before.size() ? 0 : 1);
+    for (const auto& held : before) {
+      const auto& now = w.alerts->alerts().peek();
+      const bool stays = std::find(now.begin(), now.end(), held) != now.end();
+      const bool replaced = std::find(c.replaced.begin(), c.replaced.end(), held->id()) != c.replaced.end();
+      EXPECT_EQ(stays, !replaced) << held->id();
+    }
+  }
 }
 
 // The merge's indices are tables of key hashes: each hit must be confirmed, each id name one position, and each
@@ -322,10 +395,11 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
     return AlertList{leader, AlertWorld::alert({.api = ApiType::openAPI, .id = "o1", .at = at(10, 10, 30)}),
                      AlertWorld::alert({.id = "c-old", .at = at(9, 10)})};
   };
-  // The fetch, newest first: the open API record's core twin, the held core record again, the group's child,
-  // and new alerts over two rooms.
+  // The fetch, newest first: an alert dated ahead of the clock (outside the date range until the clock passes it),
+  // the open API record's core twin, the held core record again, the group's child, and new alerts over two rooms.
   auto fetch = [&] {
     AlertList f;
+    f.push_back(AlertWorld::alert({.id = "ahead", .at = at(10, 12) + seconds(30)}));
     f.push_back(AlertWorld::alert({.id = "child", .at = at(10, 10, 59)}));
     f.push_back(AlertWorld::alert({.id = "c1", .at = at(10, 10, 30)}));
     for (std::size_t i = 0; i < n; ++i)
@@ -359,6 +433,11 @@ TEST_F(AlertStoreTest, AFetchTakenOverLoopTurnsEndsAsOneMergeOfItAndShowsNothing
        [](AlertWorld& w, AlertList&) { w.filters->toggleRoom("r2"); }, 1},
       {"a fetched alert hidden while the view is worked out", 7,
        [](AlertWorld&, AlertList& f) { f[7]->setStatus("HIDDEN"); }, 1},
+      // The date range follows the clock: its end moves on between the view's turns and the write.
+      {"the clock moves on while the view is worked out", 7,
+       [](AlertWorld& w, AlertList&) { w.clock.set(at(10, 12) + seconds(10)); }, 1},
+      {"the clock passes a fetched alert while the view is worked out", 7,
+       [](AlertWorld& w, AlertList&) { w.clock.set(at(10, 12, 1)); }, 1},
       // The day buckets split over the take's turns no longer hold (no date range: the view's filters stay).
       {"the day turns while the view is worked out", 7, [](AlertWorld& w, AlertList&) { w.clock.set(at(11, 0, 30)); },
        1, [](AlertWorld& w) { w.filters->setDateRange(std::optional<DateRange>()); }},

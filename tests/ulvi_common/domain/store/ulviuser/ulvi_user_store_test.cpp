@@ -4,6 +4,7 @@
 
 #include "base/async/manual_scheduler.h"
 #include "base/json/json.h"
+#include "base/rx/reaction.h"
 #include "ulvi_common/di/locator/service_locator.h"
 
 namespace ulvi::test {
@@ -69,6 +70,27 @@ TEST_F(ULVIUserStoreTest, RecentUpdatesReplaceInPlaceByIdentityAndAppendTheRest)
   store.SwitchContext();
   EXPECT_TRUE(store.users().empty());
   EXPECT_TRUE(store.invitations().empty());
+}
+
+// A user reported again with the same reports stays the held object: the list, and whatever reads it, hears of
+// nothing; one whose report changed is replaced.
+TEST_F(ULVIUserStoreTest, RecentUpdatesKeepAHeldUserReportedAgainUnchanged) {
+  const auto ann = user({{"oid", "u1"}, {"username", "ann"}});
+  const auto bob = user({{"oid", "u2"}, {"username", "bob"}});
+  store.users().push_back(ann);
+  store.users().push_back(bob);
+  int heard = 0;
+  auto watch =
+      base::rx::reaction([&] { return store.users().toVector(); }, [&](const std::vector<UserPtr>&) { ++heard; });
+  store.updateRecentUsersFromSP(
+      {user({{"oid", "u1"}, {"username", "ann"}}), user({{"oid", "u2"}, {"username", "bob"}})});
+  EXPECT_EQ(store.users().toVector(), (std::vector<UserPtr>{ann, bob}));
+  EXPECT_EQ(heard, 0);
+
+  const auto bobRenamed = user({{"oid", "u2"}, {"username", "bob"}, {"firstName", "Bob"}});
+  store.updateRecentUsersFromSP({user({{"oid", "u1"}, {"username", "ann"}}), bobRenamed});
+  EXPECT_EQ(store.users().toVector(), (std::vector<UserPtr>{ann, bobRenamed}));
+  EXPECT_EQ(heard, 1);
 }
 
 // The merge's index must answer what a scan of the list in order answers: the first held user with either

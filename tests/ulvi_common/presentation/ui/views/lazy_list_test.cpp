@@ -4,6 +4,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,6 +64,43 @@ TEST(LazyListTest, NewEntriesTakeTheWidgetsOfTheWindowAndItsMarginsAtOnce) {
   EXPECT_EQ(list.liveWidgets(), 3u);
   EXPECT_EQ(static_cast<Gtk::Container&>(list.entries()).get_children().size(), 3u);
   EXPECT_EQ(static_cast<Gtk::Label*>(list.widgetAt(2))->get_text(), "c2");
+  window.remove();
+}
+
+// A window of new entries with nothing to rebind: at most a screenful's first six built with the entries, then no
+// loop turn (an idle fill's, or a frame's layout while the fill runs) builds more than two, until the window and
+// its margins are built.
+TEST(LazyListTest, AWindowOfNewEntriesIsBuiltAFewEntriesALoopTurn) {
+  Gtk::Window window;
+  window.set_default_size(400, 1000);
+  int built = 0;
+  ui::LazyList list([&](std::size_t i, int) {
+    ++built;
+    return std::make_unique<Gtk::Label>(std::to_string(i));
+  });
+  window.add(list);
+  window.show_all();
+  ui::test::flush();
+  list.setEntries(std::vector<int>(200, 50));
+  EXPECT_EQ(built, static_cast<int>(ui::LazyList::kBuildInSight));
+  int most = 0;
+  while (g_main_context_pending(nullptr)) {
+    const int before = built;
+    g_main_context_iteration(nullptr, FALSE);
+    most = std::max(most, built - before);
+  }
+  EXPECT_LE(most, static_cast<int>(ui::LazyList::kBuildAfterFrame));
+  EXPECT_EQ(list.liveWidgets(), 1000u / 50 + ui::LazyList::kMargin / 50);  // the window and its lower margin
+
+  // A jump while the fill runs: the layout of the new window builds no more than a turn after the frame does.
+  list.get_vadjustment()->set_value(3000);
+  ui::test::flush();
+  list.setEntries(std::vector<int>(200, 50));
+  g_main_context_iteration(nullptr, FALSE);
+  const int before = built;
+  list.get_vadjustment()->set_value(6000);
+  EXPECT_LE(built - before, static_cast<int>(ui::LazyList::kBuildAfterFrame));
+  ui::test::flush();
   window.remove();
 }
 

@@ -18,6 +18,7 @@
 #include "ulvi_common/core/models/interfaces/current_organization_interface.h"
 #include "ulvi_common/core/models/interfaces/fleet_store_interface.h"
 #include "ulvi_common/core/models/interfaces/user_store_interface.h"
+#include "ulvi_common/core/models/observables/model_time.h"
 #include "ulvi_common/core/models/observables/observable_alert.h"
 #include "ulvi_common/core/models/observables/observable_organization.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
@@ -525,21 +526,30 @@ void REVozodi::_performOrganizationSwitch() {
 
 // ---- syncs ----
 
-AlertList REVozodi::ownAlertsOf(const std::string& label) const {
+std::optional<wire::DateTime> REVozodi::latestOwnAlertDate(const std::string& label) const {
   const std::string openApiUrl = api().type == ULVIAPIType::OpenAPI ? services_.openApiUrl() : std::string();
   auto mine = [&](const ObservableAlert& a) {
     return a.organizationLabel() == label &&
            (a.instanceUrl() == api().url || (!openApiUrl.empty() && a.instanceUrl() == openApiUrl));
   };
-  AlertList out;
+  std::optional<wire::DateTime> latest;
+  std::optional<std::chrono::system_clock::time_point> latestAt;
+  auto consider = [&](const ObservableAlert& a) {
+    const auto date = a.date();
+    const auto at = instantOf(date);
+    if (!latestAt || at > *latestAt) {
+      latestAt = at;
+      latest = date;
+    }
+  };
   for (const auto& alert : services_.alertStore->alerts().peek()) {
     if (!mine(*alert)) continue;
-    out.push_back(alert);
+    consider(*alert);
     // A group is dated at its oldest member: its newer children count for the latest date too.
     if (const auto& children = alert->children())
-      for (const auto& child : *children) out.push_back(child);
+      for (const auto& child : *children) consider(*child);
   }
-  return out;
+  return latest;
 }
 
 base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> lock) {
@@ -654,7 +664,7 @@ base::async::Task<void> REVozodi::_performFullSync(std::optional<SyncLockToken> 
     // The since-date moves on only after a whole fetch of this organization: alerts on pages that were not
     // read must be fetched again by the next full sync.
     if (fetched.complete && currentLabel() == label) {
-      auto saving = _cacheManager.saveAlertCache(label, ownAlertsOf(label));
+      auto saving = _cacheManager.saveAlertDates(label, latestOwnAlertDate(label));
       co_await std::move(saving);
     } else {
       logAlert("⏸️ Dates de sync conservées pour " + label + " (pagination incomplète)");

@@ -208,9 +208,9 @@ class REVozodi final : public KarvoDataSyncer {
   bool loggedIn() const;
   std::string loadingIdentity() const;
   std::string kindText() const;
-  // The alerts of `label` from this syncer's server held in the store, children included: what the saved
-  // latest alert date is computed from.
-  AlertList ownAlertsOf(const std::string& label) const;
+  // The latest date of the alerts of `label` from this syncer's server held in the store, children included (the
+  // first of equal instants): what the next full sync starts from. One pass over the held list, no copy of it.
+  std::optional<wire::DateTime> latestOwnAlertDate(const std::string& label) const;
   void releaseLock(const std::optional<SyncLockToken>& lock);
   void logAlert(const std::string& text) const;
 

@@ -92,6 +92,11 @@ class UlviCoreAlert final : public ObservableAlert {
   std::string video() const override { return video_; }
   const std::string& externalID() const { return externalID_; }
 
+ protected:
+  bool sameOwnValues(const ObservableAlert& other) const override {
+    return externalID_ == static_cast<const UlviCoreAlert&>(other).externalID_;
+  }
+
  private:
   std::string video_;
   std::string externalID_;

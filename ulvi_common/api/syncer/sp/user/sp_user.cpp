@@ -615,9 +615,10 @@ base::async::Task<SPUserAndNotificationChannel::Fetched> SPUserAndNotificationCh
         if (!since) logger().syncer("UlviCore API returned " + std::to_string(answer.total) + " total users");
         for (const auto& line : answer.lines) logger().syncer(line);
         const std::size_t count = answer.records.size();
+        const auto held = _heldUsersByOid();
         for (std::size_t from = 0; from < count; from += kUsersPerTurn) {
           if (from > 0) co_await base::async::yieldOnce(scheduler());
-          _processUlviCoreUsers(answer.records, out.users, from, from + kUsersPerTurn);
+          _processUlviCoreUsers(answer.records, out.users, from, from + kUsersPerTurn, &held);
         }
         logger().syncer("UlviCore user processing: " + std::to_string(answer.processed) + " processed, " +
                         std::to_string(count) + " added to store for org: " + label.value_or("null"));

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -120,9 +121,14 @@ class SPUserAndNotificationChannel final : public KarvoDataSyncer, public UserAn
                                            std::optional<wire::DateTime> since, bool withLines);
 
   // ---- answer processing (each appends to its lists and skips what it cannot read) ----
-  // Users made of the read records from `from` to `to` (at most the list's end), moved out of `records`.
+  // The held users by oid, for _processUlviCoreUsers; an oid that two held users share names none.
+  using HeldUsersByOid = std::unordered_map<std::string, UserPtr>;
+  HeldUsersByOid _heldUsersByOid();
+  // Users made of the read records from `from` to `to` (at most the list's end), moved out of `records`. A record
+  // that reports a held user of `held` unchanged hands that user on instead (ObservableUlviUser::isMadeOf): a
+  // sync of 5,000 unchanged users makes none, and its merge leaves the list as it is.
   void _processUlviCoreUsers(std::vector<ulvicore::User>& records, std::vector<UserPtr>& users, std::size_t from = 0,
-                             std::size_t to = SIZE_MAX);
+                             std::size_t to = SIZE_MAX, const HeldUsersByOid* held = nullptr);
   void _processUlviCoreNotifications(const base::json::Json& records, std::vector<ChannelPtr>& channels,
                                      std::optional<wire::DateTime> since);
   void _processUlviCoreInvitations(const base::json::Json& records, std::vector<InvitationPtr>& invitations);

@@ -164,14 +164,33 @@ SPUserAndNotificationChannel::CoreUserAnswer SPUserAndNotificationChannel::_read
   return out;
 }
 
+SPUserAndNotificationChannel::HeldUsersByOid SPUserAndNotificationChannel::_heldUsersByOid() {
+  HeldUsersByOid out;
+  const auto& held = userList().users().peek();
+  out.reserve(held.size());
+  for (const auto& user : held) {
+    const auto& oid = user->oid();
+    if (!oid) continue;
+    if (auto [it, inserted] = out.emplace(*oid, user); !inserted) it->second = nullptr;
+  }
+  return out;
+}
+
 void SPUserAndNotificationChannel::_processUlviCoreUsers(std::vector<ulvicore::User>& records,
-                                                         std::vector<UserPtr>& users, std::size_t from,
-                                                         std::size_t to) {
+                                                         std::vector<UserPtr>& users, std::size_t from, std::size_t to,
+                                                         const HeldUsersByOid* held) {
   to = std::min(to, records.size());
   // One action for the slice: each new user's cells written at once, no reaction between them.
   base::rx::action("SPUserAndNotificationChannel._processUlviCoreUsers", [&] {
     for (std::size_t i = from; i < to; ++i) {
       auto& record = records[i];
+      // Checked as the slice runs: the held user may have changed since the index was made.
+      if (held && record.oid)
+        if (auto it = held->find(*record.oid);
+            it != held->end() && it->second && it->second->isMadeOf(api().url, record)) {
+          users.push_back(it->second);
+          continue;
+        }
       auto user = std::make_shared<ObservableUlviUser>();
       user->setId(record.oid);
       user->setOid(record.oid);
@@ -397,6 +416,11 @@ void SPUserAndNotificationChannel::_mergeUsersFromShortPolling(std::vector<UserP
     merged.reserve(list.peek().size() + fetched.size());
     for (auto& [key, user] : uniqueByKey(std::move(fetched), keyOf)) {
       if (auto held = index.take(key)) {
+        // The fetch handed a held user on (it reported it unchanged): nothing to merge.
+        if (held == user) {
+          merged.push_back(std::move(held));
+          continue;
+        }
         _mergeUserSourceDTO(*held, *user);
         merged.push_back(held);
         retired.push_back(std::move(user));

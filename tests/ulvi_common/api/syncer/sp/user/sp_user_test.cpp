@@ -5,6 +5,7 @@
 #include <set>
 
 #include "base/rx/batch.h"
+#include "base/rx/reaction.h"
 #include "base/sys/clock.h"
 #include "tests/ulvi_common/api/syncer/sp/user/user_sync_fixture.h"
 
@@ -310,6 +311,40 @@ TEST_F(UserSyncTest, RecentSyncTakesWhatWasCreatedOrActiveInTheLastSevenDays) {
   EXPECT_EQ(users->users()[0]->username(), "carla.m@acme.example");
   ASSERT_EQ(channels->observableNotificationChannels().size(), 2u);
   EXPECT_EQ(channels->observableNotificationChannels()[1]->label(), "New");
+}
+
+// Every sync asks for every user again, most of them unchanged: those stay the held objects, so that the list and
+// whatever reads it (the users screen's listing) hear of nothing; a changed user alone is replaced.
+TEST_F(UserSyncTest, SyncsOfUnchangedUsersKeepTheHeldOnesAndChangeNoList) {
+  serveCore(server, coreUsers("carla@acme.example"), coreChannels("Night phone"));
+  makeCurrent(addOrganization("acme", true));
+  broker = make(brokerUrl);
+  settle();
+  const auto held = users->users().toVector();
+  ASSERT_EQ(held.size(), 2u);
+  int heard = 0;
+  auto watch =
+      base::rx::reaction([&] { return users->users().toVector(); }, [&](const std::vector<UserPtr>&) { ++heard; });
+
+  scheduler_.advance(SPUserAndNotificationChannel::kRecentSyncPeriod);
+  pumpUntil([&] { return loggedLines("UlviCore recent fetch completed") == 1; });
+  scheduler_.runUntilIdle();
+  EXPECT_EQ(users->users().toVector(), held);
+  auto full = broker->performFullSync();
+  pumpUntil([&] { return full.isReady(); });
+  full.get();
+  EXPECT_EQ(users->users().toVector(), held);
+  EXPECT_EQ(heard, 0);
+
+  server.route("GET", "/broker/user", Reply::json(coreUsers("carla.m@acme.example").dump()));
+  scheduler_.advance(SPUserAndNotificationChannel::kRecentSyncPeriod);
+  pumpUntil([&] { return loggedLines("UlviCore recent fetch completed") == 2; });
+  scheduler_.runUntilIdle();
+  ASSERT_EQ(users->users().size(), 2u);
+  EXPECT_NE(users->users()[0], held[0]);
+  EXPECT_EQ(users->users()[0]->username(), "carla.m@acme.example");
+  EXPECT_EQ(users->users()[1], held[1]);
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(UserSyncTest, ASwitchToAnOrganizationNoInstanceServesLeavesTheStoresIdle) {

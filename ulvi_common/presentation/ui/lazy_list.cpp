@@ -262,10 +262,12 @@ void LazyList::layoutWindow() {
   // frame, a few at a time (a scroll bar dragged shows a page of new entries a frame: the margins would double
   // its work, for entries the next frame may not show).
   const auto [shownFirst, shownLast] = measureBuilt_ ? std::pair{first, last} : rangeAround(0);
-  // While entries are built after the frame, a frame's layout builds no more than a turn after it does (rebinding
-  // is not counted): each frame of a list filling a window of new entries built six again.
+  // While entries are built after the frame, a frame's layout of a window that stayed where it was builds no more
+  // than a turn after it does (rebinding is not counted): each frame of a list filling a window of new entries
+  // built six again. A window scrolled to (a scroll bar dragged) still gets its six a frame.
   const bool filling = filling_.connected();
-  const std::size_t sightCap = filling ? kBuildAfterFrame : kBuildInSight;
+  const bool moved = shownFirst != std::exchange(lastShownFirst_, shownFirst);
+  const std::size_t sightCap = filling && !moved ? kBuildAfterFrame : kBuildInSight;
   std::size_t builtInSight = 0;
   bool sightLeft = false;
   for (std::size_t i = shownFirst; i < shownLast; ++i) {

@@ -109,6 +109,7 @@ class LazyList final : public Gtk::ScrolledWindow {
   sigc::connection scrolled_;
   sigc::connection resized_;
   sigc::connection filling_;
+  std::size_t lastShownFirst_ = SIZE_MAX;  // the first entry in sight at the last layout
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -68,8 +68,8 @@ TEST(LazyListTest, NewEntriesTakeTheWidgetsOfTheWindowAndItsMarginsAtOnce) {
 }
 
 // A window of new entries with nothing to rebind: at most a screenful's first six built with the entries, then no
-// loop turn (an idle fill's, or a frame's layout while the fill runs) builds more than two, until the window and
-// its margins are built.
+// loop turn (an idle fill's, or a frame's layout while the fill runs and the window stays) builds more than two,
+// until the window and its margins are built.
 TEST(LazyListTest, AWindowOfNewEntriesIsBuiltAFewEntriesALoopTurn) {
   Gtk::Window window;
   window.set_default_size(400, 1000);
@@ -92,14 +92,15 @@ TEST(LazyListTest, AWindowOfNewEntriesIsBuiltAFewEntriesALoopTurn) {
   EXPECT_LE(most, static_cast<int>(ui::LazyList::kBuildAfterFrame));
   EXPECT_EQ(list.liveWidgets(), 1000u / 50 + ui::LazyList::kMargin / 50);  // the window and its lower margin
 
-  // A jump while the fill runs: the layout of the new window builds no more than a turn after the frame does.
+  // A jump while the fill runs: the new window's screenful gets its first six at once, as a scroll bar dragged
+  // shows a page of them a frame (the turns above, at one place, built two at most).
   list.get_vadjustment()->set_value(3000);
   ui::test::flush();
   list.setEntries(std::vector<int>(200, 50));
   g_main_context_iteration(nullptr, FALSE);
   const int before = built;
   list.get_vadjustment()->set_value(6000);
-  EXPECT_LE(built - before, static_cast<int>(ui::LazyList::kBuildAfterFrame));
+  EXPECT_EQ(built - before, static_cast<int>(ui::LazyList::kBuildInSight));
   ui::test::flush();
   window.remove();
 }

@@ -92,7 +92,9 @@ namespace {
 // turn (not inside the paint). Lives until then; the latest time loads it whatever was painted.
 class StylesOnceShown {
  public:
-  StylesOnceShown(Gtk::Widget& container, const char* root, int latestMs) : container_(container), root_(root) {
+  StylesOnceShown(Gtk::Widget& container, const char* root, int latestMs) : container_(container.gobj()), root_(root) {
+    // Weak: the window may close before the first frame or the latest time (a start-up quit, a test's end).
+    g_object_add_weak_pointer(G_OBJECT(container_), reinterpret_cast<gpointer*>(&container_));
     latest_ = g_timeout_add(static_cast<guint>(latestMs), &StylesOnceShown::onLatest, this);
     GtkWidget* top = gtk_widget_get_toplevel(container.gobj());
     if (GdkFrameClock* clock = gtk_widget_get_frame_clock(top)) {
@@ -100,6 +102,7 @@ class StylesOnceShown {
     } else {
       realized_ = g_signal_connect(top, "realize", G_CALLBACK(&StylesOnceShown::onRealize), this);
       top_ = top;
+      g_object_add_weak_pointer(G_OBJECT(top_), reinterpret_cast<gpointer*>(&top_));
     }
   }
   StylesOnceShown(const StylesOnceShown&) = delete;
@@ -107,8 +110,12 @@ class StylesOnceShown {
 
  private:
   ~StylesOnceShown() {
+    if (container_) g_object_remove_weak_pointer(G_OBJECT(container_), reinterpret_cast<gpointer*>(&container_));
     if (latest_) g_source_remove(latest_);
-    if (realized_) g_signal_handler_disconnect(top_, realized_);
+    if (top_) {
+      if (realized_) g_signal_handler_disconnect(top_, realized_);
+      g_object_remove_weak_pointer(G_OBJECT(top_), reinterpret_cast<gpointer*>(&top_));
+    }
     if (clock_) {
       g_signal_handler_disconnect(clock_, painted_);
       g_object_unref(clock_);
@@ -119,7 +126,7 @@ class StylesOnceShown {
     painted_ = g_signal_connect(clock, "after-paint", G_CALLBACK(&StylesOnceShown::onPainted), this);
   }
   bool rootShown() const {
-    auto* box = GTK_IS_CONTAINER(container_.gobj()) ? GTK_CONTAINER(container_.gobj()) : nullptr;
+    auto* box = container_ && GTK_IS_CONTAINER(container_) ? GTK_CONTAINER(container_) : nullptr;
     if (!box) return false;
     GList* children = gtk_container_get_children(box);
     bool shown = false;
@@ -132,15 +139,17 @@ class StylesOnceShown {
   }
   void done() {
     loadStyles();
-    // On a later turn of its own, after the styles' turn; the window outlives the start-up.
-    GtkWidget* top = gtk_widget_get_toplevel(container_.gobj());
-    g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer window) -> gboolean {
-          warmUpFirstScreens(GTK_WIDGET(window));
-          return G_SOURCE_REMOVE;
-        },
-        g_object_ref(top), g_object_unref);
+    // On a later turn of its own, after the styles' turn, while the window is there.
+    if (container_) {
+      GtkWidget* top = gtk_widget_get_toplevel(container_);
+      g_idle_add_full(
+          G_PRIORITY_LOW,
+          [](gpointer window) -> gboolean {
+            warmUpFirstScreens(GTK_WIDGET(window));
+            return G_SOURCE_REMOVE;
+          },
+          g_object_ref(top), g_object_unref);
+    }
     delete this;
   }
   static void onRealize(GtkWidget* top, gpointer self) {
@@ -166,7 +175,7 @@ class StylesOnceShown {
     return G_SOURCE_REMOVE;
   }
 
-  Gtk::Widget& container_;
+  GtkWidget* container_;  // null once it is destroyed
   std::string root_;
   GtkWidget* top_ = nullptr;
   GdkFrameClock* clock_ = nullptr;

@@ -1,5 +1,7 @@
 #include "tevra/presentation/features/kiosk/follow_up/follow_up_flow.h"
 
+#include "base/async/completer.h"
+#include "base/rx/reaction.h"
 #include "tevra/presentation/features/kiosk/follow_up/room_follow_up_dialog.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/follow_up_store.h"
 #include "tevra/presentation/features/kiosk/follow_up/store/multi_follow_up_store.h"
@@ -8,10 +10,35 @@
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/ui/overlay_host.h"
 #include "ulvi_common/presentation/widgets/floating_window/floating_window_service.h"
+#include "ulvi_common/utils/logger.h"
 
 namespace tevra::kiosk::follow_up {
 
 using base::async::Task;
+using RoomPtr = std::shared_ptr<ulvi::ObservableRoom>;
+
+namespace {
+
+// The room of `oid` as the grid shows it. A personal login empties the fleet and loads it anew: until its first
+// answer is merged the grid shows no room, and the one tapped is no longer the store's, so whatever is switched
+// on it reaches no card. Waits for the grid to show the room again; none when it has not within the limit.
+Task<RoomPtr> roomAsShown(std::string oid, std::function<RoomPtr(const std::string&)> currentRoom,
+                          base::async::Scheduler& scheduler) {
+  if (auto shown = currentRoom(oid)) co_return shown;
+  base::async::Completer<RoomPtr> found;
+  // Completed from the loop, not inside the reaction's batch: the dialog opens after it.
+  auto back = base::rx::when([&] { return currentRoom(oid) != nullptr; },
+                             [&] {
+                               RoomPtr room = currentRoom(oid);
+                               scheduler.post([found, room]() mutable { found.tryComplete(room); }).detach();
+                             });
+  auto limit = scheduler.after(kRoomReturnLimit, [found]() mutable { found.tryComplete(nullptr); });
+  auto waited = found.future();
+  RoomPtr room = co_await waited;
+  co_return room;
+}
+
+}  // namespace
 
 FollowUpFlow FollowUpFlow::fromLocator() {
   auto& locator = ulvi::di::ServiceLocator::current();
@@ -41,8 +68,14 @@ Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<ulvi::Observa
     if (!allowed) co_return;
   }
   // What the dialog switches must be the room the card shows, or the card would not follow it.
-  if (const auto oid = room->oid(); oid && flow.currentRoom)
-    if (auto shown = flow.currentRoom(*oid)) room = std::move(shown);
+  if (const auto oid = room->oid(); oid && flow.currentRoom) {
+    auto shown = roomAsShown(*oid, flow.currentRoom, host.scheduler());
+    room = co_await shown;
+    if (!room) {
+      ulvi::Logger::instance().ui("Follow-up: room " + *oid + " is no longer shown, nothing opened");
+      co_return;
+    }
+  }
   if (flow.isAdmin && flow.isAdmin()) {
     host.showSnackBar("follow_up.access_denied", ui::SnackBarKind::error);
     co_return;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/async/scheduler.h"
 #include "base/async/task.h"
 
 namespace ui {
@@ -35,7 +36,8 @@ struct FollowUpFlow {
   // Multiple follow-up is offered (a current organization is set).
   std::function<bool()> multiAvailable{};
   // The room of that oid as the grid now shows it; none: the room tapped is kept. A personal login in between
-  // loads the fleet again, whose rooms then replace the one tapped.
+  // loads the fleet again, whose rooms then replace the one tapped: while the grid shows no room of that oid the
+  // follow-up waits for it (kRoomReturnLimit at most, then opens nothing).
   std::function<std::shared_ptr<ulvi::ObservableRoom>(const std::string& oid)> currentRoom{};
   // Opens the room's details (after the dialog closed).
   std::function<void(const std::shared_ptr<ulvi::ObservableRoom>&)> onViewRoomDetails{};
@@ -43,6 +45,9 @@ struct FollowUpFlow {
   // The stores and the floating windows of the service locator.
   static FollowUpFlow fromLocator();
 };
+
+// How long the follow-up waits for the grid to show the room again after a personal login.
+inline constexpr base::async::Millis kRoomReturnLimit{30'000};
 
 base::async::Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
                                          FollowUpFlow flow);

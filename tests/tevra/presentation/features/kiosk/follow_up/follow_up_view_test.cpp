@@ -12,6 +12,7 @@
 #include <regex>
 
 #include "base/json/json.h"
+#include "base/rx/observable.h"
 #include "base/storage/preferences_file.h"
 #include "base/sys/clock.h"
 #include "tests/support/drive.h"
@@ -194,6 +195,46 @@ TEST_F(FollowUpViewTest, SwitchingFollowUpOnFromTheDialogBringsTheLiveImage) {
   host->closeAllDialogs();
   ASSERT_TRUE(settle([&] { return opened.isReady() && !followUpStore.isFollowUpSwitching(); }));
   EXPECT_FALSE(r3->followup_enabled());
+  EXPECT_FALSE(sensor.isGettingImage());
+}
+
+// A personal login empties the fleet and loads it anew. When the login ends before the first answer is merged,
+// the grid shows no room yet and the room tapped is no longer the store's: the dialog waits for the grid's room
+// and switches that one, which the card shows, never the one tapped.
+TEST_F(FollowUpViewTest, AfterAPersonalLoginTheDialogSwitchesTheRoomTheGridShowsOnceItIsBack) {
+  base::rx::Observable<RoomPtr> gridRoom{nullptr, "gridRoom"};
+  auto f = flow();
+  f.checkRights = []() -> base::async::Task<bool> { co_return true; };
+  f.currentRoom = [&](const std::string& oid) -> RoomPtr {
+    auto r = gridRoom.get();
+    return r && r->oid() == oid ? r : nullptr;
+  };
+  auto tapped = room("R3", false);
+  auto opened = openRoomFollowUp(*host, tapped, f);
+  settle([] { return false; }, Millis(100));
+  EXPECT_EQ(host->dialogCount(), 0) << "opened before the grid shows the room again";
+
+  auto reloaded = room("R3", false);
+  gridRoom.set(reloaded);
+  ASSERT_TRUE(settle([&] { return host->dialogCount() == 1; }));
+  ui::test::find<Gtk::Button>(*host->dialogFrame(0), "followUpSwitchButton").clicked();
+  ASSERT_TRUE(settle([&] { return host->dialogCount() == 2; }));
+  ui::test::find<Gtk::Button>(*host->dialogFrame(1), "followUpActivationConfirm").clicked();
+  ASSERT_TRUE(settle([&] { return host->dialogCount() == 1 && !followUpStore.isFollowUpSwitching(); }));
+  EXPECT_TRUE(reloaded->followup_enabled());
+  EXPECT_FALSE(tapped->followup_enabled());
+  host->closeAllDialogs();
+  ASSERT_TRUE(settle([&] { return opened.isReady(); }));
+
+  // A room that does not come back (another account's care unit): nothing opens once the wait is over.
+  gridRoom.set(nullptr);
+  auto gone = openRoomFollowUp(*host, tapped, f);
+  scheduler.advance(kRoomReturnLimit - Millis(1));
+  settle([] { return false; }, Millis(50));
+  EXPECT_FALSE(gone.isReady());
+  scheduler.advance(Millis(1));
+  ASSERT_TRUE(settle([&] { return gone.isReady(); }));
+  EXPECT_EQ(host->dialogCount(), 0);
   EXPECT_FALSE(sensor.isGettingImage());
 }
 

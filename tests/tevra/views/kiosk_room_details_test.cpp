@@ -6,6 +6,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/window.h>
 
+#include "base/rx/observable.h"
 #include "tests/support/drive.h"
 #include "tests/support/function_ref.h"
 #include "tests/tevra/presentation/features/video_player/fake_media_player.h"
@@ -101,6 +102,31 @@ TEST_F(KioskRoomDetails, ARefusedRightsCheckOpensNothingAndKeepsTheFilters) {
   EXPECT_EQ(host->dialogCount(), 0);
   EXPECT_EQ(sorted(world.filters->selectedRooms()), std::vector<std::string>{"r2"});
   EXPECT_EQ(world.fleet->currentRoom(), nullptr);
+}
+
+// A personal login loads the fleet again: the details wait for the grid's room of that oid and show it, not the
+// room tapped, which no card shows any more.
+TEST_F(KioskRoomDetails, AfterAPersonalLoginTheDetailsShowTheRoomTheGridShowsOnceItIsBack) {
+  base::rx::Observable<std::shared_ptr<ulvi::ObservableRoom>> gridRoom{nullptr, "gridRoom"};
+  auto shownRoom = [&](const std::string& oid) -> std::shared_ptr<ulvi::ObservableRoom> {
+    auto r = gridRoom.get();
+    return r && r->oid() == oid ? r : nullptr;
+  };
+  auto allowed = []() -> Task<bool> { co_return true; };
+  const auto tapped = room("r1");
+  auto opening = tevra::presentation::my_app::openKioskRoomDetails(*host, tapped, allowed, shownRoom);
+  world.settle();
+  ui::test::flush();
+  EXPECT_EQ(host->dialogCount(), 0) << "opened before the grid shows the room again";
+
+  auto again = world.org("care again");
+  auto wing = world.roomset(*again, "rsW", "Wing");
+  const auto reloaded = world.room(*again, wing.get(), "r1", 1);
+  gridRoom.set(reloaded);
+  pumpUntil([&] { return host->dialogCount() == 1; });
+  EXPECT_EQ(world.fleet->currentRoom(), reloaded);
+  host->closeAllDialogs();
+  pumpUntil([&] { return opening.isReady(); });
 }
 
 TEST_F(KioskRoomDetails, TheVideoDialogsRoomLinkOpensTheRoomOverItAndTheFiltersComeBackAfter) {

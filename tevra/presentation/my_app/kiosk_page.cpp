@@ -87,10 +87,25 @@ class ActionMessageStrip final : public Gtk::Revealer {
 }  // namespace
 
 // The room details of a room: a personal login first on a kiosk; the shared opening keeps the room's last
-// 30 days on the alert list while it is open and brings the filters back when it closes.
+// 30 days on the alert list while it is open and brings the filters back when it closes. After the login the
+// details show the room the grid shows again, as the follow-up does: a switch made in them reaches its card.
 Task<void> openKioskRoomDetails(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
-                                std::function<Task<bool>()> checkRights) {
-  auto form = tevra::insights::kioskRoomDetailsForm(std::move(checkRights));
+                                std::function<Task<bool>()> checkRights,
+                                std::function<std::shared_ptr<ulvi::ObservableRoom>(const std::string&)> currentRoom) {
+  if (!room) co_return;
+  if (checkRights) {
+    auto asking = checkRights();
+    if (!co_await asking) co_return;
+  }
+  if (const auto oid = room->oid(); oid && currentRoom) {
+    auto shown = tevra::kiosk::follow_up::roomAsShown(*oid, std::move(currentRoom), host.scheduler());
+    room = co_await shown;
+    if (!room) {
+      ulvi::smartPrint("Room details: room " + *oid + " is no longer shown, nothing opened");
+      co_return;
+    }
+  }
+  auto form = tevra::insights::kioskRoomDetailsForm({});  // the rights were checked above
   // The maker's administrators' settings button: the sensor's edit panel, once the details have closed.
   form.options.openSensorAdmin = [&host](const std::shared_ptr<ulvi::ObservableRoom>& r) {
     tevra::admin::sotra::openSensorEditPanel(host, r, "SensorEdit").detach();
@@ -140,8 +155,8 @@ std::unique_ptr<Gtk::Widget> makeKioskPage() {
     return nullptr;
   };
   auto checkRights = flow.checkRights;
-  auto roomDetails = [&host, checkRights](const tevra::kiosk::RoomPtr& room) {
-    openKioskRoomDetails(host, room, checkRights).detach();
+  auto roomDetails = [&host, checkRights, currentRoom = flow.currentRoom](const tevra::kiosk::RoomPtr& room) {
+    openKioskRoomDetails(host, room, checkRights, currentRoom).detach();
   };
   flow.onViewRoomDetails = roomDetails;
   options.grid.onRoomTap = roomDetails;

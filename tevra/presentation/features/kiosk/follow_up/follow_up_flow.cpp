@@ -17,11 +17,6 @@ namespace tevra::kiosk::follow_up {
 using base::async::Task;
 using RoomPtr = std::shared_ptr<ulvi::ObservableRoom>;
 
-namespace {
-
-// The room of `oid` as the grid shows it. A personal login empties the fleet and loads it anew: until its first
-// answer is merged the grid shows no room, and the one tapped is no longer the store's, so whatever is switched
-// on it reaches no card. Waits for the grid to show the room again; none when it has not within the limit.
 Task<RoomPtr> roomAsShown(std::string oid, std::function<RoomPtr(const std::string&)> currentRoom,
                           base::async::Scheduler& scheduler) {
   if (auto shown = currentRoom(oid)) co_return shown;
@@ -37,8 +32,6 @@ Task<RoomPtr> roomAsShown(std::string oid, std::function<RoomPtr(const std::stri
   RoomPtr room = co_await waited;
   co_return room;
 }
-
-}  // namespace
 
 FollowUpFlow FollowUpFlow::fromLocator() {
   auto& locator = ulvi::di::ServiceLocator::current();

@@ -5,6 +5,7 @@
 // first when its follow-up is on. The grid's eye button calls openRoomFollowUp.
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/async/scheduler.h"
@@ -48,6 +49,14 @@ struct FollowUpFlow {
 
 // How long the follow-up waits for the grid to show the room again after a personal login.
 inline constexpr base::async::Millis kRoomReturnLimit{30'000};
+
+// The room of `oid` as `currentRoom` (the grid) shows it. A personal login empties the fleet and loads it anew:
+// until its first answer is merged the grid shows no room, and the one tapped is no longer the store's, so
+// whatever is switched on it reaches no card. Waits for the grid to show the room again; none when it has not
+// within kRoomReturnLimit.
+base::async::Task<std::shared_ptr<ulvi::ObservableRoom>> roomAsShown(
+    std::string oid, std::function<std::shared_ptr<ulvi::ObservableRoom>(const std::string&)> currentRoom,
+    base::async::Scheduler& scheduler);
 
 base::async::Task<void> openRoomFollowUp(ui::OverlayHost& host, std::shared_ptr<ulvi::ObservableRoom> room,
                                          FollowUpFlow flow);

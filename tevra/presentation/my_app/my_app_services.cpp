@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/rx/reaction.h"
 #include "tevra/presentation/my_app/app_router.h"
 #include "tevra/presentation/my_app/utils/routes/route_location.h"
 #include "ulvi_common/core/extensions/overlay_manager.h"
@@ -105,6 +106,9 @@ MyAppServices makeMyAppServices(ulvi::di::ServiceLocator& locator, AppRouter& ro
   s.acceptDisclaimer = [users] { users->acceptDisclaimer(); };
   s.logout = [users] { return users->logout(); };
   s.clearNewLoginFlag = [fleet] { fleet->clearNewLoginFlag(); };
+  s.followKioskRooms = [fleet] {
+    return base::rx::autorun([fleet] { (void)fleet->roomsGroupedByRoomset(); }, {.name = "Kiosk rooms followed"});
+  };
 
   s.currentRoutePath = [r] { return r->location().empty() ? std::string() : RouteLocation::parse(r->location()).path; };
   s.go = [r](const std::string& target) { r->go(target); };

@@ -59,7 +59,7 @@ class DropdownButton : public Gtk::Button {
  public:
   DropdownButton(std::string key, Gtk::Widget* leading, const std::string& label, int width, int height, int listWidth,
                  int listMaxHeight)
-      : key_(std::move(key)), listWidth_(listWidth) {
+      : key_(std::move(key)), listWidth_(listWidth), listMaxHeight_(listMaxHeight) {
     set_name(key_);
     auto style = get_style_context();
     style->add_class("dropdown-button");
@@ -74,27 +74,12 @@ class DropdownButton : public Gtk::Button {
     row->pack_end(*tevraSvgPicture(iconAsset("arrow-drop-down"), 20, kNavy), Gtk::PACK_SHRINK);
     add(*row);
     signal_clicked().connect([this] { toggle(); });
-
-    list_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
-    list_->set_size_request(listWidth, -1);
-    scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-    scroller_.set_propagate_natural_height(true);
-    scroller_.set_max_content_height(listMaxHeight);
-    scroller_.add(*list_);
-    frame_.pack_end(scroller_, Gtk::PACK_EXPAND_WIDGET);
-    frame_.show_all();
-    popover_.add(frame_);
-    popover_.set_name(key_ + "List");
-    popover_.get_style_context()->add_class("dropdown-list");
-    popover_.set_modal(false);  // outside clicks reach what lies beneath; the capture below closes the list
-    popover_.set_position(Gtk::POS_BOTTOM);
-    popover_.set_relative_to(*this);
   }
 
   ~DropdownButton() override { stopList(); }
 
   bool isOpen() const { return open_; }
-  Gtk::Widget* content() const { return open_ ? const_cast<Gtk::Box*>(&frame_) : nullptr; }
+  Gtk::Widget* content() const { return open_ && list_ ? &list_->frame : nullptr; }
 
   void toggle() { open_ ? close() : open(); }
 
@@ -104,8 +89,9 @@ class DropdownButton : public Gtk::Button {
     fill();
     // Left-aligned under the button: the popover centres on this rectangle, which is as wide as the list.
     Gdk::Rectangle under(0, get_allocated_height(), listWidth_, 1);
-    popover_.set_pointing_to(under);
-    popover_.show();
+    auto& popover = list().popover;
+    popover.set_pointing_to(under);
+    popover.show();
     watchOutsideClicks();
   }
 
@@ -114,7 +100,7 @@ class DropdownButton : public Gtk::Button {
     open_ = false;
     outsideClicks_.reset();
     disposeRows_ = {};
-    popover_.hide();
+    if (list_) list_->popover.hide();
     closed();
   }
 
@@ -125,7 +111,7 @@ class DropdownButton : public Gtk::Button {
     outsideClicks_.reset();
     disposeRows_ = {};
     open_ = false;  // an unmap during the teardown finds nothing to close
-    popover_.hide();
+    if (list_) list_->popover.hide();
   }
 
   // Fills the list for an opening.
@@ -151,19 +137,47 @@ class DropdownButton : public Gtk::Button {
   template <class T>
   T* append(std::unique_ptr<T> widget) {
     T* raw = widget.get();
-    list_->pack_start(*raw, Gtk::PACK_SHRINK);
+    list().rows->pack_start(*raw, Gtk::PACK_SHRINK);
     raw->show_all();
     rows_.push_back(std::move(widget));
     return raw;
   }
 
+  // The popover and what it holds, made at the first opening (or when a subclass adds to the frame): a
+  // dropdown on a page that is never opened costs the page nothing of it.
+  struct List {
+    // Declared outside in, so each goes before what holds it.
+    Gtk::Popover popover;
+    Gtk::Box frame{Gtk::ORIENTATION_VERTICAL};  // the search field (if any) above the scrolled rows
+    Gtk::ScrolledWindow scroller;
+    Gtk::Box* rows = nullptr;  // managed, in scroller
+  };
+  List& list() {
+    if (list_) return *list_;
+    list_ = std::make_unique<List>();
+    auto& l = *list_;
+    l.rows = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL);
+    l.rows->set_size_request(listWidth_, -1);
+    l.scroller.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    l.scroller.set_propagate_natural_height(true);
+    l.scroller.set_max_content_height(listMaxHeight_);
+    l.scroller.add(*l.rows);
+    l.frame.pack_end(l.scroller, Gtk::PACK_EXPAND_WIDGET);
+    l.frame.show_all();
+    l.popover.add(l.frame);
+    l.popover.set_name(key_ + "List");
+    l.popover.get_style_context()->add_class("dropdown-list");
+    l.popover.set_modal(false);  // outside clicks reach what lies beneath; the capture below closes the list
+    l.popover.set_position(Gtk::POS_BOTTOM);
+    l.popover.set_relative_to(*this);
+    return l;
+  }
+  Gtk::Box& listFrame() { return list().frame; }
+
   std::string key_;
   int listWidth_;
-  // Declared outside in, so each goes before what holds it.
-  Gtk::Popover popover_;
-  Gtk::Box frame_{Gtk::ORIENTATION_VERTICAL};  // the search field (if any) above the scrolled rows
-  Gtk::ScrolledWindow scroller_;
-  Gtk::Box* list_ = nullptr;  // managed, in scroller_
+  int listMaxHeight_;
+  std::unique_ptr<List> list_;
   std::vector<std::unique_ptr<Gtk::Widget>> rows_;
   base::rx::Disposer disposeRows_;
 
@@ -179,10 +193,10 @@ class DropdownButton : public Gtk::Button {
     outsideClicks_->signal_pressed().connect([this](int, double, double) {
       const GdkEvent* event = outsideClicks_->get_last_event(outsideClicks_->get_current_sequence());
       GtkWidget* target = event ? gtk_get_event_widget(const_cast<GdkEvent*>(event)) : nullptr;
+      GtkWidget* popover = GTK_WIDGET(list().popover.gobj());
       const bool inside =
-          target &&
-          (target == GTK_WIDGET(popover_.gobj()) || gtk_widget_is_ancestor(target, GTK_WIDGET(popover_.gobj())) ||
-           target == GTK_WIDGET(gobj()) || gtk_widget_is_ancestor(target, GTK_WIDGET(gobj())));
+          target && (target == popover || gtk_widget_is_ancestor(target, popover) || target == GTK_WIDGET(gobj()) ||
+                     gtk_widget_is_ancestor(target, GTK_WIDGET(gobj())));
       if (!inside) close();
     });
   }
@@ -354,7 +368,7 @@ class OrganizationDropdown final : public DropdownButton {
       search_->signal_changed().connect([this] {
         if (isOpen()) fillRows();
       });
-      frame_.pack_start(*search_, Gtk::PACK_SHRINK);
+      listFrame().pack_start(*search_, Gtk::PACK_SHRINK);
       search_->show();
     }
   }

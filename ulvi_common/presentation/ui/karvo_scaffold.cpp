@@ -1,6 +1,7 @@
 #include "ulvi_common/presentation/ui/karvo_scaffold.h"
 
 #include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/label.h>
@@ -8,6 +9,8 @@
 #include <gtkmm/revealer.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "base/sys/clock.h"
 #include "ulvi_common/presentation/ui/floating_button_room.h"
@@ -143,9 +146,12 @@ class KarvoScaffold final : public Gtk::Box {
     drawer_->set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_SLIDE_RIGHT);
     drawer_->set_halign(Gtk::ALIGN_START);
     drawer_->set_valign(Gtk::ALIGN_FILL);
+    // The drawer's content is made once the page's first frame is painted (or at its first opening, if that
+    // comes first): closed, it shows nothing and takes no width, and making, styling and measuring it were a
+    // part of every framed page's first frame.
     if (chrome->drawer) {
-      drawerContent_ = chrome->drawer([this] { showDrawer(false); });
-      if (drawerContent_) drawer_->add(*drawerContent_);
+      makeDrawer_ = chrome->drawer;
+      scope_.connect(signal_map(), [this] { drawerAfterFirstPaint(); });
     }
     overlay->add_overlay(*drawer_);
     pack_start(*overlay, Gtk::PACK_EXPAND_WIDGET);
@@ -170,6 +176,8 @@ class KarvoScaffold final : public Gtk::Box {
   // The top bar, the drawer and the bottom bar are let go later where they can be: on every framed page they were
   // much of what its leaving turn destroyed.
   ~KarvoScaffold() override {
+    stopPaintWatch();
+    drawerIdle_.disconnect();
     scope_.release();
     drawerEscape_.reset();
     letGo(std::move(topBar_));
@@ -179,8 +187,44 @@ class KarvoScaffold final : public Gtk::Box {
 
  private:
   void showDrawer(bool open) {
+    if (open) makeDrawerContent();
     drawer_->set_reveal_child(open);
     scrim_->set_visible(open);
+  }
+
+  void makeDrawerContent() {
+    stopPaintWatch();
+    drawerIdle_.disconnect();
+    if (!makeDrawer_) return;
+    const auto make = std::exchange(makeDrawer_, nullptr);
+    drawerContent_ = make([this] { showDrawer(false); });
+    if (!drawerContent_) return;
+    drawer_->add(*drawerContent_);
+    drawerContent_->show_all();
+  }
+  // From the first map: the first paint after it, then the loop's first idle turn (below the frames' priority).
+  void drawerAfterFirstPaint() {
+    if (!makeDrawer_ || paintClock_ || drawerIdle_.connected()) return;
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(gobj()));
+    if (!clock) return;
+    paintClock_ = GDK_FRAME_CLOCK(g_object_ref(clock));
+    afterPaint_ = g_signal_connect(clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer self) {
+                                     auto* scaffold = static_cast<KarvoScaffold*>(self);
+                                     scaffold->stopPaintWatch();
+                                     scaffold->drawerIdle_ = Glib::signal_idle().connect(
+                                         [scaffold] {
+                                           scaffold->makeDrawerContent();
+                                           return false;
+                                         },
+                                         Glib::PRIORITY_DEFAULT_IDLE);
+                                   }),
+                                   this);
+  }
+  void stopPaintWatch() {
+    if (!paintClock_) return;
+    g_signal_handler_disconnect(paintClock_, afterPaint_);
+    g_object_unref(paintClock_);
+    paintClock_ = nullptr;
   }
 
   // Owned children: destroyed (and so removed) before the box tears its managed ones down.
@@ -188,6 +232,10 @@ class KarvoScaffold final : public Gtk::Box {
   std::unique_ptr<Gtk::Widget> topBar_;
   std::unique_ptr<Gtk::Widget> drawerContent_;
   std::unique_ptr<Gtk::Widget> bottomBar_;
+  std::function<std::unique_ptr<Gtk::Widget>(std::function<void()>)> makeDrawer_;  // until the content is made
+  GdkFrameClock* paintClock_ = nullptr;
+  gulong afterPaint_ = 0;
+  sigc::connection drawerIdle_;
   Gtk::Revealer* drawer_ = nullptr;
   std::shared_ptr<void> drawerEscape_;
   Gtk::EventBox* scrim_ = nullptr;

@@ -65,6 +65,8 @@ void MyAppState::dispose() {
   splashWait_.cancel();
   if (started_) run(services_.trackAppClose);
   loginReaction_.dispose();
+  kioskRoomsReaction_.dispose();
+  kioskRooms_.dispose();
   drawerReaction_.dispose();
   identityReaction_.dispose();
   inactivityChangesSubscription_.cancel();
@@ -153,6 +155,17 @@ void MyAppState::setupLoginReaction() {
       [this](const SessionValues& values) { onLoginStateChanged(values).detach(); },
       base::rx::ReactionOptions<SessionValues>{
           .delay = kLoginReactionDelay, .name = "Login State Reaction", .scheduler = &scheduler_});
+  // Without the login reaction's delay: the fleet is fetched and merged within it, and the kiosk page the
+  // reaction then opens finds its rooms listed and grouped.
+  if (services_.followKioskRooms) {
+    kioskRoomsReaction_ =
+        base::rx::reaction([this] { return flag(services_.isKioskLoggedIn) && !flag(services_.isLoggedIn); },
+                           [this](bool kioskSession) {
+                             kioskRooms_.dispose();
+                             if (kioskSession) kioskRooms_ = services_.followKioskRooms();
+                           },
+                           base::rx::ReactionOptions<bool>{.fireImmediately = true, .name = "Kiosk Rooms Followed"});
+  }
 }
 
 void MyAppState::configureDrawersAfterFrame() {

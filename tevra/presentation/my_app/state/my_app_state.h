@@ -84,6 +84,10 @@ struct MyAppServices {
   // Runs `fn` once the next frame is drawn; default: a later turn of the scheduler.
   std::function<void(std::function<void()>)> afterNextFrame{};
 
+  // While the kiosk's own session is on (no personal login): what the kiosk page reads first, followed so that
+  // it is computed and kept when the page comes; the disposer ends it.
+  std::function<base::rx::Disposer()> followKioskRooms{};
+
   // ---- drawers ----
   // Empties the kiosk, insights, admin and set-up tiles.
   std::function<void()> clearDrawerTiles{};
@@ -216,6 +220,8 @@ class MyAppState {
   base::rx::Disposer loginReaction_;
   base::rx::Disposer drawerReaction_;
   base::rx::Disposer identityReaction_;
+  base::rx::Disposer kioskRoomsReaction_;
+  base::rx::Disposer kioskRooms_;
   base::async::Subscription inactivityChangesSubscription_;
   base::async::Subscription sessionTimeoutSubscription_;
   base::async::Subscription deepLinkTokens_;

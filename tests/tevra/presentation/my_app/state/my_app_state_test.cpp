@@ -11,6 +11,7 @@
 #include "base/async/manual_scheduler.h"
 #include "base/rx/batch.h"
 #include "base/rx/observable.h"
+#include "base/rx/reaction.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
 
@@ -250,6 +251,46 @@ TEST(MyAppStateTest, ChangesWithinTheDelayRunOnceAndSyncHoldsNavigationUntilItEn
   EXPECT_EQ(h.gos, std::vector<std::string>{"/home"});
   // The drawers are configured after the frame, once per run that found somebody logged in.
   EXPECT_EQ(std::count(h.calls.begin(), h.calls.end(), "configureDrawers"), 2);
+}
+
+// The kiosk page's rooms are followed from the kiosk's login on, before the login reaction's delay has run out,
+// for as long as the kiosk's own session lasts (a personal login or the logout ends it).
+TEST(MyAppStateTest, TheKioskSessionsRoomsAreFollowedAtOnceWhileItLasts) {
+  Harness h;
+  int follows = 0;
+  int runs = 0;
+  auto services = h.services();
+  // The follow stands for the fleet's grouping read by a reaction of its own: it runs again while it lasts.
+  services.followKioskRooms = [&] {
+    ++follows;
+    return base::rx::autorun([&] {
+      (void)h.organization.get();
+      ++runs;
+    });
+  };
+  auto followed = [&] {
+    const int before = runs;
+    h.organization.set(OrganizationSnapshot{.label = "org " + std::to_string(before)});
+    return runs > before;
+  };
+  h.start(true, std::move(services));
+  h.scheduler.advance(Millis(5000));
+  EXPECT_FALSE(followed());
+  h.session(false, true);
+  EXPECT_EQ(follows, 1) << "at the kiosk's login, not after the delay";
+  EXPECT_TRUE(followed());
+  EXPECT_TRUE(h.gos.empty());
+  h.scheduler.advance(Millis(300));
+  h.scheduler.runUntilIdle();
+  EXPECT_EQ(h.gos, std::vector<std::string>{"/kiosk"});
+  EXPECT_TRUE(followed());
+  h.session(true, true);  // a personal login on the kiosk
+  EXPECT_FALSE(followed());
+  h.session(false, true);
+  EXPECT_TRUE(followed());
+  h.session(false, false);
+  EXPECT_FALSE(followed());
+  EXPECT_EQ(follows, 2);
 }
 
 TEST(MyAppStateTest, PendingDeepLinkNavigationReplacesTheDefaultTarget) {

@@ -119,6 +119,51 @@ TEST_F(KarvoScaffoldTest, FramesTheBodyWithTheInstalledTopBarDrawerAndBottomBar)
   EXPECT_TRUE(frame->get_style_context()->has_class("karvo-scaffold"));
 }
 
+// The closed drawer shows nothing: its content is made after the page's first paint, or at once when the drawer is
+// opened before that, and only once.
+TEST_F(KarvoScaffoldTest, TheDrawersContentIsMadeAfterTheFirstPaintOrAtItsFirstOpening) {
+  int made = 0;
+  registerChrome({
+      .topBar =
+          [](const std::string&, std::function<void()> openDrawer) {
+            auto* button = new Gtk::Button("menu");
+            button->set_name("topbar_menu_button");
+            button->signal_clicked().connect(openDrawer);
+            return std::unique_ptr<Gtk::Widget>(button);
+          },
+      .drawer =
+          [&](std::function<void()>) {
+            ++made;
+            auto* label = new Gtk::Label("entries");
+            label->set_name("drawerEntries");
+            return std::unique_ptr<Gtk::Widget>(label);
+          },
+  });
+  {
+    Gtk::Window window;
+    auto frame = ui::makeKarvoScaffold(std::make_unique<Gtk::Label>("content"), {});
+    window.add(*frame);
+    window.show_all();
+    EXPECT_EQ(made, 0) << "made before the first frame";
+    ui::test::flush();
+    EXPECT_EQ(made, 1);
+    auto& entries = ui::test::find<Gtk::Label>(*frame, "drawerEntries");
+    EXPECT_TRUE(entries.get_visible()) << "shown as the frame's other parts are";
+    EXPECT_FALSE(ui::test::find<Gtk::Revealer>(*frame, "karvoScaffoldDrawer").get_reveal_child());
+    ui::test::find<Gtk::Button>(*frame, "topbar_menu_button").clicked();
+    ui::test::flush();
+    EXPECT_EQ(made, 1);
+    window.remove();
+  }
+  made = 0;
+  auto frame = ui::makeKarvoScaffold(std::make_unique<Gtk::Label>("content"), {});
+  EXPECT_EQ(made, 0);
+  ui::test::find<Gtk::Button>(*frame, "topbar_menu_button").clicked();
+  EXPECT_EQ(made, 1) << "opened before any frame";
+  EXPECT_TRUE(ui::test::find<Gtk::Revealer>(*frame, "karvoScaffoldDrawer").get_reveal_child());
+  ui::test::find<Gtk::Label>(*frame, "drawerEntries");
+}
+
 // True when a key press on `window` reached the window's own late handler, that is when nothing on the
 // way took it.
 bool keyReachesWindow(Gtk::Window& window, guint keyval, GdkModifierType state) {

@@ -5,12 +5,14 @@
 #include <openssl/crypto.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "base/json/json.h"
 #include "base/sys/machine_paths.h"
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
+#include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
 #include "ulvi_common/presentation/ui/row_names.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
@@ -67,6 +69,10 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
   // The start-up runs on the loop from here; the root view replaces the container's content when it is ready.
   tevra::presentation::my_app::startApplication(*host, *container, appStartupHooks());
   // The rest of the look once the root view's first screen, the splash, is painted: nothing else shows before.
-  ui::loadStylesOnceShown(*container, "myApp", kStylesLatestMs);
+  // A kiosk's first screen after the splash is the kiosk check's view, built and painted while the check runs:
+  // drawn once ahead in the splash, its first real frame finds GTK's classes, fonts, glyphs and icons ready.
+  ui::loadStylesOnceShown(*container, "myApp", kStylesLatestMs,
+                          kiosk ? std::function<void(Gtk::Widget&)>(&ulvi::drawKioskInitializationViewAhead)
+                                : std::function<void(Gtk::Widget&)>());
   return 0;
 }

@@ -19,6 +19,8 @@ struct KioskInitializationViewOptions {
   std::function<void()> onVersionTap{};
   // Opens the local network configuration screen; none: its button is shown disabled.
   std::function<void()> openNetworkConfig{};
+  // The first check starts with the view; a view made only to be drawn ahead starts none.
+  bool startCheck = true;
 };
 
 // The view over `store`; it starts the first check and disposes the store when it goes.
@@ -26,5 +28,11 @@ std::unique_ptr<Gtk::Widget> makeKioskInitializationView(std::shared_ptr<KioskIn
                                                          KioskInitializationViewOptions options);
 // The same over a new store with the machine's servers, HTTP client and kiosk authentication.
 std::unique_ptr<Gtk::Widget> makeKioskInitializationWidget(KioskInitializationViewOptions options);
+
+// Makes, lays out and draws the view once off screen at the size of `window`, without a check and without
+// sending anything, then drops it: the first real view (a kiosk's first screen after its splash, on the kiosk
+// check's path) then finds GTK's classes made, its texts' fonts matched, their glyphs rendered and its icons
+// loaded. Run during the splash.
+void drawKioskInitializationViewAhead(Gtk::Widget& window);
 
 }  // namespace ulvi

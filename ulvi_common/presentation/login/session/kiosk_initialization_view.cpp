@@ -243,20 +243,20 @@ class KioskInitializationView final : public Gtk::Overlay {
   ui::Scope scope_;               // last: reactions and connections go first
 };
 
-// The drawn-ahead view's store never sends: its view starts no check.
+// The store of the view made ahead never sends: its view starts no check.
 class NoHttpClient final : public base::net::HttpClient {
  public:
   base::async::Task<base::net::HttpResponse> send(base::net::HttpRequest) override {
-    throw std::logic_error("the view drawn ahead sends nothing");
+    throw std::logic_error("the view made ahead sends nothing");
   }
   base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest) override {
-    throw std::logic_error("the view drawn ahead sends nothing");
+    throw std::logic_error("the view made ahead sends nothing");
   }
 };
 
 }  // namespace
 
-void drawKioskInitializationViewAhead(Gtk::Widget& window) {
+void warmUpKioskInitializationView(Gtk::Widget& window) {
   Gtk::Widget* top = window.get_toplevel();
   const int width = top->get_allocated_width();
   const int height = top->get_allocated_height();
@@ -266,7 +266,7 @@ void drawKioskInitializationViewAhead(Gtk::Widget& window) {
   storeOptions.kioskAuth = [] { return std::shared_ptr<KioskAuthServiceInterface>(); };
   KioskInitializationViewOptions options;
   options.startCheck = false;
-  options.openNetworkConfig = [] {};  // drawn as the real one is: enabled
+  options.openNetworkConfig = [] {};  // made as the real one is: enabled
   auto view = makeKioskInitializationView(KioskInitializationStore::create(std::move(storeOptions)), options);
   Gtk::OffscreenWindow offscreen;
   // The window's classes (the kiosk presentation, its width class) select the same styles.
@@ -277,9 +277,6 @@ void drawKioskInitializationViewAhead(Gtk::Widget& window) {
   offscreen.show_all();
   Gtk::Allocation allocation(0, 0, width, height);
   offscreen.size_allocate(allocation);
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, width, height);
-  auto cr = Cairo::Context::create(surface);
-  gtk_widget_draw(GTK_WIDGET(offscreen.gobj()), cr->cobj());
   offscreen.remove();
 }
 

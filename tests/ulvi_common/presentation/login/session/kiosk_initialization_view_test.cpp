@@ -97,11 +97,11 @@ TEST_F(KioskInitializationViewTest, RowsFillInAndTheErrorPanelListsTheServersTha
   EXPECT_EQ(find<Gtk::Label>("kioskInitializationStatus").get_text(), ui::tr("tevra.kiosk.connecting"));
 }
 
-TEST_F(KioskInitializationViewTest, AViewDrawnAheadStartsNoCheckAndLeavesNothingBehind) {
+TEST_F(KioskInitializationViewTest, AViewMadeAheadStartsNoCheckAndLeavesNothingBehind) {
   window_.show_all();
   ui::test::flush();
   const auto toplevels = Gtk::Window::list_toplevels().size();
-  drawKioskInitializationViewAhead(window_);
+  warmUpKioskInitializationView(window_);
   EXPECT_EQ(Gtk::Window::list_toplevels().size(), toplevels);
   scheduler_.runUntilIdle();  // what the dropped view left (its footer's version lookup) finds it gone
 

@@ -5,12 +5,17 @@
 #include <openssl/crypto.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "base/json/json.h"
 #include "base/sys/machine_paths.h"
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
+#include "ulvi_common/di/locator/service_locator.h"
+#include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
+#include "ulvi_common/presentation/login/store/splash_store.h"
 #include "ulvi_common/presentation/ui/row_names.h"
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
@@ -67,6 +72,16 @@ extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Hos
   // The start-up runs on the loop from here; the root view replaces the container's content when it is ready.
   tevra::presentation::my_app::startApplication(*host, *container, appStartupHooks());
   // The rest of the look once the root view's first screen, the splash, is painted: nothing else shows before.
-  ui::loadStylesOnceShown(*container, "myApp", kStylesLatestMs);
+  // A kiosk's first screen after the splash is the kiosk check's view, built and painted while the check runs:
+  // made once ahead in the splash, it finds GTK's classes, its fonts and its icons ready.
+  // Only while the splash shows: later it would hold the loop for nothing.
+  std::function<void(Gtk::Widget&)> warmUp;
+  if (kiosk) {
+    warmUp = [](Gtk::Widget& window) {
+      auto splash = ulvi::di::ServiceLocator::current().tryGet<ulvi::SplashStore>();
+      if (splash && splash->isLoading()) ulvi::warmUpKioskInitializationView(window);
+    };
+  }
+  ui::loadStylesOnceShown(*container, "myApp", kStylesLatestMs, std::move(warmUp));
   return 0;
 }

@@ -211,6 +211,7 @@ TEST_F(MemoryHealthTest, AKioskRewritesTheHeartbeatAtEverySampleAndIgnoresAnUnwr
   std::filesystem::create_directories(root / "run");
   auto service = make(true);
   service.start();
+  scheduler.advance(base::async::Millis(0));  // the file is replaced off the loop
   auto heartbeat = [&] {
     std::ifstream in(paths.resolve(MemoryHealthService::kHeartbeatFile));
     return std::string(std::istreambuf_iterator<char>(in), {});

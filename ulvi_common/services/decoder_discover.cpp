@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/async/background.h"
 #include "base/crypto/encoding.h"
 #include "base/crypto/errors.h"
 #include "base/crypto/rsa.h"
@@ -240,7 +241,11 @@ base::async::Task<Json> decryptTokenData(std::string token) {
   if (!key) throw TokenDecryptionError(std::string(kDecryptionFailed));
   SecureBytes plain;
   try {
-    plain = base::crypto::rsaOaepDecrypt(key->pem.view(), ciphertext, base::crypto::OaepHash::Sha256);
+    // The private key's work (its parse and the decryption, a few milliseconds) is done by a worker: the loop
+    // meanwhile paints the login page and answers the start-up check's probes.
+    plain = co_await base::async::runInBackground([pem = std::move(key->pem), ciphertext = std::move(ciphertext)] {
+      return base::crypto::rsaOaepDecrypt(pem.view(), ciphertext, base::crypto::OaepHash::Sha256);
+    });
   } catch (const std::exception&) {
     throw TokenDecryptionError(std::string(kDecryptionFailed));
   }

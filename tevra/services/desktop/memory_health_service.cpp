@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -19,6 +22,8 @@
 namespace tevra::services::desktop {
 namespace {
 
+std::atomic<std::uint64_t> latestHeartbeat{0};
+
 // "VmRSS:    1234 kB" -> bytes.
 std::optional<std::uint64_t> kilobytesLine(const std::string& line, std::string_view name) {
   if (line.compare(0, name.size(), name) != 0) return std::nullopt;
@@ -27,18 +32,20 @@ std::optional<std::uint64_t> kilobytesLine(const std::string& line, std::string_
   return static_cast<std::uint64_t>(kb) * 1024;
 }
 
-// Replaces the whole file; a failure leaves no trace (a user without access to /run has no heartbeat).
-void writeHeartbeat(std::uint64_t rssBytes) {
+// Replaces the whole file; a failure leaves no trace (a user without access to /run has no heartbeat). Runs on a
+// worker: replacing a file may wait for the disk (where /run is not in memory, the old file's blocks are freed
+// and discarded in the rename), which the loop must not.
+void writeHeartbeat(const std::filesystem::path& path, const std::string& line, std::uint64_t sequence) {
+  static std::mutex writing;
+  std::lock_guard lock(writing);
+  if (sequence != latestHeartbeat.load()) return;  // a newer sample's line is on its way
   std::error_code ec;
-  auto path = base::sys::MachinePaths::current().resolve(MemoryHealthService::kHeartbeatFile);
   auto temporary = path;
   temporary += ".tmp";
-  auto seconds =
-      std::chrono::duration_cast<std::chrono::seconds>(base::sys::Clock::current().now().time_since_epoch()).count();
   {
     std::ofstream out(temporary, std::ios::trunc);
     if (!out) return;
-    out << seconds << ' ' << rssBytes << '\n';
+    out << line;
     out.flush();
     if (!out) {
       std::filesystem::remove(temporary, ec);
@@ -94,7 +101,16 @@ void MemoryHealthService::sample() {
     ++samples_;
     auto usage = options_.read();
     bool kiosk = options_.isKiosk();
-    if (kiosk) writeHeartbeat(usage.rssBytes);
+    if (kiosk) {
+      const auto seconds =
+          std::chrono::duration_cast<std::chrono::seconds>(base::sys::Clock::current().now().time_since_epoch())
+              .count();
+      auto path = base::sys::MachinePaths::current().resolve(kHeartbeatFile);
+      auto line = fmt::format("{} {}\n", seconds, usage.rssBytes);
+      const std::uint64_t sequence = ++latestHeartbeat;
+      scheduler_.runOnWorker(
+          [path = std::move(path), line = std::move(line), sequence] { writeHeartbeat(path, line, sequence); });
+    }
     if (samples_ == 1 || samples_ % kLogEvery == 0) {
       double delta =
           lastLoggedRss_ == 0 ? 0.0 : static_cast<double>(usage.rssBytes) - static_cast<double>(lastLoggedRss_);

@@ -92,7 +92,8 @@ namespace {
 // turn (not inside the paint). Lives until then; the latest time loads it whatever was painted.
 class StylesOnceShown {
  public:
-  StylesOnceShown(Gtk::Widget& container, const char* root, int latestMs) : container_(container.gobj()), root_(root) {
+  StylesOnceShown(Gtk::Widget& container, const char* root, int latestMs, std::function<void(Gtk::Widget&)> warmUp)
+      : container_(container.gobj()), root_(root), warmUp_(std::move(warmUp)) {
     // Weak: the window may close before the first frame or the latest time (a start-up quit, a test's end).
     g_object_add_weak_pointer(G_OBJECT(container_), reinterpret_cast<gpointer*>(&container_));
     latest_ = g_timeout_add(static_cast<guint>(latestMs), &StylesOnceShown::onLatest, this);
@@ -149,6 +150,26 @@ class StylesOnceShown {
             return G_SOURCE_REMOVE;
           },
           g_object_ref(top), g_object_unref);
+      if (warmUp_) {
+        // A turn of its own again, the caller's.
+        struct Later {
+          GtkWidget* window;
+          std::function<void(Gtk::Widget&)> fn;
+        };
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer data) -> gboolean {
+              auto* later = static_cast<Later*>(data);
+              if (gtk_widget_get_realized(later->window)) later->fn(*Glib::wrap(later->window));
+              return G_SOURCE_REMOVE;
+            },
+            new Later{GTK_WIDGET(g_object_ref(top)), std::move(warmUp_)},
+            [](gpointer data) {
+              auto* later = static_cast<Later*>(data);
+              g_object_unref(later->window);
+              delete later;
+            });
+      }
     }
     delete this;
   }
@@ -182,12 +203,14 @@ class StylesOnceShown {
   gulong realized_ = 0, painted_ = 0;
   guint latest_ = 0;
   bool posted_ = false;
+  std::function<void(Gtk::Widget&)> warmUp_;
 };
 
 }  // namespace
 
-void loadStylesOnceShown(Gtk::Widget& container, const char* root, int latestMs) {
-  new StylesOnceShown(container, root, latestMs);  // deletes itself once the styles are in
+void loadStylesOnceShown(Gtk::Widget& container, const char* root, int latestMs,
+                         std::function<void(Gtk::Widget& window)> warmUp) {
+  new StylesOnceShown(container, root, latestMs, std::move(warmUp));  // deletes itself once the styles are in
 }
 
 void setKioskPresentation(Gtk::Widget& window, bool kiosk) {

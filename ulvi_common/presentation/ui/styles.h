@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "ulvi_common/core/theme/width_class.h"
 
 namespace Gtk {
@@ -17,7 +19,9 @@ void loadStyles();
 void loadStartStyles();
 // loadStyles on the turn after the first frame painted while `root`, a child of `container`, is shown there
 // (the splash), or after `latest` if no such frame comes. Needs a display.
-void loadStylesOnceShown(Gtk::Widget& container, const char* root, int latestMs);
+// `warmUp`, when given, runs with the window on the turn after the styles' own warm-up.
+void loadStylesOnceShown(Gtk::Widget& container, const char* root, int latestMs,
+                         std::function<void(Gtk::Widget& window)> warmUp = {});
 
 // The window of `widget` shows the kiosk presentation (class "kiosk") or not.
 void setKioskPresentation(Gtk::Widget& window, bool kiosk);

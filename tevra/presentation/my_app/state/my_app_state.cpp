@@ -5,6 +5,7 @@
 
 #include "base/async/combinators.h"
 #include "base/async/errors.h"
+#include "base/rx/batch.h"
 #include "base/rx/reaction.h"
 #include "tevra/presentation/my_app/state/inactivity_timeout.h"
 #include "ulvi_common/domain/store/auth/interfaces/user_activity_manager_interface.h"
@@ -108,16 +109,18 @@ Task<void> MyAppState::init() {
       if (alive.expired()) co_return;
     }
     if (flag(services_.isInactivityMonitoringEnabled)) configureActivityManager();
-    splash_.setIsLoading(false);
   } catch (...) {
     failure = std::current_exception();
   }
   if (alive.expired()) co_return;
-  if (failure) {
-    log("MyApp _init error: " + base::async::describeError(failure));
+  if (failure) log("MyApp _init error: " + base::async::describeError(failure));
+  {
+    // The view follows the splash's end once the post-start steps have begun: the kiosk check's first request
+    // then goes out before the application's page is built and painted, not after.
+    base::rx::Batch viewAfterPostStart;
     splash_.setIsLoading(false);
+    postStart();
   }
-  postStart();
   splashDone_.complete();
 }
 

@@ -5,13 +5,16 @@
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <gtkmm/label.h>
+#include <gtkmm/offscreenwindow.h>
 #include <gtkmm/overlay.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/spinner.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/net/http_client.h"
 #include "ulvi_common/presentation/login/session/store/kiosk_initialization_store.h"
 #include "ulvi_common/presentation/ui/cached_svg_icons.h"
 #include "ulvi_common/presentation/ui/named.h"
@@ -228,7 +231,7 @@ class KioskInitializationView final : public Gtk::Overlay {
           retry->set_visible(v.first);
         });
 
-    s.checkConnectivity();
+    if (options_.startCheck) s.checkConnectivity();
   }
 
   ~KioskInitializationView() override { store_->dispose(); }
@@ -240,7 +243,42 @@ class KioskInitializationView final : public Gtk::Overlay {
   ui::Scope scope_;               // last: reactions and connections go first
 };
 
+// The store of the view made ahead never sends: its view starts no check.
+class NoHttpClient final : public base::net::HttpClient {
+ public:
+  base::async::Task<base::net::HttpResponse> send(base::net::HttpRequest) override {
+    throw std::logic_error("the view made ahead sends nothing");
+  }
+  base::async::Task<std::unique_ptr<base::net::HttpStream>> openStream(base::net::HttpRequest) override {
+    throw std::logic_error("the view made ahead sends nothing");
+  }
+};
+
 }  // namespace
+
+void warmUpKioskInitializationView(Gtk::Widget& window) {
+  Gtk::Widget* top = window.get_toplevel();
+  const int width = top->get_allocated_width();
+  const int height = top->get_allocated_height();
+  if (width <= 1 || height <= 1) return;
+  KioskInitializationStore::Options storeOptions;
+  storeOptions.http = std::make_shared<NoHttpClient>();
+  storeOptions.kioskAuth = [] { return std::shared_ptr<KioskAuthServiceInterface>(); };
+  KioskInitializationViewOptions options;
+  options.startCheck = false;
+  options.openNetworkConfig = [] {};  // made as the real one is: enabled
+  auto view = makeKioskInitializationView(KioskInitializationStore::create(std::move(storeOptions)), options);
+  Gtk::OffscreenWindow offscreen;
+  // The window's classes (the kiosk presentation, its width class) select the same styles.
+  auto classes = top->get_style_context()->list_classes();
+  for (const auto& c : classes) offscreen.get_style_context()->add_class(c);
+  offscreen.set_default_size(width, height);
+  offscreen.add(*view);
+  offscreen.show_all();
+  Gtk::Allocation allocation(0, 0, width, height);
+  offscreen.size_allocate(allocation);
+  offscreen.remove();
+}
 
 std::unique_ptr<Gtk::Widget> makeKioskInitializationView(std::shared_ptr<KioskInitializationStore> store,
                                                          KioskInitializationViewOptions options) {

@@ -492,7 +492,16 @@ TEST(MyAppStateTest, SplashLastsOneSecondOnDesktopsThreeOnKiosksAndRunsTheStartU
   for (bool kiosk : {false, true}) {
     SCOPED_TRACE(kiosk);
     Harness h;
-    h.start(kiosk);
+    auto s = h.services();
+    s.checkKioskAuthentication = [&h]() -> Task<bool> {
+      h.record(h.splash.isLoading() ? "checkKioskAuthentication during the splash" : "checkKioskAuthentication");
+      co_return true;
+    };
+    h.start(kiosk, std::move(s));
+    // The root view follows the flag: its switch to the application comes once the post-start steps have begun,
+    // and those see the splash already off.
+    auto view = base::rx::reaction([&h] { return h.splash.isLoading(); },
+                                   [&h](bool loading) { h.record(loading ? "view: splash" : "view: application"); });
     const Millis length = kiosk ? Millis(3000) : Millis(1000);
     EXPECT_TRUE(h.splash.isLoading());
     h.scheduler.advance(length - Millis(1));
@@ -504,7 +513,7 @@ TEST(MyAppStateTest, SplashLastsOneSecondOnDesktopsThreeOnKiosksAndRunsTheStartU
                                       "handleCommandLineArgs"};
     if (kiosk) expected.insert(expected.end(), {"setIsKioskDevice", "checkKioskAuthentication"});
     // The developer flow after the next frame, once the navigator is found.
-    expected.insert(expected.end(), {"trackAppStart", "startMemoryHeartbeat", "runDevAutoFlow"});
+    expected.insert(expected.end(), {"trackAppStart", "startMemoryHeartbeat", "view: application", "runDevAutoFlow"});
     EXPECT_EQ(h.calls, expected);
     EXPECT_EQ(h.activity.starts, 2);  // the identity reaction at set-up, then the splash phase's end
   }

@@ -97,5 +97,27 @@ TEST_F(KioskInitializationViewTest, RowsFillInAndTheErrorPanelListsTheServersTha
   EXPECT_EQ(find<Gtk::Label>("kioskInitializationStatus").get_text(), ui::tr("tevra.kiosk.connecting"));
 }
 
+TEST_F(KioskInitializationViewTest, AViewMadeAheadStartsNoCheckAndLeavesNothingBehind) {
+  window_.show_all();
+  ui::test::flush();
+  const auto toplevels = Gtk::Window::list_toplevels().size();
+  warmUpKioskInitializationView(window_);
+  EXPECT_EQ(Gtk::Window::list_toplevels().size(), toplevels);
+  scheduler_.runUntilIdle();  // what the dropped view left (its footer's version lookup) finds it gone
+
+  // A check starts with the view in the same turn: without one, nothing was counted or asked.
+  KioskInitializationStore::Options options;
+  options.http = std::make_shared<base::net::SoupHttpClient>();
+  options.scheduler = &scheduler_;
+  for (auto& s : servers_) options.urls.push_back(s->baseUrl());
+  options.kioskAuth = [] { return nullptr; };
+  store_ = KioskInitializationStore::create(std::move(options));
+  KioskInitializationViewOptions quiet;
+  quiet.startCheck = false;
+  view_ = makeKioskInitializationView(store_, quiet);
+  EXPECT_EQ(store_->attemptCount(), 0);
+  EXPECT_EQ(store_->phase(), KioskConnectionState::checking);
+}
+
 }  // namespace
 }  // namespace ulvi

@@ -29,5 +29,9 @@ class Host {
 // The one C entry point of the application library; a non-zero result reports a failed start.
 extern "C" {
 typedef int (*TevraAppMainFn)(engine::Host* host);
+typedef void (*TevraAppPrepareFn)(void);
 }
 inline constexpr const char* kTevraAppMainSymbol = "tevra_app_main";
+// An optional second entry, run before GTK's start (no display, no loop turn yet): the library begins there what
+// needs neither, so that it runs beside GTK's start. The main entry still comes, and must work without it.
+inline constexpr const char* kTevraAppPrepareSymbol = "tevra_app_prepare";

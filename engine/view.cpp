@@ -121,6 +121,20 @@ void Registrar::keep(std::shared_ptr<void> plugin) { view_.keep(std::move(plugin
 
 }  // namespace
 
+void View::prepare(const Project& project) {
+  // The same flags as the view's own load, which then finds the library loaded and bound.
+  void* handle = dlopen(project.libraryPath().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  if (!handle) {
+    dlerror();
+    return;
+  }
+  if (auto early = reinterpret_cast<TevraAppPrepareFn>(dlsym(handle, kTevraAppPrepareSymbol))) {
+    early();
+  } else {
+    dlerror();  // a library without it is started by its main entry alone
+  }
+}
+
 View* View::create(const Project& project) { return create(project, base::async::Scheduler::current()); }
 
 View* View::create(const Project& project, base::async::Scheduler& scheduler) {

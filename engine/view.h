@@ -24,6 +24,9 @@ class View : public PluginRegistry {
   // A floating widget, owned by the container it is added to; the View lives as long as its widget.
   static View* create(const Project& project);
   static View* create(const Project& project, base::async::Scheduler& scheduler);
+  // Loads the project's application library ahead of the view, before GTK's start, and runs its early entry if it
+  // has one (host.h). A library that cannot be loaded is left for create to report.
+  static void prepare(const Project& project);
 
   virtual GtkWidget* widget() = 0;
   // Why the application library could not be loaded, if it could not.

@@ -278,6 +278,10 @@ gboolean onSigint(gpointer application) {
 }  // namespace
 
 static void my_application_startup(GApplication* application) {
+  // Registered, and past a link's hand-over to a running instance: this process runs the application. Its library
+  // is loaded before GTK's start (the parent's startup), so that the work it begins without a display (the secure
+  // storage's opening, on a worker) runs beside GTK's start instead of after it.
+  engine::View::prepare(engine::Project());
   G_APPLICATION_CLASS(my_application_parent_class)->startup(application);
   MyApplication* self = MY_APPLICATION(application);
   self->signal_sources[0] = g_unix_signal_add(SIGTERM, onSigterm, application);

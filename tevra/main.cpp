@@ -42,20 +42,33 @@ tevra::presentation::my_app::AppStartupHooks appStartupHooks() {
   return hooks;
 }
 
-}  // namespace
-
-extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
-  if (!host || !host->container()) return 1;
+// What starts before the start-up's steps, once: from the early entry when the host has one (before GTK's start),
+// else from the main entry.
+void prepareOnce() {
+  static bool prepared = false;
+  if (std::exchange(prepared, true)) return;
   // libcrypto stays up until the process is gone: its own exit handler would tear it down while a worker still
-  // derives a key or decrypts, and the worker pool's exit would then wait on a lock nobody releases.
-  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
-  ulvi::bench_probe::start();
+  // derives a key or decrypts, and the worker pool's exit would then wait on a lock nobody releases. Its
+  // configuration is read here, on this thread, not at the worker's first use: it reads the environment, which
+  // GDK's start changes.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_LOAD_CONFIG, nullptr);
   ulvi::installTestStorageFaults();
   ulvi::installTestClock();
   ulvi::installTestMachine();
   // Its worker's 15-20 ms (the first key derivation's provider set-up, the self-test's flushed rewrites) then run
-  // beside the start-up's first steps instead of holding up the language step.
+  // beside GTK's start and the start-up's first steps instead of holding up the language step. Its result is
+  // taken on the loop.
   ulvi::KarvoSecureStorage::instance().openAhead();
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void tevra_app_prepare() { prepareOnce(); }
+
+extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
+  if (!host || !host->container()) return 1;
+  prepareOnce();
+  ulvi::bench_probe::start();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStartStyles();
   ui::nameRowsByTheirTexts();

@@ -278,6 +278,10 @@ TEST(LauncherTest, TheApplicationGetsTheArgumentsWithoutTheProgramName) {
 
   const auto received = receivedLines();
   EXPECT_EQ(received, (std::vector<std::string>{"room", "tevra://room/7", "--verbose"}));
+  // The library's early entry ran before its main one.
+  std::string prepared;
+  std::ifstream(box.bundle() / "probe_prepared.txt") >> prepared;
+  EXPECT_EQ(prepared, "yes");
 }
 
 TEST(LauncherTest, AnUnwritableTmpLeavesNoLogAndChangesNothingElse) {

@@ -243,9 +243,11 @@ base::async::Task<Json> decryptTokenData(std::string token) {
   try {
     // The private key's work (its parse and the decryption, a few milliseconds) is done by a worker: the loop
     // meanwhile paints the login page and answers the start-up check's probes.
-    plain = co_await base::async::runInBackground([pem = std::move(key->pem), ciphertext = std::move(ciphertext)] {
+    // Named, not a temporary of the co_await expression (g++ 12 destroys such temporaries twice).
+    auto decrypting = base::async::runInBackground([pem = std::move(key->pem), ciphertext = std::move(ciphertext)] {
       return base::crypto::rsaOaepDecrypt(pem.view(), ciphertext, base::crypto::OaepHash::Sha256);
     });
+    plain = co_await decrypting;
   } catch (const std::exception&) {
     throw TokenDecryptionError(std::string(kDecryptionFailed));
   }

@@ -145,6 +145,8 @@ TEST_F(KarvoScaffoldTest, TheDrawersContentIsMadeAfterTheFirstPaintOrAtItsFirstO
     window.add(*frame);
     window.show_all();
     EXPECT_EQ(made, 0) << "made before the first frame";
+    // The first paint comes once the X server has mapped the window: waited for, not assumed after one flush.
+    ASSERT_TRUE(tevra::test::pumpGlib([&] { return made > 0; })) << "not made after the first paint";
     ui::test::flush();
     EXPECT_EQ(made, 1);
     auto& entries = ui::test::find<Gtk::Label>(*frame, "drawerEntries");

@@ -34,14 +34,18 @@ class KioskInitializationViewTest : public ::testing::Test {
     view_.reset();
     tevra::test::pumpGlib([&] { return scheduler_.runUntilIdle() == 0; }, 200ms);
   }
-  void open() {
+  // A store over the test's servers, and its view (which starts its check unless told not to).
+  void make(KioskInitializationViewOptions viewOptions = {}) {
     KioskInitializationStore::Options options;
     options.http = std::make_shared<base::net::SoupHttpClient>();
     options.scheduler = &scheduler_;
     for (auto& s : servers_) options.urls.push_back(s->baseUrl());
     options.kioskAuth = [] { return nullptr; };
     store_ = KioskInitializationStore::create(std::move(options));
-    view_ = makeKioskInitializationView(store_, {});
+    view_ = makeKioskInitializationView(store_, std::move(viewOptions));
+  }
+  void open() {
+    make();
     window_.add(*view_);
     window_.show_all();
   }
@@ -106,15 +110,9 @@ TEST_F(KioskInitializationViewTest, AViewMadeAheadStartsNoCheckAndLeavesNothingB
   scheduler_.runUntilIdle();  // what the dropped view left (its footer's version lookup) finds it gone
 
   // A check starts with the view in the same turn: without one, nothing was counted or asked.
-  KioskInitializationStore::Options options;
-  options.http = std::make_shared<base::net::SoupHttpClient>();
-  options.scheduler = &scheduler_;
-  for (auto& s : servers_) options.urls.push_back(s->baseUrl());
-  options.kioskAuth = [] { return nullptr; };
-  store_ = KioskInitializationStore::create(std::move(options));
   KioskInitializationViewOptions quiet;
   quiet.startCheck = false;
-  view_ = makeKioskInitializationView(store_, quiet);
+  make(quiet);
   EXPECT_EQ(store_->attemptCount(), 0);
   EXPECT_EQ(store_->phase(), KioskConnectionState::checking);
 }

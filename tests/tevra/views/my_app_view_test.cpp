@@ -1,5 +1,6 @@
 // The root view: only the splash page while the splash flag is up, then the application (once: the router's
 // first navigation), with the use cases' error popup shown over the page.
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <gtkmm/label.h>
 #include <gtkmm/stack.h>
@@ -48,6 +49,56 @@ TEST(MyAppViewTest, SplashUntilTheFlagDropsThenTheApplicationWithTheErrorPopup) 
   popup->showError("common.error.unknown");
   EXPECT_EQ(ui::test::find<Gtk::Label>(*view, "tevraPopupMessage").get_text(), "common.error.unknown");
   view.reset();
+  scheduler.runUntilIdle();
+}
+
+// A kiosk's switch waits for the loop's ready work (the kiosk check's request, made in the flag's batch, is written
+// then), and a flag raised again before it keeps the splash and shows the application only once.
+TEST(MyAppViewTest, AKioskShowsTheApplicationOnceTheLoopsReadyWorkIsDone) {
+  base::async::ManualScheduler scheduler;
+  base::async::ScopedScheduler installed{scheduler};
+  ui::PanelController panel;
+  ulvi::SplashStore splash;
+  splash.setIsLoading(true);
+  auto overlay = std::make_unique<ui::OverlayHost>(panel, scheduler);
+  overlay->setContent(std::make_unique<Gtk::Label>("page"));
+  int shown = 0;
+  tevra::presentation::my_app::MyAppViewParts parts;
+  parts.overlay = std::move(overlay);
+  parts.splash = &splash;
+  parts.isLinuxKiosk = true;
+  parts.onApplicationShown = [&] { ++shown; };
+  auto view = tevra::presentation::my_app::makeMyAppView(std::move(parts));
+  auto& stack = dynamic_cast<Gtk::Stack&>(*view);
+  ui::test::flush();
+
+  bool readyWorkRan = false;
+  splash.setIsLoading(false);
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer ran) -> gboolean {
+        *static_cast<bool*>(ran) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &readyWorkRan, nullptr);
+  EXPECT_EQ(stack.get_visible_child_name(), "splash");
+  g_main_context_iteration(nullptr, FALSE);
+  EXPECT_TRUE(readyWorkRan);
+  EXPECT_EQ(stack.get_visible_child_name(), "splash");
+  ui::test::flush();
+  EXPECT_EQ(stack.get_visible_child_name(), "application");
+  EXPECT_EQ(shown, 1);
+
+  splash.setIsLoading(true);
+  EXPECT_EQ(stack.get_visible_child_name(), "splash");
+  splash.setIsLoading(false);
+  splash.setIsLoading(true);
+  ui::test::flush();
+  EXPECT_EQ(stack.get_visible_child_name(), "splash");
+  splash.setIsLoading(false);
+  view.reset();  // before its switch: nothing runs on a view gone
+  ui::test::flush();
+  EXPECT_EQ(shown, 1);
   scheduler.runUntilIdle();
 }
 

@@ -1,5 +1,6 @@
 #include "tevra/presentation/my_app/my_app.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/box.h>
 #include <gtkmm/label.h>
 #include <gtkmm/stack.h>
@@ -53,12 +54,31 @@ class MyAppView final : public Gtk::Stack {
                  [this](bool loading) {
                    if (kiosk_) ulvi::smartPrint("🖥️ MyApp: build() appelé en mode kiosk");
                    if (loading && kiosk_) ulvi::smartPrint("🖥️ MyApp: Affichage du splash screen");
-                   set_visible_child(loading ? *splashPage_ : *application_);
-                   if (!loading && onShown_) std::exchange(onShown_, nullptr)();
+                   pendingShow_.disconnect();
+                   if (loading || !kiosk_) {
+                     showPage(loading);
+                     return;
+                   }
+                   // A kiosk's splash gives way to the kiosk check's page, whose making holds the loop for
+                   // 10-20 ms. The check's first request, made in the same batch, goes out on the loop's next
+                   // turns (the connection's writes, at default priority): the page is made once they are
+                   // done, so the answer travels while it is built and is read before the page's first paint.
+                   pendingShow_ = Glib::signal_idle().connect(
+                       [this] {
+                         showPage(false);
+                         return false;
+                       },
+                       G_PRIORITY_HIGH_IDLE);
                  });
   }
+  ~MyAppView() override { pendingShow_.disconnect(); }
 
  private:
+  void showPage(bool loading) {
+    set_visible_child(loading ? *splashPage_ : *application_);
+    if (!loading && onShown_) std::exchange(onShown_, nullptr)();
+  }
+
   void buildApplication(MyAppViewParts& parts) {
     ui::OverlayHost* overlay = parts.overlay.get();
     if (parts.popup) overlay->addPopup(*parts.popup);
@@ -96,6 +116,7 @@ class MyAppView final : public Gtk::Stack {
   ulvi::SplashStore& splash_;
   const bool kiosk_;
   std::function<void()> onShown_;
+  sigc::connection pendingShow_;  // a kiosk's switch to the application, on the loop's next idle turn
   std::unique_ptr<ulvi::FloatingWindowSessionGuard> guard_;
   // Declared before what holds it, so that it goes last.
   std::unique_ptr<Gtk::Widget> inner_;

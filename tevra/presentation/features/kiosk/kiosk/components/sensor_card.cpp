@@ -294,9 +294,9 @@ class SensorCard final : public Gtk::Bin {
     if (m.hasActiveAlert) actions.onAcknowledge = [this] { handleAlertAcknowledge().detach(); };
     if (m.burstAffordance) actions.onToggleSnooze = [this] { toggleSnooze().detach(); };
     actions.nowMicros = options_->nowMicros;
-    auto* info = makeRoomInfoSection(m, small, std::move(actions));
     std::unique_ptr<Gtk::Container> layout;
     if (small) {
+      auto* info = makeRoomInfoSection(m, small, std::move(actions));
       // Status and information share the width 4 to 5, whatever their texts ask for.
       auto shares = std::make_unique<Gtk::Grid>();
       shares->set_column_homogeneous(true);
@@ -310,7 +310,7 @@ class SensorCard final : public Gtk::Bin {
     } else {
       auto column = std::make_unique<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
       column->pack_start(*status, Gtk::PACK_EXPAND_WIDGET);
-      column->pack_start(*info, Gtk::PACK_SHRINK);
+      packRoomInfo(*column, m, small, std::move(actions));
       layout = std::move(column);
     }
     // An event box gives its child no room for the card's padding: the content keeps its own.

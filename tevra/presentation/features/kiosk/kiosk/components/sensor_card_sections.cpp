@@ -24,6 +24,7 @@ namespace tevra::kiosk {
 namespace {
 
 constexpr std::uint32_t kInk = 0xFF102444;
+constexpr int kRoomInfoSpacing = 4;
 
 std::uint32_t withAlpha(std::uint32_t color, double opacity) {
   return (static_cast<std::uint32_t>(std::lround(opacity * 255)) << 24) | (color & 0xFFFFFF);
@@ -141,6 +142,15 @@ void nameControl(Gtk::Widget& w, const std::string& key) {
   auto accessible = w.get_accessible();
   accessible->set_role(Atk::ROLE_PUSH_BUTTON);
   accessible->set_name(ui::tr(key));
+}
+
+// The card's way into its room's details.
+Gtk::Image* makeChevron(bool small) {
+  auto* chevron = namedPicture("cardChevron");
+  ui::showShared(*chevron, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40,
+                                                                 small ? 30 : 40, withAlpha(kInk, 0.8)));
+  addSectionClass(*chevron, "chevron-circle");
+  return chevron;
 }
 
 }  // namespace
@@ -277,8 +287,15 @@ bool updateSensorStatusSection(Gtk::Widget& section, const SensorCardModel& m, b
   return true;
 }
 
-Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoActions actions) {
-  auto* column = ui::named<Gtk::Box>("roomInfoSection", Gtk::ORIENTATION_VERTICAL, 4);
+namespace {
+
+// On a large tile with neither the eye nor another control the buttons' row is the chevron alone.
+bool chevronAlone(const SensorCardModel& m, bool small, const RoomInfoActions& actions) {
+  return !small && !actions.onFollowUp && !(m.hasActiveAlert && actions.onAcknowledge) && !m.burstOngoing;
+}
+
+// The section's rows into `column`: the name with the detections at its start, the buttons' row at its end.
+void packRoomInfoRows(Gtk::Box& column, const SensorCardModel& m, bool small, RoomInfoActions actions) {
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   const bool kiosk = ulvi::KarvoApp::isLinuxKiosk();
   auto* name = textLabel("roomName", m.roomName, small ? "title-small" : "title-large", 2);
@@ -303,8 +320,19 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     icon->get_accessible()->set_name(tip);
     top->pack_start(*icon, Gtk::PACK_SHRINK);
   }
-  column->pack_start(*top, small ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
+  column.pack_start(*top, small ? Gtk::PACK_EXPAND_WIDGET : Gtk::PACK_SHRINK);
 
+  // The chevron alone is the row: it stands in the column with the row's margin, at its end (the row's box
+  // drew nothing and was one widget more in most cards; the chevron, 42 px with its ring, is taller than the
+  // row's 40).
+  if (chevronAlone(m, small, actions)) {
+    auto* chevron = makeChevron(false);
+    chevron->set_margin_start(90 + kRoomInfoSpacing);
+    chevron->set_halign(Gtk::ALIGN_END);
+    chevron->set_valign(Gtk::ALIGN_END);
+    column.pack_end(*chevron, Gtk::PACK_SHRINK);
+    return;
+  }
   auto* bottom = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   if (actions.onFollowUp) {
     auto* eye = ui::named<Gtk::Button>("followUpButton");
@@ -346,16 +374,30 @@ Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoA
     right =
         makeBurstIndicator(m.burstNextCallAtMicros, m.burstSnoozed, actions.onToggleSnooze, small, actions.nowMicros);
   } else {
-    auto* chevron = namedPicture("cardChevron");
-    ui::showShared(*chevron, ui::CachedSvgIcons::instance().pixbuf(ui::iconAsset("chevron_right"), small ? 30 : 40,
-                                                                   small ? 30 : 40, withAlpha(kInk, 0.8)));
-    addSectionClass(*chevron, "chevron-circle");
-    right = chevron;
+    right = makeChevron(small);
   }
   right->set_valign(Gtk::ALIGN_END);
   bottom->pack_end(*right, Gtk::PACK_SHRINK);
-  column->pack_end(*bottom, Gtk::PACK_SHRINK);
+  column.pack_end(*bottom, Gtk::PACK_SHRINK);
+}
+
+}  // namespace
+
+Gtk::Widget* makeRoomInfoSection(const SensorCardModel& m, bool small, RoomInfoActions actions) {
+  auto* column = ui::named<Gtk::Box>("roomInfoSection", Gtk::ORIENTATION_VERTICAL, kRoomInfoSpacing);
+  packRoomInfoRows(*column, m, small, std::move(actions));
   return column;
+}
+
+void packRoomInfo(Gtk::Box& content, const SensorCardModel& m, bool small, RoomInfoActions actions) {
+  // Straight into the content only where the rows are placed there as in a section of their own: the
+  // section takes its natural height under the status area, and the chevron's height is all it asks (a row
+  // that may get less than it asks, a pill's wrapping text, would share what is missing otherwise).
+  if (chevronAlone(m, small, actions)) {
+    packRoomInfoRows(content, m, small, std::move(actions));
+    return;
+  }
+  content.pack_start(*makeRoomInfoSection(m, small, std::move(actions)), Gtk::PACK_SHRINK);
 }
 
 Gtk::Widget* makeBurstIndicator(std::optional<std::int64_t> next, bool snoozed, std::function<void()> onToggle,

@@ -9,8 +9,9 @@
 #include "tevra/presentation/features/kiosk/kiosk/model/sensor_card_model.h"
 
 namespace Gtk {
+class Box;
 class Widget;
-}
+}  // namespace Gtk
 
 namespace tevra::kiosk {
 
@@ -28,6 +29,10 @@ struct RoomInfoActions {
   std::function<std::int64_t()> nowMicros{};
 };
 Gtk::Widget* makeRoomInfoSection(const SensorCardModel& model, bool small, RoomInfoActions actions);
+// The room information under the status area of `content`, a vertical box spaced as the section (4 px) whose
+// other child expands: on a calm large tile its rows go straight into it (the section's own box would be one
+// widget more in most cards, placed the same), else the section.
+void packRoomInfo(Gtk::Box& content, const SensorCardModel& model, bool small, RoomInfoActions actions);
 
 // A control of its own inside a card (a button, the help mark, the small tile's status area while an alert
 // is open): a press that starts on it is not the card's tap.

@@ -13,6 +13,7 @@
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
@@ -20,6 +21,7 @@
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/services/kiosk/test_machine.h"
+#include "ulvi_common/services/language/language_manager_service.h"
 #include "ulvi_common/utils/bench_probe.h"
 
 namespace {
@@ -59,6 +61,10 @@ void prepareOnce() {
   // beside GTK's start and the start-up's first steps instead of holding up the language step. Its result is
   // taken on the loop.
   ulvi::KarvoSecureStorage::instance().openAhead();
+  // The interface's texts (two files, some 2,400 keys) read and parsed on a worker beside GTK's start, for the
+  // language a first start picks; a saved choice is known once the storage is open, and the language step
+  // prepares that one instead when it differs.
+  ulvi::KarvoLocalizationService::instance().prepare(ulvi::LanguageManagerService::instance().firstLanguage());
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ namespace ulvi {
 class TranslationTable {
  public:
   void set(std::string key, std::string text);
+  // Every entry of `other` stored in its order, as set would (taken whole when this table is empty).
+  void merge(TranslationTable&& other);
   // The key's text, or nullptr.
   const std::string* find(std::string_view key) const;
   bool empty() const { return entries_.empty(); }

@@ -9,6 +9,7 @@
 #include "base/async/combinators.h"
 #include "base/async/scheduler.h"
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "ulvi_common/constants/translator.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -124,16 +125,32 @@ void KarvoLocalizationService::finishLoad(const std::string& locale) {
 std::optional<KarvoLocalizationService::ParsedFile> KarvoLocalizationService::parseFile(
     const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  base::json::Json doc;
+  ParsedFile parsed;
   try {
-    doc = base::json::parseJsonLenient(*text);
+    // Read from simdjson's DOM, without a free JSON tree in between (a few thousand keys, each a short text): a
+    // repeated key keeps its last text in its first place, as the tree would have it.
+    base::json::ParsedJson json(*text);
+    if (json.hasDom()) {
+      simdjson::dom::object object;
+      if (json.dom().get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+      parsed.texts.reserve(object.size());
+      for (const auto field : object) {
+        std::string_view string;
+        if (field.value.get_string().get(string) == simdjson::SUCCESS) {
+          parsed.texts.set(std::string(field.key), std::string(string));
+        } else {
+          parsed.texts.set(std::string(field.key), base::json::dumpJson(base::json::buildJson(field.value)));
+        }
+      }
+    } else {
+      const base::json::Json& doc = json.json();
+      if (!doc.is_object()) return std::nullopt;
+      for (const auto& [key, value] : doc.items()) parsed.texts.set(key, textOf(value));
+    }
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  if (!doc.is_object()) return std::nullopt;
-  ParsedFile parsed;
-  parsed.keyCount = doc.size();
-  for (const auto& [key, value] : doc.items()) parsed.texts.set(key, textOf(value));
+  parsed.keyCount = parsed.texts.size();
   return parsed;
 }
 
@@ -153,6 +170,8 @@ void KarvoLocalizationService::prepare(std::string locale) {
     std::vector<std::optional<ParsedFile>> files;
     files.reserve(paths.size());
     for (const auto& path : paths) files.push_back(parseFile(readAssetFileNow(path)));
+    // A pool worker may never parse again: the buffers of the smaller file are not kept for it.
+    base::json::releaseThreadParser();
     return files;
   };
   auto take = [](std::shared_ptr<Prepared> prepared,

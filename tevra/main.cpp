@@ -62,9 +62,12 @@ void prepareOnce() {
   // taken on the loop.
   ulvi::KarvoSecureStorage::instance().openAhead();
   // The interface's texts (two files, some 2,400 keys) read and parsed on a worker beside GTK's start, for the
-  // language a first start picks; a saved choice is known once the storage is open, and the language step
-  // prepares that one instead when it differs.
-  ulvi::KarvoLocalizationService::instance().prepare(ulvi::LanguageManagerService::instance().firstLanguage());
+  // language a first start most likely picks: the edition, whose languages decide it, starts later (it logs and
+  // writes its files), so the built-in list stands in for them. A saved choice is known once the storage is
+  // open; the language step prepares that one instead when it differs.
+  const auto& languages = ulvi::LanguageManagerService::instance();
+  ulvi::KarvoLocalizationService::instance().prepare(
+      languages.firstLanguage(ulvi::LanguageManagerService::builtInLanguages()));
 }
 
 }  // namespace

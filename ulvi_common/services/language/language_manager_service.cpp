@@ -79,7 +79,7 @@ base::async::Task<std::string> LanguageManagerService::getLanguage() {
   }
   if (saved && !saved->empty()) co_return *saved;
 
-  std::string chosen = firstLanguage();
+  std::string chosen = firstLanguage(supportedLanguages());
   smartPrint("[LanguageManagerService] Première langue: " + chosen);
   co_await saveLanguage(chosen);
   co_return chosen;
@@ -114,9 +114,9 @@ std::string LanguageManagerService::detectSystemLanguage() const {
   return std::string(kFallbackLanguage);
 }
 
-std::string LanguageManagerService::firstLanguage() const {
+std::string LanguageManagerService::firstLanguage(const std::vector<std::string>& supported) const {
   std::string chosen = detectSystemLanguage();
-  if (!isSupported(chosen)) chosen = std::string(kFallbackLanguage);
+  if (std::find(supported.begin(), supported.end(), chosen) == supported.end()) chosen = std::string(kFallbackLanguage);
   return chosen;
 }
 

@@ -61,13 +61,6 @@ void prepareOnce() {
   // beside GTK's start and the start-up's first steps instead of holding up the language step. Its result is
   // taken on the loop.
   ulvi::KarvoSecureStorage::instance().openAhead();
-  // The interface's texts (two files, some 2,400 keys) read and parsed on a worker beside GTK's start, for the
-  // language a first start most likely picks: the edition, whose languages decide it, starts later (it logs and
-  // writes its files), so the built-in list stands in for them. A saved choice is known once the storage is
-  // open; the language step prepares that one instead when it differs.
-  const auto& languages = ulvi::LanguageManagerService::instance();
-  ulvi::KarvoLocalizationService::instance().prepare(
-      languages.firstLanguage(ulvi::LanguageManagerService::builtInLanguages()));
 }
 
 }  // namespace
@@ -77,6 +70,14 @@ extern "C" __attribute__((visibility("default"))) void tevra_app_prepare() { pre
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
   prepareOnce();
+  // The interface's texts (two files, some 2,400 keys) read and parsed on a worker while the activation and the
+  // start-up's first steps run, for the language a first start most likely picks: the edition, whose languages
+  // decide it, starts later (it logs and writes its files), so the built-in list stands in for them. A saved
+  // choice is known once the storage is open; the language step prepares that one instead when it differs.
+  // Not from the early entry: beside GTK's start, the parse's blocks interleave with GTK's and stay resident.
+  const auto& languages = ulvi::LanguageManagerService::instance();
+  ulvi::KarvoLocalizationService::instance().prepare(
+      languages.firstLanguage(ulvi::LanguageManagerService::builtInLanguages()));
   ulvi::bench_probe::start();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStartStyles();

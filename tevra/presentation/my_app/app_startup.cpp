@@ -118,7 +118,6 @@ struct AppShell {
   std::unique_ptr<MyAppState> state;
   std::unique_ptr<StartupSequence> sequence;
   base::async::TimerHandle firstFrame;
-  base::async::TimerHandle iconPreload;
 
   AppShell(engine::Host& h, Gtk::Container& c, AppStartupHooks k) : host(h), container(c), hooks(std::move(k)) {}
 
@@ -437,11 +436,7 @@ StartupSteps AppShell::steps() {
     options.chrome = makeShellChrome();
     return PresentationLayerInjection::configurePresentationLayerInjection(locator, std::move(options));
   };
-  // The cards' pictures (1-2 ms of drawing) once the splash is up rather than before it: the first screen that
-  // shows them comes after the splash's seconds, and a picture asked for sooner is drawn then.
-  s.preloadIcons = [this] {
-    iconPreload = ui::afterNextFrame(base::async::Scheduler::current(), [] { ui::CachedSvgIcons::preloadIcons(); });
-  };
+  s.preloadIcons = [] { ui::CachedSvgIcons::preloadIcons(); };
   s.initializeMediaPlayer = [this]() -> Task<void> {
     if (!mediaPlayer) mediaPlayer = std::make_unique<engine::MethodChannel>(host.messenger(), kMediaPlayerChannel);
     co_await mediaPlayer->invoke("ensureInitialized");

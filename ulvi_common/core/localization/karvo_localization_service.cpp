@@ -1,7 +1,5 @@
 #include "ulvi_common/core/localization/karvo_localization_service.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <exception>
 #include <filesystem>
@@ -172,10 +170,8 @@ void KarvoLocalizationService::prepare(std::string locale) {
     std::vector<std::optional<ParsedFile>> files;
     files.reserve(paths.size());
     for (const auto& path : paths) files.push_back(parseFile(readAssetFileNow(path)));
-    // A pool worker may never parse again: the buffers of the smaller file are not kept for it. Freed while GTK's
-    // start allocates beside it, the parsers' pages would stay resident between its blocks: handed back.
+    // A pool worker may never parse again: the buffers of the smaller file are not kept for it.
     base::json::releaseThreadParser();
-    ::malloc_trim(0);
     return files;
   };
   auto take = [](std::shared_ptr<Prepared> prepared,

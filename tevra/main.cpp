@@ -13,6 +13,7 @@
 #include "engine/host.h"
 #include "tevra/presentation/my_app/app_startup.h"
 #include "ulvi_common/constants/test_server.h"
+#include "ulvi_common/core/localization/karvo_localization_service.h"
 #include "ulvi_common/di/locator/service_locator.h"
 #include "ulvi_common/presentation/login/session/kiosk_initialization_view.h"
 #include "ulvi_common/presentation/login/store/splash_store.h"
@@ -20,6 +21,7 @@
 #include "ulvi_common/presentation/ui/styles.h"
 #include "ulvi_common/security/karvo_secure_storage.h"
 #include "ulvi_common/services/kiosk/test_machine.h"
+#include "ulvi_common/services/language/language_manager_service.h"
 #include "ulvi_common/utils/bench_probe.h"
 
 namespace {
@@ -68,6 +70,14 @@ extern "C" __attribute__((visibility("default"))) void tevra_app_prepare() { pre
 extern "C" __attribute__((visibility("default"))) int tevra_app_main(engine::Host* host) {
   if (!host || !host->container()) return 1;
   prepareOnce();
+  // The interface's texts (two files, some 2,400 keys) read and parsed on a worker while the activation and the
+  // start-up's first steps run, for the language a first start most likely picks: the edition, whose languages
+  // decide it, starts later (it logs and writes its files), so the built-in list stands in for them. A saved
+  // choice is known once the storage is open; the language step prepares that one instead when it differs.
+  // Not from the early entry: beside GTK's start, the parse's blocks interleave with GTK's and stay resident.
+  const auto& languages = ulvi::LanguageManagerService::instance();
+  ulvi::KarvoLocalizationService::instance().prepare(
+      languages.firstLanguage(ulvi::LanguageManagerService::builtInLanguages()));
   ulvi::bench_probe::start();
   Gtk::Main::init_gtkmm_internals();
   ui::loadStartStyles();

@@ -98,6 +98,9 @@ inline constexpr std::size_t kDesktopKeptParseBytes = std::size_t{16} << 20;
 // Frees the kept spare parser's buffers (tens of megabytes after a large customer's fleet answer), for a moment
 // when no large answer comes for a while (a logout). A parse running meanwhile keeps its own and puts it back.
 void releaseKeptParser();
+// Frees the calling thread's own parser buffers (those of its texts up to 64 KB), for a worker that parsed once
+// for a task that comes once (the start-up's translations) and may never parse again.
+void releaseThreadParser();
 // The largest text the kept spare parser can take without growing (0: none kept). A parse on another thread may
 // take or return it at any time, so this is for tests and diagnostics.
 std::size_t keptParserCapacity();

@@ -271,8 +271,19 @@ void ParsedJson::release() {
   delete slot;
 }
 
-ParsedJson::ParsedJson(std::string_view text) {
+ParsedJson::Slot& ParsedJson::threadSlot() {
   static thread_local Slot local;
+  return local;
+}
+
+void releaseThreadParser() {
+  ParsedJson::Slot& local = ParsedJson::threadSlot();
+  if (local.busy) return;
+  local = ParsedJson::Slot();
+}
+
+ParsedJson::ParsedJson(std::string_view text) {
+  Slot& local = threadSlot();
   if (text.size() <= kReusedBytes && !local.busy) {
     slot_ = &local;
     local.busy = true;

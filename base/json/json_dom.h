@@ -38,6 +38,8 @@ class ParsedJson {
 
  private:
   static Slot* takeSpare();
+  static Slot& threadSlot();
+  friend void releaseThreadParser();
   void release();
 
   Slot* slot_ = nullptr;

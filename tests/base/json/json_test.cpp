@@ -232,3 +232,16 @@ TEST(Json, LargeTextsParsedAtOnceKeepTheirOwnDom) {
   EXPECT_EQ(outer.dom()["small"].get_int64().value(), 1);
   EXPECT_EQ(inner.dom()["small"].get_int64().value(), 2);
 }
+
+// A worker lets its own parser go after a parse made once: while a parse still holds it, that DOM stays; the next
+// parse makes it again.
+TEST(Json, ThisThreadsParserLetGoKeepsADomStillHeld) {
+  {
+    const ParsedJson held(R"({"small":[1,2]})");
+    releaseThreadParser();
+    EXPECT_EQ(held.dom()["small"].at(1).get_int64().value(), 2);
+  }
+  releaseThreadParser();
+  const ParsedJson again(R"({"small":[1,2,3]})");
+  EXPECT_EQ(again.dom()["small"].at(2).get_int64().value(), 3);
+}

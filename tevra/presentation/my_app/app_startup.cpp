@@ -46,6 +46,7 @@
 #include "tevra/services/desktop/window_screenshot.h"
 #include "ulvi_common/constants/demo_mode.h"
 #include "ulvi_common/core/localization/karvo_localization_service.h"
+#include "ulvi_common/core/localization/language_store.h"
 #include "ulvi_common/data/sharedpref/shared_preference_helper.h"
 #include "ulvi_common/data/sharedpref/token_store.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -397,7 +398,10 @@ StartupSteps AppShell::steps() {
   s.initializeLanguage = []() -> Task<std::string> {
     auto& languages = ulvi::LanguageManagerService::instance();
     co_await languages.initialize();
-    co_return co_await languages.getLanguage();
+    std::string language = co_await languages.getLanguage();
+    // The texts the language store's reload takes, when the start's guess at the library's entry was another.
+    ulvi::KarvoLocalizationService::instance().prepare(ulvi::languagePartOf(language));
+    co_return language;
   };
   s.setPreferredOrientations = [this] { return setPreferredOrientations(); };
   s.configureDependencies = [] { return ServiceLocator::configureDependencies(); };
@@ -416,6 +420,7 @@ StartupSteps AppShell::steps() {
     auto& translations = ulvi::KarvoLocalizationService::instance();
     co_await translations.loadTranslations(language);
     co_await translations.waitForReady(language);
+    translations.dropPrepared();
   };
   s.isLinuxKiosk = [] { return ulvi::KarvoApp::isLinuxKiosk(); };
   s.registerKioskServices = [this] { registerKioskServices(); };

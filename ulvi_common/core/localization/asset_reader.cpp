@@ -9,12 +9,16 @@ namespace ulvi {
 
 base::async::Task<std::optional<std::string>> readAssetFile(std::filesystem::path path) {
   co_await base::async::yieldOnce();
+  co_return readAssetFileNow(path);
+}
+
+std::optional<std::string> readAssetFileNow(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) co_return std::nullopt;
+  if (!in) return std::nullopt;
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) co_return std::nullopt;
-  co_return text.str();
+  if (in.bad()) return std::nullopt;
+  return text.str();
 }
 
 }  // namespace ulvi

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
+#include <functional>
 
+#include "base/async/background.h"
 #include "base/async/combinators.h"
 #include "base/async/scheduler.h"
 #include "base/json/json.h"
+#include "base/json/json_dom.h"
 #include "ulvi_common/constants/translator.h"
 #include "ulvi_common/core/localization/localization_extension.h"
 #include "ulvi_common/di/locator/service_locator.h"
@@ -29,6 +33,14 @@ std::string textOf(const base::json::Json& value) {
 }
 
 }  // namespace
+
+struct KarvoLocalizationService::Prepared {
+  std::string locale;
+  std::vector<TranslationFolder> folders;  // as they were: a load with other folders reads its own files
+  base::async::Completer<void> done;
+  std::vector<std::optional<ParsedFile>> files;
+  bool failed = false;  // the worker threw: the load reads as it would have
+};
 
 KarvoLocalizationService::KarvoLocalizationService(std::vector<TranslationFolder> folders, AssetReader reader)
     : folders_(std::move(folders)), reader_(std::move(reader)) {}
@@ -89,10 +101,12 @@ base::async::Task<void> KarvoLocalizationService::loadTranslations(std::string l
   loading_.push_back(locale);
   inFlight_.emplace(locale, base::async::Completer<void>());
   tables_.push_back(Table{locale, loadId, {}});
+  auto prepared = takePrepared(locale);
 
   std::exception_ptr failure;
   try {
-    for (const auto& folder : folders_) co_await loadFromPath(locale, folder, loadId);
+    std::size_t index = 0;
+    for (const auto& folder : folders_) co_await loadFromPath(locale, folder, loadId, prepared, index++);
     smartPrint("✅ Traductions chargées pour la locale: " + locale);
   } catch (...) {
     failure = std::current_exception();
@@ -108,31 +122,117 @@ void KarvoLocalizationService::finishLoad(const std::string& locale) {
   if (!node.empty()) node.mapped().tryComplete();
 }
 
-base::async::Task<void> KarvoLocalizationService::loadFromPath(std::string locale, TranslationFolder folder,
-                                                               std::uint64_t loadId) {
-  const std::string assetPath = folder.assetPath + "/" + locale + ".json";
-  std::optional<std::string> text;
-  if (isTranslationLocaleCode(locale)) text = co_await reader_(folder.directory / (locale + ".json"));
-  base::json::Json doc;
-  bool ok = false;
-  if (text) {
+std::optional<KarvoLocalizationService::ParsedFile> KarvoLocalizationService::parseFile(
+    const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  ParsedFile parsed;
+  try {
+    // Read from simdjson's DOM, without a free JSON tree in between (a few thousand keys, each a short text): a
+    // repeated key keeps its last text in its first place, as the tree would have it.
+    base::json::ParsedJson json(*text);
+    if (json.hasDom()) {
+      simdjson::dom::object object;
+      if (json.dom().get_object().get(object) != simdjson::SUCCESS) return std::nullopt;
+      parsed.texts.reserve(object.size());
+      for (const auto field : object) {
+        std::string_view string;
+        if (field.value.get_string().get(string) == simdjson::SUCCESS) {
+          parsed.texts.set(std::string(field.key), std::string(string));
+        } else {
+          parsed.texts.set(std::string(field.key), base::json::dumpJson(base::json::buildJson(field.value)));
+        }
+      }
+    } else {
+      const base::json::Json& doc = json.json();
+      if (!doc.is_object()) return std::nullopt;
+      for (const auto& [key, value] : doc.items()) parsed.texts.set(key, textOf(value));
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  parsed.keyCount = parsed.texts.size();
+  return parsed;
+}
+
+void KarvoLocalizationService::prepare(std::string locale) {
+  if (prepared_ && prepared_->locale == locale) return;
+  prepared_.reset();
+  if (!isTranslationLocaleCode(locale) || hasTable(locale) || inFlight_.contains(locale)) return;
+  auto prepared = std::make_shared<Prepared>();
+  prepared->locale = locale;
+  prepared->folders = folders_;
+  prepared_ = prepared;
+  std::vector<std::filesystem::path> paths;
+  for (const auto& folder : folders_) paths.push_back(folder.directory / (locale + ".json"));
+  // The worker has its own copy of the paths and touches nothing of the service; what it made is stored on the
+  // loop. The coroutine captures nothing: its frame holds its own copies of the arguments.
+  std::function<std::vector<std::optional<ParsedFile>>()> job = [paths = std::move(paths)] {
+    std::vector<std::optional<ParsedFile>> files;
+    files.reserve(paths.size());
+    for (const auto& path : paths) files.push_back(parseFile(readAssetFileNow(path)));
+    // A pool worker may never parse again: the buffers of the smaller file are not kept for it.
+    base::json::releaseThreadParser();
+    return files;
+  };
+  auto take = [](std::shared_ptr<Prepared> prepared,
+                 std::function<std::vector<std::optional<ParsedFile>>()> job) -> base::async::Task<void> {
     try {
-      doc = base::json::parseJsonLenient(*text);
-      ok = doc.is_object();
-    } catch (const std::exception&) {
-      ok = false;
+      prepared->files = co_await base::async::runInBackground(std::move(job));
+    } catch (...) {
+      prepared->failed = true;
+    }
+    prepared->done.complete();
+  };
+  take(std::move(prepared), std::move(job)).detach();
+}
+
+std::optional<std::string> KarvoLocalizationService::preparedLocale() const {
+  if (!prepared_) return std::nullopt;
+  return prepared_->locale;
+}
+
+std::shared_ptr<KarvoLocalizationService::Prepared> KarvoLocalizationService::takePrepared(std::string_view locale) {
+  if (!prepared_ || prepared_->locale != locale) return nullptr;
+  auto prepared = std::exchange(prepared_, nullptr);
+  const auto same = [](const TranslationFolder& a, const TranslationFolder& b) {
+    return a.assetPath == b.assetPath && a.directory == b.directory;
+  };
+  if (!std::equal(prepared->folders.begin(), prepared->folders.end(), folders_.begin(), folders_.end(), same))
+    return nullptr;
+  return prepared;
+}
+
+base::async::Task<void> KarvoLocalizationService::loadFromPath(std::string locale, TranslationFolder folder,
+                                                               std::uint64_t loadId, std::shared_ptr<Prepared> prepared,
+                                                               std::size_t index) {
+  const std::string assetPath = folder.assetPath + "/" + locale + ".json";
+  std::optional<ParsedFile> parsed;
+  bool taken = false;
+  if (prepared) {
+    // The loop's turn the reader gives, so that loads and the start-up's steps interleave as they do with a read.
+    co_await base::async::yieldOnce();
+    co_await prepared->done.future();
+    if (!prepared->failed && index < prepared->files.size()) {
+      parsed = std::move(prepared->files[index]);
+      taken = true;
     }
   }
-  if (!ok) {
+  if (!taken) {
+    std::optional<std::string> text;
+    if (isTranslationLocaleCode(locale)) text = co_await reader_(folder.directory / (locale + ".json"));
+    parsed = parseFile(text);
+  }
+  if (!parsed) {
     smartPrint("ℹ️ Aucune traduction trouvée pour: " + assetPath);
     co_return;
   }
+  const std::size_t keyCount = parsed->keyCount;
   Table* table = findTable(locale);
   if (table && table->loadId == loadId) {
-    for (const auto& [key, value] : doc.items()) table->texts.set(key, textOf(value));
+    table->texts.merge(std::move(parsed->texts));
     touch();
   }
-  smartPrint("📚 Traductions chargées depuis: " + assetPath + " (" + std::to_string(doc.size()) + " clés)");
+  smartPrint("📚 Traductions chargées depuis: " + assetPath + " (" + std::to_string(keyCount) + " clés)");
 }
 
 base::async::Task<void> KarvoLocalizationService::reloadTranslations(std::string locale) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,15 @@ class KarvoLocalizationService {
   base::async::Task<void> loadTranslations(std::string locale);
   // Drops the locale's table and loads it again.
   base::async::Task<void> reloadTranslations(std::string locale);
+  // Reads and parses the locale's files on a worker, ahead of the locale's next load, which then takes that
+  // parse instead of reading on the loop (its messages and its turns of the loop are the same). One locale at a
+  // time: a parse prepared for another locale is dropped. The files are read directly, not through the reader.
+  // Nothing for a locale that has a table or a load under way, or a code that has no files.
+  void prepare(std::string locale);
+  // The locale of the parse prepared and not yet taken, if any.
+  std::optional<std::string> preparedLocale() const;
+  // Drops a prepared parse no load took.
+  void dropPrepared() { prepared_.reset(); }
   // Polls every 10 ms until the locale has a table and no load of it is under way (an empty table
   // counts as ready); false when `bound` passes first.
   base::async::Task<bool> waitForReady(std::string locale, std::chrono::milliseconds bound = kDefaultReadyBound);
@@ -99,10 +109,21 @@ class KarvoLocalizationService {
     TranslationTable texts;
   };
 
+  // One file's texts as read, with the number of keys its messages give.
+  struct ParsedFile {
+    TranslationTable texts;
+    std::size_t keyCount = 0;
+  };
+  // What prepare's worker made, once it is back on the loop: a file per folder (none: missing or not a table).
+  struct Prepared;
+
+  static std::optional<ParsedFile> parseFile(const std::optional<std::string>& text);
+  std::shared_ptr<Prepared> takePrepared(std::string_view locale);
   Table* findTable(std::string_view locale);
   const Table* findTable(std::string_view locale) const;
   void eraseTable(std::string_view locale);
-  base::async::Task<void> loadFromPath(std::string locale, TranslationFolder folder, std::uint64_t loadId);
+  base::async::Task<void> loadFromPath(std::string locale, TranslationFolder folder, std::uint64_t loadId,
+                                       std::shared_ptr<Prepared> prepared, std::size_t index);
   void finishLoad(const std::string& locale);
   void logMissingTranslationKey(std::string_view key, std::string_view locale, const Caller& caller);
   void touch() { revision_.set(revision_.peek() + 1); }
@@ -116,6 +137,7 @@ class KarvoLocalizationService {
   std::vector<std::string> loading_;
   std::map<std::string, base::async::Completer<void>, std::less<>> inFlight_;
   std::uint64_t nextLoadId_ = 0;
+  std::shared_ptr<Prepared> prepared_;
   base::rx::Observable<std::uint64_t> revision_{0, "KarvoLocalizationService.revision"};
 };
 

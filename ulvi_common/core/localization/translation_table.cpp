@@ -1,5 +1,7 @@
 #include "ulvi_common/core/localization/translation_table.h"
 
+#include <utility>
+
 namespace ulvi {
 
 void TranslationTable::set(std::string key, std::string text) {
@@ -9,6 +11,15 @@ void TranslationTable::set(std::string key, std::string text) {
   }
   index_.emplace(key, entries_.size());
   entries_.emplace_back(std::move(key), std::move(text));
+}
+
+void TranslationTable::merge(TranslationTable&& other) {
+  if (entries_.empty()) {
+    *this = std::move(other);
+    return;
+  }
+  for (auto& [key, text] : other.entries_) set(std::move(key), std::move(text));
+  other = TranslationTable();
 }
 
 const std::string* TranslationTable::find(std::string_view key) const {

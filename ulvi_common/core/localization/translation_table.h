@@ -14,6 +14,12 @@ namespace ulvi {
 class TranslationTable {
  public:
   void set(std::string key, std::string text);
+  // Every entry of `other` stored in its order, as set would (taken whole when this table is empty).
+  void merge(TranslationTable&& other);
+  void reserve(std::size_t keys) {
+    entries_.reserve(keys);
+    index_.reserve(keys);
+  }
   // The key's text, or nullptr.
   const std::string* find(std::string_view key) const;
   bool empty() const { return entries_.empty(); }

@@ -79,8 +79,7 @@ base::async::Task<std::string> LanguageManagerService::getLanguage() {
   }
   if (saved && !saved->empty()) co_return *saved;
 
-  std::string chosen = detectSystemLanguage();
-  if (!isSupported(chosen)) chosen = std::string(kFallbackLanguage);
+  std::string chosen = firstLanguage(supportedLanguages());
   smartPrint("[LanguageManagerService] Première langue: " + chosen);
   co_await saveLanguage(chosen);
   co_return chosen;
@@ -113,6 +112,12 @@ std::string LanguageManagerService::detectSystemLanguage() const {
     break;  // the first set variable decides, even when it names no language
   }
   return std::string(kFallbackLanguage);
+}
+
+std::string LanguageManagerService::firstLanguage(const std::vector<std::string>& supported) const {
+  std::string chosen = detectSystemLanguage();
+  if (std::find(supported.begin(), supported.end(), chosen) == supported.end()) chosen = std::string(kFallbackLanguage);
+  return chosen;
 }
 
 std::vector<std::string> LanguageManagerService::supportedLanguages() const {

@@ -51,6 +51,8 @@ class LanguageManagerService {
   // The language part of the system locale (LC_ALL, LC_MESSAGES, then LANG), lower-case: "fr" for
   // "fr_FR.UTF-8"; "en" when none is set or it is "C"/"POSIX".
   std::string detectSystemLanguage() const;
+  // What a start without a saved code picks among `supported`: the system language when it is one, else "en".
+  std::string firstLanguage(const std::vector<std::string>& supported) const;
   std::vector<std::string> supportedLanguages() const;
   bool isSupported(std::string_view code) const;
 

@@ -238,6 +238,69 @@ TEST_F(LocalizationServiceTest, ReloadDuringLoadLoadsAfreshAndDropsTheStaleTexts
   EXPECT_TRUE(tevra::test::drive(manual, ready));
 }
 
+TEST_F(LocalizationServiceTest, AParsePreparedAheadIsTakenByItsLocalesLoadWithTheSameTextsAndMessages) {
+  // The reference: the same files read by the load itself.
+  KarvoLocalizationService plain(fixtureFolders());
+  tevra::test::drive(manual, plain.loadTranslations("en"));
+  const auto expectedMessages = log.messages();
+  log.clear();
+
+  // Every read through the reader would wait at its gate: a load that finishes read nothing through it.
+  GatedReader files;
+  KarvoLocalizationService svc(fixtureFolders(), files.reader());
+  svc.prepare("en");
+  EXPECT_EQ(svc.preparedLocale(), std::optional<std::string>("en"));
+  EXPECT_FALSE(svc.isLoading()) << "preparing is not loading: lookups still report missing keys";
+  // The load starts before the worker has run, and waits for it.
+  auto load = svc.loadTranslations("en");
+  EXPECT_FALSE(load.isReady());
+  tevra::test::drive(manual, load);
+
+  EXPECT_TRUE(files.reads.empty());
+  EXPECT_EQ(svc.preparedLocale(), std::nullopt);
+  EXPECT_EQ(svc.get("both.key"), "Application text");
+  ASSERT_EQ(svc.getStats().size(), 1u);
+  EXPECT_EQ(svc.getStats()[0].keys, plain.getStats()[0].keys);
+  EXPECT_EQ(log.messages(), expectedMessages);
+
+  // Nothing to prepare for a locale with a table, nor for a code that has no files.
+  svc.prepare("en");
+  svc.prepare("../en");
+  EXPECT_EQ(svc.preparedLocale(), std::nullopt);
+}
+
+TEST_F(LocalizationServiceTest, AParsePreparedForAnotherLocaleOrOtherFoldersIsNotTaken) {
+  struct Case {
+    const char* name;
+    const char* prepared;
+    bool foldersChangedAfter;
+    std::optional<std::string> leftPrepared;
+  };
+  const Case cases[] = {
+      {"another locale", "nl", false, "nl"},
+      {"the folders changed since", "en", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GatedReader files;
+    files.files["shared/en.json"] = R"({"both.key": "From the reader"})";
+    KarvoLocalizationService svc(fixtureFolders(), files.reader());
+    svc.prepare(c.prepared);
+    manual.runUntilIdle();  // the worker's parse is ready
+    if (c.foldersChangedAfter) svc.setFolders(gatedFolders());
+
+    auto load = svc.loadTranslations("en");
+    for (int i = 0; i < 10 && !load.isReady(); ++i) {
+      manual.runUntilIdle();
+      files.openAll();
+    }
+    ASSERT_TRUE(load.isReady());
+    EXPECT_EQ(files.reads, (std::vector<std::string>{"shared/en.json", "app/en.json"}));
+    EXPECT_EQ(svc.get("both.key"), "From the reader");
+    EXPECT_EQ(svc.preparedLocale(), c.leftPrepared);
+  }
+}
+
 TEST_F(LocalizationServiceTest, WaitForReadyIsBoundedAndTakesAnEmptyFinishedTableAsReady) {
   GatedReader files;
   files.files["app/nl.json"] = R"({"a": "A"})";

@@ -16,24 +16,38 @@
 
 namespace {
 
-TEST(MyAppViewTest, SplashUntilTheFlagDropsThenTheApplicationWithTheErrorPopup) {
+// A root view over a page, with the splash flag up; `shown` counts the application's showings.
+struct RootView {
+  explicit RootView(bool kiosk) {
+    splash.setIsLoading(true);
+    auto overlay = std::make_unique<ui::OverlayHost>(panel, scheduler);
+    overlay->setContent(std::make_unique<Gtk::Label>("page"));
+    tevra::presentation::my_app::MyAppViewParts parts;
+    parts.overlay = std::move(overlay);
+    parts.splash = &splash;
+    parts.popup = popup;
+    parts.isLinuxKiosk = kiosk;
+    parts.onApplicationShown = [this] { ++shown; };
+    view = tevra::presentation::my_app::makeMyAppView(std::move(parts));
+  }
+  Gtk::Stack& stack() { return dynamic_cast<Gtk::Stack&>(*view); }
+
   base::async::ManualScheduler scheduler;
   base::async::ScopedScheduler installed{scheduler};
   ui::PanelController panel;
   ulvi::SplashStore splash;
-  auto popup = std::make_shared<ulvi::PopupStore>(scheduler);
-  splash.setIsLoading(true);
-
-  auto overlay = std::make_unique<ui::OverlayHost>(panel, scheduler);
-  overlay->setContent(std::make_unique<Gtk::Label>("page"));
+  std::shared_ptr<ulvi::PopupStore> popup = std::make_shared<ulvi::PopupStore>(scheduler);
   int shown = 0;
-  tevra::presentation::my_app::MyAppViewParts parts;
-  parts.overlay = std::move(overlay);
-  parts.splash = &splash;
-  parts.popup = popup;
-  parts.onApplicationShown = [&] { ++shown; };
-  auto view = tevra::presentation::my_app::makeMyAppView(std::move(parts));
-  auto& stack = dynamic_cast<Gtk::Stack&>(*view);
+  std::unique_ptr<Gtk::Widget> view;
+};
+
+TEST(MyAppViewTest, SplashUntilTheFlagDropsThenTheApplicationWithTheErrorPopup) {
+  RootView root(false);
+  auto& popup = root.popup;
+  auto& splash = root.splash;
+  auto& shown = root.shown;
+  auto& view = root.view;
+  auto& stack = root.stack();
 
   EXPECT_EQ(stack.get_visible_child_name(), "splash");
   EXPECT_EQ(shown, 0);
@@ -49,27 +63,17 @@ TEST(MyAppViewTest, SplashUntilTheFlagDropsThenTheApplicationWithTheErrorPopup) 
   popup->showError("common.error.unknown");
   EXPECT_EQ(ui::test::find<Gtk::Label>(*view, "tevraPopupMessage").get_text(), "common.error.unknown");
   view.reset();
-  scheduler.runUntilIdle();
+  root.scheduler.runUntilIdle();
 }
 
 // A kiosk's switch waits for the loop's ready work (the kiosk check's request, made in the flag's batch, is written
 // then), and a flag raised again before it keeps the splash and shows the application only once.
 TEST(MyAppViewTest, AKioskShowsTheApplicationOnceTheLoopsReadyWorkIsDone) {
-  base::async::ManualScheduler scheduler;
-  base::async::ScopedScheduler installed{scheduler};
-  ui::PanelController panel;
-  ulvi::SplashStore splash;
-  splash.setIsLoading(true);
-  auto overlay = std::make_unique<ui::OverlayHost>(panel, scheduler);
-  overlay->setContent(std::make_unique<Gtk::Label>("page"));
-  int shown = 0;
-  tevra::presentation::my_app::MyAppViewParts parts;
-  parts.overlay = std::move(overlay);
-  parts.splash = &splash;
-  parts.isLinuxKiosk = true;
-  parts.onApplicationShown = [&] { ++shown; };
-  auto view = tevra::presentation::my_app::makeMyAppView(std::move(parts));
-  auto& stack = dynamic_cast<Gtk::Stack&>(*view);
+  RootView root(true);
+  auto& splash = root.splash;
+  auto& shown = root.shown;
+  auto& view = root.view;
+  auto& stack = root.stack();
   ui::test::flush();
 
   bool readyWorkRan = false;
@@ -99,7 +103,7 @@ TEST(MyAppViewTest, AKioskShowsTheApplicationOnceTheLoopsReadyWorkIsDone) {
   view.reset();  // before its switch: nothing runs on a view gone
   ui::test::flush();
   EXPECT_EQ(shown, 1);
-  scheduler.runUntilIdle();
+  root.scheduler.runUntilIdle();
 }
 
 }  // namespace
